@@ -1,0 +1,65 @@
+// PtrArray: an Array of untyped pointers it does not own; the scene streams use it as their object stack and the
+// scene as its member lists.
+#pragma once
+
+#include "scene/core/Array.h"
+
+#include <cstdlib>
+
+namespace qx {
+
+template <>
+struct ArrayClearFreesBlock<void*> : std::true_type {};
+
+class PtrArray : public Array<void*> {
+public:
+    using Compare = int (*)(const void*, const void*);
+
+    PtrArray() : Array<void*>(0, 10) {}
+    PtrArray(int32_t capacity, int32_t growStep) : Array<void*>(capacity, growStep) {}
+    // A copy of a buffer of n pointers: count = capacity = n, grow step 1024.
+    PtrArray(void* const* buffer, int32_t n) : Array<void*>(0, 1024) {
+        if (n > 0) {
+            setCapacity(n);
+            appendN(buffer, n);
+        }
+        growStep_ = 1024;
+    }
+
+    int32_t push(void* p) {
+        append(p);
+        return count_;
+    }
+    int32_t pop() {
+        if (count_ >= 1) --count_;
+        return count_;
+    }
+    void* top() const { return count_ > 0 ? data_[count_ - 1] : nullptr; }
+
+    int32_t appendAll(const PtrArray& other) { return Array<void*>::appendAll(other); }
+
+    PtrArray concat(const PtrArray& other) const {
+        PtrArray out(0, 10);
+        out.appendN(data_, count_);
+        out.appendN(other.data_, other.count_);
+        return out;
+    }
+
+    PtrArray slice(int32_t first, int32_t last) const {
+        PtrArray out(0, 10);
+        if (last >= first) out.appendN(data_ + first, last - first + 1);
+        return out;
+    }
+
+    // compare receives the addresses of two elements, as the C library's sort passes them.
+    void sort(Compare compare) {
+        if (count_ > 1) std::qsort(data_, static_cast<size_t>(count_), sizeof(void*), compare);
+    }
+
+    template <class U>
+    U* get(int32_t i) const {
+        return static_cast<U*>(data_[i]);
+    }
+};
+
+} // namespace qx
