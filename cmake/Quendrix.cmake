@@ -38,3 +38,17 @@ function(qx_bench target folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# qx_fuzz(name libs... SEEDS files...): a fuzz target fuzz/<name>.cpp run by the plain mutation driver; CTest runs
+# it over its seeds for a bounded number of mutated inputs, so every reader of outside input survives it in CI.
+function(qx_fuzz name)
+  cmake_parse_arguments(F "" "RUNS" "LIBS;SEEDS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 2000)
+  endif()
+  add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp" "${CMAKE_SOURCE_DIR}/fuzz/PlainDriver.cpp")
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  if(QX_TESTS)
+    add_test(NAME fuzz.${name} COMMAND fuzz_${name} --runs ${F_RUNS} ${F_SEEDS})
+  endif()
+endfunction()
