@@ -1,0 +1,197 @@
+#include "scene/mesh/PolyMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qx {
+
+IndexPool::IndexPool(int32_t blockSize) : blocks_(0, 256), blockSize_(blockSize) {}
+
+IndexPool::~IndexPool() {
+    freeBlocks();
+}
+
+void IndexPool::freeBlocks() {
+    for (int32_t i = 0; i < blocks_.count(); ++i) delete[] blocks_.get<int32_t>(i);
+}
+
+int32_t* IndexPool::allocate(const int32_t* list, int32_t n) {
+    if (n <= 0) return next_;
+    if (remaining_ < n) {
+        int32_t size = n > blockSize_ ? n : blockSize_;
+        int32_t* block = new int32_t[size];
+        blocks_.push(block);
+        next_ = block;
+        remaining_ = size;
+    }
+    int32_t* out = next_;
+    std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+    next_ += n;
+    remaining_ -= n;
+    return out;
+}
+
+void IndexPool::clear() {
+    freeBlocks();
+    blocks_.freeAll();
+    blocks_.setGrowStep(256);
+    next_ = nullptr;
+    remaining_ = 0;
+}
+
+PolyMesh::PolyMesh() : pool_(1024), vertices_(0, 100), normals_(0, 100), uvs_(0, 100), polygons_(0, 20) {
+    pool_.setBlockSize(2048);
+}
+
+int32_t PolyMesh::addVertex(const Vector3& position) {
+    return vertices_.append(position);
+}
+int32_t PolyMesh::addNormal(const Vector3& normal) {
+    return normals_.append(normal);
+}
+int32_t PolyMesh::addUV(const Vector3& uv) {
+    return uvs_.append(uv);
+}
+
+int32_t PolyMesh::addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
+                             const int32_t* uvs, int32_t nN, const int32_t* normals) {
+    if (nV < 0) nV = 0;
+    Polygon p;
+    p.kind = kind;
+    p.section = section;
+    p.count = nV;
+    p.vertexList = pool_.allocate(vertices, nV);
+    p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
+    p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
+    return polygons_.append(p);
+}
+
+void PolyMesh::getPolygon(int32_t i, int32_t* kind, int32_t* section, int32_t* nV, int32_t* vertices, int32_t* nUV,
+                          int32_t* uvs, int32_t* nN, int32_t* normals) const {
+    const Polygon& p = polygons_[i];
+    if (kind) *kind = p.kind;
+    if (section) *section = p.section;
+    auto copyList = [&](const int32_t* list, int32_t* count, int32_t* out) {
+        int32_t n = list ? p.count : 0;
+        if (count) *count = n;
+        if (out && n > 0) std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+    };
+    copyList(p.vertexList, nV, vertices);
+    copyList(p.uvList, nUV, uvs);
+    copyList(p.normalList, nN, normals);
+}
+
+void PolyMesh::clear() {
+    vertices_.setCount(0);
+    normals_.setCount(0);
+    uvs_.setCount(0);
+    polygons_.setCount(0);
+    pool_.clear();
+    vertices_.setGrowStep(100);
+    normals_.setGrowStep(100);
+    uvs_.setGrowStep(100);
+    polygons_.setGrowStep(20);
+    pool_.setBlockSize(1024);
+}
+
+void PolyMesh::copyFrom(const PolyMesh& other) {
+    if (&other == this) return;
+    clear();
+    vertices_.appendAll(other.vertices_);
+    uvs_.appendAll(other.uvs_);
+    normals_.appendAll(other.normals_);
+    if (other.polygons_.count() > 0) polygons_.setGrowStep(other.polygons_.count());
+    for (const Polygon& p : other.polygons_) {
+        addPolygon(p.kind, p.section, p.count, p.vertexList, p.uvList ? p.count : 0, p.uvList,
+                   p.normalList ? p.count : 0, p.normalList);
+    }
+}
+
+Plane PolyMesh::polygonPlane(int32_t i) const {
+    const Polygon& p = polygons_[i];
+    Plane plane;
+    if (p.count < 3) return plane;
+    std::vector<Vector3> points(static_cast<size_t>(p.count));
+    for (int32_t k = 0; k < p.count; ++k) points[static_cast<size_t>(k)] = vertices_[p.vertexList[k]];
+    plane.fromPolygon(points.data(), p.count);
+    return plane;
+}
+
+Vector3 PolyMesh::polygonNormal(int32_t i) const {
+    return polygonPlane(i).normal;
+}
+
+bool PolyMesh::isPolygonDegenerate(int32_t i, double threshold) const {
+    const Polygon& p = polygons_[i];
+    int32_t n = p.count;
+    for (int32_t k = 0; k < n; ++k) {
+        const Vector3& cur = vertices_[p.vertexList[k]];
+        const Vector3& prev = vertices_[p.vertexList[(k + n - 1) % n]];
+        const Vector3& next = vertices_[p.vertexList[(k + 1) % n]];
+        // The threshold is compared with the squared length of the cross product, not with the length.
+        if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
+    }
+    return true;
+}
+
+int32_t PolyMesh::computeNormals(double creaseDegrees) {
+    const double limit = std::cos(creaseDegrees * 0.01745329278);
+
+    for (Polygon& p : polygons_) {
+        if (p.count <= 0) continue;
+        if (!p.normalList) {
+            std::vector<int32_t> fill(static_cast<size_t>(p.count), -1);
+            p.normalList = pool_.allocate(fill.data(), p.count);
+        }
+        for (int32_t k = 0; k < p.count; ++k) p.normalList[k] = -1;
+    }
+
+    std::vector<Vector3> faceNormals(static_cast<size_t>(polygons_.count()));
+    for (int32_t i = 0; i < polygons_.count(); ++i) faceNormals[static_cast<size_t>(i)] = polygonNormal(i);
+
+    struct Corner {
+        int32_t vertex, polygon, position;
+        bool done;
+    };
+    std::vector<Corner> corners;
+    for (int32_t i = 0; i < polygons_.count(); ++i) {
+        const Polygon& p = polygons_[i];
+        for (int32_t k = 0; k < p.count; ++k) corners.push_back({p.vertexList[k], i, k, false});
+    }
+    // Equal (vertex, position) pairs keep polygon order, so the seed of a vertex is always its first polygon.
+    std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+        return a.vertex != b.vertex ? a.vertex < b.vertex : a.position < b.position;
+    });
+
+    normals_.setCount(0);
+    std::vector<int32_t*> members;
+    for (size_t s = 0; s < corners.size(); ++s) {
+        Corner& seed = corners[s];
+        if (seed.done) continue;
+        const Vector3 seedFace = faceNormals[static_cast<size_t>(seed.polygon)];
+        Vector3 sum = seedFace;
+        members.clear();
+        members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
+        seed.done = true;
+        for (size_t r = s + 1; r < corners.size() && corners[r].vertex == seed.vertex; ++r) {
+            Corner& c = corners[r];
+            if (c.done) continue;
+            const Vector3& face = faceNormals[static_cast<size_t>(c.polygon)];
+            // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
+            // drag one shared normal around a sharp edge.
+            if (seedFace.dot(face) >= limit) {
+                sum += face;
+                members.push_back(&polygons_[c.polygon].normalList[c.position]);
+                c.done = true;
+            }
+        }
+        int32_t index = normals_.append(sum);
+        for (int32_t* slot : members) *slot = index;
+    }
+    for (Vector3& n : normals_) n = n.normalized();
+    return 0;
+}
+
+} // namespace qx

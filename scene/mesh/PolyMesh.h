@@ -1,0 +1,104 @@
+// PolyMesh: the indexed 3D mesh behind MeshSink, with its index lists cut from a pool of large blocks.
+//
+//   PolyMesh mesh;
+//   int32_t v[3] = {mesh.addVertex(a), mesh.addVertex(b), mesh.addVertex(c)};
+//   mesh.addPolygon(kPolygonFace, -1, 3, v, 0, nullptr, 0, nullptr);
+//   mesh.computeNormals(30.0);   // corner normals merged across faces closer than 30 degrees
+//
+// Indices are never validated: whoever adds a polygon passes indices of existing elements.
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/core/PtrArray.h"
+#include "scene/math/Plane.h"
+#include "scene/math/Vector3.h"
+#include "scene/mesh/MeshSink.h"
+
+#include <cstdint>
+
+namespace qx {
+
+// Owns every index list of one mesh. Lists are never freed one by one: they are cut from blocks and the blocks go
+// all together, so a mesh of many small polygons costs a handful of allocations.
+class IndexPool {
+public:
+    explicit IndexPool(int32_t blockSize = 1024);
+    ~IndexPool();
+    IndexPool(const IndexPool&) = delete;
+    IndexPool& operator=(const IndexPool&) = delete;
+
+    // Stores a copy of n entries and returns where it went. A list longer than a block gets a block of its own
+    // length, so no list ever runs past the end of its block.
+    int32_t* allocate(const int32_t* list, int32_t n);
+    void clear();
+
+    int32_t blockSize() const { return blockSize_; }
+    void setBlockSize(int32_t n) { blockSize_ = n; }
+    int32_t blockCount() const { return blocks_.count(); }
+    int32_t remaining() const { return remaining_; }
+    const int32_t* next() const { return next_; }
+
+private:
+    void freeBlocks();
+
+    PtrArray blocks_;
+    int32_t blockSize_;
+    int32_t* next_ = nullptr;
+    int32_t remaining_ = 0;
+};
+
+class PolyMesh : public MeshSink {
+public:
+    struct Polygon {
+        int32_t kind;
+        int32_t section;
+        int32_t count;
+        int32_t* vertexList;
+        int32_t* uvList;     // null when the polygon has no texture list
+        int32_t* normalList; // null when the polygon has no normal list
+    };
+
+    PolyMesh();
+    ~PolyMesh() override = default;
+    // Records point into this mesh's own pool: copy with copyFrom.
+    PolyMesh(const PolyMesh&) = delete;
+    PolyMesh& operator=(const PolyMesh&) = delete;
+
+    int32_t addVertex(const Vector3& position) override;
+    int32_t addNormal(const Vector3& normal) override;
+    int32_t addUV(const Vector3& uv) override;
+    // A texture or normal list is kept only when it is as long as the vertex list.
+    int32_t addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
+                       const int32_t* uvs, int32_t nN, const int32_t* normals) override;
+    int32_t vertexCount() const override { return vertices_.count(); }
+    int32_t uvCount() const override { return uvs_.count(); }
+    int32_t normalCount() const override { return normals_.count(); }
+    int32_t polygonCount() const override { return polygons_.count(); }
+    const Vector3& getVertex(int32_t i) const override { return vertices_[i]; }
+    const Vector3& getUV(int32_t i) const override { return uvs_[i]; }
+    const Vector3& getNormal(int32_t i) const override { return normals_[i]; }
+    void getPolygon(int32_t i, int32_t* kind, int32_t* section, int32_t* nV, int32_t* vertices, int32_t* nUV,
+                    int32_t* uvs, int32_t* nN, int32_t* normals) const override;
+
+    void clear();
+    void copyFrom(const PolyMesh& other);
+    const Polygon& polygon(int32_t i) const { return polygons_[i]; }
+    // Newell's plane of the polygon's positions; the zero plane for fewer than three corners or no area.
+    Plane polygonPlane(int32_t i) const;
+    // The plane's normal as the plane holds it (zero for a degenerate polygon).
+    Vector3 polygonNormal(int32_t i) const;
+    bool isPolygonDegenerate(int32_t i, double threshold) const;
+    int32_t computeNormals(double creaseDegrees);
+
+    const IndexPool& pool() const { return pool_; }
+    const Array<Polygon>& polygons() const { return polygons_; }
+
+private:
+    IndexPool pool_;
+    Array<Vector3> vertices_;
+    Array<Vector3> normals_;
+    Array<Vector3> uvs_;
+    Array<Polygon> polygons_;
+};
+
+} // namespace qx

@@ -1,0 +1,252 @@
+#include "scene/mesh/PolyMesh.h"
+#include "scene/mesh/PolygonBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr double kDeg = 0.01745329278;
+
+struct PolygonView {
+    int32_t kind, section, nV, nUV, nN;
+    std::vector<int32_t> v, uv, n;
+};
+
+PolygonView view(const MeshSink& sink, int32_t i) {
+    PolygonView p;
+    p.v.resize(64);
+    p.uv.resize(64);
+    p.n.resize(64);
+    sink.getPolygon(i, &p.kind, &p.section, &p.nV, p.v.data(), &p.nUV, p.uv.data(), &p.nN, p.n.data());
+    p.v.resize(static_cast<size_t>(p.nV));
+    p.uv.resize(static_cast<size_t>(p.nUV));
+    p.n.resize(static_cast<size_t>(p.nN));
+    return p;
+}
+
+TEST(PolyMesh, ListsAreKeptOnlyWhenAsLongAsTheVertexList) {
+    struct Case {
+        int32_t nV, nUV, nN;
+        int32_t expectUV, expectN;
+    } cases[] = {{4, 4, 0, 4, 0}, {4, 3, 4, 0, 4}, {3, 3, 3, 3, 3}, {0, 0, 0, 0, 0}, {2, 5, 1, 0, 0}};
+    const int32_t idx[] = {0, 1, 2, 3, 4};
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        int32_t i = mesh.addPolygon(kPolygonFace, 2, c.nV, idx, c.nUV, idx, c.nN, idx);
+        PolygonView p = view(mesh, i);
+        EXPECT_EQ(p.kind, 0);
+        EXPECT_EQ(p.section, 2);
+        EXPECT_EQ(p.nV, c.nV);
+        EXPECT_EQ(p.nUV, c.expectUV) << c.nV << "/" << c.nUV;
+        EXPECT_EQ(p.nN, c.expectN) << c.nV << "/" << c.nN;
+        EXPECT_EQ(mesh.polygon(i).uvList == nullptr, c.expectUV == 0 || c.nV == 0);
+    }
+}
+
+TEST(PolyMesh, DefaultSinkReportsNothing) {
+    MeshSink sink;
+    EXPECT_EQ(sink.addVertex(Vector3(1, 2, 3)), -1);
+    EXPECT_EQ(sink.vertexCount() + sink.uvCount() + sink.normalCount() + sink.polygonCount(), 0);
+    EXPECT_EQ(&sink.getVertex(7), &sink.getNormal(-3));
+    EXPECT_EQ(sink.getUV(0), Vector3(0, 0, 0));
+    PolygonView p = view(sink, 0);
+    EXPECT_EQ(p.kind, -1);
+    EXPECT_EQ(p.section, -1);
+    EXPECT_EQ(p.nV + p.nUV + p.nN, 0);
+
+    MeshSink2D sink2;
+    EXPECT_EQ(sink2.addPolygon(0, 0, 0, nullptr, 0, nullptr, 0, nullptr), -1);
+    EXPECT_EQ(sink2.getVertex(5), Point2(0, 0));
+}
+
+TEST(IndexPool, BlocksAreCutInOrderAndNeverOverrun) {
+    PolyMesh mesh;
+    EXPECT_EQ(mesh.pool().blockSize(), 2048);
+    EXPECT_EQ(mesh.pool().next(), nullptr); // a fresh pool answers an empty request with null
+    std::vector<int32_t> list(2000, 0);
+    mesh.addPolygon(kPolygonLine, -1, 2000, list.data(), 0, nullptr, 0, nullptr);
+    EXPECT_EQ(mesh.pool().blockCount(), 1);
+    EXPECT_EQ(mesh.pool().remaining(), 48);
+    // 49 entries do not fit the 48 left: a new block, the old tail abandoned.
+    mesh.addPolygon(kPolygonLine, -1, 49, list.data(), 0, nullptr, 0, nullptr);
+    EXPECT_EQ(mesh.pool().blockCount(), 2);
+    EXPECT_EQ(mesh.pool().remaining(), 2048 - 49);
+    mesh.clear();
+    EXPECT_EQ(mesh.pool().blockSize(), 1024);
+    EXPECT_EQ(mesh.pool().blockCount(), 0);
+}
+
+TEST(IndexPool, PolygonLongerThanABlockGetsItsOwn) {
+    PolyMesh mesh;
+    mesh.clear(); // block size 1024 from here on
+    std::vector<int32_t> v(5000), uv(5000), n(5000);
+    for (int32_t k = 0; k < 5000; ++k) {
+        mesh.addVertex(Vector3(k, 0, 0));
+        v[static_cast<size_t>(k)] = k;
+        uv[static_cast<size_t>(k)] = 4999 - k;
+        n[static_cast<size_t>(k)] = k % 7;
+    }
+    int32_t small[] = {0, 1, 2};
+    mesh.addPolygon(kPolygonFace, 0, 3, small, 0, nullptr, 0, nullptr);
+    int32_t big = mesh.addPolygon(kPolygonFace, 1, 5000, v.data(), 5000, uv.data(), 5000, n.data());
+    mesh.addPolygon(kPolygonFace, 0, 3, small, 3, small, 3, small);
+    int32_t kind, section, nV, nUV, nN;
+    std::vector<int32_t> gv(5000), gu(5000), gn(5000);
+    mesh.getPolygon(big, &kind, &section, &nV, gv.data(), &nUV, gu.data(), &nN, gn.data());
+    EXPECT_EQ(nV, 5000);
+    EXPECT_EQ(gv, v);
+    EXPECT_EQ(gu, uv);
+    EXPECT_EQ(gn, n);
+    PolygonView after = view(mesh, 2);
+    EXPECT_EQ(after.v, std::vector<int32_t>({0, 1, 2}));
+    EXPECT_EQ(after.n, std::vector<int32_t>({0, 1, 2}));
+}
+
+TEST(PolyMesh, CopyFromKeepsEveryIndex) {
+    PolyMesh src;
+    for (int32_t k = 0; k < 5; ++k) {
+        src.addVertex(Vector3(k, k * 2, 0));
+        src.addNormal(Vector3(0, 0, k));
+        src.addUV(Vector3(k, 0, 0));
+    }
+    int32_t a[] = {4, 2, 0}, b[] = {1, 3}, c[] = {1, 3, 2};
+    src.addPolygon(kPolygonFace, 3, 3, a, 3, c, 3, a);
+    src.addPolygon(kPolygonLine, -1, 2, b, 0, nullptr, 2, b);
+    PolyMesh dst;
+    dst.addVertex(Vector3(9, 9, 9));
+    dst.copyFrom(src);
+    ASSERT_EQ(dst.vertexCount(), 5);
+    ASSERT_EQ(dst.polygonCount(), 2);
+    for (int32_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(dst.getVertex(k), src.getVertex(k));
+        EXPECT_EQ(dst.getNormal(k), src.getNormal(k));
+        EXPECT_EQ(dst.getUV(k), src.getUV(k));
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        PolygonView s = view(src, i), d = view(dst, i);
+        EXPECT_EQ(d.kind, s.kind);
+        EXPECT_EQ(d.section, s.section);
+        EXPECT_EQ(d.v, s.v);
+        EXPECT_EQ(d.uv, s.uv);
+        EXPECT_EQ(d.n, s.n);
+    }
+}
+
+TEST(PolyMesh, DegeneracyComparesTheSquaredCrossProduct) {
+    struct Case {
+        const char* what;
+        std::vector<Vector3> points;
+        double threshold;
+        bool degenerate;
+    } cases[] = {
+        {"collinear triangle", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 0.001, true},
+        {"two corners", {{0, 0, 0}, {1, 0, 0}}, 0.001, true},
+        {"no corners", {}, 0.001, true},
+        {"unit square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0.001, false},
+        // Corner crosses of 0.02 * 1 = 0.02: squared 0.0004, under 0.001 although the length is not.
+        {"thin sliver", {{0, 0, 0}, {1, 0, 0}, {0, 0.02, 0}}, 0.001, true},
+        {"thin sliver, fine threshold", {{0, 0, 0}, {1, 0, 0}, {0, 0.02, 0}}, 1e-5, false},
+    };
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        std::vector<int32_t> idx;
+        for (const Vector3& p : c.points) idx.push_back(mesh.addVertex(p));
+        mesh.addPolygon(kPolygonFace, -1, static_cast<int32_t>(idx.size()), idx.data(), 0, nullptr, 0, nullptr);
+        EXPECT_EQ(mesh.isPolygonDegenerate(0, c.threshold), c.degenerate) << c.what;
+    }
+}
+
+// Two triangles hinged on the x axis; the second is turned by the given angle about it.
+void addHinge(PolyMesh& mesh, double degrees) {
+    double s = std::sin(degrees * kDeg), c = std::cos(degrees * kDeg);
+    mesh.addVertex(Vector3(0, 0, 0));
+    mesh.addVertex(Vector3(1, 0, 0));
+    mesh.addVertex(Vector3(0, 1, 0));
+    mesh.addVertex(Vector3(0, -c, s));
+    int32_t a[] = {0, 1, 2}, b[] = {1, 0, 3};
+    mesh.addPolygon(kPolygonFace, -1, 3, a, 0, nullptr, 0, nullptr);
+    mesh.addPolygon(kPolygonFace, -1, 3, b, 0, nullptr, 0, nullptr);
+}
+
+TEST(PolyMesh, NormalsMergeWithinTheCreaseAngle) {
+    for (double apart : {20.0, 40.0}) {
+        PolyMesh mesh;
+        addHinge(mesh, apart);
+        EXPECT_EQ(mesh.computeNormals(30.0), 0);
+        PolygonView a = view(mesh, 0), b = view(mesh, 1);
+        ASSERT_EQ(a.nN, 3);
+        ASSERT_EQ(b.nN, 3);
+        if (apart == 20.0) {
+            EXPECT_EQ(mesh.normalCount(), 4);
+            EXPECT_EQ(a.n[0], b.n[1]); // vertex 0
+            EXPECT_EQ(a.n[1], b.n[0]); // vertex 1
+            double s = std::sin(apart * kDeg), c = std::cos(apart * kDeg);
+            Vector3 expected = Vector3(0, s, 1 + c).normalized();
+            const Vector3& got = mesh.getNormal(a.n[0]);
+            EXPECT_NEAR(got.x, expected.x, 1e-12);
+            EXPECT_NEAR(got.y, expected.y, 1e-12);
+            EXPECT_NEAR(got.z, expected.z, 1e-12);
+        } else {
+            EXPECT_EQ(mesh.normalCount(), 6);
+            EXPECT_NE(a.n[0], b.n[1]);
+            EXPECT_EQ(mesh.getNormal(a.n[0]), Vector3(0, 0, 1));
+        }
+    }
+}
+
+TEST(PolyMesh, NormalsCompareWithTheSeedFaceOnly) {
+    // P, Q and R share vertex 0; Q is 20 degrees from P and R 20 from Q but 40 from P.
+    PolyMesh mesh;
+    mesh.addVertex(Vector3(0, 0, 0));
+    for (double a : {0.0, 20.0, 40.0}) {
+        int32_t i1 = mesh.addVertex(Vector3(1, 0, 0));
+        int32_t i2 = mesh.addVertex(Vector3(0, std::cos(a * kDeg), -std::sin(a * kDeg)));
+        int32_t tri[] = {0, i1, i2};
+        mesh.addPolygon(kPolygonFace, -1, 3, tri, 0, nullptr, 0, nullptr);
+    }
+    mesh.computeNormals(30.0);
+    int32_t p = view(mesh, 0).n[0], q = view(mesh, 1).n[0], r = view(mesh, 2).n[0];
+    EXPECT_EQ(p, q);
+    EXPECT_NE(q, r);
+}
+
+TEST(PolyMesh, LinesHaveZeroNormalsSharedOnlyFromNinetyDegrees) {
+    for (double crease : {30.0, 90.0}) {
+        PolyMesh mesh;
+        for (int32_t k = 0; k < 3; ++k) mesh.addVertex(Vector3(k, k * k, 0));
+        int32_t a[] = {0, 1}, b[] = {1, 2};
+        mesh.addPolygon(kPolygonLine, -1, 2, a, 0, nullptr, 0, nullptr);
+        mesh.addPolygon(kPolygonLine, -1, 2, b, 0, nullptr, 0, nullptr);
+        mesh.computeNormals(crease);
+        EXPECT_EQ(mesh.normalCount(), crease >= 90 ? 3 : 4) << crease;
+        for (int32_t k = 0; k < mesh.normalCount(); ++k) EXPECT_EQ(mesh.getNormal(k), Vector3(0, 0, 0));
+    }
+}
+
+TEST(PolygonBuilder, FlushesTheCollectedListsWithoutEmptyingThem) {
+    PolyMesh mesh;
+    PolygonBuilder b = PolygonBuilder::initLines(&mesh);
+    b.reset();
+    b.setSection(4);
+    for (int32_t k : {3, 1, 2}) b.addVertexIndex(k);
+    for (int32_t k : {0, 0}) b.addUVIndex(k); // shorter than the vertex list: dropped by the mesh
+    for (int32_t k : {5, 6, 7}) b.addNormalIndex(k);
+    EXPECT_EQ(b.flush(), 0);
+    EXPECT_EQ(b.flush(), 1);
+    b.reset();
+    EXPECT_EQ(b.section(), -1);
+    EXPECT_EQ(b.kind(), kPolygonLine);
+    PolygonView p = view(mesh, 1);
+    EXPECT_EQ(p.kind, 1);
+    EXPECT_EQ(p.section, 4);
+    EXPECT_EQ(p.v, std::vector<int32_t>({3, 1, 2}));
+    EXPECT_EQ(p.nUV, 0);
+    EXPECT_EQ(p.n, std::vector<int32_t>({5, 6, 7}));
+}
+
+} // namespace
+} // namespace qx
