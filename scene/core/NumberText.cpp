@@ -85,3 +85,43 @@ size_t parseInt(const char* text, size_t n, int32_t& value) {
 }
 
 } // namespace qx
+
+#include "scene/core/String.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+// DBL_MAX takes 309 digits before the point; with 60 after it and a sign this is ample.
+constexpr int32_t kFixedScratch = 400;
+
+int32_t fixedText(char* scratch, double value, int32_t precision) {
+    precision = std::clamp(precision, 0, 60);
+    auto r = std::to_chars(scratch, scratch + kFixedScratch, value, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) return 0;
+    return static_cast<int32_t>(r.ptr - scratch);
+}
+
+} // namespace
+
+int32_t formatFixed(char* buffer, int32_t size, double value, int32_t precision) {
+    char scratch[kFixedScratch];
+    int32_t n = fixedText(scratch, value, precision);
+    if (size >= 1) {
+        int32_t kept = std::min(n, size - 1);
+        std::memcpy(buffer, scratch, static_cast<size_t>(kept));
+        buffer[kept] = '\0';
+    }
+    return n;
+}
+
+void appendFixed(String& out, double value, int32_t precision) {
+    char scratch[kFixedScratch];
+    int32_t n = fixedText(scratch, value, precision);
+    out.appendBytes(scratch, n);
+}
+
+} // namespace qx

@@ -22,3 +22,17 @@ inline bool isCBlank(char c) {
 }
 
 } // namespace qx
+
+namespace qx {
+
+class String;
+
+// Writes value as the C library's printf "%.*f" does in the "C" locale (precision clamped to 0 .. 60) into
+// buffer[0 .. size), always NUL-terminated when size >= 1 and cut when it does not fit. Returns the length of the
+// untruncated text.
+int32_t formatFixed(char* buffer, int32_t size, double value, int32_t precision);
+
+// Appends the same text to a String.
+void appendFixed(String& out, double value, int32_t precision);
+
+} // namespace qx

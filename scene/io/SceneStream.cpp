@@ -1,0 +1,167 @@
+#include "scene/io/SceneStream.h"
+
+#include "scene/core/NumberText.h"
+#include "scene/io/Serializable.h"
+
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+// "%f" into a float: the digits are rounded once, straight to single precision, as the C library does.
+bool parseFloatToken(const char* token, float& out) {
+    size_t n = std::strlen(token);
+    double d = 0.0;
+    size_t used = parseDouble(token, n, d);
+    if (used == 0) return false;
+    const char* p = token;
+    while (isCBlank(*p)) ++p;
+    const char* end = token + used;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    float f = 0.0f;
+    auto r = std::from_chars(p, end, f, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end)
+        f = static_cast<float>(negative ? -d : d);
+    else if (negative)
+        f = -f;
+    out = f;
+    return true;
+}
+
+int32_t vformatInto(char* at, size_t room, const char* format, va_list args) {
+    if (room == 0) return 0;
+    int n = std::vsnprintf(at, room, format, args);
+    if (n < 0) {
+        *at = '\0';
+        return 0;
+    }
+    return static_cast<int32_t>(static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room - 1);
+}
+
+} // namespace
+
+SceneStream::SceneStream(Serializable* top) : stack_(0, 12) {
+    line_[0] = '\0';
+    stack_.push(top);
+}
+
+SceneStream::~SceneStream() = default;
+
+int32_t SceneStream::writeHex(const void* data, int32_t n) {
+    static const char digits[] = "0123456789abcdef";
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    int32_t fit = n < 0 ? 0 : n;
+    if (fit > (kLineBufferSize - 1) / 2) fit = (kLineBufferSize - 1) / 2;
+    for (int32_t i = 0; i < fit; ++i) {
+        line_[2 * i] = digits[bytes[i] >> 4];
+        line_[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    line_[2 * fit] = '\0';
+    return 0;
+}
+
+int32_t SceneStream::writeLine2() {
+    return 0;
+}
+
+int32_t SceneStream::canRead() {
+    return 1;
+}
+
+int32_t SceneStream::readDouble(double& out) {
+    char token[kTokenSize];
+    if (readToken(token, kTokenSize) != 0) return -1;
+    double v = 0.0;
+    if (parseDouble(token, std::strlen(token), v) == 0) return -1;
+    out = v;
+    return 0;
+}
+
+int32_t SceneStream::readFloats(float* out, int32_t n) {
+    int32_t count = n == 4 ? 4 : 3;
+    for (int32_t i = 0; i < count; ++i) {
+        char token[kTokenSize];
+        if (readToken(token, kTokenSize) != 0) return -1;
+        if (!parseFloatToken(token, out[i])) return -1;
+    }
+    return 0;
+}
+
+int32_t SceneStream::readBool(int32_t& out) {
+    char token[kTokenSize];
+    if (readToken(token, kTokenSize) != 0) return -1;
+    if (std::strcmp(token, "on") == 0) {
+        out = 1;
+        return 0;
+    }
+    if (std::strcmp(token, "off") == 0) {
+        out = 0;
+        return 0;
+    }
+    int32_t v = 0;
+    if (parseInt(token, std::strlen(token), v) == 0) return -1;
+    out = v;
+    return 0;
+}
+
+char* SceneStream::lineEnd() {
+    return line_ + std::strlen(line_);
+}
+
+int32_t SceneStream::setLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int32_t n = vformatInto(line_, kLineBufferSize, format, args);
+    va_end(args);
+    return n;
+}
+
+int32_t SceneStream::appendToLine(const char* format, ...) {
+    char* end = lineEnd();
+    size_t used = static_cast<size_t>(end - line_);
+    va_list args;
+    va_start(args, format);
+    int32_t n = vformatInto(end, kLineBufferSize - used, format, args);
+    va_end(args);
+    return static_cast<int32_t>(used) + n;
+}
+
+int32_t SceneStream::appendFixed(double value, int32_t precision) {
+    char* end = lineEnd();
+    int32_t used = static_cast<int32_t>(end - line_);
+    int32_t n = formatFixed(end, kLineBufferSize - used, value, precision);
+    return used + (n < kLineBufferSize - used ? n : kLineBufferSize - used - 1);
+}
+
+int32_t SceneStream::processTop() {
+    if (stack_.count() == 0) {
+        setReaderMessage("Error processing command stack while loading scene.");
+        return -1;
+    }
+    Serializable* object = top();
+    if (!object) {
+        setReaderMessage("Error processing command stack while loading scene.");
+        return -1;
+    }
+    return object->processCommand(*this);
+}
+
+int32_t SceneStream::runCommandLoop(Serializable& object) {
+    int32_t before = depth();
+    push(&object);
+    while (depth() > before && canRead()) {
+        int32_t r = processTop();
+        if (r != 0) return r;
+    }
+    return 0;
+}
+
+} // namespace qx

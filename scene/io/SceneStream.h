@@ -1,0 +1,104 @@
+// SceneStream: the one interface through which scene text is read and written.
+//
+//   FileSceneStream s(&scene);        // the top object is pushed: depth 1
+//   s.setOutput(&file);
+//   scene.writeObject(s);             // begin line, keyword lines one space deeper, end line
+//
+// Writers format one line into the 4096-byte line buffer (setLine / appendToLine / appendFixed) and call writeLine,
+// which indents it by one space per object on the stack. Numbers with a fraction go through appendFixed, never
+// through "%f": the text must not depend on the process locale.
+//
+// Readers take tokens: runs of non-blanks, or a double-quoted string; "#" starts a comment to the end of the line.
+// readToken returns 0, or -3 at the end of the input; the typed readers return 0 or -1.
+#pragma once
+
+#include "scene/core/PtrArray.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class Serializable;
+
+class SceneStream {
+public:
+    static constexpr int32_t kLineBufferSize = 4096;
+    // Typed readers and keyword dispatch read tokens of up to this many characters.
+    static constexpr int32_t kTokenSize = 256;
+
+    explicit SceneStream(Serializable* top);
+    virtual ~SceneStream();
+    SceneStream(const SceneStream&) = delete;
+    SceneStream& operator=(const SceneStream&) = delete;
+
+    // Writes the line buffer as one line, indented by the stack depth. 0, or non-zero when the output did not take
+    // it (no output, or a failed write; hasWriteError() then stays true).
+    virtual int32_t writeLine() = 0;
+    virtual int32_t writeBytes(const void* data, int32_t n) = 0;
+    // Puts n bytes as lowercase hexadecimal pairs into the line buffer, replacing it; bytes that would not fit the
+    // buffer are left out. The caller then writes the line. Returns 0.
+    virtual int32_t writeHex(const void* data, int32_t n);
+    // Writes the line buffer to the stream's second output; streams without one do nothing. Returns 0.
+    virtual int32_t writeLine2();
+    virtual int32_t canRead();
+    // The byte position named in reader messages.
+    virtual int32_t position() = 0;
+
+    virtual int32_t readDouble(double& out);
+    // Three (or, with n == 4, four) single-precision values; the others are left as they are.
+    virtual int32_t readFloats(float* out, int32_t n);
+    // "on" 1, "off" 0, else a decimal integer.
+    virtual int32_t readBool(int32_t& out);
+    // The next token, cut to size - 1 characters and NUL-terminated; 0, or -3 at the end of the input.
+    virtual int32_t readToken(char* buffer, int32_t size) = 0;
+    virtual int32_t readBytes(void* buffer, int32_t n) = 0;
+
+    // Any value type with double fields x, y (and z).
+    template <class V>
+    int32_t readVector3(V& v) {
+        if (readDouble(v.x) != 0 || readDouble(v.y) != 0 || readDouble(v.z) != 0) return -1;
+        return 0;
+    }
+    template <class P>
+    int32_t readPoint2(P& p) {
+        if (readDouble(p.x) != 0 || readDouble(p.y) != 0) return -1;
+        return 0;
+    }
+
+    char* lineBuffer() { return line_; }
+    // The NUL that ends the text already in the line buffer.
+    char* lineEnd();
+    // printf-style formatting into the line buffer (replacing it, or after its text); cut at the buffer's end.
+    // Returns the length of the text in the buffer.
+    int32_t setLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int32_t appendToLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends value as "%.*f" would in the "C" locale.
+    int32_t appendFixed(double value, int32_t precision);
+
+    PtrArray& stack() { return stack_; }
+    int32_t depth() const { return stack_.count(); }
+    int32_t push(Serializable* object) { return stack_.push(object); }
+    int32_t pop() { return stack_.pop(); }
+    Serializable* top() const { return static_cast<Serializable*>(stack_.top()); }
+
+    // Runs one command for the innermost object of the stack; with an empty stack the reader message says so and
+    // -1 is returned.
+    int32_t processTop();
+    // The loaders' command loop: pushes object and runs commands while the stack is deeper than before and input
+    // remains. 0 when the object's own end line (or the end of the input) ended it, else the failing command's code.
+    int32_t runCommandLoop(Serializable& object);
+
+    bool hasWriteError() const { return writeError_; }
+
+protected:
+    int32_t noteWrite(bool ok) {
+        if (!ok) writeError_ = true;
+        return ok ? 0 : -1;
+    }
+
+    PtrArray stack_;
+    char line_[kLineBufferSize];
+    bool writeError_ = false;
+};
+
+} // namespace qx
