@@ -1,0 +1,30 @@
+// ClosePairSweep: sweep-and-prune over x intervals, the candidate-pair finder of welding and overlap resolution.
+//
+//   ClosePairSweep sweep;
+//   sweep.start(intervals);              // one Range per item; an empty range takes no part
+//   int32_t a, b;
+//   while (sweep.next(a, b)) { ... }     // every overlapping pair once, the item with the smaller minimum first
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Range.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class ClosePairSweep {
+public:
+    // The intervals are the caller's and must outlive the sweep.
+    void start(const Array<Range>& intervals);
+    bool next(int32_t& first, int32_t& second);
+
+private:
+    const Array<Range>* intervals = nullptr;
+    Array<int32_t> order{0, 20};
+    Array<int32_t> active{0, 20};
+    int32_t cursor = 0;
+    int32_t activeCursor = 0;
+};
+
+} // namespace qx

@@ -1,0 +1,192 @@
+// Taking a PolyShape2 apart into convex counter-clockwise pieces of bounded size, or into whole loops.
+#include "shapes/loops/PolyShape2.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace qx {
+
+int32_t PolyShape2::buildGrid() {
+    gridIds.clear();
+    Array<Point2> points(0, 20);
+    for (int32_t i = 0; i < precs.count(); ++i) {
+        if (!isLive(i)) continue;
+        gridIds.append(i);
+        points.append(vertexOf(i));
+    }
+    return build(points, 50, 50);
+}
+
+int32_t PolyShape2::findPredecessor(int32_t b) const {
+    for (int32_t i = 0; i < precs.count(); ++i)
+        if (precs[i].vertexID >= 0 && precs[i].next == b) return i;
+    return -1;
+}
+
+int32_t PolyShape2::splitByDiagonal(int32_t a, int32_t b) {
+    int32_t p = findPredecessor(b);
+    if (p < 0) return -1; // b is on no loop: nothing to connect
+    int32_t a2 = precs.append(Prec{precs[a].vertexID, precs[a].next});
+    int32_t b2 = precs.append(Prec{precs[b].vertexID, a2});
+    precs[a].next = b;
+    precs[p].next = b2;
+    return p;
+}
+
+int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
+    // A fan whose inside test keeps finding points splits the loop each time; on well-formed loops every split makes
+    // the fan smaller, but crossing or pinched loops can split without end. Past this budget the shape is handed to
+    // extractLoop, as after a damaged link.
+    int64_t splitBudget = 4 * static_cast<int64_t>(precs.count()) + 64;
+    Array<int32_t> chain(0, 64);
+    Array<Line2> lines(0, 64);
+    Array<int32_t> near(0, 64);
+    int32_t s = 0;
+    for (;;) {
+        while (s < precs.count() && precs[s].vertexID < 0) ++s;
+        if (s >= precs.count()) return 0;
+
+    restart:
+        chain.clear();
+        lines.clear();
+        chain.append(s);
+        const Point2 A = vertexOf(s);
+        Box2 chainBox;
+        chainBox.extend(A);
+        int32_t cur = precs[s].next;
+        for (;;) {
+            if (cur == s) break;
+            if (cur < 0 || precs[cur].vertexID < 0) {
+                std::printf("ASSERTION: prec list contains deleted entry.\n");
+                return -1;
+            }
+            chain.append(cur);
+            const Point2 V = vertexOf(cur);
+            chainBox.extend(V);
+            const Point2 B = vertexOf(*chain.fromEnd(1));
+
+            bool convex = true;
+            for (const Line2& l : lines) {
+                if (l.signedDistance(V) < 0) {
+                    convex = false;
+                    break;
+                }
+            }
+            if (!convex) {
+                chain.setCount(chain.count() - 1);
+                break;
+            }
+
+            if (Point2::distanceSquared(B, V) > 0 && chain.count() > 2) {
+                if ((B - A).cross(V - A) == 0) {
+                    std::printf("coincident point in polygon !\n");
+                    chain.setCount(chain.count() - 1);
+                    break;
+                }
+                Box2 tri;
+                tri.extend(A);
+                tri.extend(B);
+                tri.extend(V);
+                query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
+                Line2 ab(A, B), bv(B, V), va(V, A);
+                const Line2& last = *lines.fromEnd(0);
+                double best = 1e20;
+                int32_t found = -1;
+                for (int32_t id : near) {
+                    int32_t rec = gridIds[id];
+                    if (precs[rec].vertexID < 0) continue;
+                    const Point2& Q = vertexOf(rec);
+                    if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
+                    if (Point2::distanceSquared(Q, B) < 0.001 || Point2::distanceSquared(Q, V) < 0.001 ||
+                        Point2::distanceSquared(Q, A) < 0.001)
+                        continue;
+                    if (ab.signedDistance(Q) < 0 || bv.signedDistance(Q) < 0 || va.signedDistance(Q) < 0) continue;
+                    double d = last.signedDistance(Q);
+                    if (d < best) {
+                        best = d;
+                        found = rec;
+                    }
+                }
+                if (found >= 0) {
+                    if (--splitBudget < 0) {
+                        std::printf("ASSERTION: fan keeps splitting without progress.\n");
+                        return -1;
+                    }
+                    splitByDiagonal(*chain.fromEnd(1), found);
+                    goto restart;
+                }
+            }
+
+            if (precs[cur].next == chain[0]) break;
+            if (chain.count() >= maxSides) break;
+            lines.append(Line2(B, V));
+            cur = precs[cur].next;
+        }
+
+        int32_t count = chain.count();
+        if (count == 2) {
+            int32_t a = chain[0], b = chain[1];
+            if (precs[a].next == b && precs[b].next == a) {
+                precs[a].vertexID = -1;
+                precs[b].vertexID = -1;
+            }
+            ++s;
+            continue;
+        }
+        out.setCount(count);
+        for (int32_t k = 0; k < count; ++k) out[k] = precs[chain[k]].vertexID;
+        int32_t first = chain[0], lastRec = chain[count - 1];
+        if (precs[lastRec].next == first) {
+            for (int32_t r : chain) precs[r].vertexID = -1;
+        } else {
+            precs[first].next = lastRec;
+            for (int32_t k = 1; k + 1 < count; ++k) precs[chain[k]].vertexID = -1;
+        }
+        return 1;
+    }
+}
+
+int32_t PolyShape2::readRun(int32_t start, Array<int32_t>& out, int32_t maxCount) {
+    out.clear();
+    int32_t rec = start;
+    for (int32_t k = 0; k < maxCount; ++k) {
+        // A cut link ends the loop as a deleted record does.
+        if (rec < 0 || rec >= precs.count() || precs[rec].vertexID == -1) {
+            readerActive = false;
+            return 1;
+        }
+        out.append(precs[rec].vertexID);
+        precs[rec].vertexID = -1;
+        rec = precs[rec].next;
+    }
+    readerCursor = rec;
+    readerActive = true;
+    return 1;
+}
+
+int32_t PolyShape2::extractLoop(Array<int32_t>& out, int32_t maxCount) {
+    int32_t start = readerCursor;
+    if (!readerActive) {
+        start = -1;
+        for (int32_t i = 0; i < precs.count(); ++i) {
+            if (precs[i].vertexID != -1) {
+                start = i;
+                break;
+            }
+        }
+        if (start < 0) return 0;
+    }
+    return readRun(start, out, maxCount);
+}
+
+int32_t PolyShape2::extractLoopAt(int32_t start, Array<int32_t>& out, int32_t maxCount) {
+    return readRun(start, out, maxCount);
+}
+
+int32_t PolyShape2::extractWholeLoopAt(int32_t start, Array<int32_t>& out) {
+    readRun(start, out, std::numeric_limits<int32_t>::max());
+    readerActive = false;
+    return 1;
+}
+
+} // namespace qx

@@ -1,0 +1,131 @@
+// Containment, orientation and nesting of the loops of a PolyShape2.
+#include "shapes/loops/PolyShape2.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qx {
+
+namespace {
+
+// Walks a loop from start; stops at the start, at a cut link or deleted record, and after as many steps as there are
+// records, so a damaged link structure can never hang a query.
+template <class F>
+void walkLoop(const PolyShape2& s, int32_t start, F&& visit) {
+    int32_t rec = start;
+    for (int32_t steps = 0; steps < s.precs.count(); ++steps) {
+        if (rec < 0 || rec >= s.precs.count() || s.precs[rec].vertexID < 0) return;
+        int32_t nx = s.precs[rec].next;
+        if (nx < 0 || nx >= s.precs.count() || s.precs[nx].vertexID < 0) return;
+        visit(rec, nx);
+        rec = nx;
+        if (rec == start) return;
+    }
+}
+
+} // namespace
+
+int32_t PolyShape2::loopContainsPoint(int32_t start, int32_t vertex) const {
+    const Point2 p = vertices[vertex];
+    int32_t left = 0, right = 0;
+    walkLoop(*this, start, [&](int32_t a, int32_t b) {
+        const Point2& A = vertexOf(a);
+        const Point2& B = vertexOf(b);
+        if (B.y == A.y) return;
+        double lower = std::min(A.y, B.y), upper = std::max(A.y, B.y);
+        if (!(lower <= p.y && p.y < upper)) return;
+        double t = (p.y - A.y) / (B.y - A.y);
+        double x = (1 - t) * A.x + t * B.x;
+        if (x <= p.x)
+            ++left;
+        else
+            ++right;
+    });
+    if ((left & 1) && (right & 1)) return 1;
+    if (!(left & 1) && !(right & 1)) return 0;
+    std::printf("PolyShape2::loopContainsPoint exception:\n");
+    std::printf("right_crossings %d left_crossings %d\n", right, left);
+    return 0;
+}
+
+bool PolyShape2::isClockwise(int32_t start) const {
+    double sum = 0;
+    walkLoop(*this, start, [&](int32_t a, int32_t b) {
+        const Point2& A = vertexOf(a);
+        Point2 d = vertexOf(b) - A;
+        sum += d.x * A.y - d.y * A.x;
+    });
+    return sum > 0;
+}
+
+void PolyShape2::reverseLoop(int32_t start) {
+    Array<int32_t> loop(0, 20);
+    int32_t rec = start;
+    for (int32_t steps = 0; steps < precs.count(); ++steps) {
+        if (rec < 0 || rec >= precs.count() || precs[rec].vertexID < 0) break;
+        loop.append(rec);
+        rec = precs[rec].next;
+        if (rec == start) break;
+    }
+    int32_t n = loop.count();
+    for (int32_t k = 0; k < n; ++k) precs[loop[k]].next = loop[(k + n - 1) % n];
+}
+
+int32_t PolyShape2::findLoops(Array<int32_t>& starts, Array<int32_t>& depths) {
+    int32_t n = precs.count();
+    Array<int32_t> loopOf(n, 20);
+    loopOf.setCount(n);
+    for (int32_t& l : loopOf) l = -1;
+    starts.clear();
+    Array<Box2> boxes(0, 10);
+    for (int32_t s = 0; s < n; ++s) {
+        if (precs[s].vertexID == -1 || loopOf[s] >= 0) continue;
+        int32_t index = starts.append(s);
+        Box2 box;
+        // A chain that runs into a cut link, a deleted record or another loop ends there.
+        int32_t rec = s;
+        while (rec >= 0 && rec < n && precs[rec].vertexID >= 0 && loopOf[rec] < 0) {
+            loopOf[rec] = index;
+            box.extend(vertexOf(rec));
+            rec = precs[rec].next;
+        }
+        boxes.append(box);
+    }
+
+    int32_t loops = starts.count();
+    Array<int32_t> order(loops, 10);
+    order.setCount(loops);
+    for (int32_t i = 0; i < loops; ++i) order[i] = i;
+    auto area = [&boxes](int32_t i) { return (boxes[i].x.max - boxes[i].x.min) * (boxes[i].y.max - boxes[i].y.min); };
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return area(a) < area(b); });
+
+    depths.setCount(loops);
+    for (int32_t p = 0; p < loops; ++p) {
+        int32_t l = order[p];
+        const Box2& lb = boxes[l];
+        int32_t depth = 0;
+        for (int32_t q = p + 1; q < loops; ++q) {
+            int32_t m = order[q];
+            const Box2& mb = boxes[m];
+            bool inside = mb.x.min <= lb.x.min && lb.x.max <= mb.x.max && mb.y.min <= lb.y.min && lb.y.max <= mb.y.max;
+            if (inside && loopContainsPoint(starts[m], precs[starts[l]].vertexID) == 1) ++depth;
+        }
+        depths[l] = depth;
+    }
+    for (int32_t l = 0; l < loops; ++l) {
+        bool cw = isClockwise(starts[l]);
+        if ((depths[l] % 2 == 0) == cw) reverseLoop(starts[l]);
+    }
+    return 0;
+}
+
+int32_t PolyShape2::organizeLoops() {
+    Array<int32_t> starts(0, 10), depths(0, 10);
+    return findLoops(starts, depths);
+}
+
+int32_t PolyShape2::loopNesting(Array<int32_t>& starts, Array<int32_t>& depths) {
+    return findLoops(starts, depths);
+}
+
+} // namespace qx

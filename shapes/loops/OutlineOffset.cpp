@@ -1,0 +1,233 @@
+#include "shapes/loops/OutlineOffset.h"
+
+#include "shapes/loops/OutlineNormals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qx {
+
+namespace {
+
+int32_t wrap(int64_t i, int32_t n) {
+    return static_cast<int32_t>(((i % n) + n) % n);
+}
+
+Point2 unitDirection(const Line2& l) {
+    return l.direction.normalized();
+}
+
+} // namespace
+
+Line2 prevEdgeLine(int32_t i, const Array<Point2>& P) {
+    int32_t n = P.count();
+    Line2 line;
+    for (int32_t k = 1; k <= n; ++k) {
+        int32_t e = wrap(static_cast<int64_t>(i) - k, n);
+        line = Line2(P[e], P[wrap(e + 1, n)]);
+        if (line.directionLengthSquared() != 0) break;
+    }
+    return line;
+}
+
+Line2 nextEdgeLine(int32_t i, const Array<Point2>& P) {
+    int32_t n = P.count();
+    Line2 line;
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t e = wrap(static_cast<int64_t>(i) + k, n);
+        line = Line2(P[e], P[wrap(e + 1, n)]);
+        if (line.directionLengthSquared() != 0) break;
+    }
+    return line;
+}
+
+bool pointNearEdge(const Point2& X, const Array<Point2>& P, double dist, int32_t k) {
+    int32_t n = P.count();
+    const Point2& a = P[k];
+    const Point2& b = P[wrap(k + 1, n)];
+    if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
+        X.y > std::max(a.y, b.y) + dist)
+        return false;
+    if (Point2::distanceSquared(a, b) < 0.001) return false;
+    Line2 line(a, b);
+    double t = line.parameterOf(X);
+    double distance;
+    if (t < 0)
+        distance = Point2::distance(X, a);
+    else if (t > 1)
+        distance = Point2::distance(X, b);
+    else
+        distance = std::fabs(line.signedDistance(X));
+    return distance < dist;
+}
+
+bool findCollision(const Point2& X, const Array<Point2>& P, double dist, int32_t& k) {
+    for (int32_t e = 0; e < P.count(); ++e) {
+        if (pointNearEdge(X, P, dist, e)) {
+            k = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
+    double lo = 0, hi = 1;
+    int32_t found = -1;
+    while (hi - lo > 0.001) {
+        double mid = (lo + hi) / 2;
+        Point2 X = A * (1 - mid) + B * mid;
+        bool near = found >= 0 && pointNearEdge(X, P, dist, found);
+        int32_t k;
+        if (!near && findCollision(X, P, dist, k)) {
+            near = true;
+            found = k;
+        }
+        if (near)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
+    if (found < 0) {
+        int32_t k;
+        if (findCollision(B, P, dist, k)) found = k;
+    }
+    edge = found + 1;
+    R = A * (1 - lo) + B * lo;
+}
+
+void closedOutlineNormals(const Array<Point2>& P, Array<Point2>& N) {
+    computeLoopNormals(P, N);
+}
+
+namespace {
+
+// The one rule in which the two offsets differ: at which sharp turns a corner beside a very short edge is moved
+// along the longer edge's normal alone instead of being mitred into a spike.
+enum class ShortEdgeRule { RightTurns, ByDistanceSign };
+
+int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
+    const double sharpTurn = 0.5235987833; // 30 degrees
+    int32_t n = P.count();
+    Q.setCount(n);
+    if (n == 0) return 0;
+
+    for (int32_t i = 0; i < n; ++i) {
+        Line2 prevLine = prevEdgeLine(i, P);
+        Line2 nextLine = nextEdgeLine(i, P);
+        Point2 a = unitDirection(prevLine), b = unitDirection(nextLine);
+        double turn = std::atan2(a.cross(b), a.dot(b));
+        bool shortEdgeRule = turn < -sharpTurn;
+        if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = turn > sharpTurn;
+        const Point2& Pi = P[i];
+        if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) {
+            Q[i] = Pi - nextLine.normal * d;
+        } else if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) {
+            Q[i] = Pi - prevLine.normal * d;
+        } else if (a.dot(b) > 0.9999) {
+            Q[i] = nextLine.origin - nextLine.normal * d;
+        } else {
+            Line2 p2 = prevLine.offsetBy(-d), n2 = nextLine.offsetBy(-d);
+            if (!p2.intersectLines(n2, Q[i])) Q[i] = n2.origin;
+        }
+    }
+    if (d <= 0) return 0;
+
+    const double near = 0.999 * d;
+    Array<uint8_t> hit(n, 10);
+    hit.setCount(n);
+    int32_t clear = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t k;
+        hit[i] = findCollision(Q[i], P, near, k) ? 1 : 0;
+        if (!hit[i]) ++clear;
+    }
+    if (clear == n) return 0;
+
+    int32_t start = -1;
+    if (clear == 0) {
+        const double sinMinus10 = std::sin(-10 * 0.01745329278);
+        for (int32_t i = 0; i < n; ++i) {
+            Line2 prevLine = prevEdgeLine(i, P);
+            Line2 nextLine = nextEdgeLine(i, P);
+            Point2 a = unitDirection(prevLine), b = unitDirection(nextLine);
+            if (!(a.cross(b) < sinMinus10 && Point2::distance(P[wrap(i + 1, n)], P[i]) < 0.01 && a.dot(b) <= 0.9999))
+                continue;
+            Point2 X;
+            int32_t k;
+            if (!prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d), X)) continue;
+            if (findCollision(X, P, near, k)) continue;
+            int32_t j = wrap(i + 1, n);
+            Q[i] = Q[j] = X;
+            hit[i] = hit[j] = 0;
+            start = i;
+        }
+        if (start < 0) {
+            // Nothing of the ring survives: it shrinks to a point instead of turning inside out.
+            Point2 c;
+            for (const Point2& p : P) c += p;
+            c = c * (1.0 / n);
+            for (Point2& q : Q) q = c;
+            return 0;
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            if (!hit[i]) {
+                start = i;
+                break;
+            }
+        }
+    }
+
+    Array<uint8_t> full(n, 10);
+    full.setCount(n);
+    for (int32_t j = 0; j < n; ++j) {
+        int32_t j1 = wrap(j + 1, n), k;
+        full[j] = hit[j] && hit[j1] && findCollision((Q[j] + Q[j1]) * 0.5, P, near, k) ? 1 : 0;
+    }
+
+    int64_t k = start;
+    while (k <= static_cast<int64_t>(start) + n - 1) {
+        int32_t cur = wrap(k, n);
+        if (!hit[cur]) {
+            ++k;
+            continue;
+        }
+        int32_t prev = wrap(k - 1, n);
+        if (hit[prev] && full[prev]) {
+            ++k;
+            continue;
+        }
+        Point2 anchor = hit[prev] ? (Q[prev] + Q[cur]) * 0.5 : Q[prev];
+        Point2 R;
+        int32_t edge = 0;
+        pullBack(anchor, Q[cur], P, near, R, edge);
+        int64_t next = k + 1;
+        // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
+        while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
+        int64_t diff = std::llabs(next - edge) % n;
+        if (diff > 5) {
+            // The collision is far along the outline: not a local fan, so the run is left as it is.
+            std::printf("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
+            ++k;
+            continue;
+        }
+        for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
+        k = next;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q) {
+    return offsetWith(P, d, Q, ShortEdgeRule::RightTurns);
+}
+
+int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
+    return offsetWith(P, d, Q, ShortEdgeRule::ByDistanceSign);
+}
+
+} // namespace qx

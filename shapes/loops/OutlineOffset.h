@@ -1,0 +1,39 @@
+// Moving a closed 2D outline sideways by a signed distance: mitred corners, then a repair of the points that come
+// closer to the input outline than the distance (pulled back, or whole runs collapsed onto one point). Positive
+// distances move points to the right of the direction of travel, away from the filled side of loops oriented by
+// nesting.
+//
+//   Array<Point2> ring(0, 20);
+//   offsetOutline(outline, 2.0, ring);   // one point per input point
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Line2.h"
+#include "scene/math/Point2.h"
+
+#include <cstdint>
+
+namespace qx {
+
+// For the sweep's rings: the short-edge rule at sharp right turns.
+int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q);
+// For the front-face offset: as offsetOutline, but with a negative distance the short-edge rule applies at sharp left
+// turns instead.
+int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
+
+// The line of the nearest edge of non-zero length ending at (prev) or starting at (next) point i.
+Line2 prevEdgeLine(int32_t i, const Array<Point2>& P);
+Line2 nextEdgeLine(int32_t i, const Array<Point2>& P);
+
+// Whether X lies nearer than dist to edge k of P (to its end points beyond its ends).
+bool pointNearEdge(const Point2& X, const Array<Point2>& P, double dist, int32_t k);
+// The first edge of P nearer than dist to X.
+bool findCollision(const Point2& X, const Array<Point2>& P, double dist, int32_t& k);
+// The last point on the way from A to B that is clear of every edge, to 0.001 of the way. edge receives the colliding
+// edge's index + 1 (0 when none was met).
+void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge);
+
+// One normal per point, to the right of the averaged direction of its two edges.
+void closedOutlineNormals(const Array<Point2>& P, Array<Point2>& N);
+
+} // namespace qx

@@ -1,0 +1,260 @@
+// Turning overlapping and self-crossing loops into clean outlines: winding classification of every edge, shared
+// vertices at crossings, and the re-linking that keeps only the boundary of the filled region.
+#include "shapes/loops/PolyShape2.h"
+
+#include "shapes/loops/ClosePairSweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+struct ClassEdge {
+    Range x;
+    double slope, intercept;
+    int32_t direction; // +1 when the edge runs towards -x
+    int32_t rec;
+};
+
+struct ClassEvent {
+    double x;
+    int32_t edge;
+    int32_t kind; // 0 start, 1 query, 2 end
+};
+
+Point2 turned(const Point2& p, int32_t pass) {
+    return pass == 0 ? p : Point2(-p.y, p.x);
+}
+
+// Both the record and its successor take part.
+bool hasEdge(const PolyShape2& s, int32_t rec) {
+    if (rec < 0 || rec >= s.precs.count()) return false;
+    const Prec& p = s.precs[rec];
+    if (p.vertexID < 0 || p.next < 0 || p.next >= s.precs.count()) return false;
+    const Prec& q = s.precs[p.next];
+    return q.vertexID >= 0 && q.next >= 0;
+}
+
+void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
+    int32_t n = s.precs.count();
+    intervals.setCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const Prec& p = s.precs[i];
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+            intervals[i] = Range(1, -1);
+            continue;
+        }
+        double a = s.vertices[p.vertexID].x, b = s.vertices[s.precs[p.next].vertexID].x;
+        intervals[i] = Range(std::min(a, b), std::max(a, b));
+    }
+}
+
+} // namespace
+
+int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
+    int32_t n = precs.count();
+    classes.setCount(n);
+    for (int32_t& c : classes) c = -999;
+    std::vector<ClassEdge> edges;
+    std::vector<ClassEvent> events;
+    edges.reserve(n);
+    events.reserve(3 * static_cast<size_t>(n));
+    std::vector<int32_t> active, position;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        edges.clear();
+        events.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const Prec& p = precs[i];
+            if (p.vertexID < 0 || p.next < 0 || p.next >= n || precs[p.next].vertexID < 0) continue;
+            Point2 A = turned(vertices[p.vertexID], pass);
+            Point2 B = turned(vertices[precs[p.next].vertexID], pass);
+            if (A.x == B.x) continue;
+            ClassEdge e;
+            e.x = Range(std::min(A.x, B.x), std::max(A.x, B.x));
+            e.slope = (B.y - A.y) / (B.x - A.x);
+            e.intercept = A.y - e.slope * A.x;
+            e.direction = A.x > B.x ? 1 : -1;
+            e.rec = i;
+            edges.push_back(e);
+        }
+        for (int32_t k = 0; k < static_cast<int32_t>(edges.size()); ++k) {
+            const ClassEdge& e = edges[k];
+            events.push_back(ClassEvent{e.x.min, k, 0});
+            bool query = pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == -999;
+            if (query) events.push_back(ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1});
+            events.push_back(ClassEvent{e.x.max, k, 2});
+        }
+        std::sort(events.begin(), events.end(), [](const ClassEvent& a, const ClassEvent& b) {
+            return a.x < b.x || (a.x == b.x && a.kind < b.kind);
+        });
+        active.clear();
+        position.assign(edges.size(), -1);
+        for (const ClassEvent& ev : events) {
+            if (ev.kind == 0) {
+                position[ev.edge] = static_cast<int32_t>(active.size());
+                active.push_back(ev.edge);
+            } else if (ev.kind == 2) {
+                int32_t at = position[ev.edge];
+                int32_t moved = active.back();
+                active[at] = moved;
+                position[moved] = at;
+                active.pop_back();
+                position[ev.edge] = -1;
+            } else {
+                const ClassEdge& e = edges[ev.edge];
+                double xm = ev.x;
+                double ym = e.slope * xm + e.intercept;
+                int32_t above = 0, below = 0;
+                for (int32_t k : active) {
+                    if (k == ev.edge) continue;
+                    const ClassEdge& a = edges[k];
+                    if (!(a.x.min <= xm && xm < a.x.max)) continue;
+                    double y = a.slope * xm + a.intercept;
+                    // An edge lying on this one (the same line) says nothing about either side.
+                    if (std::fabs(y - ym) < 0.001 && std::fabs(a.slope - e.slope) < 0.001 &&
+                        std::fabs(a.intercept - e.intercept) < 0.001)
+                        continue;
+                    if (y > ym)
+                        above += a.direction;
+                    else
+                        below += a.direction;
+                }
+                int32_t cls;
+                if (above == 0)
+                    cls = e.direction == -1 ? -1 : 0;
+                else if (below == 0)
+                    cls = e.direction == 1 ? -1 : 0;
+                else
+                    cls = e.direction == -1 ? -below : above;
+                classes[e.rec] = cls;
+            }
+        }
+    }
+    return 0;
+}
+
+int32_t PolyShape2::splitIntersections() {
+    struct Split {
+        int32_t rec;
+        double t;
+        int32_t vertex;
+    };
+    std::vector<Split> splits;
+    Array<Range> intervals(0, 20);
+    edgeIntervals(*this, intervals);
+    ClosePairSweep sweep;
+    sweep.start(intervals);
+    int32_t i, j;
+    while (sweep.next(i, j)) {
+        if (!hasEdge(*this, i) || !hasEdge(*this, j)) continue;
+        int32_t a0 = precs[i].vertexID, a1 = precs[precs[i].next].vertexID;
+        int32_t b0 = precs[j].vertexID, b1 = precs[precs[j].next].vertexID;
+        if (a0 == a1 || a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1 || b0 == b1) continue;
+        Line2 s1(vertices[a0], vertices[a1]), s2(vertices[b0], vertices[b1]);
+        double t;
+        if (!s1.intersectSegments(s2, &t)) continue;
+        Point2 P = s1.pointAt(t);
+        int32_t v = appendInterpolated(a0, a1, t, P);
+        splits.push_back(Split{i, t, v});
+        splits.push_back(Split{j, s2.parameterOf(P), v});
+    }
+    // Along each edge by parameter; equal parameters keep the order they were found in.
+    std::stable_sort(splits.begin(), splits.end(),
+                     [](const Split& a, const Split& b) { return a.rec < b.rec || (a.rec == b.rec && a.t < b.t); });
+    int32_t owner = -1, current = -1;
+    for (const Split& sp : splits) {
+        if (sp.rec != owner) owner = current = sp.rec;
+        int32_t r = precs.append(Prec{sp.vertex, precs[current].next});
+        precs[current].next = r;
+        current = r;
+    }
+    return 0;
+}
+
+int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random) {
+    // Each move is random, so a vertex can land within the tolerance again; the passes go on until nothing touches.
+    // The bound only guards against a configuration that no move can untangle.
+    const int32_t maxPasses = 1000;
+    Array<Range> intervals(0, 20);
+    for (int32_t pass = 0; pass < maxPasses; ++pass) {
+        bool moved = false;
+        edgeIntervals(*this, intervals);
+        ClosePairSweep sweep;
+        sweep.start(intervals);
+        int32_t a, b;
+        while (sweep.next(a, b)) {
+            if (!hasEdge(*this, a) || !hasEdge(*this, b)) continue;
+            int32_t p0 = precs[a].vertexID, p1 = precs[precs[a].next].vertexID;
+            int32_t q0 = precs[b].vertexID, q1 = precs[precs[b].next].vertexID;
+            if (p0 == p1 || p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1 || q0 == q1) continue;
+            Line2 l1(vertices[p0], vertices[p1]), l2(vertices[q0], vertices[q1]);
+            auto nudge = [&](const Line2& line, int32_t v) {
+                const Point2& X = vertices[v];
+                if (!(std::fabs(line.signedDistance(X)) < tolerance)) return;
+                double t = line.parameterOf(X);
+                if (!(t >= 0 && t <= 1)) return;
+                double dx = (random() - 0.5) * 2 * tolerance;
+                double dy = (random() - 0.5) * 2 * tolerance;
+                vertices[v] = Point2(X.x + dx, X.y + dy);
+                moved = true;
+            };
+            nudge(l1, q0);
+            nudge(l1, q1);
+            nudge(l2, p0);
+            nudge(l2, p1);
+        }
+        if (!moved) break;
+    }
+    return 0;
+}
+
+int32_t PolyShape2::separateTouching(double tolerance) {
+    // A fixed seed per call: the same shape always resolves the same way, whatever ran before.
+    std::mt19937 engine(0x5eed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    return separateTouching(tolerance, [&]() { return unit(engine); });
+}
+
+int32_t PolyShape2::resolveOverlaps() {
+    separateTouching(0.001);
+    splitIntersections();
+    Array<int32_t> classes(0, 20);
+    classifyLoops(classes);
+    int32_t n = precs.count();
+    // Only edges between winding 0 and winding 1 are on the boundary of the filled region.
+    for (int32_t i = 0; i < n; ++i)
+        if (classes[i] != 0) precs[i].next = -1;
+
+    std::vector<int32_t> order(n);
+    for (int32_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](int32_t a, int32_t b) { return precs[a].vertexID < precs[b].vertexID; });
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        int32_t a = order[k], b = order[k + 1];
+        if (precs[a].vertexID != precs[b].vertexID || precs[a].vertexID < 0) continue;
+        bool aCut = precs[a].next == -1, bCut = precs[b].next == -1;
+        if (aCut && bCut) continue;
+        if (aCut != bCut) {
+            int32_t& from = aCut ? precs[b].next : precs[a].next;
+            int32_t& to = aCut ? precs[a].next : precs[b].next;
+            to = from;
+            from = -1;
+        } else {
+            std::printf("vertex %d shared without merge.\n", precs[a].vertexID);
+            std::printf("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);
+            std::printf("  prec[%d].vertexID = %d, .next = %d\n", b, precs[b].vertexID, precs[b].next);
+        }
+    }
+    for (Prec& p : precs)
+        if (p.next == -1) p.vertexID = -1;
+    removeCollinear(0.01);
+    compact();
+    return 0;
+}
+
+} // namespace qx

@@ -1,0 +1,73 @@
+#include "shapes/loops/PointGrid2.h"
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+namespace qx {
+
+int32_t PointGrid2::cellOf(double offset, double scale, int32_t n) {
+    double c = std::trunc(offset * scale);
+    // Clamped as a double first: a query box far outside the bounds must not overflow the conversion.
+    if (!(c > 0)) return 0;
+    if (c > n - 1) return n - 1;
+    return static_cast<int32_t>(c);
+}
+
+int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t cellsY) {
+    nx = cellsX < 1 ? 1 : cellsX;
+    ny = cellsY < 1 ? 1 : cellsY;
+    bounds = Box2();
+    for (const Point2& p : points) bounds.extend(p);
+    scaleX = bounds.x.min < bounds.x.max ? (nx - 0.001) / (bounds.x.max - bounds.x.min) : 0;
+    scaleY = bounds.y.min < bounds.y.max ? (ny - 0.001) / (bounds.y.max - bounds.y.min) : 0;
+
+    int64_t cells = static_cast<int64_t>(nx) * ny;
+    if (cells > INT32_MAX) throw std::bad_alloc();
+    buckets.setCount(static_cast<int32_t>(cells));
+    for (Bucket& b : buckets) b = Bucket();
+    int32_t n = points.count();
+    Array<int32_t> cellOfPoint(n, 10);
+    cellOfPoint.setCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t cell = nx * rowOf(points[i].y) + columnOf(points[i].x);
+        cellOfPoint[i] = cell;
+        ++buckets[cell].count;
+    }
+    int32_t running = 0;
+    for (Bucket& b : buckets) {
+        if (b.count > 0) {
+            b.start = running;
+            running += b.count;
+        }
+    }
+    ids.setCount(n);
+    Array<int32_t> fill(static_cast<int32_t>(cells), 10);
+    fill.setCount(static_cast<int32_t>(cells));
+    for (int32_t& f : fill) f = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t cell = cellOfPoint[i];
+        ids[buckets[cell].start + fill[cell]++] = i;
+    }
+    return 0;
+}
+
+int32_t PointGrid2::query(double xmin, double xmax, double ymin, double ymax, Array<int32_t>& out) const {
+    out.clear();
+    if (buckets.isEmpty()) return -1;
+    int32_t c0 = columnOf(xmin);
+    int32_t c1 = columnOf(xmax);
+    if (c1 < c0) c1 = c0;
+    int32_t r0 = rowOf(ymin);
+    int32_t r1 = rowOf(ymax);
+    if (r1 < r0) r1 = r0;
+    for (int32_t r = r0; r <= r1; ++r) {
+        for (int32_t c = c0; c <= c1; ++c) {
+            const Bucket& b = buckets[nx * r + c];
+            for (int32_t k = 0; k < b.count; ++k) out.append(ids[b.start + k]);
+        }
+    }
+    return 0;
+}
+
+} // namespace qx

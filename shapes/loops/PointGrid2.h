@@ -1,0 +1,44 @@
+// PointGrid2: a uniform bucket grid over 2D points, telling which points lie near a box. Queries answer whole cells;
+// callers filter the points themselves.
+//
+//   PointGrid2 grid;
+//   grid.build(points, 50, 50);
+//   Array<int32_t> ids;
+//   grid.query(xmin, xmax, ymin, ymax, ids);   // indices into points
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Box2.h"
+#include "scene/math/Point2.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class PointGrid2 {
+public:
+    struct Bucket {
+        int32_t count = 0;
+        int32_t start = -1; // position in ids of the cell's first id; -1 when the cell is empty
+    };
+
+    PointGrid2() = default;
+
+    int32_t build(const Array<Point2>& points, int32_t nx, int32_t ny);
+    // -1 when the grid was never built.
+    int32_t query(double xmin, double xmax, double ymin, double ymax, Array<int32_t>& out) const;
+
+    int32_t nx = 1, ny = 1;
+    Box2 bounds;
+    double scaleX = 0, scaleY = 0; // cells per unit, 0 when the extent is not positive
+    Array<int32_t> ids{0, 10};
+    Array<Bucket> buckets{0, 10};
+
+    int32_t columnOf(double x) const { return cellOf(x - bounds.x.min, scaleX, nx); }
+    int32_t rowOf(double y) const { return cellOf(y - bounds.y.min, scaleY, ny); }
+
+private:
+    static int32_t cellOf(double offset, double scale, int32_t n);
+};
+
+} // namespace qx

@@ -1,0 +1,161 @@
+#include "shapes/loops/PolyShape2.h"
+
+#include "shapes/loops/ClosePairSweep.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace qx {
+
+PolyShape2::PolyShape2(const PolyShape2& src)
+    : PointGrid2(src), gridIds(src.gridIds), precs(src.precs), vertices(src.vertices), normals(src.normals) {}
+
+PolyShape2& PolyShape2::operator=(const PolyShape2& src) {
+    if (this == &src) return *this;
+    PointGrid2::operator=(src);
+    gridIds = src.gridIds;
+    precs = src.precs;
+    vertices = src.vertices;
+    normals = src.normals;
+    readerActive = false;
+    readerCursor = 0;
+    return *this;
+}
+
+void PolyShape2::clear() {
+    precs.setCount(0);
+    vertices.setCount(0);
+    normals.setCount(0);
+    readerActive = false;
+    readerCursor = 0;
+}
+
+int32_t PolyShape2::addLoop(const Array<Point2>& points, const Array<Point2>& pointNormals) {
+    int32_t n = points.count();
+    if (n == 0) return -1;
+    int32_t base = precs.count();
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t v = vertices.append(points[i]);
+        normals.append(i < pointNormals.count() ? pointNormals[i] : Point2());
+        precs.append(Prec{v, base + i + 1});
+    }
+    precs[base + n - 1].next = base;
+    return base + n - 1;
+}
+
+int32_t PolyShape2::appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p) {
+    int32_t v = vertices.append(p);
+    if (!normals.isEmpty()) {
+        Point2 na = va < normals.count() ? normals[va] : Point2();
+        Point2 nb = vb < normals.count() ? normals[vb] : Point2();
+        normals.append(na * (1 - t) + nb * t);
+    }
+    return v;
+}
+
+int32_t PolyShape2::weld(double tolerance) {
+    int32_t n = precs.count();
+    Array<Range> intervals(n, 20);
+    intervals.setCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (precs[i].vertexID < 0) {
+            intervals[i] = Range(1, -1);
+        } else {
+            double x = vertices[precs[i].vertexID].x;
+            intervals[i] = Range(x - tolerance, x + tolerance);
+        }
+    }
+    ClosePairSweep sweep;
+    sweep.start(intervals);
+    int32_t welded = 0;
+    int32_t a, b;
+    while (sweep.next(a, b)) {
+        int32_t va = precs[a].vertexID, vb = precs[b].vertexID;
+        if (Point2::distance(vertices[va], vertices[vb]) > tolerance) continue;
+        // The larger index gives way, so a group of close vertices settles on its smallest index.
+        if (va >= vb)
+            precs[a].vertexID = vb;
+        else
+            precs[b].vertexID = va;
+        ++welded;
+    }
+    std::printf("%d prec's welded.\n", welded);
+
+    for (;;) {
+        int32_t removed = 0;
+        for (int32_t i = 0; i < precs.count(); ++i) {
+            while (precs[i].vertexID >= 0 && precs[i].next >= 0) {
+                int32_t nx = precs[i].next;
+                if (precs[nx].vertexID != precs[i].vertexID) break;
+                precs[i].next = precs[nx].next;
+                precs[nx].vertexID = -1;
+                ++removed;
+                if (precs[i].next == i) precs[i].vertexID = -1; // the loop collapsed to one corner
+            }
+        }
+        std::printf("%d duplicate vertices.\n", removed);
+        if (removed == 0) break;
+    }
+    return 0;
+}
+
+int32_t PolyShape2::removeCollinear(double tolerance) {
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int32_t i = 0; i < precs.count(); ++i) {
+            if (!isLive(i)) continue;
+            int32_t j = precs[i].next;
+            if (!isLive(j)) continue;
+            int32_t k = precs[j].next;
+            if (!isLive(k)) continue;
+            Line2 line(vertexOf(i), vertexOf(k));
+            if (!(std::fabs(line.signedDistance(vertexOf(j))) < tolerance)) continue;
+            precs[i].next = k;
+            precs[j] = Prec{-1, -1};
+            if (precs[k].next == i) { // only two corners would remain
+                precs[i] = Prec{-1, -1};
+                precs[k] = Prec{-1, -1};
+            }
+            changed = true;
+        }
+    }
+    return 0;
+}
+
+int32_t PolyShape2::compact() {
+    int32_t n = precs.count();
+    Array<int32_t> map(n, 20);
+    map.setCount(n);
+    Array<Prec> kept(n, 20);
+    for (int32_t i = 0; i < n; ++i) {
+        if (isLive(i)) {
+            map[i] = kept.append(precs[i]);
+        } else {
+            map[i] = -1;
+        }
+    }
+    bool keepNormals = normals.count() == vertices.count();
+    Array<Point2> newVertices(kept.count(), 20);
+    Array<Point2> newNormals(keepNormals ? kept.count() : 0, 20);
+    // Old vertex -> its newest copy; records that shared a vertex keep sharing the copy made for the last of them.
+    Array<int32_t> vertexMap(vertices.count(), 20);
+    vertexMap.setCount(vertices.count());
+    for (int32_t& v : vertexMap) v = -1;
+    for (const Prec& p : kept) {
+        vertexMap[p.vertexID] = newVertices.append(vertices[p.vertexID]);
+        if (keepNormals) newNormals.append(normals[p.vertexID]);
+    }
+    for (Prec& p : kept) {
+        p.vertexID = vertexMap[p.vertexID];
+        p.next = map[p.next];
+    }
+    precs = kept;
+    vertices = newVertices;
+    normals = newNormals;
+    readerActive = false;
+    readerCursor = 0;
+    return 0;
+}
+
+} // namespace qx

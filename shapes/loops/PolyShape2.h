@@ -1,0 +1,106 @@
+// PolyShape2: a set of closed 2D loops kept as linked corner records over one shared vertex table, so that loops can
+// share vertices and be cut, re-linked and merged without copying points. Outlines run counter-clockwise and holes
+// clockwise with y up.
+//
+//   PolyShape2 shape;
+//   shape.addLoop(points, normals);      // once per outline or hole
+//   shape.weld(0.001);
+//   shape.organizeLoops();               // orient by nesting
+//   shape.resolveOverlaps();             // where loops may overlap or cross
+//   shape.buildGrid();
+//   Array<int32_t> piece(0, 20);
+//   while (shape.extractPolygon(piece, 256) == 1) { ... }   // convex pieces, vertex indices
+//
+// A record is live when vertexID >= 0 and next >= 0. Record indices are stable until compact(); every operation that
+// adds records appends them.
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Line2.h"
+#include "scene/math/Point2.h"
+#include "shapes/loops/PointGrid2.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace qx {
+
+// One corner of a loop and the edge that leaves it.
+struct Prec {
+    int32_t vertexID = -1; // -1: deleted
+    int32_t next = -1;     // -1: cut (open) link
+    bool operator==(const Prec& b) const { return vertexID == b.vertexID && next == b.next; }
+};
+
+// A source of uniform fractions in [0, 1), for the small random moves of separateTouching.
+using UnitRandom = std::function<double()>;
+
+class PolyShape2 : public PointGrid2 {
+public:
+    PolyShape2() = default;
+    PolyShape2(const PolyShape2& src);
+    PolyShape2& operator=(const PolyShape2& src);
+
+    // Counts of precs, vertices and normals to 0; the grid and gridIds are left alone.
+    void clear();
+    // Appends one closed loop of new vertices; normals missing at the end are taken as zero. Answers the last record
+    // added, or -1 for an empty loop.
+    int32_t addLoop(const Array<Point2>& points, const Array<Point2>& pointNormals);
+    int32_t weld(double tolerance);
+    int32_t removeCollinear(double tolerance);
+    int32_t compact();
+
+    bool isLive(int32_t rec) const {
+        return rec >= 0 && rec < precs.count() && precs[rec].vertexID >= 0 && precs[rec].next >= 0;
+    }
+    const Point2& vertexOf(int32_t rec) const { return vertices[precs[rec].vertexID]; }
+
+    // Loop queries and clipping.
+    int32_t loopContainsPoint(int32_t start, int32_t vertex) const;
+    bool isClockwise(int32_t start) const;
+    void reverseLoop(int32_t start);
+    int32_t organizeLoops();
+    int32_t loopNesting(Array<int32_t>& starts, Array<int32_t>& depths);
+    int32_t clipByLine(const Line2& line);
+    int32_t splitByLine(const Line2& line);
+    int32_t cutByGrid(const Point2& step, const Point2& origin, bool splitOnly);
+
+    // Convex pieces and whole loops.
+    int32_t buildGrid();
+    int32_t extractPolygon(Array<int32_t>& out, int32_t maxSides);
+    int32_t extractLoop(Array<int32_t>& out, int32_t maxCount);
+    int32_t extractLoopAt(int32_t start, Array<int32_t>& out, int32_t maxCount);
+    // The whole loop from start, however long; the reader is left idle.
+    int32_t extractWholeLoopAt(int32_t start, Array<int32_t>& out);
+    int32_t splitByDiagonal(int32_t a, int32_t b);
+    int32_t findPredecessor(int32_t b) const;
+
+    // Outline normals.
+    int32_t treatSpikes(double angle, double cutBack);
+
+    // Overlap resolution.
+    int32_t classifyLoops(Array<int32_t>& classes) const;
+    int32_t splitIntersections();
+    int32_t separateTouching(double tolerance, const UnitRandom& random);
+    // With the shape's own generator, seeded afresh on every call so that results never depend on earlier calls.
+    int32_t separateTouching(double tolerance);
+    int32_t resolveOverlaps();
+
+    Array<int32_t> gridIds{0, 10};
+    Array<Prec> precs{0, 20};
+    Array<Point2> vertices{0, 20};
+    Array<Point2> normals{0, 20};
+
+private:
+    int32_t readRun(int32_t start, Array<int32_t>& out, int32_t maxCount);
+    int32_t findLoops(Array<int32_t>& starts, Array<int32_t>& depths);
+    int32_t clipOrSplit(const Line2& line, bool splitOnly);
+    int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
+
+    // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
+    // another shape's reading start at a foreign record.
+    bool readerActive = false;
+    int32_t readerCursor = 0;
+};
+
+} // namespace qx

@@ -1,0 +1,151 @@
+#include "LoopFixtures.h"
+#include "shapes/loops/ClosePairSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+TEST(ClosePairSweep, DeliversEveryOverlappingPairOnceSmallerMinimumFirst) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> pos(0, 100), len(0, 3);
+    Array<Range> items(0, 20);
+    for (int i = 0; i < 1000; ++i) {
+        double a = pos(rng);
+        // Every tenth item takes no part; a few are single points.
+        if (i % 10 == 0)
+            items.append(Range(1, -1));
+        else
+            items.append(Range(a, i % 17 == 0 ? a : a + len(rng)));
+    }
+    std::set<std::pair<int, int>> expected;
+    for (int i = 0; i < items.count(); ++i)
+        for (int j = i + 1; j < items.count(); ++j)
+            if (!items[i].isEmpty() && !items[j].isEmpty() && items[i].min <= items[j].max &&
+                items[j].min <= items[i].max)
+                expected.insert({i, j});
+
+    ClosePairSweep sweep;
+    sweep.start(items);
+    std::set<std::pair<int, int>> seen;
+    int32_t a, b;
+    while (sweep.next(a, b)) {
+        EXPECT_LE(items[a].min, items[b].min);
+        EXPECT_TRUE(seen.insert({std::min(a, b), std::max(a, b)}).second) << "pair twice: " << a << " " << b;
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(PolyShape2, AddLoopLinksOneClosedCycleOfNewVertices) {
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
+    EXPECT_EQ(s.addLoop(toArray({{5, 5}, {6, 5}, {6, 6}}), Array<Point2>(0, 10)), 6);
+    std::vector<std::pair<int, int>> got;
+    for (const Prec& p : s.precs) got.push_back({p.vertexID, p.next});
+    std::vector<std::pair<int, int>> want = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 4}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(s.normals.count(), s.vertices.count());
+}
+
+TEST(PolyShape2, WeldReportsItsWorkOnStandardOutput) {
+    struct Case {
+        const char* what;
+        Rings rings;
+        std::string output;
+    } cases[] = {
+        {"empty shape", {}, "0 prec's welded.\n0 duplicate vertices.\n"},
+        {"nothing close", {square(0, 0, 1, 1)}, "0 prec's welded.\n0 duplicate vertices.\n"},
+        {"doubled corner",
+         {{{0, 0}, {1, 0}, {1, 0.0005}, {1, 1}, {0, 1}}},
+         "1 prec's welded.\n1 duplicate vertices.\n0 duplicate vertices.\n"},
+        {"two squares sharing an edge",
+         {square(0, 0, 1, 1), square(1, 0, 2, 1)},
+         "2 prec's welded.\n0 duplicate vertices.\n"},
+    };
+    for (Case& c : cases) {
+        PolyShape2 s = shapeOf(c.rings);
+        EXPECT_EQ(stdoutOf([&] { s.weld(0.001); }), c.output) << c.what;
+    }
+}
+
+TEST(PolyShape2, WeldMergesWithinTheToleranceInclusive) {
+    // Exactly the tolerance apart still welds; the larger vertex index gives way.
+    PolyShape2 s = shapeOf({{{0, 0}, {1, 0}, {1, 1}}, {{1.25, 0}, {3, 0}, {3, 3}}});
+    stdoutOf([&] { s.weld(0.25); });
+    EXPECT_EQ(s.precs[3].vertexID, 1);
+    EXPECT_EQ(s.precs[2].vertexID, 2);
+
+    PolyShape2 t = shapeOf({{{0, 0}, {1, 0}, {1, 1}}, {{1.2501, 0}, {3, 0}, {3, 3}}});
+    stdoutOf([&] { t.weld(0.25); });
+    EXPECT_EQ(t.precs[3].vertexID, 3);
+}
+
+TEST(PolyShape2, WeldCollapsesATwoPointLoopIntoNothing) {
+    PolyShape2 s = shapeOf({{{0, 0}, {0.0001, 0}}});
+    std::string out = stdoutOf([&] { s.weld(0.001); });
+    EXPECT_EQ(out, "1 prec's welded.\n1 duplicate vertices.\n0 duplicate vertices.\n");
+    EXPECT_EQ(s.precs[0].vertexID, -1);
+    EXPECT_EQ(s.precs[1].vertexID, -1);
+}
+
+TEST(PolyShape2, CompactRenumbersAndKeepsSharingOnTheLastCopy) {
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1), square(1, 0, 2, 1)});
+    stdoutOf([&] { s.weld(0.001); });
+    s.precs[0].vertexID = -1; // a deleted record
+    s.precs[3].next = 0;      // its predecessor now points at a dropped record
+    s.compact();
+    ASSERT_EQ(s.precs.count(), 7);
+    // Old records 1 and 4 shared vertex 1, records 2 and 7 vertex 2: each pair ends on the copy made for its later
+    // record, and the link into the dropped record is cut.
+    std::vector<std::pair<int, int>> got;
+    for (const Prec& p : s.precs) got.push_back({p.vertexID, p.next});
+    std::vector<std::pair<int, int>> want = {{3, 1}, {6, 2}, {2, -1}, {3, 4}, {4, 5}, {5, 6}, {6, 3}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(s.vertices.count(), 7);
+    EXPECT_EQ(s.normals.count(), 7);
+    EXPECT_EQ(s.vertices[6], Point2(1, 1));
+    EXPECT_EQ(s.vertices[3], Point2(1, 0));
+
+    PolyShape2 dead = shapeOf({square(0, 0, 1, 1)});
+    for (Prec& p : dead.precs) p.vertexID = -1;
+    dead.compact();
+    EXPECT_EQ(dead.precs.count() + dead.vertices.count() + dead.normals.count(), 0);
+}
+
+TEST(PolyShape2, RemoveCollinearDropsCornersOnTheLineThroughTheirNeighbours) {
+    struct Case {
+        const char* what;
+        Ring ring;
+        int liveAfter;
+    } cases[] = {
+        {"square with a midpoint", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, 4},
+        {"corner just inside the tolerance", {{0, 0}, {1, 0.009}, {2, 0}, {2, 2}, {0, 2}}, 4},
+        {"corner just outside", {{0, 0}, {1, 0.011}, {2, 0}, {2, 2}, {0, 2}}, 5},
+        {"flat triangle goes entirely", {{0, 0}, {1, 0.005}, {2, 0}}, 0},
+    };
+    for (Case& c : cases) {
+        PolyShape2 s = shapeOf({c.ring});
+        s.removeCollinear(0.01);
+        int live = 0;
+        for (int32_t i = 0; i < s.precs.count(); ++i) live += s.isLive(i);
+        EXPECT_EQ(live, c.liveAfter) << c.what;
+    }
+}
+
+TEST(PolyShape2, CopyIsDeep) {
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
+    PolyShape2 c(s);
+    s.vertices[0] = Point2(9, 9);
+    s.precs[0].next = -1;
+    EXPECT_EQ(c.vertices[0], Point2(0, 0));
+    EXPECT_EQ(c.precs[0].next, 1);
+}
+
+} // namespace
+} // namespace qx
