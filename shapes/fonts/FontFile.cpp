@@ -1,0 +1,114 @@
+#include "shapes/fonts/FontFile.h"
+
+#include "shapes/fonts/TrueTypeReader.h"
+#include "shapes/fonts/Type1Reader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace qx {
+
+const char* const kFontOpenFailed = "Unable to open file for reading.";
+const char* const kFontDamaged = "Font data is truncated or damaged.";
+const char* const kFontTableMissing = "Font lacks a required table.";
+const char* const kFontEmptyBox = "Font has an empty bounding box.";
+const char* const kFontTooLarge = "Font holds too many points.";
+const char* const kType1BadFirstByte = "Invalid Type 1 font (2).";
+const char* const kType1BadHeader = "Invalid Type 1 font (3).";
+const char* const kType1NoOutlineData = "Unable to locate font outline data.";
+
+namespace {
+uint8_t fontDebugFlag = 0;
+} // namespace
+
+void setFontDebug(uint8_t on) {
+    fontDebugFlag = on;
+}
+
+uint8_t fontDebug() {
+    return fontDebugFlag;
+}
+
+void fontDebugPrint(const char* format, ...) {
+    if (!fontDebugFlag) return;
+    // Longer lines are cut at the buffer's end.
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    std::fputs(buffer, stdout);
+}
+
+GlyphOutline::GlyphOutline(int32_t code, const char* glyphName) : charCode(code) {
+    if (glyphName) {
+        if (glyphName[0] == '/') ++glyphName;
+        name = String(glyphName);
+    }
+}
+
+int32_t GlyphOutline::pointCount() const {
+    int32_t n = 0;
+    for (const GlyphContour& c : contours) n += c.count();
+    return n;
+}
+
+void FontReader::setError(const char* message) {
+    font_.error = 1;
+    font_.errorMessage = message;
+    fontDebugPrint("%s", message);
+    fontDebugPrint("\n");
+}
+
+bool FontReader::loadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    // Only regular files: a device or a pipe named like a font could block or never end.
+    if (!path || !std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.clear();
+    // Read in chunks up to the cap, so a file that grows after the test above still cannot exceed it.
+    char chunk[65536];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (bytes.size() + static_cast<size_t>(got) > kMaxFontFileBytes) return false;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return !in.bad();
+}
+
+FontFile::FontFile(const char* path, int32_t flags) {
+    const char* dot = path ? std::strrchr(path, '.') : nullptr;
+    std::string ext = dot ? dot : "";
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+    std::unique_ptr<FontReader> reader;
+    if (ext == ".pfa" || ext == ".pfb") {
+        reader = std::make_unique<Type1Reader>(*this);
+        kind = kFontType1;
+    } else if (ext == ".ttf") {
+        reader = std::make_unique<TrueTypeReader>(*this, flags);
+        kind = kFontTrueType;
+    } else {
+        std::fprintf(stderr, "Unrecognized font file type: %s\n", path ? path : "");
+        return;
+    }
+    reader->read(path);
+    // The text profile scales every glyph by 100 over the box height: a font that gives no height is unusable.
+    if (!error && bboxHeight() <= 0) reader->setError(kFontEmptyBox);
+}
+
+const GlyphOutline* FontFile::glyph(int32_t code) const {
+    for (const GlyphOutline& g : glyphs)
+        if (g.charCode == code) return &g;
+    return nullptr;
+}
+
+} // namespace qx

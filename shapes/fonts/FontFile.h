@@ -1,0 +1,118 @@
+// What the text profile sees of a font file: FontFile opens one file with the reader its extension calls for and
+// keeps the glyph outlines, in font units, exactly as the font gives them.
+//
+//   FontFile font("/path/DejaVuSans.ttf", 0);
+//   if (!font.failed())
+//       if (const GlyphOutline* g = font.glyph('A')) ... g->contours, g->advance, g->lsb ...
+//
+// Every contour of a TrueType glyph ends with a repeat of its first point; every Type 1 contour is a start point
+// followed by cubic pieces (two control points and an end point), lines included.
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/core/String.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <vector>
+
+namespace qx {
+
+struct GlyphPoint {
+    int32_t x = 0;
+    int32_t y = 0; // upwards
+    uint8_t onCurve = 1;
+
+    GlyphPoint() = default;
+    GlyphPoint(int32_t x_, int32_t y_, uint8_t on) : x(x_), y(y_), onCurve(on) {}
+    bool operator==(const GlyphPoint& o) const { return x == o.x && y == o.y && onCurve == o.onCurve; }
+};
+
+class GlyphContour : public Array<GlyphPoint> {
+public:
+    GlyphContour() : Array<GlyphPoint>(0, 10) {}
+};
+
+class GlyphOutline {
+public:
+    GlyphOutline() = default;
+    // A leading "/" of the name is dropped.
+    GlyphOutline(int32_t code, const char* glyphName);
+
+    int32_t pointCount() const;
+
+    int32_t charCode = 0;
+    String name;
+    Array<GlyphContour> contours{0, 10};
+    int32_t lsb = 0;
+    int32_t advance = 0;
+};
+
+// The font kinds: which reader filled the font.
+enum : int32_t { kFontType1 = 0, kFontTrueType = 1, kFontNone = 2 };
+// The encodings a Type 1 font can declare.
+enum : int32_t { kStandardEncoding = 0, kISOLatin1Encoding = 1, kOwnEncoding = 2 };
+
+class FontFile {
+public:
+    // Reads the font at path; the caller inspects failed(), the box and the glyphs afterwards.
+    FontFile(const char* path, int32_t flags);
+    // An empty font with no reader chosen, for driving a reader over bytes already in memory.
+    FontFile() = default;
+    ~FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    const GlyphOutline* glyph(int32_t code) const;
+    int32_t bboxHeight() const { return yMax - yMin; }
+    int32_t bboxWidth() const { return xMax - xMin; }
+    int32_t failed() const { return error; }
+    int32_t glyphCount() const { return glyphs.count(); }
+    GlyphOutline& glyphAt(int32_t i) { return glyphs[i]; }
+    const GlyphOutline& glyphAt(int32_t i) const { return glyphs[i]; }
+
+    int32_t kind = kFontNone;
+    String name;
+    int32_t encoding = kStandardEncoding;
+    int32_t yMax = 0, yMin = 0, xMax = 0, xMin = 0;
+    Array<GlyphOutline> glyphs{256, 10};
+    int32_t error = 0;
+    const char* errorMessage = nullptr;
+};
+
+// The failure messages a reader leaves in FontFile::errorMessage.
+extern const char* const kFontOpenFailed;     // "Unable to open file for reading."
+extern const char* const kFontDamaged;        // a count, offset or length that the data cannot hold
+extern const char* const kFontTableMissing;   // a TrueType table the outlines need is absent
+extern const char* const kFontEmptyBox;       // nothing to scale text by
+extern const char* const kFontTooLarge;       // more points than any real font holds
+extern const char* const kType1BadFirstByte;  // "Invalid Type 1 font (2)."
+extern const char* const kType1BadHeader;     // "Invalid Type 1 font (3)."
+extern const char* const kType1NoOutlineData; // "Unable to locate font outline data."
+
+class FontReader {
+public:
+    explicit FontReader(FontFile& font) : font_(font) {}
+    virtual ~FontReader() = default;
+    virtual void read(const char* path) = 0;
+
+    void setError(const char* message);
+
+protected:
+    // The whole file when path names a regular file of at most kMaxFontFileBytes; false otherwise.
+    static bool loadFileBytes(const char* path, std::vector<uint8_t>& bytes);
+
+    FontFile& font_;
+};
+
+// Font files larger than this are refused: the largest fonts in use are a few megabytes.
+constexpr size_t kMaxFontFileBytes = 64u << 20;
+// Points a font may produce in all (composites and re-keyed copies included) before it counts as hostile.
+constexpr int64_t kMaxFontPoints = 8 << 20;
+
+// The diagnostics switch (process-wide, off at start) and the printer every reader writes through.
+void setFontDebug(uint8_t on);
+uint8_t fontDebug();
+void fontDebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace qx

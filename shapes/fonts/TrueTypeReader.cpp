@@ -1,0 +1,641 @@
+#include "shapes/fonts/TrueTypeReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace qx {
+
+namespace {
+
+// Coordinates beyond this are no real design: they are clamped so that sums and box sizes stay in 32 bits.
+constexpr int64_t kMaxCoordinate = 1 << 24;
+
+int32_t clampCoordinate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxCoordinate, kMaxCoordinate));
+}
+
+int32_t tagValue(const char* tag) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(tag[0])) << 24) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(tag[1])) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(tag[2])) << 8) |
+                                static_cast<uint32_t>(static_cast<uint8_t>(tag[3])));
+}
+
+std::string tagText(int32_t tag) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) {
+        char c = static_cast<char>((static_cast<uint32_t>(tag) >> (24 - 8 * i)) & 0xFF);
+        s[static_cast<size_t>(i)] = (c >= 32 && c < 127) ? c : '?';
+    }
+    return s;
+}
+
+// Composite flags of the glyph data.
+enum : int32_t {
+    kArgsAreWords = 0x0001,
+    kArgsAreXYValues = 0x0002,
+    kHaveScale = 0x0008,
+    kMoreComponents = 0x0020,
+    kHaveXYScale = 0x0040,
+    kHaveTwoByTwo = 0x0080,
+};
+
+// Composites nest only a few levels in real fonts; a deeper chain is treated as a loop.
+constexpr int32_t kMaxCompositeDepth = 64;
+
+// Character codes beyond a byte have no place in the text profile; a trimmed map may not make more.
+constexpr int32_t kMaxTrimmedCodes = 256;
+
+} // namespace
+
+int32_t fixedMul(int32_t v, int32_t f) {
+    int64_t p = static_cast<int64_t>(v) * f;
+    int64_t q = p >= 0 ? (p + 32768) >> 16 : -((-p + 32768) >> 16);
+    return clampCoordinate(q);
+}
+
+GlyphPoint transformPoint(const GlyphPoint& p, const GlyphComponent& k) {
+    int64_t x = static_cast<int64_t>(fixedMul(p.x, k.a)) + fixedMul(p.y, k.c);
+    int64_t y = static_cast<int64_t>(fixedMul(p.x, k.b)) + fixedMul(p.y, k.d);
+    return GlyphPoint(clampCoordinate(x), clampCoordinate(y), p.onCurve);
+}
+
+void TrueTypeReader::read(const char* path) {
+    if (font_.glyphCount() > 0) return;
+    std::vector<uint8_t> bytes;
+    if (!loadFileBytes(path, bytes)) {
+        setError(kFontOpenFailed);
+        return;
+    }
+    readBytes(bytes.data(), bytes.size());
+}
+
+void TrueTypeReader::readBytes(const uint8_t* data, size_t size) {
+    if (font_.glyphCount() > 0) return;
+    ByteCursor file(data, size);
+    bool complete = parseTables(file);
+    if (complete && !charMap_.empty()) {
+        rekeyByCharacter();
+    } else {
+        storeGlyphs();
+    }
+}
+
+bool TrueTypeReader::damaged(ByteCursor& c) {
+    if (!c.failed()) return false;
+    if (!font_.error) setError(kFontDamaged);
+    return true;
+}
+
+bool TrueTypeReader::addPoints(int64_t n) {
+    points_ += n;
+    if (points_ <= kMaxFontPoints) return true;
+    if (!font_.error) setError(kFontTooLarge);
+    return false;
+}
+
+bool TrueTypeReader::parseTables(ByteCursor& file) {
+    uint32_t version = file.u32();
+    fontDebugPrint("sfnt version: %08x\n", version);
+    uint16_t count = file.u16();
+    file.skip(6);
+    fontDebugPrint("Building font table directory:\n");
+    for (int32_t i = 0; i < count && !file.failed(); ++i) {
+        IntTriple t;
+        t.tag = static_cast<int32_t>(file.u32());
+        file.skip(4);
+        t.offset = file.i32();
+        t.length = file.i32();
+        directory_.push_back(t);
+        fontDebugPrint("  %s @ %d, len: %d\n", tagText(t.tag).c_str(), t.offset, t.length);
+    }
+    if (damaged(file)) return false;
+
+    return parseName(file) && parseMaxp(file) && parseCmap(file) && parseHead(file) && parseHhea(file) &&
+           parseLoca(file) && parseGlyf(file) && parseHmtx(file);
+}
+
+bool TrueTypeReader::findTable(const char* tag, ByteCursor& table) {
+    fontDebugPrint("Parsing '%s' table:\n", tag);
+    int32_t want = tagValue(tag);
+    for (const IntTriple& t : directory_) {
+        if (t.tag != want) continue;
+        if (t.offset < 0 || t.length < 0) {
+            setError(kFontDamaged);
+            return false;
+        }
+        ByteCursor whole(table.data(), table.size());
+        table = whole.slice(static_cast<size_t>(t.offset), static_cast<size_t>(t.length));
+        if (whole.failed()) {
+            setError(kFontDamaged);
+            return false;
+        }
+        return true;
+    }
+    // Without every table the outlines or their metrics are incomplete; the text profile must not scale by them.
+    setError(kFontTableMissing);
+    return false;
+}
+
+bool TrueTypeReader::parseName(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("name", t)) return false;
+    t.skip(2);
+    uint16_t count = t.u16();
+    uint16_t stringOffset = t.u16();
+    for (int32_t i = 0; i < count && !t.failed(); ++i) {
+        uint16_t platform = t.u16(), encodingId = t.u16(), language = t.u16(), nameId = t.u16();
+        uint16_t length = t.u16(), offset = t.u16();
+        (void)encodingId;
+        if (t.failed()) break;
+        if (platform > 3 || length > 2048) continue;
+        // A record whose text lies outside the table names nothing; the outlines do not depend on it.
+        size_t at = static_cast<size_t>(stringOffset) + offset;
+        if (at > t.size() || length > t.size() - at) continue;
+        const uint8_t* text = t.data() + at;
+        std::string s;
+        if (platform == 3) {
+            for (uint16_t k = 1; k < length; k += 2) s.push_back(static_cast<char>(text[k]));
+        } else {
+            s.assign(reinterpret_cast<const char*>(text), length);
+        }
+        fontDebugPrint("  %s\n", s.c_str());
+        if (nameId == 4 && ((platform == 1 && language == 0) || language == 0x409))
+            font_.name = String(s.data(), static_cast<int32_t>(s.size()));
+    }
+    return !damaged(t);
+}
+
+bool TrueTypeReader::parseMaxp(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("maxp", t)) return false;
+    t.skip(4);
+    numGlyphs_ = t.u16();
+    if (damaged(t)) return false;
+    fontDebugPrint("  num glyphs: %d\n", numGlyphs_);
+    if (fontDebug() && t.remaining() >= 8) {
+        fontDebugPrint("  max points: %hu\n", t.u16());
+        fontDebugPrint("  max contours: %hu\n", t.u16());
+        fontDebugPrint("  max composite points: %hu\n", t.u16());
+        fontDebugPrint("  max composite contours: %hu\n", t.u16());
+    }
+    return true;
+}
+
+bool TrueTypeReader::parseCmap(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("cmap", t)) return false;
+    t.skip(2);
+    uint16_t records = t.u16();
+    if (damaged(t)) return false;
+    if (records == 0) return true;
+    t.u16(); // platform
+    t.u16(); // encoding
+    int32_t offset = t.i32();
+    if (offset < 0) t.fail();
+    if (!t.failed()) t.seek(static_cast<size_t>(offset));
+    if (damaged(t)) return false;
+    uint16_t format = t.u16();
+    int32_t length = t.u16();
+    t.u16(); // language
+    static const char* const names[] = {"Apple Standard",     "INVALID (1)", "High-byte", "INVALID (3)",
+                                        "Microsoft Standard", "INVALID (5)", "Trimmed"};
+    if (format <= 6)
+        fontDebugPrint("  format %d: %s Character Map\n", format, names[format]);
+    else
+        fontDebugPrint("  format %d: Unknown Character Map!\n", format);
+    switch (format) {
+    case 0:
+        parseCmapFormat0(t);
+        break;
+    case 2:
+        parseCmapFormat2(t, length);
+        break;
+    case 4:
+        parseCmapFormat4(t, length);
+        break;
+    case 6:
+        parseCmapFormat6(t);
+        break;
+    default:
+        break;
+    }
+    return !damaged(t);
+}
+
+void TrueTypeReader::parseCmapFormat0(ByteCursor& t) {
+    for (int32_t c = 0; c < 256 && !t.failed(); ++c) charMap_.push_back(t.u8());
+}
+
+void TrueTypeReader::parseCmapFormat2(ByteCursor& t, int32_t length) {
+    int32_t keys[256];
+    int32_t maxIndex = 0;
+    for (int32_t c = 0; c < 256; ++c) {
+        keys[c] = t.u16() / 8;
+        maxIndex = std::max(maxIndex, keys[c]);
+    }
+    t.skip(static_cast<size_t>(maxIndex + 1) * 8);
+    int32_t arrayCount = (length - 518 - 8 * (maxIndex + 1)) / 2;
+    if (arrayCount < 0) arrayCount = 0;
+    // Only the first 256 entries can be reached by a single-byte code.
+    std::vector<int32_t> glyphIds;
+    for (int32_t i = 0; i < std::min(arrayCount, 256) && !t.failed(); ++i) glyphIds.push_back(t.u16());
+    if (t.failed()) return;
+    for (int32_t c = 0; c < 256; ++c)
+        charMap_.push_back(keys[c] == 0 && c < static_cast<int32_t>(glyphIds.size()) ? glyphIds[c] : 0);
+}
+
+void TrueTypeReader::parseCmapFormat4(ByteCursor& t, int32_t length) {
+    int32_t segCount = t.u16() / 2;
+    t.skip(6);
+    std::vector<int32_t> endCode(segCount), startCode(segCount), idDelta(segCount), idRangeOffset(segCount);
+    for (auto& v : endCode) v = t.u16();
+    t.skip(2);
+    for (auto& v : startCode) v = t.u16();
+    for (auto& v : idDelta) v = t.i16();
+    for (auto& v : idRangeOffset) v = t.u16();
+    int32_t arrayCount = (length - (8 * segCount + 16)) / 2;
+    if (arrayCount < 0) arrayCount = 0;
+    // A stated length beyond the table is damage only where an entry is actually needed.
+    size_t arrayStart = t.position();
+    if (t.failed()) return;
+    for (int32_t c = 0; c < 256; ++c) {
+        int32_t seg = 0;
+        while (seg < segCount && endCode[static_cast<size_t>(seg)] < c) ++seg;
+        if (seg == segCount || endCode[static_cast<size_t>(seg)] == 0xFFFF) break;
+        size_t s = static_cast<size_t>(seg);
+        int32_t glyph = 0;
+        if (c >= startCode[s]) {
+            if (idRangeOffset[s] == 0) {
+                glyph = static_cast<int16_t>(static_cast<uint16_t>(idDelta[s] + c));
+            } else {
+                int32_t index = idRangeOffset[s] / 2 - startCode[s] - segCount + c + seg;
+                if (index >= 0 && index < arrayCount) {
+                    ByteCursor entry = t;
+                    entry.seek(arrayStart + 2 * static_cast<size_t>(index));
+                    int32_t id = entry.u16();
+                    if (entry.failed()) {
+                        t.fail();
+                        return;
+                    }
+                    if (id != 0) glyph = static_cast<int16_t>(static_cast<uint16_t>(id + idDelta[s]));
+                }
+            }
+        }
+        charMap_.push_back(glyph);
+    }
+}
+
+void TrueTypeReader::parseCmapFormat6(ByteCursor& t) {
+    int32_t first = t.u16();
+    int32_t count = t.u16();
+    if (t.failed()) return;
+    // Each code becomes a full glyph copy: codes beyond a byte are not kept.
+    for (int32_t c = 0; c < first && c < kMaxTrimmedCodes; ++c) charMap_.push_back(0);
+    for (int32_t i = 0; i < count && first + i < kMaxTrimmedCodes && !t.failed(); ++i) charMap_.push_back(t.u16());
+}
+
+bool TrueTypeReader::parseHead(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("head", t)) return false;
+    t.skip(18);
+    int16_t unitsPerEm = t.i16();
+    t.skip(16);
+    int16_t xMin = t.i16(), yMin = t.i16(), xMax = t.i16(), yMax = t.i16();
+    t.skip(6);
+    int16_t locFormat = t.i16();
+    if (damaged(t)) return false;
+    font_.xMin = xMin;
+    font_.yMin = yMin;
+    font_.xMax = xMax;
+    font_.yMax = yMax;
+    locaLong_ = locFormat != 0;
+    fontDebugPrint("  units per em: %hd\n", unitsPerEm);
+    fontDebugPrint("  x min: %hd\n  y min: %hd\n  x max: %hd\n  y max: %hd\n", xMin, yMin, xMax, yMax);
+    fontDebugPrint("  location table format: %d\n", locaLong_);
+    return true;
+}
+
+bool TrueTypeReader::parseHhea(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("hhea", t)) return false;
+    t.skip(4);
+    int16_t v[7];
+    for (int16_t& x : v) x = t.i16();
+    t.skip(16);
+    numberOfHMetrics_ = t.u16();
+    if (damaged(t)) return false;
+    fontDebugPrint("  ascender:  %hd\n  descender: %hd\n  line gap:  %hd\n", v[0], v[1], v[2]);
+    fontDebugPrint("  advance width max: %hd\n  min left sidebearing:  %hd\n", v[3], v[4]);
+    fontDebugPrint("  min right sidebearing: %hd\n  max x extent: %hd\n", v[5], v[6]);
+    fontDebugPrint("  num horizontal metrics: %d\n", numberOfHMetrics_);
+    return true;
+}
+
+bool TrueTypeReader::parseLoca(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("loca", t)) return false;
+    fontDebugPrint("  num location table entries: %d (should equal: %d + 1)\n",
+                   static_cast<int32_t>(t.size() / (locaLong_ ? 4 : 2)), numGlyphs_);
+    auto next = [&]() -> int32_t { return locaLong_ ? t.i32() : t.u16() * 2; };
+    int32_t offset = next();
+    loca_.reserve(static_cast<size_t>(numGlyphs_));
+    for (int32_t g = 0; g < numGlyphs_ && !t.failed(); ++g) {
+        int32_t following = next();
+        IntPair p;
+        p.offset = offset;
+        p.length = static_cast<int32_t>(static_cast<int64_t>(following) - offset > INT32_MAX ? INT32_MAX
+                                        : static_cast<int64_t>(following) - offset < INT32_MIN
+                                            ? INT32_MIN
+                                            : static_cast<int64_t>(following) - offset);
+        loca_.push_back(p);
+        offset = following;
+    }
+    return !damaged(t);
+}
+
+bool TrueTypeReader::parseGlyf(ByteCursor& file) {
+    ByteCursor glyf = file;
+    if (!findTable("glyf", glyf)) return false;
+    byIndex_.reserve(static_cast<size_t>(numGlyphs_));
+    for (int32_t g = 0; g < numGlyphs_; ++g) {
+        byIndex_.emplace_back(g, nullptr);
+        GlyphOutline& glyph = byIndex_.back();
+        fontDebugPrint("\n");
+        const IntPair& at = loca_[static_cast<size_t>(g)];
+        if (at.length < 1) {
+            fontDebugPrint("  %3d empty glyph (A)\n", g);
+            continue;
+        }
+        if (at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) {
+            setError(kFontDamaged);
+            return false;
+        }
+        ByteCursor t = glyf.slice(static_cast<size_t>(at.offset), glyf.size() - static_cast<size_t>(at.offset));
+        int16_t contourCount = t.i16();
+        t.skip(8); // the glyph's own box
+        if (damaged(t)) return false;
+        if (contourCount == 0) {
+            fontDebugPrint("  %3d empty glyph (B)\n", g);
+        } else if (contourCount < -1) {
+            fontDebugPrint("  unrecognized glyph type (numCountours: %d)\n", contourCount);
+        } else if (contourCount == -1) {
+            fontDebugPrint("  %3d composite glyph\n", g);
+            if (!parseCompositeGlyph(t, g)) return false;
+        } else {
+            if (!parseSimpleGlyph(t, contourCount, glyph)) return false;
+        }
+    }
+    if (!assembleComposites()) return false;
+    startContoursOnCurve();
+    return true;
+}
+
+bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, GlyphOutline& glyph) {
+    std::vector<int32_t> ends(static_cast<size_t>(contourCount));
+    int32_t previous = -1;
+    for (int32_t& e : ends) {
+        e = t.u16();
+        // End indices must rise: a contour that ends before the last one began has no points to take.
+        if (e <= previous) t.fail();
+        previous = e;
+    }
+    uint16_t instructions = t.u16();
+    t.skip(instructions);
+    if (damaged(t)) return false;
+    int32_t pointCount = ends.back() + 1;
+    fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
+    if (!addPoints(pointCount + contourCount)) return false;
+
+    std::vector<uint8_t> flags;
+    flags.reserve(static_cast<size_t>(pointCount));
+    while (static_cast<int32_t>(flags.size()) < pointCount && !t.failed()) {
+        uint8_t f = t.u8();
+        flags.push_back(f);
+        if (f & 0x08) {
+            // A repeat that runs past the last point is cut there.
+            int32_t repeat = std::min<int32_t>(t.u8(), pointCount - static_cast<int32_t>(flags.size()));
+            flags.insert(flags.end(), static_cast<size_t>(repeat), f);
+        }
+    }
+    std::vector<int32_t> xs(static_cast<size_t>(pointCount)), ys(static_cast<size_t>(pointCount));
+    auto readCoordinates = [&](std::vector<int32_t>& out, uint8_t shortBit, uint8_t sameBit) {
+        int64_t v = 0;
+        for (int32_t i = 0; i < pointCount; ++i) {
+            uint8_t f = flags[static_cast<size_t>(i)];
+            if (f & shortBit) {
+                int32_t d = t.u8();
+                v += (f & sameBit) ? d : -d;
+            } else if (!(f & sameBit)) {
+                v += t.i16();
+            }
+            out[static_cast<size_t>(i)] = clampCoordinate(v);
+        }
+    };
+    if (damaged(t)) return false;
+    readCoordinates(xs, 0x02, 0x10);
+    readCoordinates(ys, 0x04, 0x20);
+    if (damaged(t)) return false;
+
+    int32_t first = 0;
+    for (int32_t end : ends) {
+        GlyphContour& contour = glyph.contours[glyph.contours.appendNew()];
+        contour.setCapacity(end - first + 2);
+        for (int32_t i = first; i <= end; ++i) {
+            size_t k = static_cast<size_t>(i);
+            contour.append(GlyphPoint(xs[k], ys[k], flags[k] & 0x01));
+        }
+        // Every contour ends where it starts.
+        contour.append(contour[0]);
+        first = end + 1;
+        if (fontDebug()) {
+            fontDebugPrint("    { ");
+            for (const GlyphPoint& p : contour) fontDebugPrint("[%d %d] %s ", p.x, p.y, p.onCurve ? "()" : "[]");
+            fontDebugPrint("}\n");
+        }
+    }
+    return true;
+}
+
+bool TrueTypeReader::parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex) {
+    CompositeGlyph composite;
+    composite.glyphIndex = glyphIndex;
+    int32_t flags = 0;
+    do {
+        GlyphComponent k;
+        flags = k.flags = t.u16();
+        k.glyphIndex = t.u16();
+        fontDebugPrint("      subglyph: %3d\n", k.glyphIndex);
+        if (flags & kArgsAreWords) {
+            k.arg1 = t.i16();
+            k.arg2 = t.i16();
+        } else if (flags & kArgsAreXYValues) {
+            k.arg1 = t.i8();
+            k.arg2 = t.i8();
+        } else {
+            k.arg1 = t.u8();
+            k.arg2 = t.u8();
+        }
+        if (flags & kHaveScale) {
+            k.a = k.d = t.i16() * 4;
+        } else if (flags & kHaveXYScale) {
+            k.a = t.i16() * 4;
+            k.d = t.i16() * 4;
+        } else if (flags & kHaveTwoByTwo) {
+            k.a = t.i16() * 4;
+            k.b = t.i16() * 4;
+            k.c = t.i16() * 4;
+            k.d = t.i16() * 4;
+        }
+        if (damaged(t)) return false;
+        composite.components.push_back(k);
+    } while (flags & kMoreComponents);
+    composites_.push_back(std::move(composite));
+    return true;
+}
+
+namespace {
+
+// The n-th point of the glyph as the font numbers them: the repeat that closes each stored contour is not one of
+// the font's points.
+GlyphPoint fontPointAt(const std::vector<GlyphContour>& contours, int32_t n) {
+    for (const GlyphContour& c : contours) {
+        int32_t own = c.count() - 1;
+        if (n < own) return c[n];
+        n -= own;
+    }
+    return GlyphPoint(0, 0, 1);
+}
+
+} // namespace
+
+bool TrueTypeReader::assembleComposites() {
+    // 0 waiting, 1 being assembled, 2 done; a glyph that is no composite counts as done.
+    std::vector<uint8_t> state(byIndex_.size(), 2);
+    std::vector<size_t> compositeOf(byIndex_.size(), 0);
+    for (size_t i = 0; i < composites_.size(); ++i) {
+        state[static_cast<size_t>(composites_[i].glyphIndex)] = 0;
+        compositeOf[static_cast<size_t>(composites_[i].glyphIndex)] = i;
+    }
+
+    // A component that is itself a composite is assembled first, whatever its glyph index, so that it contributes
+    // all of its contours; a composite that reaches itself again contributes nothing the second time.
+    auto assemble = [&](auto& self, size_t g, int32_t depth) -> bool {
+        if (state[g] != 0) return true;
+        state[g] = 1;
+        const CompositeGlyph& composite = composites_[compositeOf[g]];
+        for (const GlyphComponent& k : composite.components) {
+            if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
+            size_t part = static_cast<size_t>(k.glyphIndex);
+            if (state[part] == 1) continue;
+            if (state[part] == 0 && depth < kMaxCompositeDepth && !self(self, part, depth + 1)) return false;
+            // Copy first: the target's contour array may move while it grows.
+            Array<GlyphContour> pieces = byIndex_[part].contours;
+            bool transformed = (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) != 0;
+            std::vector<GlyphContour> placed;
+            for (const GlyphContour& c : pieces) {
+                GlyphContour out;
+                out.setCapacity(c.count());
+                for (const GlyphPoint& p : c) out.append(transformed ? transformPoint(p, k) : p);
+                placed.push_back(out);
+            }
+            int32_t dx = k.arg1, dy = k.arg2;
+            if (!(k.flags & kArgsAreXYValues)) {
+                // Point matching: the component's point (after its transform) lands on the composite's point.
+                std::vector<GlyphContour> target(byIndex_[g].contours.begin(), byIndex_[g].contours.end());
+                GlyphPoint p1 = fontPointAt(target, k.arg1);
+                GlyphPoint p2 = fontPointAt(placed, k.arg2);
+                dx = p1.x - p2.x;
+                dy = p1.y - p2.y;
+            }
+            int64_t n = 0;
+            for (GlyphContour& c : placed) {
+                for (GlyphPoint& p : c) {
+                    p.x = clampCoordinate(static_cast<int64_t>(p.x) + dx);
+                    p.y = clampCoordinate(static_cast<int64_t>(p.y) + dy);
+                }
+                n += c.count();
+            }
+            if (!addPoints(n)) return false;
+            for (const GlyphContour& c : placed) byIndex_[g].contours.append(c);
+        }
+        state[g] = 2;
+        return true;
+    };
+    for (const CompositeGlyph& composite : composites_)
+        if (!assemble(assemble, static_cast<size_t>(composite.glyphIndex), 0)) return false;
+    return true;
+}
+
+void TrueTypeReader::startContoursOnCurve() {
+    // A quadratic contour may begin with a control point; the curve conversion takes a contour's first point as on
+    // the outline, so each such contour is turned to begin at its first on-curve point, or, when it has none, at
+    // the implied on-curve point between its last and first control points.
+    for (GlyphOutline& glyph : byIndex_) {
+        for (GlyphContour& c : glyph.contours) {
+            int32_t n = c.count() - 1; // without the closing repeat
+            if (n < 1 || c[0].onCurve) continue;
+            GlyphContour turned;
+            turned.setCapacity(n + 2);
+            int32_t k = 0;
+            while (k < n && !c[k].onCurve) ++k;
+            if (k < n) {
+                for (int32_t i = 0; i < n; ++i) turned.append(c[(k + i) % n]);
+            } else {
+                const GlyphPoint& a = c[n - 1];
+                const GlyphPoint& b = c[0];
+                turned.append(GlyphPoint(static_cast<int32_t>((static_cast<int64_t>(a.x) + b.x) / 2),
+                                         static_cast<int32_t>((static_cast<int64_t>(a.y) + b.y) / 2), 1));
+                for (int32_t i = 0; i < n; ++i) turned.append(c[i]);
+            }
+            turned.append(turned[0]);
+            c = turned;
+        }
+    }
+}
+
+bool TrueTypeReader::parseHmtx(ByteCursor& file) {
+    ByteCursor t = file;
+    if (!findTable("hmtx", t)) return false;
+    if (byIndex_.empty()) {
+        setError(kFontDamaged);
+        return false;
+    }
+    int32_t advance = 0;
+    int32_t i = 0;
+    // Metrics beyond the last glyph have no glyph to go to.
+    for (; i < numberOfHMetrics_ && i < numGlyphs_; ++i) {
+        GlyphOutline& g = byIndex_[static_cast<size_t>(i)];
+        g.advance = advance = t.u16();
+        g.lsb = t.i16();
+        fontDebugPrint("  %3d: width: %5d, lsb: %5d\n", i, g.advance, g.lsb);
+    }
+    for (; i < numGlyphs_; ++i) {
+        GlyphOutline& g = byIndex_[static_cast<size_t>(i)];
+        g.advance = advance;
+        g.lsb = t.i16();
+        fontDebugPrint("- %3d: width: %5d, lsb: %5d\n", i, g.advance, g.lsb);
+    }
+    return !damaged(t);
+}
+
+void TrueTypeReader::rekeyByCharacter() {
+    if (byIndex_.empty()) return;
+    font_.glyphs.setCapacity(static_cast<int32_t>(charMap_.size()));
+    for (size_t c = 0; c < charMap_.size(); ++c) {
+        int32_t g = charMap_[c];
+        if (g < 0 || g >= static_cast<int32_t>(byIndex_.size())) g = 0;
+        const GlyphOutline& source = byIndex_[static_cast<size_t>(g)];
+        if (!addPoints(source.pointCount())) return;
+        int32_t i = font_.glyphs.append(source);
+        font_.glyphs[i].charCode = static_cast<int32_t>(c);
+    }
+}
+
+void TrueTypeReader::storeGlyphs() {
+    font_.glyphs.setCapacity(static_cast<int32_t>(byIndex_.size()));
+    for (const GlyphOutline& g : byIndex_) font_.glyphs.append(g);
+}
+
+} // namespace qx

@@ -1,0 +1,404 @@
+// The Type 1 charstring interpreter: numbers and commands on an integer operand stack, drawn through a GlyphBuilder.
+#include "shapes/fonts/Type1Reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+struct Command {
+    uint8_t first, second;
+    const char* name;
+};
+
+// Sorted by the two bytes, for the binary search.
+const Command kCommands[25] = {{1, 0, "hstem"},
+                               {3, 0, "vstem"},
+                               {4, 0, "vmoveto"},
+                               {5, 0, "rlineto"},
+                               {6, 0, "hlineto"},
+                               {7, 0, "vlineto"},
+                               {8, 0, "rrcurveto"},
+                               {9, 0, "closepath"},
+                               {10, 0, "callsubr"},
+                               {11, 0, "return"},
+                               {12, 0, "dotsection"},
+                               {12, 1, "vstem3"},
+                               {12, 2, "hstem3"},
+                               {12, 6, "seac"},
+                               {12, 7, "sbw"},
+                               {12, 12, "div"},
+                               {12, 16, "callothersubr"},
+                               {12, 17, "pop"},
+                               {12, 33, "setcurrentpoint"},
+                               {13, 0, "hsbw"},
+                               {14, 0, "endchar"},
+                               {21, 0, "rmoveto"},
+                               {22, 0, "hmoveto"},
+                               {30, 0, "vhcurveto"},
+                               {31, 0, "hvcurveto"}};
+
+const Command* findCommand(uint8_t first, uint8_t second) {
+    const Command* end = kCommands + 25;
+    const Command* c = std::lower_bound(kCommands, end, std::make_pair(first, second),
+                                        [](const Command& a, const std::pair<uint8_t, uint8_t>& k) {
+                                            return a.first != k.first ? a.first < k.first : a.second < k.second;
+                                        });
+    return c != end && c->first == first && c->second == second ? c : nullptr;
+}
+
+// Charstring coordinates beyond this are no real design; clamping keeps sums and the font box in 32 bits.
+constexpr int64_t kMaxCoordinate = 1 << 24;
+
+int32_t clampCoordinate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxCoordinate, kMaxCoordinate));
+}
+
+// Bytes and commands one glyph may run, subroutines included: nested calls could otherwise repeat a subroutine
+// exponentially often.
+constexpr int64_t kMaxSteps = 1 << 20;
+
+// Subroutines nest at most 11 deep.
+constexpr int32_t kMaxCallDepth = 10;
+
+int32_t operand(const GlyphBuilder& b, size_t i) {
+    // A command that reads more operands than the stack holds reads 0 for the missing ones.
+    return i < b.operands.size() ? b.operands[i] : 0;
+}
+
+void drop(GlyphBuilder& b, size_t n) {
+    b.operands.resize(b.operands.size() - std::min(n, b.operands.size()));
+}
+
+} // namespace
+
+void Type1Reader::interpretCharString(const std::vector<uint8_t>& bytes, int32_t start, GlyphBuilder* builder) {
+    // A negative start (lenIV -1) lies beyond the end: the charstring draws nothing.
+    if (start < 0) return;
+    size_t i = static_cast<size_t>(start);
+    const size_t n = bytes.size();
+    // Bytes that run past the end of the charstring read as 0.
+    auto next = [&]() -> int32_t { return i < n ? bytes[i++] : 0; };
+    while (i < n) {
+        if (++steps_ > kMaxSteps || tooLarge_) return;
+        int32_t v = bytes[i++];
+        if (v >= 32) {
+            int32_t number;
+            if (v <= 246) {
+                number = v - 139;
+            } else if (v <= 250) {
+                number = (v - 247) * 256 + next() + 108;
+            } else if (v <= 254) {
+                number = -(v - 251) * 256 - next() - 108;
+            } else {
+                uint32_t u = 0;
+                for (int k = 0; k < 4; ++k) u = (u << 8) | static_cast<uint32_t>(next());
+                number = static_cast<int32_t>(u);
+            }
+            fontDebugPrint(" %d", number);
+            if (builder) builder->operands.push_back(number);
+            continue;
+        }
+        int32_t second = v == 12 ? next() : 0;
+        const Command* c = findCommand(static_cast<uint8_t>(v), static_cast<uint8_t>(second));
+        if (!c) {
+            fontDebugPrint(" UNKNOWN_CMD(%d,%d)", v, second);
+            continue;
+        }
+        fontDebugPrint(" %s", c->name);
+        if (!builder) continue;
+        runCommand(v, second, *builder);
+        bool keepsStack = (v == 12 && (second == 12 || second == 16 || second == 17)) || v == 10 || v == 11;
+        if (!keepsStack && !flexMode) builder->operands.clear();
+    }
+}
+
+void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
+    auto a = [&](size_t k) { return operand(b, k); };
+    switch (command) {
+    case 1: // hstem
+    case 3: // vstem
+        drop(b, 2);
+        break;
+    case 4: // vmoveto
+        if (flexMode) {
+            int32_t dy = operand(b, b.operands.empty() ? 0 : b.operands.size() - 1);
+            drop(b, 1);
+            b.operands.push_back(0);
+            b.operands.push_back(dy);
+        } else {
+            addSegment(0, a(0), kSegmentMove, b, 1);
+            drop(b, 1);
+        }
+        break;
+    case 5:
+        addSegment(a(0), a(1), kSegmentLine, b, 1), drop(b, 2);
+        break;
+    case 6:
+        addSegment(a(0), 0, kSegmentLine, b, 1), drop(b, 1);
+        break;
+    case 7:
+        addSegment(0, a(0), kSegmentLine, b, 1), drop(b, 1);
+        break;
+    case 8:
+        addSegment(a(0), a(1), kSegmentCurve, b, 0);
+        addSegment(a(2), a(3), kSegmentCurve, b, 0);
+        addSegment(a(4), a(5), kSegmentCurve, b, 1);
+        drop(b, 6);
+        break;
+    case 9: { // closepath
+        GlyphOutline& g = b.glyph;
+        if (b.pathOpen && g.contours.count() > 0) {
+            GlyphContour& c = g.contours[g.contours.count() - 1];
+            if (c.count() > 1) {
+                GlyphPoint first = c[0];
+                GlyphPoint last = c[c.count() - 1];
+                if (first.x != last.x || first.y != last.y) {
+                    GlyphPoint saved = b.current;
+                    b.current = GlyphPoint(last.x, last.y, 1);
+                    addSegment(first.x - last.x, first.y - last.y, kSegmentLine, b, 1);
+                    b.current = saved;
+                }
+            }
+        }
+        b.pathOpen = 0;
+        b.lastKind = kSegmentNone;
+        break;
+    }
+    case 10:
+        callSubr(b);
+        break;
+    case 11:
+        break; // return
+    case 12:
+        switch (second) {
+        case 1:
+        case 2:
+            drop(b, 6);
+            break;
+        case 6: { // seac: asb is not used, the accent is placed by (adx, ady) alone
+            AccentRecord r;
+            r.adx = a(1);
+            r.ady = a(2);
+            r.baseCode = a(3);
+            r.accentCode = a(4);
+            r.glyphCode = b.glyph.charCode;
+            accents.push_back(r);
+            drop(b, 5);
+            break;
+        }
+        case 7: // sbw
+            b.glyph.lsb = a(0);
+            b.glyph.advance = a(2);
+            b.current = GlyphPoint(clampCoordinate(a(0)), clampCoordinate(a(1)), 1);
+            drop(b, 4);
+            break;
+        case 12: { // div
+            int64_t divisor = b.operands.empty() ? 0 : b.operands.back();
+            int64_t dividend = b.operands.size() >= 2 ? b.operands[b.operands.size() - 2] : 0;
+            drop(b, 2);
+            int64_t q = divisor == 0 ? 0x7FFFFFFF : dividend / divisor;
+            b.operands.push_back(static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)));
+            break;
+        }
+        case 16: // callothersubr: the othersubr is not run, its arguments are handed to pop
+            if (!b.operands.empty()) {
+                b.results.clear();
+                drop(b, 1);
+                if (!b.operands.empty()) {
+                    int32_t count = b.operands.back();
+                    drop(b, 1);
+                    for (int32_t k = 0; k < count && !b.operands.empty(); ++k) {
+                        b.results.push_back(b.operands.back());
+                        b.operands.pop_back();
+                    }
+                }
+            }
+            break;
+        case 17: // pop
+            if (b.results.empty()) {
+                b.operands.push_back(-1);
+            } else {
+                b.operands.push_back(b.results.back());
+                b.results.pop_back();
+            }
+            break;
+        case 33: // setcurrentpoint
+            b.current = GlyphPoint(clampCoordinate(a(0)), clampCoordinate(a(1)), 1);
+            drop(b, 2);
+            break;
+        default:
+            break; // dotsection
+        }
+        break;
+    case 13: // hsbw
+        b.glyph.lsb = a(0);
+        b.glyph.advance = a(1);
+        b.current = GlyphPoint(clampCoordinate(a(0)), 0, 1);
+        drop(b, 2);
+        break;
+    case 14:
+        break; // endchar
+    case 21:   // rmoveto
+        if (!flexMode) {
+            addSegment(a(0), a(1), kSegmentMove, b, 1);
+            drop(b, 2);
+        }
+        break;
+    case 22: // hmoveto
+        if (flexMode) {
+            b.operands.push_back(0);
+        } else {
+            addSegment(a(0), 0, kSegmentMove, b, 1);
+            drop(b, 1);
+        }
+        break;
+    case 30:
+        addSegment(0, a(0), kSegmentCurve, b, 0);
+        addSegment(a(1), a(2), kSegmentCurve, b, 0);
+        addSegment(a(3), 0, kSegmentCurve, b, 1);
+        drop(b, 4);
+        break;
+    case 31:
+        addSegment(a(0), 0, kSegmentCurve, b, 0);
+        addSegment(a(1), a(2), kSegmentCurve, b, 0);
+        addSegment(0, a(3), kSegmentCurve, b, 1);
+        drop(b, 4);
+        break;
+    default:
+        break;
+    }
+}
+
+void Type1Reader::callSubr(GlyphBuilder& b) {
+    if (b.operands.empty() || callDepth > kMaxCallDepth) return;
+    int32_t n = b.operands.back();
+    drop(b, 1);
+    if (n == 1) {
+        if (!flexMode) {
+            b.operands.clear();
+            flexMode = 1;
+            fontDebugPrint(" FLEX[");
+        }
+    } else if (n == 0) {
+        if (flexMode) {
+            flexMode = 0;
+            drawFlex(b);
+            b.operands.clear();
+            fontDebugPrint("]FLEX");
+        }
+    } else if (n != 2) {
+        const Type1Subr* subr = findSubr(n);
+        if (!subr) {
+            fontDebugPrint(" >> ERROR: can't find subr: %d <<", n);
+            return;
+        }
+        uint8_t debug = fontDebug();
+        setFontDebug(0);
+        ++callDepth;
+        interpretCharString(subr->bytes, lenIV, &b);
+        --callDepth;
+        setFontDebug(debug);
+    }
+}
+
+void Type1Reader::drawFlex(GlyphBuilder& b) {
+    const std::vector<int32_t>& s = b.operands;
+    if (s.size() != 17)
+        fontDebugPrint(" >> ERROR: expecting 17 flex points, found: %d <<", static_cast<int32_t>(s.size()));
+    if (s.size() < 17) return;
+    // The reference point and the first control point together make the first curve's first step.
+    int32_t d[12] = {static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(s[0]) + s[2], INT32_MIN, INT32_MAX)),
+                     static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(s[1]) + s[3], INT32_MIN, INT32_MAX)),
+                     s[4],
+                     s[5],
+                     s[6],
+                     s[7],
+                     s[8],
+                     s[9],
+                     s[10],
+                     s[11],
+                     s[12],
+                     s[13]};
+    for (int k = 0; k < 6; ++k) addSegment(d[2 * k], d[2 * k + 1], kSegmentCurve, b, k % 3 == 2 ? 1 : 0);
+}
+
+void Type1Reader::addSegment(int32_t dx, int32_t dy, int32_t kind, GlyphBuilder& b, uint8_t onCurve) {
+    GlyphOutline& g = b.glyph;
+    if (!b.pathOpen) {
+        g.contours.appendNew();
+        b.pathOpen = 1;
+    }
+    GlyphContour& c = g.contours[g.contours.count() - 1];
+    int64_t before = c.count();
+    auto moveBy = [&](int32_t x, int32_t y) {
+        b.current.x = clampCoordinate(static_cast<int64_t>(b.current.x) + x);
+        b.current.y = clampCoordinate(static_cast<int64_t>(b.current.y) + y);
+    };
+    if (kind == kSegmentMove) {
+        moveBy(dx, dy);
+        if (b.lastKind == kSegmentMove && c.count() > 0)
+            c[c.count() - 1] = GlyphPoint(b.current.x, b.current.y, 1);
+        else
+            c.append(GlyphPoint(b.current.x, b.current.y, 1));
+    } else if (kind == kSegmentCurve) {
+        moveBy(dx, dy);
+        if (c.count() == 0) c.append(GlyphPoint(b.current.x, b.current.y, 1));
+        c.append(GlyphPoint(b.current.x, b.current.y, onCurve));
+    } else {
+        // A line from P to Q is kept as the cubic piece P, Q with end Q.
+        if (c.count() == 0) c.append(GlyphPoint(b.current.x, b.current.y, 1));
+        c.append(GlyphPoint(b.current.x, b.current.y, 0));
+        moveBy(dx, dy);
+        c.append(GlyphPoint(b.current.x, b.current.y, 0));
+        c.append(GlyphPoint(b.current.x, b.current.y, 1));
+    }
+    b.lastKind = kind;
+    font_.xMax = std::max(font_.xMax, b.current.x);
+    font_.xMin = std::min(font_.xMin, b.current.x);
+    font_.yMax = std::max(font_.yMax, b.current.y);
+    font_.yMin = std::min(font_.yMin, b.current.y);
+    points_ += c.count() - before;
+    if (points_ > kMaxFontPoints) tooLarge_ = true;
+}
+
+const Type1Subr* Type1Reader::findSubr(int32_t n) const {
+    if (n < 0 || static_cast<size_t>(n) >= subrs.size()) return nullptr;
+    return &subrs[static_cast<size_t>(n)];
+}
+
+void Type1Reader::resolveAccents() {
+    for (const AccentRecord& r : accents) {
+        const GlyphOutline* found = font_.glyph(r.glyphCode);
+        if (!found) continue;
+        GlyphOutline& target = const_cast<GlyphOutline&>(*found);
+        if (const GlyphOutline* base = font_.glyph(r.baseCode)) {
+            Array<GlyphContour> copy = base->contours;
+            target.contours = copy;
+        }
+        const char* accentName = accentNameForCode(r.accentCode);
+        if (!accentName) continue;
+        for (const GlyphOutline& accent : font_.glyphs) {
+            if (!(accent.name == std::string_view(accentName))) continue;
+            Array<GlyphContour> pieces = accent.contours;
+            for (GlyphContour& c : pieces) {
+                for (GlyphPoint& p : c) {
+                    p.x = clampCoordinate(static_cast<int64_t>(p.x) + r.adx);
+                    p.y = clampCoordinate(static_cast<int64_t>(p.y) + r.ady);
+                }
+                points_ += c.count();
+                target.contours.append(c);
+            }
+            break;
+        }
+        if (points_ > kMaxFontPoints) {
+            tooLarge_ = true;
+            break;
+        }
+    }
+    accents.clear();
+}
+
+} // namespace qx
