@@ -1,0 +1,504 @@
+#include "scene/profile/Curve2.h"
+
+#include <cmath>
+#include <utility>
+
+namespace qx {
+
+namespace {
+
+// Samples of an adaptive Bezier flattening stop multiplying here: a curve that still needs more at any positive
+// flatness has coordinates far outside any profile box.
+constexpr int32_t kMaxBezierSamples = 1 << 16;
+
+Point2 leftNormal(const Point2& d) {
+    return d.perpendicular();
+}
+
+// Distance of p from the infinite line through a and b (from a itself when the two coincide).
+double lineDistance(const Point2& p, const Point2& a, const Point2& b) {
+    Point2 d = b - a;
+    double len = d.length();
+    if (len == 0) return Point2::distance(p, a);
+    return std::fabs(d.cross(p - a)) / len;
+}
+
+// The scratch list every Bezier evaluation works in, so that evaluating allocates nothing once it has grown.
+Array<Point2>& bezierScratch() {
+    static Array<Point2> scratch(0, 16);
+    return scratch;
+}
+
+} // namespace
+
+Curve2::Curve2() {
+    keywordTable();
+}
+
+void Curve2::reset() {
+    flags_ = 0;
+    type_ = kEmpty;
+    points_.setCount(0);
+}
+
+void Curve2::assignTranslated(const Curve2& other, const Point2& offset) {
+    *this = other;
+    for (Point2& p : points_) p += offset;
+}
+
+void Curve2::setFlags(uint16_t bits, int32_t on) {
+    if (on == 1)
+        flags_ = static_cast<uint16_t>(flags_ | bits);
+    else
+        flags_ = static_cast<uint16_t>(flags_ & ~bits);
+}
+
+Point2 Curve2::evaluate(double t, Point2* normal) const {
+    if (!isDrawable()) return Point2(0, 0);
+    return type_ == kLinear ? evaluateLinear(t, normal) : evaluateBezier(t, normal);
+}
+
+Point2 Curve2::evaluateLinear(double t, Point2* normal) const {
+    const double target = t * length_;
+    double acc = 0;
+    for (int32_t i = 1; i < points_.count(); ++i) {
+        const Point2& a = points_[i - 1];
+        const Point2& b = points_[i];
+        double d = Point2::distance(a, b);
+        if (d == 0) continue;
+        if (acc + d >= target) {
+            double u = (target - acc) / d;
+            if (normal) *normal = leftNormal(b - a).normalized();
+            return b * u + a * (1 - u);
+        }
+        acc += d;
+    }
+    return Point2(0, 0);
+}
+
+Point2 Curve2::evaluateBezier(double t, Point2* normal) const {
+    Array<Point2>& q = bezierScratch();
+    q.setCount(0);
+    q.appendAll(points_);
+    const int32_t n = q.count();
+    for (int32_t k = n - 1; k >= 2; --k)
+        for (int32_t j = 0; j < k; ++j) q[j] = q[j] * (1 - t) + q[j + 1] * t;
+    if (normal) *normal = leftNormal(q[1] - q[0]).normalized();
+    return q[0] * (1 - t) + q[1] * t;
+}
+
+void Curve2::startPoint(Point2* point, Point2* direction) const {
+    if (!isDrawable()) {
+        *point = Point2(0, 0);
+        *direction = Point2(0, 0);
+        return;
+    }
+    *point = points_[0];
+    *direction = (points_[0] - points_[1]).normalized();
+}
+
+void Curve2::endPoint(Point2* point, Point2* direction) const {
+    if (!isDrawable()) {
+        *point = Point2(0, 0);
+        *direction = Point2(0, 0);
+        return;
+    }
+    int32_t last = points_.count() - 1;
+    *point = points_[last];
+    *direction = (points_[last] - points_[last - 1]).normalized();
+}
+
+int32_t Curve2::flatten(double flatness, Array<Point2>& points, Array<Point2>& normals) const {
+    if (type_ != kLinear && type_ != kBezier) return type_ == kEmpty ? 0 : -1;
+    if (points_.count() < 2) return 0; // nothing to draw: as Empty
+    if (type_ == kLinear) {
+        flattenLinear(points, normals);
+        return 0;
+    }
+    return flattenBezier(flatness, points, normals);
+}
+
+void Curve2::flattenLinear(Array<Point2>& points, Array<Point2>& normals) const {
+    points.setCount(0);
+    normals.setCount(0);
+    const int32_t n = points_.count();
+    // Normals keep the length of their edge; every interior vertex is a crease with one normal per edge.
+    points.append(points_[0]);
+    normals.append(leftNormal(points_[1] - points_[0]));
+    for (int32_t i = 1; i < n - 1; ++i) {
+        points.append(points_[i]);
+        normals.append(leftNormal(points_[i] - points_[i - 1]));
+        points.append(points_[i]);
+        normals.append(leftNormal(points_[i + 1] - points_[i]));
+    }
+    points.append(points_[n - 1]);
+    normals.append(leftNormal(points_[n - 1] - points_[n - 2]));
+    if (testFlags(kClosed) && Point2::distance(points_[0], points_[n - 1]) > 0.01) {
+        points.append(points_[0]);
+        normals.append(leftNormal(points_[0] - points_[n - 1]));
+    }
+}
+
+int32_t Curve2::flattenBezier(double flatness, Array<Point2>& points, Array<Point2>& normals) const {
+    // A flatness that is not positive would refine a curved segment for ever.
+    if (!(flatness > 0)) return -1;
+    points.setCount(0);
+    normals.setCount(0);
+    const int32_t n = points_.count();
+    Array<double> params(0, 16);
+
+    for (int32_t k = 0; k < n; ++k) {
+        double t = static_cast<double>(k) / (n - 1);
+        Point2 normal;
+        points.append(evaluateBezier(t, &normal));
+        normals.append(normal);
+        params.append(t);
+        int32_t c = points.count();
+        if (c > 2 && lineDistance(points[c - 2], points[c - 3], points[c - 1]) < flatness) {
+            points[c - 2] = points[c - 1];
+            normals[c - 2] = normals[c - 1];
+            params[c - 2] = params[c - 1];
+            points.setCount(c - 1);
+            normals.setCount(c - 1);
+            params.setCount(c - 1);
+        }
+    }
+
+    Array<uint8_t> marked(0, 16);
+    Array<Point2> nextPoints(0, 16), nextNormals(0, 16);
+    Array<double> nextParams(0, 16);
+    for (;;) {
+        const int32_t c = points.count();
+        marked.setCount(c);
+        bool any = false;
+        for (int32_t i = 0; i < c; ++i) {
+            bool m = i > 0 && i < c - 1 && lineDistance(points[i], points[i - 1], points[i + 1]) > flatness;
+            marked[i] = m ? 1 : 0;
+            any = any || m;
+        }
+        if (!any || c >= kMaxBezierSamples) break;
+        nextPoints.setCount(0);
+        nextNormals.setCount(0);
+        nextParams.setCount(0);
+        nextPoints.append(points[0]);
+        nextNormals.append(normals[0]);
+        nextParams.append(params[0]);
+        for (int32_t i = 1; i < c; ++i) {
+            if (marked[i - 1] || marked[i]) {
+                double t = (params[i - 1] + params[i]) / 2;
+                Point2 normal;
+                nextPoints.append(evaluateBezier(t, &normal));
+                nextNormals.append(normal);
+                nextParams.append(t);
+            }
+            nextPoints.append(points[i]);
+            nextNormals.append(normals[i]);
+            nextParams.append(params[i]);
+        }
+        points = nextPoints;
+        normals = nextNormals;
+        params = nextParams;
+    }
+
+    if (testFlags(kClosed) && Point2::distance(points[0], points[points.count() - 1]) > 0.01) {
+        points.append(points[0]);
+        normals.append(normals[0]);
+    }
+    return 0;
+}
+
+void Curve2::updateLength() {
+    length_ = 0;
+    if (!isDrawable()) return;
+    if (type_ == kLinear) {
+        for (int32_t i = 1; i < points_.count(); ++i) length_ += Point2::distance(points_[i - 1], points_[i]);
+        return;
+    }
+    Array<Point2> pts(0, 32), normals(0, 32);
+    if (flattenBezier(0.1, pts, normals) != 0) return;
+    for (int32_t i = 1; i < pts.count(); ++i) length_ += Point2::distance(pts[i - 1], pts[i]);
+}
+
+void Curve2::removeShortEdges(int32_t* removed) {
+    int32_t gone = 0;
+    if (type_ == kLinear || type_ == kBezier) {
+        if (points_.count() < 2) {
+            // A segment without a shape: it goes entirely.
+            gone = points_.count();
+            type_ = kEmpty;
+        } else if (type_ == kLinear) {
+            int32_t later = points_.count() - 1;
+            int32_t i = later - 1;
+            while (i >= 0) {
+                if (Point2::distance(points_[i], points_[later]) <= 0.1) {
+                    points_.removeRange(i, 1, false);
+                    ++gone;
+                    --later;
+                    i = later - 1;
+                } else {
+                    later = i;
+                    i = later - 1;
+                }
+            }
+            if (points_.count() < 2) {
+                gone += points_.count();
+                type_ = kEmpty;
+            }
+        } else {
+            int32_t last = points_.count() - 1;
+            if (Point2::distance(points_[0], points_[last]) < 0.1 && Point2::distance(points_[0], points_[1]) < 0.1) {
+                type_ = kEmpty;
+                gone = points_.count();
+            }
+        }
+    }
+    points_.shrink();
+    if (removed) *removed = gone;
+}
+
+void Curve2::vertexParameters(double offset, double total, Array<double>& parameters) const {
+    if (!isDrawable()) return;
+    if (offset == 0) parameters.append(0);
+    if (type_ == kBezier) {
+        parameters.append((offset + length_) / total);
+        return;
+    }
+    double sum = 0;
+    for (int32_t i = 1; i < points_.count(); ++i) {
+        sum += Point2::distance(points_[i - 1], points_[i]);
+        parameters.append((offset + sum) / total);
+    }
+}
+
+bool Curve2::nearVertex(Point2* point, double radius, double* arcLength) const {
+    if (!isDrawable()) return false;
+    if (type_ == kLinear) {
+        // Point 0 is the previous segment's end, already tested, unless this is the first segment.
+        for (int32_t i = *arcLength == 0 ? 0 : 1; i < points_.count(); ++i) {
+            if (i > 0) *arcLength += Point2::distance(points_[i - 1], points_[i]);
+            if (Point2::distance(points_[i], *point) <= radius) {
+                *point = points_[i];
+                return true;
+            }
+        }
+        return false;
+    }
+    if (*arcLength == 0 && Point2::distance(points_[0], *point) <= radius) {
+        *point = points_[0];
+        return true;
+    }
+    *arcLength += length_;
+    const Point2& last = points_[points_.count() - 1];
+    if (Point2::distance(last, *point) <= radius) {
+        *point = last;
+        return true;
+    }
+    return false;
+}
+
+void Curve2::scale(double s) {
+    for (Point2& p : points_) p *= s;
+}
+
+void Curve2::reverse() {
+    for (int32_t i = 0, j = points_.count() - 1; i < j; ++i, --j) std::swap(points_[i], points_[j]);
+    bool head = testFlags(kAttachedHead), tail = testFlags(kAttachedTail);
+    setFlags(kAttachedHead, tail ? 1 : 0);
+    setFlags(kAttachedTail, head ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+CompositeCurve2::CompositeCurve2() {
+    keywordTable();
+}
+
+void CompositeCurve2::clear() {
+    for (Curve2& s : segments_) s.reset();
+    segments_.setCount(0);
+}
+
+void CompositeCurve2::assignTranslated(const CompositeCurve2& other, const Point2& offset) {
+    for (int32_t i = 0; i < other.segments_.count(); ++i) addSegment().assignTranslated(other.segments_[i], offset);
+}
+
+void CompositeCurve2::setFlags(uint32_t bits, int32_t on) {
+    if (on == 1)
+        flags_ |= bits;
+    else
+        flags_ &= ~bits;
+}
+
+double CompositeCurve2::totalLength() const {
+    double total = 0;
+    for (const Curve2& s : segments_) total += s.length();
+    return total;
+}
+
+Point2 CompositeCurve2::evaluate(double t, Point2* normal) const {
+    const int32_t n = segments_.count();
+    if (n == 0) return Point2(0, 0);
+    if (t <= 0) return segments_[0].evaluate(0, normal);
+    if (t >= 1) return segments_[n - 1].evaluate(1, normal);
+    const double target = totalLength() * t;
+    double sum = 0;
+    for (const Curve2& s : segments_) {
+        if (sum + s.length() >= target) return s.evaluate(s.length() > 0 ? (target - sum) / s.length() : 0, normal);
+        sum += s.length();
+    }
+    return Point2(0, 0);
+}
+
+int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh2& outlines) const {
+    constexpr double kRadToDeg = 57.29577866666166;
+    // Angle in degrees between two directions; a dot product pushed outside -1..1 by rounding means no angle, which
+    // counts as smooth.
+    auto angleBetween = [](const Point2& a, const Point2& b, bool* valid) {
+        double d = a.normalized().dot(b.normalized());
+        *valid = d >= -1 && d <= 1;
+        return *valid ? std::acos(d) * kRadToDeg : 0.0;
+    };
+
+    Array<Point2> outPoints(0, 64), outNormals(0, 64);
+    Array<Point2> segPoints(0, 64), segNormals(0, 64);
+    Array<int32_t> vIdx(0, 64), nIdx(0, 64), tIdx(0, 64);
+    const int32_t n = segments_.count();
+    for (int32_t i = 0; i < n; ++i) {
+        const Curve2& s = segments_[i];
+        // Cleared per segment so that an Empty segment, which leaves the lists alone, adds nothing.
+        segPoints.setCount(0);
+        segNormals.setCount(0);
+        int32_t r = s.flatten(flatness, segPoints, segNormals);
+        if (r != 0) return r;
+
+        int32_t first = 0;
+        if (i > 0 && outPoints.count() > 0 && segPoints.count() > 0) {
+            bool valid;
+            double angle = angleBetween(outNormals[outNormals.count() - 1], segNormals[0], &valid);
+            if (!valid || angle < creaseDegrees) first = 1; // smooth joint: the previous end stands for both
+        }
+        for (int32_t k = first; k < segPoints.count(); ++k) {
+            outPoints.append(segPoints[k]);
+            outNormals.append(segNormals[k]);
+        }
+
+        if (s.testFlags(Curve2::kAttachedTail) && !s.testFlags(Curve2::kClosed) && i < n - 1) continue;
+
+        const bool closed = s.testFlags(Curve2::kClosed) || hasFlags(kClosed);
+        int32_t count = outPoints.count();
+        if (closed && count > 0) {
+            bool valid;
+            double angle = angleBetween(outNormals[count - 1], outNormals[0], &valid);
+            if (!valid || angle < creaseDegrees) --count; // the last point coincides with the first
+        }
+        if (count > 0) {
+            vIdx.setCount(0);
+            nIdx.setCount(0);
+            tIdx.setCount(0);
+            double total = 0;
+            for (int32_t k = 1; k < count; ++k) total += Point2::distance(outPoints[k - 1], outPoints[k]);
+            for (int32_t k = 0; k < count; ++k) {
+                vIdx.append(outlines.addVertex(outPoints[k]));
+                nIdx.append(outlines.addNormal(outNormals[k]));
+            }
+            double walked = 0;
+            for (int32_t k = 0; k < count; ++k) {
+                if (k > 0) walked += Point2::distance(outPoints[k - 1], outPoints[k]);
+                // Falls from 1 at the start to 0 at the last point; an outline of no length stays at 1.
+                double u = k == 0 || total <= 0 ? 1.0 : 1.0 - walked / total;
+                tIdx.append(outlines.addUV(Point2(u, 0)));
+            }
+            outlines.addPolygon(closed ? 0 : 2, 0, count, vIdx.data(), count, tIdx.data(), count, nIdx.data());
+        }
+        outPoints.setCount(0);
+        outNormals.setCount(0);
+    }
+    return 0;
+}
+
+void CompositeCurve2::linkSegments() {
+    const int32_t n = segments_.count();
+    if (n == 0) return;
+    auto coincide = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) <= 0.0001 && std::fabs(a.y - b.y) <= 0.0001;
+    };
+    const uint16_t all = Curve2::kAttachedHead | Curve2::kAttachedTail | Curve2::kClosed;
+    for (Curve2& s : segments_) s.setFlags(all, 0);
+    setFlags(kClosed, 0);
+    auto firstOf = [](const Curve2& s) { return s.point(0); };
+    auto lastOf = [](const Curve2& s) { return s.point(s.pointCount() - 1); };
+    auto hasPoints = [](const Curve2& s) { return s.pointCount() > 0; };
+    if (n == 1) {
+        Curve2& s = segments_[0];
+        if (hasPoints(s) && coincide(firstOf(s), lastOf(s))) {
+            s.setFlags(Curve2::kClosed, 1);
+            setFlags(kClosed, 1);
+        }
+        return;
+    }
+    bool broken = false;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        Curve2& a = segments_[i];
+        Curve2& b = segments_[i + 1];
+        if (hasPoints(a) && hasPoints(b) && coincide(lastOf(a), firstOf(b))) {
+            a.setFlags(Curve2::kAttachedTail, 1);
+            b.setFlags(Curve2::kAttachedHead, 1);
+        } else {
+            broken = true;
+        }
+    }
+    Curve2& last = segments_[n - 1];
+    Curve2& first = segments_[0];
+    if (hasPoints(last) && hasPoints(first) && coincide(lastOf(last), firstOf(first))) {
+        last.setFlags(Curve2::kAttachedTail, 1);
+        first.setFlags(Curve2::kAttachedHead, 1);
+        if (!broken) setFlags(kClosed, 1);
+    }
+}
+
+void CompositeCurve2::cleanUp() {
+    for (int32_t i = segments_.count() - 1; i >= 0; --i) {
+        int32_t removed = 0;
+        segments_[i].removeShortEdges(&removed);
+        if (removed > 0 && segments_[i].type() == Curve2::kEmpty) segments_.removeRange(i, 1, false);
+    }
+    const int32_t n = segments_.count();
+    for (int32_t i = n - 1; i >= 0; --i) {
+        Curve2& s = segments_[i];
+        const Curve2& next = segments_[i == n - 1 ? 0 : i + 1];
+        if (s.pointCount() == 0 || next.pointCount() == 0) continue;
+        int32_t last = s.pointCount() - 1;
+        if (Point2::distance(s.point(last), next.point(0)) < 0.1) s.setPoint(next.point(0), last);
+    }
+    segments_.shrink();
+}
+
+void CompositeCurve2::vertexParameters(Array<double>& parameters) const {
+    const double total = totalLength();
+    if (!(total > 0)) return;
+    double offset = 0;
+    for (const Curve2& s : segments_) {
+        s.vertexParameters(offset, total, parameters);
+        offset += s.length();
+    }
+}
+
+bool CompositeCurve2::snapToVertex(Point2* point, double radius, double* parameter) const {
+    const double total = totalLength();
+    double arc = 0;
+    for (const Curve2& s : segments_) {
+        if (s.nearVertex(point, radius, &arc)) {
+            if (parameter) *parameter = total > 0 ? arc / total : 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CompositeCurve2::reverse() {
+    const int32_t n = segments_.count();
+    for (int32_t i = 0; i < n / 2; ++i) std::swap(segments_[i], segments_[n - 1 - i]);
+    for (Curve2& s : segments_) s.reverse();
+}
+
+} // namespace qx

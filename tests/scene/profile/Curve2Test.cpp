@@ -1,0 +1,356 @@
+#include "scene/profile/Curve2.h"
+
+#include "tests/scene/io/MemorySceneStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+using test::MemorySceneStream;
+
+constexpr double kDeg = 0.01745329277777778;
+
+Curve2 makeCurve(int16_t type, std::vector<Point2> points, uint16_t flags = 0) {
+    Curve2 c;
+    c.setType(type);
+    for (const Point2& p : points) c.addPoint(p);
+    c.setFlags(flags, 1);
+    c.updateLength();
+    return c;
+}
+
+void expectNear(const Point2& got, const Point2& want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+}
+
+TEST(Curve2, LinearEvaluatesByArcLength) {
+    Curve2 c = makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}});
+    EXPECT_EQ(c.length(), 20.0);
+    const Point2 untouched(7, 7);
+    struct Case {
+        double t;
+        Point2 point, normal;
+    } cases[] = {
+        {0.25, {5, 0}, {0, 1}},   {0.75, {10, 5}, {-1, 0}}, {1.0, {10, 10}, {-1, 0}},
+        {0.0, {0, 0}, {0, 1}},    {-0.25, {-5, 0}, {0, 1}}, // before the start: along the first edge
+        {1.5, {0, 0}, untouched},                           // more than the cached length: nothing found
+    };
+    for (const Case& k : cases) {
+        Point2 normal = untouched;
+        expectNear(c.evaluate(k.t, &normal), k.point, "point");
+        expectNear(normal, k.normal, "normal");
+    }
+}
+
+TEST(Curve2, SegmentsWithoutAShapeBehaveAsEmpty) {
+    for (int16_t type : {Curve2::kLinear, Curve2::kBezier}) {
+        for (size_t n : {0u, 1u}) {
+            std::vector<Point2> pts(n, Point2(3, 4));
+            Curve2 c = makeCurve(type, pts);
+            Point2 normal(7, 7), p(1, 1), d(1, 1);
+            EXPECT_EQ(c.evaluate(0.5, &normal), Point2(0, 0));
+            EXPECT_EQ(normal, Point2(7, 7));
+            c.startPoint(&p, &d);
+            EXPECT_EQ(p, Point2(0, 0));
+            c.endPoint(&p, &d);
+            EXPECT_EQ(d, Point2(0, 0));
+            Array<Point2> points, normals;
+            EXPECT_EQ(c.flatten(0.1, points, normals), 0);
+            EXPECT_EQ(points.count(), 0);
+            EXPECT_EQ(c.length(), 0.0);
+            int32_t removed = -1;
+            c.removeShortEdges(&removed);
+            EXPECT_EQ(removed, static_cast<int32_t>(n));
+            EXPECT_EQ(c.type(), Curve2::kEmpty);
+        }
+    }
+}
+
+TEST(Curve2, BezierEvaluationAndFlattening) {
+    Curve2 arch = makeCurve(Curve2::kBezier, {{0, 0}, {50, 100}, {100, 0}});
+    Point2 normal;
+    expectNear(arch.evaluate(0.5, &normal), Point2(50, 50), "midpoint");
+    expectNear(normal, Point2(0, 1), "midpoint normal");
+
+    Curve2 line = makeCurve(Curve2::kBezier, {{0, 0}, {30, 40}});
+    Array<Point2> points, normals;
+    ASSERT_EQ(line.flatten(0.1, points, normals), 0);
+    ASSERT_EQ(points.count(), 2);
+    EXPECT_EQ(points[0], Point2(0, 0));
+    EXPECT_EQ(points[1], Point2(30, 40));
+    EXPECT_EQ(line.length(), 50.0);
+
+    ASSERT_EQ(arch.flatten(0.1, points, normals), 0);
+    ASSERT_GT(points.count(), 8);
+    // Every flattened point lies on the curve: y = 2x(1 - x/100) for this arch.
+    for (const Point2& p : points) EXPECT_NEAR(p.y, 2 * p.x * (1 - p.x / 100), 1e-9);
+    for (int32_t i = 1; i < points.count(); ++i) EXPECT_GT(points[i].x, points[i - 1].x);
+    EXPECT_GT(arch.length(), 140.0);
+    EXPECT_LT(arch.length(), 148.0);
+
+    // A flatness that is not positive would refine for ever: refused.
+    EXPECT_EQ(arch.flatten(0.0, points, normals), -1);
+    EXPECT_EQ(arch.flatten(std::nan(""), points, normals), -1);
+    Curve2 odd = makeCurve(3, {{0, 0}, {1, 1}});
+    EXPECT_EQ(odd.flatten(0.1, points, normals), -1);
+}
+
+TEST(Curve2, ClosedSquareFlattensToSevenPoints) {
+    Curve2 square = makeCurve(Curve2::kLinear, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, Curve2::kClosed);
+    Array<Point2> points, normals;
+    ASSERT_EQ(square.flatten(0.1, points, normals), 0);
+    std::vector<Point2> wantPoints = {{0, 0}, {100, 0}, {100, 0}, {100, 100}, {100, 100}, {0, 100}, {0, 0}};
+    // Edge-long normals pointing inward for this counter-clockwise outline.
+    std::vector<Point2> wantNormals = {{0, 100}, {0, 100}, {-100, 0}, {-100, 0}, {0, -100}, {0, -100}, {100, 0}};
+    EXPECT_EQ(std::vector<Point2>(points.begin(), points.end()), wantPoints);
+    EXPECT_EQ(std::vector<Point2>(normals.begin(), normals.end()), wantNormals);
+}
+
+TEST(Curve2, ClosingPointOnlyWhenTheEndsAreApart) {
+    struct Case {
+        double gap;
+        int32_t points;
+    } cases[] = {{0.005, 6}, {0.02, 7}};
+    for (const Case& k : cases) {
+        Curve2 c = makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}, {k.gap, 0}}, Curve2::kClosed);
+        Array<Point2> points, normals;
+        c.flatten(0.1, points, normals);
+        EXPECT_EQ(points.count(), k.points) << k.gap;
+    }
+}
+
+TEST(Curve2, RemoveShortEdges) {
+    Curve2 c = makeCurve(Curve2::kLinear, {{0, 0}, {0.05, 0}, {10, 0}});
+    int32_t removed = 0;
+    c.removeShortEdges(&removed);
+    EXPECT_EQ(removed, 1);
+    ASSERT_EQ(c.pointCount(), 2);
+    EXPECT_EQ(c.point(0), Point2(0.05, 0));
+    EXPECT_EQ(c.point(1), Point2(10, 0));
+
+    // Repeats against the same later point, and the last point always stays.
+    Curve2 bunch = makeCurve(Curve2::kLinear, {{0, 0}, {5, 0}, {5.05, 0}, {5.08, 0}, {5.1, 0}});
+    bunch.removeShortEdges(&removed);
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(bunch.pointCount(), 2);
+    EXPECT_EQ(bunch.point(1), Point2(5.1, 0));
+
+    Curve2 dot = makeCurve(Curve2::kLinear, {{1, 1}, {1.05, 1}});
+    dot.removeShortEdges(&removed);
+    EXPECT_EQ(removed, 2); // the point that remains counts as removed too
+    EXPECT_EQ(dot.type(), Curve2::kEmpty);
+
+    Curve2 loop = makeCurve(Curve2::kBezier, {{0, 0}, {0.05, 0}, {9, 9}, {0.01, 0}});
+    loop.removeShortEdges(&removed);
+    EXPECT_EQ(removed, 4);
+    EXPECT_EQ(loop.type(), Curve2::kEmpty);
+}
+
+TEST(Curve2, ReverseSwapsTheAttachmentBits) {
+    Curve2 c = makeCurve(Curve2::kLinear, {{0, 0}, {1, 0}, {2, 5}}, Curve2::kAttachedHead | Curve2::kClosed);
+    c.reverse();
+    EXPECT_EQ(c.point(0), Point2(2, 5));
+    EXPECT_EQ(c.flags(), Curve2::kAttachedTail | Curve2::kClosed);
+}
+
+TEST(Curve2, NearVertexAndVertexParameters) {
+    Curve2 c = makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}});
+    Point2 p(10.2, 0.1);
+    double arc = 0;
+    EXPECT_TRUE(c.nearVertex(&p, 0.5, &arc));
+    EXPECT_EQ(p, Point2(10, 0));
+    EXPECT_EQ(arc, 10.0);
+    Array<double> params;
+    c.vertexParameters(0, 40, params);
+    EXPECT_EQ(std::vector<double>(params.begin(), params.end()), std::vector<double>({0, 0.25, 0.5}));
+    params.setCount(0);
+    c.vertexParameters(20, 40, params);
+    EXPECT_EQ(std::vector<double>(params.begin(), params.end()), std::vector<double>({0.75, 1.0}));
+}
+
+CompositeCurve2 chainOf(std::vector<Curve2> segments, uint32_t flags = 0) {
+    CompositeCurve2 chain;
+    for (const Curve2& s : segments) chain.addSegment() = s;
+    chain.setFlags(flags, 1);
+    return chain;
+}
+
+TEST(CompositeCurve2, EvaluateClampsAtBothEnds) {
+    CompositeCurve2 chain =
+        chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}}), makeCurve(Curve2::kLinear, {{10, 0}, {10, 30}})});
+    Point2 n;
+    EXPECT_EQ(chain.evaluate(-0.5, &n), Point2(0, 0));
+    EXPECT_EQ(chain.evaluate(1.5, &n), Point2(10, 30));
+    expectNear(chain.evaluate(0.5, &n), Point2(10, 10), "middle");
+    expectNear(n, Point2(-1, 0), "middle normal");
+}
+
+TEST(CompositeCurve2, JointCreaseDecidesTheDuplicatePoint) {
+    Point2 bend(10 + 10 * std::cos(10 * kDeg), 10 * std::sin(10 * kDeg));
+    for (double crease : {20.0, 5.0}) {
+        CompositeCurve2 chain = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}}, Curve2::kAttachedTail),
+                                         makeCurve(Curve2::kLinear, {{10, 0}, bend}, Curve2::kAttachedHead)});
+        PolyMesh2 out;
+        ASSERT_EQ(chain.flatten(0.1, crease, out), 0);
+        ASSERT_EQ(out.polygonCount(), 1);
+        EXPECT_EQ(out.polygon(0).kind, 2); // open
+        EXPECT_EQ(out.polygon(0).vertexList.count(), crease == 20.0 ? 3 : 4) << crease;
+    }
+}
+
+TEST(CompositeCurve2, OutlineTextureCoordinatesFallFromOneToZero) {
+    CompositeCurve2 chain = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {30, 0}, {30, 10}})});
+    PolyMesh2 out;
+    ASSERT_EQ(chain.flatten(0.1, 90.0, out), 0);
+    const OutlinePolygon& p = out.polygon(0);
+    std::vector<double> u;
+    for (int32_t t : p.uvList) u.push_back(out.getUV(t).x);
+    EXPECT_EQ(u, std::vector<double>({1.0, 0.25, 0.25, 0.0}));
+    EXPECT_EQ(p.vertexList, p.normalList);
+    EXPECT_EQ(p.vertexList, p.uvList);
+
+    // A closed square whose corners are creases: kind 0, and its closing point stays (90 degrees apart).
+    CompositeCurve2 square =
+        chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, Curve2::kClosed)});
+    PolyMesh2 sq;
+    square.flatten(0.1, 20.0, sq);
+    EXPECT_EQ(sq.polygon(0).kind, 0);
+    EXPECT_EQ(sq.polygon(0).vertexList.count(), 7);
+    // Empty segments add nothing, not even the previous segment's points again.
+    CompositeCurve2 withEmpty = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {5, 0}}), makeCurve(Curve2::kEmpty, {})});
+    PolyMesh2 e;
+    withEmpty.flatten(0.1, 20.0, e);
+    EXPECT_EQ(e.polygonCount(), 1);
+    EXPECT_EQ(e.vertexCount(), 2);
+}
+
+TEST(CompositeCurve2, LinkSegmentsWithinTheTolerance) {
+    struct Case {
+        double dx;
+        bool closed;
+    } cases[] = {{0.00005, true}, {0.0002, false}};
+    for (const Case& k : cases) {
+        CompositeCurve2 chain = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}, {k.dx, 0}})});
+        chain.linkSegments();
+        EXPECT_EQ(chain.hasFlags(CompositeCurve2::kClosed), k.closed);
+        EXPECT_EQ(chain.segment(0).testFlags(Curve2::kClosed), k.closed);
+    }
+    CompositeCurve2 ring = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}}),
+                                    makeCurve(Curve2::kBezier, {{10, 0}, {10, 10}, {0, 10}}),
+                                    makeCurve(Curve2::kLinear, {{0, 10}, {0, 0}})},
+                                   CompositeCurve2::kClosed);
+    ring.linkSegments();
+    EXPECT_TRUE(ring.hasFlags(CompositeCurve2::kClosed));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ring.segment(i).flags(), Curve2::kAttachedHead | Curve2::kAttachedTail) << i;
+}
+
+TEST(CompositeCurve2, CleanUpDropsCollapsedSegmentsAndSnapsEnds) {
+    CompositeCurve2 chain =
+        chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {10, 0.05}}), makeCurve(Curve2::kLinear, {{10, 0}, {10.05, 0}}),
+                 makeCurve(Curve2::kLinear, {{10, 0}, {0, 0.02}})});
+    chain.cleanUp();
+    ASSERT_EQ(chain.segmentCount(), 2);
+    EXPECT_EQ(chain.segment(0).point(1), Point2(10, 0));
+    EXPECT_EQ(chain.segment(1).point(1), Point2(0, 0));
+}
+
+TEST(CompositeCurve2, ReverseAndVertexParameters) {
+    CompositeCurve2 chain = chainOf(
+        {makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}}), makeCurve(Curve2::kLinear, {{10, 0}, {10, 10}, {10, 30}})});
+    Array<double> params;
+    chain.vertexParameters(params);
+    EXPECT_EQ(std::vector<double>(params.begin(), params.end()), std::vector<double>({0, 0.25, 0.5, 1.0}));
+    Point2 p(10.1, 9.9);
+    double t = -1;
+    EXPECT_TRUE(chain.snapToVertex(&p, 0.5, &t));
+    EXPECT_EQ(p, Point2(10, 10));
+    EXPECT_EQ(t, 0.5);
+    chain.reverse();
+    EXPECT_EQ(chain.segment(0).point(0), Point2(10, 30));
+    EXPECT_EQ(chain.segment(1).point(1), Point2(0, 0));
+}
+
+const char* kChainText = "closed 1\n"
+                         "begin Curve2\n"
+                         "type Bezier\n"
+                         "p 0 0\n"
+                         "p 50.25 100\n"
+                         "p 100 -0.5\n"
+                         "attachedHead 0\n"
+                         "attachedTail on\n"
+                         "closed 0\n"
+                         "end Curve2\n"
+                         "begin Curve2\n"
+                         "type Empty\n"
+                         "end Curve2\n"
+                         "end CompositeCurve2\n";
+
+// A stream with an empty stack, so that blocks are written at depth 0.
+std::string writeText(Serializable& object) {
+    MemorySceneStream out(nullptr);
+    out.pop();
+    EXPECT_EQ(object.writeObject(out), 0);
+    return out.out;
+}
+
+TEST(CompositeCurve2, TextRoundTrip) {
+    CompositeCurve2 chain;
+    MemorySceneStream in(nullptr, kChainText);
+    ASSERT_EQ(in.runCommandLoop(chain), 0);
+    ASSERT_EQ(chain.segmentCount(), 2);
+    EXPECT_GT(chain.segment(0).length(), 0.0); // the end line computed it
+    EXPECT_EQ(chain.segment(0).flags(), Curve2::kAttachedTail);
+    EXPECT_EQ(chain.segment(1).type(), Curve2::kEmpty);
+
+    const std::string golden = "begin CompositeCurve2\n\n"
+                               " closed 1\n\n"
+                               " begin Curve2\n\n"
+                               "  type Bezier\n\n"
+                               "  p 0.000000 0.000000\n\n"
+                               "  p 50.250000 100.000000\n\n"
+                               "  p 100.000000 -0.500000\n\n"
+                               "  attachedHead 0\n\n"
+                               "  attachedTail 1\n\n"
+                               "  closed 0\n\n"
+                               " end Curve2\n\n"
+                               " begin Curve2\n\n"
+                               "  type Empty\n"
+                               " end Curve2\n\n"
+                               "end CompositeCurve2\n\n";
+    EXPECT_EQ(writeText(chain), golden);
+
+    // Written text reads back into the same text.
+    CompositeCurve2 again;
+    MemorySceneStream in2(nullptr, golden.substr(golden.find('\n') + 1));
+    ASSERT_EQ(in2.runCommandLoop(again), 0);
+    EXPECT_EQ(writeText(again), golden);
+}
+
+TEST(CompositeCurve2, TextErrors) {
+    struct Case {
+        const char* text;
+        int32_t segments;
+    } cases[] = {
+        {"begin Curve2\ntype Spline\n", 1},
+        {"begin Curve3\n", 1}, // the new segment stays
+        {"begin Curve2\np 1 x\n", 1},
+        {"begin Curve2\nend CompositeCurve2\n", 1},
+        {"end Curve2\n", 0},
+    };
+    for (const Case& k : cases) {
+        CompositeCurve2 chain;
+        MemorySceneStream in(nullptr, k.text);
+        EXPECT_EQ(in.runCommandLoop(chain), -1) << k.text;
+        EXPECT_EQ(chain.segmentCount(), k.segments) << k.text;
+    }
+}
+
+} // namespace
+} // namespace qx
