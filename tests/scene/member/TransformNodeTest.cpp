@@ -345,6 +345,10 @@ TEST(TransformNodeText, RootNameLineNamesTheScene) {
     EXPECT_EQ(scene.sceneName, "My Scene");
     EXPECT_STREQ(scene.root->name(), "root");
     EXPECT_EQ(scene.root->worldMatrix(), Matrix4::translationMatrix(0, 0, 1));
+    // The root's own matrix, normally the identity, is the top of every chain.
+    Group g(&scene, "g");
+    g.transform().setTranslate(Vector3(1, 0, 0));
+    EXPECT_EQ(g.worldMatrix(), Matrix4::translationMatrix(1, 0, 1));
 }
 
 } // namespace
