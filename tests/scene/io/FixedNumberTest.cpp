@@ -12,6 +12,10 @@ namespace qx {
 namespace {
 
 TEST(FormatFixed, MatchesPrintfInTheCLocale) {
+    // The oracle is printf itself, so it must run in the "C" locale whatever locale the test process has.
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = current ? current : "C";
+    std::setlocale(LC_NUMERIC, "C");
     const double values[] = {0.0,           -0.0,      1.5,       -0.25, 0.1,        2.0 / 3.0, 1e-7,     -1e-7,
                              123456789.125, 0.0000005, 0.0000015, 1e20,  -3.1415927, HUGE_VAL,  -HUGE_VAL};
     for (double v : values) {
@@ -27,6 +31,7 @@ TEST(FormatFixed, MatchesPrintfInTheCLocale) {
             EXPECT_EQ(s, std::string_view(expected));
         }
     }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(FormatFixed, CutsToTheBufferAndIgnoresTheProcessLocale) {
