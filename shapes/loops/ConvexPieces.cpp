@@ -8,13 +8,45 @@ namespace qx {
 
 int32_t PolyShape2::buildGrid() {
     gridIds.clear();
+    gridVertexIds.clear();
     Array<Point2> points(0, 20);
     for (int32_t i = 0; i < precs.count(); ++i) {
         if (!isLive(i)) continue;
         gridIds.append(i);
+        gridVertexIds.append(precs[i].vertexID);
         points.append(vertexOf(i));
     }
     return build(points, 50, 50);
+}
+
+namespace {
+
+// Whether the direction d from a corner lies in the filled wedge between the corner's outgoing edge (towards next)
+// and its incoming edge (back towards prev), turning counter-clockwise.
+bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Point2& d) {
+    Point2 out = next - at, back = prev - at;
+    if (out.cross(back) >= 0) return out.cross(d) >= 0 && d.cross(back) >= 0;
+    return out.cross(d) >= 0 || d.cross(back) >= 0;
+}
+
+} // namespace
+
+// The live record at a vertex through which a diagonal towards a point enters the filled side. Where several live
+// records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding) the diagonal must
+// join the one whose wedge it runs into, or the loops would cross.
+int32_t PolyShape2::liveCornerAt(int32_t vertex, const Point2& towards, const Array<int32_t>& liveRecordOf) const {
+    int32_t rec = liveRecordOf[vertex];
+    if (rec != -2) return rec;
+    const Point2& at = vertices[vertex];
+    int32_t first = -1;
+    for (int32_t r = 0; r < precs.count(); ++r) {
+        if (!isLive(r) || precs[r].vertexID != vertex) continue;
+        if (first < 0) first = r;
+        int32_t p = findPredecessor(r);
+        if (p < 0 || !isLive(precs[r].next)) continue;
+        if (inWedge(vertexOf(p), at, vertexOf(precs[r].next), towards - at)) return r;
+    }
+    return first;
 }
 
 int32_t PolyShape2::findPredecessor(int32_t b) const {
@@ -41,6 +73,15 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
     Array<int32_t> chain(0, 64);
     Array<Line2> lines(0, 64);
     Array<int32_t> near(0, 64);
+    // Vertex -> its one live record, -2 when several share it, -1 when none is left.
+    Array<int32_t> liveRecordOf(vertices.count(), 20);
+    liveRecordOf.setCount(vertices.count());
+    for (int32_t& r : liveRecordOf) r = -1;
+    for (int32_t r = 0; r < precs.count(); ++r) {
+        if (!isLive(r)) continue;
+        int32_t& slot = liveRecordOf[precs[r].vertexID];
+        slot = slot == -1 ? r : -2;
+    }
     int32_t s = 0;
     for (;;) {
         while (s < precs.count() && precs[s].vertexID < 0) ++s;
@@ -78,8 +119,15 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             }
 
             if (Point2::distanceSquared(B, V) > 0 && chain.count() > 2) {
-                if ((B - A).cross(V - A) == 0) {
+                double turn = (B - A).cross(V - A);
+                if (turn == 0) {
                     std::printf("coincident point in polygon !\n");
+                    chain.setCount(chain.count() - 1);
+                    break;
+                }
+                // A corner that doubles back inside the fan passes the test against the earlier edges but would
+                // close the piece with a reflex corner at V; the fan ends before it.
+                if (turn < 0) {
                     chain.setCount(chain.count() - 1);
                     break;
                 }
@@ -93,9 +141,10 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                 double best = 1e20;
                 int32_t found = -1;
                 for (int32_t id : near) {
-                    int32_t rec = gridIds[id];
-                    if (precs[rec].vertexID < 0) continue;
-                    const Point2& Q = vertexOf(rec);
+                    // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer does.
+                    int32_t vertex = gridVertexIds[id];
+                    if (liveRecordOf[vertex] == -1) continue;
+                    const Point2& Q = vertices[vertex];
                     if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
                     if (Point2::distanceSquared(Q, B) < 0.001 || Point2::distanceSquared(Q, V) < 0.001 ||
                         Point2::distanceSquared(Q, A) < 0.001)
@@ -104,15 +153,21 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                     double d = last.signedDistance(Q);
                     if (d < best) {
                         best = d;
-                        found = rec;
+                        found = vertex;
                     }
                 }
+                if (found >= 0) found = liveCornerAt(found, B, liveRecordOf);
                 if (found >= 0) {
                     if (--splitBudget < 0) {
                         std::printf("ASSERTION: fan keeps splitting without progress.\n");
                         return -1;
                     }
-                    splitByDiagonal(*chain.fromEnd(1), found);
+                    int32_t b = *chain.fromEnd(1);
+                    splitByDiagonal(b, found);
+                    // The two copies made by the split are live corners of their vertices too.
+                    liveRecordOf.setCount(vertices.count());
+                    liveRecordOf[precs[b].vertexID] = -2;
+                    liveRecordOf[precs[found].vertexID] = -2;
                     goto restart;
                 }
             }
@@ -127,8 +182,15 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         if (count == 2) {
             int32_t a = chain[0], b = chain[1];
             if (precs[a].next == b && precs[b].next == a) {
+                int32_t va = precs[a].vertexID, vb = precs[b].vertexID;
                 precs[a].vertexID = -1;
                 precs[b].vertexID = -1;
+                for (int32_t v : {va, vb}) {
+                    int32_t& slot = liveRecordOf[v];
+                    slot = -1;
+                    for (int32_t r = 0; r < precs.count(); ++r)
+                        if (isLive(r) && precs[r].vertexID == v) slot = slot == -1 ? r : -2;
+                }
             }
             ++s;
             continue;

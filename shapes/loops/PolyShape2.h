@@ -96,9 +96,14 @@ private:
     int32_t findLoops(Array<int32_t>& starts, Array<int32_t>& depths);
     int32_t clipOrSplit(const Line2& line, bool splitOnly);
     int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
+    int32_t liveCornerAt(int32_t vertex, const Point2& towards, const Array<int32_t>& liveRecordOf) const;
 
     // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
     // another shape's reading start at a foreign record.
+    // The vertex of each grid point as it was at buildGrid, so that a corner whose record was split off into a
+    // copy (splitByDiagonal) is still found through the copy.
+    Array<int32_t> gridVertexIds{0, 10};
+
     bool readerActive = false;
     int32_t readerCursor = 0;
 };

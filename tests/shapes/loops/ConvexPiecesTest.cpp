@@ -1,0 +1,205 @@
+#include "LoopFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+struct Pieces {
+    std::vector<std::vector<int32_t>> pieces;
+    int32_t last = 0; // the result that ended the extraction
+    std::string output;
+};
+
+Pieces extractAll(PolyShape2& s, int32_t maxSides) {
+    Pieces p;
+    p.output = stdoutOf([&] {
+        s.buildGrid();
+        Array<int32_t> out(0, 20);
+        for (int guard = 0; guard < 100000; ++guard) {
+            p.last = s.extractPolygon(out, maxSides);
+            if (p.last != 1) break;
+            p.pieces.emplace_back(out.begin(), out.end());
+        }
+    });
+    return p;
+}
+
+int liveCount(const PolyShape2& s) {
+    int n = 0;
+    for (const Prec& p : s.precs) n += p.vertexID >= 0;
+    return n;
+}
+
+TEST(ConvexPieces, SmallCases) {
+    struct Case {
+        const char* what;
+        Ring ring;
+        int32_t maxSides;
+        std::vector<size_t> sizes;
+        int recordsLeft;
+    } cases[] = {
+        {"square", square(0, 0, 1, 1), 256, {4}, 0},
+        {"clockwise triangle", {{0, 0}, {0, 1}, {1, 0}}, 256, {}, 3},
+        {"two records", {{0, 0}, {1, 0}}, 256, {}, 0},
+        {"one record linked to itself", {{3, 3}}, 256, {1}, 0},
+        {"maxSides 2 gives nothing", square(0, 0, 1, 1), 2, {}, 4},
+        {"300-gon in pieces of 256", regularPolygon(300, 100), 256, {256, 46}, 0},
+        {"concave L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 256, {4, 4}, 0},
+    };
+    for (Case& c : cases) {
+        PolyShape2 s = shapeOf({c.ring});
+        Pieces p = extractAll(s, c.maxSides);
+        EXPECT_EQ(p.last, 0) << c.what;
+        std::vector<size_t> sizes;
+        for (auto& piece : p.pieces) sizes.push_back(piece.size());
+        EXPECT_EQ(sizes, c.sizes) << c.what;
+        EXPECT_EQ(liveCount(s), c.recordsLeft) << c.what;
+    }
+}
+
+TEST(ConvexPieces, AFullFanKeepsItsFirstAndLastCornerLinked) {
+    PolyShape2 s = shapeOf({regularPolygon(300, 100)});
+    s.buildGrid();
+    Array<int32_t> out(0, 20);
+    ASSERT_EQ(s.extractPolygon(out, 256), 1);
+    ASSERT_EQ(out.count(), 256);
+    for (int32_t k = 0; k < 256; ++k) EXPECT_EQ(out[k], k);
+    EXPECT_EQ(s.precs[0].next, 255);
+    EXPECT_EQ(s.precs[1].vertexID, -1);
+    EXPECT_EQ(s.precs[255].vertexID, 255);
+}
+
+TEST(ConvexPieces, APointWithinTheSnapDistanceOfACornerDoesNotBlockTheFan) {
+    // A second loop whose corner sits 0.01 from the square's corner (squared distance 0.0001).
+    PolyShape2 s = shapeOf({square(0, 0, 10, 10), {{10.01, 10}, {20, 10}, {20, 20}}});
+    Pieces p = extractAll(s, 256);
+    ASSERT_GE(p.pieces.size(), 1u);
+    EXPECT_EQ(p.pieces[0].size(), 4u);
+}
+
+// Area of the pieces, checking each is convex and counter-clockwise.
+double piecesArea(const PolyShape2& s, const Pieces& p, const char* what) {
+    double total = 0;
+    for (const auto& piece : p.pieces) {
+        Ring r;
+        for (int32_t v : piece) r.push_back(s.vertices[v]);
+        for (size_t i = 0; i < r.size() && r.size() >= 3; ++i) {
+            Point2 a = r[i], b = r[(i + 1) % r.size()], c = r[(i + 2) % r.size()];
+            EXPECT_GE((b - a).cross(c - b), -1e-9) << what << ": reflex corner";
+        }
+        EXPECT_LE(r.size(), 256u) << what;
+        EXPECT_GE(signedArea(r), 0) << what;
+        total += signedArea(r);
+    }
+    return total;
+}
+
+TEST(ConvexPieces, SquareWithAHoleIsCoveredExactly) {
+    PolyShape2 s = shapeOf({square(0, 0, 10, 10), reversed(square(3, 3, 7, 6))});
+    Pieces p = extractAll(s, 256);
+    EXPECT_EQ(p.last, 0);
+    EXPECT_NEAR(piecesArea(s, p, "ring"), 100 - 12, 1e-9);
+    EXPECT_EQ(liveCount(s), 0);
+}
+
+TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
+    // Simple polygons with holes that neither cross nor touch; the pieces must cover exactly the polygon's area.
+    const char* names[] = {"building",
+                           "dude",
+                           "earcut",
+                           "issue16",
+                           "issue17",
+                           "issue29",
+                           "issue34",
+                           "issue35",
+                           "issue52",
+                           "issue131",
+                           "issue147",
+                           "water2",
+                           "water3",
+                           "water3b",
+                           "water4",
+                           "steiner",
+                           "filtered-bridge-jhl",
+                           "touching2"};
+    for (const char* name : names) {
+        Rings rings = readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json");
+        ASSERT_FALSE(rings.empty()) << name;
+        PolyShape2 s = shapeOf(rings);
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+        });
+        double want = signedArea(loopsOf(s));
+        Pieces p = extractAll(s, 256);
+        EXPECT_EQ(p.last, 0) << name << p.output;
+        EXPECT_NEAR(piecesArea(s, p, name), want, 1e-9 * std::fabs(want)) << name;
+    }
+}
+
+TEST(PointGrid2, BuildAndQuery) {
+    PointGrid2 g;
+    Array<int32_t> ids(0, 10);
+    EXPECT_EQ(g.query(0, 1, 0, 1, ids), -1);
+
+    Array<Point2> column = toArray({{2, 0}, {2, 5}, {2, 10}});
+    g.build(column, 4, 4);
+    EXPECT_EQ(g.scaleX, 0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g.columnOf(column[i].x), 0);
+
+    Array<Point2> pts = toArray({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {5, 5}});
+    g.build(pts, 2, 2);
+    struct Case {
+        const char* what;
+        double x0, x1, y0, y1;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        // 5 x (2 - 0.001) / 10 is just below 1: the centre falls in the first cell.
+        {"lower left cell holds the centre", 0, 1, 0, 1, {0, 4}},
+        {"upper right cell", 9, 10, 9, 10, {3}},
+        {"far outside answers the nearest border cell", -100, -50, 50, 100, {2}},
+        {"everything, cell by cell", -1, 11, -1, 11, {0, 4, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(g.query(c.x0, c.x1, c.y0, c.y1, ids), 0);
+        EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), c.ids) << c.what;
+    }
+}
+
+TEST(ExtractLoop, ReadsLoopsInRunsAndEndsWithAnEmptyRunOnAMultiple) {
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1), {{5, 5}, {6, 5}, {6, 6}}});
+    Array<int32_t> out(0, 10);
+    std::vector<std::vector<int32_t>> runs;
+    for (int guard = 0; guard < 20 && s.extractLoop(out, 2) == 1; ++guard) runs.emplace_back(out.begin(), out.end());
+    std::vector<std::vector<int32_t>> want = {{0, 1}, {2, 3}, {}, {4, 5}, {6}};
+    EXPECT_EQ(runs, want);
+
+    PolyShape2 t = shapeOf({square(0, 0, 1, 1)});
+    EXPECT_EQ(t.extractLoop(out, 0), 1);
+    EXPECT_EQ(out.count(), 0);
+    EXPECT_EQ(t.extractLoop(out, 0), 1);
+    EXPECT_EQ(out.count(), 0);
+}
+
+TEST(ExtractLoop, AHalfReadLoopNeverLeaksIntoAnotherShape) {
+    PolyShape2 big = shapeOf({regularPolygon(5000, 100)});
+    Array<int32_t> out(0, 10);
+    big.extractLoopAt(0, out, 4096); // abandoned half read
+    EXPECT_EQ(out.count(), 4096);
+
+    PolyShape2 small = shapeOf({square(0, 0, 1, 1)});
+    EXPECT_EQ(small.extractLoop(out, 256), 1);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{0, 1, 2, 3}));
+
+    PolyShape2 whole = shapeOf({regularPolygon(5000, 100)});
+    whole.extractWholeLoopAt(0, out);
+    EXPECT_EQ(out.count(), 5000);
+}
+
+} // namespace
+} // namespace qx
