@@ -1,5 +1,10 @@
 #include "scene/doc/MemberClassTable.h"
 
+#include "scene/camera/CameraX.h"
+#include "scene/camera/LightX.h"
+#include "scene/doc/SceneX.h"
+#include "scene/member/TransformNode.h"
+
 #include <cstring>
 #include <vector>
 
@@ -7,8 +12,16 @@ namespace qx {
 
 namespace {
 
+// The classes of the scene library itself.
 std::vector<MemberClass> builtinClasses() {
-    return {};
+    return {
+        {"CameraX", 3, "camera%d",
+         [](SceneX& scene, const char* name) -> SceneMember* { return new CameraX(&scene, name); }},
+        {"LightX", 2, "light%d",
+         [](SceneX& scene, const char* name) -> SceneMember* { return new LightX(&scene, name); }},
+        {"Group", 4, "|QUEND_GROUP%d",
+         [](SceneX& scene, const char* name) -> SceneMember* { return new Group(&scene, name); }},
+    };
 }
 
 struct ClassTable {
