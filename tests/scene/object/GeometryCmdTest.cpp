@@ -1,0 +1,197 @@
+#include "scene/object/GeometryCmd.h"
+
+#include "scene/io/Serializable.h"
+#include "scene/mesh/PolyMesh.h"
+#include "tests/scene/io/MemorySceneStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+std::string writeBlock(MeshSink& mesh) {
+    GeometryCmd block(&mesh);
+    test::MemorySceneStream out(nullptr);
+    out.pop();
+    EXPECT_EQ(block.writeObject(out), 0);
+    return out.out;
+}
+
+// Reads text that starts after "begin GeometryCmd"; the loop's answer.
+int32_t readBlock(MeshSink& mesh, const std::string& text) {
+    GeometryCmd block(&mesh);
+    test::MemorySceneStream in(nullptr, text);
+    in.pop();
+    return in.runCommandLoop(block);
+}
+
+std::string afterBegin(const std::string& text) {
+    return text.substr(text.find('\n') + 1);
+}
+
+// A grid of vertices, texture vertices and normals with distinct values, and no polygons.
+void fillElements(PolyMesh& mesh, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        mesh.addVertex(Vector3(i, -0.5 * i, 1.25));
+        mesh.addUV(Vector3(0.1 * i, 1 - 0.05 * i, 0));
+        mesh.addNormal(Vector3(0, 0, i % 2 ? 1 : -1));
+    }
+}
+
+TEST(GeometryCmd, RenumbersByFirstUse) {
+    PolyMesh mesh;
+    fillElements(mesh, 10);
+    const int32_t v[3] = {7, 3, 9};
+    mesh.addPolygon(kPolygonFace, 2, 3, v, 0, nullptr, 3, v);
+    EXPECT_EQ(writeBlock(mesh), "begin GeometryCmd\n\n"
+                                " v 7.000000 -3.500000 1.250000\n\n"
+                                " v 3.000000 -1.500000 1.250000\n\n"
+                                " v 9.000000 -4.500000 1.250000\n\n"
+                                " vn 0.000000 0.000000 1.000000\n\n"
+                                " vn 0.000000 0.000000 1.000000\n\n"
+                                " vn 0.000000 0.000000 1.000000\n\n"
+                                " # 3 vertices  0 texture vertices  3 normals\n\n"
+                                " f3 2 0//0 1//1 2//2\n\n"
+                                " # 1 elements\n\n"
+                                "end GeometryCmd\n\n");
+}
+
+TEST(GeometryCmd, KeywordsStateKindAndSize) {
+    struct Case {
+        int32_t kind, corners;
+        const char* line;
+    } cases[] = {
+        {kPolygonFace, 3, " f3 -1 0// 1// 2//"},
+        {kPolygonFace, 4, " f4 -1 0// 1// 2// 3//"},
+        {kPolygonFace, 5, " fn 5 -1 0// 1// 2// 3// 4//"},
+        {kPolygonFace, 0, " fn 0 -1"},
+        {kPolygonLine, 2, " l2 -1 0// 1//"},
+        {kPolygonLine, 4, " l4 -1 0// 1// 2// 3//"},
+        {kPolygonLine, 5, " ln 5 -1 0// 1// 2// 3// 4//"},
+        {kPolygonPoint, 1, " p -1 0//"},
+        {kPolygonPoint, 3, " pn 3 -1 0// 1// 2//"},
+    };
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        fillElements(mesh, 5);
+        const int32_t v[5] = {0, 1, 2, 3, 4};
+        mesh.addPolygon(c.kind, -1, c.corners, v, 0, nullptr, 0, nullptr);
+        std::string text = writeBlock(mesh);
+        EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+
+        PolyMesh back;
+        ASSERT_EQ(readBlock(back, afterBegin(text)), 0) << c.line;
+        ASSERT_EQ(back.polygonCount(), 1);
+        EXPECT_EQ(back.polygon(0).kind, c.kind);
+        EXPECT_EQ(back.polygon(0).count, c.corners);
+    }
+}
+
+TEST(GeometryCmd, WriteReadWriteIsByteIdentical) {
+    struct Case {
+        bool textures, normals;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        fillElements(mesh, 8);
+        const int32_t quad[4] = {5, 1, 6, 2}, tri[3] = {2, 7, 5}, seg[2] = {0, 4};
+        mesh.addPolygon(kPolygonFace, 0, 4, quad, c.textures ? 4 : 0, quad, c.normals ? 4 : 0, quad);
+        mesh.addPolygon(kPolygonFace, 5, 3, tri, c.textures ? 3 : 0, tri, c.normals ? 3 : 0, tri);
+        mesh.addPolygon(kPolygonLine, -1, 2, seg, 0, nullptr, 0, nullptr);
+
+        std::string first = writeBlock(mesh);
+        PolyMesh back;
+        ASSERT_EQ(readBlock(back, afterBegin(first)), 0) << first;
+        EXPECT_EQ(writeBlock(back), first);
+        ASSERT_EQ(back.uvCount(), c.textures ? 5 : 0);
+        // Reading gives back the texture vertices that were written, to the six decimals of the text.
+        if (c.textures) {
+            EXPECT_NEAR(back.getUV(0).x, mesh.getUV(5).x, 1e-6);
+            EXPECT_NEAR(back.getUV(0).y, mesh.getUV(5).y, 1e-6);
+        }
+        EXPECT_EQ(back.polygon(0).uvList != nullptr, c.textures);
+        EXPECT_EQ(back.polygon(0).normalList != nullptr, c.normals);
+    }
+}
+
+TEST(GeometryCmd, LongPolygonContinuesOnNextLine) {
+    PolyMesh mesh;
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < 1500; ++i) v.push_back(mesh.addVertex(Vector3(i, i % 7, 0)));
+    mesh.addPolygon(kPolygonFace, 1, 1500, v.data(), 0, nullptr, 1500, v.data());
+    for (int32_t i = 0; i < 1500; ++i) mesh.addNormal(Vector3(0, 0, 1));
+    std::string first = writeBlock(mesh);
+    PolyMesh back;
+    ASSERT_EQ(readBlock(back, afterBegin(first)), 0);
+    ASSERT_EQ(back.polygonCount(), 1);
+    EXPECT_EQ(back.polygon(0).count, 1500);
+    EXPECT_EQ(back.polygon(0).vertexList[1499], 1499);
+    EXPECT_EQ(writeBlock(back), first);
+}
+
+TEST(GeometryCmd, StoredTextureVerticesAreExchangedAndFlipped) {
+    PolyMesh mesh;
+    ASSERT_EQ(readBlock(mesh, "vt 0.25 0.5 0\nend GeometryCmd\n"), 0);
+    ASSERT_EQ(mesh.uvCount(), 1);
+    EXPECT_EQ(mesh.getUV(0), Vector3(0.5, 0.75, 0));
+}
+
+TEST(GeometryCmd, CornerShapes) {
+    struct Case {
+        const char* token;
+        int32_t result, v, t, n;
+    } cases[] = {
+        {"12//", 0, 12, -1, -1}, {"12/4/x", 0, 12, 4, -1}, {"12/4/", 0, 12, 4, -1},  {"1/2/3", 0, 1, 2, 3},
+        {"3//5", 0, 3, -1, 5},   {"12", -1, 12, -1, -1},   {"12/4", -1, 12, -1, -1}, {"-2//", 0, -2, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t v, t, n;
+        ASSERT_EQ(GeometryCmd::parseCorner(c.token, v, t, n), c.result) << c.token;
+        if (c.result != 0) continue;
+        EXPECT_EQ(v, c.v) << c.token;
+        EXPECT_EQ(t, c.t) << c.token;
+        EXPECT_EQ(n, c.n) << c.token;
+    }
+}
+
+TEST(GeometryCmd, BadPolygonFailsAndKeepsWhatCameBefore) {
+    const char* head = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf3 0 0// 1// 2//\n";
+    struct Case {
+        const char* line;
+    } cases[] = {
+        {"f3 0 0// 1// 3//\n"},   // vertex index past the vertices read
+        {"f3 0 0//1 1//1 2//\n"}, // normal index past the normals read
+        {"f3 0 0/0/ 1// 2//\n"},  // texture index with no texture vertices
+        {"f3 0 -1// 1// 2//\n"},  // negative vertex index
+        {"f3 0 0 1// 2//\n"},     // corner without a slash
+        {"f3 0 0/1 1// 2//\n"},   // texture index not closed
+        {"fn x 0 0// 1// 2//\n"}, // count that is no number
+        {"f3 0 0// 1//\n"},       // input ends inside the polygon
+    };
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        std::string text = std::string(head) + c.line + "end GeometryCmd\n";
+        EXPECT_NE(readBlock(mesh, text), 0) << c.line;
+        EXPECT_EQ(mesh.vertexCount(), 3) << c.line;
+        EXPECT_EQ(mesh.polygonCount(), 1) << c.line;
+        EXPECT_NE(std::string(readerMessage()).find("for class <<GeometryCmd>>"), std::string::npos) << c.line;
+    }
+}
+
+TEST(GeometryCmd, CountedFormsReadCountBeforeSection) {
+    PolyMesh mesh;
+    ASSERT_EQ(readBlock(mesh, "v 0 0 0\nv 1 0 0\npn 2 on 0// 1//\nln 0 3\nend GeometryCmd\n"), 0);
+    ASSERT_EQ(mesh.polygonCount(), 2);
+    EXPECT_EQ(mesh.polygon(0).kind, kPolygonPoint);
+    EXPECT_EQ(mesh.polygon(0).section, 1);
+    EXPECT_EQ(mesh.polygon(0).count, 2);
+    EXPECT_EQ(mesh.polygon(1).kind, kPolygonLine);
+    EXPECT_EQ(mesh.polygon(1).section, 3);
+    EXPECT_EQ(mesh.polygon(1).count, 0);
+}
+
+} // namespace
+} // namespace qx
