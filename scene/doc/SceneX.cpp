@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace qx {
 
@@ -101,10 +102,14 @@ int32_t readBegin(SceneStream& stream, Serializable& object) {
 // write that the stream does not take leaves nothing behind: the stack is cut back to where it was.
 int32_t echoScene(SceneStream& stream, Serializable& object, bool whole) {
     const int32_t depth = stream.depth();
-    if (whole)
-        object.writeObject(stream);
-    else
-        object.write(stream);
+    try {
+        if (whole)
+            object.writeObject(stream);
+        else
+            object.write(stream);
+    } catch (const std::bad_alloc&) {
+        // An output that cannot grow is no reason to fail the reading the echo was asked in.
+    }
     while (stream.depth() > depth) stream.pop();
     return 0;
 }
