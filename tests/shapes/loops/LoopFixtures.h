@@ -110,7 +110,9 @@ std::string stdoutOf(F&& f) {
     return ::testing::internal::GetCapturedStdout();
 }
 
-// Area of the region of positive winding number (counter-clockwise loops count +1), by the GLU tessellator.
+// Area of the region of positive winding number (counter-clockwise loops count +1): exactly by slabs, and by the GLU
+// tessellator (to about 1e-8 relative).
+double positiveWindingAreaBySlabs(const Rings& rings);
 double positiveWindingArea(const Rings& rings);
 
 } // namespace qx::looptest

@@ -1,8 +1,10 @@
-// The independent oracle of the overlap tests: GLU's tessellator triangulates the positive-winding region.
+// The independent oracles of the overlap tests: an exact slab integration of the positive-winding region, and GLU's
+// tessellator as a second opinion (its crossing points are approximate, good to about 1e-8 relative).
 #include "LoopFixtures.h"
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <stdexcept>
@@ -65,6 +67,51 @@ double positiveWindingArea(const Rings& rings) {
     gluDeleteTess(tess);
     if (t.failed) throw std::runtime_error("tessellation failed");
     return t.area;
+}
+
+double positiveWindingAreaBySlabs(const Rings& rings) {
+    struct Edge {
+        Point2 a, b;
+    };
+    std::vector<Edge> edges;
+    for (const Ring& r : rings)
+        for (size_t i = 0; i < r.size(); ++i) edges.push_back({r[i], r[(i + 1) % r.size()]});
+    // Between consecutive x of corners and crossings no two edges cross, so the filled length at a slab's middle
+    // times its width is its exact area.
+    std::vector<double> xs;
+    for (const Edge& e : edges) xs.push_back(e.a.x);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            Point2 a = edges[i].a, b = edges[i].b, c = edges[j].a, d = edges[j].b;
+            double den = (b - a).cross(d - c);
+            if (den == 0) continue;
+            double t = (c - a).cross(d - c) / den, u = (c - a).cross(b - a) / den;
+            if (t > 0 && t < 1 && u > 0 && u < 1) xs.push_back(a.x + t * (b.x - a.x));
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    long double area = 0;
+    std::vector<std::pair<double, int>> crossings;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        double x0 = xs[k], x1 = xs[k + 1];
+        if (!(x1 > x0)) continue;
+        double xm = (x0 + x1) / 2;
+        crossings.clear();
+        for (const Edge& e : edges) {
+            if (!(std::min(e.a.x, e.b.x) < xm && xm < std::max(e.a.x, e.b.x))) continue;
+            double y = e.a.y + (xm - e.a.x) * (e.b.y - e.a.y) / (e.b.x - e.a.x);
+            crossings.push_back({y, e.a.x < e.b.x ? 1 : -1}); // running towards +x: counter-clockwise below
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0;
+        double length = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].second;
+            if (winding > 0) length += crossings[i + 1].first - crossings[i].first;
+        }
+        area += static_cast<long double>(length) * (x1 - x0);
+    }
+    return static_cast<double>(area);
 }
 
 } // namespace qx::looptest

@@ -1,0 +1,154 @@
+#include "LoopFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+Rings resolved(const Rings& rings, std::string* out = nullptr) {
+    PolyShape2 s = shapeOf(rings);
+    std::string text = stdoutOf([&] { s.resolveOverlaps(); });
+    if (out) *out = text;
+    return loopsOf(s);
+}
+
+TEST(OverlapResolution, TwoOverlappingSquaresBecomeOneEightCornerLoop) {
+    Rings got = resolved({square(0, 0, 2, 2), square(1, 1, 3, 3)});
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].size(), 8u);
+    EXPECT_NE(std::find(got[0].begin(), got[0].end(), Point2(2, 1)), got[0].end());
+    EXPECT_NE(std::find(got[0].begin(), got[0].end(), Point2(1, 2)), got[0].end());
+    EXPECT_DOUBLE_EQ(signedArea(got), 7);
+}
+
+TEST(OverlapResolution, EdgeClassesAreTheSmallerWindingBesideEachEdge) {
+    PolyShape2 s = shapeOf({square(0, 0, 2, 2), square(1, 1, 3, 3)});
+    s.splitIntersections();
+    Array<int32_t> classes(0, 10);
+    s.classifyLoops(classes);
+    ASSERT_EQ(classes.count(), 12);
+    for (int32_t i = 0; i < classes.count(); ++i) {
+        Point2 a = s.vertexOf(i), b = s.vertexOf(s.precs[i].next);
+        Point2 mid = (a + b) * 0.5;
+        // Edge pieces inside the other square lie between winding 1 and 2; the midpoint of an edge is on its own
+        // square's boundary, so strictly inside either square means inside the other.
+        auto within = [&](double x0, double x1) { return x0 < mid.x && mid.x < x1 && x0 < mid.y && mid.y < x1; };
+        bool inside = within(0, 2) || within(1, 3);
+        EXPECT_EQ(classes[i], inside ? 1 : 0) << "edge (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+    }
+}
+
+TEST(OverlapResolution, ClassesOfSpecialEdges) {
+    struct Case {
+        const char* what;
+        Rings rings;
+        int32_t rec;
+        int32_t cls;
+    } cases[] = {
+        {"clockwise square edge", {reversed(square(0, 0, 1, 1))}, 0, -1},
+        {"vertical edge (second pass)", {square(0, 0, 1, 1)}, 1, 0},
+        {"slope exactly 1", {{{0, 0}, {1, 1}, {0, 1}}}, 0, 0},
+        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, -999},
+        {"hole edge inside an outline", {square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))}, 4, 0},
+    };
+    for (Case& c : cases) {
+        PolyShape2 s = shapeOf(c.rings);
+        Array<int32_t> classes(0, 10);
+        s.classifyLoops(classes);
+        EXPECT_EQ(classes[c.rec], c.cls) << c.what;
+    }
+}
+
+TEST(OverlapResolution, OrientationDecidesWhatSurvives) {
+    struct Case {
+        const char* what;
+        Rings rings;
+        double area;
+        size_t loops;
+    } cases[] = {
+        {"lone clockwise square vanishes", {reversed(square(0, 0, 1, 1))}, 0, 0},
+        {"hole inside an outline stays", {square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))}, 15, 2},
+        {"hole sticking out is cut back", {square(0, 0, 4, 4), reversed(square(3, 1, 5, 2))}, 15, 1},
+        {"separate squares stay apart", {square(0, 0, 1, 1), square(2, 0, 3, 1)}, 2, 2},
+    };
+    for (Case& c : cases) {
+        Rings got = resolved(c.rings);
+        EXPECT_EQ(got.size(), c.loops) << c.what;
+        EXPECT_NEAR(signedArea(got), c.area, 1e-9) << c.what;
+    }
+}
+
+TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
+    // A bow tie whose crossing is an existing shared vertex.
+    PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}});
+    stdoutOf([&] { s.weld(0.001); });
+    int32_t before = s.precs.count();
+    s.splitIntersections();
+    EXPECT_EQ(s.precs.count(), before);
+}
+
+TEST(OverlapResolution, SeparateTouchingMovesAVertexOffAForeignEdge) {
+    // The tip of a triangle rests exactly on the square's top edge.
+    Rings rings = {square(0, 0, 4, 4), {{1, 5}, {3, 5}, {2, 4}}};
+    std::mt19937 engine(1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int draws = 0;
+    PolyShape2 s = shapeOf(rings);
+    s.separateTouching(0.001, [&] {
+        ++draws;
+        return unit(engine);
+    });
+    EXPECT_GE(draws, 2);
+    Point2 tip = s.vertices[6];
+    Line2 top(Point2(4, 4), Point2(0, 4));
+    EXPECT_TRUE(std::fabs(top.signedDistance(tip)) >= 0.001 || top.parameterOf(tip) < 0 || top.parameterOf(tip) > 1);
+    // Every other vertex stays where it was.
+    for (int32_t v = 0; v < 6; ++v) EXPECT_EQ(s.vertices[v], v < 4 ? rings[0][v] : rings[1][v - 4]);
+
+    // The shape's own generator is seeded per call: the same input always resolves the same way.
+    PolyShape2 a = shapeOf(rings), b = shapeOf(rings);
+    a.separateTouching(0.001);
+    b.separateTouching(0.001);
+    EXPECT_EQ(a.vertices, b.vertices);
+}
+
+// Random sets of overlapping counter-clockwise polygons, star-shaped so that each is simple, in units of the size of
+// glyph outlines (thousands), where the collinear clean-up's 0.01 is far below any real corner.
+Rings randomStars(std::mt19937& rng, int count) {
+    std::uniform_real_distribution<double> pos(0, 20000), rad(1000, 6000), jitter(0.4, 1.0);
+    std::uniform_int_distribution<int> corners(3, 12);
+    Rings rings;
+    for (int k = 0; k < count; ++k) {
+        double cx = pos(rng), cy = pos(rng), r = rad(rng);
+        int n = corners(rng);
+        Ring ring;
+        for (int i = 0; i < n; ++i) {
+            double a = 2 * M_PI * (i + 0.5 * jitter(rng)) / n;
+            double rr = r * jitter(rng);
+            ring.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+        }
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+TEST(OverlapResolution, ResolvedAreaMatchesThePositiveWindingAreaOfTheInput) {
+    std::mt19937 rng(2024);
+    for (int trial = 0; trial < 40; ++trial) {
+        Rings rings = randomStars(rng, 2 + trial % 6);
+        double want = positiveWindingAreaBySlabs(rings);
+        EXPECT_NEAR(positiveWindingArea(rings), want, 1e-7 * want) << "the two oracles disagree, trial " << trial;
+        Rings got = resolved(rings);
+        EXPECT_NEAR(signedArea(got), want, 1e-9 * want) << "trial " << trial;
+        // The result is clean: resolving it again changes nothing.
+        EXPECT_NEAR(signedArea(resolved(got)), want, 1e-9 * want) << "trial " << trial;
+    }
+}
+
+} // namespace
+} // namespace qx
