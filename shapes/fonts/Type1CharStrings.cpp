@@ -58,7 +58,7 @@ int32_t clampCoordinate(int64_t v) {
 
 // Bytes and commands one glyph may run, subroutines included: nested calls could otherwise repeat a subroutine
 // exponentially often.
-constexpr int64_t kMaxSteps = 1 << 20;
+constexpr int64_t kMaxSteps = 1 << 16;
 
 // Subroutines nest at most 11 deep.
 constexpr int32_t kMaxCallDepth = 10;

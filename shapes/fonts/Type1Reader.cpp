@@ -61,7 +61,7 @@ void Type1Reader::readBytes(const uint8_t* data, size_t size) {
     // The first pass runs even on an empty file, whose missing first byte is reported like a wrong one.
     do {
         parse();
-    } while (s_.good() && !font_.error && segmentType != kSegmentEOF);
+    } while (s_.good() && !font_.error && !truncated_ && segmentType != kSegmentEOF);
     if (!font_.error && tooLarge_) setError(kFontTooLarge);
     if (!font_.error && (truncated_ || s_.failed())) setError(kFontDamaged);
     ownEncoding_.clear();
@@ -77,6 +77,10 @@ bool Type1Reader::readSegmentHeader() {
     } else if (b == 0x80) {
         format = kFormatPC;
         int type = s_.get();
+        if (type < 0) {
+            setError(kFontDamaged);
+            return false;
+        }
         if (type == 1) {
             segmentType = kSegmentASCII;
         } else if (type == 2) {
@@ -273,6 +277,7 @@ void Type1Reader::parse() {
     lenIV = 4;
     for (int i = 0; i < 4; ++i) readEexecByte(false);
 
+    bool outlines = false;
     while (morePrivate() && !tooLarge_) {
         std::string token = readEexecToken();
         if (token == "/Subrs") {
@@ -281,8 +286,11 @@ void Type1Reader::parse() {
             lenIV = tokenInteger(readEexecToken());
         } else if (token == "/CharStrings") {
             readCharStrings();
+            outlines = true;
         }
     }
+    // A private part that ends before its glyphs was cut short.
+    if (!outlines) truncated_ = true;
 }
 
 void Type1Reader::readSubrs() {
@@ -296,7 +304,10 @@ void Type1Reader::readSubrs() {
         subr.index = tokenInteger(readEexecToken());
         int32_t length = tokenInteger(readEexecToken());
         readEexecToken();
+        if (!morePrivate()) break;
         subr.bytes = readEexecBytes(length);
+        // A subroutine shorter than its stated length takes what the file holds, and the file was cut.
+        if (static_cast<int64_t>(subr.bytes.size()) < length) truncated_ = true;
         decryptType1(subr.bytes);
         subrs.push_back(std::move(subr));
         if (fontDebug()) {
@@ -312,18 +323,22 @@ void Type1Reader::readSubrs() {
 void Type1Reader::readCharStrings() {
     int32_t count = tokenInteger(readEexecToken());
     for (int k = 0; k < 3; ++k) readEexecToken();
+    if (!morePrivate()) truncated_ = true;
     int32_t i = 0;
     for (; i < count && morePrivate() && !tooLarge_; ++i) {
         std::string name = readEexecToken();
         // A dictionary may be declared larger than it is filled: its "end" comes where the next name would.
-        if (name.empty() || name[0] != '/') {
+        if (name == "end") {
             i = count;
             break;
         }
+        if (name.empty() || name[0] != '/') break;
         int32_t code = lookupEncoding(name);
         int32_t length = tokenInteger(readEexecToken());
         readEexecToken();
+        if (!morePrivate()) break;
         std::vector<uint8_t> bytes = readEexecBytes(length);
+        if (static_cast<int64_t>(bytes.size()) < length) truncated_ = true;
         decryptType1(bytes);
         if (code < 0) {
             fontDebugPrint("## Unable to find '%s' in the encoding vector. ## ", name.c_str());
