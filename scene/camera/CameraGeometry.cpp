@@ -1,5 +1,7 @@
 #include "scene/camera/CameraGeometry.h"
 
+#include "scene/math/Matrix4.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -38,11 +40,11 @@ ViewRect frameRectIn(const ViewRect& viewer, double frameAspect, double underSca
 }
 
 double fieldOfViewOf(double lens, double aperture) {
-    return 2.0 * std::atan2(aperture / 2.0, lens) * kCameraRadToDeg;
+    return 2.0 * std::atan2(aperture / 2.0, lens) * Matrix4::kRadToDeg;
 }
 
 double lensForFieldOfView(double aperture, double degrees) {
-    return (aperture / 2.0) / std::tan(degrees * kCameraDegToRad / 2.0);
+    return (aperture / 2.0) / std::tan(degrees * Matrix4::kDegToRad / 2.0);
 }
 
 } // namespace qx

@@ -6,11 +6,6 @@
 
 namespace qx {
 
-// Degrees and radians are converted with pi taken as 3.1415927, the same factors everywhere in the scene model,
-// so that angles stored by one version of the system read back to the same matrices.
-constexpr double kCameraDegToRad = 0.01745329277777778;
-constexpr double kCameraRadToDeg = 57.29577866666166;
-
 // A viewer rectangle in pixels; callers pass {0, width, 0, height}.
 struct ViewRect {
     int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;

@@ -12,13 +12,32 @@ namespace qx {
 
 namespace {
 
-// The classes of the scene library itself.
+template <class C>
+MemberClass copyableClass(const char* className, int32_t kind, const char* defaultNameFormat) {
+    MemberClass c;
+    c.className = className;
+    c.kind = kind;
+    c.defaultNameFormat = defaultNameFormat;
+    c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new C(&scene, name); };
+    c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
+        return new C(&target, name, static_cast<C&>(source));
+    };
+    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
+        return new C(&target, static_cast<C&>(source), mode);
+    };
+    // Cameras and lights have one assignment for both modes: they name no other member.
+    c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+        static_cast<C&>(target) = static_cast<C&>(source);
+    };
+    return c;
+}
+
+// The classes of the scene library itself. Groups are never copied into another scene: a scene that needs one
+// makes a new, empty group of the wanted name.
 std::vector<MemberClass> builtinClasses() {
     return {
-        {"CameraX", 3, "camera%d",
-         [](SceneX& scene, const char* name) -> SceneMember* { return new CameraX(&scene, name); }},
-        {"LightX", 2, "light%d",
-         [](SceneX& scene, const char* name) -> SceneMember* { return new LightX(&scene, name); }},
+        copyableClass<CameraX>("CameraX", 3, "camera%d"),
+        copyableClass<LightX>("LightX", 2, "light%d"),
         {"Group", 4, "|QUEND_GROUP%d",
          [](SceneX& scene, const char* name) -> SceneMember* { return new Group(&scene, name); }},
     };

@@ -26,6 +26,14 @@ struct MemberClass {
     // Makes a new member of the class under name; the member adds itself to the scene.
     SceneMember* (*create)(SceneX& scene, const char* name) = nullptr;
 
+    // Copies into another scene, for copying and merging members between scenes (null for a class that is not
+    // copied that way): under a new name, or under the source's name by a copy mode (0 to 5).
+    SceneMember* (*copyNamed)(SceneX& target, const char* name, SceneMember& source) = nullptr;
+    SceneMember* (*copyWithMode)(SceneX& target, SceneMember& source, int32_t mode) = nullptr;
+    // Overwrites an existing member of the class from a source of the same class; mode is 0 (assign) or 4 (assign
+    // with references by name).
+    void (*assign)(SceneMember& target, SceneMember& source, int32_t mode) = nullptr;
+
     // Objects: the object style the object's style reference names in its scene, or null.
     SceneMember* (*objectStyle)(SceneMember& object) = nullptr;
     // Profiles: raise the change stamp so that everything built from the profile is rebuilt.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/math/Matrix4.h"
+
 #include <cmath>
 
 namespace qx {
@@ -55,7 +57,7 @@ TEST(LightMath, Attenuation) {
 }
 
 TEST(LightMath, SpotConeAndSchlick) {
-    const double in = std::cos(15.0 * kCameraDegToRad), out = std::cos(30.0 * kCameraDegToRad);
+    const double in = std::cos(15.0 * Matrix4::kDegToRad), out = std::cos(30.0 * Matrix4::kDegToRad);
     EXPECT_EQ(spotConeFactor(in, in, out), 1.0);
     EXPECT_EQ(spotConeFactor(1.0, in, out), 1.0);
     EXPECT_DOUBLE_EQ(spotConeFactor((in + out) / 2.0, in, out), 0.5);

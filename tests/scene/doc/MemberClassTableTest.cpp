@@ -1,5 +1,8 @@
 #include "scene/doc/MemberClassTable.h"
 
+#include "scene/camera/LightX.h"
+#include "scene/doc/SceneX.h"
+
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -33,6 +36,37 @@ TEST(MemberClassTable, DefaultNameCounterIsSharedAndResets) {
     resetMemberClasses();
     EXPECT_EQ(nextDefaultNameNumber(), 1);
     resetMemberClasses();
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(MemberClassTable, SceneClassesCopyAndAssignThroughTheTable) {
+    resetMemberClasses();
+    SceneX from, to;
+    LightX* src = new LightX(&from, "key");
+    src->setIntensity(2.5);
+    const MemberClass* light = findMemberClass("LightX");
+    ASSERT_NE(light, nullptr);
+    SceneMember* copy = light->copyWithMode(to, *src, 2);
+    EXPECT_EQ(to.findLight("key"), copy);
+    EXPECT_EQ(static_cast<LightX*>(copy)->intensity(), 2.5);
+    SceneMember* named = light->copyNamed(to, "fill", *src);
+    EXPECT_EQ(to.findLight("fill"), named);
+    src->setIntensity(4);
+    light->assign(*copy, *src, 0);
+    EXPECT_EQ(static_cast<LightX*>(copy)->intensity(), 4);
+    EXPECT_STREQ(copy->name(), "key");
+
+    const MemberClass* group = findMemberClass("Group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->copyWithMode, nullptr);
+    SceneMember* g = group->create(to, "|QUEND_GROUP2");
+    EXPECT_EQ(to.findGroup("|QUEND_GROUP2"), g);
+    EXPECT_NE(findMemberClass("CameraX")->copyNamed, nullptr);
 }
 
 } // namespace
