@@ -452,7 +452,8 @@ bool SceneX::usesExternalMap(int32_t n) {
 SceneMember* SceneX::externalImageMap(int32_t n) {
     char name[Registry::kMaxNameLength + 1];
     std::snprintf(name, sizeof name, "%s%d", "|ExtMap", n);
-    if (SceneMember* existing = findMember(name)) return existing;
+    // A member of another kind holding the name keeps it; it is not an image map to hand out.
+    if (SceneMember* existing = findMember(name)) return existing->kindId() == kImageMaps ? existing : nullptr;
     const MemberClass* c = findMemberClass("ImageMap");
     if (c == nullptr || c->create == nullptr) return nullptr;
     SceneMember* map = c->create(*this, name);

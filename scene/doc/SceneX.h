@@ -112,7 +112,7 @@ public:
     // Whether some material names the layer map "|ExtMap" n.
     bool usesExternalMap(int32_t n);
     // Makes sure the scene holds the image map of host layer map n; answers it (null when no image map class is
-    // registered).
+    // registered, or when a member of another kind holds the map's name).
     SceneMember* externalImageMap(int32_t n);
     // Repairs the paths of missing images with the given search (the image file class's callback); -1 when one
     // of them failed.

@@ -340,6 +340,10 @@ TEST_F(SceneDoc, ExternalImageMapsAndLayerMapUse) {
     EXPECT_STREQ(scene.memberAt(6, 0)->name(), "ImageFile1");
     EXPECT_EQ(static_cast<TestMember*>(scene.memberAt(6, 0))->path, "|ExtMap2");
 
+    member(scene, "MaterialX", 7, "|ExtMap3"); // not an image map: nothing is made and nothing handed out
+    EXPECT_EQ(scene.externalImageMap(3), nullptr);
+    EXPECT_EQ(scene.imageMapCount(), 1);
+
     member(scene, "MaterialX", 7, "m")->refer("|ExtMap21");
     EXPECT_FALSE(scene.usesExternalMap(2));
     EXPECT_TRUE(scene.usesExternalMap(21));
