@@ -55,6 +55,13 @@ int32_t indexOf(const PtrArray& list, const void* p) {
     return -1;
 }
 
+int32_t lastIndexOf(const PtrArray& list, const void* p) {
+    for (int32_t i = list.count() - 1; i >= 0; --i) {
+        if (list[i] == p) return i;
+    }
+    return -1;
+}
+
 void removeAt(PtrArray& list, int32_t i) {
     for (int32_t k = i; k + 1 < list.count(); ++k) list[k] = list[k + 1];
     list.setCount(list.count() - 1);
@@ -253,7 +260,9 @@ int32_t SceneX::addMember(SceneMember* member, int32_t kind) {
 
 int32_t SceneX::removeMember(SceneMember* member, int32_t kind) {
     if (kind == 9) return 0;
-    const int32_t i = kind >= 0 && kind < kListCount ? indexOf(lists_[kind], member) : -1;
+    // A member is listed once, so the search may run from the end, where the destructor and the purge take
+    // members away; a whole scene then goes in linear time.
+    const int32_t i = kind >= 0 && kind < kListCount ? lastIndexOf(lists_[kind], member) : -1;
     if (i < 0) {
         std::fputs("Exception: SceneMember unable to be removed from scene!\n", stdout);
         return 0;
