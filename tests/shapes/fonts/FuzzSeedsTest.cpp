@@ -15,11 +15,12 @@ std::vector<CraftedTrueType> trueTypeSeeds() {
     CraftedContour curve = {{0, 50, false}, {0, 0, true}, {100, 0, false}, {100, 100, true}};
     CraftedContour triangle = {{10, 10, true}, {50, 80, false}, {90, 10, true}};
     CraftedTrueType base;
-    base.glyphs = {{},
-                   simpleGlyphData({square, triangle}),
-                   simpleGlyphData({curve}),
-                   compositeGlyphData({{0x000B, 1, 3, -4, {0x2000}}, {0x0000, 2, 5, 1, {}}}),
-                   compositeGlyphData({{0x0082, 3, 7, 9, {0, 0x4000, 0x4000, 0}}, {0x0042, 2, 0, 0, {-0x4000, 0x4000}}})};
+    base.glyphs = {
+        {},
+        simpleGlyphData({square, triangle}),
+        simpleGlyphData({curve}),
+        compositeGlyphData({{0x000B, 1, 3, -4, {0x2000}}, {0x0000, 2, 5, 1, {}}}),
+        compositeGlyphData({{0x0082, 3, 7, 9, {0, 0x4000, 0x4000, 0}}, {0x0042, 2, 0, 0, {-0x4000, 0x4000}}})};
     base.numberOfHMetrics = 3;
     base.longLoca = false;
     base.cmapSubtable = cmapFormat4({{0x20, 0x22, -0x1F, {}}, {65, 68, 0, {1, 2, 3, 4}}});
