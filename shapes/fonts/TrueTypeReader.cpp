@@ -500,8 +500,10 @@ namespace {
 // The n-th point of the glyph as the font numbers them: the repeat that closes each stored contour is not one of
 // the font's points.
 GlyphPoint fontPointAt(const std::vector<GlyphContour>& contours, int32_t n) {
+    // Point numbers given as words may be negative: they name no point.
+    if (n < 0) return GlyphPoint(0, 0, 1);
     for (const GlyphContour& c : contours) {
-        int32_t own = c.count() - 1;
+        int32_t own = std::max(c.count() - 1, 0);
         if (n < own) return c[n];
         n -= own;
     }

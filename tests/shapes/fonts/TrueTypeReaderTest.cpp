@@ -172,6 +172,21 @@ TEST(TrueTypeReader, PointMatchingCountsTheFontsOwnPoints) {
     EXPECT_EQ(g->contours[2][1], GlyphPoint(90, 150, 0));
 }
 
+TEST(TrueTypeReader, PointNumbersBeyondTheGlyphMatchTheOrigin) {
+    // Word arguments without the offset bit are point numbers; negative or too large ones name the point (0, 0).
+    for (int32_t number : {-3, 99}) {
+        CraftedTrueType crafted;
+        crafted.glyphs = {
+            {}, simpleGlyphData({triangle()}), compositeGlyphData({{0x0002, 1, 0, 0, {}}, {0x0001, 1, number, 1, {}}})};
+        crafted.cmapSubtable = cmapFormat0({{65, 2}});
+        FontFile font;
+        readCrafted(font, crafted);
+        ASSERT_EQ(font.failed(), 0) << number;
+        // (0, 0) - (50, 80): the component's point 1 lands on the origin.
+        EXPECT_EQ(font.glyph(65)->contours[1][1], GlyphPoint(0, 0, 0)) << number;
+    }
+}
+
 TEST(TrueTypeReader, CompositeOfALaterCompositeGetsAllItsContours) {
     CraftedTrueType crafted;
     crafted.glyphs = {{},
