@@ -259,7 +259,10 @@ int32_t SceneX::addMember(SceneMember* member, int32_t kind) {
 }
 
 int32_t SceneX::removeMember(SceneMember* member, int32_t kind) {
-    if (kind == 9) return 0;
+    if (kind == 9) {
+        forgetSelected(member); // the root is in no list, but scene text can select it
+        return 0;
+    }
     // A member is listed once, so the search may run from the end, where the destructor and the purge take
     // members away; a whole scene then goes in linear time.
     const int32_t i = kind >= 0 && kind < kListCount ? lastIndexOf(lists_[kind], member) : -1;
