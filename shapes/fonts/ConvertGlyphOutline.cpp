@@ -1,0 +1,118 @@
+#include "shapes/fonts/ConvertGlyphOutline.h"
+
+namespace qx {
+
+namespace {
+
+// A fresh element: the arrays keep old elements constructed past their count, so appendNew may hand back a used one.
+CompositeCurve2& newCurve(Array<CompositeCurve2>& curves) {
+    CompositeCurve2& c = curves[curves.appendNew()];
+    c.clear();
+    c.setFlags(0xFFFFFFFFu, 0);
+    return c;
+}
+
+Curve2& newSegment(CompositeCurve2& curve, uint16_t flags) {
+    Curve2& s = curve.addSegment();
+    s.reset();
+    s.setType(Curve2::kLinear);
+    s.setFlags(flags, 1);
+    return s;
+}
+
+// Replaces the points of a curved quadratic run by its pieces of three points; every piece gets attachedTail
+// except, when lastOpen is set, the last one.
+void splitQuadratic(CompositeCurve2& curve, int32_t segment, bool lastOpen) {
+    Array<Point2> points(curve.segment(segment).points());
+    Array<Point2> expanded(0, 10);
+    expandQuadraticContour(points, expanded);
+    int32_t pieces = (expanded.count() - 1) / 2;
+    for (int32_t k = 0; k < pieces; ++k) {
+        Curve2& s = k == 0 ? curve.segment(segment) : newSegment(curve, Curve2::kAttachedHead);
+        s.clearPoints();
+        for (int32_t j = 0; j < 3; ++j) s.addPoint(expanded[2 * k + j]);
+        s.setType(Curve2::kBezier);
+        if (!(lastOpen && k == pieces - 1)) s.setFlags(Curve2::kAttachedTail, 1);
+    }
+}
+
+void convertContours(const GlyphOutline& glyph, Array<CompositeCurve2>& curves, double scale, bool cubic) {
+    for (const GlyphContour& contour : glyph.contours) {
+        int32_t n = contour.count();
+        if (n == 0) continue;
+        CompositeCurve2& curve = newCurve(curves);
+        curve.setFlags(CompositeCurve2::kClosed, 1);
+        int32_t current = curve.segmentCount();
+        newSegment(curve, 0);
+        bool curved = false;
+        const Point2 first(contour[0].x * scale, contour[0].y * scale);
+        for (int32_t i = 0; i < n; ++i) {
+            const GlyphPoint& p = contour[i];
+            Point2 q(p.x * scale, p.y * scale);
+            curve.segment(current).addPoint(q);
+            if (i == 0) continue;
+            if (!p.onCurve) {
+                curved = true;
+                continue;
+            }
+            if (i >= n - 1) continue;
+            if (!(curved || !contour[i + 1].onCurve)) continue;
+            // This on-curve point ends the run and starts the next one.
+            Curve2& done = curve.segment(current);
+            if (cubic || !curved || done.pointCount() <= 3) {
+                done.setType(curved ? Curve2::kBezier : Curve2::kLinear);
+                done.setFlags(Curve2::kAttachedTail, 1);
+            } else {
+                splitQuadratic(curve, current, false);
+            }
+            current = curve.segmentCount();
+            newSegment(curve, Curve2::kAttachedHead).addPoint(q);
+            curved = false;
+        }
+        Curve2& last = curve.segment(current);
+        if (last.pointCount() == 1) {
+            last.addPoint(first);
+        } else if (cubic || !curved || last.pointCount() <= 3) {
+            last.setType(curved ? Curve2::kBezier : Curve2::kLinear);
+        } else {
+            splitQuadratic(curve, current, true);
+        }
+        if (curve.segmentCount() == 1) curve.segment(0).setFlags(Curve2::kClosed, 1);
+    }
+}
+
+} // namespace
+
+void expandQuadraticContour(const Array<Point2>& points, Array<Point2>& result) {
+    result.setCount(0);
+    int32_t n = points.count();
+    if (n < 4) {
+        for (const Point2& p : points) result.append(p);
+        return;
+    }
+    result.append(points[0]);
+    result.append(points[1]);
+    for (int32_t i = 2; i <= n - 2; ++i) {
+        result.append((points[i - 1] + points[i]) * 0.5);
+        result.append(points[i]);
+    }
+    result.append(points[n - 1]);
+}
+
+void convertCubicOutline(const GlyphOutline& glyph, Array<CompositeCurve2>& curves, double scale) {
+    convertContours(glyph, curves, scale, true);
+}
+
+void convertQuadraticOutline(const GlyphOutline& glyph, Array<CompositeCurve2>& curves, double scale) {
+    convertContours(glyph, curves, scale, false);
+}
+
+void convertGlyphOutline(const FontFile& font, const GlyphOutline& glyph, Array<CompositeCurve2>& curves, float scale) {
+    if (font.kind == kFontType1) {
+        convertCubicOutline(glyph, curves, static_cast<double>(scale));
+    } else if (font.kind == kFontTrueType) {
+        convertQuadraticOutline(glyph, curves, static_cast<double>(scale));
+    }
+}
+
+} // namespace qx
