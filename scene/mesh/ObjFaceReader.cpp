@@ -3,7 +3,11 @@
 #include "scene/core/NumberText.h"
 #include "scene/mesh/PolygonBuilder.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,14 +114,26 @@ int32_t parseObjFaces(MeshSink& sink, const char* text, size_t n) {
 
 int32_t readObjFaces(MeshSink& sink, const char* path) {
     if (!path) return kObjCannotOpen;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return kObjCannotOpen;
+    // File names come from scene text: a device or a pipe would block the reader or never end, so only regular
+    // files are read. Opening without blocking keeps a pipe with no writer from holding the open itself.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kObjCannotOpen;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kObjCannotOpen;
+    }
     std::string text;
     char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    bool failed = false;
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        text.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
     if (failed) return kObjCannotOpen;
     return parseObjFaces(sink, text.data(), text.size());
 }

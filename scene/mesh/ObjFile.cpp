@@ -1,0 +1,67 @@
+#include "scene/mesh/ObjFile.h"
+
+#include "scene/core/NumberText.h"
+#include "scene/mesh/ObjFaceReader.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+void appendVector(std::string& out, const char* keyword, const Vector3& v) {
+    char number[64];
+    out += keyword;
+    for (double c : {v.x, v.y, v.z}) {
+        formatFixed(number, sizeof number, c, 6);
+        out += ' ';
+        out += number;
+    }
+    out += '\n';
+}
+
+} // namespace
+
+int32_t readMeshObj(MeshSink& sink, const char* path) {
+    return readObjFaces(sink, path);
+}
+
+std::string formatMeshObj(const MeshSink& sink) {
+    std::string out;
+    for (int32_t i = 0; i < sink.vertexCount(); ++i) appendVector(out, "v", sink.getVertex(i));
+    for (int32_t i = 0; i < sink.uvCount(); ++i) appendVector(out, "vt", sink.getUV(i));
+    for (int32_t i = 0; i < sink.normalCount(); ++i) appendVector(out, "vn", sink.getNormal(i));
+    std::vector<int32_t> v, t, n;
+    for (int32_t i = 0; i < sink.polygonCount(); ++i) {
+        int32_t kind = 0, nv = 0, nt = 0, nn = 0;
+        sink.getPolygon(i, &kind, nullptr, &nv, nullptr, &nt, nullptr, &nn, nullptr);
+        if (nv <= 0) continue; // a record without corners means nothing to an OBJ reader
+        v.resize(static_cast<size_t>(nv));
+        t.resize(static_cast<size_t>(nt > 0 ? nt : 0));
+        n.resize(static_cast<size_t>(nn > 0 ? nn : 0));
+        sink.getPolygon(i, &kind, nullptr, &nv, v.data(), &nt, t.data(), &nn, n.data());
+        const bool hasT = nt == nv, hasN = nn == nv;
+        out += kind == kPolygonLine ? "l" : kind == kPolygonPoint ? "p" : "f";
+        for (int32_t c = 0; c < nv; ++c) {
+            const size_t k = static_cast<size_t>(c);
+            out += ' ' + std::to_string(v[k] + 1);
+            if (hasT) out += '/' + std::to_string(t[k] + 1);
+            if (hasN) out += (hasT ? "/" : "//") + std::to_string(n[k] + 1);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+int32_t writeMeshObj(const MeshSink& sink, const char* path) {
+    if (path == nullptr) return -1;
+    std::string text = formatMeshObj(sink);
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return -1;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+} // namespace qx
