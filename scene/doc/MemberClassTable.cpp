@@ -4,6 +4,7 @@
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/TransformNode.h"
+#include "scene/profile/ProfileM.h"
 
 #include <cstring>
 #include <vector>
@@ -25,10 +26,28 @@ MemberClass copyableClass(const char* className, int32_t kind, const char* defau
     c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
         return new C(&target, static_cast<C&>(source), mode);
     };
-    // Cameras and lights have one assignment for both modes: they name no other member.
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
-        static_cast<C&>(target) = static_cast<C&>(source);
+    // Cameras and lights have one assignment for both modes: they name no other member. Classes without one set
+    // their own entry.
+    if constexpr (requires(C & a, C & b) { a = b; }) {
+        c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+            static_cast<C&>(target) = static_cast<C&>(source);
+        };
+    }
+    return c;
+}
+
+// Layer-cycling profiles copy the profiles they list (assign 0) or name them again (assign 4).
+MemberClass layerProfileClass() {
+    MemberClass c = copyableClass<ProfileM>("ProfileM", 8, "profile%d");
+    c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
+        auto& t = static_cast<ProfileM&>(target);
+        auto& s = static_cast<ProfileM&>(source);
+        if (mode == 4)
+            t.assignReusing(s);
+        else
+            t.assign(s);
     };
+    c.touch = [](SceneMember& profile) { static_cast<ProfileM&>(profile).touch(); };
     return c;
 }
 
@@ -38,6 +57,7 @@ std::vector<MemberClass> builtinClasses() {
     return {
         copyableClass<CameraX>("CameraX", 3, "camera%d"),
         copyableClass<LightX>("LightX", 2, "light%d"),
+        layerProfileClass(),
         {"Group", 4, "|QUEND_GROUP%d",
          [](SceneX& scene, const char* name) -> SceneMember* { return new Group(&scene, name); }},
     };

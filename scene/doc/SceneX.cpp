@@ -6,8 +6,10 @@
 #include "scene/doc/MemberClassTable.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/MappedObject.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"
+#include "scene/profile/Profile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -299,6 +301,23 @@ CameraX* SceneX::findCamera(const char* name) {
 
 CameraX* SceneX::camera(int32_t i) {
     return static_cast<CameraX*>(memberAt(kCameras, i));
+}
+
+// Every member of kind 0 is a mapped object and every member of kind 8 a profile: the kind is the class's own.
+MappedObject* SceneX::findObject(const char* name) {
+    return static_cast<MappedObject*>(findMemberOfKind(name, kObjects));
+}
+
+MappedObject* SceneX::object(int32_t i) {
+    return static_cast<MappedObject*>(memberAt(kObjects, i));
+}
+
+Profile* SceneX::findProfile(const char* name) {
+    return static_cast<Profile*>(findMemberOfKind(name, kProfiles));
+}
+
+Profile* SceneX::profile(int32_t i) {
+    return static_cast<Profile*>(memberAt(kProfiles, i));
 }
 
 LightX* SceneX::findLight(const char* name) {

@@ -63,6 +63,8 @@ public:
     CameraX* findCamera(const char* name) override;
     CameraX* camera(int32_t i) override;
     int32_t objectCount() override { return memberCount(0); }
+    MappedObject* findObject(const char* name) override;
+    MappedObject* object(int32_t i) override;
     int32_t lightCount() override { return memberCount(2); }
     LightX* findLight(const char* name) override;
     LightX* light(int32_t i) override;
@@ -70,6 +72,8 @@ public:
     Group* findGroup(const char* name) override;
     Group* group(int32_t i) override;
     int32_t profileCount() override { return memberCount(8); }
+    Profile* findProfile(const char* name) override;
+    Profile* profile(int32_t i) override;
     int32_t materialCount() override { return memberCount(7); }
     int32_t imageMapCount() override { return memberCount(5); }
     int32_t imageFileCount() override { return memberCount(6); }

@@ -71,3 +71,33 @@ TEST(MemberClassTable, SceneClassesCopyAndAssignThroughTheTable) {
 
 } // namespace
 } // namespace qx
+
+#include "scene/profile/ProfileM.h"
+#include "tests/scene/doc/TextStream.h"
+
+#include <memory>
+
+namespace qx {
+namespace {
+
+TEST(MemberClassTable, LayerProfilesAreMadeFromSceneText) {
+    resetMemberClasses();
+    test::TextStream in("begin ProfileM\nend ProfileM\nend SceneX\n");
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    ASSERT_TRUE(scene) << readerMessage();
+    Profile* p = scene->findProfile("profile1");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(scene->profile(0), p);
+    EXPECT_STREQ(p->className(), "ProfileM");
+
+    SceneX other;
+    const MemberClass* c = findMemberClass("ProfileM");
+    SceneMember* copy = c->copyWithMode(other, *p, 1);
+    EXPECT_EQ(other.findProfile("profile1"), copy);
+    c->assign(*copy, *p, 4);
+    EXPECT_EQ(scene->findObject("profile1"), nullptr); // not an object
+    resetMemberClasses();
+}
+
+} // namespace
+} // namespace qx
