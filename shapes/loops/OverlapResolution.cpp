@@ -230,6 +230,11 @@ int32_t PolyShape2::resolveOverlaps() {
     for (int32_t i = 0; i < n; ++i)
         if (classes[i] != 0) precs[i].next = -1;
 
+    // Whether a kept edge ends at the record; only such a record may take over a kept edge leaving its vertex.
+    std::vector<uint8_t> keptIn(n, 0);
+    for (int32_t i = 0; i < n; ++i)
+        if (precs[i].vertexID >= 0 && precs[i].next >= 0 && precs[i].next < n) keptIn[precs[i].next] = 1;
+
     std::vector<int32_t> order(n);
     for (int32_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
@@ -240,10 +245,14 @@ int32_t PolyShape2::resolveOverlaps() {
         bool aCut = precs[a].next == -1, bCut = precs[b].next == -1;
         if (aCut && bCut) continue;
         if (aCut != bCut) {
-            int32_t& from = aCut ? precs[b].next : precs[a].next;
-            int32_t& to = aCut ? precs[a].next : precs[b].next;
-            to = from;
-            from = -1;
+            // At a crossing the kept edge arriving at one copy of the vertex continues along the kept edge leaving
+            // the other. A cut copy that no kept edge reaches (the far side of a loop touching another at a
+            // corner) takes nothing: moving the link would tear the kept loop open.
+            int32_t cut = aCut ? a : b, kept = aCut ? b : a;
+            if (!keptIn[cut] || keptIn[kept]) continue;
+            precs[cut].next = precs[kept].next;
+            precs[kept].next = -1;
+            keptIn[cut] = 1;
         } else {
             std::printf("vertex %d shared without merge.\n", precs[a].vertexID);
             std::printf("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);

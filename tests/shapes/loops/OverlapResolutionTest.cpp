@@ -152,3 +152,64 @@ TEST(OverlapResolution, ResolvedAreaMatchesThePositiveWindingAreaOfTheInput) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+TEST(OverlapResolution, RealPolygonsKeepThePositiveWindingArea) {
+    // Holes touching outlines at corners, self-tangent rings, shared points and crossing rings, oriented by nesting
+    // first as the mesh build does.
+    const char* names[] = {"bad-diagonals",
+                           "boxy",
+                           "building",
+                           "dude",
+                           "eberly-3",
+                           "filtered-bridge-jhl",
+                           "hilbert",
+                           "hole-touching-outer",
+                           "hourglass",
+                           "issue119",
+                           "issue142",
+                           "issue149",
+                           "issue16",
+                           "issue17",
+                           "issue29",
+                           "issue34",
+                           "issue35",
+                           "issue45",
+                           "issue52",
+                           "outside-ring",
+                           "rain",
+                           "self-tangent-1",
+                           "self-tangent-2",
+                           "self-tangent-3",
+                           "self-tangent-4",
+                           "shared-points",
+                           "simplified-us-border",
+                           "steiner",
+                           "touching-holes",
+                           "touching-holes2",
+                           "touching-holes3",
+                           "touching-holes4",
+                           "touching-holes5",
+                           "touching-holes6",
+                           "touching3",
+                           "touching4",
+                           "water-huge3"};
+    for (const char* name : names) {
+        PolyShape2 s =
+            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+        });
+        double want = positiveWindingAreaBySlabs(loopsOf(s));
+        stdoutOf([&] { s.resolveOverlaps(); });
+        EXPECT_NEAR(signedArea(loopsOf(s)), want, 1e-9 * want) << name;
+    }
+}
+
+} // namespace
+} // namespace qx

@@ -72,16 +72,22 @@ double positiveWindingArea(const Rings& rings) {
 double positiveWindingAreaBySlabs(const Rings& rings) {
     struct Edge {
         Point2 a, b;
+        double x0, x1;
     };
     std::vector<Edge> edges;
-    for (const Ring& r : rings)
-        for (size_t i = 0; i < r.size(); ++i) edges.push_back({r[i], r[(i + 1) % r.size()]});
+    for (const Ring& r : rings) {
+        for (size_t i = 0; i < r.size(); ++i) {
+            Point2 a = r[i], b = r[(i + 1) % r.size()];
+            edges.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.x0 < q.x0; });
     // Between consecutive x of corners and crossings no two edges cross, so the filled length at a slab's middle
     // times its width is its exact area.
     std::vector<double> xs;
     for (const Edge& e : edges) xs.push_back(e.a.x);
     for (size_t i = 0; i < edges.size(); ++i) {
-        for (size_t j = i + 1; j < edges.size(); ++j) {
+        for (size_t j = i + 1; j < edges.size() && edges[j].x0 <= edges[i].x1; ++j) {
             Point2 a = edges[i].a, b = edges[i].b, c = edges[j].a, d = edges[j].b;
             double den = (b - a).cross(d - c);
             if (den == 0) continue;
@@ -92,13 +98,17 @@ double positiveWindingAreaBySlabs(const Rings& rings) {
     std::sort(xs.begin(), xs.end());
     long double area = 0;
     std::vector<std::pair<double, int>> crossings;
+    std::vector<size_t> active;
+    size_t nextEdge = 0;
     for (size_t k = 0; k + 1 < xs.size(); ++k) {
         double x0 = xs[k], x1 = xs[k + 1];
         if (!(x1 > x0)) continue;
         double xm = (x0 + x1) / 2;
+        while (nextEdge < edges.size() && edges[nextEdge].x0 < xm) active.push_back(nextEdge++);
+        std::erase_if(active, [&](size_t e) { return !(edges[e].x1 > xm); });
         crossings.clear();
-        for (const Edge& e : edges) {
-            if (!(std::min(e.a.x, e.b.x) < xm && xm < std::max(e.a.x, e.b.x))) continue;
+        for (size_t i : active) {
+            const Edge& e = edges[i];
             double y = e.a.y + (xm - e.a.x) * (e.b.y - e.a.y) / (e.b.x - e.a.x);
             crossings.push_back({y, e.a.x < e.b.x ? 1 : -1}); // running towards +x: counter-clockwise below
         }
