@@ -1,0 +1,185 @@
+// The reader over whole files: the hand-written fixtures as golden texts, and artwork written by the program itself.
+#include "shapes/illustrator/IllustratorReader.h"
+#include "tests/shapes/illustrator/IllustratorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace qx {
+namespace {
+
+using testing::MemoryRead;
+using testing::readFileText;
+using testing::ReadOptions;
+
+const std::string kData = std::string(QX_TEST_DATA) + "/illustrator/";
+const std::string kShared = QX_SHARED_TESTDATA;
+const std::string kTiger = kShared + "/ghostscript/examples/tiger.eps";
+const std::string kGolfer = kShared + "/ghostscript/examples/golfer.eps";
+const std::string kProbe = kShared + "/uniconvertor/uniconvertor/unittests/import_data/probe.ai";
+const std::string kLaterEps = kShared + "/pillow/Tests/images/eps/illu10_no_preview.eps";
+
+// Everything a read produced, one record a line with its colours and curves.
+std::string dump(const IllustratorReader& reader) {
+    std::ostringstream out;
+    for (const AIProfileRecord& r : reader.profiles()) {
+        const AiArtworkProfile& p = reader.artwork()[static_cast<size_t>(r.artworkIndex)];
+        out << r.name << " <" << p.name << "> layer '" << p.layer << "' " << (p.filled ? "filled" : "open");
+        if (!r.fillNone) out << " fill " << r.fill.r << " " << r.fill.g << " " << r.fill.b;
+        if (!r.strokeNone) out << " stroke " << r.stroke.r << " " << r.stroke.g << " " << r.stroke.b;
+        out << "\n";
+        for (const CompositeCurve2& c : p.curves) {
+            out << " ";
+            for (int32_t i = 0; i < c.segmentCount(); ++i) {
+                const Curve2& s = c.segment(i);
+                out << (s.type() == Curve2::kBezier ? " B" : " L");
+                for (int32_t k = 0; k < s.pointCount(); ++k) out << " " << s.point(k).x << "," << s.point(k).y;
+            }
+            out << "\n";
+        }
+    }
+    for (const auto& e : reader.colours())
+        out << e->name << " " << e->colour.r << " " << e->colour.g << " " << e->colour.b << "\n";
+    return out.str();
+}
+
+struct FileRead {
+    IllustratorReader reader{nullptr};
+    bool ok;
+    FileRead(const std::string& path, ReadOptions o = {}) {
+        reader.setFile(path.c_str());
+        ok = reader.parse(o.asLayers, o.layerName, o.singleProfile, o.dismantleGroups);
+    }
+};
+
+TEST(IllustratorFiles, ObjectsFixture) {
+    FileRead r(kData + "objects.ai");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(dump(r.reader), "Object 1 <Input 1> layer '' filled fill 0.7 0.9 0.9 stroke 0 0 0\n"
+                              "  L 10,10 40,10 40,40 10,40 10,10\n"
+                              "Object 2 <Input 2> layer '' filled\n"
+                              "  L 60,10 90,10 75,40\n"
+                              "Group 1 <Input 3> layer '' open\n"
+                              "  L 10,60 30,60\n"
+                              "  B 10,70 20,80 30,70 40,80\n"
+                              "  B 10,90 10,90 20,95 30,90 B 30,90 35,85 40,80 40,80\n"
+                              "Object 3 <Input 4> layer '' filled\n"
+                              "  L 60,60 90,60 90,90 60,90\n"
+                              "  L 70,70 70,80 80,80 80,70\n"
+                              "AIColor 1 0.7 0.9 0.9\n");
+}
+
+TEST(IllustratorFiles, LayersFixture) {
+    struct Case {
+        ReadOptions options;
+        const char* records;
+    } cases[] = {
+        {{true},
+         "Logo <Input 1> layer 'Logo' filled fill 1 1 0\n"
+         "  L 0,0 50,0 50,50 0,50\n"
+         "  L 60,0 100,0 100,50\n"
+         "Caf\xE9 'Noir' <Input 2> layer 'Caf\xE9 'Noir'' filled fill 0.5 0.5 0.5\n"
+         "  L 0,80 20,80 20,100\n"},
+        {{true, "Logo"},
+         "Logo <Input 1> layer 'Logo' filled fill 1 1 0\n"
+         "  L 0,0 50,0 50,50 0,50\n"
+         "  L 60,0 100,0 100,50\n"},
+        {{},
+         "Object 1 <Input 1> layer '' filled fill 1 1 0\n"
+         "  L 0,0 50,0 50,50 0,50\n"
+         "Object 2 <Input 2> layer '' open\n"
+         "  L 60,0 100,0 100,50\n"
+         "Object 3 <Input 3> layer '' filled fill 0.5 0.5 0.5\n"
+         "  L 0,80 20,80 20,100\n"},
+    };
+    for (const Case& c : cases) {
+        FileRead r(kData + "layers.ai", c.options);
+        ASSERT_TRUE(r.ok);
+        std::string text = dump(r.reader);
+        EXPECT_EQ(text.substr(0, text.find("AIColor")), c.records);
+    }
+}
+
+TEST(IllustratorFiles, LaterVersionsAreRefused) {
+    for (const std::string& path : {kData + "later-version.eps", kLaterEps}) {
+        FileRead r(path);
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
+        EXPECT_TRUE(r.reader.profiles().empty()) << path;
+    }
+}
+
+TEST(IllustratorFiles, ThirdPartyVersion5File) {
+    FileRead objects(kProbe);
+    ASSERT_TRUE(objects.ok);
+    EXPECT_EQ(dump(objects.reader), "Object 1 <Input 1> layer '' filled fill 1 0 0 stroke 0 0 0\n"
+                                    "  L 48.0456,528.924 446.331,528.924 446.331,284.643 48.0456,284.643 "
+                                    "48.0456,528.924\n"
+                                    "AIColor 1 0.9 0.9 0.9\n"
+                                    "AIColor 2 1 0 0\n");
+    FileRead layers(kProbe, {true});
+    ASSERT_TRUE(layers.ok);
+    ASSERT_EQ(layers.reader.profiles().size(), 2u);
+    EXPECT_STREQ(layers.reader.profiles()[0].name, "Layer 1");
+    EXPECT_STREQ(layers.reader.profiles()[1].name, "MasterLayer 1");
+    EXPECT_TRUE(layers.reader.artwork()[1].curves.empty());
+}
+
+// The oldest files the program wrote have no setup section, so they are not read as they stand; their bodies, the
+// operator subset every later version keeps, are read behind a setup end.
+TEST(IllustratorFiles, VersionOneBodies) {
+    for (const std::string& path : {kTiger, kGolfer}) {
+        FileRead r(path);
+        EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
+    }
+    auto body = [](const std::string& path) {
+        std::string text = readFileText(path);
+        const size_t at = text.find("%%EndProlog");
+        return at == std::string::npos ? std::string() : "%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at);
+    };
+    struct Case {
+        const std::string& path;
+        size_t objects, groups, filled;
+    } cases[] = {
+        // Counted from the files: every paint operator that ends a path with at least one segment; one tiger path
+        // is a lone moveto.
+        {kTiger, 239, 0, 226},
+        // The golfer: 21 top-level groups, 196 painted top-level paths.
+        {kGolfer, 196, 21, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryRead r(body(c.path));
+        ASSERT_TRUE(r.ok) << c.path;
+        size_t objects = 0, groups = 0, filled = 0;
+        for (size_t i = 0; i < r.reader.profiles().size(); ++i) {
+            const std::string name = r.reader.profiles()[i].name;
+            objects += name.rfind("Object ", 0) == 0;
+            groups += name.rfind("Group ", 0) == 0;
+            filled += r.profileOf(i).filled;
+        }
+        EXPECT_EQ(objects, c.objects) << c.path;
+        EXPECT_EQ(groups, c.groups) << c.path;
+        if (c.filled) {
+            EXPECT_EQ(filled, c.filled) << c.path;
+        }
+    }
+    MemoryRead tiger(body(kTiger));
+    ASSERT_FALSE(tiger.reader.profiles().empty());
+    std::ostringstream first;
+    for (int32_t i = 0; i < tiger.profileOf(0).curves[0].segmentCount(); ++i) {
+        const Curve2& s = tiger.profileOf(0).curves[0].segment(i);
+        first << (s.type() == Curve2::kBezier ? "B" : "L");
+        for (int32_t k = 0; k < s.pointCount(); ++k) first << " " << s.point(k).x << "," << s.point(k).y;
+        first << "\n";
+    }
+    // 177.696 715.715 m / 177.797 713.821 176.973 713.84 v / 176.149 713.859 159.695 761.934 139.167 759.691 C /
+    // 156.95 767.044 177.696 715.715 V
+    EXPECT_EQ(first.str(), "B 177.696,715.715 177.696,715.715 177.797,713.821 176.973,713.84\n"
+                           "B 176.973,713.84 176.149,713.859 159.695,761.934 139.167,759.691\n"
+                           "B 139.167,759.691 139.167,759.691 156.95,767.044 177.696,715.715\n");
+}
+
+} // namespace
+} // namespace qx
