@@ -1,5 +1,7 @@
 // Font-loading figures: a whole font read by FontFile (every glyph parsed, composites assembled, re-keyed by
-// character code), beside FreeType loading the same glyphs unscaled and unhinted.
+// character code) with every kept glyph converted into profile curves, beside FreeType loading the same glyphs unscaled
+// and unhinted.
+#include "shapes/fonts/ConvertGlyphOutline.h"
 #include "shapes/fonts/FontFile.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +39,12 @@ void loadWithFontFile(benchmark::State& state, const std::string& path) {
     int64_t points = 0;
     for (auto _ : state) {
         qx::FontFile font(path.c_str(), 0);
-        for (int32_t i = 0; i < font.glyphCount(); ++i) points += font.glyphAt(i).pointCount();
+        float scale = 100.0f / static_cast<float>(font.bboxHeight());
+        for (int32_t i = 0; i < font.glyphCount(); ++i) {
+            qx::Array<qx::CompositeCurve2> curves(0, 10);
+            qx::convertGlyphOutline(font, font.glyphAt(i), curves, scale);
+            points += curves.count();
+        }
         benchmark::DoNotOptimize(points);
     }
     state.SetItemsProcessed(state.iterations());
