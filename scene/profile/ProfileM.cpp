@@ -1,8 +1,6 @@
 #include "scene/profile/ProfileM.h"
 
 #include "scene/doc/FrameValues.h"
-#include "scene/doc/MemberClassTable.h"
-#include "scene/doc/SceneX.h"
 #include "scene/io/SceneStream.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/LayerProfileClass.h"
@@ -402,31 +400,6 @@ ProfileM& ProfileM::assign(const ProfileM& source) {
 ProfileM& ProfileM::assignReusing(const ProfileM& source) {
     rebuildFrom(source, true);
     return *this;
-}
-
-} // namespace qx
-
-namespace qx {
-
-void registerProfileMClass() {
-    MemberClass m;
-    m.className = "ProfileM";
-    m.kind = SceneMember::kProfile;
-    m.defaultNameFormat = "profile%d";
-    m.create = [](SceneX& scene, const char* name) -> SceneMember* { return new ProfileM(&scene, name); };
-    m.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new ProfileM(&target, name, static_cast<ProfileM&>(source));
-    };
-    m.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new ProfileM(&target, static_cast<ProfileM&>(source), mode);
-    };
-    m.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
-        if (mode == 4)
-            static_cast<ProfileM&>(target).assignReusing(static_cast<ProfileM&>(source));
-        else
-            static_cast<ProfileM&>(target).assign(static_cast<ProfileM&>(source));
-    };
-    registerMemberClass(m);
 }
 
 } // namespace qx

@@ -105,7 +105,4 @@ private:
     int32_t lastIndex_ = -1;
 };
 
-// Lets scene text create layer-cycling profiles ("begin ProfileM").
-void registerProfileMClass();
-
 } // namespace qx
