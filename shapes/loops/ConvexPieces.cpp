@@ -1,12 +1,74 @@
 // Taking a PolyShape2 apart into convex counter-clockwise pieces of bounded size, or into whole loops.
 #include "shapes/loops/PolyShape2.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace qx {
 
+// Where loops meet at a shared vertex (a hole touching its outline at a corner, outlines meeting at a point, a ring
+// touching itself), every edge arriving at the vertex is linked on to the first edge leaving it clockwise from it, so
+// the filled side stays on the left through the vertex. Touching loops thus become one loop passing the vertex
+// twice, as a diagonal of zero length would join them; left apart, a fan of one loop cannot see the other through
+// the shared corner and covers it.
+void PolyShape2::joinTouchingLoops() {
+    int32_t n = precs.count();
+    std::vector<int32_t> pred(n, -1);
+    std::vector<int32_t> order;
+    for (int32_t r = 0; r < n; ++r) {
+        if (!isLive(r) || !isLive(precs[r].next)) continue;
+        int32_t nx = precs[r].next;
+        pred[nx] = pred[nx] == -1 ? r : -2;
+        order.push_back(r);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int32_t a, int32_t b) { return precs[a].vertexID < precs[b].vertexID; });
+    std::vector<int32_t> group, targets;
+    std::vector<double> outAngle;
+    for (size_t k = 0; k < order.size();) {
+        size_t end = k + 1;
+        while (end < order.size() && precs[order[end]].vertexID == precs[order[k]].vertexID) ++end;
+        if (end - k >= 2) {
+            group.assign(order.begin() + static_cast<std::ptrdiff_t>(k),
+                         order.begin() + static_cast<std::ptrdiff_t>(end));
+            const Point2 at = vertices[precs[group[0]].vertexID];
+            bool ok = true;
+            outAngle.clear();
+            for (int32_t r : group) {
+                if (pred[r] < 0) ok = false;
+                Point2 w = vertexOf(precs[r].next) - at;
+                outAngle.push_back(std::atan2(w.y, w.x));
+            }
+            targets.assign(group.size(), -1);
+            std::vector<uint8_t> used(group.size(), 0);
+            for (size_t i = 0; ok && i < group.size(); ++i) {
+                Point2 u = vertexOf(pred[group[i]]) - at;
+                double inAngle = std::atan2(u.y, u.x);
+                size_t best = group.size();
+                double bestTurn = 0;
+                for (size_t j = 0; j < group.size(); ++j) {
+                    double turn = std::fmod(inAngle - outAngle[j] + 4 * M_PI, 2 * M_PI);
+                    if (turn <= 0) turn += 2 * M_PI;
+                    if (best == group.size() || turn < bestTurn) {
+                        best = j;
+                        bestTurn = turn;
+                    }
+                }
+                if (used[best]) ok = false; // inconsistent orientations: leave the vertex as it is
+                used[best] = 1;
+                targets[i] = precs[group[best]].next;
+            }
+            if (ok)
+                for (size_t i = 0; i < group.size(); ++i) precs[group[i]].next = targets[i];
+        }
+        k = end;
+    }
+}
+
 int32_t PolyShape2::buildGrid() {
+    joinTouchingLoops();
     gridIds.clear();
     gridVertexIds.clear();
     Array<Point2> points(0, 20);

@@ -201,5 +201,44 @@ TEST(ExtractLoop, AHalfReadLoopNeverLeaksIntoAnotherShape) {
     EXPECT_EQ(out.count(), 5000);
 }
 
+TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
+    // Holes touching their outline, rings touching themselves and shared points, cleaned up as the mesh build does
+    // (weld, nesting, overlap resolution) before the caps are cut.
+    const char* names[] = {"bad-diagonals",   "boxy",
+                           "eberly-3",        "hole-touching-outer",
+                           "issue45",         "outside-ring",
+                           "self-tangent-1",  "self-tangent-2",
+                           "self-tangent-3",  "self-tangent-4",
+                           "shared-points",   "simplified-us-border",
+                           "touching-holes",  "touching-holes2",
+                           "touching-holes3", "touching-holes4",
+                           "touching-holes5", "touching-holes6",
+                           "touching3",       "touching4"};
+    for (const char* name : names) {
+        PolyShape2 s =
+            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+            s.resolveOverlaps();
+        });
+        double want = signedArea(loopsOf(s));
+        Pieces p = extractAll(s, 256);
+        EXPECT_EQ(p.last, 0) << name;
+        EXPECT_NEAR(piecesArea(s, p, name), want, 1e-9 * std::fabs(want)) << name;
+    }
+}
+
+TEST(ConvexPieces, AHoleTouchingItsOutlineAtACornerIsNotCovered) {
+    // The hole's corner (10,40) is the outline's corner too.
+    PolyShape2 s = shapeOf({square(10, 10, 25, 40), {{15, 30}, {10, 40}, {20, 35}}});
+    stdoutOf([&] {
+        s.weld(0.001);
+        s.organizeLoops();
+    });
+    Pieces p = extractAll(s, 256);
+    EXPECT_NEAR(piecesArea(s, p, "touching hole"), 450 - 37.5, 1e-9);
+}
+
 } // namespace
 } // namespace qx
