@@ -3,7 +3,7 @@
 #include "shapes/illustrator/IllustratorReader.h"
 
 #include "scene/core/NumberText.h"
-#include "scene/member/SceneInterface.h"
+#include "scene/doc/SceneX.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,27 +261,20 @@ void IllustratorReader::dropLastRecord() {
 // The largest n for which the scene or this reader's own profiles hold the name prefix + the digits of n; 0 when
 // there is none.
 int32_t IllustratorReader::nextFreeNumber(const std::string& prefix) const {
-    int32_t best = 0;
-    auto consider = [&](const char* name) {
+    int32_t best = owner_ ? owner_->nextFreeNumber(prefix.c_str()) : 0;
+    for (const AiArtworkProfile& p : artwork_) {
+        const char* name = p.name.c_str();
         const size_t n = prefix.size();
-        if (std::strncmp(name, prefix.c_str(), n) != 0) return;
+        if (std::strncmp(name, prefix.c_str(), n) != 0) continue;
         const char* digits = name + n;
         const size_t len = std::strlen(digits);
-        if (len == 0) return;
-        for (size_t i = 0; i < len; ++i) {
-            if (digits[i] < '0' || digits[i] > '9') return;
-        }
+        bool allDigits = len > 0;
+        for (size_t i = 0; i < len && allDigits; ++i) allDigits = digits[i] >= '0' && digits[i] <= '9';
+        if (!allDigits) continue;
         int32_t value = 0;
         parseInt(digits, len, value);
         best = std::max(best, value);
-    };
-    if (owner_) {
-        Registry& names = owner_->nameRegistry();
-        for (Registry::Entry* e = names.first(); e != nullptr; e = names.next()) {
-            if (e->value) consider(e->name);
-        }
     }
-    for (const AiArtworkProfile& p : artwork_) consider(p.name.c_str());
     return best;
 }
 

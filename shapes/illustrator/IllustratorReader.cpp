@@ -49,7 +49,7 @@ void unescapePostScriptString(char* text) {
     *out = '\0';
 }
 
-IllustratorReader::IllustratorReader(SceneInterface* owner) : owner_(owner) {}
+IllustratorReader::IllustratorReader(SceneX* owner) : owner_(owner) {}
 
 IllustratorReader::~IllustratorReader() {
     if (file_) std::fclose(file_);

@@ -26,7 +26,7 @@
 
 namespace qx {
 
-class SceneInterface;
+class SceneX;
 class ProfileI;
 
 // A colour of the artwork, named for the material the caller may make of it.
@@ -103,7 +103,7 @@ public:
     // Object kinds when an object is closed.
     enum Kind : int32_t { kFilledKind = 0, kStrokedKind = 1, kGroupKind = 2, kCompoundKind = 3 };
 
-    explicit IllustratorReader(SceneInterface* owner);
+    explicit IllustratorReader(SceneX* owner);
     ~IllustratorReader();
     IllustratorReader(const IllustratorReader&) = delete;
     IllustratorReader& operator=(const IllustratorReader&) = delete;
@@ -177,7 +177,7 @@ private:
     void cmykColour(bool fill);
     void rgbColour(bool fill);
 
-    SceneInterface* owner_;
+    SceneX* owner_;
 
     int32_t depth_ = 0;
     int32_t keptInGroup_ = 0;

@@ -32,7 +32,7 @@ struct MemoryRead {
     IllustratorReader reader;
     bool ok;
 
-    MemoryRead(std::string t, SceneInterface* owner = nullptr, ReadOptions o = {}) : text(std::move(t)), reader(owner) {
+    MemoryRead(std::string t, SceneX* owner = nullptr, ReadOptions o = {}) : text(std::move(t)), reader(owner) {
         reader.setFile("art.ai");
         reader.setBytes(text.data(), text.size());
         ok = reader.parse(o.asLayers, o.layerName, o.singleProfile, o.dismantleGroups);
