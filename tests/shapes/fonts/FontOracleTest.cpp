@@ -207,6 +207,39 @@ INSTANTIATE_TEST_SUITE_P(InstalledFonts, Type1Oracle,
                              return out;
                          });
 
+// Flex and hint replacement through the conventional subroutines 0 to 3, which FreeType runs and the reader
+// recognises by number.
+TEST(Type1Oracle, CraftedFlexAndHintReplacementMatchFreeType) {
+    CraftedType1 crafted;
+    crafted.subrs = {"3 0 callothersubr pop pop setcurrentpoint return", "0 1 callothersubr return",
+                     "0 2 callothersubr return", "return", "10 20 hstem 30 40 vstem return"};
+    crafted.charStrings = {
+        {"A", "20 600 hsbw 100 100 rmoveto 1 callsubr 40 0 rmoveto 2 callsubr 10 10 rmoveto 2 callsubr 30 0 rmoveto "
+              "2 callsubr 10 -10 rmoveto 2 callsubr 20 -10 rmoveto 2 callsubr 30 0 rmoveto 2 callsubr 20 10 rmoveto "
+              "2 callsubr 50 260 100 0 callsubr 0 200 rlineto -160 0 rlineto closepath endchar"},
+        {"B", "0 500 hsbw 4 1 3 callothersubr pop callsubr 50 50 rmoveto 100 hlineto 10 20 30 40 vhcurveto "
+              "-50 -10 -20 -30 hvcurveto closepath 300 0 rmoveto 10 10 rlineto -20 0 rlineto closepath endchar"},
+        {"C", "30 10 550 0 sbw 0 0 rmoveto 100 vlineto 50 0 50 50 0 50 rrcurveto closepath endchar"}};
+    TempDir dir;
+    std::string path = dir.write("crafted.pfb", crafted.pfb());
+    FontFile font(path.c_str(), 0);
+    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    FreeTypeFace ft(path);
+    ASSERT_NE(ft.face(), nullptr);
+    ASSERT_EQ(font.glyphCount(), 3);
+    for (const GlyphOutline& g : font.glyphs) {
+        std::string name(g.name.view());
+        FT_UInt gi = FT_Get_Name_Index(ft.face(), name.c_str());
+        ASSERT_TRUE(ft.load(gi)) << name;
+        std::vector<Contour> expected;
+        for (const Contour& c : ft.contours()) expected.push_back(type1Form(c));
+        std::vector<Contour> actual = readerContours(g);
+        EXPECT_EQ(actual, expected) << name << "\nreader:   " << describe(actual)
+                                    << "\nfreetype: " << describe(expected);
+        EXPECT_EQ(g.advance, ft.face()->glyph->metrics.horiAdvance) << name;
+    }
+}
+
 } // namespace
 } // namespace qx
 
