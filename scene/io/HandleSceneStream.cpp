@@ -1,0 +1,194 @@
+#include "scene/io/HandleSceneStream.h"
+
+#include <cstring>
+#include <new>
+
+namespace qx {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr char kEndMarker[] = "**EndOfStream**";
+
+} // namespace
+
+HandleSceneStream::HandleSceneStream(Serializable* top, HostHandles& handles) : SceneStream(top), host_(handles) {}
+
+HandleSceneStream::~HandleSceneStream() {
+    unlockInput();
+    unlockOutput();
+}
+
+void HandleSceneStream::unlockInput() {
+    if (inBase_) host_.unlock(in_);
+    inBase_ = nullptr;
+}
+
+void HandleSceneStream::unlockOutput() {
+    if (outBase_) host_.unlock(out_);
+    outBase_ = nullptr;
+}
+
+int32_t HandleSceneStream::setInput(HostHandle handle, int32_t offset) {
+    unlockInput();
+    in_ = handle;
+    cursor_ = -1;
+    inPos_ = inSize_ = 0;
+    if (!handle || offset < 0) return -1;
+    inBase_ = static_cast<const char*>(host_.lock(handle));
+    if (!inBase_) return -1;
+    inSize_ = host_.size(handle);
+    if (inSize_ < 0) inSize_ = 0;
+    inPos_ = offset;
+    return 0;
+}
+
+int32_t HandleSceneStream::setOutput(HostHandle handle, int32_t offset) {
+    unlockOutput();
+    out_ = handle;
+    outPos_ = growth_ = free_ = 0;
+    if (!handle) return -1;
+    int32_t size = host_.size(handle);
+    if (offset < 0 || offset > size) return -1;
+    outBase_ = static_cast<char*>(host_.lock(handle));
+    if (!outBase_) return -1;
+    outPos_ = offset;
+    growth_ = free_ = size - offset;
+    return 0;
+}
+
+int32_t HandleSceneStream::growOutput() {
+    if (!out_ || growth_ <= 0) return 100;
+    unlockOutput();
+    int32_t size = host_.size(out_);
+    int64_t wanted = static_cast<int64_t>(size) + growth_;
+    bool resized = wanted <= INT32_MAX && host_.resize(static_cast<int32_t>(wanted), &out_) == 0;
+    outBase_ = static_cast<char*>(host_.lock(out_));
+    if (!outBase_) return 100;
+    // The host may fail a resize and leave the old block: believing the step had been added would write past it.
+    if (!resized || host_.size(out_) < wanted) return 100;
+    free_ += growth_;
+    return 0;
+}
+
+void HandleSceneStream::ensureFree(int64_t needed) {
+    while (needed > free_ || !outBase_) {
+        if (growOutput() != 0) throw std::bad_alloc();
+    }
+}
+
+int32_t HandleSceneStream::writeLine() {
+    int32_t d = depth();
+    size_t length = std::strlen(line_);
+    ensureFree(static_cast<int64_t>(d) + static_cast<int64_t>(length) + 1);
+    char* at = outBase_ + outPos_;
+    std::memset(at, ' ', static_cast<size_t>(d));
+    std::memcpy(at + d, line_, length);
+    at[d + static_cast<int32_t>(length)] = '\n';
+    int32_t n = d + static_cast<int32_t>(length) + 1;
+    outPos_ += n;
+    free_ -= n;
+    return 0;
+}
+
+int32_t HandleSceneStream::writeBytes(const void* data, int32_t n) {
+    if (n < 1) return 0;
+    // One byte always stays free after raw data.
+    ensureFree(static_cast<int64_t>(n) + 1);
+    std::memcpy(outBase_ + outPos_, data, static_cast<size_t>(n));
+    outPos_ += n;
+    free_ -= n;
+    return 0;
+}
+
+int32_t HandleSceneStream::finish() {
+    setLine("%s", kEndMarker);
+    writeLine();
+    unlockOutput();
+    host_.resize(outPos_ + 1, &out_);
+    outBase_ = static_cast<char*>(host_.lock(out_));
+    int32_t size = host_.size(out_);
+    free_ = size > outPos_ ? size - outPos_ : 0;
+    return 0;
+}
+
+int32_t HandleSceneStream::canRead() {
+    return inBase_ && inPos_ < inSize_ ? 1 : 0;
+}
+
+int32_t HandleSceneStream::position() {
+    return inPos_;
+}
+
+bool HandleSceneStream::fetchLine() {
+    // Empty lines are passed over; the line feed is consumed with its line.
+    while (canRead()) {
+        int32_t start = inPos_;
+        const void* lf = std::memchr(inBase_ + start, '\n', static_cast<size_t>(inSize_ - start));
+        int32_t end = lf ? static_cast<int32_t>(static_cast<const char*>(lf) - inBase_) : inSize_;
+        inPos_ = lf ? end + 1 : end;
+        if (end > start) {
+            cursor_ = start;
+            lineEnd_ = end;
+            return true;
+        }
+    }
+    cursor_ = -1;
+    return false;
+}
+
+int32_t HandleSceneStream::readToken(char* buffer, int32_t size) {
+    int32_t length = 0;
+    auto keep = [&](char c) {
+        if (length < size - 1) buffer[length++] = c;
+    };
+    for (;;) {
+        if (cursor_ < 0 && !fetchLine()) return -3;
+        while (cursor_ < lineEnd_ && isBlank(inBase_[cursor_])) ++cursor_;
+        if (cursor_ >= lineEnd_ || inBase_[cursor_] == '#') {
+            cursor_ = -1;
+            continue;
+        }
+        break;
+    }
+    if (inBase_[cursor_] == '"') {
+        ++cursor_;
+        while (cursor_ < lineEnd_) {
+            char c = inBase_[cursor_];
+            if (c == '"') {
+                ++cursor_;
+                break;
+            }
+            if (c == '\\' && cursor_ + 1 < lineEnd_ && inBase_[cursor_ + 1] == '"') {
+                keep('"');
+                cursor_ += 2;
+                continue;
+            }
+            keep(c);
+            ++cursor_;
+        }
+    } else {
+        while (cursor_ < lineEnd_ && !isBlank(inBase_[cursor_])) keep(inBase_[cursor_++]);
+    }
+    if (size >= 1) buffer[length] = '\0';
+    if (cursor_ >= lineEnd_) cursor_ = -1;
+    if (size >= 1 && std::strcmp(buffer, kEndMarker) == 0) {
+        inPos_ = inSize_;
+        cursor_ = -1;
+        return -3;
+    }
+    return 0;
+}
+
+int32_t HandleSceneStream::readBytes(void* buffer, int32_t n) {
+    if (!canRead() || n > inSize_ - inPos_) return -3;
+    if (n < 1) return 0;
+    std::memcpy(buffer, inBase_ + inPos_, static_cast<size_t>(n));
+    inPos_ += n;
+    return 0;
+}
+
+} // namespace qx
