@@ -1,0 +1,254 @@
+#include "shapes/mesh/VertexArrayMesh.h"
+
+#include "scene/math/Plane.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+constexpr int32_t kBuckets = 4093;
+
+// Records already stored, by bucket: each node names a record of the mesh being built. It serves one mesh at a
+// time; a record index of another mesh would compare against the wrong array, so a change of mesh empties it.
+struct VertexHash {
+    std::vector<int32_t> heads = std::vector<int32_t>(kBuckets, -1);
+    struct Node {
+        int32_t record;
+        int32_t next;
+    };
+    std::vector<Node> nodes;
+    const VertexArrayMesh* mesh = nullptr;
+
+    void clear() {
+        if (!nodes.empty()) heads.assign(kBuckets, -1);
+        nodes.clear();
+        mesh = nullptr;
+    }
+};
+
+VertexHash& vertexHash() {
+    static VertexHash table;
+    return table;
+}
+
+InterleavedVertex makeRecord(const Vector3& p, const Vector3& n, const Vector3& t) {
+    return {static_cast<float>(t.x), static_cast<float>(t.y), static_cast<float>(n.x), static_cast<float>(n.y),
+            static_cast<float>(n.z), static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+// Cut and uncut meshes carry one polygon record per drawn polygon; the receiver adds them.
+void addCornersAsPolygon(VertexArrayMesh& out, int32_t kind, int32_t section, int32_t first) {
+    int32_t count = out.indices.count() - first;
+    out.polygons.append({kind, count, section});
+}
+
+int32_t clampToInt32(double v) {
+    if (!(v >= -2147483648.0)) return std::numeric_limits<int32_t>::min(); // NaN too
+    if (v > 2147483647.0) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+}
+
+// Adds a corner unless it lies on the piece's last one.
+void appendSliceVertex(SlicePolygon& piece, const SlicePolygon& P, int32_t k) {
+    if (piece.count() > 0 && (P.positions[k] - *piece.positions.fromEnd(0)).lengthSquared() < 0.001) return;
+    piece.positions.append(P.positions[k]);
+    if (P.hasUVs()) piece.uvs.append(P.uvs[k]);
+    if (P.hasNormals()) piece.normals.append(P.normals[k]);
+}
+
+// Adds the point where edge i -> j crosses the plane at value v of the axis, unless it lies on the last corner.
+void appendSliceCrossing(SlicePolygon& piece, const SlicePolygon& P, int32_t axis, int32_t i, int32_t j, double v) {
+    double a = P.positions[i].component(axis), b = P.positions[j].component(axis);
+    if (b - a == 0) return;
+    double t = (v - a) / (b - a);
+    Vector3 p = P.positions[i].scaled(1 - t) + P.positions[j].scaled(t);
+    if (piece.count() > 0 && (p - *piece.positions.fromEnd(0)).lengthSquared() < 0.001) return;
+    piece.positions.append(p);
+    if (P.hasUVs()) piece.uvs.append(P.uvs[i].scaled(1 - t) + P.uvs[j].scaled(t));
+    if (P.hasNormals()) piece.normals.append((P.normals[i].scaled(1 - t) + P.normals[j].scaled(t)).normalized());
+}
+
+} // namespace
+
+int32_t vertexHashBucket(const InterleavedVertex& r) {
+    // The terms are reduced one by one in double precision: the bucket is the same as a plain integer sum's
+    // wherever that sum exists, and coordinates far outside the int range (models in millimetres) or not numbers
+    // still land in a bucket.
+    const float f[8] = {r.u, r.v, r.nx, r.ny, r.nz, r.x, r.y, r.z};
+    static constexpr double kMultipliers[8] = {383, 421, 181, 211, 241, 331, 443, 293};
+    double sum = 0;
+    for (int32_t k = 0; k < 8; ++k) {
+        double term = std::trunc(kMultipliers[k] * static_cast<double>(f[k]));
+        if (std::isfinite(term)) sum += std::fmod(term, static_cast<double>(kBuckets));
+    }
+    int32_t h = static_cast<int32_t>(std::fmod(sum, static_cast<double>(kBuckets)));
+    return h < 0 ? h + kBuckets : h;
+}
+
+void resetVertexHash() {
+    vertexHash().clear();
+}
+
+int32_t VertexArrayMesh::addVertex(const Vector3& position, const Vector3& normal, const Vector3& uv) {
+    VertexHash& hash = vertexHash();
+    if (hash.mesh != this) {
+        hash.clear();
+        hash.mesh = this;
+    }
+    InterleavedVertex record = makeRecord(position, normal, uv);
+    int32_t h = vertexHashBucket(record);
+    for (int32_t node = hash.heads[static_cast<size_t>(h)]; node >= 0;
+         node = hash.nodes[static_cast<size_t>(node)].next) {
+        int32_t k = hash.nodes[static_cast<size_t>(node)].record;
+        if (k < vertices.count() && vertices[k] == record) return k;
+    }
+    int32_t k = vertices.append(record);
+    bounds.extend(position);
+    hash.nodes.push_back({k, hash.heads[static_cast<size_t>(h)]});
+    hash.heads[static_cast<size_t>(h)] = static_cast<int32_t>(hash.nodes.size()) - 1;
+    return k;
+}
+
+void VertexArrayMesh::clear() {
+    vertices.clear();
+    indices.clear();
+    polygons.clear();
+    bounds.reset();
+    if (vertexHash().mesh == this) resetVertexHash();
+}
+
+void VertexArrayMesh::addPiece(void* self, const SlicePolygon& piece) {
+    auto& out = *static_cast<VertexArrayMesh*>(self);
+    const int32_t n = piece.count();
+    Vector3 faceNormal(0, 0, 0);
+    if (!piece.hasNormals() && n >= 3) {
+        Plane plane;
+        plane.fromPoints(piece.positions[0], piece.positions[1], piece.positions[2]);
+        faceNormal = plane.normal;
+    }
+    const int32_t first = out.indices.count();
+    for (int32_t k = 0; k < n; ++k) {
+        const Vector3& normal = piece.hasNormals() ? piece.normals[k] : faceNormal;
+        const Vector3 uv = piece.hasUVs() ? piece.uvs[k] : Vector3::zero();
+        out.indices.append(out.addVertex(piece.positions[k], normal, uv));
+    }
+    if (n > 2)
+        addCornersAsPolygon(out, kPolygonFace, piece.section, first);
+    else
+        out.indices.setCount(first);
+}
+
+void buildVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh) {
+    out.clear();
+    resetVertexHash();
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        const Vector3 planeNormal = p.normalList ? Vector3::zero() : mesh.polygonPlane(i).normal;
+        const int32_t first = out.indices.count();
+        for (int32_t k = 0; k < p.count; ++k) {
+            const Vector3& normal = p.normalList ? mesh.getNormal(p.normalList[k]) : planeNormal;
+            const Vector3 uv = p.uvList ? mesh.getUV(p.uvList[k]) : Vector3::zero();
+            out.indices.append(out.addVertex(mesh.getVertex(p.vertexList[k]), normal, uv));
+        }
+        addCornersAsPolygon(out, p.kind, p.section, first);
+    }
+    resetVertexHash();
+}
+
+void buildSlicedVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh, const Vector3& cellSize, const Vector3& origin) {
+    // Room for the cut up front: cutting multiplies corners and polygons.
+    auto step = [](int32_t count, int32_t factor) {
+        int64_t s = static_cast<int64_t>(count) * factor;
+        return static_cast<int32_t>(s > (1 << 24) ? (1 << 24) : s);
+    };
+    out.vertices.setGrowStep(step(mesh.vertexCount(), 2));
+    out.indices.setGrowStep(step(mesh.vertexCount(), 4));
+    out.polygons.setGrowStep(step(mesh.polygonCount(), 2));
+    out.clear();
+    resetVertexHash();
+    SlicePolygon polygon;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        if (p.kind != kPolygonFace) continue;
+        polygon.clear();
+        polygon.section = p.section;
+        for (int32_t k = 0; k < p.count; ++k) {
+            polygon.positions.append(mesh.getVertex(p.vertexList[k]));
+            if (p.uvList) polygon.uvs.append(mesh.getUV(p.uvList[k]));
+            if (p.normalList) polygon.normals.append(mesh.getNormal(p.normalList[k]));
+        }
+        slicePolygonIntoCells(0, polygon, cellSize, origin, VertexArrayMesh::addPiece, &out);
+    }
+    resetVertexHash();
+}
+
+void slicePolygonIntoCells(int32_t axis, const SlicePolygon& polygon, const Vector3& cellSize, const Vector3& origin,
+                           SliceCallback callback, void* context) {
+    if (polygon.count() < 3) return;
+    const SlicePolygon* source = &polygon;
+    SlicePolygon trimmed;
+    // A closing corner that repeats the first is dropped before cutting.
+    if ((*polygon.positions.fromEnd(0) - polygon.positions[0]).lengthSquared() < 0.001) {
+        trimmed.section = polygon.section;
+        const int32_t n = polygon.count() - 1;
+        trimmed.positions.appendN(polygon.positions.data(), n);
+        if (polygon.hasUVs()) trimmed.uvs.appendN(polygon.uvs.data(), n);
+        if (polygon.hasNormals()) trimmed.normals.appendN(polygon.normals.data(), n);
+        if (trimmed.count() < 3) return;
+        source = &trimmed;
+    }
+    const SlicePolygon& P = *source;
+    const double s = cellSize.component(axis);
+    if (s == 0) {
+        if (axis >= 2)
+            callback(context, P);
+        else
+            slicePolygonIntoCells(axis + 1, P, cellSize, origin, callback, context);
+        return;
+    }
+
+    const double o = origin.component(axis);
+    double lo = P.positions[0].component(axis), hi = lo;
+    for (const Vector3& p : P.positions) {
+        double v = p.component(axis);
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+    }
+    const int32_t first = clampToInt32(std::trunc((lo - o) * (1 / s) - 1));
+    const int32_t last = clampToInt32(std::trunc((hi - o) * (1 / s)));
+    const int32_t n = P.count();
+    SlicePolygon piece;
+    for (int64_t c = first; c <= last; ++c) {
+        const double cellLo = static_cast<double>(c) * s + o, cellHi = cellLo + s;
+        piece.clear();
+        piece.section = P.section;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t i = k == 0 ? n - 1 : k - 1;
+            const double A = P.positions[i].component(axis), B = P.positions[k].component(axis);
+            if (A < cellLo) {
+                if (B >= cellLo) appendSliceCrossing(piece, P, axis, i, k, cellLo);
+                if (B >= cellHi) appendSliceCrossing(piece, P, axis, i, k, cellHi);
+            } else if (A < cellHi) {
+                appendSliceVertex(piece, P, i);
+                if (B >= cellHi)
+                    appendSliceCrossing(piece, P, axis, i, k, cellHi);
+                else if (B < cellLo)
+                    appendSliceCrossing(piece, P, axis, i, k, cellLo);
+            } else if (A >= cellHi) {
+                if (B < cellHi) appendSliceCrossing(piece, P, axis, i, k, cellHi);
+                if (B < cellLo) appendSliceCrossing(piece, P, axis, i, k, cellLo);
+            }
+        }
+        if (piece.count() <= 2) continue;
+        if (axis >= 2)
+            callback(context, piece);
+        else
+            slicePolygonIntoCells(axis + 1, piece, cellSize, origin, callback, context);
+    }
+}
+
+} // namespace qx
