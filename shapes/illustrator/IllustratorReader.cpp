@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qx {
 
@@ -230,9 +231,9 @@ float IllustratorReader::operand(int32_t i) const {
     // "+1.5" is a number to the C library's readers as well.
     if (!t.empty() && t[0] == '+') at = 1;
     if (parseDouble(t.c_str() + at, t.size() - at, v) == 0) v = 0;
-    const float f = static_cast<float>(v);
     // Coordinates beyond float range would poison every later step of the geometry.
-    return std::isfinite(f) ? f : 0.0f;
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return 0.0f;
+    return static_cast<float>(v);
 }
 
 int32_t IllustratorReader::parseOperatorLine(const char* line) {

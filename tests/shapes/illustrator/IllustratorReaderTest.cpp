@@ -130,6 +130,8 @@ TEST(IllustratorReader, TokensAndOperands) {
         // Lines with too few operands do nothing rather than reuse numbers of earlier lines.
         {"too few operands", "0 0 m\n10 0 l\n7 l\n1 2 3 c\n10 10 l\nf\n", "L 0,0 10,0 10,10"},
         {"signs and exponents", "-1.5 +2 m\n1e1 0 l\n.5 -.25 l\nf\n", "L -1.5,2 10,0 0.5,-0.25"},
+        {"numbers beyond float range and words read as 0", "0 0 m\n1e39 -1e300 l\nnan inf l\nabc 5 l\nf\n",
+         "L 0,0 0,0 0,0 0,5"},
         {"commented-out coordinates drop the path's lines", "%0 0 m\n10 0 l\n10 10 l\nf\n", ""},
         {"crop marks are ignored", "%AI3_BeginCrops\n0 0 m\n9 9 l\nS\n%AI3_EndCrops\n0 0 m\n10 0 l\n10 10 l\nf\n",
          "L 0,0 10,0 10,10"},
