@@ -1,5 +1,6 @@
 #include "scene/profile/InputProfile2.h"
 
+#include "scene/io/PathName.h"
 #include "scene/io/SceneStream.h"
 #include "scene/mesh/ObjFaceReader.h"
 #include "scene/mesh/PolyMesh.h"
@@ -19,14 +20,16 @@ int32_t beginChain(SceneStream& stream, Serializable& object) {
 }
 
 int32_t infileObj(SceneStream& stream, Serializable& object) {
-    char path[260];
+    char path[PathName::kSize];
     if (stream.readToken(path, sizeof path) != 0) return -1;
-    return static_cast<InputProfile2&>(object).importObj(path);
+    // A trailing ",<n>,<m>" names a part of a file, not the file.
+    PathName file(path, true);
+    return static_cast<InputProfile2&>(object).importObj(file.c_str());
 }
 
 // Kept so that the argument form stays readable; there is no import behind it.
 int32_t infileIllustrator(SceneStream& stream, Serializable&) {
-    char path[260];
+    char path[PathName::kSize];
     stream.readToken(path, sizeof path);
     return -1;
 }

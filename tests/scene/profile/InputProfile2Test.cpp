@@ -91,7 +91,8 @@ TEST(InputProfile2, ObjImportGivesOneClosedChainPerFace) {
     TempObj obj("v 0 0 5\nv 10 0 6\nv 10 10 7\nv 0 10 8\nf 1 2 3\nf 1 3 4\n");
     InputProfile2 curves;
     curves.addCurve(); // imported chains follow those already there
-    ASSERT_EQ(readBody(curves, "infileObj " + obj.path + "\nend InputProfile2\n"), 0);
+    // A trailing layer suffix is not part of the file name.
+    ASSERT_EQ(readBody(curves, "infileObj " + obj.path + ",3,7\nend InputProfile2\n"), 0);
     ASSERT_EQ(curves.curveCount(), 3);
     for (int32_t i = 1; i < 3; ++i) {
         const CompositeCurve2& chain = curves.curve(i);
