@@ -41,9 +41,9 @@ void loadWithFontFile(benchmark::State& state, const std::string& path) {
         qx::FontFile font(path.c_str(), 0);
         float scale = 100.0f / static_cast<float>(font.bboxHeight());
         for (int32_t i = 0; i < font.glyphCount(); ++i) {
-            qx::Array<qx::CompositeCurve2> curves(0, 10);
-            qx::convertGlyphOutline(font, font.glyphAt(i), curves, scale);
-            points += curves.count();
+            qx::InputProfile2 profile;
+            qx::convertGlyphOutline(font, font.glyphAt(i), profile, scale);
+            points += profile.curveCount();
         }
         benchmark::DoNotOptimize(points);
     }

@@ -5,8 +5,8 @@ namespace qx {
 namespace {
 
 // A fresh element: the arrays keep old elements constructed past their count, so appendNew may hand back a used one.
-CompositeCurve2& newCurve(Array<CompositeCurve2>& curves) {
-    CompositeCurve2& c = curves[curves.appendNew()];
+CompositeCurve2& newCurve(InputProfile2& profile) {
+    CompositeCurve2& c = profile.addCurve();
     c.clear();
     c.setFlags(0xFFFFFFFFu, 0);
     return c;
@@ -36,11 +36,11 @@ void splitQuadratic(CompositeCurve2& curve, int32_t segment, bool lastOpen) {
     }
 }
 
-void convertContours(const GlyphOutline& glyph, Array<CompositeCurve2>& curves, double scale, bool cubic) {
+void convertContours(const GlyphOutline& glyph, InputProfile2& profile, double scale, bool cubic) {
     for (const GlyphContour& contour : glyph.contours) {
         int32_t n = contour.count();
         if (n == 0) continue;
-        CompositeCurve2& curve = newCurve(curves);
+        CompositeCurve2& curve = newCurve(profile);
         curve.setFlags(CompositeCurve2::kClosed, 1);
         int32_t current = curve.segmentCount();
         newSegment(curve, 0);
@@ -99,19 +99,19 @@ void expandQuadraticContour(const Array<Point2>& points, Array<Point2>& result) 
     result.append(points[n - 1]);
 }
 
-void convertCubicOutline(const GlyphOutline& glyph, Array<CompositeCurve2>& curves, double scale) {
-    convertContours(glyph, curves, scale, true);
+void convertCubicOutline(const GlyphOutline& glyph, InputProfile2& profile, double scale) {
+    convertContours(glyph, profile, scale, true);
 }
 
-void convertQuadraticOutline(const GlyphOutline& glyph, Array<CompositeCurve2>& curves, double scale) {
-    convertContours(glyph, curves, scale, false);
+void convertQuadraticOutline(const GlyphOutline& glyph, InputProfile2& profile, double scale) {
+    convertContours(glyph, profile, scale, false);
 }
 
-void convertGlyphOutline(const FontFile& font, const GlyphOutline& glyph, Array<CompositeCurve2>& curves, float scale) {
+void convertGlyphOutline(const FontFile& font, const GlyphOutline& glyph, InputProfile2& profile, float scale) {
     if (font.kind == kFontType1) {
-        convertCubicOutline(glyph, curves, static_cast<double>(scale));
+        convertCubicOutline(glyph, profile, static_cast<double>(scale));
     } else if (font.kind == kFontTrueType) {
-        convertQuadraticOutline(glyph, curves, static_cast<double>(scale));
+        convertQuadraticOutline(glyph, profile, static_cast<double>(scale));
     }
 }
 

@@ -86,30 +86,30 @@ TEST(ConvertGlyphOutline, ContoursBecomeChainsOfSegments) {
     for (const Case& c : cases) {
         FontFile font;
         font.kind = c.kind;
-        Array<CompositeCurve2> curves(0, 10);
+        InputProfile2 curves;
         convertGlyphOutline(font, glyphOf({c.contour}), curves, c.scale);
-        ASSERT_EQ(curves.count(), 1) << c.what;
-        EXPECT_EQ(describe(curves[0]), c.expected) << c.what;
+        ASSERT_EQ(curves.curveCount(), 1) << c.what;
+        EXPECT_EQ(describe(curves.curve(0)), c.expected) << c.what;
     }
 }
 
 TEST(ConvertGlyphOutline, AFontWithoutReaderConvertsNothing) {
     FontFile font;
-    Array<CompositeCurve2> curves(0, 10);
+    InputProfile2 curves;
     convertGlyphOutline(font, glyphOf({{{0, 0, 1}, {1, 1, 1}}}), curves, 1.0f);
-    EXPECT_EQ(curves.count(), 0);
+    EXPECT_EQ(curves.curveCount(), 0);
 }
 
 TEST(ConvertGlyphOutline, CurvesReusedAfterClearStartFresh) {
     FontFile font;
     font.kind = kFontTrueType;
-    Array<CompositeCurve2> curves(0, 10);
+    InputProfile2 curves;
     GlyphOutline big = glyphOf({{{0, 0, 1}, {10, 0, 0}, {20, 10, 0}, {20, 20, 0}, {10, 30, 1}, {0, 0, 1}}});
     convertGlyphOutline(font, big, curves, 1.0f);
     curves.clear();
     convertGlyphOutline(font, glyphOf({{{7, 8, 1}}}), curves, 1.0f);
-    ASSERT_EQ(curves.count(), 1);
-    EXPECT_EQ(describe(curves[0]), "closed: [C lin 7,8 7,8]");
+    ASSERT_EQ(curves.curveCount(), 1);
+    EXPECT_EQ(describe(curves.curve(0)), "closed: [C lin 7,8 7,8]");
 }
 
 TEST(ConvertGlyphOutline, ExpandQuadraticContour) {
@@ -136,10 +136,11 @@ TEST(ConvertGlyphOutline, InstalledFontsGiveJoinedClosedChains) {
         ASSERT_EQ(font.failed(), 0) << path;
         int32_t bezierPoints = font.kind == kFontType1 ? 4 : 3;
         for (const GlyphOutline& g : font.glyphs) {
-            Array<CompositeCurve2> curves(0, 10);
+            InputProfile2 curves;
             convertGlyphOutline(font, g, curves, 0.1f);
-            ASSERT_EQ(curves.count(), g.contours.count()) << path << " " << g.charCode;
-            for (const CompositeCurve2& c : curves) {
+            ASSERT_EQ(curves.curveCount(), g.contours.count()) << path << " " << g.charCode;
+            for (int32_t k = 0; k < curves.curveCount(); ++k) {
+                const CompositeCurve2& c = curves.curve(k);
                 ASSERT_TRUE(c.hasFlags(CompositeCurve2::kClosed));
                 for (int32_t i = 0; i < c.segmentCount(); ++i) {
                     const Curve2& s = c.segment(i);
