@@ -1,0 +1,204 @@
+#include "scene/material/ImageFile.h"
+
+#include "scene/io/SceneStream.h"
+#include "scene/material/ThumbnailModes.h"
+#include "scene/member/SceneInterface.h"
+#include "scene/ports/ktPicture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx {
+
+namespace {
+
+ImageFile& imageFile(Serializable& object) {
+    return static_cast<ImageFile&>(object);
+}
+
+// Only a regular file counts as found: a path in scene text naming a device or a pipe must not block the reader.
+bool opensForReading(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+// Stored paths come from Windows and from Linux alike, so either separator ends a folder.
+const char* fileNamePart(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    return name;
+}
+
+bool isInteger(const char* begin, const char* end) {
+    if (begin < end && (*begin == '-' || *begin == '+')) ++begin;
+    if (begin == end) return false;
+    for (const char* p = begin; p < end; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+int32_t readImage(SceneStream& stream, Serializable& object) {
+    char token[ImageFile::kPathSize];
+    if (stream.readToken(token, sizeof token) != 0) return 0;
+    char path[ImageFile::kPathSize];
+    pathFromImageToken(token, path);
+    imageFile(object).setPath(path);
+    return 0;
+}
+
+int32_t readThumbnailSizeLine(SceneStream& stream, Serializable& object) {
+    imageFile(object).setThumbnail(ImageFile::readThumbnailSize(stream), false);
+    return 0;
+}
+
+int32_t readThumbnailRows(SceneStream& stream, ImageFile& file, bool binary) {
+    ktPicture* picture = file.thumbnail();
+    if (picture == nullptr) return 0;
+    if (picture->ReadThumbnail(stream, binary, macFileFlag()) != 0) file.setThumbnail(nullptr, false);
+    return 0;
+}
+
+int32_t readThumbnail(SceneStream& stream, Serializable& object) {
+    return readThumbnailRows(stream, imageFile(object), false);
+}
+
+int32_t readBinaryThumbnail(SceneStream& stream, Serializable& object) {
+    return readThumbnailRows(stream, imageFile(object), true);
+}
+
+} // namespace
+
+void pathFromImageToken(const char* token, char* out) {
+    size_t n = std::strlen(token);
+    const char* last = std::strrchr(token, ',');
+    if (last != nullptr && isInteger(last + 1, token + n)) {
+        const char* before = last;
+        while (before > token && before[-1] != ',') --before;
+        if (before > token && isInteger(before, last)) n = static_cast<size_t>(before - 1 - token);
+    }
+    const size_t keep = ImageFile::kPathSize - 1;
+    const char* from = n > keep ? token + (n - keep) : token;
+    size_t len = n > keep ? keep : n;
+    std::memcpy(out, from, len);
+    out[len] = '\0';
+}
+
+Registry& ImageFile::classKeywordTable() {
+    static Registry table(Registry::kDefaultBuckets);
+    return table;
+}
+
+ktPicture* ImageFile::readThumbnailSize(SceneStream& stream) {
+    int32_t width = 0;
+    int32_t height = 0;
+    stream.readBool(width);
+    stream.readBool(height);
+    // The size is checked before anything is allocated: a size line from outside may ask for anything.
+    if (!isReadableThumbnailSize(width, height)) return nullptr;
+    return new ktPicture(width, height, 24);
+}
+
+void ImageFile::declareKeywords() {
+    declareNameKeyword();
+    registerKeyword("image", readImage);
+    registerKeyword("ThumbnailSize", readThumbnailSizeLine);
+    registerKeyword("Thumbnail", readThumbnail);
+    registerKeyword("BinaryThumbnail", readBinaryThumbnail);
+    registerKeyword("end", Serializable::endHandler);
+}
+
+ImageFile::ImageFile(SceneInterface* owner, const char* name) : SceneMember(owner, kImageFile, name) {
+    declareKeywords();
+}
+
+ImageFile::ImageFile(SceneInterface* owner, const char* name, const ImageFile& source)
+    : SceneMember(owner, kImageFile, name) {
+    declareKeywords();
+    copyFrom(source);
+}
+
+ImageFile::ImageFile(SceneInterface* owner, const ImageFile& source, int32_t mode) : SceneMember(owner, source, mode) {
+    declareKeywords();
+    copyFrom(source);
+}
+
+ImageFile::~ImageFile() {
+    delete thumbnail_;
+}
+
+void ImageFile::copyFrom(const ImageFile& source) {
+    setPath(source.path_);
+    if (source.thumbnail_ != nullptr) thumbnail_ = new ktPicture(*source.thumbnail_);
+}
+
+void ImageFile::assign(const ImageFile& source) {
+    if (&source == this) return;
+    setPath(source.path_);
+    setThumbnail(source.thumbnail_, true);
+}
+
+void ImageFile::setPath(const char* path) {
+    std::snprintf(path_, sizeof path_, "%s", path ? path : "");
+}
+
+void ImageFile::setThumbnail(ktPicture* picture, bool copy) {
+    ktPicture* old = thumbnail_;
+    const bool usable = picture != nullptr && picture->width() > 0 && picture->height() > 0 && picture->isValid();
+    // A copy is made before the old picture goes, so that a file can be handed its own thumbnail.
+    thumbnail_ = usable ? (copy ? new ktPicture(*picture) : picture) : nullptr;
+    if (old != thumbnail_) delete old;
+    if (!usable && !copy && picture != old) delete picture;
+}
+
+int32_t ImageFile::relink(ImageFileSearch* search) {
+    if (path_[0] == '|') return 0;
+    if (opensForReading(path_)) return 0;
+    char fileName[kPathSize];
+    std::snprintf(fileName, sizeof fileName, "%s", fileNamePart(path_));
+    setThumbnail(nullptr, false);
+    ktPicture* found = nullptr;
+    if (search != nullptr && search->find(fileName, path_, found) == 0) {
+        path_[kPathSize - 1] = '\0';
+        setThumbnail(found, false);
+        return 0;
+    }
+    delete found;
+    path_[0] = '\0';
+    return 0;
+}
+
+ImageFile* ImageFile::resolve(const NameRef& name) {
+    auto* member = static_cast<SceneMember*>(name.object());
+    // Names are shared by every kind of member: only an image file may be used as one.
+    if (member == nullptr || member->kind() != kImageFile) return nullptr;
+    if (std::strcmp(member->className(), "ImageFile") != 0) return nullptr;
+    return static_cast<ImageFile*>(member);
+}
+
+int32_t ImageFile::write(SceneStream& stream) {
+    if (int32_t r = SceneMember::write(stream)) return r;
+    // A quote inside a path would end the string early; it is escaped as in names. A trailing backslash would
+    // escape the closing quote, and no image path ends in one, so it is left out.
+    char text[2 * kPathSize];
+    size_t n = 0;
+    for (const char* p = path_; *p; ++p) {
+        if (*p == '"') text[n++] = '\\';
+        text[n++] = *p;
+    }
+    while (n > 0 && text[n - 1] == '\\') --n;
+    text[n] = '\0';
+    stream.setLine("image \"%s\"\n", text);
+    if (int32_t r = stream.writeLine()) return r;
+    if (thumbnail_ != nullptr) thumbnail_->WriteThumbnail(stream, thumbnailSaveMode() == 0);
+    return 0;
+}
+
+} // namespace qx

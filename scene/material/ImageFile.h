@@ -1,0 +1,73 @@
+// ImageFile: the scene member that stands for one image on disk, or for one image the host supplies (a path that
+// begins with "|", never looked for on disk). It holds the path and, optionally, a small thumbnail picture that
+// travels with the scene text, so a scene shows its map thumbnails even where the image itself cannot be found.
+// Image maps name their image file, so maps that show one image share one image file.
+#pragma once
+
+#include "scene/member/SceneMember.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class ktPicture;
+
+// The search for a missing image handed to ImageFile::relink. find gets the file-name part of the missing path, the
+// image file's 260-byte path buffer and its (empty) thumbnail slot; it returns 0 when it found the image, having
+// written the new full path into the buffer and, perhaps, a new picture into the slot, which the image file adopts.
+class ImageFileSearch {
+public:
+    virtual ~ImageFileSearch() = default;
+    virtual int32_t find(const char* fileName, char* path, ktPicture*& thumbnail) = 0;
+};
+
+class ImageFile : public SceneMember {
+public:
+    static constexpr int32_t kPathSize = 260;
+
+    ImageFile(SceneInterface* owner, const char* name);
+    ImageFile(SceneInterface* owner, const char* name, const ImageFile& source);
+    // The copy into another scene; the mode decides only the name.
+    ImageFile(SceneInterface* owner, const ImageFile& source, int32_t mode);
+    ~ImageFile() override;
+
+    int32_t write(SceneStream& stream) override;
+    Registry& keywordTable() override { return classKeywordTable(); }
+    const char* className() const override { return "ImageFile"; }
+    int32_t kindId() const override { return kImageFile; }
+    void markChanged() override { setChanged(true); }
+
+    // Path and thumbnail from source; the thumbnail a copy, or none when source has none.
+    void assign(const ImageFile& source);
+    const char* path() const { return path_; }
+    // Paths longer than 259 characters are cut.
+    void setPath(const char* path);
+    ktPicture* thumbnail() const { return thumbnail_; }
+    // Drops the current thumbnail, then takes picture (a copy of it, or picture itself when copy is false) when it
+    // has a size and pixels. A picture handed over that is refused is deleted. Null removes the thumbnail.
+    void setThumbnail(ktPicture* picture, bool copy);
+    // Repairs the path of an image that cannot be opened: the search finds it again or the path and thumbnail are
+    // cleared. Host images ("|...") are left alone. Returns 0.
+    int32_t relink(ImageFileSearch* search);
+
+    // The image file that a handle names, or null when it names nothing or a member of another class.
+    static ImageFile* resolve(const NameRef& name);
+    static Registry& classKeywordTable();
+
+    // The reader of a "ThumbnailSize" line (width, height), shared with the older image-map form: a new empty
+    // picture when the size is one a thumbnail may have, else null. The caller adopts it.
+    static ktPicture* readThumbnailSize(SceneStream& stream);
+
+private:
+    void declareKeywords();
+    void copyFrom(const ImageFile& source);
+
+    char path_[kPathSize] = {};
+    ktPicture* thumbnail_ = nullptr;
+};
+
+// The path that an "image" line gives: a trailing pair of comma-separated integers (as older files append) removed
+// and the last 259 characters kept; out holds ImageFile::kPathSize bytes.
+void pathFromImageToken(const char* token, char* out);
+
+} // namespace qx
