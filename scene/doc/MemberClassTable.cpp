@@ -3,6 +3,7 @@
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"
+#include "scene/material/MaterialClasses.h"
 #include "scene/member/TransformNode.h"
 #include "scene/profile/ProfileM.h"
 
@@ -58,6 +59,9 @@ std::vector<MemberClass> builtinClasses() {
         copyableClass<CameraX>("CameraX", 3, "camera%d"),
         copyableClass<LightX>("LightX", 2, "light%d"),
         layerProfileClass(),
+        materialMemberClass(),
+        imageMapMemberClass(),
+        imageFileMemberClass(),
         {"Group", 4, "|QUEND_GROUP%d",
          [](SceneX& scene, const char* name) -> SceneMember* { return new Group(&scene, name); }},
     };

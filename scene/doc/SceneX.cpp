@@ -6,6 +6,9 @@
 #include "scene/doc/MemberClassTable.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
+#include "scene/material/ImageFile.h"
+#include "scene/material/ImageMap.h"
+#include "scene/material/MaterialX.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"
@@ -318,6 +321,30 @@ Profile* SceneX::findProfile(const char* name) {
 
 Profile* SceneX::profile(int32_t i) {
     return static_cast<Profile*>(memberAt(kProfiles, i));
+}
+
+MaterialX* SceneX::findMaterial(const char* name) {
+    return static_cast<MaterialX*>(findMemberOfKind(name, kMaterials));
+}
+
+MaterialX* SceneX::material(int32_t i) {
+    return static_cast<MaterialX*>(memberAt(kMaterials, i));
+}
+
+ImageMap* SceneX::findImageMap(const char* name) {
+    return static_cast<ImageMap*>(findMemberOfKind(name, kImageMaps));
+}
+
+ImageMap* SceneX::imageMap(int32_t i) {
+    return static_cast<ImageMap*>(memberAt(kImageMaps, i));
+}
+
+ImageFile* SceneX::findImageFile(const char* name) {
+    return static_cast<ImageFile*>(findMemberOfKind(name, kImageFiles));
+}
+
+ImageFile* SceneX::imageFile(int32_t i) {
+    return static_cast<ImageFile*>(memberAt(kImageFiles, i));
 }
 
 LightX* SceneX::findLight(const char* name) {

@@ -75,8 +75,14 @@ public:
     Profile* findProfile(const char* name) override;
     Profile* profile(int32_t i) override;
     int32_t materialCount() override { return memberCount(7); }
+    MaterialX* findMaterial(const char* name) override;
+    MaterialX* material(int32_t i) override;
     int32_t imageMapCount() override { return memberCount(5); }
+    ImageMap* findImageMap(const char* name) override;
+    ImageMap* imageMap(int32_t i) override;
     int32_t imageFileCount() override { return memberCount(6); }
+    ImageFile* findImageFile(const char* name) override;
+    ImageFile* imageFile(int32_t i) override;
     int32_t objectStyleCount() { return memberCount(1); }
     SceneMember* findObjectStyle(const char* name) { return findMemberOfKind(name, 1); }
     SceneMember* objectStyle(int32_t i) { return memberAt(1, i); }
