@@ -194,6 +194,89 @@ TEST(ProfileI, LayerCyclingCopiesMakeArtworkProfiles) {
     resetLayerProfileClass();
 }
 
+TEST(ProfileI, LayerCyclingCopiesByMode) {
+    registerProfileIClass();
+    struct Case {
+        int32_t mode;
+        bool targetHasLayer;
+        const char* listed;     // the name the copy lists
+        const char* targetFile; // the file name of the target's profile of that name afterwards
+        size_t targetProfiles;  // profiles in the target afterwards, the copied cycle included
+    } cases[] = {
+        {0, true, "L", "new.ai", 2},  {1, true, "L", "old.ai", 2},  {2, true, "L1", "new.ai", 3},
+        {3, true, "L", "old.ai", 2},  {4, true, "L", "old.ai", 2},  {0, false, "L", "new.ai", 2},
+        {1, false, "L", "new.ai", 2}, {4, false, "L", "new.ai", 2},
+    };
+    for (const Case& c : cases) {
+        FakeScene from, to;
+        ProfileI layer(&from, "L");
+        layer.setFilename("new.ai");
+        ProfileM cycle(&from, "cycle");
+        cycle.addProfile(&layer);
+        std::unique_ptr<ProfileI> existing;
+        if (c.targetHasLayer) {
+            existing = std::make_unique<ProfileI>(&to, "L");
+            existing->setFilename("old.ai");
+        }
+        ProfileM copy(&to, cycle, c.mode);
+        ASSERT_EQ(copy.profileCount(), 1);
+        EXPECT_STREQ(copy.profileName(0), c.listed) << c.mode;
+        EXPECT_EQ(copy.nameRef().registry(), &to.names);
+        auto* listed = static_cast<ProfileI*>(to.names.find(c.listed)->value);
+        ASSERT_NE(listed, nullptr) << c.mode;
+        EXPECT_STREQ(listed->filename(), c.targetFile) << c.mode;
+        EXPECT_EQ(to.lists[8].size(), c.targetProfiles) << c.mode;
+        for (SceneMember* m : std::vector<SceneMember*>(to.lists[8]))
+            if (m != existing.get() && m != &copy) delete m;
+    }
+
+    // Within its own scene, mode 0 names the same profiles and mode 5 keeps the source's handles.
+    FakeScene scene, other;
+    ProfileI layer(&scene, "L");
+    ProfileM cycle(&scene, "cycle");
+    cycle.addProfile(&layer);
+    ProfileM same(&scene, cycle, 0);
+    EXPECT_EQ(scene.lists[8].size(), 2u); // no profile made; the copy takes over the name "cycle"
+    EXPECT_TRUE(same.nameRef().sameEntry(cycle.nameRef()));
+    EXPECT_STREQ(same.profileName(0), "L");
+    ProfileM kept(&other, cycle, 5);
+    EXPECT_STREQ(kept.profileName(0), "L");
+    EXPECT_EQ(other.lists[8].size(), 1u);
+    resetLayerProfileClass();
+}
+
+TEST(ProfileI, LayerCyclingAssignments) {
+    registerProfileIClass();
+    FakeScene from, to;
+    ProfileI a(&from, "A");
+    a.setFilename("a.ai");
+    ProfileM source(&from, "cycle");
+    source.addProfile(&a);
+    source.addProfileName("missing");
+    source.setCycleOption(ProfileM::kPingPong);
+
+    ProfileI old(&to, "A");
+    old.setFilename("old.ai");
+    ProfileM target(&to, "t");
+    target.assignReusing(source);
+    EXPECT_EQ(target.cycleOption(), ProfileM::kPingPong);
+    ASSERT_EQ(target.profileCount(), 2);
+    EXPECT_STREQ(target.profileName(1), "defaultProfileI");
+    EXPECT_STREQ(old.filename(), "old.ai"); // reused as it is
+    target.assign(source);
+    EXPECT_STREQ(old.filename(), "a.ai"); // made equal
+    EXPECT_EQ(to.lists[8].size(), 2u);
+
+    FakeScene empty;
+    ProfileM fresh(&empty, "f");
+    fresh.assign(source);
+    ASSERT_EQ(empty.lists[8].size(), 2u); // a copy of A was made
+    auto* made = static_cast<ProfileI*>(empty.lists[8][1]);
+    EXPECT_STREQ(made->filename(), "a.ai");
+    delete made;
+    resetLayerProfileClass();
+}
+
 TEST(ProfileI, SceneTextMakesArtworkAndLayerCyclingProfiles) {
     registerProfileIClass();
     resetFrameValues();
