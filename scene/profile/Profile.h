@@ -44,12 +44,20 @@ public:
     // The box of all cached outline polygons; empty when there are none.
     virtual Box2 bounds() = 0;
 
+    // Whether objects made from the profile get front and back caps: the artwork reader clears it for profiles of
+    // stroked paths only. Every new profile and every copy starts filled.
+    bool isFilled() const { return filled_ != 0; }
+    void setFilled(bool on) { filled_ = on ? 1 : 0; }
+
     // The same operations under the names the mesh build uses.
     void invalidate() { touch(); }
     InputProfile2* inputProfile() { return sourceCurves(); }
     const PolyMesh2* getCurves(double flatness, double creaseDegrees, uint32_t* stampOut) {
         return getOutlines(flatness, creaseDegrees, stampOut);
     }
+
+private:
+    uint8_t filled_ = 1;
 };
 
 // The outline cache of a curve-based profile: the outline set with the stamp and flatness it was built with.

@@ -53,6 +53,8 @@ public:
 
     ProfileM& assign(const ProfileM& source);
     ProfileM& assignReusing(const ProfileM& source);
+    // What an extruded object's copy asks of the target scene's layer-cycling profile.
+    ProfileM& copyProfilesTo(const ProfileM& source) { return assign(source); }
 
     void addProfile(Profile* profile);
     void addProfileName(const char* name);

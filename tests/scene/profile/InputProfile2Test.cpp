@@ -178,6 +178,7 @@ TEST(Profile, OutlineCacheFollowsTheStampAndFlatness) {
     FakeScene scene;
     CachedProfile p(&scene, "edge");
     EXPECT_EQ(p.kindId(), 8);
+    EXPECT_TRUE(p.isFilled());
     EXPECT_TRUE(p.bounds().x.isEmpty());
     p.curves = profileOf({{{0, 0}, {20, 50}, {0, 100}}});
 
