@@ -16,6 +16,7 @@
 namespace qx {
 
 class ImageMap;
+struct ShadeContext;
 
 // The material side of a scene member: kind 7.
 class MaterialBase : public SceneMember {
@@ -54,6 +55,10 @@ public:
     // The texture-coordinate, tangent and corner bits (Needs) that shading will read.
     int32_t shadingNeeds() const;
     bool isOpaque() const { return (componentFlags_ & kTransparency) == 0; }
+    // The colour and opacity of one visible surface point under the enabled lights of the material's scene, with
+    // the bump, colour, transparency and reflection maps; premultiplied by alpha unless asked otherwise, each
+    // channel at most 1. The record's normals may be bent by the bump map.
+    void shade(ColorRGBA& out, ShadeContext& record, bool premultiplied);
 
     void resetDefaults();
     // Settings and maps from source: the maps overwritten or copied (assign), or referred to by name and copied
@@ -111,6 +116,8 @@ private:
     void declareKeywords();
     void copySettings(const MaterialX& source);
     void setMap(NameRef& handle, const char* name, int32_t bit);
+    // The reflection map's colour for the record's footprint, looked up as a latitude-longitude environment.
+    bool sampleEnvironment(const ImageMap& map, const ShadeContext& record, ColorRGBA& out) const;
 
     int32_t componentFlags_ = kDiffuse | kSpecular | kTransparency;
     ColorRGBA ambient_;

@@ -66,7 +66,7 @@ inline int32_t readInto(Serializable& object, const std::string& text) {
 
 // A tiny image of RGBA pixels, rows from the top. sampleArea averages with a box filter: pixel i covers
 // [i - 0.5, i + 0.5], coordinates are held inside [0, size - 1], and a rectangle of no width takes the pixel its
-// edge lies in. It remembers the last rectangle asked for.
+// edge lies in. It remembers the rectangles asked for.
 class TinyImage : public FloatImage {
 public:
     TinyImage(int32_t w, int32_t h, std::vector<ColorRGBA> px, bool alpha = false)
@@ -82,6 +82,7 @@ public:
     int32_t sampleArea(double x0, double y0, double x1, double y1, ColorRGBA& out) const override {
         out = ColorRGBA(0, 0, 0, 0);
         last = {x0, y0, x1, y1};
+        asked.push_back(last);
         auto hold = [](double v, int32_t n) { return std::min(std::max(v, 0.0), double(n - 1)); };
         x0 = hold(x0, width), x1 = hold(x1, width), y0 = hold(y0, height), y1 = hold(y1, height);
         if (std::isnan(x0) || std::isnan(x1) || std::isnan(y0) || std::isnan(y1)) return -1;
@@ -107,6 +108,7 @@ public:
     std::vector<ColorRGBA> pixels;
     bool alpha;
     mutable std::vector<double> last;
+    mutable std::vector<std::vector<double>> asked;
 };
 
 // An image cache of TinyImages by name, installed for the life of the object.
