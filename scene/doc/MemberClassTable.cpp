@@ -5,6 +5,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialClasses.h"
 #include "scene/member/TransformNode.h"
+#include "scene/object/ObjectP.h"
 #include "scene/profile/ProfileM.h"
 
 #include <cstring>
@@ -52,6 +53,20 @@ MemberClass layerProfileClass() {
     return c;
 }
 
+// Imported objects: merge mode 0 copies or overwrites the materials they name, the other modes only name them.
+MemberClass importedObjectClass() {
+    MemberClass c = copyableClass<ObjectP>("ObjectP", 0, "object%d");
+    c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
+        auto& t = static_cast<ObjectP&>(target);
+        auto& s = static_cast<ObjectP&>(source);
+        if (mode == 0)
+            t.assign(s);
+        else
+            t.assignWithMode(s);
+    };
+    return c;
+}
+
 // The classes of the scene library itself. Groups are never copied into another scene: a scene that needs one
 // makes a new, empty group of the wanted name.
 std::vector<MemberClass> builtinClasses() {
@@ -62,6 +77,7 @@ std::vector<MemberClass> builtinClasses() {
         materialMemberClass(),
         imageMapMemberClass(),
         imageFileMemberClass(),
+        importedObjectClass(),
         {"Group", 4, "|QUEND_GROUP%d",
          [](SceneX& scene, const char* name) -> SceneMember* { return new Group(&scene, name); }},
     };

@@ -1,0 +1,392 @@
+#include "scene/object/ObjectP.h"
+
+#include "scene/doc/SceneX.h"
+#include "scene/io/Serializable.h"
+#include "scene/material/MaterialX.h"
+#include "scene/mesh/ObjFile.h"
+#include "tests/scene/doc/TextStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx {
+namespace {
+
+using test::TextStream;
+
+std::string written(Serializable& object) {
+    TextStream out;
+    EXPECT_EQ(object.writeObject(out), 0);
+    return out.text();
+}
+
+// Reads the text of members (as found inside a scene block) into scene; the reader's answer.
+bool readMembers(SceneX& scene, const std::string& text) {
+    TextStream in(text + "end SceneX\n");
+    return readSceneFromStream(in, &scene) != nullptr;
+}
+
+ObjectP* objectNamed(SceneX& scene, const char* name) {
+    MappedObject* o = scene.findObject(name);
+    return o != nullptr && std::string(o->className()) == "ObjectP" ? static_cast<ObjectP*>(o) : nullptr;
+}
+
+void addTriangle(ObjectP& o, int32_t section, bool normals, bool uvs) {
+    PolyMesh& m = o.mesh();
+    const int32_t base = m.vertexCount();
+    m.addVertex(Vector3(0, 0, 0));
+    m.addVertex(Vector3(2, 0, 0));
+    m.addVertex(Vector3(0, 2, 0));
+    const int32_t v[3] = {base, base + 1, base + 2};
+    int32_t t[3], n[3];
+    for (int32_t k = 0; k < 3; ++k) {
+        t[k] = m.addUV(Vector3(v[k] == base + 1 ? 1 : 0, v[k] == base + 2 ? 1 : 0, 0));
+        n[k] = m.addNormal(Vector3(0, 0, 1));
+    }
+    m.addPolygon(kPolygonFace, section, 3, v, uvs ? 3 : 0, t, normals ? 3 : 0, n);
+}
+
+class ObjectPTest : public ::testing::Test {
+protected:
+    SceneX scene;
+    MaterialX* defaultMtl = new MaterialX(&scene, "defaultMtl");
+};
+
+const char* const kTriangleObject = "begin ObjectP\n\n"
+                                    " name \"obj\"\n\n"
+                                    " enabled 1\n\n"
+                                    " translate 0.000000 0.000000 0.000000\n\n"
+                                    " rotate 0.000000 0.000000 0.000000\n\n"
+                                    " scale 1.000000 1.000000 1.000000\n\n"
+                                    " origin 0.000000 0.000000 0.000000\n\n"
+                                    " parent \"root\"\n\n"
+                                    " hardShadingAngle 20.000000\n\n"
+                                    " mapAutoFit 1\n\n"
+                                    " mapType \"MAP_TYPE_UV\"\n\n"
+                                    " mapScale 1.000000 1.000000 1.000000\n\n"
+                                    " mapPosition 0.000000 0.000000 0.000000\n\n"
+                                    " mapRotation 0.000000 0.000000 0.000000\n\n"
+                                    " mapRepeatX 0\n\n"
+                                    " mapRepeatY 0\n\n"
+                                    " mapMirrorX 0\n\n"
+                                    " mapMirrorY 0\n\n"
+                                    " mapProportional 1\n\n"
+                                    " filename \"\"\n\n"
+                                    " fileType \"Unknown\"\n\n"
+                                    " origName \"obj\"\n\n"
+                                    " selected 0\n\n"
+                                    " material 0 \"defaultMtl\"\n\n"
+                                    " material 1 \"defaultMtl\"\n\n"
+                                    " material 2 \"defaultMtl\"\n\n"
+                                    " material 3 \"defaultMtl\"\n\n"
+                                    " material 4 \"defaultMtl\"\n\n"
+                                    " material 5 \"defaultMtl\"\n\n"
+                                    " begin GeometryCmd\n\n"
+                                    "  v 0.000000 0.000000 0.000000\n\n"
+                                    "  v 2.000000 0.000000 0.000000\n\n"
+                                    "  v 0.000000 2.000000 0.000000\n\n"
+                                    "  # 3 vertices  0 texture vertices  0 normals\n\n"
+                                    "  f3 0 0// 1// 2//\n\n"
+                                    "  # 1 elements\n\n"
+                                    " end GeometryCmd\n\n"
+                                    "end ObjectP\n\n";
+
+TEST_F(ObjectPTest, NewObjectWritesItsDefaultsAndReadsBackAsObj) {
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, false, false);
+    ASSERT_EQ(o->materialCount(), 6);
+    EXPECT_EQ(o->material(5), defaultMtl);
+    EXPECT_EQ(written(*o), kTriangleObject);
+
+    SceneX other;
+    ASSERT_TRUE(readMembers(other, kTriangleObject));
+    ObjectP* back = objectNamed(other, "obj");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->fileType(), ObjectP::kObj);
+    EXPECT_EQ(back->mesh().polygonCount(), 1);
+    EXPECT_TRUE(back->stateFlags() & ObjectP::kBoundsStale);
+}
+
+TEST_F(ObjectPTest, SceneTextRoundTripIsByteIdentical) {
+    auto* o = new ObjectP(&scene, "model \"a\"");
+    o->setFileTypeCode(ObjectP::kLwo);
+    o->setOrigName("orig \"name\"");
+    o->setFileName("/models/ship.obj");
+    o->setMaterial(3, "chrome");
+    o->setHardShadingAngle(-1, false);
+    o->transform().setTranslate(Vector3(1, 2, 3));
+    addTriangle(*o, 3, true, true);
+    addTriangle(*o, -1, false, true);
+    scene.addToSelection(o);
+    TextStream first;
+    ASSERT_EQ(scene.writeObject(first), 0);
+
+    SceneX back;
+    TextStream in(first.text().substr(first.text().find('\n') + 1));
+    ASSERT_NE(readSceneFromStream(in, &back), nullptr) << readerMessage();
+    ObjectP* copy = objectNamed(back, "model \"a\"");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->origName(), "orig \"name\"");
+    EXPECT_STREQ(copy->materialRef(3)->name(), "chrome");
+    EXPECT_EQ(back.selectionCount(), 1);
+    TextStream second;
+    ASSERT_EQ(back.writeObject(second), 0);
+    EXPECT_EQ(second.text(), first.text());
+}
+
+TEST_F(ObjectPTest, MaterialLinesAndSections) {
+    auto* o = new ObjectP(&scene, "obj");
+    auto* gold = new MaterialX(&scene, "gold");
+    ASSERT_TRUE(readMembers(scene, "begin ObjectP\nname \"obj2\"\nmaterial 4 \"gold\"\nmaterial 7 \"gold\"\n"
+                                   "material -1 \"gold\"\nend ObjectP\n"));
+    ObjectP* read = objectNamed(scene, "obj2");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->materialCount(), 6);
+    EXPECT_EQ(read->material(4), gold);
+    EXPECT_EQ(read->material(7), nullptr);
+    EXPECT_EQ(read->materialRef(-1), nullptr);
+
+    o->setMaterial(4, "gold");
+    struct Case {
+        int32_t section;
+        MaterialX* material;
+    } cases[] = {{4, gold}, {0, defaultMtl}, {-1, defaultMtl}, {9, defaultMtl}};
+    for (const Case& c : cases) addTriangle(*o, c.section, false, false);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(o->polygonSection(i), cases[i].section);
+        EXPECT_EQ(o->materialOrDefault(i), cases[i].material) << cases[i].section;
+    }
+    // A slot naming nothing resolves to nothing; sections beyond the slots still find the default.
+    o->setMaterial(1, "missing");
+    addTriangle(*o, 1, false, false);
+    EXPECT_EQ(o->materialOrDefault(4), nullptr);
+    o->resolveMaterials();
+    EXPECT_EQ(o->material(4), defaultMtl);
+}
+
+TEST_F(ObjectPTest, SeeThroughMaterials) {
+    auto* o = new ObjectP(&scene, "obj");
+    EXPECT_FALSE(o->isOpenOrTransparent(true));
+    auto* glass = new MaterialX(&scene, "glass");
+    glass->setTransparency(0.5);
+    o->setMaterial(2, "glass");
+    EXPECT_TRUE(o->isOpenOrTransparent(true));
+    EXPECT_FALSE(o->isOpenOrTransparent(false));
+}
+
+TEST_F(ObjectPTest, Tangents) {
+    auto* o = new ObjectP(&scene, "obj");
+    o->getMesh(0, nullptr);
+    EXPECT_EQ(o->tangentsU().count(), 0); // no texture vertices: nothing to compute
+
+    PolyMesh& m = o->mesh();
+    // A triangle whose u grows along x and v along y; one whose texture coordinates are all equal; one whose
+    // corners lie on a line.
+    const Vector3 p[9] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {1, 0, 1},
+                          {0, 1, 1}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    const Vector3 t[9] = {{0, 0, 0},   {1, 0, 0}, {0, 1, 0}, {.5, .5, 0}, {.5, .5, 0},
+                          {.5, .5, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int32_t i = 0; i < 9; ++i) {
+        m.addVertex(p[i]);
+        m.addUV(t[i]);
+    }
+    for (int32_t f = 0; f < 3; ++f) {
+        const int32_t v[3] = {3 * f, 3 * f + 1, 3 * f + 2};
+        m.addPolygon(kPolygonFace, 0, 3, v, 3, v, 0, nullptr);
+    }
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+    ASSERT_EQ(o->tangentsU().count(), 9);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(o->tangentsU()[i], Vector3(1, 0, 0)) << i;
+        EXPECT_EQ(o->tangentsV()[i], Vector3(0, 1, 0)) << i;
+    }
+    for (int32_t i = 3; i < 9; ++i) {
+        EXPECT_EQ(o->tangentsU()[i], Vector3(0, 0, 0)) << i;
+        EXPECT_EQ(o->tangentsV()[i], Vector3(0, 0, 0)) << i;
+    }
+    EXPECT_FALSE(o->stateFlags() & ObjectP::kBoundsStale);
+}
+
+TEST_F(ObjectPTest, HardShadingAngleKeepsOrRecomputesNormals) {
+    // Two faces folded at 90 degrees, whose block carries one shared normal for the fold's corners.
+    const std::string text = "begin ObjectP\nname \"fold\"\nhardShadingAngle -1.0\nbegin GeometryCmd\n"
+                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvn 0.6 0.6 0.6\n"
+                             "f3 0 0//0 1//0 2//0\nf3 0 0//0 3//0 1//0\nend GeometryCmd\nend ObjectP\n";
+    ASSERT_TRUE(readMembers(scene, text));
+    ObjectP* o = objectNamed(scene, "fold");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->hardShadingAngle(), -1.0);
+    EXPECT_EQ(o->mesh().normalCount(), 1);
+    o->setHardShadingAngle(30, true);
+    EXPECT_EQ(o->hardShadingAngle(), 30.0);
+    EXPECT_GT(o->mesh().normalCount(), 1);
+    EXPECT_NE(o->mesh().polygon(0).normalList[0], o->mesh().polygon(1).normalList[0]);
+
+    // A re-read model keeps the file's normals when its source did, else takes this object's angle.
+    auto* fresh = new ObjectP(&scene, "fresh");
+    fresh->setHardShadingAngle(-1, false);
+    ASSERT_TRUE(readMembers(scene, "begin ObjectP\nname \"src\"\nhardShadingAngle -1.0\nbegin GeometryCmd\n"
+                                   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvn 0.6 0.6 0.6\n"
+                                   "f3 0 0//0 1//0 2//0\nf3 0 0//0 3//0 1//0\nend GeometryCmd\nend ObjectP\n"));
+    ObjectP* src = objectNamed(scene, "src");
+    const uint32_t before = fresh->changeStamp();
+    fresh->assignMesh(*src);
+    EXPECT_EQ(fresh->mesh().normalCount(), 1);
+    EXPECT_NE(fresh->changeStamp(), before);
+    auto* angled = new ObjectP(&scene, "angled");
+    angled->setHardShadingAngle(30, false);
+    src->setHardShadingAngle(45, false);
+    angled->assignMesh(*src);
+    EXPECT_GT(angled->mesh().normalCount(), 1);
+}
+
+TEST_F(ObjectPTest, PreparePolygonFillsTheRecord) {
+    auto* o = new ObjectP(&scene, "obj");
+    o->transform().setTranslate(Vector3(10, 0, 0));
+    // A quadrilateral with normals and texture vertices; fan triangle 1 is corners 0, 2, 3.
+    PolyMesh& m = o->mesh();
+    const Vector3 p[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i) {
+        m.addVertex(p[i]);
+        m.addUV(Vector3(p[i].x, p[i].y, 0));
+        m.addNormal(Vector3(0, 0, i + 1));
+    }
+    const int32_t v[4] = {0, 1, 2, 3};
+    m.addPolygon(kPolygonFace, 0, 4, v, 4, v, 4, v);
+    m.addPolygon(kPolygonFace, 0, 3, v, 0, nullptr, 0, nullptr);
+    o->worldMatrix();
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+
+    defaultMtl->setFieldBits(MaterialX::kColorMap | MaterialX::kBumpMap, true);
+    ShadeRequest request{0, 1, 0, 0};
+    TriangleShading record;
+    ASSERT_EQ(o->preparePolygon(request, record), 0);
+    EXPECT_EQ(record.material, defaultMtl);
+    EXPECT_EQ(request.needs, defaultMtl->shadingNeeds());
+    EXPECT_EQ(record.needs, request.needs);
+    EXPECT_EQ(record.position[0], Vector3(0, -1, 0)); // corner 0 - corner 3
+    EXPECT_EQ(record.position[1], Vector3(1, 0, 0));  // corner 2 - corner 3
+    EXPECT_EQ(record.position[2], Vector3(10, 1, 0)); // corner 3 in the world
+    EXPECT_EQ(record.normal[0], Vector3(0, 0, -3));
+    EXPECT_EQ(record.normal[2], Vector3(0, 0, 4));
+    EXPECT_EQ(record.uv[2], Vector3(0, 1, 0));
+    EXPECT_EQ(record.tangentU[2], Vector3(1, 0, 0));
+    EXPECT_EQ(record.tangentV[0], Vector3(0, 0, 0)); // all corners share one direction
+
+    // The back side negates the normals; a polygon without normals gets its face normal three times.
+    request = ShadeRequest{1, 0, 1, 0};
+    defaultMtl->setFieldBits(MaterialX::kColorMap | MaterialX::kBumpMap, false);
+    ASSERT_EQ(o->preparePolygon(request, record), 0);
+    for (const Vector3& n : record.normal) EXPECT_EQ(n, Vector3(0, 0, -1));
+    for (const Vector3& t : record.uv) EXPECT_EQ(t, Vector3(0, 0, 0));
+    request = ShadeRequest{1, 1, 0, 0};
+    EXPECT_EQ(o->preparePolygon(request, record), -1); // no second fan triangle
+}
+
+TEST_F(ObjectPTest, WorldCachesFollowTheWorldMatrix) {
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, false);
+    o->worldMatrix();
+    EXPECT_EQ(o->worldVertices()[1], Vector3(2, 0, 0));
+    o->transform().setTranslate(Vector3(0, 0, 5));
+    EXPECT_EQ(o->worldVertices()[1], Vector3(2, 0, 0)); // nothing asked for the new world matrix yet
+    o->worldMatrix();
+    EXPECT_TRUE(o->stateFlags() & ObjectP::kWorldStale);
+    EXPECT_EQ(o->worldVertices()[1], Vector3(2, 0, 5));
+    EXPECT_FALSE(o->stateFlags() & ObjectP::kWorldStale);
+    o->transform().setScale(Vector3(2, 2, 2));
+    o->worldMatrix();
+    EXPECT_EQ(o->worldNormals()[0], Vector3(0, 0, 0.5));
+}
+
+TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
+    const std::string base = ::testing::TempDir() + "qx_objectp_" + std::to_string(::getpid());
+    const std::string target = base + "_saved.obj";
+    auto* o = new ObjectP(&scene, "o");
+    TextStream in("save \"" + target + "\"");
+    EXPECT_EQ(in.runCommandLoop(*o), 0);
+    EXPECT_NE(std::string(readerMessage()).find("Warning"), std::string::npos);
+    struct stat info;
+    EXPECT_NE(::stat(target.c_str(), &info), 0);
+
+    // The file an object's own "save" writes is what "load" reads.
+    addTriangle(*o, 0, true, true);
+    ASSERT_EQ(o->saveMeshFile(target.c_str()), 0);
+    ASSERT_TRUE(readMembers(scene, "begin ObjectP\nname \"loaded\"\nload \"" + target + ",1,2\"\nend ObjectP\n"));
+    ObjectP* loaded = objectNamed(scene, "loaded");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->fileName(), target.c_str());
+    EXPECT_EQ(formatMeshObj(loaded->mesh()), formatMeshObj(o->mesh()));
+    std::remove(target.c_str());
+
+    const std::string fifo = base + "_pipe.obj";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(readMembers(scene, "begin ObjectP\nname \"p\"\nload \"" + fifo + "\"\nend ObjectP\n"));
+    EXPECT_NE(std::string(readerMessage()).find("<<load>>"), std::string::npos);
+    ::unlink(fifo.c_str());
+}
+
+TEST_F(ObjectPTest, ThirdPartyModelThroughSceneText) {
+    auto* o = new ObjectP(&scene, "wuson");
+    ASSERT_EQ(o->loadMeshFile(QX_SHARED_TESTDATA "/assimp/test/models/OBJ/WusonOBJ.obj"), 0);
+    o->setFileTypeName("OBJ");
+    o->setHardShadingAngle(-1, false);
+    const std::string first = written(*o);
+    SceneX other;
+    ASSERT_TRUE(readMembers(other, first));
+    ObjectP* back = objectNamed(other, "wuson");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mesh().polygonCount(), 3732);
+    EXPECT_TRUE(written(*back) == first); // (a failure would print two long texts)
+}
+
+TEST_F(ObjectPTest, CopiesCarryTheSlotsByMode) {
+    auto* gold = new MaterialX(&scene, "gold");
+    gold->setTransparency(0.25);
+    auto* o = new ObjectP(&scene, "obj");
+    o->setMaterial(1, "gold");
+    o->setMaterial(2, "nothing");
+    addTriangle(*o, 1, false, false);
+
+    // Into another scene: mode 0 copies the missing material along, a slot naming nothing gets the default.
+    SceneX other;
+    ObjectP copy(&other, *o, 0);
+    MaterialX* copied = copy.material(1);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, gold);
+    EXPECT_EQ(copied->transparency(), 0.25);
+    EXPECT_STREQ(copy.materialRef(2)->name(), "defaultMtl");
+    EXPECT_EQ(copy.mesh().polygonCount(), 1);
+    EXPECT_EQ(copy.changeStamp(), 1u);
+
+    // Mode 5 keeps the source's own handles.
+    SceneX third;
+    ObjectP same(&third, *o, 5);
+    EXPECT_TRUE(same.materialRef(1)->sameEntry(*o->materialRef(1)));
+
+    // Merge mode 0 onto an existing object gives a same-named material there the source's values; the other
+    // modes only name it.
+    gold->setTransparency(0.75);
+    auto* existing = new ObjectP(&other, "existing");
+    existing->assignWithMode(*o);
+    EXPECT_EQ(existing->material(1)->transparency(), 0.25);
+    existing->assign(*o);
+    EXPECT_EQ(existing->material(1)->transparency(), 0.75);
+    EXPECT_EQ(existing->mesh().polygonCount(), 1);
+
+    ObjectP named(&scene, "named", *o);
+    EXPECT_TRUE(named.sameMaterials(1, *o));
+    EXPECT_FALSE(named.sameMaterials(0, *o));
+    named.setMaterial(0, "gold");
+    EXPECT_FALSE(named.sameMaterials(1, *o));
+}
+
+} // namespace
+} // namespace qx
