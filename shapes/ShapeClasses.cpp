@@ -2,6 +2,7 @@
 
 #include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 
 namespace qx {
@@ -14,6 +15,8 @@ void registerShapeClasses() {
     objectX.create = [](SceneX& scene, const char* name) -> SceneMember* { return new ObjectX(&scene, name); };
     objectX.objectStyle = [](SceneMember& object) { return static_cast<ObjectX&>(object).style(); };
     registerMemberClass(objectX);
+
+    registerProfileIClass();
 }
 
 } // namespace qx

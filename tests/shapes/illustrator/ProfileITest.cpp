@@ -1,9 +1,11 @@
 #include "shapes/illustrator/ProfileI.h"
 
 #include "scene/doc/FrameValues.h"
+#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/LayerProfileClass.h"
 #include "scene/profile/ProfileM.h"
+#include "shapes/ShapeClasses.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/FakeScene.h"
 
@@ -278,7 +280,8 @@ TEST(ProfileI, LayerCyclingAssignments) {
 }
 
 TEST(ProfileI, SceneTextMakesArtworkAndLayerCyclingProfiles) {
-    registerProfileIClass();
+    resetMemberClasses();
+    registerShapeClasses();
     resetFrameValues();
     MemorySceneStream in(nullptr, "begin ProfileI\nname \"A\"\nbegin InputProfile2\n" + squareChain(4) +
                                       "end InputProfile2\nend ProfileI\n"
