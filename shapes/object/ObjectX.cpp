@@ -3,6 +3,7 @@
 #include "scene/core/ChangeStamp.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
+#include "scene/material/MaterialX.h"
 #include "scene/math/Matrix4.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/Profile.h"
@@ -293,7 +294,8 @@ Array<Vector3>& ObjectX::bitangentArray() {
 int32_t ObjectX::setupTriangle(SurfaceHit& hit, TriangleSetup& out) {
     for (Vector3* group : {out.position, out.normal, out.uv, out.tangentU, out.tangentV}) zeroGroup(group);
     out.material = polygonMaterial(hit.polygon);
-    if (out.material != nullptr && styleLink().prepareHit != nullptr) styleLink().prepareHit(*out.material, hit);
+    // The material says what shading will read: texture coordinates, tangents, the pixel's corners.
+    if (out.material != nullptr) hit.needs = out.material->shadingNeeds();
     out.needs = hit.needs;
     worldVertexArray();
 
@@ -370,10 +372,10 @@ bool ObjectX::isOpenOrTransparent(bool checkMaterials) {
     SceneMember* s = style();
     if (s == nullptr) return false;
     if (styleLink().partMask != nullptr && styleLink().partMask(*s) != 15) return true;
-    if (!checkMaterials || styleLink().isTransparent == nullptr) return false;
+    if (!checkMaterials) return false;
     for (int32_t i = 0; i < materialCount(); ++i) {
         MaterialX* m = material(i);
-        if (m != nullptr && styleLink().isTransparent(*m)) return true;
+        if (m != nullptr && (m->transparency() > 0 || m->transparencyMap() != nullptr)) return true;
     }
     return false;
 }

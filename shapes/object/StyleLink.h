@@ -1,15 +1,13 @@
-// StyleLink: what an extruded object asks of its object style and of materials, reached through a table of entry
-// points that the style and material classes fill in at start-up.
+// StyleLink: what an extruded object asks of its object style, reached through a table of entry points that the
+// style class fills in at start-up.
 //
 // The object refers to its style by name and only needs a handful of its answers (material slots, the part mask,
-// the material comparison) and two of a material's (hit preparation, transparency). Until a class has filled in its
-// entries they answer as if the object had no style and its materials asked for nothing, so objects read, write and
-// set up triangles without them.
+// the material comparison). Until the style class has filled in its entries they answer as if the object had no
+// style, so objects read, write and set up triangles without it.
 #pragma once
 
 #include "scene/core/Array.h"
 #include "scene/core/Registry.h"
-#include "scene/member/MappedObject.h"
 
 #include <cstdint>
 
@@ -32,11 +30,6 @@ struct StyleLink {
     uint16_t (*partMask)(SceneMember& style) = nullptr;
     // Whether two styles name the same six materials, slot by slot.
     bool (*sameMaterials)(SceneMember& style, SceneMember& other) = nullptr;
-
-    // Sets the hit's feature bits from the material's maps and answers them.
-    int32_t (*prepareHit)(MaterialX& material, ShadeRequest& hit) = nullptr;
-    // A transparency above 0 or a transparency map.
-    bool (*isTransparent)(MaterialX& material) = nullptr;
 };
 
 void registerStyleLink(const StyleLink& link);

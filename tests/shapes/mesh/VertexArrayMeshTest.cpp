@@ -150,6 +150,34 @@ TEST(SlicePolygonIntoCells, Cases) {
     }
 }
 
+TEST(SlicePolygonIntoCells, CrossingNormalsAreUnitAndTextureVerticesAreNot) {
+    SlicePolygon p;
+    for (Vector3 v : {Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(2, 2, 0)}) {
+        p.positions.append(v);
+        p.uvs.append(v.scaled(3));
+    }
+    p.normals.append(Vector3(0, 0, 1));
+    p.normals.append(Vector3(1, 0, 0));
+    p.normals.append(Vector3(1, 0, 0));
+    struct Crossings {
+        SlicePolygon first;
+        int32_t pieces = 0;
+        static void take(void* self, const SlicePolygon& piece) {
+            auto& c = *static_cast<Crossings*>(self);
+            if (c.pieces++ == 0) c.first = piece;
+        }
+    } got;
+    slicePolygonIntoCells(0, p, Vector3(1, 0, 0), Vector3(0, 0, 0), Crossings::take, &got);
+    ASSERT_EQ(got.pieces, 2);
+    // Cell [0, 1): the crossing of the closing edge, the corner at the origin, the crossing of the bottom edge.
+    ASSERT_EQ(got.first.count(), 3);
+    const double h = std::sqrt(0.5);
+    EXPECT_EQ(vec(got.first.positions[2]), "1 0 0");
+    EXPECT_EQ(vec(got.first.uvs[2]), "3 0 0");
+    EXPECT_NEAR(got.first.normals[2].x, h, 1e-12);
+    EXPECT_NEAR(got.first.normals[2].z, h, 1e-12);
+}
+
 TEST(SlicePolygonIntoCells, LongPolygonsAreCutWhole) {
     // Far more corners than any fixed working polygon would hold.
     SlicePolygon p;

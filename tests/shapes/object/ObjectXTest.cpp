@@ -2,6 +2,7 @@
 
 #include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/material/MaterialX.h"
 #include "scene/profile/Profile.h"
 #include "shapes/ShapeClasses.h"
 #include "shapes/object/StyleLink.h"
@@ -66,17 +67,6 @@ public:
     uint32_t stamp_ = 1;
 };
 
-// A scene whose "defaultMtl" is a marker address; materials are never looked into, only compared.
-class MaterialScene : public SceneX {
-public:
-    MaterialX* findMaterial(const char* name) override {
-        return std::string(name) == "defaultMtl" ? defaultMtl() : nullptr;
-    }
-    static MaterialX* defaultMtl() { return reinterpret_cast<MaterialX*>(&marker[0]); }
-    static MaterialX* glass() { return reinterpret_cast<MaterialX*>(&marker[1]); }
-    static inline char marker[2];
-};
-
 StyleLink fakeLink() {
     StyleLink link;
     link.materialCount = [](SceneMember&) { return 6; };
@@ -84,10 +74,7 @@ StyleLink fakeLink() {
         return i >= 0 && i < 6 ? static_cast<FakeStyle&>(s).slots[i] : nullptr;
     };
     link.partMask = [](SceneMember& s) { return static_cast<FakeStyle&>(s).parts; };
-    link.isTransparent = [](MaterialX& m) { return &m == MaterialScene::glass(); };
     link.sameMaterials = [](SceneMember&, SceneMember&) { return true; };
-    // A material that wants texture coordinates and tangents.
-    link.prepareHit = [](MaterialX&, ShadeRequest& hit) { return hit.needs = 3; };
     return link;
 }
 
@@ -102,7 +89,7 @@ protected:
         resetStyleLink();
         resetMemberClasses();
     }
-    MaterialScene scene;
+    SceneX scene;
 };
 
 const char* const kFreshObjectLines = "face \"unnamed\"\n\n"
@@ -303,7 +290,12 @@ TEST_F(ObjectXTest, MaterialsComeFromTheStyleWithTheSceneDefault) {
     MeshedObject o(&scene, "o");
     const int32_t tri[3] = {0, 1, 2};
     for (int32_t section : {-1, 2, 3}) o.mesh().addPolygon(kPolygonFace, section, 3, tri, 0, nullptr, 0, nullptr);
-    MaterialX* red = reinterpret_cast<MaterialX*>(&o);
+    auto* defaultMtl = new MaterialX(&scene, "defaultMtl");
+    auto* red = new MaterialX(&scene, "red");
+    auto* glass = new MaterialX(&scene, "glass");
+    glass->setTransparency(0.5);
+    // Bump mapped: shading wants texture coordinates and tangents.
+    red->setFieldBits(MaterialX::kBumpMap, true);
 
     EXPECT_EQ(o.polygonMaterial(0), nullptr) << "no style";
     EXPECT_FALSE(o.isOpenOrTransparent(true)) << "no style";
@@ -313,13 +305,13 @@ TEST_F(ObjectXTest, MaterialsComeFromTheStyleWithTheSceneDefault) {
     o.setStyle("style1");
     EXPECT_EQ(o.materialCount(), 6);
     EXPECT_EQ(o.polygonSection(0), -1);
-    EXPECT_EQ(o.polygonMaterial(0), MaterialScene::defaultMtl()) << "section -1";
+    EXPECT_EQ(o.polygonMaterial(0), defaultMtl) << "section -1";
     EXPECT_EQ(o.polygonMaterial(1), red);
-    EXPECT_EQ(o.polygonMaterial(2), MaterialScene::defaultMtl()) << "empty slot";
+    EXPECT_EQ(o.polygonMaterial(2), defaultMtl) << "empty slot";
     EXPECT_EQ(findMemberClass("ObjectX")->objectStyle(o), style);
 
     EXPECT_FALSE(o.isOpenOrTransparent(true));
-    style->slots[4] = MaterialScene::glass();
+    style->slots[4] = glass;
     EXPECT_FALSE(o.isOpenOrTransparent(false));
     EXPECT_TRUE(o.isOpenOrTransparent(true));
     style->slots[4] = nullptr;
