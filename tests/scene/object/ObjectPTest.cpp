@@ -390,3 +390,65 @@ TEST_F(ObjectPTest, CopiesCarryTheSlotsByMode) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST_F(ObjectPTest, BlockMismatchesFailTheCommand) {
+    struct Case {
+        const char* text;
+        const char* keyword;
+    } cases[] = {
+        {"begin ObjectP\nbegin GeometryCmdX\n", "begin"},
+        {"begin ObjectP\nend ObjectX\n", "end"},
+        {"begin ObjectP\nbegin GeometryCmd\nend ObjectP\n", "end"},
+    };
+    for (const Case& c : cases) {
+        SceneX other;
+        EXPECT_FALSE(readMembers(other, c.text)) << c.text;
+        EXPECT_NE(std::string(readerMessage()).find(std::string("<<") + c.keyword + ">>"), std::string::npos)
+            << readerMessage();
+    }
+}
+
+TEST_F(ObjectPTest, RenderCacheKeyFollowsTheMesh) {
+    auto* o = new ObjectP(&scene, "obj");
+    o->setRenderCacheKey(7);
+    int32_t key = 0;
+    uint32_t stamp = 0;
+    o->renderCache(&key, &stamp);
+    EXPECT_EQ(key, 7);
+    EXPECT_EQ(stamp, o->changeStamp());
+
+    ObjectP named(&scene, "named", *o);
+    named.renderCache(&key, &stamp);
+    EXPECT_EQ(key, 7);
+    EXPECT_EQ(stamp, 1u);
+
+    // A changed mesh drops the key and takes a new stamp.
+    const std::string path = ::testing::TempDir() + "qx_objectp_cache_" + std::to_string(::getpid()) + ".obj";
+    addTriangle(*o, 0, false, false);
+    ASSERT_EQ(o->saveMeshFile(path.c_str()), 0);
+    const uint32_t before = o->changeStamp();
+    ASSERT_EQ(o->loadMeshFile(path.c_str()), 0);
+    std::remove(path.c_str());
+    o->renderCache(&key, &stamp);
+    EXPECT_EQ(key, 0);
+    EXPECT_NE(o->changeStamp(), before);
+    EXPECT_EQ(o->mesh().polygonCount(), 2); // loading adds to what the mesh holds
+}
+
+TEST_F(ObjectPTest, MarkChangedMarksTheSlotMaterials) {
+    auto* o = new ObjectP(&scene, "obj");
+    auto* gold = new MaterialX(&scene, "gold");
+    auto* unused = new MaterialX(&scene, "unused");
+    o->setMaterial(2, "gold");
+    o->markChanged();
+    EXPECT_TRUE(o->isChanged());
+    EXPECT_TRUE(gold->isChanged());
+    EXPECT_TRUE(defaultMtl->isChanged());
+    EXPECT_FALSE(unused->isChanged());
+}
+
+} // namespace
+} // namespace qx
