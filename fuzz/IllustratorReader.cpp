@@ -1,16 +1,20 @@
 // Fuzz target: the Illustrator reader must take any bytes, in every reading mode, without reading or writing out of
 // bounds; every record it hands out must name a profile it made, and every curve point must be finite.
 #include "shapes/illustrator/IllustratorReader.h"
+#include "scene/doc/SceneX.h"
+#include "shapes/illustrator/ProfileI.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
-void check(const qx::IllustratorReader& reader) {
+void check(const qx::IllustratorReader& reader, bool inScene) {
     for (const qx::AIProfileRecord& r : reader.profiles()) {
         if (r.artworkIndex < 0 || static_cast<size_t>(r.artworkIndex) >= reader.artwork().size()) std::abort();
+        if (inScene && !r.profile) std::abort();
     }
     for (const qx::AiArtworkProfile& p : reader.artwork()) {
         for (const qx::CompositeCurve2& c : p.curves) {
@@ -35,11 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  {true, "Logo", false, false},
                  {false, nullptr, true, true}};
     for (const Mode& m : modes) {
-        qx::IllustratorReader reader(nullptr);
+        // One mode also makes the scene profiles, the others read alone.
+        const bool inScene = &m == &modes[0];
+        std::unique_ptr<qx::SceneX> scene(inScene ? new qx::SceneX("fuzz") : nullptr);
+        qx::IllustratorReader reader(scene.get());
         reader.setFile("fuzz.ai");
         reader.setBytes(reinterpret_cast<const char*>(data), size);
         reader.parse(m.asLayers, m.layer, m.single, m.dismantle);
-        check(reader);
+        check(reader, inScene && reader.status() == 0);
     }
     return 0;
 }

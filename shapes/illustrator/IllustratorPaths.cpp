@@ -4,6 +4,7 @@
 
 #include "scene/core/NumberText.h"
 #include "scene/doc/SceneX.h"
+#include "shapes/illustrator/ProfileI.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -359,8 +360,29 @@ void IllustratorReader::rgbColour(bool fill) {
 
 // ---- Scene profiles ----
 
+// Every profile read becomes a member of the owner scene in the order it was made, also those whose records were
+// dropped (they stay in the scene under their "Input" names, as they would had they been made while reading).
 void IllustratorReader::makeSceneProfiles() {
-    // The profiles become scene members once the profile class is available to this reader.
+    if (!owner_) return;
+    std::vector<ProfileI*> made(artwork_.size(), nullptr);
+    for (size_t i = 0; i < artwork_.size(); ++i) {
+        const AiArtworkProfile& a = artwork_[i];
+        auto* profile = new ProfileI(owner_, a.name.c_str());
+        profile->setFilename(fileName_.c_str());
+        profile->setLayerName(a.layer.c_str());
+        InputProfile2* curves = profile->sourceCurves();
+        for (const CompositeCurve2& c : a.curves) {
+            CompositeCurve2& chain = curves->addCurve();
+            chain = c;
+            for (int32_t k = 0; k < chain.segmentCount(); ++k) chain.segment(k).updateLength();
+        }
+        if (a.finished) {
+            profile->setFilled(a.filled);
+            profile->normaliseCurves();
+        }
+        made[i] = profile;
+    }
+    for (AIProfileRecord& r : records_) r.profile = made[static_cast<size_t>(r.artworkIndex)];
 }
 
 } // namespace qx

@@ -1,7 +1,9 @@
-// The reader over a scene: record names count on from the names the scene already holds.
+// The reader over a scene: record names count on from the names the scene already holds, and every profile read
+// becomes a scene member.
 #include "scene/doc/SceneX.h"
 #include "scene/profile/ProfileM.h"
 #include "shapes/illustrator/IllustratorReader.h"
+#include "shapes/illustrator/ProfileI.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,90 @@ TEST(IllustratorScene, NamesCountOnFromTheScene) {
         EXPECT_TRUE(r.ok) << c.what;
         EXPECT_EQ(names(r), c.records) << c.what;
     }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+const std::string kFixtures = std::string(QX_TEST_DATA) + "/illustrator/";
+
+TEST(IllustratorScene, RecordsHoldTheSceneProfiles) {
+    SceneX scene("scene");
+    const std::string path = kFixtures + "objects.ai";
+    IllustratorReader reader(&scene);
+    reader.setFile(path.c_str());
+    ASSERT_TRUE(reader.parse(false, nullptr, false, false));
+    struct Expected {
+        const char* record;
+        const char* profile;
+        int32_t curves;
+        bool filled;
+    } expected[] = {
+        {"Object 1", "Input 1", 1, true},
+        {"Object 2", "Input 2", 1, true},
+        {"Group 1", "Input 3", 3, false},
+        {"Object 3", "Input 4", 2, true},
+    };
+    ASSERT_EQ(reader.profiles().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const AIProfileRecord& r = reader.profiles()[i];
+        const Expected& e = expected[i];
+        EXPECT_STREQ(r.name, e.record);
+        ASSERT_NE(r.profile, nullptr) << e.record;
+        EXPECT_EQ(scene.findProfile(e.profile), r.profile) << e.record;
+        EXPECT_STREQ(r.profile->filename(), path.c_str()) << e.record;
+        EXPECT_STREQ(r.profile->layerName(), "") << e.record;
+        EXPECT_EQ(r.profile->sourceCurves()->curveCount(), e.curves) << e.record;
+        EXPECT_EQ(r.profile->isFilled(), e.filled) << e.record;
+    }
+    // The 30 by 30 square flattens into one closed outline.
+    uint32_t stamp = 0;
+    const PolyMesh2* outlines = reader.profiles()[0].profile->getOutlines(1.5, 20.0, &stamp);
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_EQ(outlines->polygonCount(), 1);
+    EXPECT_NE(stamp, 0u);
+}
+
+TEST(IllustratorScene, DroppedRecordsLeaveTheirProfilesInTheScene) {
+    SceneX scene("scene");
+    // An unpainted path, a group of unpainted paths, then one filled path.
+    MemoryRead r(aiFile("%AI5_BeginLayer\n1 Lb\n(L) Ln\n" + std::string(kSquare, sizeof(kSquare) - 3) + "N\nu\n" +
+                        std::string(kSquare, sizeof(kSquare) - 3) + "n\nU\n" + kSquare),
+                 &scene);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.reader.profiles().size(), 1u);
+    EXPECT_STREQ(r.reader.profiles()[0].name, "Object 1");
+    EXPECT_EQ(r.reader.profiles()[0].profile, scene.findProfile("Input 3"));
+    EXPECT_NE(scene.findProfile("Input 1"), nullptr);
+    EXPECT_NE(scene.findProfile("Input 2"), nullptr);
+    EXPECT_EQ(scene.profileCount(), 3);
+}
+
+TEST(IllustratorScene, LayerProfilesKeepTheirLayerNames) {
+    SceneX scene("scene");
+    IllustratorReader reader(&scene);
+    const std::string path = kFixtures + "layers.ai";
+    reader.setFile(path.c_str());
+    ASSERT_TRUE(reader.parse(true, nullptr, false, false));
+    ASSERT_EQ(reader.profiles().size(), 2u);
+    EXPECT_STREQ(reader.profiles()[0].profile->layerName(), "Logo");
+    EXPECT_STREQ(reader.profiles()[1].profile->layerName(), "Caf\xE9 'Noir'");
+    EXPECT_TRUE(reader.profiles()[0].profile->isFilled());
+}
+
+TEST(IllustratorScene, SingleProfileHoldsTheWholeFile) {
+    SceneX scene("scene");
+    IllustratorReader reader(&scene);
+    const std::string path = kFixtures + "objects.ai";
+    reader.setFile(path.c_str());
+    ASSERT_TRUE(reader.parse(false, nullptr, true, false));
+    ASSERT_EQ(reader.profiles().size(), 1u);
+    EXPECT_STREQ(reader.profiles()[0].name, "Input 1");
+    EXPECT_EQ(reader.profiles()[0].profile->sourceCurves()->curveCount(), 7);
+    EXPECT_EQ(scene.profileCount(), 1);
 }
 
 } // namespace
