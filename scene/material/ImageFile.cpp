@@ -1,5 +1,7 @@
 #include "scene/material/ImageFile.h"
 
+#include "scene/io/DiskFile.h"
+#include "scene/io/PathName.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/ThumbnailModes.h"
 #include "scene/member/SceneInterface.h"
@@ -7,9 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qx {
 
@@ -19,38 +18,10 @@ ImageFile& imageFile(Serializable& object) {
     return static_cast<ImageFile&>(object);
 }
 
-// Only a regular file counts as found: a path in scene text naming a device or a pipe must not block the reader.
-bool opensForReading(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-}
-
-// Stored paths come from Windows and from Linux alike, so either separator ends a folder.
-const char* fileNamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') name = p + 1;
-    return name;
-}
-
-bool isInteger(const char* begin, const char* end) {
-    if (begin < end && (*begin == '-' || *begin == '+')) ++begin;
-    if (begin == end) return false;
-    for (const char* p = begin; p < end; ++p)
-        if (*p < '0' || *p > '9') return false;
-    return true;
-}
-
 int32_t readImage(SceneStream& stream, Serializable& object) {
     char token[ImageFile::kPathSize];
     if (stream.readToken(token, sizeof token) != 0) return 0;
-    char path[ImageFile::kPathSize];
-    pathFromImageToken(token, path);
-    imageFile(object).setPath(path);
+    imageFile(object).setPath(PathName(token, true).c_str());
     return 0;
 }
 
@@ -75,21 +46,6 @@ int32_t readBinaryThumbnail(SceneStream& stream, Serializable& object) {
 }
 
 } // namespace
-
-void pathFromImageToken(const char* token, char* out) {
-    size_t n = std::strlen(token);
-    const char* last = std::strrchr(token, ',');
-    if (last != nullptr && isInteger(last + 1, token + n)) {
-        const char* before = last;
-        while (before > token && before[-1] != ',') --before;
-        if (before > token && isInteger(before, last)) n = static_cast<size_t>(before - 1 - token);
-    }
-    const size_t keep = ImageFile::kPathSize - 1;
-    const char* from = n > keep ? token + (n - keep) : token;
-    size_t len = n > keep ? keep : n;
-    std::memcpy(out, from, len);
-    out[len] = '\0';
-}
 
 Registry& ImageFile::classKeywordTable() {
     static Registry table(Registry::kDefaultBuckets);
@@ -160,9 +116,10 @@ void ImageFile::setThumbnail(ktPicture* picture, bool copy) {
 
 int32_t ImageFile::relink(ImageFileSearch* search) {
     if (path_[0] == '|') return 0;
-    if (opensForReading(path_)) return 0;
+    DiskFile file(path_);
+    if (file.openRead() == 0) return 0;
     char fileName[kPathSize];
-    std::snprintf(fileName, sizeof fileName, "%s", fileNamePart(path_));
+    PathName(path_).fileName(fileName, sizeof fileName);
     setThumbnail(nullptr, false);
     ktPicture* found = nullptr;
     if (search != nullptr && search->find(fileName, path_, found) == 0) {

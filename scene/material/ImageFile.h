@@ -66,8 +66,4 @@ private:
     ktPicture* thumbnail_ = nullptr;
 };
 
-// The path that an "image" line gives: a trailing pair of comma-separated integers (as older files append) removed
-// and the last 259 characters kept; out holds ImageFile::kPathSize bytes.
-void pathFromImageToken(const char* token, char* out);
-
 } // namespace qx

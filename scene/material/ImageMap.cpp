@@ -1,6 +1,7 @@
 #include "scene/material/ImageMap.h"
 
 #include "scene/doc/SceneCopy.h"
+#include "scene/io/PathName.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/ImageFile.h"
 #include "scene/material/ReferenceCarry.h"
@@ -84,9 +85,7 @@ int32_t readScale(SceneStream& stream, Serializable& object) {
 int32_t readImage(SceneStream& stream, Serializable& object) {
     char token[ImageFile::kPathSize];
     if (stream.readToken(token, sizeof token) != 0) return 0;
-    char path[ImageFile::kPathSize];
-    pathFromImageToken(token, path);
-    imageMap(object).setImageFile(path);
+    imageMap(object).setImageFile(PathName(token, true).c_str());
     return 0;
 }
 

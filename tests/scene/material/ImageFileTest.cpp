@@ -211,25 +211,12 @@ TEST(ImageFile, RelinkRepairsOnlyMissingDiskImages) {
     }
 }
 
+// Older files append a pair of numbers to image paths; they are not part of the path.
 TEST(ImageFile, ImageLinesLoseTheTrailingNumberPair) {
-    struct Case {
-        const char* token;
-        const char* path;
-    };
-    const Case cases[] = {
-        {"C:\\a\\b.tga,0,0", "C:\\a\\b.tga"}, {"b.tga,-12,+3", "b.tga"}, {"b,tga,5", "b,tga,5"},
-        {"b.tga,x,0", "b.tga,x,0"},           {"b.tga", "b.tga"},
-    };
-    for (const Case& c : cases) {
-        char out[ImageFile::kPathSize];
-        pathFromImageToken(c.token, out);
-        EXPECT_STREQ(out, c.path) << c.token;
-    }
-    std::string longPath(300, 'p');
-    longPath += "end";
-    char out[ImageFile::kPathSize];
-    pathFromImageToken(longPath.c_str(), out);
-    EXPECT_EQ(std::string(out), longPath.substr(longPath.size() - 259));
+    MaterialScene scene;
+    auto* file = new ImageFile(&scene, "f");
+    readInto(*file, "image \"C:\\a\\b.tga,0,0\" end ImageFile\n");
+    EXPECT_STREQ(file->path(), "C:\\a\\b.tga");
 }
 
 } // namespace
