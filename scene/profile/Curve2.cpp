@@ -110,7 +110,7 @@ void Curve2::endPoint(Point2* point, Point2* direction) const {
 
 int32_t Curve2::flatten(double flatness, Array<Point2>& points, Array<Point2>& normals) const {
     if (type_ != kLinear && type_ != kBezier) return type_ == kEmpty ? 0 : -1;
-    if (points_.count() < 2) return 0; // nothing to draw: as Empty
+    if (!isDrawable()) return 0; // nothing to draw: as Empty
     if (type_ == kLinear) {
         flattenLinear(points, normals);
         return 0;
@@ -215,7 +215,7 @@ void Curve2::updateLength() {
         return;
     }
     Array<Point2> pts(0, 32), normals(0, 32);
-    if (flattenBezier(0.1, pts, normals) != 0) return;
+    if (flatten(0.1, pts, normals) != 0) return;
     for (int32_t i = 1; i < pts.count(); ++i) length_ += Point2::distance(pts[i - 1], pts[i]);
 }
 
@@ -227,19 +227,24 @@ void Curve2::removeShortEdges(int32_t* removed) {
             gone = points_.count();
             type_ = kEmpty;
         } else if (type_ == kLinear) {
-            int32_t later = points_.count() - 1;
-            int32_t i = later - 1;
-            while (i >= 0) {
-                if (Point2::distance(points_[i], points_[later]) <= 0.1) {
-                    points_.removeRange(i, 1, false);
+            // From the end: a point too close to the kept point after it goes, and the comparison stays with that
+            // kept point. One pass, then the kept points close up in order.
+            const int32_t n = points_.count();
+            Array<uint8_t> keep(0, n);
+            keep.setCount(n);
+            keep[n - 1] = 1;
+            Point2 later = points_[n - 1];
+            for (int32_t i = n - 2; i >= 0; --i) {
+                keep[i] = Point2::distance(points_[i], later) <= 0.1 ? 0 : 1;
+                if (keep[i])
+                    later = points_[i];
+                else
                     ++gone;
-                    --later;
-                    i = later - 1;
-                } else {
-                    later = i;
-                    i = later - 1;
-                }
             }
+            int32_t kept = 0;
+            for (int32_t i = 0; i < n; ++i)
+                if (keep[i]) points_[kept++] = points_[i];
+            points_.setCount(kept);
             if (points_.count() < 2) {
                 gone += points_.count();
                 type_ = kEmpty;

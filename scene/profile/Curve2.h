@@ -9,7 +9,8 @@
 //   chain.flatten(0.1, 20.0, outlines);        // flatness, crease angle in degrees, outline set to append to
 //
 // Normals throughout are left-hand normals of the direction of travel, (x, y) -> (-y, x). A segment with fewer than
-// two points has no shape and behaves as Empty whatever its type says.
+// two points (or a Bezier segment of more than kMaxBezierPoints) has no shape and behaves as Empty whatever its
+// type says.
 #pragma once
 
 #include "scene/core/Array.h"
@@ -28,6 +29,9 @@ class Curve2 : public Serializable {
 public:
     enum Flags : uint16_t { kAttachedHead = 1, kAttachedTail = 2, kClosed = 4 };
     enum Type : int16_t { kLinear = 0, kBezier = 2, kEmpty = 4 };
+    // Every Bezier evaluation costs the square of the degree: a curve of more control points than this comes from
+    // no artwork or glyph, only from damaged text, and has no shape.
+    static constexpr int32_t kMaxBezierPoints = 256;
 
     Curve2();
     Curve2(const Curve2& other) = default;
@@ -72,7 +76,9 @@ public:
     void reverse();
 
     // Whether the segment has a shape to evaluate or flatten.
-    bool isDrawable() const { return (type_ == kLinear || type_ == kBezier) && points_.count() >= 2; }
+    bool isDrawable() const {
+        return points_.count() >= 2 && (type_ == kLinear || (type_ == kBezier && points_.count() <= kMaxBezierPoints));
+    }
 
     static void registerKeywords();
 

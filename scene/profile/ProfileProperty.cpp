@@ -131,7 +131,11 @@ int32_t readInterval(SceneStream& stream, Serializable& object) {
         return -1;
     if (start < 0 || end > 1 || !(start < end)) return -1;
     ProfileProperty& property = static_cast<ProfileProperty&>(object);
-    if (!property.findSet(id)) property.addSet(id);
+    if (!property.findSet(id)) {
+        // One set per curve of the edge profile: a block naming more curves than any profile has is damaged.
+        if (property.setCount() >= ProfileProperty::kMaxSets) return -1;
+        property.addSet(id);
+    }
     property.findSet(id)->applyInterval(MtlInterval(start, end, material));
     return 0;
 }

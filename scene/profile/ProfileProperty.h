@@ -66,6 +66,9 @@ private:
 
 class ProfileProperty : public Serializable {
 public:
+    // The most sets a block read from scene text may make.
+    static constexpr int32_t kMaxSets = 4096;
+
     ProfileProperty();
     ProfileProperty(const ProfileProperty& other) = default;
     ProfileProperty& operator=(const ProfileProperty& other) = default;

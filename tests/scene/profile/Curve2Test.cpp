@@ -72,6 +72,29 @@ TEST(Curve2, SegmentsWithoutAShapeBehaveAsEmpty) {
     }
 }
 
+TEST(Curve2, OutsizedInputsStayCheap) {
+    // A Bezier segment of more control points than any artwork or glyph has no shape.
+    std::vector<Point2> many;
+    for (int32_t i = 0; i <= Curve2::kMaxBezierPoints; ++i) many.push_back(Point2(i, (i % 2) * 10));
+    Curve2 wild = makeCurve(Curve2::kBezier, many);
+    EXPECT_EQ(wild.length(), 0.0);
+    Array<Point2> points, normals;
+    EXPECT_EQ(wild.flatten(0.1, points, normals), 0);
+    EXPECT_EQ(points.count(), 0);
+    many.pop_back();
+    EXPECT_GT(makeCurve(Curve2::kBezier, many).length(), 0.0);
+
+    // Short edges go in one pass however many points collapse.
+    std::vector<Point2> pile(200000, Point2(3, 3));
+    pile.push_back(Point2(50, 3));
+    Curve2 c = makeCurve(Curve2::kLinear, pile);
+    int32_t removed = 0;
+    c.removeShortEdges(&removed);
+    EXPECT_EQ(removed, 199999);
+    ASSERT_EQ(c.pointCount(), 2);
+    EXPECT_EQ(c.point(0), Point2(3, 3));
+}
+
 TEST(Curve2, BezierEvaluationAndFlattening) {
     Curve2 arch = makeCurve(Curve2::kBezier, {{0, 0}, {50, 100}, {100, 0}});
     Point2 normal;

@@ -95,6 +95,19 @@ TEST(ProfileProperty, RejectsIntervalsOutsideTheRange) {
     }
 }
 
+TEST(ProfileProperty, ReadingMakesABoundedNumberOfSets) {
+    std::string lines;
+    for (int32_t id = 1; id < ProfileProperty::kMaxSets; ++id)
+        lines += "mtlInterval " + std::to_string(id) + " 0 1 1\n";
+    ProfileProperty p;
+    ASSERT_EQ(readBlock(p, lines + "end perimProperties\n"), 0);
+    EXPECT_EQ(p.setCount(), ProfileProperty::kMaxSets);
+    MemorySceneStream in(nullptr, "mtlInterval 99999 0 1 1\n");
+    EXPECT_EQ(p.processCommand(in), -1);
+    MemorySceneStream known(nullptr, "mtlInterval 7 0 0.5 2\n");
+    EXPECT_EQ(p.processCommand(known), 0);
+}
+
 TEST(MtlIntervalSet, SplitMergeCheckAndMove) {
     MtlIntervalSet s = setOf({{0, 1, 3}});
     EXPECT_EQ(s.splitAt(0.5), 0);
