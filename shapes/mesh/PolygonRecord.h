@@ -1,5 +1,6 @@
 // PolygonRecord: one polygon read out of a MeshSink into buffers sized from the polygon itself, so no source
-// polygon is ever too long for its reader.
+// polygon is ever too long for its reader. The counts are asked for first with null buffers, which every sink
+// answers without copying.
 //
 //   PolygonRecord p;
 //   p.read(mesh, i);    // kind, section and the three lists; a list the polygon lacks is empty
