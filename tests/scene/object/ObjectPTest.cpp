@@ -1,6 +1,8 @@
 #include "scene/object/ObjectP.h"
 
 #include "scene/doc/SceneX.h"
+#include "scene/io/DiskFile.h"
+#include "scene/io/FileSceneStream.h"
 #include "scene/io/Serializable.h"
 #include "scene/material/MaterialX.h"
 #include "scene/mesh/ObjFile.h"
@@ -388,12 +390,6 @@ TEST_F(ObjectPTest, CopiesCarryTheSlotsByMode) {
     EXPECT_FALSE(named.sameMaterials(1, *o));
 }
 
-} // namespace
-} // namespace qx
-
-namespace qx {
-namespace {
-
 TEST_F(ObjectPTest, BlockMismatchesFailTheCommand) {
     struct Case {
         const char* text;
@@ -448,6 +444,42 @@ TEST_F(ObjectPTest, MarkChangedMarksTheSlotMaterials) {
     EXPECT_TRUE(gold->isChanged());
     EXPECT_TRUE(defaultMtl->isChanged());
     EXPECT_FALSE(unused->isChanged());
+}
+
+// The whole path through files: a model written into a project-like file and read back by the file stream's own
+// tokenizer, whose chunks and comments the memory stream does not have.
+TEST_F(ObjectPTest, FileStreamRoundTrip) {
+    auto* o = new ObjectP(&scene, "wuson");
+    ASSERT_EQ(o->loadMeshFile(QX_SHARED_TESTDATA "/assimp/test/models/OBJ/WusonOBJ.obj"), 0);
+    o->setFileTypeName("OBJ");
+    o->setOrigName("C:\\models\\\"wuson\"");
+    const std::string path = ::testing::TempDir() + "qx_objectp_file_" + std::to_string(::getpid()) + ".txt";
+    {
+        DiskFile file(path.c_str());
+        ASSERT_EQ(file.create(), 0);
+        FileSceneStream out(nullptr);
+        out.pop();
+        out.setOutput(&file);
+        ASSERT_EQ(scene.writeObject(out), 0);
+        file.close();
+    }
+    SceneX back;
+    {
+        DiskFile file(path.c_str());
+        ASSERT_EQ(file.openRead(), 0);
+        FileSceneStream in(nullptr);
+        in.pop();
+        in.setInput(&file);
+        char token[64];
+        ASSERT_EQ(in.readToken(token, sizeof token), 0); // "begin"
+        ASSERT_EQ(in.readToken(token, sizeof token), 0); // "SceneX"
+        ASSERT_NE(readSceneFromStream(in, &back), nullptr) << readerMessage();
+    }
+    std::remove(path.c_str());
+    ObjectP* copy = objectNamed(back, "wuson");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->origName(), "C:\\models\\\"wuson\"");
+    EXPECT_TRUE(written(*copy) == written(*o));
 }
 
 } // namespace
