@@ -154,3 +154,45 @@ TEST(IllustratorScene, SingleProfileHoldsTheWholeFile) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+// Real artwork through to the flattened outlines the mesh build starts from.
+TEST(IllustratorScene, RealArtworkFlattensIntoOutlines) {
+    const std::string shared = QX_SHARED_TESTDATA;
+    {
+        SceneX scene("scene");
+        const std::string path = shared + "/uniconvertor/uniconvertor/unittests/import_data/probe.ai";
+        IllustratorReader reader(&scene);
+        reader.setFile(path.c_str());
+        ASSERT_TRUE(reader.parse(false, nullptr, false, false));
+        ASSERT_EQ(reader.profiles().size(), 1u);
+        const PolyMesh2* outlines = reader.profiles()[0].profile->getOutlines(1.5, 20.0, nullptr);
+        ASSERT_NE(outlines, nullptr);
+        ASSERT_EQ(outlines->polygonCount(), 1);
+        // The rectangle 48.0456 .. 446.331 by 284.643 .. 528.924.
+        const double expected = (446.331 - 48.0456) * (528.924 - 284.643);
+        EXPECT_NEAR(polygonArea(outlines->polygon(0).vertexList, *outlines), expected, expected * 1e-6);
+    }
+    {
+        SceneX scene("scene");
+        std::string text = testing::readFileText(shared + "/ghostscript/examples/tiger.eps");
+        const size_t at = text.find("%%EndProlog");
+        ASSERT_NE(at, std::string::npos);
+        MemoryRead r("%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at), &scene);
+        ASSERT_TRUE(r.ok);
+        int32_t flattened = 0, filled = 0;
+        for (const AIProfileRecord& rec : r.reader.profiles()) {
+            if (!rec.profile->isFilled()) continue;
+            ++filled;
+            const PolyMesh2* outlines = rec.profile->getOutlines(1.5, 20.0, nullptr);
+            if (outlines && outlines->polygonCount() == 1) ++flattened;
+        }
+        EXPECT_EQ(filled, 226);
+        EXPECT_EQ(flattened, filled);
+    }
+}
+
+} // namespace
+} // namespace qx
