@@ -4,6 +4,7 @@
 #include "scene/camera/LightX.h"
 #include "scene/core/NumberText.h"
 #include "scene/doc/MemberClassTable.h"
+#include "scene/doc/UndoHistory.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
 #include "scene/material/ImageFile.h"
@@ -142,6 +143,9 @@ SceneX::SceneX(const char* name) : selection_(0, 10) {
 }
 
 SceneX::~SceneX() {
+    // The history goes first: its levels hold names in this scene's table.
+    delete undoHistory_;
+    undoHistory_ = nullptr;
     for (int32_t kind : kDestroyOrder) {
         PtrArray& list = lists_[kind];
         // Each member removes itself from its list as it goes; walking from the end keeps that cheap.
@@ -153,6 +157,11 @@ SceneX::~SceneX() {
     }
     delete root_;
     root_ = nullptr;
+}
+
+UndoHistory* SceneX::undoHistory() {
+    if (undoHistory_ == nullptr) undoHistory_ = new UndoHistory;
+    return undoHistory_;
 }
 
 void SceneX::declareKeywords() {

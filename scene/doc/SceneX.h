@@ -22,6 +22,7 @@ namespace qx {
 
 class SceneMember;
 class SceneStream;
+class UndoHistory;
 
 class SceneX : public SceneInterface {
 public:
@@ -128,6 +129,10 @@ public:
     // of them failed.
     int32_t relinkImageFiles(void* search);
 
+    // The scene's undo history, made on the first request; owned by the scene.
+    UndoHistory* undoHistory();
+    bool hasUndoHistory() const { return undoHistory_ != nullptr; }
+
 private:
     void declareKeywords();
     void forgetSelected(SceneMember* member);
@@ -140,6 +145,7 @@ private:
     PtrArray selection_;
     Registry names_;
     PtrArray lists_[kListCount]; // indexed by member kind
+    UndoHistory* undoHistory_ = nullptr;
 };
 
 // Reads one "begin SceneX" block's contents into scene, or into a new scene when scene is null. Answers the scene,

@@ -1,0 +1,227 @@
+#include "scene/doc/UndoHistory.h"
+
+#include "scene/camera/CameraX.h"
+#include "scene/camera/LightX.h"
+#include "scene/doc/MemberClassTable.h"
+#include "scene/doc/SceneX.h"
+#include "scene/material/MaterialX.h"
+#include "scene/member/TransformNode.h"
+#include "tests/scene/doc/TestMembers.h"
+#include "tests/scene/doc/TextStream.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <new>
+#include <string>
+
+namespace qx {
+namespace {
+
+std::string sceneText(SceneX& scene) {
+    test::TextStream stream;
+    scene.writeObject(stream);
+    return stream.text();
+}
+
+PtrArray listOf(std::initializer_list<SceneMember*> members) {
+    PtrArray list;
+    for (SceneMember* m : members) list.push(m);
+    return list;
+}
+
+std::pair<int32_t, int32_t> state(SceneX& scene) {
+    int32_t u = 0, r = 0;
+    getUndoState(scene, u, r);
+    return {u, r};
+}
+
+class UndoHistoryTest : public ::testing::Test {
+protected:
+    UndoHistoryTest() {
+        new CameraX(&scene, "cam");
+        lamp = new LightX(&scene, "lamp");
+        new LightX(&scene, "fill");
+        paint = new MaterialX(&scene, "paint");
+    }
+    SceneX scene{"undo"};
+    LightX* lamp;
+    MaterialX* paint;
+};
+
+// Each edit records its level, changes the scene, and must then undo and redo to the exact scene text.
+TEST_F(UndoHistoryTest, UndoAndRedoRestoreTheSceneTextExactly) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneX&)> edit;
+        int32_t undoKind;
+    };
+    const Case cases[] = {
+        {"move",
+         [](SceneX& s) {
+             LightX* l = s.findLight("lamp");
+             saveUndoObject(l, false);
+             l->transform().setTranslate(Vector3(10, -20, 30.5));
+             l->transform().setRotate(Vector3(0, 45, 0));
+         },
+         SceneMember::kLight},
+        {"delete",
+         [](SceneX& s) {
+             // Restored members join the end of their lists, so the text comes back exactly when the deleted
+             // members were last in theirs.
+             PtrArray doomed = listOf({s.findLight("fill"), s.findCamera("cam")});
+             saveUndoDeletedList(doomed);
+             s.deleteMember(s.findLight("fill"));
+             s.deleteMember(s.findCamera("cam"));
+         },
+         SceneMember::kCamera},
+        {"material",
+         [](SceneX& s) {
+             MaterialX* m = s.findMaterial("paint");
+             saveUndoObject(m, false);
+             m->setDiffuse(ColorRGBA(0.25f, 0.5f, 0.75f, 1));
+             m->setTransparency(0.5);
+         },
+         SceneMember::kMaterial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneX s("undo");
+        new CameraX(&s, "cam");
+        new LightX(&s, "lamp");
+        new LightX(&s, "fill");
+        new MaterialX(&s, "paint");
+        const std::string before = sceneText(s);
+        c.edit(s);
+        const std::string after = sceneText(s);
+        ASSERT_NE(before, after);
+        EXPECT_EQ(undo(s), c.undoKind);
+        EXPECT_EQ(sceneText(s), before);
+        EXPECT_EQ(state(s), std::make_pair(0, 1));
+        redo(s);
+        EXPECT_EQ(sceneText(s), after);
+        EXPECT_EQ(state(s), std::make_pair(1, 0));
+        undo(s);
+        EXPECT_EQ(sceneText(s), before);
+        EXPECT_EQ(undo(s), -1);
+    }
+}
+
+TEST_F(UndoHistoryTest, TheRingKeepsTheNewestLevels) {
+    for (int32_t k = 0; k < 6; ++k) {
+        saveUndoObject(lamp, false);
+        lamp->transform().setTranslate(Vector3(k + 1, 0, 0));
+    }
+    EXPECT_EQ(state(scene), std::make_pair(5, 0));
+    for (int32_t k = 0; k < 5; ++k) undo(scene);
+    // The oldest edit (from 0 to 1) was forgotten, so five undos end at 1.
+    EXPECT_EQ(lamp->transform().translate().x, 1.0);
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_EQ(state(scene), std::make_pair(0, 5));
+}
+
+TEST_F(UndoHistoryTest, RecordingForgetsTheRedoLevels) {
+    saveUndoObject(lamp, false);
+    saveUndoObject(paint, false);
+    undo(scene);
+    undo(scene);
+    EXPECT_EQ(state(scene), std::make_pair(0, 2));
+    saveUndoObject(lamp, false);
+    EXPECT_EQ(state(scene), std::make_pair(1, 0));
+    EXPECT_EQ(redo(scene), -1);
+}
+
+TEST_F(UndoHistoryTest, RenameUndoAndRedo) {
+    saveUndoRename(scene, "lamp", "key");
+    lamp->rename("key");
+    EXPECT_EQ(undo(scene), SceneMember::kLight);
+    EXPECT_STREQ(lamp->name(), "lamp");
+    EXPECT_EQ(redo(scene), SceneMember::kLight);
+    EXPECT_STREQ(lamp->name(), "key");
+
+    // Nobody holds the new name any more: nothing is renamed, but the step is taken.
+    undo(scene);
+    redo(scene);
+    lamp->rename("other");
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_STREQ(lamp->name(), "other");
+    EXPECT_EQ(state(scene), std::make_pair(0, 1));
+}
+
+TEST_F(UndoHistoryTest, UndoOfACreatedListDeletesOnlyThoseMembers) {
+    new LightX(&scene, "0"); // the group-number entries of the level read "0"
+    auto* a = new LightX(&scene, "a");
+    auto* b = new LightX(&scene, "b");
+    saveUndoCreatedList(listOf({a, b}));
+    const std::string withThem = sceneText(scene);
+    EXPECT_EQ(undo(scene), SceneMember::kLight);
+    EXPECT_EQ(scene.findLight("a"), nullptr);
+    EXPECT_EQ(scene.findLight("b"), nullptr);
+    EXPECT_NE(scene.findLight("0"), nullptr);
+    redo(scene);
+    EXPECT_EQ(sceneText(scene), withThem);
+}
+
+TEST_F(UndoHistoryTest, SetAssignmentUndoPutsObjectsBackAndSelectsThem) {
+    auto* set0 = new Group(&scene, "|QUEND_GROUP0");
+    auto* set1 = new Group(&scene, "|QUEND_GROUP1");
+    auto* o1 = new test::TestObject(&scene, "o1");
+    auto* o2 = new test::TestObject(&scene, "o2");
+    o1->setParent(set1->nameRef());
+    o2->setParent(set1->nameRef());
+    saveUndoGroupChange(listOf({o1, o2}));
+    o1->setParent(set0->nameRef());
+    o2->setParent(set0->nameRef());
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_EQ(o1->parent(), set1);
+    EXPECT_EQ(o2->parent(), set1);
+    ASSERT_EQ(scene.selectionCount(), 2);
+    EXPECT_EQ(scene.selected(0), o2);
+    redo(scene);
+    EXPECT_EQ(o1->parent(), set0);
+    EXPECT_EQ(o2->parent(), set0);
+}
+
+TEST_F(UndoHistoryTest, DepthZeroRecordsNothing) {
+    setUndoDepth(scene, 0);
+    saveUndoObject(lamp, false);
+    EXPECT_EQ(state(scene), std::make_pair(0, 0));
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_EQ(redo(scene), -1);
+}
+
+TEST_F(UndoHistoryTest, AskingForTheStateMakesNoHistory) {
+    EXPECT_EQ(state(scene), std::make_pair(0, 0));
+    EXPECT_FALSE(scene.hasUndoHistory());
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_TRUE(scene.hasUndoHistory());
+    EXPECT_EQ(scene.undoHistory()->depth(), UndoHistory::kDefaultDepth);
+}
+
+TEST_F(UndoHistoryTest, DepthFromStoredPreferencesIsBounded) {
+    setUndoDepth(scene, INT_MAX);
+    EXPECT_EQ(scene.undoHistory()->depth(), UndoHistory::kMaxDepth);
+    setUndoDepth(scene, 3);
+    EXPECT_EQ(scene.undoHistory()->depth(), 3);
+}
+
+// A member whose copy runs out of memory, as any copy can.
+TEST_F(UndoHistoryTest, RunningOutOfMemoryWhileRecordingClearsTheHistory) {
+    MemberClass bomb;
+    bomb.className = "Bomb";
+    bomb.kind = SceneMember::kMaterial;
+    bomb.copyWithMode = [](SceneX&, SceneMember&, int32_t) -> SceneMember* { throw std::bad_alloc(); };
+    registerMemberClass(bomb);
+    test::TestMember member(&scene, "Bomb", SceneMember::kMaterial, "bomb");
+    saveUndoObject(lamp, false);
+    saveUndoObject(paint, false);
+    EXPECT_EQ(state(scene), std::make_pair(2, 0));
+    saveUndoObjects(listOf({lamp, &member}), false);
+    EXPECT_EQ(state(scene), std::make_pair(0, 0));
+    EXPECT_EQ(undo(scene), -1);
+    resetMemberClasses();
+}
+
+} // namespace
+} // namespace qx
