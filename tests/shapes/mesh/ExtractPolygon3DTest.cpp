@@ -14,6 +14,7 @@ using namespace qx::meshtest;
 struct Split {
     PolyMesh dst;
     std::string polygons;
+    std::string output;
 };
 
 std::unique_ptr<Split> split(const std::vector<Vector3>& positions, const std::vector<Face>& faces) {
@@ -22,7 +23,7 @@ std::unique_ptr<Split> split(const std::vector<Vector3>& positions, const std::v
     auto s = std::make_unique<Split>();
     testing::internal::CaptureStdout();
     extractPolygon3D(src, s->dst);
-    testing::internal::GetCapturedStdout();
+    s->output = testing::internal::GetCapturedStdout();
     s->polygons = polygonText(s->dst);
     EXPECT_EQ(s->dst.vertexCount(), src.vertexCount());
     EXPECT_EQ(s->dst.uvCount(), src.uvCount());
@@ -62,7 +63,11 @@ TEST(ExtractPolygon3D, ConvexPolygonsPassWholeAndDegenerateOnesAreDropped) {
         {"line", {{0, 1}, {}, {}, 0, kPolygonLine}, ""},
         {"point", {{0}, {}, {}, 0, kPolygonPoint}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(split(quad, {c.face})->polygons, c.polygons) << c.what;
+    for (const Case& c : cases) {
+        auto s = split(quad, {c.face});
+        EXPECT_EQ(s->polygons, c.polygons) << c.what;
+        EXPECT_EQ(s->output, "") << c.what;
+    }
 
     std::vector<Vector3> ring;
     Face big({});
@@ -104,6 +109,8 @@ TEST(ExtractPolygon3D, LShapeBecomesConvexFacesOnItsOwnIndices) {
             corners += p.count();
         }
         EXPECT_GE(corners, 8) << s->polygons;
+        // The kernel's end is reported once, when nothing is left to take.
+        EXPECT_EQ(s->output, "extractPolygon exception, extractLoop called.\n");
     }
 }
 
