@@ -157,6 +157,17 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         Box2 chainBox;
         chainBox.extend(A);
         int32_t cur = precs[s].next;
+        // At a convex start corner the fan must also stay left of the edge arriving there: a fan reaching round the
+        // corner would sweep over that edge, and no corner inside the fan need reveal it. (At a reflex start the
+        // filled side is everything left of either edge, which the fan's first edge already ensures.)
+        int32_t before = findPredecessor(s);
+        bool hasWedge = before >= 0 && before != s && cur >= 0 && precs[cur].vertexID >= 0 &&
+                        Point2::distanceSquared(vertexOf(before), A) > 0;
+        Line2 wedge;
+        if (hasWedge) {
+            wedge.set(vertexOf(before), A);
+            hasWedge = wedge.signedDistance(vertexOf(cur)) >= 0;
+        }
         for (;;) {
             if (cur == s) break;
             if (cur < 0 || precs[cur].vertexID < 0) {
@@ -168,7 +179,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             chainBox.extend(V);
             const Point2 B = vertexOf(*chain.fromEnd(1));
 
-            bool convex = true;
+            bool convex = !hasWedge || wedge.signedDistance(V) >= 0;
             for (const Line2& l : lines) {
                 if (l.signedDistance(V) < 0) {
                     convex = false;
@@ -241,6 +252,10 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         }
 
         int32_t count = chain.count();
+        if (count == 1 && precs[s].next != s) { // the start corner is reflex: try the next one
+            ++s;
+            continue;
+        }
         if (count == 2) {
             int32_t a = chain[0], b = chain[1];
             if (precs[a].next == b && precs[b].next == a) {

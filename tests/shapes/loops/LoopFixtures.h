@@ -100,6 +100,27 @@ inline Rings readJsonRings(const std::string& path) {
     return rings;
 }
 
+// A loop fixture of tests/shapes/loops/data: "loop" lines each followed by "x y" lines; '#' starts a comment line.
+// A contour's closing point, repeating its first, is dropped.
+inline Rings readLoopFixture(const std::string& name) {
+    std::ifstream in(std::string(QX_TEST_DATA) + "/../shapes/loops/data/" + name);
+    Rings rings;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line == "loop") {
+            rings.emplace_back();
+            continue;
+        }
+        std::istringstream fields(line);
+        Point2 p;
+        if (fields >> p.x >> p.y && !rings.empty()) rings.back().push_back(p);
+    }
+    for (Ring& r : rings)
+        if (r.size() > 1 && r.front() == r.back()) r.pop_back();
+    return rings;
+}
+
 // Standard output of a call, for the kernel's diagnostics.
 template <class F>
 std::string stdoutOf(F&& f) {

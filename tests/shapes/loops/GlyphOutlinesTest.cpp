@@ -1,0 +1,64 @@
+// Real glyph outlines whose contours overlap (kerned pairs) or cross and touch (accented letters built from parts):
+// resolved, they keep the area of the union, and their caps cut into convex pieces cover it exactly.
+#include "LoopFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
+    struct Case {
+        const char* file;
+        bool overlapping; // the contours as given overlap, so the union is smaller than their sum
+    } cases[] = {
+        {"dejavu-sans-bold-TY.txt", true},
+        {"liberation-serif-italic-f-paren.txt", true},
+        {"liberation-serif-italic-paren-j.txt", true},
+        {"dejavu-sans-accented.txt", false},
+        {"liberation-sans-accented.txt", false},
+    };
+    for (const Case& c : cases) {
+        Rings rings = readLoopFixture(c.file);
+        ASSERT_FALSE(rings.empty()) << c.file;
+        PolyShape2 s = shapeOf(rings);
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+        });
+        Rings oriented = loopsOf(s);
+        double want = positiveWindingAreaBySlabs(oriented);
+        double sum = 0;
+        for (const Ring& r : oriented) sum += signedArea(r);
+        if (c.overlapping) {
+            EXPECT_LT(want, sum - 1) << c.file;
+        }
+
+        // Resolution nudges corners that touch a foreign edge by up to 0.001 and drops corners within 0.01 of the
+        // line through their neighbours, so the union's area is kept to that precision, not exactly.
+        stdoutOf([&] { s.resolveOverlaps(); });
+        double resolvedArea = signedArea(loopsOf(s));
+        EXPECT_NEAR(resolvedArea, want, 1e-6 * want) << c.file;
+
+        double pieces = 0;
+        stdoutOf([&] {
+            s.buildGrid();
+            Array<int32_t> out(0, 20);
+            while (s.extractPolygon(out, 256) == 1) {
+                Ring r;
+                for (int32_t v : out) r.push_back(s.vertices[v]);
+                for (size_t i = 0; i < r.size() && r.size() >= 3; ++i) {
+                    Point2 a = r[i], b = r[(i + 1) % r.size()], d = r[(i + 2) % r.size()];
+                    EXPECT_GE((b - a).cross(d - b), -1e-6) << c.file << ": reflex corner";
+                }
+                pieces += signedArea(r);
+            }
+        });
+        EXPECT_NEAR(pieces, resolvedArea, 1e-9 * want) << c.file;
+    }
+}
+
+} // namespace
+} // namespace qx
