@@ -4,6 +4,7 @@
 #include "scene/profile/ProfileM.h"
 #include "shapes/illustrator/IllustratorReader.h"
 #include "shapes/illustrator/ProfileI.h"
+#include "tests/scene/io/MemorySceneStream.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,39 @@ TEST(IllustratorScene, RealArtworkFlattensIntoOutlines) {
         }
         EXPECT_EQ(filled, 226);
         EXPECT_EQ(flattened, filled);
+    }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+std::string writeText(Serializable& object) {
+    test::MemorySceneStream out(nullptr);
+    out.pop();
+    EXPECT_EQ(object.writeObject(out), 0);
+    return out.out;
+}
+
+// Profiles read from artwork, names with escapes and quotes among them, come back from their scene text unchanged.
+TEST(IllustratorScene, ReadProfilesSurviveSceneText) {
+    for (const char* file : {"objects.ai", "layers.ai"}) {
+        SceneX scene("scene");
+        IllustratorReader reader(&scene);
+        const std::string path = kFixtures + file;
+        reader.setFile(path.c_str());
+        ASSERT_TRUE(reader.parse(true, nullptr, false, false)) << file;
+        ASSERT_FALSE(reader.profiles().empty()) << file;
+        for (const AIProfileRecord& r : reader.profiles()) {
+            const std::string text = writeText(*r.profile);
+            ProfileI again(&scene, "again");
+            test::MemorySceneStream in(nullptr, text.substr(text.find('\n') + 1));
+            ASSERT_EQ(in.runCommandLoop(again), 0) << file << " " << r.name;
+            EXPECT_EQ(writeText(again), text) << file << " " << r.name;
+            EXPECT_STREQ(again.layerName(), r.profile->layerName());
+        }
     }
 }
 
