@@ -141,6 +141,16 @@ TEST_F(Shading, LightsOpacityAndHighlights) {
     }
 }
 
+// An inverse-square light standing on the shaded point itself still gives a finite colour.
+TEST_F(Shading, LightOnThePointStaysFinite) {
+    LightX* l = light(LightX::kPoint, ColorRGBA(1, 1, 1, 1), 1);
+    l->setFalloff(kFalloffInverseSquare);
+    l->transform().setTranslate(Vector3(0, 0, 0));
+    const ColorRGBA out = shade(facingUp());
+    for (float c : {out.r, out.g, out.b, out.a}) EXPECT_TRUE(std::isfinite(c));
+    EXPECT_EQ(out.a, 1.0f);
+}
+
 // With the ambient flag the ambient light adds the ambient colour, and the colour map does not enter that term.
 TEST_F(Shading, AmbientFlagUsesTheAmbientColour) {
     cache.add("red.tga", TinyImage(1, 1, {kRed}));
