@@ -5,11 +5,11 @@
 #include "scene/io/Serializable.h"
 #include "scene/material/MaterialX.h"
 #include "scene/math/Matrix4.h"
+#include "scene/member/ObjectPlacement.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/Profile.h"
 #include "shapes/object/StyleLink.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -222,18 +222,7 @@ void ObjectX::setBestEdgeMeshing(double length) {
 
 int32_t ObjectX::groupIndex() const {
     TransformNode* p = parent();
-    if (p == nullptr) return 0;
-    const char* name = p->name();
-    const size_t prefix = std::strlen(kGroupPrefix);
-    if (std::strncmp(name, kGroupPrefix, prefix) != 0) return 0;
-    const char* digits = name + prefix;
-    while (*digits == ' ' || *digits == '\t') ++digits;
-    if (*digits == '+') ++digits;
-    int32_t n = 0;
-    const char* end = digits + std::strlen(digits);
-    // A number too long for an int counts as none.
-    if (std::from_chars(digits, end, n).ec != std::errc()) return 0;
-    return n;
+    return p != nullptr && isGroupName(p->name()) ? groupNumberFromName(p->name()) : 0;
 }
 
 void ObjectX::setHardShadingAngle(double angle, bool notify) {

@@ -43,8 +43,6 @@ public:
     static constexpr uint32_t kBoundsStale = 2;
     static constexpr uint32_t kWorldCachesStale = 8;
     static constexpr uint32_t kBuiltAtBest = 16;
-    // Groups are nodes named this followed by their number.
-    static constexpr const char* kGroupPrefix = "|QUEND_GROUP";
 
     ObjectX(SceneInterface* owner, const char* name);
     ~ObjectX() override;
@@ -80,7 +78,8 @@ public:
     SceneMember* style() const;
     const NameRef& faceRef() const { return face_; }
     const NameRef& styleRef() const { return style_; }
-    // The number of the group the object is in, 0 under the root or any other parent.
+    // The number of the group the object is in ("|QUEND_GROUP" and the number), 0 under the root or any other
+    // parent.
     int32_t groupIndex() const;
 
     bool meshingOn() const { return meshingOn_ != 0; }

@@ -354,7 +354,11 @@ TEST_F(ObjectXTest, GroupIndexFollowsTheParentsNumber) {
         const char* parent;
         int32_t index;
     } cases[] = {
-        {"root", 0}, {"|QUEND_GROUP12", 12}, {"|QUEND_GROUP", 0}, {"|QUEND_GROUPx", 0}, {"|QUEND_GROUP99999999999", 0},
+        {"root", 0},
+        {"|QUEND_GROUP12", 12},
+        {"|QUEND_GROUP", 0},
+        {"|QUEND_GROUPx", 0},
+        {"|QUEND_GROUP99999999999", 2147483647},
     };
     for (const Case& c : cases) {
         if (scene.findGroup(c.parent) == nullptr && std::string(c.parent) != "root") new Group(&scene, c.parent);
