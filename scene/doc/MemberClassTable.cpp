@@ -6,6 +6,7 @@
 #include "scene/material/MaterialClasses.h"
 #include "scene/member/TransformNode.h"
 #include "scene/object/ObjectP.h"
+#include "scene/profile/ProfileL.h"
 #include "scene/profile/ProfileM.h"
 
 #include <cstring>
@@ -67,6 +68,16 @@ MemberClass importedObjectClass() {
     return c;
 }
 
+// Library edge profiles: one assignment for both modes, they name no other member.
+MemberClass libraryProfileClass() {
+    MemberClass c = copyableClass<ProfileL>("ProfileL", 8, "profile%d");
+    c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+        static_cast<ProfileL&>(target).assign(static_cast<ProfileL&>(source));
+    };
+    c.touch = [](SceneMember& profile) { static_cast<ProfileL&>(profile).touch(); };
+    return c;
+}
+
 // The classes of the scene library itself. Groups are never copied into another scene: a scene that needs one
 // makes a new, empty group of the wanted name.
 std::vector<MemberClass> builtinClasses() {
@@ -74,6 +85,7 @@ std::vector<MemberClass> builtinClasses() {
         copyableClass<CameraX>("CameraX", 3, "camera%d"),
         copyableClass<LightX>("LightX", 2, "light%d"),
         layerProfileClass(),
+        libraryProfileClass(),
         materialMemberClass(),
         imageMapMemberClass(),
         imageFileMemberClass(),
