@@ -8,6 +8,7 @@
 #include "scene/object/ObjectP.h"
 #include "scene/profile/ProfileL.h"
 #include "scene/profile/ProfileM.h"
+#include "scene/style/ObjectXStyle.h"
 
 #include <cstring>
 #include <vector>
@@ -90,6 +91,7 @@ std::vector<MemberClass> builtinClasses() {
         imageMapMemberClass(),
         imageFileMemberClass(),
         importedObjectClass(),
+        objectStyleMemberClass(),
         {"Group", 4, "|QUEND_GROUP%d",
          [](SceneX& scene, const char* name) -> SceneMember* { return new Group(&scene, name); }},
     };

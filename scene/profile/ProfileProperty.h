@@ -45,6 +45,9 @@ public:
     int32_t id() const { return id_; }
     int32_t count() const { return intervals_.count(); }
     const MtlInterval& interval(int32_t i) const { return intervals_[i]; }
+    const Array<MtlInterval>& intervals() const { return intervals_; }
+    // Replaces the whole list with a copy of another, as the style does when one list is given to several curves.
+    void setIntervals(const Array<MtlInterval>& list) { intervals_ = list; }
     void setMaterial(int32_t i, int32_t material) { intervals_[i].material = material; }
 
     // Id 0 and the single interval [0, 1], slot 0.
