@@ -1,0 +1,47 @@
+// Edge sweep: the sides of an extruded object. Every sampled edge-profile point becomes a ring, a copy of a face loop
+// moved sideways by the point's x and back by its y; consecutive rings are joined by side polygons. The perim profile
+// is swept along the outer loops, the hole profile along every loop inside another.
+//
+//   SweepParts parts{partMask, depth, perimXScale, holeXScale, mitreMethod};
+//   sweepEdges(faceLoops, perimRecords, holeRecords, parts, mesh);
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Point2.h"
+#include "scene/math/Vector3.h"
+#include "scene/mesh/PolyMesh.h"
+#include "shapes/build/EdgeSampling.h"
+#include "shapes/loops/PolyShape2.h"
+
+#include <cstdint>
+
+namespace qx {
+
+struct SweepParts {
+    int32_t partMask = 15; // bit 4 perim, bit 8 hole
+    double depth = 0;
+    double perimXScale = 1;
+    double holeXScale = 1;
+    int32_t mitreMethod = 0; // 0 fast: one offset per curve; 1 complex: one offset per ring
+};
+
+// Texture u along a closed loop: 0 at the first point, growing with the length walked, the closing edge included.
+// -1 when the loop has no length (the output then holds the lengths as they are).
+int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out);
+
+// Appends the polygons between two rings of n vertices starting at prevStart and curStart; the last 2 (n + 1)
+// texture vertices of the mesh are the two rings' texture vertices. Corners that coincide are dropped, so a band
+// collapsing at a corner gives triangles and a band collapsing entirely gives nothing.
+int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
+
+// Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
+// number of others, which mirrors its u and closes it with seam u = 0 instead of 1.
+int32_t sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
+                  const SweepParts& parts, PolyMesh& mesh);
+
+// Both passes over the loops of a copy of the face loop set: outer loops with the perim records when the part mask
+// has bit 4, loops inside others with the hole records when it has bit 8.
+int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                   const SweepParts& parts, PolyMesh& mesh);
+
+} // namespace qx

@@ -1,0 +1,142 @@
+#include "shapes/build/FaceLoops.h"
+
+#include "scene/member/SceneMember.h"
+#include "scene/profile/Profile.h"
+#include "shapes/loops/OutlineOffset.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace qx {
+
+int32_t lowestPointIndex(const Array<Point2>& points) {
+    int32_t best = 0;
+    for (int32_t i = 1; i < points.count(); ++i) {
+        const Point2& p = points[i];
+        const Point2& b = points[best];
+        if (p.y < b.y || (p.y == b.y && p.x < b.x)) best = i;
+    }
+    return best;
+}
+
+int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape) {
+    int32_t added = 0;
+    Array<Point2> points(0, 100), normals(0, 100);
+    for (int32_t i = 0; i < outlines.polygonCount(); ++i) {
+        // The point lists are read as long as they are: detailed artwork easily has outlines of thousands of points.
+        const OutlinePolygon& poly = outlines.polygon(i);
+        const int32_t n = poly.vertexList.count();
+        if (n < 3) continue;
+        if (poly.normalList.count() != n) {
+            std::printf("missing normals on profile.\n");
+            continue;
+        }
+        points.setCount(n);
+        normals.setCount(n);
+        bool inRange = true;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t v = poly.vertexList[k], nv = poly.normalList[k];
+            if (v < 0 || v >= outlines.vertexCount() || nv < 0 || nv >= outlines.normalCount()) {
+                inRange = false;
+                break;
+            }
+            points[k] = outlines.getVertex(v);
+            normals[k] = -outlines.getNormal(nv).normalized();
+        }
+        if (!inRange) {
+            std::printf("missing normals on profile.\n");
+            continue;
+        }
+        // Every loop starts at its lowest point, so that loops read back from the shape start at a known corner.
+        const int32_t first = lowestPointIndex(points);
+        if (first != 0) {
+            Array<Point2> p2(n, 10), n2(n, 10);
+            p2.setCount(n);
+            n2.setCount(n);
+            for (int32_t k = 0; k < n; ++k) {
+                p2[k] = points[(first + k) % n];
+                n2[k] = normals[(first + k) % n];
+            }
+            shape.addLoop(p2, n2);
+        } else {
+            shape.addLoop(points, normals);
+        }
+        ++added;
+    }
+    return added;
+}
+
+int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, double creaseDegrees, uint32_t* stampOut,
+                             PolyShape2& shape) {
+    if (face == nullptr) {
+        std::printf("profile '%s' not found.\n", name);
+        return -1;
+    }
+    if (face->kindId() != SceneMember::kProfile) {
+        std::printf("'%s' is not a profile.\n", face->name());
+        return -1;
+    }
+    const PolyMesh2* outlines = static_cast<Profile*>(face)->getCurves(step, creaseDegrees, stampOut);
+    if (outlines == nullptr) {
+        std::printf("'%s' has no geometry.\n", face->name());
+        return -1;
+    }
+    addFaceLoops(*outlines, shape);
+    return shape.precs.count() == 0 ? -1 : 0;
+}
+
+int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance) {
+    if (shape.precs.count() == 0) return -1;
+    shape.organizeLoops();
+    if (frontFaceOffset != 0) offsetFaceOutlines(shape, frontFaceOffset);
+    if (spikeAngle != 0) shape.treatSpikes(spikeAngle, pullBackDistance);
+    return 0;
+}
+
+int32_t offsetFaceOutlines(PolyShape2& shape, double offset) {
+    Array<int32_t> starts(0, 10), depths(0, 10);
+    shape.loopNesting(starts, depths);
+
+    PolyShape2 grown;
+    Array<int32_t> ids(0, 100);
+    Array<Point2> P(0, 100), Q(0, 100), kept(0, 100), N(0, 100);
+    for (int32_t start : starts) {
+        shape.extractWholeLoopAt(start, ids);
+        P.setCount(ids.count());
+        for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertices[ids[k]];
+        offsetOutline2(P, offset, Q);
+        // Points the offset brought together are merged, so that the overlap resolution sees no zero-length edges.
+        kept.clear();
+        for (int32_t k = 0; k < Q.count(); ++k)
+            if (kept.count() == 0 || Point2::distanceSquared(Q[k], *kept.fromEnd(0)) > 0.0001) kept.append(Q[k]);
+        if (kept.count() > 1 && Point2::distanceSquared(*kept.fromEnd(0), kept[0]) < 0.0001)
+            kept.setCount(kept.count() - 1);
+        if (kept.count() < 3) continue;
+        closedOutlineNormals(kept, N);
+        grown.addLoop(kept, N);
+    }
+    grown.resolveOverlaps();
+
+    // A corner turning by more than 45 degrees stands twice in its loop: the outline normals of the sweep then give
+    // each of its sides its own normal instead of bending one normal round the corner. A corner of exactly 45 degrees
+    // (a regular octagon's) stays single whatever the rounding of its offset points.
+    const double cos45 = std::cos(M_PI / 4) - 1e-9;
+    const int32_t records = grown.precs.count();
+    for (int32_t p = 0; p < records; ++p) {
+        if (!grown.isLive(p)) continue;
+        const int32_t q = grown.precs[p].next;
+        if (!grown.isLive(q)) continue;
+        const int32_t r = grown.precs[q].next;
+        if (!grown.isLive(r)) continue;
+        const Point2 a = grown.vertexOf(p), b = grown.vertexOf(q), c = grown.vertexOf(r);
+        const Point2 in = b - a, out = c - b;
+        if (in.length() < 0.0001 || out.length() < 0.0001) continue;
+        if (in.normalized().dot(out.normalized()) >= cos45) continue;
+        const int32_t added = grown.precs.append(Prec{grown.precs[q].vertexID, q});
+        grown.precs[p].next = added;
+    }
+    shape = grown;
+    return 0;
+}
+
+} // namespace qx

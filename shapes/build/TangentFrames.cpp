@@ -1,0 +1,55 @@
+#include "shapes/build/TangentFrames.h"
+
+#include "scene/math/Matrix4.h"
+
+namespace qx {
+
+int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0, const Vector3& t1,
+                         const Vector3& t2, Vector3& T, Vector3& B) {
+    const Vector3 e1 = p1 - p0, e2 = p2 - p0, N = e1.cross(e2);
+    const double du1 = t1.x - t0.x, du2 = t2.x - t0.x, dv1 = t1.y - t0.y, dv2 = t2.y - t0.y;
+    if (N.length() < 1e-5) return -1;
+    Matrix4 M;
+    const Vector3 rows[3] = {e1, e2, N};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) M.m[r][c] = rows[r].component(c);
+    if (M.invert() != 0) return -1;
+    // The inverse applied to column vectors: T . e1 = du1, T . e2 = du2 and T . N = 0.
+    auto apply = [&M](double a, double b) {
+        return Vector3(M.m[0][0] * a + M.m[0][1] * b, M.m[1][0] * a + M.m[1][1] * b, M.m[2][0] * a + M.m[2][1] * b);
+    };
+    T = apply(du1, du2);
+    B = apply(dv1, dv2);
+    return 0;
+}
+
+int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents) {
+    const int32_t nt = mesh.uvCount();
+    tangents.setCount(nt);
+    bitangents.setCount(nt);
+    for (int32_t i = 0; i < nt; ++i) tangents[i] = bitangents[i] = Vector3::zero();
+    Vector3 T, B;
+    for (int32_t p = 0; p < mesh.polygonCount(); ++p) {
+        const PolyMesh::Polygon& poly = mesh.polygon(p);
+        if (poly.count < 3 || poly.uvList == nullptr) continue;
+        if (mesh.isPolygonDegenerate(p, 0.001)) continue;
+        for (int32_t j = 2; j < poly.count; ++j) {
+            const int32_t c[3] = {0, j - 1, j};
+            if (faceTangentFrame(mesh.getVertex(poly.vertexList[c[0]]), mesh.getVertex(poly.vertexList[c[1]]),
+                                 mesh.getVertex(poly.vertexList[c[2]]), mesh.getUV(poly.uvList[c[0]]),
+                                 mesh.getUV(poly.uvList[c[1]]), mesh.getUV(poly.uvList[c[2]]), T, B) != 0)
+                continue;
+            for (int32_t k : c) {
+                tangents[poly.uvList[k]] += T;
+                bitangents[poly.uvList[k]] += B;
+            }
+        }
+    }
+    for (int32_t i = 0; i < nt; ++i) {
+        tangents[i] = tangents[i].normalized();
+        bitangents[i] = bitangents[i].normalized();
+    }
+    return 0;
+}
+
+} // namespace qx

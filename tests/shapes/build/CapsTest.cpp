@@ -1,0 +1,116 @@
+#include "shapes/build/Caps.h"
+
+#include "shapes/loops/OutlineNormals.h"
+#include "tests/shapes/build/BuildFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+using namespace test;
+
+PolyShape2 loopsOf(std::initializer_list<Array<Point2>> loops) {
+    PolyShape2 shape;
+    Array<Point2> n(0, 10);
+    for (const Array<Point2>& l : loops) shape.addLoop(l, n);
+    shape.organizeLoops();
+    shape.weld(0.001);
+    return shape;
+}
+
+int32_t facesOfSection(const PolyMesh& m, int32_t section) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < m.polygonCount(); ++i) n += m.polygon(i).section == section ? 1 : 0;
+    return n;
+}
+
+TEST(Caps, SquareWithAHoleCoversOnlyTheRing) {
+    PolyShape2 shape = loopsOf({square(0, 0, 10), square(3, 3, 4)});
+    PolyMesh cap;
+    ASSERT_EQ(addCaps(shape, 5, CapParts{15, 1, 2}, cap), 0);
+    ASSERT_EQ(cap.vertexCount(), 16);
+    EXPECT_EQ(cap.normalCount(), 16);
+    EXPECT_EQ(cap.uvCount(), 16);
+    EXPECT_NEAR(capArea(cap, 0), 100 - 16, 1e-9);
+    // Seen from +z the back pieces run the other way round: from behind they are the same ring.
+    EXPECT_NEAR(capArea(cap, -5), -(100 - 16), 1e-9);
+    EXPECT_EQ(facesOfSection(cap, 1), facesOfSection(cap, 2));
+    for (int32_t i = 0; i < 8; ++i) {
+        const Vector3 &f = cap.getVertex(i), &b = cap.getVertex(8 + i);
+        EXPECT_EQ(Vector3(f.x, f.y, -5), b);
+        EXPECT_EQ(cap.getNormal(i), Vector3(0, 0, 1));
+        EXPECT_EQ(cap.getNormal(8 + i), Vector3(0, 0, -1));
+        EXPECT_EQ(cap.getUV(i), Vector3(f.x / 10, f.y / 10, 0));
+        EXPECT_EQ(cap.getUV(8 + i), Vector3(1 - f.x / 10, f.y / 10, 0));
+    }
+    // Each polygon's three index lists are one list.
+    for (int32_t i = 0; i < cap.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = cap.polygon(i);
+        for (int32_t k = 0; k < p.count; ++k) {
+            EXPECT_EQ(p.uvList[k], p.vertexList[k]);
+            EXPECT_EQ(p.normalList[k], p.vertexList[k]);
+        }
+    }
+}
+
+TEST(Caps, PartsAndDepthDecideTheBlocksAndPieces) {
+    struct Case {
+        const char* what;
+        int32_t parts;
+        double depth;
+        int32_t vertices, front, back;
+    } cases[] = {
+        {"front and back", 3, 2, 8, 1, 1},
+        {"depth 0: front only", 3, 0, 4, 1, 0},
+        {"negative depth: front only", 3, -2, 4, 1, 0},
+        {"back only keeps the front block", 2, 2, 8, 0, 1},
+        {"no cap part", 12, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PolyShape2 shape = loopsOf({square(0, 0, 1)});
+        PolyMesh cap;
+        addCaps(shape, c.depth, CapParts{c.parts, 4, 5}, cap);
+        EXPECT_EQ(cap.vertexCount(), c.vertices) << c.what;
+        EXPECT_EQ(facesOfSection(cap, 4), c.front) << c.what;
+        EXPECT_EQ(facesOfSection(cap, 5), c.back) << c.what;
+    }
+}
+
+TEST(Caps, ZeroWidthGivesZeroU) {
+    Array<Point2> n(0, 4);
+    PolyShape2 shape;
+    shape.addLoop(points({{2, 0}, {2, 1}, {2, 3}}), n);
+    PolyMesh cap;
+    addCaps(shape, 1, CapParts{}, cap);
+    ASSERT_EQ(cap.uvCount(), 6);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(cap.getUV(i).x, 0) << i;
+    EXPECT_EQ(cap.getUV(2).y, 1);
+    EXPECT_EQ(cap.polygonCount(), 0);
+}
+
+TEST(Caps, CapAreaEqualsOutlineAreaOnCrossingAndTouchingArt) {
+    // Two overlapping squares, resolved into their union, and a square touching another at a corner.
+    PolyShape2 overlap = loopsOf({square(0, 0, 2), square(1, 1, 2)});
+    overlap.resolveOverlaps();
+    overlap.weld(0.001);
+    PolyShape2 touching = loopsOf({square(0, 0, 2), square(2, 2, 2)});
+    PolyShape2 manyPoints = loopsOf({regular(3000, {0, 0}, 50)});
+    struct Case {
+        const char* what;
+        PolyShape2* shape;
+        double area;
+    } cases[] = {
+        {"overlapping squares", &overlap, 7},
+        {"squares touching at a corner", &touching, 8},
+        {"3000-gon", &manyPoints, 0.5 * 3000 * 50 * 50 * std::sin(2 * M_PI / 3000)},
+    };
+    for (const Case& c : cases) {
+        PolyMesh cap;
+        addCaps(*c.shape, 1, CapParts{1, 0, 0}, cap);
+        EXPECT_NEAR(capArea(cap, 0), c.area, 1e-6 * c.area) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qx

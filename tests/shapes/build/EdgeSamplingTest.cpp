@@ -1,0 +1,110 @@
+#include "shapes/build/EdgeSampling.h"
+
+#include "tests/shapes/build/BuildFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qx {
+namespace {
+
+using namespace test;
+
+struct Sampled {
+    int32_t result;
+    SweepRecord record;
+};
+
+Sampled sample(const InputProfile2& input, int32_t curve, const MtlIntervalSet* set, EdgeSampling how = {}) {
+    PolyMesh2 flat;
+    // A wide crease angle keeps the polyline corners single.
+    input.flatten(0.5, 179, flat);
+    Sampled s;
+    s.result = sampleEdgeCurve(&flat, curve, &input, set, how, s.record);
+    return s;
+}
+
+TEST(EdgeSampling, StraightProfileScalesToFractions) {
+    InputProfile2 p;
+    straightProfile(p);
+    Sampled s = sample(p, 0, nullptr);
+    ASSERT_EQ(s.result, 0);
+    ASSERT_EQ(s.record.points.count(), 2);
+    EXPECT_EQ(s.record.points[0], Point2(0, 0));
+    EXPECT_EQ(s.record.points[1], Point2(0, 1));
+    EXPECT_EQ(s.record.v[0], 1);
+    EXPECT_EQ(s.record.v[1], 0);
+    EXPECT_EQ(s.record.materials[0], 0);
+    EXPECT_EQ(s.record.materials[1], 0);
+}
+
+TEST(EdgeSampling, FlatEndsGetARimPoint) {
+    InputProfile2 p;
+    // Leaves the axis running outwards, comes back to it running inwards.
+    addPolyline(p, {{0, 0}, {20, 0}, {20, 100}, {0, 100}});
+    Sampled s = sample(p, 0, nullptr);
+    ASSERT_EQ(s.record.points.count(), 6);
+    EXPECT_NEAR(s.record.points[1].x, 0.02, 1e-12);
+    EXPECT_EQ(s.record.points[1].y, 0);
+    EXPECT_NEAR(s.record.points[4].x, 0.02, 1e-12);
+    EXPECT_EQ(s.record.points[4].y, 1);
+}
+
+TEST(EdgeSampling, EachCurveJudgesItsOwnEnds) {
+    InputProfile2 p;
+    addPolyline(p, {{0, 0}, {0, 50}});             // starts straight down
+    addPolyline(p, {{0, 50}, {30, 50}, {0, 100}}); // starts flat outwards
+    EXPECT_EQ(sample(p, 0, nullptr).record.points.count(), 2);
+    EXPECT_EQ(sample(p, 1, nullptr).record.points.count(), 4);
+}
+
+TEST(EdgeSampling, MeshingSplitsLongSegments) {
+    InputProfile2 p;
+    straightProfile(p);
+    // Depth 12: the straight side is 12 units long; at 5 units it becomes three pieces.
+    struct Case {
+        double length, depth;
+        int32_t points;
+    } cases[] = {{5, 12, 4}, {0, 12, 2}, {-1, 12, 2}, {12, 12, 2}, {3, 12, 6}};
+    for (const Case& c : cases) {
+        Sampled s = sample(p, 0, nullptr, EdgeSampling{c.length, c.depth, 1});
+        ASSERT_EQ(s.record.points.count(), c.points) << c.length;
+        for (int32_t i = 0; i < c.points; ++i) EXPECT_NEAR(s.record.points[i].y, double(i) / (c.points - 1), 1e-12);
+    }
+}
+
+TEST(EdgeSampling, IntervalsSplitTheBands) {
+    InputProfile2 p;
+    straightProfile(p);
+    MtlIntervalSet set(0);
+    set.splitAt(0.5);
+    set.setMaterial(1, 3);
+    Sampled s = sample(p, 0, &set);
+    ASSERT_EQ(s.result, 0);
+    ASSERT_EQ(s.record.points.count(), 3);
+    EXPECT_EQ(s.record.points[1], Point2(0, 0.5));
+    EXPECT_EQ(s.record.v[1], 0.5);
+    const int32_t materials[3] = {0, 3, 3};
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(s.record.materials[i], materials[i]) << i;
+}
+
+TEST(EdgeSampling, FailuresAndClosedCurves) {
+    SweepRecord r;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sampleEdgeCurve(nullptr, 0, nullptr, nullptr, {}, r), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "bad sweep profile (1)!\n");
+
+    // A closed curve is closed once: its last point comes back to the first.
+    InputProfile2 p;
+    addPolyline(p, {{0, 0}, {10, 50}, {0, 100}, {-10, 50}, {0, 0}}, true);
+    Sampled s = sample(p, 0, nullptr);
+    ASSERT_GE(s.record.points.count(), 5);
+    EXPECT_EQ(*s.record.points.fromEnd(0), s.record.points[0]);
+    EXPECT_NE(*s.record.points.fromEnd(1), s.record.points[0]);
+    // A curve index past the flattened curves samples nothing.
+    EXPECT_EQ(sample(p, 3, nullptr).record.points.count(), 0);
+}
+
+} // namespace
+} // namespace qx
