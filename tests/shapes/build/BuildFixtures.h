@@ -58,6 +58,7 @@ public:
     StyleValues v;
     InputProfile2 perim, hole;
     bool hasPerim = true, hasHole = true;
+    bool perimFlattens = true, holeFlattens = true;
     std::map<std::pair<bool, int32_t>, MtlIntervalSet> intervals;
 
     StyleValues values() override { return v; }
@@ -68,6 +69,7 @@ public:
     const PolyMesh2* edgeCurves(bool isPerim, double step, double crease) override {
         PolyMesh2& out = isPerim ? perimFlat : holeFlat;
         out.clear();
+        if (!(isPerim ? perimFlattens : holeFlattens)) return nullptr;
         if (edgeCurveCount(isPerim) < 0 || (isPerim ? perim : hole).flatten(step, crease, out) != 0) return nullptr;
         return &out;
     }

@@ -1,0 +1,262 @@
+#include "shapes/build/EdgeSweep.h"
+
+#include "shapes/build/FaceLoops.h"
+#include "shapes/build/MeshBuild.h"
+#include "shapes/build/TangentFrames.h"
+#include "shapes/loops/OutlineOffset.h"
+#include "tests/shapes/build/BuildFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qx {
+namespace {
+
+using namespace test;
+
+// Loops as the face stage leaves them: added, oriented by nesting.
+PolyShape2 faceOf(std::initializer_list<Array<Point2>> loops) {
+    PolyShape2 shape;
+    Array<Point2> n(0, 10);
+    for (const Array<Point2>& l : loops) shape.addLoop(l, n);
+    finishFaceLoops(shape, 0, 0, 0.1);
+    return shape;
+}
+
+struct Built {
+    int32_t result;
+    std::string out;
+};
+
+Built build(const PolyShape2& face, PolylineStyle& style, PolyMesh& caps, PolyMesh& mesh, BuildSettings how = {}) {
+    testing::internal::CaptureStdout();
+    Built b;
+    b.result = buildCapsAndSides(face, true, style, how, caps, mesh);
+    b.out = testing::internal::GetCapturedStdout();
+    return b;
+}
+
+TEST(EdgeSweep, SquareExtrudedStraight) {
+    PolylineStyle style;
+    style.v.depth = 10;
+    straightProfile(style.perim);
+    straightProfile(style.hole);
+    PolyShape2 face = faceOf({square(0, 0, 1)});
+    PolyMesh caps, mesh;
+    ASSERT_EQ(build(face, style, caps, mesh).result, 0);
+    EXPECT_EQ(mesh.vertexCount(), 16);
+    EXPECT_EQ(mesh.normalCount(), 16);
+    EXPECT_EQ(mesh.uvCount(), 18);
+    EXPECT_EQ(mesh.polygonCount(), 6);
+    // Caps first (8 vertices), then ring 0 at z = 0 and ring 1 at z = -10.
+    Array<Point2> P = square(0, 0, 1), N(0, 4);
+    closedOutlineNormals(P, N);
+    for (int32_t ring = 0; ring < 2; ++ring) {
+        for (int32_t i = 0; i < 4; ++i) {
+            const int32_t v = 8 + 4 * ring + i;
+            EXPECT_EQ(mesh.getVertex(v), Vector3(P[i].x, P[i].y, -10.0 * ring));
+            EXPECT_NEAR(mesh.getNormal(v).x, N[i].x, 1e-12);
+            EXPECT_NEAR(mesh.getNormal(v).y, N[i].y, 1e-12);
+            EXPECT_EQ(mesh.getNormal(v).z, 0);
+        }
+        // The perim seam closes u at 1.
+        EXPECT_EQ(mesh.getUV(8 + 5 * ring + 4), Vector3(1, 1 - ring, 0));
+    }
+    EXPECT_TRUE(closedByPositions(mesh));
+    EXPECT_NEAR(capArea(mesh, 0), 1, 1e-12);
+}
+
+TEST(EdgeSweep, MeshesOfSimpleOutlinesAreClosed) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Point2> profile;
+        int32_t mitre;
+    } cases[] = {
+        {"straight", {{0, 0}, {0, 100}}, 0},
+        {"bulge, fast mitre", {{0, 0}, {10, 30}, {10, 70}, {0, 100}}, 0},
+        {"bulge, complex mitre", {{0, 0}, {10, 30}, {10, 70}, {0, 100}}, 1},
+    };
+    for (const Case& c : cases) {
+        PolylineStyle style;
+        style.v.depth = 10;
+        style.v.mitreMethod = c.mitre;
+        addPolyline(style.perim, c.profile);
+        addPolyline(style.hole, c.profile);
+        PolyShape2 face = faceOf({regular(12, {0, 0}, 20), square(-5, -5, 10)});
+        PolyMesh caps, mesh;
+        ASSERT_EQ(build(face, style, caps, mesh, BuildSettings{1, 0.5, 179}).result, 0) << c.what;
+        EXPECT_TRUE(closedByPositions(mesh)) << c.what;
+        const double ngon = 0.5 * 12 * 400 * std::sin(2 * M_PI / 12);
+        EXPECT_NEAR(capArea(mesh, 0), ngon - 100, 1e-9) << c.what;
+    }
+}
+
+TEST(EdgeSweep, TextureSeamsFollowNesting) {
+    // Outline, hole, island in the hole: u runs up, down, up; each seam closes u where its loop's u runs to.
+    PolylineStyle style;
+    style.v.depth = 4;
+    style.v.partMask = 12;
+    straightProfile(style.perim);
+    straightProfile(style.hole);
+    PolyShape2 face = faceOf({square(0, 0, 30), square(5, 5, 20), square(10, 10, 10)});
+    PolyMesh caps, mesh;
+    ASSERT_EQ(build(face, style, caps, mesh).result, 0);
+    ASSERT_EQ(mesh.uvCount(), 3 * 2 * 5);
+    struct Seam {
+        double first, second, seam;
+    } want[3];
+    for (int32_t l = 0; l < 3; ++l) {
+        want[l] = {mesh.getUV(10 * l).x, mesh.getUV(10 * l + 1).x, mesh.getUV(10 * l + 4).x};
+    }
+    // Loops come in nesting order of the set: the outline, the hole, the island.
+    EXPECT_EQ(want[0].first, 0);
+    EXPECT_GT(want[0].second, 0);
+    EXPECT_EQ(want[0].seam, 1);
+    EXPECT_EQ(want[1].first, 1);
+    EXPECT_LT(want[1].second, 1);
+    EXPECT_EQ(want[1].seam, 0);
+    EXPECT_EQ(want[2].first, 0);
+    EXPECT_GT(want[2].second, 0);
+    EXPECT_EQ(want[2].seam, 1);
+}
+
+TEST(EdgeSweep, ClosedProfileCurvesJoinTheirLastBandOntoTheFirstRing) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Point2> profile;
+        bool joined;
+    } cases[] = {
+        // The closing edge runs back up against the first: a cusp keeps its own vertices.
+        {"cusp", {{0, 0}, {0, 50}, {10, 100}, {0, 100}, {0, 0}}, false},
+        {"running on", {{0, 50}, {0, 100}, {10, 100}, {10, 0}, {0, 0}, {0, 50}}, true},
+    };
+    for (const Case& c : cases) {
+        PolylineStyle style;
+        style.v.depth = 10;
+        style.v.partMask = 4;
+        addPolyline(style.perim, c.profile, true);
+        PolyShape2 face = faceOf({square(0, 0, 40)});
+        PolyMesh caps, mesh;
+        ASSERT_EQ(build(face, style, caps, mesh, BuildSettings{1, 0.5, 179}).result, 0) << c.what;
+        // The last ring's vertices are referenced by no polygon when the faces close onto the first ring.
+        std::vector<int32_t> used(mesh.vertexCount(), 0);
+        for (int32_t i = 0; i < mesh.polygonCount(); ++i)
+            for (int32_t k = 0; k < mesh.polygon(i).count; ++k) used[mesh.polygon(i).vertexList[k]] = 1;
+        const int32_t n = mesh.vertexCount();
+        EXPECT_EQ(used[n - 1] == 0, c.joined) << c.what;
+    }
+}
+
+TEST(EdgeSweep, CollapsingBandsGiveTrianglesOrNothing) {
+    PolyMesh mesh;
+    // Two rings of a triangle loop: the second collapses one corner onto the next, the third all onto one point.
+    const Point2 ring0[3] = {{0, 0}, {4, 0}, {0, 4}}, ring1[3] = {{1, 1}, {1, 1}, {1, 2}},
+                 ring2[3] = {{1, 1}, {1, 1}, {1, 1}};
+    for (const Point2* ring : {ring0, ring1, ring2}) {
+        for (int32_t i = 0; i < 3; ++i) {
+            mesh.addVertex(Vector3(ring[i].x, ring[i].y, 0));
+            mesh.addUV(Vector3());
+            mesh.addNormal(Vector3());
+        }
+        mesh.addUV(Vector3());
+    }
+    // addSideFaces reads the last two rings' texture vertices: build band 0-1 with the first two rings only.
+    PolyMesh band;
+    band.copyFrom(mesh);
+    addSideFaces(mesh, 3, 2, 3, 6);
+    EXPECT_EQ(mesh.polygonCount(), 0);
+
+    PolyMesh first;
+    for (int32_t i = 0; i < 6; ++i) {
+        first.addVertex(mesh.getVertex(i));
+        first.addNormal(Vector3());
+    }
+    for (int32_t i = 0; i < 8; ++i) first.addUV(Vector3());
+    addSideFaces(first, 3, 2, 0, 3);
+    ASSERT_EQ(first.polygonCount(), 3);
+    EXPECT_EQ(first.polygon(0).count, 3); // the collapsed corner: a triangle
+    EXPECT_EQ(first.polygon(1).count, 4);
+    EXPECT_EQ(first.polygon(2).count, 4);
+    EXPECT_EQ(first.polygon(2).section, 2);
+}
+
+TEST(EdgeSweep, LongLoopsGetSidesAlongTheirWholeLength) {
+    PolylineStyle style;
+    style.v.depth = 5;
+    style.v.partMask = 4;
+    straightProfile(style.perim);
+    PolyShape2 face = faceOf({regular(5000, {0, 0}, 200)});
+    PolyMesh caps, mesh;
+    ASSERT_EQ(build(face, style, caps, mesh).result, 0);
+    EXPECT_EQ(mesh.polygonCount(), 5000);
+    EXPECT_EQ(mesh.vertexCount(), 10000);
+    // Reading the long loop left the face's shape able to give its caps after it.
+    PolyShape2 again(face);
+    PolyMesh capMesh;
+    style.v.partMask = 1;
+    ASSERT_EQ(build(again, style, capMesh, mesh).result, 0);
+    EXPECT_NEAR(capArea(mesh, 0), 0.5 * 5000 * 40000 * std::sin(2 * M_PI / 5000), 1e-6);
+}
+
+TEST(EdgeSweep, SamplingFailuresEndTheBuild) {
+    PolylineStyle style;
+    style.v.depth = 5;
+    straightProfile(style.perim);
+    straightProfile(style.hole);
+    PolyShape2 face = faceOf({square(0, 0, 10), square(2, 2, 2)});
+    struct Case {
+        bool perimCurves, holeCurves;
+        const char* out;
+    } cases[] = {
+        {false, true, "bad sweep profile (1)!\n"},
+        {true, false, "bad sweep profile (1)!\nbad hole path.\n"},
+    };
+    for (const Case& c : cases) {
+        style.perimFlattens = c.perimCurves;
+        style.holeFlattens = c.holeCurves;
+        PolyMesh caps, mesh;
+        Built b = build(face, style, caps, mesh);
+        EXPECT_EQ(b.result, -1) << c.out;
+        // After the weld's own report.
+        EXPECT_EQ(b.out.substr(b.out.find("bad")), c.out);
+        EXPECT_GT(mesh.polygonCount(), 0) << "the caps stay";
+    }
+}
+
+TEST(EdgeSweep, ArcParamsCountTheClosingEdge) {
+    Array<double> u(0, 4);
+    EXPECT_EQ(computeArcParams(square(0, 0, 1), u), 0);
+    ASSERT_EQ(u.count(), 4);
+    EXPECT_EQ(u[0], 0);
+    EXPECT_EQ(u[1], 0.25);
+    EXPECT_EQ(u[3], 0.75);
+    EXPECT_EQ(computeArcParams(points({{1, 1}, {1, 1}}), u), -1);
+}
+
+TEST(TangentFrames, CapsAndSlivers) {
+    PolylineStyle style;
+    style.v.depth = 2;
+    straightProfile(style.perim);
+    PolyShape2 face = faceOf({square(0, 0, 3)});
+    PolyMesh caps, mesh;
+    ASSERT_EQ(build(face, style, caps, mesh).result, 0);
+    Array<Vector3> T(0, 10), B(0, 10);
+    computeTangents(mesh, T, B);
+    ASSERT_EQ(T.count(), mesh.uvCount());
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR((T[i] - Vector3(1, 0, 0)).length(), 0, 1e-12) << i;
+        EXPECT_NEAR((B[i] - Vector3(0, 1, 0)).length(), 0, 1e-12) << i;
+        EXPECT_NEAR((T[4 + i] - Vector3(-1, 0, 0)).length(), 0, 1e-12) << i;
+    }
+
+    Vector3 t, b;
+    const Vector3 z;
+    EXPECT_EQ(faceTangentFrame(z, Vector3(1, 0, 0), Vector3(2, 1e-7, 0), z, z, z, t, b), -1);
+    ASSERT_EQ(faceTangentFrame(z, Vector3(1, 0, 0), Vector3(0, 1, 0), z, z, z, t, b), 0);
+    EXPECT_EQ(t, Vector3());
+    EXPECT_EQ(b, Vector3());
+}
+
+} // namespace
+} // namespace qx
