@@ -4,6 +4,7 @@
 #include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
+#include "scene/profile/ProfileL.h"
 #include "tests/scene/style/StyleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,38 @@ TEST_F(StyleCopy, SceneCopyGoesThroughTheClassTable) {
     auto* targetDefault = new ObjectXStyle(&to, "defaultObjXStyle", 15);
     EXPECT_EQ(copyObjectIntoScene(to, *d, 2, nullptr), targetDefault);
     EXPECT_EQ(targetDefault->depth(), 30.0);
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// With the scene library's own library profile class: every copy of a style names the target's one profile of that
+// name, which keeps its own index.
+TEST(StyleCopyLibrary, LibraryEdgeProfilesAreNeverDuplicated) {
+    resetMemberClasses();
+    SceneX from, to;
+    auto* bevel = new ProfileL(&from, "Bevel, Medium");
+    bevel->setLibIdx(8);
+    auto* s = new ObjectXStyle(&from, "style", 15);
+    s->setPerimProfile("Bevel, Medium");
+    auto* first = new ObjectXStyle(&to, *s, 2);
+    ASSERT_NE(first->perimProfile(), nullptr);
+    EXPECT_STREQ(first->perimProfile()->className(), "ProfileL");
+    EXPECT_EQ(static_cast<ProfileL*>(first->perimProfile())->libIdx(), 8);
+    EXPECT_EQ(to.profileCount(), 1);
+
+    bevel->setLibIdx(9);
+    auto* t = new ObjectXStyle(&to, "mine", 15);
+    t->assign(*s);
+    auto* second = new ObjectXStyle(&to, *s, 2);
+    EXPECT_EQ(t->perimProfile(), first->perimProfile());
+    EXPECT_EQ(second->perimProfile(), first->perimProfile());
+    EXPECT_EQ(static_cast<ProfileL*>(first->perimProfile())->libIdx(), 8);
+    EXPECT_EQ(to.profileCount(), 1);
+    resetMemberClasses();
 }
 
 } // namespace
