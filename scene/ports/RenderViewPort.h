@@ -1,0 +1,84 @@
+// RenderViewPort: the frame renderer's front end as the project document sees it: the render settings and OpenGL
+// drawing state that project text stores, and the scene to render. The document makes one through the installed
+// maker (the renderer installs its own); until then a plain holder of the values stands in.
+#pragma once
+
+#include "scene/math/ColorRGBA.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class SceneX;
+
+struct RenderSettings {
+    double width = 320.0;
+    double height = 240.0;
+    int32_t resolution = 72;
+    double dotsPerInch = 72.0;
+    // 4 renders an alpha channel, 3 does not.
+    uint8_t alphaMode = 4;
+    int32_t antiAliasLevel = 1;
+    // Bit 0: render shadows.
+    int32_t flags = 1;
+    int32_t shadowMapSize = 512;
+};
+
+struct GLDrawState {
+    // 0 flat, 2 smooth.
+    uint8_t shading = 2;
+    uint8_t groundPlane = 1;
+    ColorRGBA background = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    float groundHeight = 0.0f;
+};
+
+class RenderViewPort {
+public:
+    enum Method : uint8_t { kSoftware = 1, kHiQualityGL = 2 };
+
+    virtual ~RenderViewPort() = default;
+
+    void getRenderSize(double& width, double& height) const {
+        width = settings.width;
+        height = settings.height;
+    }
+    virtual void setRenderSize(double width, double height) {
+        settings.width = width;
+        settings.height = height;
+    }
+    int32_t getRenderResolution() const { return settings.resolution; }
+    virtual void setRenderResolution(int32_t resolution) { settings.resolution = resolution; }
+    double getRenderDPI() const { return settings.dotsPerInch; }
+    virtual void setRenderDPI(double dpi) { settings.dotsPerInch = dpi; }
+    int32_t getAntiAliasLevel() const { return settings.antiAliasLevel; }
+    virtual void setAntiAliasLevel(int32_t level) { settings.antiAliasLevel = level; }
+    virtual void setUseAlphaMask(bool on) { settings.alphaMode = on ? 4 : 3; }
+    void setBackgroundColour(const ColorRGBA& colour) { drawState.background = colour; }
+    // A window-library colour of 16-bit channels, fully opaque.
+    void setBackgroundColor(uint16_t red, uint16_t green, uint16_t blue) {
+        drawState.background = ColorRGBA(red / 65535.0f, green / 65535.0f, blue / 65535.0f, 1.0f);
+    }
+    // The scene to render and the sub-mode (0 frame); the last rendered image is dropped.
+    virtual void setScene(SceneX* scene, int32_t subMode) {
+        scene_ = scene;
+        subMode_ = subMode;
+    }
+    SceneX* scene() const { return scene_; }
+    int32_t subMode() const { return subMode_; }
+
+    uint8_t method = kSoftware;
+    RenderSettings settings;
+    GLDrawState drawState;
+
+private:
+    SceneX* scene_ = nullptr;
+    int32_t subMode_ = 0;
+};
+
+// Makes the render view of a new project document; the renderer installs its own maker. Null restores the plain
+// holder.
+using RenderViewMaker = RenderViewPort* (*)();
+void setRenderViewMaker(RenderViewMaker maker);
+RenderViewPort* makeRenderView();
+
+} // namespace qx

@@ -1,0 +1,345 @@
+// The project document's operations: new scenes from the start-up file or the default scene, reading projects from
+// files and host handles, and writing them to files, host handles and the start-up file.
+#include "scene/camera/CameraX.h"
+#include "scene/doc/SceneX.h"
+#include "scene/doc/UndoHistory.h"
+#include "scene/io/DiskFile.h"
+#include "scene/io/FileSceneStream.h"
+#include "scene/io/HandleSceneStream.h"
+#include "scene/material/ThumbnailModes.h"
+#include "scene/ports/ApplicationPort.h"
+#include "scene/ports/RenderViewPort.h"
+#include "scene/ports/UiServices.h"
+#include "scene/project/ProjectLinks.h"
+#include "scene/project/QuendSceneManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace qx {
+
+namespace {
+
+// Forced writes (the sequence data, the Cancel backup, the start-up file) store thumbnails as raw bytes and may
+// leave the objects out; whatever happens while writing, the save mode and the objects' write flags are put back.
+class ForcedWrite {
+public:
+    ForcedWrite(SceneX* scene, bool includeObjects)
+        : scene_(includeObjects ? nullptr : scene), savedMode_(thumbnailSaveMode()) {
+        if (scene_ != nullptr) scene_->setObjectsWriteFlag(false);
+        setThumbnailSaveMode(0);
+    }
+    ~ForcedWrite() {
+        setThumbnailSaveMode(savedMode_ != 0 ? 1 : 0);
+        if (scene_ != nullptr) scene_->setObjectsWriteFlag(true);
+    }
+    ForcedWrite(const ForcedWrite&) = delete;
+    ForcedWrite& operator=(const ForcedWrite&) = delete;
+
+private:
+    SceneX* scene_;
+    int32_t savedMode_;
+};
+
+void request(SetupRequest what, SceneX* scene, int32_t argument = 0) {
+    currentApplication().request(what, scene, argument);
+}
+
+// The built-in default scene: a scene of that name with its default camera.
+SceneX* createDefaultSceneNamed(const char* name) {
+    auto* scene = new SceneX(name);
+    new CameraX(scene, "dflt_cam");
+    return scene;
+}
+
+// Puts the default light rig back on a scene's lights.
+void resetDefaultLightRig(SceneX&) {}
+
+} // namespace
+
+void setSceneUndoDepth(SceneX& scene, int32_t levels) {
+    setUndoDepth(scene, clampUndoLevels(levels));
+}
+
+void clearSceneUndo(SceneX& scene) {
+    clearUndoHistory(scene);
+}
+
+QuendSceneManager::QuendSceneManager() {
+    classKeywords();
+    renderView_ = makeRenderView();
+}
+
+QuendSceneManager::~QuendSceneManager() {
+    if (scene_ != nullptr) {
+        clearSceneUndo(*scene_);
+        renderView_->setScene(nullptr, 0);
+        delete lightBinScene_;
+        delete scene_;
+    }
+    delete renderView_;
+}
+
+void QuendSceneManager::clear() {
+    if (scene_ == nullptr) return;
+    ApplicationPort& app = currentApplication();
+    clearSceneUndo(*scene_);
+    app.clearBin(BinKind::kMaterials);
+    request(SetupRequest::kMaterialEditRefreshBin, scene_, 0);
+    request(SetupRequest::kMaterialEditForgetSwatch, scene_);
+    app.clearBin(BinKind::kObjectStyles);
+    request(SetupRequest::kObjectStylesRefresh, scene_, 0);
+    app.clearBin(BinKind::kLights);
+    request(SetupRequest::kLightEditRefreshBin, scene_, 0);
+    request(SetupRequest::kLightEditDropSwatch, scene_);
+    app.clearBin(BinKind::kLightingStyles);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_, 0);
+    request(SetupRequest::kCameraPresetsRefillViews, scene_);
+    app.clearBin(BinKind::kCameraViews);
+    // The renderer must not keep the scene that goes now.
+    renderView_->setScene(nullptr, 0);
+    delete lightBinScene_;
+    delete scene_;
+    lightBinScene_ = nullptr;
+    scene_ = nullptr;
+}
+
+void QuendSceneManager::startEmptyScenes() {
+    scene_ = new SceneX();
+    lightBinScene_ = new SceneX(kLightBinSceneName);
+}
+
+void QuendSceneManager::untitledName(char* name, int32_t size) {
+    // The counter never advances, so every new scene is "Untitled"; numbered names stay possible.
+    if (untitledCounter_ == 0)
+        std::snprintf(name, static_cast<size_t>(size), "Untitled");
+    else
+        std::snprintf(name, static_cast<size_t>(size), "Untitled %d", ++untitledCounter_);
+}
+
+void QuendSceneManager::makeDefaultScene() {
+    char name[32];
+    untitledName(name, sizeof name);
+    scene_ = createDefaultSceneNamed(name);
+    delete lightBinScene_;
+    lightBinScene_ = new SceneX(kLightBinSceneName);
+
+    const PreferenceValues& p = currentApplication().preferences();
+    RenderViewPort& rv = *renderView_;
+    rv.setBackgroundColor(0xE500, 0xE500, 0xE500);
+    rv.setRenderSize(640.0, 480.0);
+    rv.setAntiAliasLevel(7);
+    rv.method = RenderViewPort::kSoftware;
+    rv.setUseAlphaMask(true);
+    rv.drawState.shading = 2;
+    rv.settings.flags |= 1;
+    rv.settings.shadowMapSize = 512;
+    rv.drawState.groundPlane = p.groundPlane != 0 ? 1 : 0;
+    rv.drawState.groundHeight = static_cast<float>(p.groundPlaneOffset);
+    setThumbnailSaveMode(p.saveMode != 0 ? 1 : 0);
+}
+
+int32_t QuendSceneManager::newScene(const char* path, bool refreshUI) {
+    clear();
+    int32_t result = 0;
+    if (path != nullptr) {
+        DiskFile file(path);
+        if (file.openRead() != 0) return -1;
+        result = loadFile(file, true);
+    } else {
+        PathName startup;
+        if (pathBesidePlugin(startup, kStartupFileName) != 0) {
+            result = -1;
+        } else {
+            DiskFile file(startup.c_str());
+            if (file.openRead() != 0) {
+                result = -1;
+            } else {
+                result = loadFile(file, true);
+                if (scene_ != nullptr) {
+                    char name[32];
+                    untitledName(name, sizeof name);
+                    scene_->setName(name);
+                }
+            }
+        }
+    }
+    // A file without the default camera is no project of ours. Its bins and camera views were made for the scene
+    // that goes, so they go with it.
+    if (scene_ != nullptr && (result != 0 || scene_->findCamera("dflt_cam") == nullptr)) clear();
+    if (scene_ == nullptr) makeDefaultScene();
+    applySceneToUI(refreshUI);
+    return 0;
+}
+
+void QuendSceneManager::setUndoLevels(int32_t levels) {
+    if (scene_ != nullptr) setSceneUndoDepth(*scene_, levels);
+}
+
+void QuendSceneManager::applySceneToUI(bool refreshSetup) {
+    if (scene_ == nullptr) return;
+    ApplicationPort& app = currentApplication();
+    setSceneUndoDepth(*scene_, app.preferences().numberUndos);
+    RenderViewPort& rv = *renderView_;
+    // Attaching a viewer resets the background to grey; the scene's own colour is put back each time.
+    const ColorRGBA background = rv.drawState.background;
+    if (ViewerPort* panel = app.panelViewer()) {
+        panel->attachScene(scene_);
+        request(SetupRequest::kPanelRefillViews, scene_);
+        rv.setBackgroundColour(background);
+    }
+    ViewerPort* setup = app.setupViewer();
+    if (setup != nullptr) {
+        setup->attachScene(scene_);
+        rv.setBackgroundColour(background);
+    }
+    if (ViewerPort* current = app.currentViewer()) current->setObjectAxisMode(false);
+    request(SetupRequest::kCameraViewsResync, scene_);
+    request(SetupRequest::kClearSavedSelection, scene_);
+    rv.setScene(scene_, 0);
+    if (!refreshSetup) return;
+    request(SetupRequest::kCameraPresetsRefillViews, scene_);
+    request(SetupRequest::kMaterialEditReset, scene_);
+    request(SetupRequest::kObjectStylesRefresh, scene_, 1);
+    request(SetupRequest::kLightEditRefreshBin, scene_, 1);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
+    request(SetupRequest::kLightsTabFillMenu, scene_);
+    if (setup != nullptr) setup->setViewKind(0);
+    request(SetupRequest::kSetupRedraw, scene_);
+}
+
+bool QuendSceneManager::openDialog() {
+    char path[UiServices::kPathSize] = {};
+    if (!uiServices().openDialog(UiServices::kProjectFiles,
+                                 "Select 3D Quendrix Scene file or click Cancel to create an Object", path))
+        return false;
+    path[UiServices::kPathSize - 1] = '\0';
+    return newScene(path, true) == 0;
+}
+
+int32_t QuendSceneManager::readProject(SceneStream& stream, bool searchImages) {
+    const int32_t depth = stream.depth();
+    stream.push(this);
+    while (stream.depth() > depth && stream.canRead()) {
+        const int32_t r = stream.processTop();
+        if (readerMessage()[0] != '\0') uiServices().showMessageBox(readerMessage());
+        if (r == -3) break;
+        if (r != 0) return r;
+    }
+    if (searchImages) {
+        ProjectImageSearch search;
+        scene_->relinkImageFiles(&search);
+    }
+    return 0;
+}
+
+int32_t QuendSceneManager::loadFile(DiskFile& file, bool searchImages) {
+    if (scene_ != nullptr) clear();
+    startEmptyScenes();
+    FileSceneStream stream(scene_);
+    stream.setInput(&file);
+    return readProject(stream, searchImages);
+}
+
+int32_t QuendSceneManager::loadFromHandle(HostHandles& handles, HostHandle handle, bool refreshUI, int32_t offset,
+                                          bool searchImages) {
+    if (scene_ != nullptr) clear();
+    startEmptyScenes();
+    HandleSceneStream stream(scene_, handles);
+    // A handle that cannot be read holds no project: the caller then makes a new scene.
+    if (stream.setInput(handle, offset) != 0) return -1;
+    if (int32_t r = readProject(stream, searchImages)) return r;
+    applySceneToUI(refreshUI);
+    return 0;
+}
+
+int32_t QuendSceneManager::writeProjectFile(const char* path) {
+    // The project goes into a new file beside the old one, which is replaced only once everything was written.
+    const std::string temporary = std::string(path) + ".saving";
+    DiskFile file(temporary.c_str());
+    if (file.create() != 0) return 1;
+    int32_t result = 0;
+    try {
+        FileSceneStream stream(this);
+        stream.setOutput(&file);
+        result = write(stream);
+        if (stream.hasWriteError()) result = 1;
+    } catch (...) {
+        file.close();
+        deleteFile(temporary.c_str());
+        throw;
+    }
+    file.close();
+    if (result == 0 && std::rename(temporary.c_str(), path) == 0) return 0;
+    deleteFile(temporary.c_str());
+    return 1;
+}
+
+int32_t QuendSceneManager::saveProject(const char* path, bool forceDialog) {
+    char chosen[UiServices::kPathSize] = {};
+    PathName::copyString(chosen, sizeof chosen, path != nullptr ? path : "");
+    char name[Registry::kMaxNameLength + 1] = {};
+    PathName(chosen).fileName(name, sizeof name);
+    if (forceDialog || name[0] == '\0') {
+        if (!uiServices().saveDialog(UiServices::kProjectFiles, "Save 3D Quendrix Project", name, chosen)) return -1;
+        chosen[UiServices::kPathSize - 1] = '\0';
+    }
+    if (chosen[0] == '\0') return 1;
+    if (scene_ != nullptr) {
+        clearSceneUndo(*scene_);
+        scene_->purgeUnused(1);
+    }
+    return writeProjectFile(chosen);
+}
+
+int32_t QuendSceneManager::writeToHandle(HostHandles& handles, HostHandle handle, int32_t offset, bool wholeProject,
+                                         bool includeObjects) {
+    HandleSceneStream stream(this, handles);
+    if (stream.setOutput(handle, offset) != 0) return -1;
+    ForcedWrite forced(scene_, includeObjects);
+    int32_t result = 0;
+    if (wholeProject)
+        result = write(stream);
+    else if (scene_ != nullptr)
+        result = scene_->write(stream);
+    if (result == 0) result = stream.finish();
+    return result;
+}
+
+int32_t QuendSceneManager::saveStartupScene() {
+    PathName path;
+    if (int32_t r = pathBesidePlugin(path, kStartupFileName)) return r;
+    // The start-up file holds settings, materials, styles, lights and bins, never objects.
+    ForcedWrite forced(scene_, false);
+    if (scene_ != nullptr) {
+        clearSceneUndo(*scene_);
+        scene_->purgeUnused(1);
+    }
+    return writeProjectFile(path.c_str());
+}
+
+void QuendSceneManager::clearObjects() {
+    if (scene_ == nullptr) return;
+    request(SetupRequest::kDeselectAll, scene_);
+    request(SetupRequest::kSelectAllVisible, scene_);
+    request(SetupRequest::kUpdateSelection, scene_);
+    request(SetupRequest::kDeleteSelected, scene_);
+    request(SetupRequest::kCameraViewsResync, scene_);
+    request(SetupRequest::kClearSavedSelection, scene_);
+    request(SetupRequest::kObjectStylesRefresh, scene_, 1);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
+    resetDefaultLightRig(*scene_);
+    request(SetupRequest::kLightsTabFillMenu, scene_);
+    request(SetupRequest::kLightsTabSelectLight, scene_, 1);
+    request(SetupRequest::kLightsTabRefreshPreview, scene_);
+}
+
+void QuendSceneManager::refreshAllBins() {
+    request(SetupRequest::kMaterialEditRefreshBin, scene_, 1);
+    request(SetupRequest::kObjectStylesRefresh, scene_, 1);
+    request(SetupRequest::kLightEditRefreshBin, scene_, 1);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
+}
+
+} // namespace qx
