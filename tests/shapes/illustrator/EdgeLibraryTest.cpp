@@ -1,17 +1,21 @@
 // The edge library is read as artwork profiles, so its tests live with the shape classes that read them.
 #include "scene/profile/EdgeLibrary.h"
 
+#include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/StringListStream.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/profile/ProfileL.h"
+#include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
 #include "tests/scene/doc/TextStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -292,6 +296,79 @@ TEST_F(EdgeLibrary, OutlinesAreRebuiltOnlyWhenNeeded) {
     profile.getOutlines(0.5, 20, &third);
     EXPECT_NE(third, second);
     EXPECT_EQ(third, profile.stamp());
+}
+
+TEST_F(EdgeLibrary, LibraryProfileLookupAndCreation) {
+    EXPECT_EQ(findLibraryProfile("Wavey"), 106);
+    EXPECT_EQ(findLibraryProfile("No such edge"), 8); // "Bevel, Medium"
+    SceneX scene("s");
+    Profile* first = createLibraryProfile(&scene, 12);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name(), "Bevel, Power Grooves");
+    EXPECT_EQ(dynamic_cast<ProfileL*>(first)->libIdx(), 12);
+    EXPECT_EQ(first->sourceCurves()->curveCount(), 1);
+    EXPECT_EQ(createLibraryProfile(&scene, 12), first);
+    EXPECT_EQ(scene.profileCount(), 1);
+    EXPECT_EQ(createLibraryProfile(&scene, 107), nullptr);
+    EXPECT_EQ(createLibraryProfile(nullptr, 1), nullptr);
+}
+
+TEST_F(EdgeLibrary, DefaultSceneEdges) {
+    for (bool withEdge : {true, false}) {
+        SCOPED_TRACE(withEdge);
+        std::unique_ptr<SceneX> scene(createDefaultScene("Untitled", withEdge));
+        auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+        ASSERT_NE(style, nullptr);
+        if (withEdge) {
+            ASSERT_EQ(scene->profileCount(), 1);
+            EXPECT_STREQ(scene->profile(0)->className(), "ProfileL");
+            EXPECT_STREQ(scene->profile(0)->name(), "Bevel, Medium");
+            EXPECT_STREQ(style->perimRef().name(), "Bevel, Medium");
+            EXPECT_STREQ(style->holeRef().name(), "Bevel, Medium");
+            EXPECT_EQ(style->perimProfile(), scene->profile(0));
+        } else {
+            EXPECT_EQ(scene->profileCount(), 0);
+            EXPECT_STRNE(style->perimRef().name(), "Bevel, Medium");
+        }
+    }
+}
+
+TEST_F(EdgeLibrary, PreviewBallIsTheLibrarySphere) {
+    std::unique_ptr<SceneX> scene(createLightingPreviewScene("renderBalls", nullptr));
+    auto* ball = dynamic_cast<ObjectP*>(scene->findObject("ball"));
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->getMesh(0, nullptr)->vertexCount(), 762);
+    EXPECT_STREQ(ball->materialNames()[0].name(), "ballMtl");
+}
+
+TEST_F(EdgeLibrary, Backdrops) {
+    resetBuiltinImages();
+    EXPECT_EQ(swatchBackdrop(), nullptr);
+    EXPECT_EQ(createBuiltinImages(), -1); // the library was loaded before: nothing is made
+    EXPECT_EQ(swatchBackdrop(), nullptr);
+
+    resetEdgeLibrary();
+    ASSERT_EQ(createBuiltinImages(), 0);
+    ASSERT_NE(swatchBackdrop(), nullptr);
+    ASSERT_NE(lightIconBackdrop(), nullptr);
+    int32_t lowest = 255, highest = 0;
+    for (const Backdrop* b : {swatchBackdrop(), lightIconBackdrop()}) {
+        for (int32_t i = 0; i < Backdrop::kSize * Backdrop::kSize; ++i) {
+            EXPECT_EQ(b->rgb[3 * i], b->rgb[3 * i + 1]);
+            EXPECT_EQ(b->rgb[3 * i], b->rgb[3 * i + 2]);
+        }
+    }
+    for (int32_t y = 0; y < Backdrop::kSize; ++y) {
+        for (int32_t x = 0; x < Backdrop::kSize; ++x) {
+            lowest = std::min<int32_t>(lowest, lightIconBackdrop()->level(x, y));
+            highest = std::max<int32_t>(highest, lightIconBackdrop()->level(x, y));
+        }
+    }
+    EXPECT_EQ(lowest, 2);
+    EXPECT_EQ(highest, 205);
+    // The room's floor is nearly white at the bottom, its ceiling darker than its walls.
+    EXPECT_GE(swatchBackdrop()->level(25, 49), 240);
+    EXPECT_LT(swatchBackdrop()->level(25, 2), swatchBackdrop()->level(2, 22));
 }
 
 } // namespace
