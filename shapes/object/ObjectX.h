@@ -27,8 +27,10 @@
 
 namespace qx {
 
+class PolyShape2;
 class Profile;
 class SceneStream;
+struct SweepRecord;
 
 // The software renderer's record of the triangle being shaded, and the set-up record the object fills for it.
 using SurfaceHit = ShadeRequest;
@@ -128,6 +130,16 @@ public:
     bool needsRebuild(int32_t quality);
     int32_t buildMesh(int32_t quality);
     int32_t ensureBuilt(int32_t quality);
+    // Its stages: the face loops (-1 when the face gives none), the caps of a loop set, the edge profiles' curve
+    // counts (-1 without the profile) and samples, and the tangent frames of the built mesh.
+    int32_t faceOutlines(int32_t quality, PolyShape2& shape);
+    int32_t addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh);
+    int32_t edgeCurveCount(int32_t isPerim);
+    int32_t sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out, double depth,
+                              double xScale);
+    int32_t computeTangents();
+    const PolyMesh& capMesh() const { return capMesh_; }
+    const Box3& bounds() const { return bounds_; }
 
 protected:
     uint8_t meshingOn_ = 0;

@@ -1,21 +1,179 @@
-// The rebuild test and the build entry points of ObjectX. The pipeline that fills the mesh from the face loops, the
-// caps and the edge sweep is not in yet: until it is, a build fails and the mesh stays as it is.
+// The rebuild test and the mesh build of ObjectX: face loops, caps, edge sweep and tangent frames (shapes/build), the
+// input stamps recorded by each build and the pivot moved to the centre of the new mesh.
+#include "scene/core/ChangeStamp.h"
+#include "scene/math/Matrix4.h"
 #include "scene/profile/Profile.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/build/Caps.h"
+#include "shapes/build/FaceLoops.h"
+#include "shapes/build/MeshBuild.h"
+#include "shapes/build/PreviewDrawing.h"
+#include "shapes/build/TangentFrames.h"
+#include "shapes/loops/PolyShape2.h"
 #include "shapes/object/ObjectX.h"
 
+#include <cstring>
+
 namespace qx {
+
+namespace {
+
+// A style's edge profile that names nothing counts as stamp 0 and has no curves to sweep.
+uint32_t stampOf(Profile* p) {
+    return p != nullptr ? p->stamp() : 0;
+}
+
+// What the build asks of an object style.
+class StyleInputs : public BuildStyle {
+public:
+    explicit StyleInputs(ObjectXStyle& s) : style(s) {}
+
+    StyleValues values() override {
+        StyleValues v;
+        v.partMask = style.partMask();
+        v.depth = style.depth();
+        v.frontFaceOffset = style.frontFaceOffset();
+        v.spikeAngle = style.spikeAngle();
+        v.pullBackDistance = style.pullBackDistance();
+        v.perimXScale = style.perimXScale();
+        v.holeXScale = style.holeXScale();
+        v.mitreMethod = style.mitreMethod();
+        v.frontSection = style.frontMtlidx();
+        v.backSection = style.backMtlidx();
+        return v;
+    }
+    int32_t edgeCurveCount(bool isPerim) override {
+        const InputProfile2* in = edgeInput(isPerim);
+        return in != nullptr ? in->curveCount() : -1;
+    }
+    const PolyMesh2* edgeCurves(bool isPerim, double step, double crease) override {
+        return isPerim ? style.perimCurves(step, crease) : style.holeCurves(step, crease);
+    }
+    const InputProfile2* edgeInput(bool isPerim) override {
+        Profile* p = isPerim ? style.perimProfile() : style.holeProfile();
+        return p != nullptr ? p->inputProfile() : nullptr;
+    }
+    const MtlIntervalSet* edgeIntervals(bool isPerim, int32_t curve) override {
+        return isPerim ? style.perimProperty(curve) : style.holeProperty(curve);
+    }
+
+private:
+    ObjectXStyle& style;
+};
+
+} // namespace
 
 bool ObjectX::needsRebuild(int32_t quality) {
     if ((flags_ & kRebuildForced) != 0) return true;
     Profile* f = face();
     if (f != nullptr && f->stamp() != builtFaceStamp_) return true;
-    // The style's two change counters and its edge profiles' stamps join the test with the build.
+    if (ObjectXStyle* s = ObjectXStyle::resolve(style_)) {
+        if (s->changeCounter(0) != builtCapsCounter_) return true;
+        if (s->changeCounter(1) != builtEdgeCounter_) return true;
+        if (stampOf(s->perimProfile()) != builtPerimStamp_) return true;
+        if (stampOf(s->holeProfile()) != builtHoleStamp_) return true;
+    }
     return qualityDiffers(quality, flags_) != 0;
 }
 
+int32_t ObjectX::faceOutlines(int32_t quality, PolyShape2& shape) {
+    auto* member = face_.objectAs<SceneMember>();
+    const double step = (quality == 1 ? flatRender_ : flatPreview_) * 0.5;
+    if (faceLoopsFromProfile(member, face_.name(), step, hardShadingAngle(), &builtFaceStamp_, shape) != 0) return -1;
+    ObjectXStyle* s = ObjectXStyle::resolve(style_);
+    if (s == nullptr) return finishFaceLoops(shape, 0, 0, 0);
+    return finishFaceLoops(shape, s->frontFaceOffset(), s->spikeAngle(), s->pullBackDistance());
+}
+
+int32_t ObjectX::addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh) {
+    ObjectXStyle* s = ObjectXStyle::resolve(style_);
+    if (s == nullptr) return -1;
+    return qx::addCaps(loops, depth, CapParts{s->partMask(), s->frontMtlidx(), s->backMtlidx()}, capMesh);
+}
+
+int32_t ObjectX::edgeCurveCount(int32_t isPerim) {
+    ObjectXStyle* s = ObjectXStyle::resolve(style_);
+    return s != nullptr ? StyleInputs(*s).edgeCurveCount(isPerim != 0) : -1;
+}
+
+int32_t ObjectX::sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out, double depth,
+                                   double xScale) {
+    out.clear();
+    ObjectXStyle* s = ObjectXStyle::resolve(style_);
+    if (s == nullptr) return -1;
+    StyleInputs inputs(*s);
+    const bool perim = isPerim != 0;
+    EdgeSampling how;
+    how.meshingLength = meshingOn_ != 0 ? (previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_) : 0.0;
+    how.depth = depth;
+    how.xScale = xScale;
+    const double step = quality == 1 ? flatRender_ : flatPreview_;
+    return sampleEdgeCurve(inputs.edgeCurves(perim, step, hardShadingAngle()), curve, inputs.edgeInput(perim),
+                           inputs.edgeIntervals(perim, curve), how, out);
+}
+
+int32_t ObjectX::computeTangents() {
+    return qx::computeTangents(mesh_, tangents_, bitangents_);
+}
+
 int32_t ObjectX::buildMesh(int32_t quality) {
-    (void)quality;
-    return -1;
+    mesh_.clear();
+    for (Array<Vector3>* a : {&worldVertices_, &worldNormals_, &tangents_, &bitangents_}) a->setGrowStep(100);
+    ObjectXStyle* style = ObjectXStyle::resolve(style_);
+    if (style == nullptr) return -1;
+
+    const bool capsDirty = (face() != nullptr && face()->stamp() != builtFaceStamp_) ||
+                           style->changeCounter(0) != builtCapsCounter_ || qualityDiffers(quality, flags_) != 0 ||
+                           (flags_ & kRebuildForced) != 0;
+    const uint32_t builtAtBest = quality != 0 ? kBuiltAtBest : 0;
+
+    PolyShape2 loops;
+    if (faceOutlines(quality, loops) < 0) {
+        // Nothing to build: an empty object at the origin. The edge stamps stay unrecorded, so the next request
+        // tries again.
+        flags_ = (flags_ & ~(kRebuildForced | kBuiltAtBest)) | kBoundsStale | kWorldCachesStale | builtAtBest;
+        builtCapsCounter_ = style->changeCounter(0);
+        builtEdgeCounter_ = style->changeCounter(1);
+        bounds_.set(Vector3(), Vector3());
+        flags_ &= ~kBoundsStale;
+        transform().setOrigin(Vector3());
+        transform().setOrder("trs");
+        meshStamp_ = bumpStamp(meshStamp_);
+        return 0;
+    }
+
+    StyleInputs inputs(*style);
+    BuildSettings how;
+    how.quality = quality;
+    how.edgeStep = quality == 1 ? flatRender_ : flatPreview_;
+    how.creaseDegrees = hardShadingAngle();
+    how.meshingOn = meshingOn_ != 0;
+    how.tile = previewDrawing() ? draftTileResolution_ : bestTileResolution_;
+    how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
+    if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_) != 0) return -1;
+    computeTangents();
+
+    flags_ = (flags_ & ~(kRebuildForced | kBuiltAtBest)) | kBoundsStale | kWorldCachesStale | builtAtBest;
+    builtCapsCounter_ = style->changeCounter(0);
+    builtEdgeCounter_ = style->changeCounter(1);
+    builtPerimStamp_ = stampOf(style->perimProfile());
+    builtHoleStamp_ = stampOf(style->holeProfile());
+    ensureBuilt(quality);
+    flags_ &= ~kBoundsStale;
+
+    // The pivot moves to the middle of the new mesh (a text face keeps its own origin in x and y) while the object
+    // stays where it is in the world.
+    const Matrix4 M = transform().matrix();
+    Vector3 pivot((bounds_.x.min + bounds_.x.max) * 0.5, (bounds_.y.min + bounds_.y.max) * 0.5,
+                  (bounds_.z.min + bounds_.z.max) * 0.5);
+    if (face() != nullptr && std::strcmp(face()->className(), "ProfileT") == 0) pivot = Vector3(0, 0, pivot.z);
+    transform().setOrigin(pivot);
+    transform().setOrder("trs");
+    transform().setMatrix(M);
+
+    meshStamp_ = bumpStamp(meshStamp_);
+    for (Array<Vector3>* a : {&worldVertices_, &worldNormals_, &tangents_, &bitangents_}) a->shrink();
+    return 0;
 }
 
 int32_t ObjectX::ensureBuilt(int32_t quality) {

@@ -1,0 +1,208 @@
+#include "shapes/object/ObjectX.h"
+
+#include "scene/doc/SceneX.h"
+#include "scene/math/Matrix4.h"
+#include "scene/profile/Profile.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/build/PreviewDrawing.h"
+#include "shapes/loops/OutlineNormals.h"
+#include "tests/shapes/build/BuildFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qx {
+namespace {
+
+using namespace test;
+
+// A profile of editable curves flattened through the common outline cache; the class name is settable so that a
+// test can stand in for a text face.
+class CurveProfile : public Profile {
+public:
+    CurveProfile(SceneInterface* owner, const char* name, const char* cls = "ProfileI")
+        : Profile(owner, name), cls_(cls) {}
+    Registry& keywordTable() override {
+        static Registry t;
+        return t;
+    }
+    const char* className() const override { return cls_; }
+    void markChanged() override {}
+    uint32_t stamp() override { return stamp_; }
+    void touch() override { stamp_ = stamp_ + 1; }
+    InputProfile2* sourceCurves() override { return &curves; }
+    const PolyMesh2* getOutlines(double flat, double crease, uint32_t* stampOut) override {
+        if (fixed.polygonCount() > 0) {
+            if (stampOut != nullptr) *stampOut = stamp_;
+            return &fixed;
+        }
+        return cache.get(curves, flat, crease, stamp_, stampOut);
+    }
+    Box2 bounds() override { return cache.bounds(); }
+
+    InputProfile2 curves;
+    PolyMesh2 fixed; // when set: the outline set as it stands, without flattening
+    OutlineCache cache;
+    uint32_t stamp_ = 1;
+
+private:
+    const char* cls_;
+};
+
+// One closed outline with its outline normals, as flattening gives them for a polygon with smooth corners.
+void setOutline(PolyMesh2& set, const Array<Point2>& pts) {
+    Array<Point2> n(0, 10);
+    computeLoopNormals(pts, n);
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < pts.count(); ++i) {
+        v.push_back(set.addVertex(pts[i]));
+        set.addNormal(n[i]);
+    }
+    set.addPolygon(0, 0, pts.count(), v.data(), 0, nullptr, pts.count(), v.data());
+}
+
+// The mesh, with the build's reports on standard output left out.
+PolyMesh* quietMesh(ObjectX* o, int32_t quality) {
+    testing::internal::CaptureStdout();
+    PolyMesh* m = o->getMesh(quality, nullptr);
+    testing::internal::GetCapturedStdout();
+    return m;
+}
+
+class ObjectXBuild : public testing::Test {
+protected:
+    void SetUp() override {
+        resetPreviewDrawing();
+        face = new CurveProfile(&scene, "face");
+        setOutline(face->fixed, square(0, 0, 1));
+        edge = new CurveProfile(&scene, "edge");
+        straightProfile(edge->curves);
+        style = new ObjectXStyle(&scene, "style", 15);
+        style->setPerimProfile("edge");
+        style->setDepth(10);
+        object = new ObjectX(&scene, "object");
+        object->setFace("face");
+        object->setStyle("style");
+    }
+    SceneX scene;
+    CurveProfile *face = nullptr, *edge = nullptr;
+    ObjectXStyle* style = nullptr;
+    ObjectX* object = nullptr;
+};
+
+TEST_F(ObjectXBuild, SquareExtrudedStraight) {
+    testing::internal::CaptureStdout();
+    PolyMesh* mesh = object->getMesh(1, nullptr);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexCount(), 16);
+    EXPECT_EQ(mesh->normalCount(), 16);
+    EXPECT_EQ(mesh->uvCount(), 18);
+    EXPECT_EQ(mesh->polygonCount(), 6);
+    EXPECT_EQ(object->bounds().z.min, -10);
+    EXPECT_EQ(object->bounds().z.max, 0);
+    EXPECT_EQ(object->tangentArray().count(), 18);
+    EXPECT_FALSE(object->needsRebuild(1));
+    EXPECT_TRUE(closedByPositions(*mesh));
+}
+
+TEST_F(ObjectXBuild, RebuildsOnlyWhatChanged) {
+    ASSERT_NE(quietMesh(object, 0), nullptr);
+    EXPECT_EQ(object->flags() & ObjectX::kBuiltAtBest, 0u);
+    const int32_t* caps = object->capMesh().polygon(0).vertexList;
+    uint32_t stamp = object->meshStamp();
+    int32_t built = 0;
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int32_t quality;
+        bool capsKept;
+    } steps[] = {
+        {"edge profile changed", [&] { edge->touch(); }, 0, true},
+        {"edge counter raised", [&] { style->bumpCounter(1); }, 0, true},
+        {"caps counter raised", [&] { style->bumpCounter(0); }, 0, false},
+        {"best quality asked", [] {}, 1, false},
+        {"draft quality again", [] {}, 0, false},
+        {"face changed", [&] { face->touch(); }, 0, false},
+    };
+    for (const Step& s : steps) {
+        EXPECT_FALSE(object->needsRebuild(built)) << s.what;
+        s.change();
+        EXPECT_TRUE(object->needsRebuild(s.quality)) << s.what;
+        ASSERT_NE(quietMesh(object, s.quality), nullptr) << s.what;
+        EXPECT_EQ(object->capMesh().polygon(0).vertexList == caps, s.capsKept) << s.what;
+        EXPECT_NE(object->meshStamp(), stamp) << s.what;
+        EXPECT_EQ((object->flags() & ObjectX::kBuiltAtBest) != 0, s.quality == 1) << s.what;
+        EXPECT_EQ(object->getMesh(s.quality, nullptr)->vertexCount(), 16) << s.what;
+        caps = object->capMesh().polygon(0).vertexList;
+        stamp = object->meshStamp();
+        built = s.quality;
+    }
+}
+
+TEST_F(ObjectXBuild, PivotMovesToTheMiddleAndTheObjectStays) {
+    object->transform().setTranslate(Vector3(5, 6, 7));
+    object->transform().setRotate(Vector3(0, 30, 0));
+    const Matrix4 before = object->transform().matrix();
+    testing::internal::CaptureStdout();
+    ASSERT_NE(object->getMesh(1, nullptr), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(Matrix4::distance3x3(object->transform().matrix(), before), 1e-9);
+    EXPECT_EQ(object->transform().matrix().translation(), before.translation());
+    const Vector3 pivot = object->transform().origin();
+    EXPECT_NEAR((pivot - Vector3(0.5, 0.5, -5)).length(), 0, 1e-12);
+
+    // A text face keeps its x and y origin.
+    auto* text = new CurveProfile(&scene, "text", "ProfileT");
+    setOutline(text->fixed, square(2, 2, 2));
+    object->setFace("text");
+    testing::internal::CaptureStdout();
+    ASSERT_NE(object->getMesh(1, nullptr), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR((object->transform().origin() - Vector3(0, 0, -5)).length(), 0, 1e-12);
+}
+
+TEST_F(ObjectXBuild, FaceWithoutLoopsGivesAnEmptyObject) {
+    new CurveProfile(&scene, "blank"); // no curves: no outline
+    object->setFace("blank");
+    object->transform().setOrigin(Vector3(1, 2, 3));
+    testing::internal::CaptureStdout();
+    PolyMesh* mesh = object->getMesh(1, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexCount(), 0);
+    EXPECT_EQ(object->bounds().x.min, 0);
+    EXPECT_EQ(object->bounds().z.max, 0);
+    EXPECT_EQ(object->transform().origin(), Vector3());
+    // The edge stamps were not recorded: the next request builds again.
+    EXPECT_TRUE(object->needsRebuild(1));
+}
+
+TEST_F(ObjectXBuild, PartsAndDepth) {
+    struct Case {
+        const char* what;
+        uint16_t parts;
+        double depth;
+        int32_t vertices, polygons;
+    } cases[] = {
+        {"sides only", 12, 10, 8, 4},
+        {"depth 0: the front cap only", 15, 0, 4, 1},
+        {"caps only", 3, 10, 8, 2},
+    };
+    for (const Case& c : cases) {
+        style->setPart(0, 15);
+        style->setPart(1, c.parts);
+        style->setDepth(c.depth);
+        testing::internal::CaptureStdout();
+        PolyMesh* mesh = object->getMesh(1, nullptr);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(mesh, nullptr) << c.what;
+        EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.what;
+        EXPECT_EQ(mesh->polygonCount(), c.polygons) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qx
