@@ -386,3 +386,33 @@ TEST_F(ObjectXTest, SliceTagKeepsTheMeshStampItWasSetAt) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+// With the real style class, an object read from scene text takes its materials from the style it names, also when
+// the style is written after the object refers to it.
+TEST(ObjectXWithStyle, MaterialsComeFromAStyleReadFromSceneText) {
+    resetMemberClasses();
+    registerShapeClasses();
+    const std::string text = "begin ObjectX\n name \"logo\"\n style \"chrome\"\n end ObjectX\n"
+                             "begin MaterialX\n name \"gold\"\n end MaterialX\n"
+                             "begin MaterialX\n name \"defaultMtl\"\n end MaterialX\n"
+                             "begin ObjectXStyle\n name \"chrome\"\n end ObjectXStyle\n"
+                             "end SceneX\n";
+    TextStream in(text);
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    ASSERT_TRUE(scene) << readerMessage();
+    ASSERT_EQ(scene->objectCount(), 1);
+    auto* o = static_cast<ObjectX*>(scene->object(0));
+    ASSERT_NE(o->style(), nullptr);
+    EXPECT_EQ(o->materialCount(), 6);
+    o->setMaterial(2, "gold");
+    EXPECT_EQ(o->material(2), scene->findMaterial("gold"));
+    EXPECT_EQ(o->material(6), nullptr);
+    EXPECT_FALSE(o->isOpenOrTransparent(false)) << "a new style shows all four parts";
+    resetMemberClasses();
+}
+
+} // namespace
+} // namespace qx
