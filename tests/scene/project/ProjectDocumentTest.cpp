@@ -296,3 +296,36 @@ TEST_F(ProjectTest, UndoLevelsAreBounded) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(ProjectTest, StoredMacStartupFileReadsAndFlattensToAStableText) {
+    std::filesystem::copy_file(std::string(QX_TEST_DATA) + "/project/mac-startup.ktp", startupPath());
+    std::filesystem::create_directory(dir.file("Brinmoor Maps"));
+    const std::string stone = dir.write("Brinmoor Maps/stone.tga", "image");
+    ASSERT_EQ(doc.newScene(nullptr, false), 0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(macFileFlag());
+    EXPECT_STREQ(doc.scene()->name(), "Untitled");
+    EXPECT_EQ(app.viewer.mode(), 2);
+    EXPECT_EQ(app.viewer.tool(), 3);
+    EXPECT_EQ(doc.renderView().method, 2);
+    EXPECT_EQ(app.prefs.numberUndos, 8);
+    EXPECT_EQ(app.bin(BinKind::kLightingStyles).size(), 1u);
+    ASSERT_NE(doc.lightBinScene()->findLight("bin light"), nullptr);
+    const ImageFile* image = doc.scene()->findImageFile("ImageFile1");
+    ASSERT_NE(image, nullptr);
+    // Found beside the module under another case, with a new thumbnail of the found file.
+    EXPECT_EQ(std::string(image->path()), stone);
+    ASSERT_NE(image->thumbnail(), nullptr);
+    EXPECT_EQ(image->thumbnail()->width(), 37);
+
+    const std::string text = flatten(8);
+    HostHandle h = handles.make("FLATsize" + text);
+    ASSERT_EQ(doc.loadFromHandle(handles, h, false, 8, false), 0);
+    EXPECT_EQ(flatten(8), text);
+}
+
+} // namespace
+} // namespace qx::test
