@@ -1,6 +1,6 @@
 // The project document's operations: new scenes from the start-up file or the default scene, reading projects from
 // files and host handles, and writing them to files, host handles and the start-up file.
-#include "scene/camera/CameraX.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/DiskFile.h"
@@ -45,16 +45,6 @@ private:
 void request(SetupRequest what, SceneX* scene, int32_t argument = 0) {
     currentApplication().request(what, scene, argument);
 }
-
-// The built-in default scene: a scene of that name with its default camera.
-SceneX* createDefaultSceneNamed(const char* name) {
-    auto* scene = new SceneX(name);
-    new CameraX(scene, "dflt_cam");
-    return scene;
-}
-
-// Puts the default light rig back on a scene's lights.
-void resetDefaultLightRig(SceneX&) {}
 
 } // namespace
 
@@ -121,7 +111,7 @@ void QuendSceneManager::untitledName(char* name, int32_t size) {
 void QuendSceneManager::makeDefaultScene() {
     char name[32];
     untitledName(name, sizeof name);
-    scene_ = createDefaultSceneNamed(name);
+    scene_ = createDefaultScene(name, true);
     delete lightBinScene_;
     lightBinScene_ = new SceneX(kLightBinSceneName);
 
@@ -329,7 +319,7 @@ void QuendSceneManager::clearObjects() {
     request(SetupRequest::kClearSavedSelection, scene_);
     request(SetupRequest::kObjectStylesRefresh, scene_, 1);
     request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
-    resetDefaultLightRig(*scene_);
+    createDefaultLightRig(scene_, false);
     request(SetupRequest::kLightsTabFillMenu, scene_);
     request(SetupRequest::kLightsTabSelectLight, scene_, 1);
     request(SetupRequest::kLightsTabRefreshPreview, scene_);

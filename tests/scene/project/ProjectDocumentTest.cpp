@@ -40,6 +40,8 @@ TEST_F(ProjectTest, WithoutAStartupFileANewSceneIsTheUntitledDefaultWithFallBack
     ASSERT_NE(doc.scene(), nullptr);
     EXPECT_STREQ(doc.scene()->name(), "Untitled");
     EXPECT_NE(doc.scene()->findCamera("dflt_cam"), nullptr);
+    EXPECT_NE(doc.scene()->findMaterial("defaultMtl"), nullptr);
+    EXPECT_EQ(doc.scene()->lightCount(), 7);
     EXPECT_STREQ(doc.lightBinScene()->name(), "##Quendrix Light Bin Scene##");
     const RenderViewPort& rv = doc.renderView();
     EXPECT_EQ(rv.settings.width, 640.0);
@@ -275,8 +277,10 @@ TEST_F(ProjectTest, ClearingEmptiesBinsInOrderAndClearingNothingTouchesNothing) 
     EXPECT_TRUE(app.bin(BinKind::kCameraViews).empty());
 }
 
-TEST_F(ProjectTest, ClearingObjectsDeletesVisibleObjectsOnly) {
+TEST_F(ProjectTest, ClearingObjectsDeletesVisibleObjectsOnlyAndResetsTheLights) {
     doc.newScene(nullptr, false);
+    const double intensity = doc.scene()->light(1)->intensity();
+    doc.scene()->light(1)->setIntensity(intensity + 0.5);
     new ObjectP(doc.scene(), "shown");
     auto* hidden = new ObjectP(doc.scene(), "hidden");
     hidden->setFlags(true, TransformNode::kFlagDisabled);
@@ -284,6 +288,7 @@ TEST_F(ProjectTest, ClearingObjectsDeletesVisibleObjectsOnly) {
     EXPECT_EQ(doc.scene()->findObject("shown"), nullptr);
     EXPECT_NE(doc.scene()->findObject("hidden"), nullptr);
     EXPECT_NE(doc.scene()->findCamera("dflt_cam"), nullptr);
+    EXPECT_EQ(doc.scene()->light(1)->intensity(), intensity);
 }
 
 TEST_F(ProjectTest, UndoLevelsAreBounded) {
