@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -91,25 +92,83 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
     return out.cross(d) >= 0 || d.cross(back) >= 0;
 }
 
-} // namespace
+// What one extractPolygon call knows about the loops, kept up to date through its diagonal splits: each record's
+// predecessor and, per vertex, its live records (one, several, or none left).
+struct FanIndex {
+    std::vector<int32_t> pred;
+    std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in shared)
+    std::unordered_map<int32_t, std::vector<int32_t>> shared;
 
-// The live record at a vertex through which a diagonal towards a point enters the filled side. Where several live
-// records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding) the diagonal must
-// join the one whose wedge it runs into, or the loops would cross.
-int32_t PolyShape2::liveCornerAt(int32_t vertex, const Point2& towards, const Array<int32_t>& liveRecordOf) const {
-    int32_t rec = liveRecordOf[vertex];
-    if (rec != -2) return rec;
-    const Point2& at = vertices[vertex];
-    int32_t first = -1;
-    for (int32_t r = 0; r < precs.count(); ++r) {
-        if (!isLive(r) || precs[r].vertexID != vertex) continue;
-        if (first < 0) first = r;
-        int32_t p = findPredecessor(r);
-        if (p < 0 || !isLive(precs[r].next)) continue;
-        if (inWedge(vertexOf(p), at, vertexOf(precs[r].next), towards - at)) return r;
+    explicit FanIndex(const PolyShape2& s) : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1) {
+        for (int32_t r = 0; r < s.precs.count(); ++r) {
+            if (!s.isLive(r)) continue;
+            int32_t nx = s.precs[r].next;
+            if (nx < s.precs.count() && pred[nx] < 0) pred[nx] = r;
+            int32_t& slot = liveRecordOf[s.precs[r].vertexID];
+            if (slot == -1) {
+                slot = r;
+            } else {
+                if (slot >= 0) shared[s.precs[r].vertexID].push_back(slot);
+                shared[s.precs[r].vertexID].push_back(r);
+                slot = -2;
+            }
+        }
     }
-    return first;
-}
+
+    void addRecord(const PolyShape2& s, int32_t r) {
+        if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
+        int32_t v = s.precs[r].vertexID;
+        int32_t& slot = liveRecordOf[v];
+        if (slot >= 0) shared[v].push_back(slot);
+        if (slot != -1) {
+            shared[v].push_back(r);
+            slot = -2;
+        } else {
+            slot = r;
+        }
+    }
+
+    // The live record at a vertex through which a diagonal towards a point enters the filled side. Where several
+    // live records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding) the diagonal
+    // must join the one whose wedge it runs into, or the loops would cross.
+    int32_t cornerAt(const PolyShape2& s, int32_t vertex, const Point2& towards) const {
+        int32_t rec = liveRecordOf[vertex];
+        if (rec == -1) return -1;
+        if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex ? rec : -1;
+        const Point2& at = s.vertices[vertex];
+        int32_t first = -1;
+        auto it = shared.find(vertex);
+        if (it == shared.end()) return -1;
+        for (int32_t r : it->second) {
+            if (!s.isLive(r) || s.precs[r].vertexID != vertex) continue;
+            if (first < 0) first = r;
+            int32_t p = pred[r];
+            if (p < 0 || !s.isLive(p) || s.precs[p].next != r || !s.isLive(s.precs[r].next)) continue;
+            if (inWedge(s.vertexOf(p), at, s.vertexOf(s.precs[r].next), towards - at)) return r;
+        }
+        return first;
+    }
+
+    // The record linking to r, checked against the links as they are now.
+    int32_t predOf(const PolyShape2& s, int32_t r) const {
+        int32_t p = r < static_cast<int32_t>(pred.size()) ? pred[r] : -1;
+        if (p >= 0 && s.precs[p].vertexID >= 0 && s.precs[p].next == r) return p;
+        return s.findPredecessor(r);
+    }
+
+    bool anyLive(const PolyShape2& s, int32_t vertex) const {
+        int32_t rec = liveRecordOf[vertex];
+        if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex;
+        if (rec == -1) return false;
+        auto it = shared.find(vertex);
+        if (it == shared.end()) return false;
+        for (int32_t r : it->second)
+            if (s.isLive(r) && s.precs[r].vertexID == vertex) return true;
+        return false;
+    }
+};
+
+} // namespace
 
 int32_t PolyShape2::findPredecessor(int32_t b) const {
     for (int32_t i = 0; i < precs.count(); ++i)
@@ -135,15 +194,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
     Array<int32_t> chain(0, 64);
     Array<Line2> lines(0, 64);
     Array<int32_t> near(0, 64);
-    // Vertex -> its one live record, -2 when several share it, -1 when none is left.
-    Array<int32_t> liveRecordOf(vertices.count(), 20);
-    liveRecordOf.setCount(vertices.count());
-    for (int32_t& r : liveRecordOf) r = -1;
-    for (int32_t r = 0; r < precs.count(); ++r) {
-        if (!isLive(r)) continue;
-        int32_t& slot = liveRecordOf[precs[r].vertexID];
-        slot = slot == -1 ? r : -2;
-    }
+    FanIndex index(*this);
     int32_t s = 0;
     for (;;) {
         while (s < precs.count() && precs[s].vertexID < 0) ++s;
@@ -160,7 +211,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         // At a convex start corner the fan must also stay left of the edge arriving there: a fan reaching round the
         // corner would sweep over that edge, and no corner inside the fan need reveal it. (At a reflex start the
         // filled side is everything left of either edge, which the fan's first edge already ensures.)
-        int32_t before = findPredecessor(s);
+        int32_t before = index.predOf(*this, s);
         bool hasWedge = before >= 0 && before != s && cur >= 0 && precs[cur].vertexID >= 0 &&
                         Point2::distanceSquared(vertexOf(before), A) > 0;
         Line2 wedge;
@@ -209,19 +260,26 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                 tri.extend(B);
                 tri.extend(V);
                 query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
-                Line2 ab(A, B), bv(B, V), va(V, A);
+                Line2 ab, bv, va; // made once a candidate is near enough to need them
+                bool linesMade = false;
                 const Line2& last = *lines.fromEnd(0);
                 double best = 1e20;
                 int32_t found = -1;
                 for (int32_t id : near) {
                     // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer does.
                     int32_t vertex = gridVertexIds[id];
-                    if (liveRecordOf[vertex] == -1) continue;
+                    if (!index.anyLive(*this, vertex)) continue;
                     const Point2& Q = vertices[vertex];
                     if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
                     if (Point2::distanceSquared(Q, B) < 0.001 || Point2::distanceSquared(Q, V) < 0.001 ||
                         Point2::distanceSquared(Q, A) < 0.001)
                         continue;
+                    if (!linesMade) {
+                        ab.set(A, B);
+                        bv.set(B, V);
+                        va.set(V, A);
+                        linesMade = true;
+                    }
                     if (ab.signedDistance(Q) < 0 || bv.signedDistance(Q) < 0 || va.signedDistance(Q) < 0) continue;
                     double d = last.signedDistance(Q);
                     if (d < best) {
@@ -229,19 +287,29 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                         found = vertex;
                     }
                 }
-                if (found >= 0) found = liveCornerAt(found, B, liveRecordOf);
+                if (found >= 0) found = index.cornerAt(*this, found, B);
                 if (found >= 0) {
                     if (--splitBudget < 0) {
                         std::printf("ASSERTION: fan keeps splitting without progress.\n");
                         return -1;
                     }
-                    int32_t b = *chain.fromEnd(1);
-                    splitByDiagonal(b, found);
-                    // The two copies made by the split are live corners of their vertices too.
-                    liveRecordOf.setCount(vertices.count());
-                    liveRecordOf[precs[b].vertexID] = -2;
-                    liveRecordOf[precs[found].vertexID] = -2;
-                    goto restart;
+                    // The diagonal from B to the found corner, as splitByDiagonal makes it.
+                    int32_t a = *chain.fromEnd(1), b = found;
+                    int32_t p = index.predOf(*this, b);
+                    if (p >= 0) {
+                        int32_t aNext = precs[a].next;
+                        int32_t a2 = precs.append(Prec{precs[a].vertexID, aNext});
+                        int32_t b2 = precs.append(Prec{precs[b].vertexID, a2});
+                        precs[a].next = b;
+                        precs[p].next = b2;
+                        index.addRecord(*this, a2);
+                        index.addRecord(*this, b2);
+                        index.pred[b] = a;
+                        index.pred[b2] = p;
+                        index.pred[a2] = b2;
+                        index.pred[aNext] = a2;
+                        goto restart;
+                    }
                 }
             }
 
@@ -259,15 +327,8 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         if (count == 2) {
             int32_t a = chain[0], b = chain[1];
             if (precs[a].next == b && precs[b].next == a) {
-                int32_t va = precs[a].vertexID, vb = precs[b].vertexID;
                 precs[a].vertexID = -1;
                 precs[b].vertexID = -1;
-                for (int32_t v : {va, vb}) {
-                    int32_t& slot = liveRecordOf[v];
-                    slot = -1;
-                    for (int32_t r = 0; r < precs.count(); ++r)
-                        if (isLive(r) && precs[r].vertexID == v) slot = slot == -1 ? r : -2;
-                }
             }
             ++s;
             continue;

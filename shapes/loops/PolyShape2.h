@@ -97,7 +97,6 @@ private:
     int32_t clipOrSplit(const Line2& line, bool splitOnly);
     int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
     void joinTouchingLoops();
-    int32_t liveCornerAt(int32_t vertex, const Point2& towards, const Array<int32_t>& liveRecordOf) const;
 
     // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
     // another shape's reading start at a foreign record.
