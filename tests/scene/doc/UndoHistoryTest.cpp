@@ -6,6 +6,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/TransformNode.h"
+#include "scene/object/ObjectP.h"
 #include "tests/scene/doc/TestMembers.h"
 #include "tests/scene/doc/TextStream.h"
 
@@ -181,6 +182,40 @@ TEST_F(UndoHistoryTest, SetAssignmentUndoPutsObjectsBackAndSelectsThem) {
     redo(scene);
     EXPECT_EQ(o1->parent(), set0);
     EXPECT_EQ(o2->parent(), set0);
+}
+
+// Deleted objects come back into the set they were in, selected, the last of the level current; redoing a creation
+// puts the objects into the first set.
+TEST_F(UndoHistoryTest, DeletedObjectsReturnToTheirSets) {
+    auto* set0 = new Group(&scene, "|QUEND_GROUP0");
+    auto* set1 = new Group(&scene, "|QUEND_GROUP1");
+    auto* o1 = new ObjectP(&scene, "o1");
+    auto* o2 = new ObjectP(&scene, "o2");
+    o1->setParent(set1->nameRef());
+    o2->setParent(set1->nameRef());
+    o1->transform().setTranslate(Vector3(5, 6, 7));
+    scene.select(o2);
+    scene.addToSelection(o1);
+    const std::string before = sceneText(scene);
+
+    saveUndoDeletedList(listOf({o1, o2}));
+    scene.deleteMember(o1);
+    scene.deleteMember(o2);
+    EXPECT_EQ(undo(scene), SceneMember::kObject);
+    EXPECT_EQ(sceneText(scene), before);
+    ASSERT_NE(scene.findObject("o2"), nullptr);
+    EXPECT_EQ(static_cast<TransformNode*>(scene.findObject("o2"))->parent(), set1);
+    ASSERT_EQ(scene.selectionCount(), 2);
+    EXPECT_EQ(scene.selected(0), scene.findObject("o2"));
+
+    auto* made = new ObjectP(&scene, "made");
+    made->setParent(set1->nameRef());
+    saveUndoCreated(made);
+    undo(scene);
+    EXPECT_EQ(scene.findObject("made"), nullptr);
+    redo(scene);
+    ASSERT_NE(scene.findObject("made"), nullptr);
+    EXPECT_EQ(static_cast<TransformNode*>(scene.findObject("made"))->parent(), set0);
 }
 
 TEST_F(UndoHistoryTest, DepthZeroRecordsNothing) {
