@@ -11,24 +11,27 @@ namespace qx {
 
 class SceneX;
 
+// The values project text stores, with the renderer's defaults.
 struct RenderSettings {
+    // Bit 0: render shadows; bit 3 is set by default and means nothing here.
+    int32_t flags = 8;
     double width = 320.0;
     double height = 240.0;
-    int32_t resolution = 72;
+    // The unit of the render size shown to the user (0 pixels).
+    int32_t resolution = 0;
     double dotsPerInch = 72.0;
     // 4 renders an alpha channel, 3 does not.
     uint8_t alphaMode = 4;
-    int32_t antiAliasLevel = 1;
-    // Bit 0: render shadows.
-    int32_t flags = 1;
+    // One of the 17 anti-aliasing levels; 6 is a 3 x 3 grid without blur.
+    int32_t antiAliasLevel = 6;
     int32_t shadowMapSize = 512;
 };
 
 struct GLDrawState {
-    // 0 flat, 2 smooth.
-    uint8_t shading = 2;
-    uint8_t groundPlane = 1;
-    ColorRGBA background = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    // 0 wireframe, 1 flat, 2 smooth.
+    uint8_t shading = 0;
+    uint8_t groundPlane = 0;
+    ColorRGBA background = ColorRGBA(0.9f, 0.9f, 0.9f, 1.0f);
     float groundHeight = 0.0f;
 };
 
@@ -51,7 +54,7 @@ public:
     double getRenderDPI() const { return settings.dotsPerInch; }
     virtual void setRenderDPI(double dpi) { settings.dotsPerInch = dpi; }
     int32_t getAntiAliasLevel() const { return settings.antiAliasLevel; }
-    virtual void setAntiAliasLevel(int32_t level) { settings.antiAliasLevel = level; }
+    virtual void setAntiAliasLevel(int32_t level) { settings.antiAliasLevel = level >= 1 && level <= 17 ? level : 1; }
     virtual void setUseAlphaMask(bool on) { settings.alphaMode = on ? 4 : 3; }
     void setBackgroundColour(const ColorRGBA& colour) { drawState.background = colour; }
     // A window-library colour of 16-bit channels, fully opaque.
