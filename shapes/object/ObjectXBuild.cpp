@@ -158,7 +158,10 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     builtEdgeCounter_ = style->changeCounter(1);
     builtPerimStamp_ = stampOf(style->perimProfile());
     builtHoleStamp_ = stampOf(style->holeProfile());
-    ensureBuilt(quality);
+    // The box straight from the vertices: asking ensureBuilt would build again, without end, should an input's stamp
+    // move under the build itself (one profile serving as both face and edge, flattened at two steps).
+    bounds_.reset();
+    for (int32_t i = 0; i < mesh_.vertexCount(); ++i) bounds_.extend(mesh_.getVertex(i));
     flags_ &= ~kBoundsStale;
 
     // The pivot moves to the middle of the new mesh (a text face keeps its own origin in x and y) while the object

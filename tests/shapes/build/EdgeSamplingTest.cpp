@@ -89,6 +89,17 @@ TEST(EdgeSampling, IntervalsSplitTheBands) {
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(s.record.materials[i], materials[i]) << i;
 }
 
+TEST(EdgeSampling, LongCurvesAreReadWhole) {
+    PolyMesh2 flat;
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < 5000; ++i) ids.push_back(flat.addVertex(Point2(0, i * 0.02)));
+    flat.addPolygon(2, 0, 5000, ids.data(), 0, nullptr, 0, nullptr);
+    SweepRecord r;
+    ASSERT_EQ(sampleEdgeCurve(&flat, 0, nullptr, nullptr, {}, r), 0);
+    ASSERT_EQ(r.points.count(), 5000);
+    EXPECT_NEAR(r.points.fromEnd(0)->y, 0.9998, 1e-12);
+}
+
 TEST(EdgeSampling, FailuresAndClosedCurves) {
     SweepRecord r;
     testing::internal::CaptureStdout();

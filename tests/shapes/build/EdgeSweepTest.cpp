@@ -76,19 +76,25 @@ TEST(EdgeSweep, MeshesOfSimpleOutlinesAreClosed) {
         {"straight", {{0, 0}, {0, 100}}, 0},
         {"bulge, fast mitre", {{0, 0}, {10, 30}, {10, 70}, {0, 100}}, 0},
         {"bulge, complex mitre", {{0, 0}, {10, 30}, {10, 70}, {0, 100}}, 1},
+        // A closed curve alone makes a closed ring of sides without caps.
+        {"closed curve", {{0, 50}, {0, 100}, {10, 100}, {10, 0}, {0, 0}, {0, 50}}, 0},
     };
     for (const Case& c : cases) {
+        const bool closedCurve = std::string(c.what) == "closed curve";
         PolylineStyle style;
         style.v.depth = 10;
         style.v.mitreMethod = c.mitre;
-        addPolyline(style.perim, c.profile);
-        addPolyline(style.hole, c.profile);
+        if (closedCurve) style.v.partMask = 12;
+        addPolyline(style.perim, c.profile, closedCurve);
+        addPolyline(style.hole, c.profile, closedCurve);
         PolyShape2 face = faceOf({regular(12, {0, 0}, 20), square(-5, -5, 10)});
         PolyMesh caps, mesh;
         ASSERT_EQ(build(face, style, caps, mesh, BuildSettings{1, 0.5, 179}).result, 0) << c.what;
         EXPECT_TRUE(closedByPositions(mesh)) << c.what;
         const double ngon = 0.5 * 12 * 400 * std::sin(2 * M_PI / 12);
-        EXPECT_NEAR(capArea(mesh, 0), ngon - 100, 1e-9) << c.what;
+        if (!closedCurve) {
+            EXPECT_NEAR(capArea(mesh, 0), ngon - 100, 1e-9) << c.what;
+        }
     }
 }
 

@@ -206,3 +206,19 @@ TEST_F(ObjectXBuild, PartsAndDepth) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST_F(ObjectXBuild, OneProfileAsFaceAndEdgeBuildsOnce) {
+    // Flattened at the face's and at the edge's step in turn, the profile's stamp moves during every build.
+    auto* both = new CurveProfile(&scene, "both");
+    addPolyline(both->curves, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, true);
+    object->setFace("both");
+    style->setPerimProfile("both");
+    ASSERT_NE(quietMesh(object, 1), nullptr);
+    EXPECT_GT(object->capMesh().polygonCount(), 0);
+}
+
+} // namespace
+} // namespace qx
