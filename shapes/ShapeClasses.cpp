@@ -6,6 +6,7 @@
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/object/StyleLink.h"
+#include "shapes/text/ProfileT.h"
 
 #include <cstring>
 
@@ -76,6 +77,7 @@ void registerShapeClasses() {
     registerMemberClass(objectX);
 
     registerProfileIClass();
+    registerProfileTClass();
 }
 
 } // namespace qx

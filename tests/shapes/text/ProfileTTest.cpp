@@ -1,0 +1,180 @@
+#include "shapes/text/ProfileT.h"
+
+#include "scene/doc/MemberClassTable.h"
+#include "scene/doc/SceneCopy.h"
+#include "scene/doc/SceneX.h"
+#include "scene/io/SceneStream.h"
+#include "shapes/ShapeClasses.h"
+#include "shapes/fonts/FontFile.h"
+#include "shapes/text/TextSettings.h"
+#include "tests/scene/member/FakeScene.h"
+#include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/shapes/text/TextTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+using test::FakeScene;
+using test::squareGlyph;
+
+class ProfileTFont : public test::NoDefaultFont {};
+
+TEST_F(ProfileTFont, LoadScalesTheFontBoxTo100) {
+    const std::string path = installedFont("dejavu/DejaVuSans.ttf");
+    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    FontFile font(path.c_str(), -1);
+    ASSERT_EQ(font.failed(), 0);
+    const double scale = 100.0 / font.bboxHeight();
+
+    FakeScene scene;
+    ProfileT p(&scene, "profile1");
+    ASSERT_EQ(p.setFont(path.c_str(), 7), 0);
+    EXPECT_STREQ(p.fontName(), "DejaVuSans.ttf");
+    EXPECT_EQ(p.fontFlags(), 7);
+    EXPECT_FLOAT_EQ(p.lineHeight(), 100.0f);
+    EXPECT_FLOAT_EQ(p.bboxWidth(), static_cast<float>(font.bboxWidth() * scale));
+    const GlyphOutline* m = font.glyph('M');
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(p.advance('M'), static_cast<float>(m->advance * scale));
+    EXPECT_DOUBLE_EQ(p.eMWidth(), static_cast<double>(p.advance('M')) + static_cast<double>(p.lsb('M')));
+    EXPECT_EQ(p.glyph('O').curveCount(), 2); // outer contour and counter
+    EXPECT_EQ(p.glyph(' ').curveCount(), 0);
+    EXPECT_GT(p.advance(' '), 0.0f);
+
+    // An unreadable font changes nothing.
+    EXPECT_EQ(p.setFont("/nonexistent/font.ttf", 3), -1);
+    EXPECT_STREQ(p.fontName(), "DejaVuSans.ttf");
+    EXPECT_EQ(p.fontFlags(), 7);
+    EXPECT_EQ(p.glyph('O').curveCount(), 2);
+}
+
+TEST_F(ProfileTFont, DefaultFontIsLoadedWhenPresentAndExplainedWhenMissing) {
+    FakeScene scene;
+    if (installedFont("liberation/LiberationSans-Regular.ttf").empty()) GTEST_SKIP() << "Liberation Sans missing";
+    resetTextSettings();
+    EXPECT_STREQ(defaultFontPath(), kDefaultFontPath);
+    ProfileT loaded(&scene, "profile1");
+    EXPECT_STREQ(loaded.fontName(), "LiberationSans-Regular.ttf");
+    EXPECT_GT(loaded.glyph('A').curveCount(), 0);
+    EXPECT_STREQ(defaultFontMessage(), "");
+
+    setDefaultFontPath("/nonexistent/fonts/Missing Sans.ttf");
+    ProfileT empty(&scene, "profile2");
+    EXPECT_EQ(empty.fontName(), nullptr);
+    for (int32_t code = 0; code < ProfileT::kGlyphCount; ++code) ASSERT_EQ(empty.glyph(code).curveCount(), 0);
+    EXPECT_NE(std::string(defaultFontMessage()).find("/nonexistent/fonts/Missing Sans.ttf"), std::string::npos);
+    empty.setText("Hello");
+    const PolyMesh2* outlines = empty.getCurves(0.5, 20, nullptr);
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_EQ(outlines->polygonCount(), 0);
+}
+
+TEST_F(ProfileTFont, KerningCounts) {
+    FakeScene scene;
+    ProfileT p(&scene, "profile1");
+    const double five[] = {1, 2, 3, 4, 5};
+    p.setKerning(five, 5);
+    EXPECT_EQ(p.setKerningAt(5, 9), -1);
+    EXPECT_EQ(p.setKerningAt(-1, 9), -1);
+    EXPECT_EQ(p.setKerningAt(4, 9), 0);
+    p.setKerningCount(3);
+    ASSERT_EQ(p.kerningCount(), 3);
+    EXPECT_EQ(p.kerningAt(2), 3);
+    p.setKerningCount(8);
+    ASSERT_EQ(p.kerningCount(), 8);
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(p.kerningAt(i), 0) << i;
+    p.setKerningCount(0);
+    EXPECT_EQ(p.kerningCount(), 0);
+}
+
+// The x of the second laid-out glyph, which only a new layout moves.
+double secondGlyphX(const ProfileT& p) {
+    return p.laidOut().curve(1).segment(0).point(0).x;
+}
+
+TEST_F(ProfileTFont, StampsDecideWhatIsRedone) {
+    FakeScene scene;
+    ProfileT p(&scene, "profile1");
+    p.setFontMetrics(100, 90);
+    squareGlyph(p, 'A', 60, 10);
+    p.setEMWidth(80);
+    p.setJustify(0);
+    p.setText("AA");
+    p.setKerningCount(1);
+    EXPECT_EQ(p.layoutStamp(), 0u);
+
+    uint32_t stamp = 0;
+    const PolyMesh2* first = p.getCurves(0.5, 20, &stamp);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(stamp, p.stamp());
+    EXPECT_EQ(p.layoutStamp(), p.stamp());
+    EXPECT_EQ(p.outlineStamp(), p.stamp());
+
+    // The same step again: nothing is redone, the stamp stays.
+    EXPECT_EQ(p.getCurves(0.5, 45, &stamp), first);
+    EXPECT_EQ(stamp, p.outlineStamp());
+
+    // Stored kerning waits for a layout; another step flattens again without laying out.
+    p.setKerningAt(0, 0.5);
+    const uint32_t before = p.stamp();
+    ASSERT_NE(p.getCurves(0.25, 20, &stamp), nullptr);
+    EXPECT_NE(stamp, before);
+    EXPECT_EQ(p.cachedStep(), 0.25);
+    EXPECT_EQ(secondGlyphX(p), 60);
+
+    // Touching the profile lays out again.
+    p.touch();
+    ASSERT_NE(p.getCurves(0.25, 20, &stamp), nullptr);
+    EXPECT_EQ(secondGlyphX(p), 100);
+}
+
+TEST_F(ProfileTFont, CopiesCarryEverythingAndLayOutAnew) {
+    resetMemberClasses();
+    registerShapeClasses();
+    SceneX source, target, third;
+    auto* p = new ProfileT(&source, "Title");
+    p->setFontMetrics(100, 90);
+    squareGlyph(*p, 'A', 60, 10);
+    p->setFontName("Crafted.ttf");
+    p->setText("AA");
+    const double kerning[] = {0.25, 0.5};
+    p->setKerning(kerning, 2);
+    p->setLayout(1.5, 0.1);
+    ASSERT_NE(p->getCurves(0.5, 20, nullptr), nullptr);
+
+    ProfileT named(&source, "Copy", *p);
+    auto* moved = static_cast<ProfileT*>(copyObjectIntoScene(target, *p, 2, nullptr));
+    ASSERT_NE(moved, nullptr);
+    for (ProfileT* c : {&named, moved}) {
+        EXPECT_STREQ(c->text(), "AA");
+        EXPECT_STREQ(c->fontName(), "Crafted.ttf");
+        EXPECT_EQ(c->kerningCount(), 2);
+        EXPECT_EQ(c->kerningAt(1), 0.5);
+        EXPECT_EQ(c->leading(), 1.5);
+        EXPECT_EQ(c->glyph('A').curveCount(), 1);
+        EXPECT_EQ(c->outlineCache().polygonCount(), 2); // the cache comes along ...
+        EXPECT_EQ(c->stamp(), 1u);                      // ... but is rebuilt on first use
+        EXPECT_EQ(c->layoutStamp(), 0u);
+        ASSERT_NE(c->getCurves(0.5, 20, nullptr), nullptr);
+        EXPECT_EQ(c->outlineCache().polygonCount(), 2);
+    }
+
+    // Assigning keeps the name and raises the stamp.
+    auto* other = new ProfileT(&third, "Title");
+    const uint32_t before = other->stamp();
+    EXPECT_EQ(copyObjectIntoScene(third, *p, 0, nullptr), other);
+    EXPECT_STREQ(other->name(), "Title");
+    EXPECT_STREQ(other->text(), "AA");
+    EXPECT_NE(other->stamp(), before);
+    EXPECT_EQ(other->layoutStamp(), 0u);
+    resetMemberClasses();
+}
+
+} // namespace
+} // namespace qx
