@@ -129,6 +129,24 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
     }
 }
 
+TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
+    // A live corner whose link was cut (as compaction leaves a link into a dropped record).
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
+    s.precs[2].next = -1;
+    s.buildGrid();
+    Array<int32_t> out(0, 10);
+    int32_t r = 0;
+    std::string text = stdoutOf([&] { r = s.extractPolygon(out, 256); });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(text, "ASSERTION: prec list contains deleted entry.\n");
+    // The fallback reads the chain up to the cut and stops there.
+    EXPECT_EQ(s.extractLoop(out, 256), 1);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(s.extractLoop(out, 256), 1);
+    EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{3}));
+    EXPECT_EQ(s.extractLoop(out, 256), 0);
+}
+
 TEST(PointGrid2, BuildAndQuery) {
     PointGrid2 g;
     Array<int32_t> ids(0, 10);

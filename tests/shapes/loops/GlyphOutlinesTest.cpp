@@ -10,15 +10,12 @@ namespace {
 using namespace qx::looptest;
 
 TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
+    // Every run's contours overlap or cross as given, so the union is smaller than the sum of the loops.
     struct Case {
         const char* file;
-        bool overlapping; // the contours as given overlap, so the union is smaller than their sum
     } cases[] = {
-        {"dejavu-sans-bold-TY.txt", true},
-        {"liberation-serif-italic-f-paren.txt", true},
-        {"liberation-serif-italic-paren-j.txt", true},
-        {"dejavu-sans-accented.txt", false},
-        {"liberation-sans-accented.txt", false},
+        {"dejavu-sans-bold-TY.txt"},  {"liberation-serif-italic-f-paren.txt"}, {"liberation-serif-italic-paren-j.txt"},
+        {"dejavu-sans-accented.txt"}, {"liberation-sans-accented.txt"},
     };
     for (const Case& c : cases) {
         Rings rings = readLoopFixture(c.file);
@@ -32,9 +29,7 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
         double want = positiveWindingAreaBySlabs(oriented);
         double sum = 0;
         for (const Ring& r : oriented) sum += signedArea(r);
-        if (c.overlapping) {
-            EXPECT_LT(want, sum - 1) << c.file;
-        }
+        EXPECT_LT(want, sum - 1) << c.file;
 
         // Resolution nudges corners that touch a foreign edge by up to 0.001 and drops corners within 0.01 of the
         // line through their neighbours, so the union's area is kept to that precision, not exactly.
