@@ -1,0 +1,91 @@
+// Project figures: flattening a project into the sequence handle (what the host's save waits for) and reading it
+// back (re-setup when the host opens a project), and saving and opening a project file, with one imported object of
+// 2 x n x n triangles; bytes per second of project text.
+#include "scene/doc/SceneX.h"
+#include "scene/io/DiskFile.h"
+#include "scene/mesh/PolyMesh.h"
+#include "scene/object/ObjectP.h"
+#include "scene/project/QuendSceneManager.h"
+#include "tests/scene/io/FakeHostHandles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void gridObject(qx::SceneX& scene, int32_t n) {
+    auto* object = new qx::ObjectP(&scene, "model");
+    qx::PolyMesh& mesh = object->mesh();
+    for (int32_t y = 0; y <= n; ++y)
+        for (int32_t x = 0; x <= n; ++x) {
+            mesh.addVertex(qx::Vector3(x, y, std::sin(x * 0.3) * std::cos(y * 0.2)));
+            mesh.addUV(qx::Vector3(double(x) / n, double(y) / n, 0));
+            mesh.addNormal(qx::Vector3(0, 0, 1));
+        }
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x) {
+            int32_t a = y * (n + 1) + x;
+            int32_t t1[] = {a, a + 1, a + n + 2}, t2[] = {a, a + n + 2, a + n + 1};
+            mesh.addPolygon(qx::kPolygonFace, 0, 3, t1, 3, t1, 3, t1);
+            mesh.addPolygon(qx::kPolygonFace, 0, 3, t2, 3, t2, 3, t2);
+        }
+}
+
+// The host's sequence handle starts at 50,000 bytes with the tag and size in its first 8.
+qx::HostHandle flatten(qx::QuendSceneManager& doc, qx::test::FakeHostHandles& handles) {
+    qx::HostHandle h = handles.make(50000);
+    doc.writeToHandle(handles, h, 8, true, true);
+    return h;
+}
+
+void BM_ProjectFlatten(benchmark::State& state) {
+    qx::QuendSceneManager doc;
+    doc.newScene(nullptr, false);
+    gridObject(*doc.scene(), static_cast<int32_t>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        qx::test::FakeHostHandles handles;
+        bytes += static_cast<size_t>(handles.size(flatten(doc, handles)));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ProjectFlatten)->Arg(64)->Arg(316)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectResetup(benchmark::State& state) {
+    qx::QuendSceneManager doc;
+    doc.newScene(nullptr, false);
+    gridObject(*doc.scene(), static_cast<int32_t>(state.range(0)));
+    qx::test::FakeHostHandles handles;
+    qx::HostHandle h = flatten(doc, handles);
+    for (auto _ : state) {
+        qx::QuendSceneManager back;
+        benchmark::DoNotOptimize(back.loadFromHandle(handles, h, false, 8, false));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * handles.size(h));
+}
+BENCHMARK(BM_ProjectResetup)->Arg(64)->Arg(316)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectFileSaveAndOpen(benchmark::State& state) {
+    const std::string path = "/tmp/qx-bench-project-" + std::to_string(::getpid()) + ".ktp";
+    qx::QuendSceneManager doc;
+    doc.newScene(nullptr, false);
+    gridObject(*doc.scene(), static_cast<int32_t>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        doc.saveProject(path.c_str(), false);
+        qx::DiskFile file(path.c_str());
+        file.openRead();
+        bytes += 2 * static_cast<size_t>(file.size());
+        qx::QuendSceneManager back;
+        benchmark::DoNotOptimize(back.loadFile(file, false));
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ProjectFileSaveAndOpen)->Arg(64)->Arg(316)->Unit(benchmark::kMillisecond);
+
+} // namespace
