@@ -47,7 +47,16 @@ public:
     static constexpr uint32_t kBuiltAtBest = 16;
 
     ObjectX(SceneInterface* owner, const char* name);
+    // Copies. Under a name: the face and style handles, settings and built mesh come along. Into a scene by copy
+    // mode 0 .. 5: the face profile and style are shared, copied or assigned as the mode says, and the copy builds
+    // its own mesh on first use.
+    ObjectX(SceneInterface* owner, const char* name, const ObjectX& source);
+    ObjectX(SceneInterface* owner, const ObjectX& source, int32_t mode);
     ~ObjectX() override;
+    // Take the source's content in place (the name stays): mode 0 assigns or copies the face and style it names,
+    // the undo restore (mode 4) reuses members of their names and copies only missing ones.
+    void assignFrom(const ObjectX& source);
+    void assignRestore(const ObjectX& source);
 
     // Scene text.
     int32_t write(SceneStream& stream) override;
@@ -172,6 +181,8 @@ protected:
 
 private:
     void declareClassKeywords();
+    void copySettings(const ObjectX& source);
+    void assignWithMode(const ObjectX& source, int32_t mode);
     bool inputsResolve() const { return face() != nullptr && style() != nullptr; }
 };
 
