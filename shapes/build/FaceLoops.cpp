@@ -66,6 +66,18 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape) {
     return added;
 }
 
+bool loopsOverlap(const PolyShape2& shape) {
+    PolyShape2 probe(shape);
+    const int32_t before = probe.precs.count();
+    probe.splitIntersections();
+    if (probe.precs.count() != before) return true;
+    Array<int32_t> classes(0, 20);
+    probe.classifyLoops(classes);
+    for (int32_t i = 0; i < classes.count(); ++i)
+        if (probe.isLive(i) && classes[i] != 0) return true;
+    return false;
+}
+
 int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, double creaseDegrees, uint32_t* stampOut,
                              PolyShape2& shape) {
     if (face == nullptr) {
@@ -88,6 +100,7 @@ int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, d
 int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance) {
     if (shape.precs.count() == 0) return -1;
     shape.organizeLoops();
+    if (loopsOverlap(shape)) shape.resolveOverlaps();
     if (frontFaceOffset != 0) offsetFaceOutlines(shape, frontFaceOffset);
     if (spikeAngle != 0) shape.treatSpikes(spikeAngle, pullBackDistance);
     return 0;

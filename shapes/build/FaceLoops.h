@@ -32,8 +32,13 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape);
 // The index of the lowest point (smallest y, then smallest x, the first of equals); 0 for an empty list.
 int32_t lowestPointIndex(const Array<Point2>& points);
 
-// Orients the loops by nesting, then applies the front-face offset and the spike treatment when they are not 0.
-// -1 when the shape holds no loop at all.
+// Whether loops of the set cross or cover each other (overlapping letters, art drawn in layers): their edges cross,
+// or an edge has filled area on both or neither side.
+bool loopsOverlap(const PolyShape2& shape);
+
+// Orients the loops by nesting and resolves them into the outline of the filled area when they overlap (caps cut from
+// crossing loops would lose pieces, and sides would run inside the shape), then applies the front-face offset and the
+// spike treatment when they are not 0. -1 when the shape holds no loop at all.
 int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance);
 
 // Moves every loop by the offset (positive grows the filled area), merges what now overlaps and doubles every corner
