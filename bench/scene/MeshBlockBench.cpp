@@ -7,6 +7,8 @@
 #include "scene/object/GeometryCmd.h"
 #include "tests/scene/io/MemorySceneStream.h"
 
+#include "bench/common/GridMesh.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,22 +16,7 @@
 
 namespace {
 
-// A grid of n x n quadrilaterals split into triangles, with a texture vertex and a normal per vertex.
-void gridMesh(qx::PolyMesh& mesh, int32_t n) {
-    for (int32_t y = 0; y <= n; ++y)
-        for (int32_t x = 0; x <= n; ++x) {
-            mesh.addVertex(qx::Vector3(x, y, std::sin(x * 0.3) * std::cos(y * 0.2)));
-            mesh.addUV(qx::Vector3(double(x) / n, double(y) / n, 0));
-            mesh.addNormal(qx::Vector3(0, 0, 1));
-        }
-    for (int32_t y = 0; y < n; ++y)
-        for (int32_t x = 0; x < n; ++x) {
-            int32_t a = y * (n + 1) + x;
-            int32_t t1[] = {a, a + 1, a + n + 2}, t2[] = {a, a + n + 2, a + n + 1};
-            mesh.addPolygon(qx::kPolygonFace, 0, 3, t1, 3, t1, 3, t1);
-            mesh.addPolygon(qx::kPolygonFace, 0, 3, t2, 3, t2, 3, t2);
-        }
-}
+using qx::bench::gridMesh;
 
 std::string blockText(qx::PolyMesh& mesh) {
     qx::GeometryCmd block(&mesh);

@@ -8,6 +8,8 @@
 #include "scene/project/QuendSceneManager.h"
 #include "tests/scene/io/FakeHostHandles.h"
 
+#include "bench/common/GridMesh.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,20 +21,7 @@ namespace {
 
 void gridObject(qx::SceneX& scene, int32_t n) {
     auto* object = new qx::ObjectP(&scene, "model");
-    qx::PolyMesh& mesh = object->mesh();
-    for (int32_t y = 0; y <= n; ++y)
-        for (int32_t x = 0; x <= n; ++x) {
-            mesh.addVertex(qx::Vector3(x, y, std::sin(x * 0.3) * std::cos(y * 0.2)));
-            mesh.addUV(qx::Vector3(double(x) / n, double(y) / n, 0));
-            mesh.addNormal(qx::Vector3(0, 0, 1));
-        }
-    for (int32_t y = 0; y < n; ++y)
-        for (int32_t x = 0; x < n; ++x) {
-            int32_t a = y * (n + 1) + x;
-            int32_t t1[] = {a, a + 1, a + n + 2}, t2[] = {a, a + n + 2, a + n + 1};
-            mesh.addPolygon(qx::kPolygonFace, 0, 3, t1, 3, t1, 3, t1);
-            mesh.addPolygon(qx::kPolygonFace, 0, 3, t2, 3, t2, 3, t2);
-        }
+    qx::bench::gridMesh(object->mesh(), n);
 }
 
 // The host's sequence handle starts at 50,000 bytes with the tag and size in its first 8.
