@@ -178,11 +178,16 @@ int32_t PolyShape2::splitIntersections() {
 
 int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random) {
     // Each move is random, so a vertex can land within the tolerance again; the passes go on until nothing touches.
-    // The bound only guards against a configuration that no move can untangle.
-    const int32_t maxPasses = 1000;
+    // A touching vertex gets clear with even odds on every move, so the bound only stops a configuration that no
+    // move can untangle.
+    const int32_t maxPasses = 100;
     Array<Range> intervals(0, 20);
+    // A pair of edges none of whose corners moved since it was last tested was found clear then and still is, so
+    // later passes look only at pairs with a corner moved in the last pass or in this one; the moves are the same.
+    std::vector<uint8_t> dirty(vertices.count(), 1), movedNow(vertices.count(), 0);
     for (int32_t pass = 0; pass < maxPasses; ++pass) {
         bool moved = false;
+        std::fill(movedNow.begin(), movedNow.end(), 0);
         edgeIntervals(*this, intervals);
         ClosePairSweep sweep;
         sweep.start(intervals);
@@ -192,8 +197,13 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
             int32_t p0 = precs[a].vertexID, p1 = precs[precs[a].next].vertexID;
             int32_t q0 = precs[b].vertexID, q1 = precs[precs[b].next].vertexID;
             if (p0 == p1 || p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1 || q0 == q1) continue;
+            auto changed = [&](int32_t v) { return dirty[v] || movedNow[v]; };
+            if (!changed(p0) && !changed(p1) && !changed(q0) && !changed(q1)) continue;
             Line2 l1(vertices[p0], vertices[p1]), l2(vertices[q0], vertices[q1]);
             auto nudge = [&](const Line2& line, int32_t v) {
+                // A line of a degenerate direction carries a stand-in normal, so its "distance" is no distance;
+                // clusters of points closer than the tolerance would otherwise be shaken for ever.
+                if (line.directionLengthSquared() <= 1e-5) return;
                 const Point2& X = vertices[v];
                 if (!(std::fabs(line.signedDistance(X)) < tolerance)) return;
                 double t = line.parameterOf(X);
@@ -201,6 +211,7 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
                 double dx = (random() - 0.5) * 2 * tolerance;
                 double dy = (random() - 0.5) * 2 * tolerance;
                 vertices[v] = Point2(X.x + dx, X.y + dy);
+                movedNow[v] = 1;
                 moved = true;
             };
             nudge(l1, q0);
@@ -209,6 +220,7 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
             nudge(l2, p1);
         }
         if (!moved) break;
+        dirty.swap(movedNow);
     }
     return 0;
 }
