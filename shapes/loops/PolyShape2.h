@@ -65,7 +65,8 @@ public:
     int32_t splitByLine(const Line2& line);
     int32_t cutByGrid(const Point2& step, const Point2& origin, bool splitOnly);
 
-    // Convex pieces and whole loops.
+    // Convex pieces and whole loops. buildGrid first links loops that touch at a shared corner through it, then
+    // grids the corners of the live records (50 x 50 cells) for the inside tests of extractPolygon.
     int32_t buildGrid();
     int32_t extractPolygon(Array<int32_t>& out, int32_t maxSides);
     int32_t extractLoop(Array<int32_t>& out, int32_t maxCount);
@@ -98,12 +99,12 @@ private:
     int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
     void joinTouchingLoops();
 
-    // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
-    // another shape's reading start at a foreign record.
     // The vertex of each grid point as it was at buildGrid, so that a corner whose record was split off into a
     // copy (splitByDiagonal) is still found through the copy.
     Array<int32_t> gridVertexIds{0, 10};
 
+    // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
+    // another shape's reading start at a foreign record.
     bool readerActive = false;
     int32_t readerCursor = 0;
 };
