@@ -92,6 +92,11 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
     return out.cross(d) >= 0 || d.cross(back) >= 0;
 }
 
+// Whether p lies on the line's left or on it, from the unnormalised cross product.
+bool leftOrOn(const Line2& line, const Point2& p) {
+    return line.direction.cross(p - line.origin) >= 0;
+}
+
 // What one extractPolygon call knows about the loops, kept up to date through its diagonal splits: each record's
 // predecessor and, per vertex, its live records (one, several, or none left).
 struct FanIndex {
@@ -217,7 +222,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         Line2 wedge;
         if (hasWedge) {
             wedge.set(vertexOf(before), A);
-            hasWedge = wedge.signedDistance(vertexOf(cur)) >= 0;
+            hasWedge = leftOrOn(wedge, vertexOf(cur));
         }
         for (;;) {
             if (cur == s) break;
@@ -230,9 +235,11 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             chainBox.extend(V);
             const Point2 B = vertexOf(*chain.fromEnd(1));
 
-            bool convex = !hasWedge || wedge.signedDistance(V) >= 0;
+            // Sides are taken from the unnormalised cross product: a corner exactly on an earlier edge's line (common
+            // in outlines on a grid) must not fall to the wrong side by the rounding of a unit normal.
+            bool convex = !hasWedge || leftOrOn(wedge, V);
             for (const Line2& l : lines) {
-                if (l.signedDistance(V) < 0) {
+                if (!leftOrOn(l, V)) {
                     convex = false;
                     break;
                 }
@@ -260,8 +267,6 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                 tri.extend(B);
                 tri.extend(V);
                 query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
-                Line2 ab, bv, va; // made once a candidate is near enough to need them
-                bool linesMade = false;
                 const Line2& last = *lines.fromEnd(0);
                 double best = 1e20;
                 int32_t found = -1;
@@ -274,13 +279,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                     if (Point2::distanceSquared(Q, B) < 0.001 || Point2::distanceSquared(Q, V) < 0.001 ||
                         Point2::distanceSquared(Q, A) < 0.001)
                         continue;
-                    if (!linesMade) {
-                        ab.set(A, B);
-                        bv.set(B, V);
-                        va.set(V, A);
-                        linesMade = true;
-                    }
-                    if (ab.signedDistance(Q) < 0 || bv.signedDistance(Q) < 0 || va.signedDistance(Q) < 0) continue;
+                    if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) continue;
                     double d = last.signedDistance(Q);
                     if (d < best) {
                         best = d;

@@ -111,9 +111,9 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
     // Simple polygons with holes that neither cross nor touch; the pieces must cover exactly the polygon's area.
     // (The other water sets run zero-width spikes along their frame, which no convex piece can hold.)
     const std::vector<std::string> names = {
-        "building", "dude",    "earcut",   "issue16",  "issue17", "issue29", "issue34",
-        "issue35",  "issue52", "issue131", "issue147", "water3b", "steiner", "filtered-bridge-jhl",
-        "touching2"};
+        "building",  "dude",    "earcut",   "issue16",  "issue17", "issue29", "issue34",
+        "issue35",   "issue52", "issue131", "issue147", "water3b", "steiner", "filtered-bridge-jhl",
+        "touching2", "hilbert"};
     for (const std::string& name : names) {
         Rings rings = readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json");
         ASSERT_FALSE(rings.empty()) << name;
@@ -218,7 +218,8 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
                            "touching-holes",  "touching-holes2",
                            "touching-holes3", "touching-holes4",
                            "touching-holes5", "touching-holes6",
-                           "touching3",       "touching4"};
+                           "touching3",       "touching4",
+                           "water4"};
     for (const char* name : names) {
         PolyShape2 s =
             shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));
