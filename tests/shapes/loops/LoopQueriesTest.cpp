@@ -166,3 +166,39 @@ TEST(LoopClipping, GridCutsAlongEveryLineOverTheShape) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+TEST(LoopClipping, SplitPointsCarryInterpolatedNormals) {
+    // The bottom edge runs from (0,0) with normal (0,-1) to (4,0) with normal (1,0); split at x = 1 it gets
+    // 0.75 (0,-1) + 0.25 (1,0), not renormalised.
+    Array<Point2> normals = toArray({{0, -1}, {1, 0}, {1, 0}, {-1, 0}});
+    struct Case {
+        const char* what;
+        int op; // 0 clip, 1 split only, 2 crossing split
+    } cases[] = {{"clip", 0}, {"split only", 1}, {"crossing", 2}};
+    for (const Case& c : cases) {
+        PolyShape2 s;
+        s.addLoop(toArray(square(0, 0, 4, 4)), normals);
+        Line2 line(Point2(1, 0), Point2(1, 1));
+        if (c.op == 0) s.clipByLine(line);
+        if (c.op == 1) s.splitByLine(line);
+        if (c.op == 2) {
+            s.addLoop(toArray({{1, -1}, {2, -1}, {1, 1}}), Array<Point2>(0, 10));
+            s.splitIntersections();
+        }
+        ASSERT_EQ(s.normals.count(), s.vertices.count()) << c.what;
+        int32_t v = -1;
+        for (int32_t i = 0; i < s.vertices.count(); ++i)
+            if (s.vertices[i] == Point2(1, 0)) v = i;
+        ASSERT_GE(v, 0) << c.what;
+        EXPECT_NEAR(s.normals[v].x, 0.25, 1e-12) << c.what;
+        EXPECT_NEAR(s.normals[v].y, -0.75, 1e-12) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qx
