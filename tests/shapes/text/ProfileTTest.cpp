@@ -54,6 +54,32 @@ TEST_F(ProfileTFont, LoadScalesTheFontBoxTo100) {
     EXPECT_EQ(p.glyph('O').curveCount(), 2);
 }
 
+// A Type 1 font of one glyph, "A": every other code is missing from it.
+TEST_F(ProfileTFont, SecondFontLackingCodesKeepsTheirWidths) {
+    const std::string path = installedFont("dejavu/DejaVuSans.ttf");
+    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    TempDir dir;
+    CraftedType1 crafted;
+    crafted.charStrings = {{"A", "50 600 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"}};
+    const std::string onlyA = dir.write("onlyA.pfb", crafted.pfb());
+
+    FakeScene scene;
+    ProfileT fresh(&scene, "fresh");
+    ASSERT_EQ(fresh.setFont(onlyA.c_str(), -1), 0);
+    EXPECT_EQ(fresh.eMWidth(), 0); // no "M": kerning becomes no spacing
+    EXPECT_EQ(fresh.glyph('A').curveCount(), 1);
+
+    ProfileT p(&scene, "profile1");
+    ASSERT_EQ(p.setFont(path.c_str(), -1), 0);
+    const float widthOfB = p.advance('B');
+    ASSERT_GT(widthOfB, 0.0f);
+    ASSERT_EQ(p.setFont(onlyA.c_str(), -1), 0);
+    EXPECT_STREQ(p.fontName(), "onlyA.pfb");
+    EXPECT_EQ(p.glyph('B').curveCount(), 0);
+    EXPECT_EQ(p.advance('B'), widthOfB);
+    EXPECT_EQ(p.glyph('A').curveCount(), 1);
+}
+
 TEST_F(ProfileTFont, DefaultFontIsLoadedWhenPresentAndExplainedWhenMissing) {
     FakeScene scene;
     if (installedFont("liberation/LiberationSans-Regular.ttf").empty()) GTEST_SKIP() << "Liberation Sans missing";
