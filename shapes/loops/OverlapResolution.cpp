@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -238,6 +239,23 @@ int32_t PolyShape2::resolveOverlaps() {
     Array<int32_t> classes(0, 20);
     classifyLoops(classes);
     int32_t n = precs.count();
+    // Edges lying exactly on one another (the same two vertices) were classified as if each were alone. A repeated
+    // edge would keep a duplicated contour twice, and an edge with its reverse encloses nothing: only the first of
+    // a repeated edge stays, and an edge meeting its reverse goes with it.
+    {
+        std::map<std::pair<int32_t, int32_t>, int32_t> seen; // (from, to) vertices -> first record
+        for (int32_t i = 0; i < n; ++i) {
+            if (!hasEdge(*this, i)) continue;
+            int32_t a = precs[i].vertexID, b = precs[precs[i].next].vertexID;
+            if (a == b) continue;
+            auto [it, fresh] = seen.emplace(std::make_pair(a, b), i);
+            if (!fresh) classes[i] = -999;
+        }
+        for (const auto& [edge, rec] : seen) {
+            auto back = seen.find(std::make_pair(edge.second, edge.first));
+            if (back != seen.end()) classes[rec] = -999;
+        }
+    }
     // Only edges between winding 0 and winding 1 are on the boundary of the filled region.
     for (int32_t i = 0; i < n; ++i)
         if (classes[i] != 0) precs[i].next = -1;

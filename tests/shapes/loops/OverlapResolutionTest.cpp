@@ -83,6 +83,29 @@ TEST(OverlapResolution, OrientationDecidesWhatSurvives) {
     }
 }
 
+TEST(OverlapResolution, CoincidentEdgesCountOnce) {
+    struct Case {
+        const char* what;
+        Rings rings;
+        double area;
+        size_t loops;
+    } cases[] = {
+        {"duplicated contour", {square(0, 0, 2, 2), square(0, 0, 2, 2)}, 4, 1},
+        {"zero-width spike off a square", {{{0, 0}, {2, 0}, {5, 0}, {2, 0}, {2, 2}, {0, 2}}}, 4, 1},
+        {"squares sharing an edge merge", {square(0, 0, 2, 2), square(2, 0, 4, 2)}, 8, 1},
+    };
+    for (Case& c : cases) {
+        PolyShape2 s = shapeOf(c.rings);
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.resolveOverlaps();
+        });
+        Rings got = loopsOf(s);
+        EXPECT_EQ(got.size(), c.loops) << c.what;
+        EXPECT_NEAR(signedArea(got), c.area, 1e-9) << c.what;
+    }
+}
+
 TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
     // A bow tie whose crossing is an existing shared vertex.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}});
