@@ -2,10 +2,15 @@
 
 #include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/io/DiskFile.h"
+#include "scene/io/FileSceneStream.h"
+#include "scene/io/HandleSceneStream.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
 #include "shapes/ShapeClasses.h"
+#include "tests/scene/io/FakeHostHandles.h"
 #include "tests/scene/io/MemorySceneStream.h"
+#include "tests/scene/io/TempDir.h"
 #include "tests/scene/member/FakeScene.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
 #include "tests/shapes/text/TextTestSupport.h"
@@ -153,6 +158,61 @@ TEST_F(ProfileTText, UnquotedAndUnknownEscapesReadAsBefore) {
     EXPECT_EQ(p.fontFlags(), 2);
     ASSERT_EQ(readBody(p, "fontName Arial.ttf justify \"left\"\nend ProfileT\n"), 0);
     EXPECT_EQ(p.fontFlags(), -1); // the flags could not be read
+}
+
+// The text written by one stream and read back by the same kind of stream.
+std::string throughFile(const char* text) {
+    test::TempDir dir;
+    const std::string path = dir.file("scene.txt");
+    FakeScene scene;
+    ProfileT p(&scene, "profile1");
+    p.setText(text);
+    {
+        DiskFile out(path.c_str());
+        EXPECT_EQ(out.create(), 0);
+        FileSceneStream s(&scene);
+        s.setOutput(&out);
+        EXPECT_EQ(p.writeObject(s), 0);
+    }
+    DiskFile in(path.c_str());
+    EXPECT_EQ(in.openRead(), 0);
+    ProfileT copy(&scene, "copy");
+    FileSceneStream r(&scene);
+    r.setInput(&in);
+    char token[256];
+    EXPECT_EQ(r.readToken(token, sizeof token), 0); // begin
+    EXPECT_EQ(r.readToken(token, sizeof token), 0); // ProfileT
+    EXPECT_EQ(r.runCommandLoop(copy), 0);
+    return copy.text() != nullptr ? copy.text() : "(none)";
+}
+
+std::string throughHandle(const char* text) {
+    test::FakeHostHandles host;
+    HostHandle h = host.make(100);
+    FakeScene scene;
+    ProfileT p(&scene, "profile1");
+    p.setText(text);
+    {
+        HandleSceneStream s(&scene, host);
+        s.setOutput(h, 8);
+        EXPECT_EQ(p.writeObject(s), 0);
+        s.finish();
+    }
+    ProfileT copy(&scene, "copy");
+    HandleSceneStream r(&scene, host);
+    r.setInput(h, 8);
+    char token[256];
+    EXPECT_EQ(r.readToken(token, sizeof token), 0);
+    EXPECT_EQ(r.readToken(token, sizeof token), 0);
+    EXPECT_EQ(r.runCommandLoop(copy), 0);
+    return copy.text() != nullptr ? copy.text() : "(none)";
+}
+
+TEST_F(ProfileTText, EscapedTextThroughFileAndHandleStreams) {
+    for (const char* text : {"AB\nD", "say \"hi\"", "C:\\new\\table", "ends in \\", "\\\"", "tab\tcr\r"}) {
+        EXPECT_EQ(throughFile(text), text);
+        EXPECT_EQ(throughHandle(text), text);
+    }
 }
 
 // The escaped text may take 4085 bytes of the line; a longer one is cut where a whole character ends, and the block
