@@ -222,3 +222,41 @@ TEST_F(ObjectXBuild, OneProfileAsFaceAndEdgeBuildsOnce) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+int32_t sectionFaces(const PolyMesh& m, int32_t first, int32_t last) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < m.polygonCount(); ++i) n += m.polygon(i).section >= first && m.polygon(i).section <= last;
+    return n;
+}
+
+TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
+    face->fixed.clear();
+    setOutline(face->fixed, square(0, 0, 100));
+    object->setMeshingOn(true);
+    style->setFrontMtlidx(1);
+    style->setBackMtlidx(2);
+    struct Case {
+        bool preview;
+        int32_t frontPieces, sides;
+    } cases[] = {
+        // Draft: 25-unit tiles, sides of 10 units left whole; best: 15-unit tiles, sides cut at 5 units.
+        {true, 16, 4},
+        {false, 49, 12},
+    };
+    for (const Case& c : cases) {
+        setPreviewDrawing(c.preview);
+        object->setFlags(ObjectX::kRebuildForced);
+        PolyMesh* mesh = quietMesh(object, 1);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(sectionFaces(object->capMesh(), 1, 1), c.frontPieces) << c.preview;
+        EXPECT_EQ(sectionFaces(*mesh, 0, 0), c.sides) << c.preview;
+        EXPECT_NEAR(capArea(*mesh, 0), 10000, 1e-6) << c.preview;
+    }
+    resetPreviewDrawing();
+}
+
+} // namespace
+} // namespace qx
