@@ -3,9 +3,35 @@
 #include "shapes/build/Caps.h"
 #include "shapes/build/EdgeSweep.h"
 
+#include "scene/math/Box2.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace qx {
+
+namespace {
+
+// The tile size of the cap cut, widened where it would cut the face into more than kMaxGridCells tiles: the tile
+// sizes come from scene text, and a tiny tile (or a face of huge extent, as a wild offset may leave) would otherwise
+// cut for ever. Coordinates that are not finite give no cut at all.
+constexpr double kMaxGridCells = 4096;
+
+Point2 boundedTile(const PolyShape2& loops, Point2 tile) {
+    Box2 box;
+    for (const Prec& p : loops.precs)
+        if (p.vertexID >= 0) box.extend(loops.vertices[p.vertexID]);
+    const double w = box.x.max - box.x.min, h = box.y.max - box.y.min;
+    if (!std::isfinite(w) || !std::isfinite(h)) return Point2(0, 0);
+    const double columns = tile.x > 0 ? w / tile.x + 1 : 1, rows = tile.y > 0 ? h / tile.y + 1 : 1;
+    if (columns * rows > kMaxGridCells) {
+        const double f = std::sqrt(columns * rows / kMaxGridCells);
+        tile = tile * f;
+    }
+    return tile;
+}
+
+} // namespace
 
 int32_t sampleEdgeProfile(BuildStyle& style, const BuildSettings& how, bool isPerim, double depth, double xScale,
                           Array<SweepRecord>& records) {
@@ -31,7 +57,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         if (capsDirty) {
             PolyShape2 capLoops(faceLoops);
             capLoops.weld(0.001);
-            if (how.meshingOn) capLoops.cutByGrid(how.tile, Point2(0, 0), false);
+            if (how.meshingOn) capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false);
             capMesh.clear();
             CapParts parts;
             parts.partMask = sv.partMask;

@@ -256,6 +256,13 @@ TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
         EXPECT_NEAR(capArea(*mesh, 0), 10000, 1e-6) << c.preview;
     }
     resetPreviewDrawing();
+
+    // A tile size read from scene text as tiny is widened: the cut stays within a few thousand tiles.
+    object->setBestTileResolution(Point2(0.001, 0.001));
+    PolyMesh* mesh = quietMesh(object, 1);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(sectionFaces(object->capMesh(), 1, 1), 64 * 64);
+    EXPECT_NEAR(capArea(*mesh, 0), 10000, 1e-6);
 }
 
 } // namespace

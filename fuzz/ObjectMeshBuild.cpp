@@ -1,0 +1,102 @@
+// Fuzz target: the mesh build from face outlines of any shape. The bytes give a few loops of small integer points
+// (which cross, touch, repeat and collapse as they please) and the style's choices; whatever they are, the build must
+// end, and every polygon of the mesh must name existing vertices, normals and texture vertices.
+#include "shapes/build/FaceLoops.h"
+#include "shapes/build/MeshBuild.h"
+#include "shapes/build/TangentFrames.h"
+#include "shapes/loops/OutlineNormals.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace qx;
+
+struct Bytes {
+    const uint8_t* data;
+    size_t size, at = 0;
+    int32_t next() { return at < size ? data[at++] : 0; }
+    bool more() const { return at < size; }
+};
+
+class FuzzStyle : public BuildStyle {
+public:
+    StyleValues v;
+    InputProfile2 profile;
+    PolyMesh2 flat;
+    StyleValues values() override { return v; }
+    int32_t edgeCurveCount(bool) override { return profile.curveCount(); }
+    const PolyMesh2* edgeCurves(bool, double step, double crease) override {
+        flat.clear();
+        return profile.flatten(step, crease, flat) == 0 ? &flat : nullptr;
+    }
+    const InputProfile2* edgeInput(bool) override { return &profile; }
+    const MtlIntervalSet* edgeIntervals(bool, int32_t) override { return nullptr; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // With QX_TRACE_INPUT naming a file, every input is written there before it runs: after a hang, it holds the
+    // culprit.
+    if (const char* trace = std::getenv("QX_TRACE_INPUT")) {
+        if (FILE* f = std::fopen(trace, "wb")) {
+            std::fwrite(data, 1, size, f);
+            std::fclose(f);
+        }
+    }
+    Bytes in{data, size};
+    FuzzStyle style;
+    style.v.partMask = in.next() & 15;
+    style.v.mitreMethod = in.next() & 1;
+    style.v.depth = in.next() % 40 - 5;
+    style.v.frontFaceOffset = (in.next() % 9 - 4) * 0.5;
+    style.v.spikeAngle = in.next() % 4 == 0 ? 30 : 0;
+    // The edge profile: a polyline of up to 6 points in the 0..100 box.
+    CompositeCurve2& c = style.profile.addCurve();
+    Curve2& s = c.addSegment();
+    s.setType(Curve2::kLinear);
+    const int32_t profilePoints = 2 + in.next() % 5;
+    for (int32_t k = 0; k < profilePoints; ++k) s.addPoint(Point2(in.next() % 21 - 5, k * 100.0 / (profilePoints - 1)));
+    s.updateLength();
+
+    PolyMesh2 outlines;
+    const int32_t loops = 1 + in.next() % 4;
+    Array<Point2> pts(0, 20), normals(0, 20);
+    for (int32_t l = 0; l < loops && in.more(); ++l) {
+        const int32_t n = 3 + in.next() % 30;
+        pts.clear();
+        for (int32_t k = 0; k < n; ++k) pts.append(Point2(in.next() % 64, in.next() % 64));
+        computeLoopNormals(pts, normals);
+        std::vector<int32_t> ids;
+        for (int32_t k = 0; k < n; ++k) {
+            ids.push_back(outlines.addVertex(pts[k]));
+            outlines.addNormal(normals[k]);
+        }
+        outlines.addPolygon(0, 0, n, ids.data(), 0, nullptr, n, ids.data());
+    }
+
+    PolyShape2 face;
+    if (addFaceLoops(outlines, face) == 0) return 0;
+    if (finishFaceLoops(face, style.v.frontFaceOffset, style.v.spikeAngle, 0.1) != 0) return 0;
+    BuildSettings how;
+    how.meshingOn = (data[0] & 16) != 0;
+    how.tile = Point2(8, 8);
+    how.edgeMeshing = 2;
+    PolyMesh caps, mesh;
+    if (buildCapsAndSides(face, true, style, how, caps, mesh) != 0) return 0;
+    Array<Vector3> T(0, 10), B(0, 10);
+    computeTangents(mesh, T, B);
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        for (int32_t k = 0; k < p.count; ++k) {
+            if (p.vertexList[k] < 0 || p.vertexList[k] >= mesh.vertexCount()) std::abort();
+            if (p.normalList != nullptr && (p.normalList[k] < 0 || p.normalList[k] >= mesh.normalCount())) std::abort();
+            if (p.uvList != nullptr && (p.uvList[k] < 0 || p.uvList[k] >= mesh.uvCount())) std::abort();
+        }
+    }
+    return 0;
+}
