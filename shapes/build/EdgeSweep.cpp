@@ -138,23 +138,31 @@ int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& re
     return 0;
 }
 
-int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
-                   const SweepParts& parts, PolyMesh& mesh) {
-    PolyShape2 shape(faceLoops);
-    Array<int32_t> starts(0, 10), depths(0, 10), ids(0, 100);
+SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
     shape.loopNesting(starts, depths);
+}
+
+int32_t SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
+                              PolyMesh& mesh) {
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return 0;
+    Array<int32_t> ids(0, 100);
     Array<Point2> P(0, 100);
     for (int32_t l = 0; l < starts.count(); ++l) {
-        const bool perimPass = depths[l] == 0;
-        if ((parts.partMask & (perimPass ? 4 : 8)) == 0) continue;
+        if ((depths[l] == 0) != perimPass) continue;
         // Loops are read to their end whatever their length, and the shape's reader is left idle.
         shape.extractWholeLoopAt(starts[l], ids);
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertices[ids[k]];
-        sweepLoop(P, depths[l] % 2 == 1, perimPass ? perim : hole, perimPass ? parts.perimXScale : parts.holeXScale,
-                  parts, mesh);
+        sweepLoop(P, depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
     }
     return 0;
+}
+
+int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                   const SweepParts& parts, PolyMesh& mesh) {
+    SweptLoops loops(faceLoops);
+    loops.sweepPass(true, perim, parts, mesh);
+    return loops.sweepPass(false, hole, parts, mesh);
 }
 
 } // namespace qx

@@ -39,8 +39,19 @@ int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevSt
 int32_t sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
                   const SweepParts& parts, PolyMesh& mesh);
 
-// Both passes over the loops of a copy of the face loop set: outer loops with the perim records when the part mask
-// has bit 4, loops inside others with the hole records when it has bit 8.
+// The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
+// outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
+class SweptLoops {
+public:
+    explicit SweptLoops(const PolyShape2& faceLoops);
+    int32_t sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh);
+
+private:
+    PolyShape2 shape;
+    Array<int32_t> starts{0, 10}, depths{0, 10};
+};
+
+// Both passes, perim first.
 int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
                    const SweepParts& parts, PolyMesh& mesh);
 

@@ -70,20 +70,23 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     if (sv.depth == 0) return 0;
     if ((sv.partMask & 12) == 0) return 0;
 
-    // Both profiles are sampled whenever there are sides, even for a part that is off.
-    Array<SweepRecord> perim(0, 4), hole(0, 4);
-    if (sampleEdgeProfile(style, how, true, sv.depth, sv.perimXScale, perim) != 0) return -1;
-    if (sampleEdgeProfile(style, how, false, sv.depth, sv.holeXScale, hole) != 0) {
-        std::printf("bad hole path.\n");
-        return -1;
-    }
     SweepParts parts;
     parts.partMask = sv.partMask;
     parts.depth = sv.depth;
     parts.perimXScale = sv.perimXScale;
     parts.holeXScale = sv.holeXScale;
     parts.mitreMethod = sv.mitreMethod;
-    return sweepEdges(faceLoops, perim, hole, parts, mesh);
+    // Each pass samples its profile whenever there are sides, even for a part that is off; a hole profile that
+    // cannot be sampled leaves the perim sides already made.
+    SweptLoops loops(faceLoops);
+    Array<SweepRecord> records(0, 4);
+    if (sampleEdgeProfile(style, how, true, sv.depth, sv.perimXScale, records) != 0) return -1;
+    loops.sweepPass(true, records, parts, mesh);
+    if (sampleEdgeProfile(style, how, false, sv.depth, sv.holeXScale, records) != 0) {
+        std::printf("bad hole path.\n");
+        return -1;
+    }
+    return loops.sweepPass(false, records, parts, mesh);
 }
 
 } // namespace qx

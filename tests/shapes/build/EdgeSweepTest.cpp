@@ -227,6 +227,8 @@ TEST(EdgeSweep, SamplingFailuresEndTheBuild) {
         // After the weld's own report.
         EXPECT_EQ(b.out.substr(b.out.find("bad")), c.out);
         EXPECT_GT(mesh.polygonCount(), 0) << "the caps stay";
+        // A failing hole profile leaves the perim sides made before it.
+        EXPECT_EQ(mesh.polygonCount() - caps.polygonCount(), c.perimCurves ? 4 : 0) << c.out;
     }
 }
 
