@@ -55,6 +55,144 @@ void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
     }
 }
 
+// Where a border doubles back on itself (a zero-width spike, or a hole running back along its outline), the edges
+// that lie on one another rarely share their corners: the return passes the outgoing run at other points. The touching
+// separation would shake those corners apart into slivers that the coincident-edge rule of the resolution can no
+// longer match. So each such run of exactly collinear, overlapping edges is first cut at every corner of the run that
+// lies inside one of its edges, through that very vertex; the pieces then lie on one another corner for corner and
+// cancel as whole edges.
+void shareFoldedRuns(PolyShape2& s) {
+    int32_t n = s.precs.count();
+    auto from = [&](int32_t rec) { return s.precs[rec].vertexID; };
+    auto to = [&](int32_t rec) { return s.precs[s.precs[rec].next].vertexID; };
+    // Position along the edge's dominant axis, exact for points on the edge's line.
+    auto axisX = [&](int32_t rec) {
+        Point2 d = s.vertices[to(rec)] - s.vertices[from(rec)];
+        return std::fabs(d.x) >= std::fabs(d.y);
+    };
+    struct Overlap {
+        int32_t a, b;
+        bool opposite;
+    };
+    std::vector<Overlap> overlaps;
+    Array<Range> intervals(0, 20);
+    edgeIntervals(s, intervals);
+    ClosePairSweep sweep;
+    sweep.start(intervals);
+    int32_t i, j;
+    while (sweep.next(i, j)) {
+        if (!hasEdge(s, i) || !hasEdge(s, j)) continue;
+        Point2 P0 = s.vertices[from(i)], P1 = s.vertices[to(i)];
+        Point2 Q0 = s.vertices[from(j)], Q1 = s.vertices[to(j)];
+        Point2 d = P1 - P0;
+        if (P0 == P1 || Q0 == Q1 || d.cross(Q0 - P0) != 0 || d.cross(Q1 - P0) != 0) continue;
+        bool useX = axisX(i);
+        double p0 = useX ? P0.x : P0.y, p1 = useX ? P1.x : P1.y;
+        double q0 = useX ? Q0.x : Q0.y, q1 = useX ? Q1.x : Q1.y;
+        double lo = std::max(std::min(p0, p1), std::min(q0, q1)), hi = std::min(std::max(p0, p1), std::max(q0, q1));
+        if (!(lo < hi)) continue;
+        overlaps.push_back(Overlap{i, j, (p1 > p0) != (q1 > q0)});
+    }
+    if (overlaps.empty()) return;
+
+    // Runs are the groups of edges linked by overlaps; only a run with edges in both directions folds back. Runs
+    // that only repeat an edge the same way are left to the touching separation as before.
+    std::vector<int32_t> group(n);
+    for (int32_t k = 0; k < n; ++k) group[k] = k;
+    auto root = [&](int32_t k) {
+        while (group[k] != k) k = group[k] = group[group[k]];
+        return k;
+    };
+    for (const Overlap& o : overlaps) group[root(o.a)] = root(o.b);
+    std::vector<uint8_t> folds(n, 0);
+    for (const Overlap& o : overlaps)
+        if (o.opposite) folds[root(o.a)] = 1;
+
+    struct Split {
+        int32_t rec;
+        double t;
+        int32_t vertex;
+    };
+    std::vector<Split> splits;
+    auto cutAtEnds = [&](int32_t e, int32_t f) {
+        bool useX = axisX(e);
+        Point2 E0 = s.vertices[from(e)], E1 = s.vertices[to(e)];
+        double e0 = useX ? E0.x : E0.y, e1 = useX ? E1.x : E1.y;
+        for (int32_t v : {from(f), to(f)}) {
+            double c = useX ? s.vertices[v].x : s.vertices[v].y;
+            if (std::min(e0, e1) < c && c < std::max(e0, e1)) splits.push_back(Split{e, (c - e0) / (e1 - e0), v});
+        }
+    };
+    for (const Overlap& o : overlaps) {
+        if (!folds[root(o.a)]) continue;
+        cutAtEnds(o.a, o.b);
+        cutAtEnds(o.b, o.a);
+    }
+    std::sort(splits.begin(), splits.end(), [](const Split& a, const Split& b) {
+        return a.rec < b.rec || (a.rec == b.rec && (a.t < b.t || (a.t == b.t && a.vertex < b.vertex)));
+    });
+    std::vector<uint8_t> inFold(n, 0);
+    for (int32_t k = 0; k < n; ++k) inFold[k] = folds[root(k)];
+    int32_t owner = -1, current = -1;
+    double lastT = 0;
+    for (const Split& sp : splits) {
+        if (sp.rec != owner) {
+            owner = current = sp.rec;
+        } else if (sp.t == lastT) {
+            continue; // the same point, reached from another edge of the run
+        }
+        lastT = sp.t;
+        int32_t r = s.precs.append(Prec{sp.vertex, s.precs[current].next});
+        s.precs[current].next = r;
+        current = r;
+        inFold.push_back(1);
+    }
+
+    // Pieces lying on one another in opposite directions enclose nothing: each such pair goes at once, before the
+    // touching separation or a crossing split can pull them apart. A piece repeated the same way stays for the
+    // coincident-edge rule of the resolution.
+    n = s.precs.count();
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> bundles[2]; // running from the lower vertex, and back
+    for (int32_t k = 0; k < n; ++k) {
+        if (!inFold[k] || !hasEdge(s, k) || from(k) == to(k)) continue;
+        int32_t a = from(k), b = to(k);
+        bundles[a < b ? 0 : 1][std::make_pair(std::min(a, b), std::max(a, b))].push_back(k);
+    }
+    std::vector<uint8_t> gone(n, 0);
+    for (auto& [key, forth] : bundles[0]) {
+        auto back = bundles[1].find(key);
+        if (back == bundles[1].end()) continue;
+        size_t pairs = std::min(forth.size(), back->second.size());
+        // The first edges of the majority stay, as the coincident-edge rule would keep them.
+        for (size_t k = 0; k < pairs; ++k) {
+            gone[forth[forth.size() - 1 - k]] = 1;
+            gone[back->second[back->second.size() - 1 - k]] = 1;
+        }
+    }
+    // Re-link around the removed pieces: at every vertex a kept edge ending at a removed piece's record continues
+    // along a kept edge leaving the vertex that has lost its arriving edge. Every removed pair takes one arrival and
+    // one departure from each of its two vertices, so the two always match up.
+    std::vector<int32_t> arriving(n, -1);
+    for (int32_t k = 0; k < n; ++k)
+        if (s.precs[k].vertexID >= 0 && s.precs[k].next >= 0 && s.precs[k].next < n) arriving[s.precs[k].next] = k;
+    std::map<int32_t, std::vector<int32_t>> ends, starts;
+    for (int32_t k = 0; k < n; ++k) {
+        if (s.precs[k].vertexID < 0 || arriving[k] < 0) continue;
+        if (gone[k] && !gone[arriving[k]]) ends[s.precs[k].vertexID].push_back(k);
+        if (!gone[k] && gone[arriving[k]]) starts[s.precs[k].vertexID].push_back(k);
+    }
+    std::vector<uint8_t> dead(gone);
+    for (auto& [v, list] : ends) {
+        const std::vector<int32_t>& leaving = starts[v];
+        for (size_t k = 0; k < list.size() && k < leaving.size(); ++k) {
+            s.precs[list[k]].next = s.precs[leaving[k]].next;
+            dead[list[k]] = 0;
+            dead[leaving[k]] = 1;
+        }
+    }
+    for (int32_t k = 0; k < n; ++k)
+        if (dead[k]) s.precs[k] = Prec{-1, -1};
+}
 } // namespace
 
 int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
@@ -234,6 +372,7 @@ int32_t PolyShape2::separateTouching(double tolerance) {
 }
 
 int32_t PolyShape2::resolveOverlaps() {
+    shareFoldedRuns(*this);
     separateTouching(0.001);
     splitIntersections();
     Array<int32_t> classes(0, 20);

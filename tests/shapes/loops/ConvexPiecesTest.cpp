@@ -109,7 +109,7 @@ TEST(ConvexPieces, SquareWithAHoleIsCoveredExactly) {
 
 TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
     // Simple polygons with holes that neither cross nor touch; the pieces must cover exactly the polygon's area.
-    // (The other water sets run zero-width spikes along their frame, which no convex piece can hold.)
+    // (The other water sets fold back along their frame and are cut after overlap resolution, below.)
     const std::vector<std::string> names = {
         "building",  "dude",    "earcut",   "issue16",  "issue17", "issue29", "issue34",
         "issue35",   "issue52", "issue131", "issue147", "water3b", "steiner", "filtered-bridge-jhl",
@@ -207,8 +207,9 @@ TEST(ExtractLoop, AHalfReadLoopNeverLeaksIntoAnotherShape) {
 }
 
 TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
-    // Holes touching their outline, rings touching themselves and shared points, cleaned up as the mesh build does
-    // (weld, nesting, overlap resolution) before the caps are cut.
+    // Holes touching their outline, rings touching themselves and shared points, borders folding back along the frame,
+    // cleaned up as the mesh build does (weld, nesting, overlap resolution) before the caps are cut. (water-huge2
+    // resolves to clean loops, but cutting those loops into pieces still lays a long sliver over other pieces.)
     const char* names[] = {"bad-diagonals",   "boxy",
                            "eberly-3",        "hole-touching-outer",
                            "issue45",         "outside-ring",
@@ -219,7 +220,9 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
                            "touching-holes3", "touching-holes4",
                            "touching-holes5", "touching-holes6",
                            "touching3",       "touching4",
-                           "water4"};
+                           "water",           "water2",
+                           "water3",          "water3b",
+                           "water4",          "water-huge"};
     for (const char* name : names) {
         PolyShape2 s =
             shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));

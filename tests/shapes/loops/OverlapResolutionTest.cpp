@@ -106,6 +106,49 @@ TEST(OverlapResolution, CoincidentEdgesCountOnce) {
     }
 }
 
+// Every loop read back closes and encloses area: no record left dangling, no two-corner or flat loop.
+void expectCleanLoops(const PolyShape2& s, const std::string& what) {
+    PointLoops pl;
+    EXPECT_EQ(pl.fromShape(s), 0) << what;
+    for (const Array<Point2>& loop : pl.loops) {
+        EXPECT_GE(loop.count(), 3) << what;
+        EXPECT_GT(std::fabs(signedArea(toRing(loop))), 1e-6) << what;
+    }
+}
+
+TEST(OverlapResolution, BordersFoldingBackOnThemselvesEncloseNothing) {
+    // The return of each fold meets the outgoing run at points that are not its corners.
+    struct Case {
+        const char* what;
+        Rings rings;
+        double area;
+        std::vector<size_t> corners; // of each loop
+    } cases[] = {
+        {"bottom edge overshoots and comes back", {{{0, 0}, {6, 0}, {4, 0}, {4, 4}, {0, 4}}}, 16, {4}},
+        {"spike returning past other corners",
+         {{{0, 0}, {4, 0}, {4, 2}, {5, 2}, {7, 2}, {6, 2}, {4, 2}, {4, 4}, {0, 4}}},
+         16,
+         {4}},
+        {"side run up, back down and up again", {{{0, 0}, {4, 0}, {4, 3}, {4, 1}, {4, 4}, {0, 4}}}, 16, {4}},
+        {"two-corner loop crossing a square", {square(0, 0, 4, 4), {{2, 1}, {6, 3}}}, 16, {4}},
+        {"hole running along its outline", {square(0, 0, 4, 4), {{1, 0}, {1, 1}, {3, 1}, {3, 0}}}, 14, {8}},
+    };
+    for (Case& c : cases) {
+        PolyShape2 s = shapeOf(c.rings);
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+            s.resolveOverlaps();
+        });
+        expectCleanLoops(s, c.what);
+        Rings got = loopsOf(s);
+        std::vector<size_t> corners;
+        for (const Ring& r : got) corners.push_back(r.size());
+        EXPECT_EQ(corners, c.corners) << c.what;
+        EXPECT_DOUBLE_EQ(signedArea(got), c.area) << c.what;
+    }
+}
+
 TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
     // A bow tie whose crossing is an existing shared vertex.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}});
@@ -220,6 +263,9 @@ TEST(OverlapResolution, RealPolygonsKeepThePositiveWindingArea) {
                            "touching-holes6",
                            "touching3",
                            "touching4",
+                           "water2",
+                           "water3b",
+                           "water4",
                            "water-huge3"};
     for (const char* name : names) {
         PolyShape2 s =
@@ -231,6 +277,40 @@ TEST(OverlapResolution, RealPolygonsKeepThePositiveWindingArea) {
         double want = positiveWindingAreaBySlabs(loopsOf(s));
         stdoutOf([&] { s.resolveOverlaps(); });
         EXPECT_NEAR(signedArea(loopsOf(s)), want, 1e-9 * want) << name;
+    }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+using namespace qx::looptest;
+
+TEST(OverlapResolution, FramesFoldingBackKeepTheAreaAndCloseEveryLoop) {
+    // Map outlines whose borders run out along the frame and back, spikes partway back, and two-corner loops. Corners
+    // resting on a foreign edge away from any fold are still moved by up to 0.001, which the tolerance allows for.
+    struct Case {
+        const char* name;
+        double tolerance; // relative
+    } cases[] = {
+        {"water", 1e-7},
+        {"water3", 1e-7},
+        {"water-huge", 1e-7},
+        {"water-huge2", 1e-7},
+    };
+    for (const Case& c : cases) {
+        PolyShape2 s =
+            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + c.name + ".json"));
+        stdoutOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+        });
+        double want = positiveWindingAreaBySlabs(loopsOf(s));
+        stdoutOf([&] { s.resolveOverlaps(); });
+        expectCleanLoops(s, c.name);
+        EXPECT_NEAR(signedArea(loopsOf(s)), want, c.tolerance * want) << c.name;
     }
 }
 
