@@ -67,7 +67,11 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape) {
 }
 
 bool loopsOverlap(const PolyShape2& shape) {
+    // Corners standing twice at one place (a crease of a flattened outline, where each side keeps its own normal)
+    // are one corner here: their edge of no length lies on no side of anything, and the edges either side of it meet
+    // at a point they do not share by index, which would read as a crossing.
     PolyShape2 probe(shape);
+    probe.weld(0);
     const int32_t before = probe.precs.count();
     probe.splitIntersections();
     if (probe.precs.count() != before) return true;

@@ -127,9 +127,7 @@ TEST_F(TextMesh, HelloWorld) {
     }
 }
 
-// Not yet: since face loops are resolved into their union before capping, the front cap of this text no longer
-// covers the flattened glyphs exactly (single letters such as "H", "e" and "d" lose part or all of their cap).
-TEST_F(TextMesh, DISABLED_FrontCapCoversTheGlyphs) {
+TEST_F(TextMesh, FrontCapCoversTheGlyphs) {
     const std::string font = installedFont("dejavu/DejaVuSans.ttf");
     if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
     SceneX scene;
@@ -206,8 +204,7 @@ ObjectX* straightTextObject(SceneX& scene, const OverlapCase& c) {
     return object;
 }
 
-// Not yet, for the same reason as the front cap above.
-TEST_F(TextMesh, DISABLED_PlainTextGivesAClosedMesh) {
+TEST_F(TextMesh, PlainTextGivesAClosedMesh) {
     SceneX scene;
     ObjectX* object = straightTextObject(scene, {"dejavu/DejaVuSans.ttf", "Hello World", 0, nullptr});
     if (object == nullptr) GTEST_SKIP() << "DejaVu Sans is not installed";
