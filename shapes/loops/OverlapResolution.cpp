@@ -193,6 +193,31 @@ void shareFoldedRuns(PolyShape2& s) {
     for (int32_t k = 0; k < n; ++k)
         if (dead[k]) s.precs[k] = Prec{-1, -1};
 }
+
+// The class of an edge lying `times` times on itself, all the same way: the windings on its two sides differ by
+// `times`, so it bounds the filled region when one side is positive and the other not. Answers 0 then, else 1.
+int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
+    Point2 A0 = s.vertices[s.precs[rec].vertexID], B0 = s.vertices[s.precs[s.precs[rec].next].vertexID];
+    // Measured across the edge's flatter axis, as the classification does.
+    int32_t pass = A0.x != B0.x && std::fabs((B0.y - A0.y) / (B0.x - A0.x)) <= 1 ? 0 : 1;
+    Point2 A = turned(A0, pass), B = turned(B0, pass);
+    double slope = (B.y - A.y) / (B.x - A.x), intercept = A.y - slope * A.x;
+    double xm = (A.x + B.x) * 0.5, ym = slope * xm + intercept;
+    int32_t direction = A.x > B.x ? 1 : -1;
+    int32_t above = 0;
+    for (int32_t i = 0; i < s.precs.count(); ++i) {
+        if (!hasEdge(s, i)) continue;
+        Point2 P = turned(s.vertices[s.precs[i].vertexID], pass);
+        Point2 Q = turned(s.vertices[s.precs[s.precs[i].next].vertexID], pass);
+        if (P.x == Q.x || !(std::min(P.x, Q.x) <= xm && xm < std::max(P.x, Q.x))) continue;
+        double a = (Q.y - P.y) / (Q.x - P.x), b = P.y - a * P.x;
+        double y = a * xm + b;
+        if (std::fabs(y - ym) < 0.001 && std::fabs(a - slope) < 0.001 && std::fabs(b - intercept) < 0.001) continue;
+        if (y > ym) above += P.x > Q.x ? 1 : -1;
+    }
+    int32_t below = above + direction * times;
+    return std::min(above, below) <= 0 && std::max(above, below) > 0 ? 0 : 1;
+}
 } // namespace
 
 int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
@@ -380,7 +405,7 @@ int32_t PolyShape2::resolveOverlaps() {
     int32_t n = precs.count();
     // Edges lying exactly on one another (the same two vertices) were classified as if each were alone. A repeated
     // edge would keep a duplicated contour twice, and an edge with its reverse encloses nothing: only the first of
-    // a repeated edge stays, and an edge meeting its reverse goes with it.
+    // a repeated edge stays, with the class of the whole repeat, and an edge meeting its reverse goes with it.
     {
         std::map<std::pair<int32_t, int32_t>, int32_t> seen; // (from, to) vertices -> first record
         for (int32_t i = 0; i < n; ++i) {
@@ -390,9 +415,17 @@ int32_t PolyShape2::resolveOverlaps() {
             auto [it, fresh] = seen.emplace(std::make_pair(a, b), i);
             if (!fresh) classes[i] = -999;
         }
+        std::map<std::pair<int32_t, int32_t>, int32_t> repeats;
+        for (int32_t i = 0; i < n; ++i)
+            if (hasEdge(*this, i) && precs[i].vertexID != precs[precs[i].next].vertexID)
+                ++repeats[std::make_pair(precs[i].vertexID, precs[precs[i].next].vertexID)];
         for (const auto& [edge, rec] : seen) {
             auto back = seen.find(std::make_pair(edge.second, edge.first));
-            if (back != seen.end()) classes[rec] = -999;
+            if (back != seen.end()) {
+                classes[rec] = -999;
+            } else if (repeats[edge] > 1) {
+                classes[rec] = repeatedEdgeClass(*this, rec, repeats[edge]);
+            }
         }
     }
     // Only edges between winding 0 and winding 1 are on the boundary of the filled region.

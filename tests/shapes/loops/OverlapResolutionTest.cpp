@@ -93,6 +93,8 @@ TEST(OverlapResolution, CoincidentEdgesCountOnce) {
         {"duplicated contour", {square(0, 0, 2, 2), square(0, 0, 2, 2)}, 4, 1},
         {"zero-width spike off a square", {{{0, 0}, {2, 0}, {5, 0}, {2, 0}, {2, 2}, {0, 2}}}, 4, 1},
         {"squares sharing an edge merge", {square(0, 0, 2, 2), square(2, 0, 4, 2)}, 8, 1},
+        // Windings +1 above the shared edge and -1 below it: a boundary, though counted once it would seem not.
+        {"edge repeated beside a clockwise square", {square(0, 0, 2, 2), {{0, 0}, {2, 0}, {2, -2}, {0, -2}}}, 4, 1},
     };
     for (Case& c : cases) {
         PolyShape2 s = shapeOf(c.rings);
