@@ -106,7 +106,11 @@ int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& re
             const double z = -(depth * Q[j].y);
             const double v = rec.v[j];
             if (parts.mitreMethod == 1) {
-                offsetOutline(P, offset, ring);
+                // A ring of no offset is the outline itself, bit for bit, so that it meets the cap corner for corner.
+                if (offset == 0)
+                    ring = P;
+                else
+                    offsetOutline(P, offset, ring);
             } else {
                 const double s = largest != 0 ? offset / largest : 0.0;
                 ring.setCount(n);

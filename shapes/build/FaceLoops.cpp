@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 namespace qx {
 
@@ -82,6 +84,36 @@ bool loopsOverlap(const PolyShape2& shape) {
     return false;
 }
 
+namespace {
+
+// Resolves overlapping loops whose creases stand as two corners at one place. The overlap resolution needs each
+// place once: the edge of no length between the two corners would be torn from its loop, and the corners nudged
+// apart as if they touched. So the corners are made one before resolving, and the creases that survive into the
+// outline of the union stand twice again afterwards, for the sweep to give each side of them its own normal.
+void resolveCreasedOverlaps(PolyShape2& shape) {
+    std::set<std::pair<double, double>> creases;
+    for (int32_t r = 0; r < shape.precs.count(); ++r) {
+        if (!shape.isLive(r)) continue;
+        const int32_t next = shape.precs[r].next;
+        if (shape.isLive(next) && shape.precs[next].vertexID != shape.precs[r].vertexID &&
+            shape.vertexOf(next) == shape.vertexOf(r))
+            creases.emplace(shape.vertexOf(r).x, shape.vertexOf(r).y);
+    }
+    shape.weld(0);
+    shape.resolveOverlaps();
+    if (creases.empty()) return;
+    const int32_t records = shape.precs.count();
+    for (int32_t r = 0; r < records; ++r) {
+        if (!shape.isLive(r)) continue;
+        const Point2& p = shape.vertexOf(r);
+        if (creases.count({p.x, p.y}) == 0) continue;
+        const int32_t added = shape.precs.append(Prec{shape.precs[r].vertexID, shape.precs[r].next});
+        shape.precs[r].next = added;
+    }
+}
+
+} // namespace
+
 int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, double creaseDegrees, uint32_t* stampOut,
                              PolyShape2& shape) {
     if (face == nullptr) {
@@ -104,7 +136,7 @@ int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, d
 int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance) {
     if (shape.precs.count() == 0) return -1;
     shape.organizeLoops();
-    if (loopsOverlap(shape)) shape.resolveOverlaps();
+    if (loopsOverlap(shape)) resolveCreasedOverlaps(shape);
     if (frontFaceOffset != 0) offsetFaceOutlines(shape, frontFaceOffset);
     if (spikeAngle != 0) shape.treatSpikes(spikeAngle, pullBackDistance);
     return 0;

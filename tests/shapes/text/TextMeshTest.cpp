@@ -233,9 +233,7 @@ TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
     }
 }
 
-// Not yet: where glyph parts overlap along coinciding edges (the tops of a kerned "TY", a cedilla touching its
-// letter), the caps and the sides of the built mesh do not share every corner, so some edges are met only one way.
-TEST_F(TextMesh, DISABLED_OverlappingGlyphsGiveClosedMeshes) {
+TEST_F(TextMesh, OverlappingGlyphsGiveClosedMeshes) {
     for (const OverlapCase& c : kOverlapCases) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
