@@ -2,6 +2,7 @@
 // fixtures), a page of glyph outlines, and unions of many overlapping polygons.
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/PolyShape2.h"
+#include "tests/shapes/loops/RingFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,68 +21,13 @@ namespace {
 using qx::Array;
 using qx::Point2;
 using qx::PolyShape2;
-using Rings = std::vector<std::vector<Point2>>;
+using qx::looptest::Rings;
+using qx::looptest::shapeOf;
+using qx::looptest::toArray;
 
 std::string repoRoot() {
     std::string file = __FILE__;
     return file.substr(0, file.rfind("/bench/"));
-}
-
-Rings readJson(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    Rings rings;
-    int depth = 0;
-    std::vector<double> nums;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '[') {
-            if (++depth == 2) rings.emplace_back();
-            if (depth == 3) nums.clear();
-        } else if (c == ']') {
-            if (depth == 3 && nums.size() >= 2) rings.back().push_back({nums[0], nums[1]});
-            --depth;
-        } else if (depth == 3 && (c == '-' || (c >= '0' && c <= '9') || c == '.')) {
-            size_t used = 0;
-            nums.push_back(std::stod(text.substr(i, 40), &used));
-            i += used - 1;
-        }
-    }
-    return rings;
-}
-
-Rings readLoops(const std::string& path) {
-    std::ifstream in(path);
-    Rings rings;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line == "loop") {
-            rings.emplace_back();
-            continue;
-        }
-        std::istringstream f(line);
-        Point2 p;
-        if (f >> p.x >> p.y && !rings.empty()) rings.back().push_back(p);
-    }
-    for (auto& r : rings)
-        if (r.size() > 1 && r.front() == r.back()) r.pop_back();
-    return rings;
-}
-
-Array<Point2> toArray(const std::vector<Point2>& r) {
-    Array<Point2> a(0, 20);
-    for (const Point2& p : r) a.append(p);
-    return a;
-}
-
-PolyShape2 shapeOf(const Rings& rings) {
-    PolyShape2 s;
-    Array<Point2> none(0, 10);
-    for (const auto& r : rings) s.addLoop(toArray(r), none);
-    return s;
 }
 
 // The kernel's diagnostics go to standard output; they are not what is measured.
@@ -112,7 +58,8 @@ const std::vector<std::string> kEarcut = {
 std::vector<Rings> earcutSet() {
     std::vector<Rings> set;
     for (const auto& n : kEarcut)
-        set.push_back(readJson(repoRoot() + "/../shared/testdata/earcut/test/fixtures/" + n + ".json"));
+        set.push_back(
+            qx::looptest::readJsonRings(repoRoot() + "/../shared/testdata/earcut/test/fixtures/" + n + ".json"));
     return set;
 }
 
@@ -125,7 +72,7 @@ Rings glyphPage() {
     for (int line = 0; line < 8; ++line) {
         double x = 0;
         for (const char* f : files) {
-            Rings rings = readLoops(repoRoot() + "/tests/shapes/loops/data/" + f);
+            Rings rings = qx::looptest::readLoopFile(repoRoot() + "/tests/shapes/loops/data/" + f);
             double width = 0;
             for (auto& r : rings) {
                 for (Point2& p : r) {
