@@ -68,18 +68,8 @@ StyleLink objectStyleLink() {
 void registerShapeClasses() {
     registerStyleLink(objectStyleLink());
 
-    MemberClass objectX;
-    objectX.className = "ObjectX";
-    objectX.kind = SceneMember::kObject;
-    objectX.defaultNameFormat = "object%d";
-    objectX.create = [](SceneX& scene, const char* name) -> SceneMember* { return new ObjectX(&scene, name); };
+    MemberClass objectX = copyableMemberClass<ObjectX>("ObjectX", SceneMember::kObject, "object%d");
     objectX.objectStyle = [](SceneMember& object) { return static_cast<ObjectX&>(object).style(); };
-    objectX.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new ObjectX(&target, name, static_cast<ObjectX&>(source));
-    };
-    objectX.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new ObjectX(&target, static_cast<ObjectX&>(source), mode);
-    };
     objectX.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
         if (mode == 4)
             static_cast<ObjectX&>(target).assignRestore(static_cast<ObjectX&>(source));

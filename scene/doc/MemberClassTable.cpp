@@ -19,17 +19,7 @@ namespace {
 
 template <class C>
 MemberClass copyableClass(const char* className, int32_t kind, const char* defaultNameFormat) {
-    MemberClass c;
-    c.className = className;
-    c.kind = kind;
-    c.defaultNameFormat = defaultNameFormat;
-    c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new C(&scene, name); };
-    c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new C(&target, name, static_cast<C&>(source));
-    };
-    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new C(&target, static_cast<C&>(source), mode);
-    };
+    MemberClass c = copyableMemberClass<C>(className, kind, defaultNameFormat);
     // Cameras and lights have one assignment for both modes: they name no other member. Classes without one set
     // their own entry.
     if constexpr (requires(C & a, C & b) { a = b; }) {

@@ -47,6 +47,27 @@ struct MemberClass {
     int32_t (*relink)(SceneMember& imageFile, void* search) = nullptr;
 };
 
+// The entry points that every copyable class fills alike: made by (scene, name), copied under a new name and by a
+// copy mode through its own constructors. The caller adds the assignment and the class's own questions. Instantiate
+// it where SceneX is a complete type.
+template <class C>
+MemberClass copyableMemberClass(const char* className, int32_t kind, const char* defaultNameFormat) {
+    MemberClass c;
+    c.className = className;
+    c.kind = kind;
+    c.defaultNameFormat = defaultNameFormat;
+    // A class whose new members need more than a name sets its own create.
+    if constexpr (requires(SceneX * scene, const char* name) { new C(scene, name); })
+        c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new C(&scene, name); };
+    c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
+        return new C(&target, name, static_cast<C&>(source));
+    };
+    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
+        return new C(&target, static_cast<C&>(source), mode);
+    };
+    return c;
+}
+
 // Adds a class, or replaces the entry of the same class name.
 void registerMemberClass(const MemberClass& memberClass);
 

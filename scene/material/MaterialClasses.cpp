@@ -9,23 +9,6 @@ namespace qx {
 
 namespace {
 
-// Each entry is reached only with members of its own class (the table is chosen by the member's class name).
-template <class T>
-MemberClass entryOf(const char* className, int32_t kind, const char* defaultNameFormat) {
-    MemberClass c;
-    c.className = className;
-    c.kind = kind;
-    c.defaultNameFormat = defaultNameFormat;
-    c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new T(&scene, name); };
-    c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new T(&target, name, static_cast<T&>(source));
-    };
-    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new T(&target, static_cast<T&>(source), mode);
-    };
-    return c;
-}
-
 // Materials and image maps overwrite the members they name (mode 0) or refer to them by name (mode 4).
 template <class T>
 void assignByMode(SceneMember& target, SceneMember& source, int32_t mode) {
@@ -38,21 +21,21 @@ void assignByMode(SceneMember& target, SceneMember& source, int32_t mode) {
 } // namespace
 
 MemberClass materialMemberClass() {
-    MemberClass c = entryOf<MaterialX>("MaterialX", SceneMember::kMaterial, "material%d");
+    MemberClass c = copyableMemberClass<MaterialX>("MaterialX", SceneMember::kMaterial, "material%d");
     c.assign = assignByMode<MaterialX>;
     c.usesExternalMap = [](SceneMember& m, int32_t n) { return static_cast<MaterialX&>(m).usesExternalMap(n); };
     return c;
 }
 
 MemberClass imageMapMemberClass() {
-    MemberClass c = entryOf<ImageMap>("ImageMap", SceneMember::kImageMap, "imagemap%d");
+    MemberClass c = copyableMemberClass<ImageMap>("ImageMap", SceneMember::kImageMap, "imagemap%d");
     c.assign = assignByMode<ImageMap>;
     c.setImageFile = [](SceneMember& m, const char* path) { static_cast<ImageMap&>(m).setImageFile(path); };
     return c;
 }
 
 MemberClass imageFileMemberClass() {
-    MemberClass c = entryOf<ImageFile>("ImageFile", SceneMember::kImageFile, "imagefile%d");
+    MemberClass c = copyableMemberClass<ImageFile>("ImageFile", SceneMember::kImageFile, "imagefile%d");
     // An image file names nothing, so both assignments are the same.
     c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
         static_cast<ImageFile&>(target).assign(static_cast<ImageFile&>(source));

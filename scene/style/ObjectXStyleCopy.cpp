@@ -130,18 +130,9 @@ void ObjectXStyle::assignReusing(const ObjectXStyle& source) {
 }
 
 MemberClass objectStyleMemberClass() {
-    MemberClass c;
-    c.className = "ObjectXStyle";
-    c.kind = SceneMember::kObjectStyle;
-    c.defaultNameFormat = "objectstyle%d";
+    MemberClass c = copyableMemberClass<ObjectXStyle>("ObjectXStyle", SceneMember::kObjectStyle, "objectstyle%d");
     c.create = [](SceneX& scene, const char* name) -> SceneMember* {
         return new ObjectXStyle(&scene, name, ObjectXStyle::kAllParts);
-    };
-    c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new ObjectXStyle(&target, name, static_cast<ObjectXStyle&>(source));
-    };
-    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new ObjectXStyle(&target, static_cast<ObjectXStyle&>(source), mode);
     };
     c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
         auto& t = static_cast<ObjectXStyle&>(target);

@@ -175,17 +175,7 @@ int32_t ProfileI::write(SceneStream& stream) {
 }
 
 void registerProfileIClass() {
-    MemberClass m;
-    m.className = "ProfileI";
-    m.kind = SceneMember::kProfile;
-    m.defaultNameFormat = "profile%d";
-    m.create = [](SceneX& scene, const char* name) -> SceneMember* { return new ProfileI(&scene, name); };
-    m.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new ProfileI(&target, name, static_cast<ProfileI&>(source));
-    };
-    m.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new ProfileI(&target, static_cast<ProfileI&>(source), mode);
-    };
+    MemberClass m = copyableMemberClass<ProfileI>("ProfileI", SceneMember::kProfile, "profile%d");
     // One assignment serves both modes: the profile names no other member.
     m.assign = [](SceneMember& target, SceneMember& source, int32_t) {
         static_cast<ProfileI&>(target).assign(static_cast<ProfileI&>(source));

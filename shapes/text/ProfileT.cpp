@@ -202,17 +202,7 @@ int32_t ProfileT::rebuildOutlines(double creaseDegrees) {
 }
 
 void registerProfileTClass() {
-    MemberClass m;
-    m.className = "ProfileT";
-    m.kind = SceneMember::kProfile;
-    m.defaultNameFormat = "profile%d";
-    m.create = [](SceneX& scene, const char* name) -> SceneMember* { return new ProfileT(&scene, name); };
-    m.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new ProfileT(&target, name, static_cast<ProfileT&>(source));
-    };
-    m.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new ProfileT(&target, static_cast<ProfileT&>(source), mode);
-    };
+    MemberClass m = copyableMemberClass<ProfileT>("ProfileT", SceneMember::kProfile, "profile%d");
     m.assign = [](SceneMember& target, SceneMember& source, int32_t) {
         static_cast<ProfileT&>(target).assign(static_cast<ProfileT&>(source));
     };
