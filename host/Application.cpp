@@ -1,0 +1,137 @@
+#include "host/Application.h"
+
+#include "host/ApplicationServices.h"
+#include "scene/core/SystemErrors.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/SceneX.h"
+#include "scene/ports/UiServices.h"
+#include "scene/project/QuendSceneManager.h"
+
+#include <cstdio>
+#include <new>
+
+namespace qx {
+
+namespace {
+
+// The Set-Up run keeps a small block it frees before showing an error, so the message box can be built even when
+// memory ran out.
+constexpr size_t kEmergencyReserve = 1000;
+std::unique_ptr<char[]> gReserve;
+
+int32_t gLiveApplications = 0;
+
+} // namespace
+
+void formatInternalError(char* out, int32_t size, int32_t code) {
+    std::snprintf(out, static_cast<size_t>(size), "Fatal Quendrix error (%d) occurred during operation.", code);
+}
+
+Application::Application() {
+    ++gLiveApplications;
+}
+
+Application::~Application() {
+    // The image caches hold images every instance shares (among them the layer-map placeholder): they go with the
+    // last instance, never from under another one.
+    if (--gLiveApplications == 0) releaseImageCaches();
+    if (&currentApplication() == this) setCurrentApplication(nullptr);
+}
+
+int32_t Application::liveCount() {
+    return gLiveApplications;
+}
+
+bool Application::init() {
+    // Loaded once per process; a second call leaves what is there.
+    (void)createBuiltinImages();
+    preferences_ = PreferenceValues();
+    sceneManager_ = std::make_unique<QuendSceneManager>();
+    return true;
+}
+
+int32_t Application::run() {
+    gReserve.reset(new char[kEmergencyReserve]);
+    int32_t result = 0;
+    try {
+        result = runSetup();
+    } catch (const eQuendError& e) {
+        char text[128];
+        formatInternalError(text, sizeof text, e.code);
+        reportError(text, true);
+        result = 100;
+    } catch (const eBaseError& e) {
+        // An image-layout error is an internal fault, not a shortage of memory.
+        char text[128];
+        formatInternalError(text, sizeof text, e.code);
+        reportError(text, true);
+        result = 100;
+    } catch (...) {
+        reportError(kOutOfMemoryText, true);
+        result = 100;
+    }
+    gReserve.reset();
+    return result;
+}
+
+void Application::reportError(const char* text, bool fatal) {
+    gReserve.reset();
+    uiServices().showMessageBox(text);
+    if (fatal) (void)handleFatalError();
+}
+
+int32_t Application::runStartupDialog() {
+    if (auto* effect = dynamic_cast<EffectApplication*>(this)) applicationServices().runStartupDialog(*effect);
+    return sceneManager_ && sceneManager_->scene() != nullptr ? 0 : -1;
+}
+
+EffectApplication::EffectApplication() {
+    setCurrentApplication(this);
+}
+
+EffectApplication::~EffectApplication() {
+    setupPushed_.reset();
+    ecwPushed_.reset();
+    sceneManager_.reset();
+}
+
+bool EffectApplication::init() {
+    Application::init();
+    ecwPushed_ = std::make_unique<SceneX>(kEcwPushedName);
+    setupPushed_ = std::make_unique<SceneX>(kSetupPushedName);
+    return true;
+}
+
+SceneX* EffectApplication::scene() const {
+    return sceneManager_ ? sceneManager_->scene() : nullptr;
+}
+
+int32_t EffectApplication::runSetup() {
+    ApplicationServices& services = applicationServices();
+    if (!useCompCamera) services.pushViewerCamera(*this, ecwPushed_.get());
+    if (!useCompLights) services.pushLights(*this, ecwPushed_.get());
+    int32_t result = 0;
+    try {
+        services.popViewerCamera(*this, setupPushed_.get());
+        services.popLights(*this, setupPushed_.get());
+        result = services.runSetupWindow(*this);
+        if (result == 1) {
+            services.pushViewerCamera(*this, setupPushed_.get());
+            services.pushLights(*this, setupPushed_.get());
+        }
+    } catch (...) {
+        // The panel keeps its own camera and lights whatever happened inside the run.
+        services.popViewerCamera(*this, ecwPushed_.get());
+        services.popLights(*this, ecwPushed_.get());
+        throw;
+    }
+    services.popViewerCamera(*this, ecwPushed_.get());
+    services.popLights(*this, ecwPushed_.get());
+    return result;
+}
+
+EffectApplication* currentEffectApplication() {
+    return dynamic_cast<EffectApplication*>(&currentApplication());
+}
+
+} // namespace qx

@@ -1,0 +1,45 @@
+// ApplicationServices: what the application object and the sequence records need of the Set-Up window, the
+// start-up dialog, the bins and the effect-controls panel, which are built above the host glue. Those subsystems
+// install their own; until they do, the stand-in below answers:
+//   - the start-up dialog makes a new scene (its first choice) without showing anything;
+//   - the Set-Up run raises kErrorSetupUnavailable, which the application's run reports like any internal error;
+//   - saving and restoring the viewer camera and the lights in the pushed-state scenes, choosing a set and
+//     refreshing pages do nothing (there is no viewer or page to act on yet).
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+class EffectApplication;
+class SceneX;
+
+class ApplicationServices {
+public:
+    virtual ~ApplicationServices() = default;
+
+    // Runs the start-up dialog of a new instance; afterwards the project document holds a scene or not.
+    virtual void runStartupDialog(EffectApplication& application);
+    // Runs the modal Set-Up window; its result (1 for Ok). May raise.
+    virtual int32_t runSetupWindow(EffectApplication& application);
+    // Copies the current viewer's camera / the first seven scene lights into the pushed-state scene, or back.
+    virtual void pushViewerCamera(EffectApplication&, SceneX* pushed) { (void)pushed; }
+    virtual void popViewerCamera(EffectApplication&, SceneX* pushed) { (void)pushed; }
+    virtual void pushLights(EffectApplication&, SceneX* pushed) { (void)pushed; }
+    virtual void popLights(EffectApplication&, SceneX* pushed) { (void)pushed; }
+    // Chooses the transform set shown in the panel and the Set-Up window (0 none).
+    virtual void selectSet(EffectApplication&, int32_t set) { (void)set; }
+    virtual void refreshLightsTab(EffectApplication&) {}
+    // Brings the effect-controls panel (when there is one) up to date with the scene.
+    virtual void refreshPanel(EffectApplication&) {}
+    // Allows or forbids moving the camera / the lights in the panel (when there is one).
+    virtual void enablePanelCameraControls(EffectApplication&, bool on) { (void)on; }
+    virtual void enablePanelLightControls(EffectApplication&, bool on) { (void)on; }
+};
+
+// The installed services, else the stand-in.
+ApplicationServices& applicationServices();
+// Null restores the stand-in.
+void setApplicationServices(ApplicationServices* services);
+
+} // namespace qx

@@ -1,0 +1,112 @@
+#include "testhost/HandleHeap.h"
+
+#include <cstdio>
+
+namespace qxhost {
+
+namespace {
+// Sizes a test host gives out; a larger request is a fault of the caller, answered as no memory.
+constexpr uint64_t kMaxHandleSize = 256u << 20;
+} // namespace
+
+HandleHeap::~HandleHeap() = default;
+
+HandleHeap::Block* HandleHeap::find(PF_Handle handle, const char* what) {
+    auto it = blocks_.find(handle);
+    if (it != blocks_.end()) return it->second.get();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s of unknown handle %p", what, handle);
+    misuse_.push_back(text);
+    return nullptr;
+}
+
+PF_Handle HandleHeap::newHandle(uint64_t size) {
+    events_.push_back({Op::New, nullptr, size});
+    if ((refuseNew_ && size >= refuseMin_) || size > kMaxHandleSize) return nullptr;
+    auto block = std::make_unique<Block>();
+    block->bytes.assign(size, 0);
+    PF_Handle handle = block.get();
+    blocks_[handle] = std::move(block);
+    events_.back().handle = handle;
+    return handle;
+}
+
+PF_Handle HandleHeap::makeHandle(const std::vector<uint8_t>& bytes) {
+    auto block = std::make_unique<Block>();
+    block->bytes = bytes;
+    PF_Handle handle = block.get();
+    blocks_[handle] = std::move(block);
+    return handle;
+}
+
+void* HandleHeap::lock(PF_Handle handle) {
+    events_.push_back({Op::Lock, handle, 0});
+    Block* b = find(handle, "lock");
+    if (b == nullptr) return nullptr;
+    ++b->locks;
+    // A handle of no bytes still locks to an address.
+    return b->bytes.empty() ? static_cast<void*>(b) : b->bytes.data();
+}
+
+void HandleHeap::unlock(PF_Handle handle) {
+    events_.push_back({Op::Unlock, handle, 0});
+    Block* b = find(handle, "unlock");
+    if (b == nullptr) return;
+    if (b->locks == 0) {
+        misuse_.push_back("unlock of a handle that is not locked");
+        return;
+    }
+    --b->locks;
+}
+
+void HandleHeap::dispose(PF_Handle handle) {
+    events_.push_back({Op::Dispose, handle, 0});
+    Block* b = find(handle, "dispose");
+    if (b == nullptr) return;
+    if (b->locks != 0) misuse_.push_back("dispose of a locked handle");
+    blocks_.erase(handle);
+}
+
+uint64_t HandleHeap::size(PF_Handle handle) {
+    events_.push_back({Op::Size, handle, 0});
+    Block* b = find(handle, "size");
+    return b != nullptr ? b->bytes.size() : 0;
+}
+
+PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
+    events_.push_back({Op::Resize, handle != nullptr ? *handle : nullptr, newSize});
+    if (handle == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+    Block* b = find(*handle, "resize");
+    if (b == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+    if (refuseNew_ && newSize >= refuseMin_) return PF_Err_OUT_OF_MEMORY;
+    if (newSize > kMaxHandleSize) return PF_Err_OUT_OF_MEMORY;
+    // The bytes move, as a host's relocatable block does; a pointer kept from an earlier lock goes stale.
+    std::vector<uint8_t> moved(newSize, 0);
+    for (uint64_t i = 0; i < newSize && i < b->bytes.size(); ++i) moved[i] = b->bytes[i];
+    b->bytes.swap(moved);
+    return PF_Err_NONE;
+}
+
+std::vector<uint8_t> HandleHeap::bytes(PF_Handle handle) const {
+    auto it = blocks_.find(handle);
+    return it != blocks_.end() ? it->second->bytes : std::vector<uint8_t>();
+}
+
+int32_t HandleHeap::lockCount(PF_Handle handle) const {
+    auto it = blocks_.find(handle);
+    return it != blocks_.end() ? it->second->locks : 0;
+}
+
+int32_t HandleHeap::lockedCount() const {
+    int32_t n = 0;
+    for (const auto& [handle, block] : blocks_) n += block->locks != 0 ? 1 : 0;
+    return n;
+}
+
+int32_t HandleHeap::count(Op op) const {
+    int32_t n = 0;
+    for (const Event& e : events_) n += e.op == op ? 1 : 0;
+    return n;
+}
+
+} // namespace qxhost

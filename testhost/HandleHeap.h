@@ -1,0 +1,74 @@
+// HandleHeap: the test host's memory handles. Every new, lock, unlock, dispose, resize and size call is recorded;
+// a handle keeps its identity through a resize (its bytes move, the handle does not), and a disposed handle's block
+// is freed at once so that a later use of its bytes shows under AddressSanitizer. Handles the heap never made are
+// refused and counted as misuse instead of being followed.
+#pragma once
+
+#include "platform/effectsdk/EffectSdk.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+class HandleHeap {
+public:
+    enum class Op { New, Lock, Unlock, Dispose, Resize, Size };
+    struct Event {
+        Op op;
+        PF_Handle handle;
+        uint64_t size;
+    };
+
+    HandleHeap() = default;
+    HandleHeap(const HandleHeap&) = delete;
+    HandleHeap& operator=(const HandleHeap&) = delete;
+    ~HandleHeap();
+
+    PF_Handle newHandle(uint64_t size);
+    void* lock(PF_Handle handle);
+    void unlock(PF_Handle handle);
+    void dispose(PF_Handle handle);
+    uint64_t size(PF_Handle handle);
+    PF_Err resize(uint64_t newSize, PF_Handle* handle);
+
+    // A handle holding exactly these bytes, as the host makes when it hands saved sequence data back.
+    PF_Handle makeHandle(const std::vector<uint8_t>& bytes);
+    // The handle's bytes (empty for an unknown handle); does not count as a call.
+    std::vector<uint8_t> bytes(PF_Handle handle) const;
+    bool alive(PF_Handle handle) const { return blocks_.count(handle) != 0; }
+    int32_t lockCount(PF_Handle handle) const;
+    int32_t liveCount() const { return static_cast<int32_t>(blocks_.size()); }
+    // Handles locked at this moment.
+    int32_t lockedCount() const;
+
+    // Refuse every new handle (or only those of at least minSize bytes) until cleared.
+    void refuseNew(bool on, uint64_t minSize = 0) {
+        refuseNew_ = on;
+        refuseMin_ = minSize;
+    }
+
+    const std::vector<Event>& events() const { return events_; }
+    int32_t count(Op op) const;
+    void clearEvents() { events_.clear(); }
+    // Unknown handles used, unlocks of unlocked handles, disposes of locked handles.
+    const std::vector<std::string>& misuse() const { return misuse_; }
+
+private:
+    struct Block {
+        std::vector<uint8_t> bytes;
+        int32_t locks = 0;
+    };
+    Block* find(PF_Handle handle, const char* what);
+
+    std::map<PF_Handle, std::unique_ptr<Block>> blocks_;
+    std::vector<Event> events_;
+    std::vector<std::string> misuse_;
+    bool refuseNew_ = false;
+    uint64_t refuseMin_ = 0;
+};
+
+} // namespace qxhost
