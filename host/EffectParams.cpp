@@ -1,5 +1,7 @@
 #include "host/EffectParams.h"
 
+#include "scene/member/ObjectPlacement.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -297,6 +299,8 @@ PF_Err paramsSetup(PF_InData* inData, PF_OutData* outData) {
         if (err != PF_Err_NONE) return err;
     }
     outData->num_params = layout.count();
+    // The scene's set commands offer as many sets as this host declares.
+    setTransformSetLimit(layout.setCount());
     PF_CustomUIInfo info;
     std::memset(&info, 0, sizeof info);
     info.events = PF_CustomEFlag_EFFECT;

@@ -80,6 +80,10 @@ struct TestHost::Callbacks {
         if (suite != nullptr) *suite = it->second.second;
         return 0;
     }
+    static PF_Err updateParamUI(PF_ProgPtr, int32_t index, const PF_ParamDef* def) {
+        gHost->paramUIUpdates_.push_back({index, *def});
+        return PF_Err_NONE;
+    }
     static int32_t releaseSuite(const char* name, int32_t) {
         ++gHost->released_[name];
         return 0;
@@ -101,6 +105,8 @@ TestHost::TestHost(PF_EntryPoint entry) : entry_(entry) {
     output.resize(width, height);
     params_.resize(1);
     params_[0].param_type = PF_Param_LAYER;
+    paramUtils_.PF_UpdateParamUI = &Callbacks::updateParamUI;
+    provideSuite("PF Param Utils Suite", 1, &paramUtils_);
 }
 
 // The module stays loaded for the life of the process, as its global flags ask (keep resource open): what it made

@@ -96,6 +96,13 @@ public:
     // Suites acquired and not yet released, over all names.
     int32_t suitesHeld() const;
     bool offerBasicSuite = true;
+    // The parameter-interface updates the effect pushed (index and definition), through the host's own
+    // "PF Param Utils Suite" that every host offers.
+    struct ParamUIUpdate {
+        int32_t index;
+        PF_ParamDef def;
+    };
+    const std::vector<ParamUIUpdate>& paramUIUpdates() const { return paramUIUpdates_; }
 
     // ---- Progress and abort: progress answers progressAnswer from its call number progressFailAt on (1-based;
     // 0 never); abort answers abortAnswer from its call abortFailAt on. onProgress runs inside each progress call.
@@ -129,6 +136,8 @@ private:
     int32_t checkins_ = 0;
     int32_t addParamCalls_ = 0;
     std::map<std::string, std::pair<int32_t, const void*>> suites_;
+    std::vector<ParamUIUpdate> paramUIUpdates_;
+    PF_ParamUtilsSuite1 paramUtils_{};
     std::set<std::string> refused_;
     std::map<std::string, int32_t> acquired_, released_;
     int32_t progressCalls_ = 0;

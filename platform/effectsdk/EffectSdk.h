@@ -269,6 +269,78 @@ struct SPBasicSuite {
     int32_t (*ReleaseSuite)(const char* name, int32_t version);
 };
 
+// The composition suites: layers, streams and lights as the effect reads them, and the parameter-interface update.
+using AEGP_LayerH = void*;
+using AEGP_CompH = void*;
+
+struct A_Time {
+    int32_t value;
+    uint32_t scale;
+};
+
+// Row vectors, translation in the fourth row.
+struct A_Matrix4 {
+    double mat[4][4];
+};
+
+enum : int32_t { AEGP_LTimeMode_CompTime = 1 };
+enum : int32_t { AEGP_ObjectType_AV = 0, AEGP_ObjectType_LIGHT = 1, AEGP_ObjectType_CAMERA = 2 };
+enum : int32_t {
+    AEGP_LightType_PARALLEL = 0,
+    AEGP_LightType_SPOT = 1,
+    AEGP_LightType_POINT = 2,
+    AEGP_LightType_AMBIENT = 3,
+};
+enum : int32_t {
+    AEGP_LayerStream_ZOOM = 11,
+    AEGP_LayerStream_INTENSITY = 16,
+    AEGP_LayerStream_COLOR = 17,
+    AEGP_LayerStream_CONE_ANGLE = 18,
+    AEGP_LayerStream_CONE_FEATHER = 19,
+    AEGP_LayerStream_SHADOW_DARKNESS = 20,
+    AEGP_LayerStream_SHADOW_DIFFUSION = 21,
+    AEGP_LayerStream_CASTS_SHADOWS = 28,
+};
+
+struct AEGP_ColorVal {
+    double alpha, red, green, blue; // 0 .. 1
+};
+
+union AEGP_StreamVal {
+    double one_d;
+    AEGP_ColorVal color;
+};
+
+struct AEGP_PFInterfaceSuite1 {
+    PF_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layer);
+    PF_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, int32_t what_time, uint32_t time_scale,
+                                           A_Time* comp_time);
+    // No camera active at that time: success with a null layer.
+    PF_Err (*AEGP_GetEffectCamera)(PF_ProgPtr effect_ref, const A_Time* comp_time, AEGP_LayerH* camera);
+};
+
+struct AEGP_LayerSuite5 {
+    PF_Err (*AEGP_IsVideoActive)(AEGP_LayerH layer, int32_t time_mode, const A_Time* time, int32_t* active);
+    PF_Err (*AEGP_GetLayerToWorldXform)(AEGP_LayerH layer, const A_Time* comp_time, A_Matrix4* xform);
+    PF_Err (*AEGP_GetLayerParentComp)(AEGP_LayerH layer, AEGP_CompH* comp);
+    PF_Err (*AEGP_GetCompNumLayers)(AEGP_CompH comp, int32_t* count);
+    PF_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH comp, int32_t index, AEGP_LayerH* layer);
+    PF_Err (*AEGP_GetLayerObjectType)(AEGP_LayerH layer, int32_t* type);
+};
+
+struct AEGP_StreamSuite4 {
+    PF_Err (*AEGP_GetLayerStreamValue)(AEGP_LayerH layer, int32_t stream, int32_t time_mode, const A_Time* time,
+                                       int32_t pre_expression, AEGP_StreamVal* value, int32_t* stream_type);
+};
+
+struct AEGP_LightSuite1 {
+    PF_Err (*AEGP_GetLightType)(AEGP_LayerH light, int32_t* type);
+};
+
+struct PF_ParamUtilsSuite1 {
+    PF_Err (*PF_UpdateParamUI)(PF_ProgPtr effect_ref, int32_t param_index, const PF_ParamDef* def);
+};
+
 // ---- Records
 struct PF_InData {
     PF_InteractCallbacks inter;
