@@ -128,6 +128,11 @@ void lightFromParams(const ParamView& p, SceneX& scene, int32_t k, int32_t field
     }
 }
 
+// The node's own switch (a light's setFlags is another: its shadow flags).
+void setEnabled(TransformNode& node, bool on) {
+    node.TransformNode::setFlags(!on, TransformNode::kFlagDisabled);
+}
+
 Matrix4 toMatrix(const A_Matrix4& m) {
     Matrix4 out;
     for (int32_t r = 0; r < 4; ++r)
@@ -162,7 +167,7 @@ int32_t compLights(PF_InData* in, HostSuites& suites, const A_Time& compTime, Sc
                    RenderViewPort* renderView) {
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         scene.light(i)->setColor(ColorRGBA(0, 0, 0, 0));
-        scene.light(i)->setFlags(true, TransformNode::kFlagDisabled);
+        setEnabled(*scene.light(i), false);
     }
     int32_t applied = 0;
     int32_t k = 1;
@@ -214,7 +219,7 @@ int32_t compLights(PF_InData* in, HostSuites& suites, const A_Time& compTime, Sc
                                                 was.b + static_cast<float>(c.color.blue),
                                                 was.a + static_cast<float>(c.color.alpha)));
                 }
-                ambient->setFlags(false, TransformNode::kFlagDisabled);
+                setEnabled(*ambient, true);
                 ++applied;
                 continue;
             }
@@ -254,7 +259,7 @@ int32_t compLights(PF_InData* in, HostSuites& suites, const A_Time& compTime, Sc
                 light->setShadowSoftness(static_cast<int32_t>(softness));
             }
             if (read(AEGP_LayerStream_CASTS_SHADOWS, v)) light->setCastsShadow(v.one_d != 0);
-            light->setFlags(false, TransformNode::kFlagDisabled);
+            setEnabled(*light, true);
             ++applied;
         }
     } catch (int32_t) {
