@@ -32,6 +32,12 @@ public:
     virtual void refreshLightsTab(EffectApplication&) {}
     // Brings the effect-controls panel (when there is one) up to date with the scene.
     virtual void refreshPanel(EffectApplication&) {}
+    // The layer maps whose layers hold pixels at this render (numbers 1..10, in order): the material editor's
+    // layer-map menu lists them and the material being edited follows.
+    virtual void setConnectedLayerMaps(EffectApplication&, const int32_t* maps, int32_t count) {
+        (void)maps;
+        (void)count;
+    }
     // Allows or forbids moving the camera / the lights in the panel (when there is one).
     virtual void enablePanelCameraControls(EffectApplication&, bool on) { (void)on; }
     virtual void enablePanelLightControls(EffectApplication&, bool on) { (void)on; }

@@ -299,6 +299,30 @@ void pushGreyed(PF_InData* in, PF_ParamDef* params[], int32_t from, int32_t to, 
     }
 }
 
+// Checks each layer map out at the current time (stopping at the first the host refuses) and tells the material
+// editor which of them hold a layer with pixels.
+void connectedLayerMaps(PF_InData* in, const ParamView& p, EffectApplication& application) {
+    constexpr int32_t kLayerMaps = 10;
+    int32_t connected[kLayerMaps];
+    int32_t count = 0;
+    if (in->inter.checkout_param != nullptr && in->inter.checkin_param != nullptr) {
+        for (int32_t i = 1; i <= kLayerMaps; ++i) {
+            const int32_t index = p.layout.index(ParamPos::layerMap(i));
+            if (index < 0) break;
+            PF_ParamDef def;
+            std::memset(&def, 0, sizeof def);
+            if (in->inter.checkout_param(in->effect_ref, index, in->current_time, in->time_step, in->time_scale,
+                                         &def) != PF_Err_NONE) {
+                break;
+            }
+            const PF_LayerDef world = def.u.ld;
+            (void)in->inter.checkin_param(in->effect_ref, &def);
+            if (world.data != nullptr && world.width > 0 && world.height > 0) connected[count++] = i;
+        }
+    }
+    applicationServices().setConnectedLayerMaps(application, connected, count);
+}
+
 } // namespace
 
 double readFixed(PF_Fixed value) {
@@ -420,6 +444,7 @@ PF_Err paramsToScene(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_L
     if (applied == 0) {
         for (int32_t k = 1; k <= kLightCount; ++k) lightFromParams(p, scene, k, 0);
     }
+    if (render) connectedLayerMaps(inData, p, *application);
     if (render && output != nullptr && params != nullptr && params[0] != nullptr && renderView != nullptr) {
         renderView->setRenderSize(params[0]->u.ld.width, params[0]->u.ld.height);
     }

@@ -54,6 +54,14 @@ struct TestHost::Callbacks {
         ++h.checkouts_;
         if (index < 0 || index >= static_cast<int32_t>(h.params_.size())) return PF_Err_INVALID_INDEX;
         *def = h.paramAt(index, time);
+        auto layer = h.layers_.find(index);
+        if (def->param_type == PF_Param_LAYER && layer != h.layers_.end() && layer->second != nullptr) {
+            World& w = *layer->second;
+            def->u.ld.data = w.pixels.data();
+            def->u.ld.width = w.width;
+            def->u.ld.height = w.height;
+            def->u.ld.rowbytes = w.width * static_cast<int32_t>(sizeof(PF_Pixel));
+        }
         return PF_Err_NONE;
     }
     static PF_Err checkin(PF_ProgPtr, PF_ParamDef*) {

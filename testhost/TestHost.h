@@ -79,6 +79,8 @@ public:
     PF_ParamDef paramAt(int32_t index, int32_t time) const;
     // A checkbox or popup value from time 0 on.
     void setParamValue(int32_t index, int32_t value);
+    // The layer a layer parameter points at (null: none); checkouts of it hand out its world.
+    void setLayer(int32_t index, World* layer) { layers_[index] = layer; }
     bool uiRegistered() const { return uiRegistered_; }
     PF_CustomUIInfo uiInfo() const { return uiInfo_; }
     int32_t checkouts() const { return checkouts_; }
@@ -130,6 +132,7 @@ private:
     PF_OutData out_{};
     std::vector<PF_ParamDef> params_;
     std::map<int32_t, std::map<int32_t, PF_ParamDef>> keys_;
+    std::map<int32_t, World*> layers_;
     bool uiRegistered_ = false;
     PF_CustomUIInfo uiInfo_{};
     int32_t checkouts_ = 0;

@@ -3,6 +3,7 @@
 #include "tests/host/HostFixture.h"
 
 #include "host/Application.h"
+#include "host/ApplicationServices.h"
 #include "host/EffectParams.h"
 #include "host/HostGlue.h"
 #include "host/ParamSync.h"
@@ -329,6 +330,34 @@ TEST_F(SyncTest, AnAmbientCompositionLightWithoutLightZeroIsGivenOne) {
     ASSERT_EQ(scene->lightCount(), 1);
     EXPECT_EQ(scene->light(0)->type(), LightX::kAmbient);
     EXPECT_FLOAT_EQ(scene->light(0)->color().r, 0.5f);
+}
+
+class LayerMapServices : public ApplicationServices {
+public:
+    void setConnectedLayerMaps(EffectApplication&, const int32_t* maps, int32_t count) override {
+        connected.assign(maps, maps + count);
+        ++calls;
+    }
+    std::vector<int32_t> connected;
+    int32_t calls = 0;
+};
+
+TEST_F(SyncTest, RendersListTheLayerMapsThatHoldALayer) {
+    LayerMapServices services;
+    setApplicationServices(&services);
+    qxhost::World layer, empty;
+    layer.resize(4, 3);
+    host->setLayer(ParamPos::layerMap(2), &layer);
+    host->setLayer(ParamPos::layerMap(5), &layer);
+    host->setLayer(ParamPos::layerMap(7), &empty);
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    EXPECT_EQ(services.connected, (std::vector<int32_t>{2, 5}));
+    // Panel events read the parameters without touching the menu.
+    PF_EventExtra draw{};
+    draw.e_type = PF_Event_DRAW;
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &draw), PF_Err_NONE);
+    EXPECT_EQ(services.calls, 1);
+    setApplicationServices(nullptr);
 }
 
 TEST_F(SyncTest, AZeroTimeStepLeavesTheFrameValues) {
