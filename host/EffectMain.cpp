@@ -35,12 +35,15 @@ void setMessage(PF_OutData* outData, const char* text) {
 // done, so the host never stores a record it did not get; anything else is ignored.
 PF_Err refusedReentrantCall(PF_Cmd cmd) {
     switch (cmd) {
-    case PF_Cmd_RENDER: return PF_Interrupt_CANCEL;
+    case PF_Cmd_RENDER:
+        return PF_Interrupt_CANCEL;
     case PF_Cmd_SEQUENCE_SETUP:
     case PF_Cmd_SEQUENCE_RESETUP:
     case PF_Cmd_SEQUENCE_FLATTEN:
-    case PF_Cmd_SEQUENCE_SETDOWN: return PF_Err_INTERNAL_STRUCT_DAMAGED;
-    default: return PF_Err_NONE;
+    case PF_Cmd_SEQUENCE_SETDOWN:
+        return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    default:
+        return PF_Err_NONE;
     }
 }
 
@@ -71,8 +74,8 @@ void doDialog(SequenceRecord& record) {
     applicationServices().refreshPanel(*application);
 }
 
-void render(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output,
-            SequenceRecord& record, HostCallState& state) {
+void render(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output, SequenceRecord& record,
+            HostCallState& state) {
     HostMemory& memory = hostMemory();
     PF_Handle probe = memory.newHandle(kRenderMemoryProbe);
     if (probe == nullptr) {
@@ -107,16 +110,28 @@ void runSelector(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef
     case PF_Cmd_ABOUT:
         if (outData != nullptr) std::snprintf(outData->return_msg, sizeof outData->return_msg, "%s", kAboutText);
         break;
-    case PF_Cmd_GLOBAL_SETUP: globalSetup(inData, outData, state); break;
+    case PF_Cmd_GLOBAL_SETUP:
+        globalSetup(inData, outData, state);
+        break;
     case PF_Cmd_GLOBAL_SETDOWN:
         disposeAllKeptRecords();
         state.errorCode = 0;
         break;
-    case PF_Cmd_PARAMS_SETUP: state.errorCode = paramsSetup(inData, outData); break;
-    case PF_Cmd_SEQUENCE_SETUP: sequenceSetupCall(inData, outData, lock, state); break;
-    case PF_Cmd_SEQUENCE_RESETUP: state.errorCode = sequenceResetup(inData, outData, lock); break;
-    case PF_Cmd_SEQUENCE_FLATTEN: state.errorCode = sequenceFlatten(inData, outData, lock); break;
-    case PF_Cmd_SEQUENCE_SETDOWN: sequenceSetdown(inData, outData, lock); break;
+    case PF_Cmd_PARAMS_SETUP:
+        state.errorCode = paramsSetup(inData, outData);
+        break;
+    case PF_Cmd_SEQUENCE_SETUP:
+        sequenceSetupCall(inData, outData, lock, state);
+        break;
+    case PF_Cmd_SEQUENCE_RESETUP:
+        state.errorCode = sequenceResetup(inData, outData, lock);
+        break;
+    case PF_Cmd_SEQUENCE_FLATTEN:
+        state.errorCode = sequenceFlatten(inData, outData, lock);
+        break;
+    case PF_Cmd_SEQUENCE_SETDOWN:
+        sequenceSetdown(inData, outData, lock);
+        break;
     case PF_Cmd_DO_DIALOG:
         if (record != nullptr) doDialog(*record);
         state.errorCode = 0;
@@ -152,7 +167,8 @@ void runSelector(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef
     case PF_Cmd_QUERY_DYNAMIC_FLAGS:
         if (state.isNewHost) state.errorCode = queryDynamicFlags(inData, outData);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

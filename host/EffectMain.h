@@ -14,12 +14,11 @@ PF_Err effectMain(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDe
 
 // What global setup answers; the property list carries the same values.
 constexpr uint32_t kEffectVersion = 0x00100000;
-constexpr int32_t kGlobalOutFlags = PF_OutFlag_SEND_UPDATE_PARAMS_UI | PF_OutFlag_CUSTOM_UI |
-                                    PF_OutFlag_PIX_INDEPENDENT | PF_OutFlag_I_DO_DIALOG |
-                                    PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_NON_PARAM_VARY |
-                                    PF_OutFlag_KEEP_RESOURCE_OPEN;
-constexpr int32_t kGlobalOutFlags2 = PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS | PF_OutFlag2_I_USE_3D_CAMERA |
-                                     PF_OutFlag2_I_USE_3D_LIGHTS;
+constexpr int32_t kGlobalOutFlags =
+    PF_OutFlag_SEND_UPDATE_PARAMS_UI | PF_OutFlag_CUSTOM_UI | PF_OutFlag_PIX_INDEPENDENT | PF_OutFlag_I_DO_DIALOG |
+    PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_NON_PARAM_VARY | PF_OutFlag_KEEP_RESOURCE_OPEN;
+constexpr int32_t kGlobalOutFlags2 =
+    PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS | PF_OutFlag2_I_USE_3D_CAMERA | PF_OutFlag2_I_USE_3D_LIGHTS;
 // The render asks the host for a block this large first, and gives up with an out-of-memory code when it cannot
 // have it: a frame needs at least that much working room.
 constexpr int32_t kRenderMemoryProbe = 200000;

@@ -134,11 +134,21 @@ void lightRow(int32_t k, int32_t offset, PF_ParamDef& def) {
         std::snprintf(group, sizeof group, "Light %d", k);
         groupStart(def, group);
         break;
-    case 1: colour(def, names, kColours[k - 1][0], kColours[k - 1][1], kColours[k - 1][2]); break;
-    case 2: slider(def, names + 1, kIntensity[k - 1], 0.0, 300.0, 0.0, 200.0); break;
-    case 3: slider(def, names + 2, kDirection[k - 1], -7200.0, 7200.0, -360.0, 360.0); break;
-    case 4: slider(def, names + 3, kElevation[k - 1], -7200.0, 7200.0, -90.0, 90.0); break;
-    default: def.param_type = PF_Param_GROUP_END; break;
+    case 1:
+        colour(def, names, kColours[k - 1][0], kColours[k - 1][1], kColours[k - 1][2]);
+        break;
+    case 2:
+        slider(def, names + 1, kIntensity[k - 1], 0.0, 300.0, 0.0, 200.0);
+        break;
+    case 3:
+        slider(def, names + 2, kDirection[k - 1], -7200.0, 7200.0, -360.0, 360.0);
+        break;
+    case 4:
+        slider(def, names + 3, kElevation[k - 1], -7200.0, 7200.0, -90.0, 90.0);
+        break;
+    default:
+        def.param_type = PF_Param_GROUP_END;
+        break;
     }
 }
 

@@ -30,14 +30,22 @@ constexpr int32_t kRoll = 15;
 constexpr int32_t kOrthoSize = 16;
 constexpr int32_t kLightsGroup = 18;
 // Light k (1..3): its group starts at kLightGroup(k); colour, intensity, direction and elevation follow.
-constexpr int32_t lightGroup(int32_t k) { return 19 + 6 * (k - 1); }
-constexpr int32_t lightColor(int32_t k) { return lightGroup(k) + 1; }
+constexpr int32_t lightGroup(int32_t k) {
+    return 19 + 6 * (k - 1);
+}
+constexpr int32_t lightColor(int32_t k) {
+    return lightGroup(k) + 1;
+}
 constexpr int32_t kSetsGroup = 38;
 // Set n (1..8): its group starts at setGroup(n); X/Y/Z position, X/Y/Z rotation and depth scale follow.
-constexpr int32_t setGroup(int32_t n) { return 39 + 9 * (n - 1); }
+constexpr int32_t setGroup(int32_t n) {
+    return 39 + 9 * (n - 1);
+}
 constexpr int32_t kLayerMapsGroup = 112;
 // Layer map i (1..10).
-constexpr int32_t layerMap(int32_t i) { return 112 + i; }
+constexpr int32_t layerMap(int32_t i) {
+    return 112 + i;
+}
 constexpr int32_t kCompositeOnOriginal = 124;
 constexpr int32_t kCount = 125;
 } // namespace ParamPos
@@ -64,9 +72,7 @@ public:
         return position >= 0 && position < ParamPos::kCount ? index_[position] : -1;
     }
     // The position in the newest list of the host's parameter at index; -1 outside the list.
-    int32_t position(int32_t index) const {
-        return index >= 0 && index < count_ ? position_[index] : -1;
-    }
+    int32_t position(int32_t index) const { return index >= 0 && index < count_ ? position_[index] : -1; }
     // Sets declared plus one: 9 on hosts 12.0 or later, 4 before.
     int32_t setCount() const { return setCount_; }
     // "Scene Preview" takes its don't-erase flag from 12.2 on.

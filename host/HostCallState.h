@@ -27,7 +27,9 @@ void resetHostCallState();
 
 // Interface-version thresholds of what the effect declares and does.
 bool hostAtLeast(const PF_InData* inData, int16_t major, int16_t minor);
-inline bool isNewHostVersion(const PF_InData* inData) { return hostAtLeast(inData, 12, 10); }
+inline bool isNewHostVersion(const PF_InData* inData) {
+    return hostAtLeast(inData, 12, 10);
+}
 
 // Stores code as the call's result and raises it as the host's failure: main answers it with the host-error text.
 [[noreturn]] void raiseHostError(int32_t code);

@@ -13,8 +13,8 @@ public:
     // Renders the frame at in_data's current time into output: 0, or a host code.
     virtual PF_Err renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output);
     // Draw, click and drag events of the panel: 0, or a host code.
-    virtual PF_Err handlePanelEvent(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[],
-                                    PF_LayerDef* output, PF_EventExtra* event);
+    virtual PF_Err handlePanelEvent(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output,
+                                    PF_EventExtra* event);
 };
 
 HostGlue& hostGlue();

@@ -33,7 +33,7 @@ int32_t HostMemory::size(HostHandle handle) {
     const uint64_t n = u->host_get_handle_size(handle);
     // The system's records and texts are addressed with 32-bit offsets; a larger handle is read as far as they go.
     return n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                           : static_cast<int32_t>(n);
+                                                                          : static_cast<int32_t>(n);
 }
 
 int32_t HostMemory::resize(int32_t newSize, HostHandle* handle) {

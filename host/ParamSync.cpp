@@ -13,8 +13,8 @@
 #include "scene/doc/SceneX.h"
 #include "scene/math/Matrix4.h"
 #include "scene/member/ObjectPlacement.h"
-#include "scene/project/QuendSceneManager.h"
 #include "scene/ports/RenderViewPort.h"
+#include "scene/project/QuendSceneManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -154,8 +154,8 @@ bool compCamera(PF_InData* in, HostSuites& suites, const A_Time& compTime, Camer
     const auto* streams = suites.get<AEGP_StreamSuite4>(HostSuites::kStream);
     AEGP_StreamVal zoom{};
     int32_t type = 0;
-    if (streams->AEGP_GetLayerStreamValue(layer, AEGP_LayerStream_ZOOM, AEGP_LTimeMode_CompTime, &compTime, 0,
-                                          &zoom, &type) == PF_Err_NONE) {
+    if (streams->AEGP_GetLayerStreamValue(layer, AEGP_LayerStream_ZOOM, AEGP_LTimeMode_CompTime, &compTime, 0, &zoom,
+                                          &type) == PF_Err_NONE) {
         (void)camera.setFieldOfView(compCameraFieldOfView(in->width, zoom.one_d));
     }
     cameraFromCompMatrix(camera, in->width, in->height, toMatrix(m));
@@ -214,10 +214,9 @@ int32_t compLights(PF_InData* in, HostSuites& suites, const A_Time& compTime, Sc
                 AEGP_StreamVal c{};
                 if (read(AEGP_LayerStream_COLOR, c)) {
                     const ColorRGBA was = ambient->color();
-                    ambient->setColor(ColorRGBA(was.r + static_cast<float>(c.color.red),
-                                                was.g + static_cast<float>(c.color.green),
-                                                was.b + static_cast<float>(c.color.blue),
-                                                was.a + static_cast<float>(c.color.alpha)));
+                    ambient->setColor(
+                        ColorRGBA(was.r + static_cast<float>(c.color.red), was.g + static_cast<float>(c.color.green),
+                                  was.b + static_cast<float>(c.color.blue), was.a + static_cast<float>(c.color.alpha)));
                 }
                 setEnabled(*ambient, true);
                 ++applied;
@@ -362,19 +361,27 @@ bool setColorParamIfChanged(PF_ParamDef* params[], int32_t index, const ColorRGB
 
 int32_t cameraModeFromPopup(int32_t popup) {
     switch (popup) {
-    case 1: return CameraBase::kOrbit;
-    case 2: return CameraBase::kLookAt;
-    case 3: return CameraBase::kHandheld;
-    default: return -1;
+    case 1:
+        return CameraBase::kOrbit;
+    case 2:
+        return CameraBase::kLookAt;
+    case 3:
+        return CameraBase::kHandheld;
+    default:
+        return -1;
     }
 }
 
 int32_t popupFromCameraMode(int32_t mode) {
     switch (mode) {
-    case CameraBase::kOrbit: return 1;
-    case CameraBase::kLookAt: return 2;
-    case CameraBase::kHandheld: return 3;
-    default: return -1;
+    case CameraBase::kOrbit:
+        return 1;
+    case CameraBase::kLookAt:
+        return 2;
+    case CameraBase::kHandheld:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -431,8 +438,7 @@ PF_Err paramsToScene(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_L
         }
     }
     if (camera != nullptr) {
-        const bool fromComp =
-            newHost && application->useCompCamera && compCamera(inData, suites, compTime, *camera);
+        const bool fromComp = newHost && application->useCompCamera && compCamera(inData, suites, compTime, *camera);
         if (!fromComp) cameraFromParams(p, *camera, was);
     }
     for (int32_t n = 1; n < p.layout.setCount(); ++n) setFromParams(p, scene, n);

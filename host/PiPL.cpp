@@ -5,6 +5,7 @@ namespace qx {
 namespace {
 
 // Words are little-endian as the host reads them; keys and the vendor code stand in reading order.
+// clang-format off
 #define QX_U16(v) uint8_t((v) & 0xFF), uint8_t(((v) >> 8) & 0xFF)
 #define QX_U32(v) uint8_t((v) & 0xFF), uint8_t(((v) >> 8) & 0xFF), uint8_t(((v) >> 16) & 0xFF), uint8_t(((v) >> 24) & 0xFF)
 #define QX_PROP(a, b, c, d, length) '8', 'B', 'I', 'M', a, b, c, d, QX_U32(0), QX_U32(length)
@@ -26,6 +27,8 @@ const uint8_t kPiPL[] = {
     QX_PROP('e', 'M', 'N', 'A', 16), 12, 'B', 'Q', '_', '7', 'Q', 'X', '_', 'D', 'e', 'v', 'e', 'l', 0, 0, 0,
     QX_PROP('a', 'e', 'F', 'L', 4), QX_U32(0),
 };
+
+// clang-format on
 
 #undef QX_PROP
 #undef QX_U32

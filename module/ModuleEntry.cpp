@@ -4,10 +4,9 @@
 #include "host/EffectMain.h"
 
 extern "C" __attribute__((visibility("default"))) PF_Err quendEffectEntry(PF_Cmd cmd, PF_InData* in_data,
-                                                                          PF_OutData* out_data,
-                                                                          PF_ParamDef* params[],
-                                                                          PF_LayerDef* output, void* extra)
-    __asm__("main");
+                                                                          PF_OutData* out_data, PF_ParamDef* params[],
+                                                                          PF_LayerDef* output,
+                                                                          void* extra) __asm__("main");
 
 PF_Err quendEffectEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                         PF_LayerDef* output, void* extra) {

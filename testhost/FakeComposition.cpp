@@ -86,8 +86,7 @@ PF_Err objectType(AEGP_LayerH layer, int32_t* type) {
     *type = lightOf(layer) != nullptr ? AEGP_ObjectType_LIGHT : AEGP_ObjectType_AV;
     return PF_Err_NONE;
 }
-PF_Err streamValue(AEGP_LayerH layer, int32_t stream, int32_t, const A_Time*, int32_t, AEGP_StreamVal* v,
-                   int32_t*) {
+PF_Err streamValue(AEGP_LayerH layer, int32_t stream, int32_t, const A_Time*, int32_t, AEGP_StreamVal* v, int32_t*) {
     if (tag(layer) == kCameraLayer && stream == AEGP_LayerStream_ZOOM) {
         v->one_d = gComp->camera.zoom;
         return PF_Err_NONE;
@@ -95,14 +94,29 @@ PF_Err streamValue(AEGP_LayerH layer, int32_t stream, int32_t, const A_Time*, in
     const auto* l = lightOf(layer);
     if (l == nullptr) return kFailure;
     switch (stream) {
-    case AEGP_LayerStream_INTENSITY: v->one_d = l->intensity; return PF_Err_NONE;
-    case AEGP_LayerStream_COLOR: v->color = l->color; return PF_Err_NONE;
-    case AEGP_LayerStream_CONE_ANGLE: v->one_d = l->coneAngle; return PF_Err_NONE;
-    case AEGP_LayerStream_CONE_FEATHER: v->one_d = l->coneFeather; return PF_Err_NONE;
-    case AEGP_LayerStream_SHADOW_DARKNESS: v->one_d = l->shadowDarkness; return PF_Err_NONE;
-    case AEGP_LayerStream_SHADOW_DIFFUSION: v->one_d = l->shadowDiffusion; return PF_Err_NONE;
-    case AEGP_LayerStream_CASTS_SHADOWS: v->one_d = l->castsShadows; return PF_Err_NONE;
-    default: return kFailure;
+    case AEGP_LayerStream_INTENSITY:
+        v->one_d = l->intensity;
+        return PF_Err_NONE;
+    case AEGP_LayerStream_COLOR:
+        v->color = l->color;
+        return PF_Err_NONE;
+    case AEGP_LayerStream_CONE_ANGLE:
+        v->one_d = l->coneAngle;
+        return PF_Err_NONE;
+    case AEGP_LayerStream_CONE_FEATHER:
+        v->one_d = l->coneFeather;
+        return PF_Err_NONE;
+    case AEGP_LayerStream_SHADOW_DARKNESS:
+        v->one_d = l->shadowDarkness;
+        return PF_Err_NONE;
+    case AEGP_LayerStream_SHADOW_DIFFUSION:
+        v->one_d = l->shadowDiffusion;
+        return PF_Err_NONE;
+    case AEGP_LayerStream_CASTS_SHADOWS:
+        v->one_d = l->castsShadows;
+        return PF_Err_NONE;
+    default:
+        return kFailure;
     }
 }
 PF_Err lightType(AEGP_LayerH layer, int32_t* type) {

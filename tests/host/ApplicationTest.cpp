@@ -90,8 +90,8 @@ protected:
 TEST_F(ApplicationTest, SetupOfANewInstanceRunsTheStartupDialogAndFillsBothPushedScenes) {
     qxhost::Instance a;
     setUpInstance(a);
-    const std::vector<std::string> expected = {"startup",           "selectSet 0",      "pushCamera setup",
-                                               "pushCamera ecw",    "pushLights setup", "pushLights ecw"};
+    const std::vector<std::string> expected = {"startup",        "selectSet 0",      "pushCamera setup",
+                                               "pushCamera ecw", "pushLights setup", "pushLights ecw"};
     EXPECT_EQ(services.log, expected);
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
 }
@@ -173,9 +173,7 @@ TEST_F(ApplicationTest, TheSetupRunKeepsTheWireframeChoiceOfThePanel) {
     qxhost::Instance a;
     setUpInstance(a);
     RenderViewPort& view = applicationOf(a)->sceneManager()->renderView();
-    const struct {
-        uint8_t before, setTo, after;
-    } cases[] = {{0, 1, 0}, {2, 0, 2}, {1, 0, 2}, {2, 1, 1}, {0, 0, 0}};
+    const struct { uint8_t before, setTo, after; } cases[] = {{0, 1, 0}, {2, 0, 2}, {1, 0, 2}, {2, 1, 1}, {0, 0, 0}};
     for (const auto& c : cases) {
         view.drawState.shading = c.before;
         services.setup = [&](EffectApplication&) {

@@ -149,8 +149,7 @@ TEST_F(GlueTest, ExceptionsBecomeHostCodesWithTheirMessages) {
         };
         EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), c.code) << c.what;
         EXPECT_STREQ(host->out().return_msg, c.message) << c.what;
-        EXPECT_EQ(host->out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, PF_OutFlag_DISPLAY_ERROR_MESSAGE)
-            << c.what;
+        EXPECT_EQ(host->out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, PF_OutFlag_DISPLAY_ERROR_MESSAGE) << c.what;
         EXPECT_EQ(host->heap().lockedCount(), 0) << c.what;
     }
     // The instance lives on after every failure.

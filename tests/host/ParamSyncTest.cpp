@@ -12,8 +12,8 @@
 #include "scene/camera/LightX.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/doc/SceneX.h"
-#include "scene/project/QuendSceneManager.h"
 #include "scene/ports/RenderViewPort.h"
+#include "scene/project/QuendSceneManager.h"
 #include "testhost/FakeComposition.h"
 
 #include <cmath>

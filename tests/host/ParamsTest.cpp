@@ -159,13 +159,11 @@ TEST_P(DeclaredParamsTest, EqualTheExpectedTableRowByRow) {
     EXPECT_EQ(ParamLayout::forVersion(v.major, v.minor).setCount(), v.sets);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostVersions, DeclaredParamsTest,
-                         ::testing::Values(VersionCase{13, 0, 125, true, true, 0x82, 9},
-                                           VersionCase{12, 10, 125, true, true, 0x82, 9},
-                                           VersionCase{12, 5, 123, false, true, 0x82, 9},
-                                           VersionCase{12, 1, 123, false, true, 0x02, 9},
-                                           VersionCase{12, 0, 123, false, true, 0x02, 9},
-                                           VersionCase{11, 0, 58, false, false, 0x02, 4}));
+INSTANTIATE_TEST_SUITE_P(
+    HostVersions, DeclaredParamsTest,
+    ::testing::Values(VersionCase{13, 0, 125, true, true, 0x82, 9}, VersionCase{12, 10, 125, true, true, 0x82, 9},
+                      VersionCase{12, 5, 123, false, true, 0x82, 9}, VersionCase{12, 1, 123, false, true, 0x02, 9},
+                      VersionCase{12, 0, 123, false, true, 0x02, 9}, VersionCase{11, 0, 58, false, false, 0x02, 4}));
 
 TEST_F(HostTest, ColourDefaultsAreOpaqueBytes) {
     startHost(13, 0);
@@ -185,12 +183,18 @@ struct MapCase {
 
 TEST(ParamLayoutTest, PositionsMapToEachHostsIndices) {
     const MapCase cases[] = {
-        {13, 0, ParamPos::kCompositeOnOriginal, 124}, {12, 5, ParamPos::kCameraGroup, 2},
-        {12, 5, ParamPos::kCameraType, 3},            {12, 5, ParamPos::kUseCompCamera, -1},
-        {12, 5, ParamPos::kCompositeOnOriginal, 122}, {11, 0, ParamPos::kCameraGroup, -1},
-        {11, 0, ParamPos::kCameraType, 2},            {11, 0, ParamPos::kCameraDistance, 9},
-        {11, 0, ParamPos::setGroup(4) + 1, -1},       {11, 0, ParamPos::setGroup(3) + 7, 46},
-        {11, 0, ParamPos::layerMap(1), 47},           {11, 0, ParamPos::kCompositeOnOriginal, 57},
+        {13, 0, ParamPos::kCompositeOnOriginal, 124},
+        {12, 5, ParamPos::kCameraGroup, 2},
+        {12, 5, ParamPos::kCameraType, 3},
+        {12, 5, ParamPos::kUseCompCamera, -1},
+        {12, 5, ParamPos::kCompositeOnOriginal, 122},
+        {11, 0, ParamPos::kCameraGroup, -1},
+        {11, 0, ParamPos::kCameraType, 2},
+        {11, 0, ParamPos::kCameraDistance, 9},
+        {11, 0, ParamPos::setGroup(4) + 1, -1},
+        {11, 0, ParamPos::setGroup(3) + 7, 46},
+        {11, 0, ParamPos::layerMap(1), 47},
+        {11, 0, ParamPos::kCompositeOnOriginal, 57},
     };
     for (const MapCase& c : cases) {
         const ParamLayout layout = ParamLayout::forVersion(c.major, c.minor);
@@ -214,9 +218,11 @@ TEST(ParamNamesTest, TheTableHoldsTheEightyEightNamesInOrder) {
     const struct {
         int32_t slot;
         const char* name;
-    } cases[] = {{0, "Camera Type"},      {1, "Orbit|Look At|Hand Held"}, {2, "(L,H) Camera Eye X"},
-                 {12, "(O,L,H) Camera Ortho Size"}, {13, "Light 1 Color"}, {24, "Light 3 Elevation"},
-                 {25, "Set 1 X Position"}, {31, "Set 1 Depth Scale"},     {87, "Set 9 Depth Scale"}};
+    } cases[] = {{0, "Camera Type"},        {1, "Orbit|Look At|Hand Held"},
+                 {2, "(L,H) Camera Eye X"}, {12, "(O,L,H) Camera Ortho Size"},
+                 {13, "Light 1 Color"},     {24, "Light 3 Elevation"},
+                 {25, "Set 1 X Position"},  {31, "Set 1 Depth Scale"},
+                 {87, "Set 9 Depth Scale"}};
     resetParamNames();
     for (const auto& c : cases) EXPECT_STREQ(paramName(c.slot), c.name) << c.slot;
     EXPECT_STREQ(paramName(88), "");

@@ -82,7 +82,8 @@ TEST_F(SequenceTest, FlattenWritesTheProjectTextBehindItsHeader) {
     EXPECT_EQ(std::memcmp(flat.data(), "FLAT", 4), 0);
     EXPECT_EQ(sizeField(flat), flat.size());
     const std::string text(flat.begin() + 8, flat.end() - 1);
-    EXPECT_EQ(text.rfind(" Version \"Quendrix WIN32-Pro Scene Format 3.0\"", 0), 0u) << "[" << text.substr(0, 80) << "]";
+    EXPECT_EQ(text.rfind(" Version \"Quendrix WIN32-Pro Scene Format 3.0\"", 0), 0u)
+        << "[" << text.substr(0, 80) << "]";
     EXPECT_EQ(text.size() - text.rfind("**EndOfStream**\n"), std::strlen("**EndOfStream**\n"));
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(text.find('\0'), std::string::npos);

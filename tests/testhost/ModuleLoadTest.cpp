@@ -23,8 +23,9 @@ TEST(ModuleLoadTest, ExportsOnlyTheEntryPoint) {
     void* module = dlopen(QX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     EXPECT_NE(dlsym(module, "main"), nullptr);
-    for (const char* hidden : {"effectMain", "_ZN2qx10effectMainE6PF_CmdP9PF_InDataP10PF_OutDataPP11PF_ParamDefP11PF_LayerDefPv",
-                               "quendEffectEntry", "_ZN2qx13moduleStartupEv"}) {
+    for (const char* hidden :
+         {"effectMain", "_ZN2qx10effectMainE6PF_CmdP9PF_InDataP10PF_OutDataPP11PF_ParamDefP11PF_LayerDefPv",
+          "quendEffectEntry", "_ZN2qx13moduleStartupEv"}) {
         EXPECT_EQ(dlsym(module, hidden), nullptr) << hidden;
     }
     // Left loaded: the module keeps its process-wide state until the process ends.
