@@ -2,6 +2,7 @@
 
 #include "host/Application.h"
 #include "host/ApplicationServices.h"
+#include "host/HostGlue.h"
 #include "host/HostMemory.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/MappedObject.h"
@@ -54,6 +55,7 @@ void destroyLiveRecord(PF_Handle handle) {
 void startFromScene(EffectApplication& application) {
     ApplicationServices& services = applicationServices();
     if (SceneX* scene = application.scene()) (void)scene->externalImageMap(0);
+    hostGlue().installLayerMapPlaceholder();
     services.selectSet(application, 0);
     services.pushViewerCamera(application, application.setupPushed());
     services.pushViewerCamera(application, application.ecwPushed());
