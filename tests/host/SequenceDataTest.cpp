@@ -96,6 +96,20 @@ TEST_F(SequenceTest, FlattenWritesTheProjectTextBehindItsHeader) {
     EXPECT_EQ(host->heap().liveCount(), 0);
 }
 
+TEST_F(SequenceTest, FlattenWithoutMemoryLeavesTheInstanceLive) {
+    qxhost::Instance a;
+    setUpInstance(a);
+    const PF_Handle live = a.sequence;
+    host->heap().refuseNew(true, kFlattenStartSize);
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_FLATTEN, a), PF_Err_OUT_OF_MEMORY);
+    host->heap().refuseNew(false);
+    EXPECT_EQ(a.sequence, live);
+    EXPECT_EQ(keptRecordCount(), 0);
+    EXPECT_NE(applicationOf(a), nullptr);
+    setDown(a);
+    EXPECT_EQ(host->heap().liveCount(), 0);
+}
+
 TEST_F(SequenceTest, ResetupOfTheSameInstanceKeepsItsApplication) {
     qxhost::Instance a;
     setUpInstance(a);
