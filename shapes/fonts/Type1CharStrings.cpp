@@ -370,6 +370,8 @@ void Type1Reader::drawFlex(GlyphBuilder& b) {
 }
 
 void Type1Reader::addSegment(Fixed dx, Fixed dy, int32_t kind, GlyphBuilder& b, uint8_t onCurve) {
+    // A line that goes nowhere draws nothing (FreeType skips it too); a curve back onto its start is kept.
+    if (kind == kSegmentLine && dx == 0 && dy == 0) return;
     GlyphOutline& g = b.glyph;
     if (!b.pathOpen) {
         g.contours.appendNew();
@@ -410,6 +412,18 @@ void Type1Reader::addSegment(Fixed dx, Fixed dy, int32_t kind, GlyphBuilder& b, 
     }
     points_ += c.count() - before;
     if (points_ > kMaxFontPoints) tooLarge_ = true;
+}
+
+void Type1Reader::dropLoneMoves(GlyphOutline& glyph) {
+    // A move that nothing is drawn from ("-27 vmoveto closepath") leaves a contour of one point, which outlines
+    // nothing.
+    bool lone = false;
+    for (const GlyphContour& c : glyph.contours) lone = lone || c.count() < 2;
+    if (!lone) return;
+    Array<GlyphContour> kept(0, 10);
+    for (const GlyphContour& c : glyph.contours)
+        if (c.count() >= 2) kept.append(c);
+    glyph.contours = kept;
 }
 
 const Type1Subr* Type1Reader::findSubr(int32_t n) const {
@@ -456,6 +470,7 @@ void Type1Reader::drawComponent(const NamedCharString& part, Fixed originX, Fixe
     widenBox_ = false;
     steps_ = 0;
     interpretCharString(part.bytes, lenIV, &builder);
+    dropLoneMoves(target);
     widenBox_ = true;
     setFontDebug(debug);
     flexMode = savedFlex;

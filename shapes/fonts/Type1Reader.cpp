@@ -388,6 +388,7 @@ void Type1Reader::readCharStrings() {
             builder.glyphIndex = g;
             steps_ = 0;
             interpretCharString(bytes, lenIV, &builder);
+            dropLoneMoves(font_.glyphs[g]);
             fontDebugPrint(" ");
             for (int32_t further : furtherCodes(name)) copies.emplace_back(g, further);
         }

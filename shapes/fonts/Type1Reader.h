@@ -107,6 +107,7 @@ private:
     void readCharStrings();
     void runCommand(int32_t command, int32_t second, GlyphBuilder& b);
     void callSubr(GlyphBuilder& b);
+    void dropLoneMoves(GlyphOutline& glyph);
     // Draws a kept charstring into target with its origin at (originX, originY), leaving the target's metrics.
     void drawComponent(const NamedCharString& part, Fixed originX, Fixed originY, GlyphOutline& target);
 

@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,70 @@ INSTANTIATE_TEST_SUITE_P(InstalledFonts, Type1Oracle,
                                  if (std::isalnum(static_cast<unsigned char>(c))) out += c;
                              return out;
                          });
+
+// The Cyrillic extensions of the URW families (Debian's t1-cyrillic) write their own encodings without blanks
+// ("dup 32/space put"), build accented letters with seac from parts their encodings leave out, and place many
+// points with div. Every code 0 to 255 gives what FreeType gives: through the font's own encoding where it has one;
+// for those declaring StandardEncoding, whose codes above 126 the reader takes from its Windows-like table, the
+// glyph at each code is compared by its name.
+class Type1CodeOracle : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Type1CodeOracle, CodesZeroToTwoFiftyFiveMatchFreeType) {
+    std::string path = std::string("/usr/share/fonts/X11/Type1/") + GetParam() + ".pfb";
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << path << " is not installed";
+    }
+    FontFile font(path.c_str(), 0);
+    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    FreeTypeFace ft(path);
+    ASSERT_NE(ft.face(), nullptr);
+    const bool own = font.encoding == kOwnEncoding;
+    if (own) {
+        ASSERT_EQ(FT_Select_Charmap(ft.face(), FT_ENCODING_ADOBE_CUSTOM), 0);
+    }
+    int32_t compared = 0, accented = 0;
+    for (int32_t code = 0; code <= 255; ++code) {
+        const GlyphOutline* g = font.glyph(code);
+        FT_UInt gi = 0;
+        if (own) {
+            gi = FT_Get_Char_Index(ft.face(), static_cast<FT_ULong>(code));
+        } else if (g != nullptr) {
+            gi = FT_Get_Name_Index(ft.face(), std::string(g->name.view()).c_str());
+            ASSERT_NE(gi, 0u) << code << " " << g->name.view();
+        }
+        if (gi == 0) {
+            // Codes without a glyph, or with .notdef, which FreeType keeps as glyph 0.
+            EXPECT_TRUE(g == nullptr || g->name == std::string_view(".notdef")) << code;
+            continue;
+        }
+        ASSERT_NE(g, nullptr) << code;
+        ASSERT_TRUE(ft.load(gi)) << code;
+        std::vector<Contour> expected;
+        for (const Contour& c : ft.contours()) expected.push_back(type1Form(c));
+        std::vector<Contour> actual = readerContours(*g);
+        EXPECT_EQ(actual, expected) << "code " << code << " " << g->name.view() << "\nreader:   " << describe(actual)
+                                    << "\nfreetype: " << describe(expected);
+        EXPECT_EQ(g->advance, ft.face()->glyph->metrics.horiAdvance) << code << " " << g->name.view();
+        ++compared;
+        if (FT_Load_Glyph(ft.face(), gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) == 0 &&
+            ft.face()->glyph->format == FT_GLYPH_FORMAT_COMPOSITE)
+            ++accented;
+    }
+    EXPECT_GE(compared, 150);
+    // The demibold italic Bookman declares StandardEncoding and builds 54 of its accented letters with seac, ì í î ï
+    // from dotlessi, Š š with caron, Å å with ring among them.
+    if (std::string(GetParam()) == "b018035d") {
+        EXPECT_EQ(accented, 54);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InstalledFonts, Type1CodeOracle,
+                         ::testing::Values("a010013d", "a010015d", "a010033d", "a010035d", "b018012d", "b018015d",
+                                           "b018032d", "b018035d", "c059013d", "c059016d", "c059033d", "c059036d",
+                                           "n019003d", "n019004d", "n019023d", "n019024d", "n019043d", "n019044d",
+                                           "n019063d", "n019064d", "n021003d", "n021004d", "n021023d", "n021024d",
+                                           "n022003d", "n022004d", "n022023d", "n022024d", "p052003d", "p052004d",
+                                           "p052023d", "p052024d", "z003034d"));
 
 // Flex and hint replacement through the conventional subroutines 0 to 3, which FreeType runs and the reader
 // recognises by number.
