@@ -148,6 +148,37 @@ TEST(Type1Reader, AccentedCharactersFindTheirPartsByStandardEncodingName) {
     EXPECT_EQ(font.yMax, 100);
 }
 
+// A font made with t1asm from tests/data/fonts/crafted/wild.t1asm (the oracle test compares it with FreeType).
+TEST(Type1Reader, CraftedWildFont) {
+    FontFile font((std::string(QX_TEST_DATA) + "/fonts/crafted/wild.pfb").c_str(), 0);
+    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    EXPECT_EQ(std::string(font.name.view()), "Wild");
+    EXPECT_EQ(font.encoding, kOwnEncoding);
+    // "dup 65/A put" and "dup 71/A put": one glyph at both codes; the commented entry at 98 is none.
+    ASSERT_NE(font.glyph(65), nullptr);
+    ASSERT_NE(font.glyph(71), nullptr);
+    EXPECT_EQ(font.glyph(71)->contours, font.glyph(65)->contours);
+    EXPECT_EQ(font.glyph(98), nullptr);
+    // igrave: the unencoded dotlessi (245 in StandardEncoding) and grave with its origin at -25 - 70 + 60.
+    const GlyphOutline* igrave = font.glyph(69);
+    ASSERT_NE(igrave, nullptr);
+    ASSERT_EQ(igrave->contours.count(), 2);
+    EXPECT_EQ(igrave->contours[0][0], GlyphPoint(60, 0, 1));
+    EXPECT_EQ(igrave->contours[1][0], GlyphPoint(55, 550, 1));
+    // Scaron: S and the unencoded caron.
+    const GlyphOutline* scaron = font.glyph(70);
+    ASSERT_NE(scaron, nullptr);
+    ASSERT_EQ(scaron->contours.count(), 2);
+    EXPECT_EQ(scaron->contours[1][0], GlyphPoint(115, 700, 1));
+    // D: a width of 277.7 rounds to 278, a side bearing of 1/3 to 0; its lone move draws no contour.
+    const GlyphOutline* d = font.glyph(72);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->advance, 278);
+    EXPECT_EQ(d->lsb, 0);
+    EXPECT_EQ(d->contours.count(), 1);
+    EXPECT_EQ(d->contours[0][0], GlyphPoint(210, 0, 1));
+}
+
 TEST(Type1Reader, StandardEncodingTable) {
     const std::vector<EncodingEntry>& t = standardEncodingTable();
     ASSERT_EQ(t.size(), 258u);
