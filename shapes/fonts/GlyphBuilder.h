@@ -46,6 +46,8 @@ public:
     Fixed sideBearing = 0;
     // Set while the base or accent of an accented character is drawn: seac does not nest.
     bool component = false;
+    // Set by seac, which ends its charstring: one accented character, one pair of parts.
+    bool ended = false;
     uint8_t pathOpen = 0;
     int32_t lastKind = kSegmentNone;
     // The operand stack, bottom first.

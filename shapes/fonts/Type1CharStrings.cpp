@@ -112,7 +112,7 @@ void Type1Reader::interpretCharString(const std::vector<uint8_t>& bytes, int32_t
     // Bytes that run past the end of the charstring read as 0.
     auto next = [&]() -> int32_t { return i < n ? bytes[i++] : 0; };
     while (i < n) {
-        if (++steps_ > kMaxSteps || tooLarge_) return;
+        if (++steps_ > kMaxSteps || tooLarge_ || (builder && builder->ended)) return;
         int32_t v = bytes[i++];
         if (v >= 32) {
             int32_t number;
@@ -227,6 +227,7 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
                 r.sideBearing = b.sideBearing;
                 r.glyphIndex = b.glyphIndex;
                 accents.push_back(r);
+                b.ended = true;
             }
             drop(b, 5);
             break;

@@ -200,6 +200,14 @@ TEST(Type1CharString, AccentedCharactersTakeTheBaseAndTheMovedAccent) {
     EXPECT_EQ(font.yMax, 15);
 }
 
+TEST(Type1CharString, SeacEndsItsCharstring) {
+    // Whatever follows seac is not run, so a charstring cannot ask for its parts to be drawn again and again.
+    Interpreter t({"", "", "", "0 0 0 65 194 seac 3 callsubr"});
+    GlyphOutline& g = t.run("0 500 hsbw 0 0 rmoveto 3 callsubr 10 0 rlineto closepath");
+    EXPECT_EQ(t.reader.accents.size(), 1u);
+    EXPECT_EQ(g.pointCount(), 1);
+}
+
 TEST(Type1CharString, AccentOriginFollowsTheSideBearings) {
     // The accent's own side bearing point lands adx - asb + the accented glyph's side bearing across from the
     // origin; FreeType and Adobe's rasterizer place it so (the crafted oracle font below checks the same).
