@@ -1,5 +1,8 @@
 #include "shapes/fonts/ConvertGlyphOutline.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace qx {
 
 namespace {
@@ -36,27 +39,57 @@ void splitQuadratic(CompositeCurve2& curve, int32_t segment, bool lastOpen) {
     }
 }
 
+struct OutlinePoint {
+    Point2 p;
+    bool onCurve;
+};
+
+// The points of one contour, scaled. A quadratic contour that begins with a control point is made to begin on the
+// outline: at its first on-curve point, or, when it has none, at the implied point halfway between its last and
+// first control points, taken exactly here (a half unit where the sum is odd) rather than in whole font units.
+std::vector<OutlinePoint> contourPoints(const GlyphContour& contour, double scale, bool cubic) {
+    std::vector<OutlinePoint> points;
+    points.reserve(static_cast<size_t>(contour.count()) + 2);
+    for (const GlyphPoint& p : contour) points.push_back({Point2(p.x * scale, p.y * scale), p.onCurve != 0});
+    if (cubic || points.empty() || points[0].onCurve) return points;
+    // Without the closing repeat of the first point, which the rotation puts back.
+    size_t n = points.size();
+    if (n > 1 && contour[static_cast<int32_t>(n) - 1] == contour[0]) --n;
+    std::vector<OutlinePoint> turned;
+    turned.reserve(n + 2);
+    size_t k = 0;
+    while (k < n && !points[k].onCurve) ++k;
+    if (k < n) {
+        for (size_t i = 0; i < n; ++i) turned.push_back(points[(k + i) % n]);
+    } else {
+        turned.push_back({(points[n - 1].p + points[0].p) * 0.5, true});
+        turned.insert(turned.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    turned.push_back(turned[0]);
+    return turned;
+}
+
 void convertContours(const GlyphOutline& glyph, InputProfile2& profile, double scale, bool cubic) {
     for (const GlyphContour& contour : glyph.contours) {
-        int32_t n = contour.count();
+        std::vector<OutlinePoint> points = contourPoints(contour, scale, cubic);
+        int32_t n = static_cast<int32_t>(points.size());
         if (n == 0) continue;
         CompositeCurve2& curve = newCurve(profile);
         curve.setFlags(CompositeCurve2::kClosed, 1);
         int32_t current = curve.segmentCount();
         newSegment(curve, 0);
         bool curved = false;
-        const Point2 first(contour[0].x * scale, contour[0].y * scale);
+        const Point2 first = points[0].p;
         for (int32_t i = 0; i < n; ++i) {
-            const GlyphPoint& p = contour[i];
-            Point2 q(p.x * scale, p.y * scale);
-            curve.segment(current).addPoint(q);
+            const OutlinePoint& p = points[static_cast<size_t>(i)];
+            curve.segment(current).addPoint(p.p);
             if (i == 0) continue;
             if (!p.onCurve) {
                 curved = true;
                 continue;
             }
             if (i >= n - 1) continue;
-            if (!(curved || !contour[i + 1].onCurve)) continue;
+            if (!(curved || !points[static_cast<size_t>(i) + 1].onCurve)) continue;
             // This on-curve point ends the run and starts the next one.
             Curve2& done = curve.segment(current);
             if (cubic || !curved || done.pointCount() <= 3) {
@@ -66,7 +99,7 @@ void convertContours(const GlyphOutline& glyph, InputProfile2& profile, double s
                 splitQuadratic(curve, current, false);
             }
             current = curve.segmentCount();
-            newSegment(curve, Curve2::kAttachedHead).addPoint(q);
+            newSegment(curve, Curve2::kAttachedHead).addPoint(p.p);
             curved = false;
         }
         Curve2& last = curve.segment(current);

@@ -5,8 +5,10 @@
 //   if (!font.failed())
 //       if (const GlyphOutline* g = font.glyph('A')) ... g->contours, g->advance, g->lsb ...
 //
-// Every contour of a TrueType glyph ends with a repeat of its first point; every Type 1 contour is a start point
-// followed by cubic pieces (two control points and an end point), lines included.
+// Every contour of a TrueType glyph ends with a repeat of its first point and begins on the outline, except one
+// without any on-curve point, whose implied start halfway between its last and first points the curve conversion
+// places; every Type 1 contour is a start point followed by cubic pieces (two control points and an end point),
+// lines included.
 #pragma once
 
 #include "scene/core/Array.h"

@@ -572,25 +572,19 @@ bool TrueTypeReader::assembleComposites() {
 
 void TrueTypeReader::startContoursOnCurve() {
     // A quadratic contour may begin with a control point; the curve conversion takes a contour's first point as on
-    // the outline, so each such contour is turned to begin at its first on-curve point, or, when it has none, at
-    // the implied on-curve point between its last and first control points.
+    // the outline, so each such contour is turned to begin at its first on-curve point. A contour with none keeps
+    // its points as the font gives them: the implied start halfway between its last and first control points may
+    // lie on a half unit, which the conversion places exactly.
     for (GlyphOutline& glyph : byIndex_) {
         for (GlyphContour& c : glyph.contours) {
             int32_t n = c.count() - 1; // without the closing repeat
             if (n < 1 || c[0].onCurve) continue;
-            GlyphContour turned;
-            turned.setCapacity(n + 2);
             int32_t k = 0;
             while (k < n && !c[k].onCurve) ++k;
-            if (k < n) {
-                for (int32_t i = 0; i < n; ++i) turned.append(c[(k + i) % n]);
-            } else {
-                const GlyphPoint& a = c[n - 1];
-                const GlyphPoint& b = c[0];
-                turned.append(GlyphPoint(static_cast<int32_t>((static_cast<int64_t>(a.x) + b.x) / 2),
-                                         static_cast<int32_t>((static_cast<int64_t>(a.y) + b.y) / 2), 1));
-                for (int32_t i = 0; i < n; ++i) turned.append(c[i]);
-            }
+            if (k == n) continue;
+            GlyphContour turned;
+            turned.setCapacity(n + 1);
+            for (int32_t i = 0; i < n; ++i) turned.append(c[(k + i) % n]);
             turned.append(turned[0]);
             c = turned;
         }

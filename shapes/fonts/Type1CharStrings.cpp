@@ -52,8 +52,13 @@ const Command* findCommand(uint8_t first, uint8_t second) {
 // Charstring coordinates beyond this are no real design; clamping keeps sums and the font box in 32 bits.
 constexpr int64_t kMaxCoordinate = 1 << 24;
 
-int32_t clampCoordinate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxCoordinate, kMaxCoordinate));
+Fixed clampCoordinate(Fixed v) {
+    return std::clamp<Fixed>(v, -fixedFromInt(kMaxCoordinate), fixedFromInt(kMaxCoordinate));
+}
+
+// Operands stay within what a 32-bit charstring number can say.
+Fixed clampOperand(Fixed v) {
+    return std::clamp<Fixed>(v, fixedFromInt(INT32_MIN), fixedFromInt(INT32_MAX));
 }
 
 // Bytes and commands one glyph may run, subroutines included: nested calls could otherwise repeat a subroutine
@@ -63,7 +68,7 @@ constexpr int64_t kMaxSteps = 1 << 16;
 // Subroutines nest at most 11 deep.
 constexpr int32_t kMaxCallDepth = 10;
 
-int32_t operand(const GlyphBuilder& b, size_t i) {
+Fixed operand(const GlyphBuilder& b, size_t i) {
     // A command that reads more operands than the stack holds reads 0 for the missing ones.
     return i < b.operands.size() ? b.operands[i] : 0;
 }
@@ -72,7 +77,32 @@ void drop(GlyphBuilder& b, size_t n) {
     b.operands.resize(b.operands.size() - std::min(n, b.operands.size()));
 }
 
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int32_t clampToInt(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
+
+int32_t roundFixed(Fixed v) {
+    int64_t magnitude = ((v < 0 ? -v : v) + kFixedOne / 2) / kFixedOne;
+    return clampToInt(v < 0 ? -magnitude : magnitude);
+}
+
+int32_t fixedToInt(Fixed v) {
+    return clampToInt(floorDiv(v + kFixedOne / 2, kFixedOne));
+}
+
+int32_t pointCoordinate(Fixed v) {
+    // FreeType draws unscaled Type 1 outlines in 26.6 units (the 16.16 value times 1/64, rounded on its magnitude)
+    // and stores points as the whole units below; a point 2.99998 units out thus stores as 3, one 2.9 as 2.
+    int64_t sixtyFourths = ((v < 0 ? -v : v) + 32) >> 6;
+    return clampToInt(floorDiv(v < 0 ? -sixtyFourths : sixtyFourths, 1024));
+}
 
 void Type1Reader::interpretCharString(const std::vector<uint8_t>& bytes, int32_t start, GlyphBuilder* builder) {
     // A negative start (lenIV -1) lies beyond the end: the charstring draws nothing.
@@ -82,7 +112,7 @@ void Type1Reader::interpretCharString(const std::vector<uint8_t>& bytes, int32_t
     // Bytes that run past the end of the charstring read as 0.
     auto next = [&]() -> int32_t { return i < n ? bytes[i++] : 0; };
     while (i < n) {
-        if (++steps_ > kMaxSteps || tooLarge_) return;
+        if (++steps_ > kMaxSteps || tooLarge_ || (builder && builder->ended)) return;
         int32_t v = bytes[i++];
         if (v >= 32) {
             int32_t number;
@@ -98,7 +128,7 @@ void Type1Reader::interpretCharString(const std::vector<uint8_t>& bytes, int32_t
                 number = static_cast<int32_t>(u);
             }
             fontDebugPrint(" %d", number);
-            if (builder) builder->operands.push_back(number);
+            if (builder) builder->operands.push_back(fixedFromInt(number));
             continue;
         }
         int32_t second = v == 12 ? next() : 0;
@@ -117,6 +147,11 @@ void Type1Reader::interpretCharString(const std::vector<uint8_t>& bytes, int32_t
 
 void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
     auto a = [&](size_t k) { return operand(b, k); };
+    auto setSideBearing = [&](Fixed x, Fixed y) {
+        b.sideBearing = x;
+        b.currentX = clampCoordinate(b.originX + x);
+        b.currentY = clampCoordinate(b.originY + y);
+    };
     switch (command) {
     case 1: // hstem
     case 3: // vstem
@@ -124,7 +159,7 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
         break;
     case 4: // vmoveto
         if (flexMode) {
-            int32_t dy = operand(b, b.operands.empty() ? 0 : b.operands.size() - 1);
+            Fixed dy = operand(b, b.operands.empty() ? 0 : b.operands.size() - 1);
             drop(b, 1);
             b.operands.push_back(0);
             b.operands.push_back(dy);
@@ -155,11 +190,13 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
             if (c.count() > 1) {
                 GlyphPoint first = c[0];
                 GlyphPoint last = c[c.count() - 1];
+                // The closing line ends on the stored start point; the current point stays where it was.
                 if (first.x != last.x || first.y != last.y) {
-                    GlyphPoint saved = b.current;
-                    b.current = GlyphPoint(last.x, last.y, 1);
-                    addSegment(first.x - last.x, first.y - last.y, kSegmentLine, b, 1);
-                    b.current = saved;
+                    c.append(GlyphPoint(last.x, last.y, 0));
+                    c.append(GlyphPoint(first.x, first.y, 0));
+                    c.append(GlyphPoint(first.x, first.y, 1));
+                    points_ += 3;
+                    if (points_ > kMaxFontPoints) tooLarge_ = true;
                 }
             }
         }
@@ -178,29 +215,45 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
         case 2:
             drop(b, 6);
             break;
-        case 6: { // seac: asb is not used, the accent is placed by (adx, ady) alone
-            AccentRecord r;
-            r.adx = a(1);
-            r.ady = a(2);
-            r.baseCode = a(3);
-            r.accentCode = a(4);
-            r.glyphCode = b.glyph.charCode;
-            accents.push_back(r);
+        case 6: { // seac: the parts are drawn once every charstring is known
+            if (!b.component) {
+                AccentRecord r;
+                r.asb = a(0);
+                r.adx = a(1);
+                r.ady = a(2);
+                r.baseCode = fixedToInt(a(3));
+                r.accentCode = fixedToInt(a(4));
+                r.glyphCode = b.glyph.charCode;
+                r.sideBearing = b.sideBearing;
+                r.glyphIndex = b.glyphIndex;
+                accents.push_back(r);
+                b.ended = true;
+            }
             drop(b, 5);
             break;
         }
         case 7: // sbw
-            b.glyph.lsb = a(0);
-            b.glyph.advance = a(2);
-            b.current = GlyphPoint(clampCoordinate(a(0)), clampCoordinate(a(1)), 1);
+            if (!b.component) {
+                b.glyph.lsb = roundFixed(a(0));
+                b.glyph.advance = roundFixed(a(2));
+            }
+            setSideBearing(a(0), a(1));
             drop(b, 4);
             break;
-        case 12: { // div
-            int64_t divisor = b.operands.empty() ? 0 : b.operands.back();
-            int64_t dividend = b.operands.size() >= 2 ? b.operands[b.operands.size() - 2] : 0;
+        case 12: { // div, rounded to the nearest 1/65536 as FreeType divides
+            Fixed divisor = b.operands.empty() ? 0 : b.operands.back();
+            Fixed dividend = b.operands.size() >= 2 ? b.operands[b.operands.size() - 2] : 0;
             drop(b, 2);
-            int64_t q = divisor == 0 ? 0x7FFFFFFF : dividend / divisor;
-            b.operands.push_back(static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)));
+            Fixed q = fixedFromInt(0x7FFFFFFF);
+            if (divisor != 0) {
+                // Both magnitudes are below 2^48, so the shifted dividend fits 64 unsigned bits.
+                uint64_t n = static_cast<uint64_t>(dividend < 0 ? -dividend : dividend);
+                uint64_t d = static_cast<uint64_t>(divisor < 0 ? -divisor : divisor);
+                uint64_t m = ((n << 16) + (d >> 1)) / d;
+                Fixed magnitude = static_cast<Fixed>(std::min<uint64_t>(m, uint64_t{1} << 62));
+                q = (dividend < 0) != (divisor < 0) ? -magnitude : magnitude;
+            }
+            b.operands.push_back(clampOperand(q));
             break;
         }
         case 16: // callothersubr: the othersubr is not run, its arguments are handed to pop
@@ -208,7 +261,7 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
                 b.results.clear();
                 drop(b, 1);
                 if (!b.operands.empty()) {
-                    int32_t count = b.operands.back();
+                    int32_t count = fixedToInt(b.operands.back());
                     drop(b, 1);
                     for (int32_t k = 0; k < count && !b.operands.empty(); ++k) {
                         b.results.push_back(b.operands.back());
@@ -219,14 +272,15 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
             break;
         case 17: // pop
             if (b.results.empty()) {
-                b.operands.push_back(-1);
+                b.operands.push_back(fixedFromInt(-1));
             } else {
                 b.operands.push_back(b.results.back());
                 b.results.pop_back();
             }
             break;
         case 33: // setcurrentpoint
-            b.current = GlyphPoint(clampCoordinate(a(0)), clampCoordinate(a(1)), 1);
+            b.currentX = clampCoordinate(b.originX + a(0));
+            b.currentY = clampCoordinate(b.originY + a(1));
             drop(b, 2);
             break;
         default:
@@ -234,9 +288,11 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
         }
         break;
     case 13: // hsbw
-        b.glyph.lsb = a(0);
-        b.glyph.advance = a(1);
-        b.current = GlyphPoint(clampCoordinate(a(0)), 0, 1);
+        if (!b.component) {
+            b.glyph.lsb = roundFixed(a(0));
+            b.glyph.advance = roundFixed(a(1));
+        }
+        setSideBearing(a(0), 0);
         drop(b, 2);
         break;
     case 14:
@@ -274,7 +330,7 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
 
 void Type1Reader::callSubr(GlyphBuilder& b) {
     if (b.operands.empty() || callDepth > kMaxCallDepth) return;
-    int32_t n = b.operands.back();
+    int32_t n = fixedToInt(b.operands.back());
     drop(b, 1);
     if (n == 1) {
         if (!flexMode) {
@@ -305,27 +361,18 @@ void Type1Reader::callSubr(GlyphBuilder& b) {
 }
 
 void Type1Reader::drawFlex(GlyphBuilder& b) {
-    const std::vector<int32_t>& s = b.operands;
+    const std::vector<Fixed>& s = b.operands;
     if (s.size() != 17)
         fontDebugPrint(" >> ERROR: expecting 17 flex points, found: %d <<", static_cast<int32_t>(s.size()));
     if (s.size() < 17) return;
     // The reference point and the first control point together make the first curve's first step.
-    int32_t d[12] = {static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(s[0]) + s[2], INT32_MIN, INT32_MAX)),
-                     static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(s[1]) + s[3], INT32_MIN, INT32_MAX)),
-                     s[4],
-                     s[5],
-                     s[6],
-                     s[7],
-                     s[8],
-                     s[9],
-                     s[10],
-                     s[11],
-                     s[12],
-                     s[13]};
+    Fixed d[12] = {s[0] + s[2], s[1] + s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13]};
     for (int k = 0; k < 6; ++k) addSegment(d[2 * k], d[2 * k + 1], kSegmentCurve, b, k % 3 == 2 ? 1 : 0);
 }
 
-void Type1Reader::addSegment(int32_t dx, int32_t dy, int32_t kind, GlyphBuilder& b, uint8_t onCurve) {
+void Type1Reader::addSegment(Fixed dx, Fixed dy, int32_t kind, GlyphBuilder& b, uint8_t onCurve) {
+    // A line that goes nowhere draws nothing (FreeType skips it too); a curve back onto its start is kept.
+    if (kind == kSegmentLine && dx == 0 && dy == 0) return;
     GlyphOutline& g = b.glyph;
     if (!b.pathOpen) {
         g.contours.appendNew();
@@ -333,35 +380,51 @@ void Type1Reader::addSegment(int32_t dx, int32_t dy, int32_t kind, GlyphBuilder&
     }
     GlyphContour& c = g.contours[g.contours.count() - 1];
     int64_t before = c.count();
-    auto moveBy = [&](int32_t x, int32_t y) {
-        b.current.x = clampCoordinate(static_cast<int64_t>(b.current.x) + x);
-        b.current.y = clampCoordinate(static_cast<int64_t>(b.current.y) + y);
+    auto moveBy = [&](Fixed x, Fixed y) {
+        b.currentX = clampCoordinate(b.currentX + x);
+        b.currentY = clampCoordinate(b.currentY + y);
     };
+    auto here = [&](uint8_t on) { return GlyphPoint(pointCoordinate(b.currentX), pointCoordinate(b.currentY), on); };
     if (kind == kSegmentMove) {
         moveBy(dx, dy);
         if (b.lastKind == kSegmentMove && c.count() > 0)
-            c[c.count() - 1] = GlyphPoint(b.current.x, b.current.y, 1);
+            c[c.count() - 1] = here(1);
         else
-            c.append(GlyphPoint(b.current.x, b.current.y, 1));
+            c.append(here(1));
     } else if (kind == kSegmentCurve) {
         moveBy(dx, dy);
-        if (c.count() == 0) c.append(GlyphPoint(b.current.x, b.current.y, 1));
-        c.append(GlyphPoint(b.current.x, b.current.y, onCurve));
+        if (c.count() == 0) c.append(here(1));
+        c.append(here(onCurve));
     } else {
         // A line from P to Q is kept as the cubic piece P, Q with end Q.
-        if (c.count() == 0) c.append(GlyphPoint(b.current.x, b.current.y, 1));
-        c.append(GlyphPoint(b.current.x, b.current.y, 0));
+        if (c.count() == 0) c.append(here(1));
+        c.append(here(0));
         moveBy(dx, dy);
-        c.append(GlyphPoint(b.current.x, b.current.y, 0));
-        c.append(GlyphPoint(b.current.x, b.current.y, 1));
+        c.append(here(0));
+        c.append(here(1));
     }
     b.lastKind = kind;
-    font_.xMax = std::max(font_.xMax, b.current.x);
-    font_.xMin = std::min(font_.xMin, b.current.x);
-    font_.yMax = std::max(font_.yMax, b.current.y);
-    font_.yMin = std::min(font_.yMin, b.current.y);
+    if (widenBox_) {
+        const GlyphPoint& p = c[c.count() - 1];
+        font_.xMax = std::max(font_.xMax, p.x);
+        font_.xMin = std::min(font_.xMin, p.x);
+        font_.yMax = std::max(font_.yMax, p.y);
+        font_.yMin = std::min(font_.yMin, p.y);
+    }
     points_ += c.count() - before;
     if (points_ > kMaxFontPoints) tooLarge_ = true;
+}
+
+void Type1Reader::dropLoneMoves(GlyphOutline& glyph) {
+    // A move that nothing is drawn from ("-27 vmoveto closepath") leaves a contour of one point, which outlines
+    // nothing.
+    bool lone = false;
+    for (const GlyphContour& c : glyph.contours) lone = lone || c.count() < 2;
+    if (!lone) return;
+    Array<GlyphContour> kept(0, 10);
+    for (const GlyphContour& c : glyph.contours)
+        if (c.count() >= 2) kept.append(c);
+    glyph.contours = kept;
 }
 
 const Type1Subr* Type1Reader::findSubr(int32_t n) const {
@@ -371,34 +434,47 @@ const Type1Subr* Type1Reader::findSubr(int32_t n) const {
 
 void Type1Reader::resolveAccents() {
     for (const AccentRecord& r : accents) {
-        const GlyphOutline* found = font_.glyph(r.glyphCode);
-        if (!found) continue;
-        GlyphOutline& target = const_cast<GlyphOutline&>(*found);
-        if (const GlyphOutline* base = font_.glyph(r.baseCode)) {
-            Array<GlyphContour> copy = base->contours;
-            target.contours = copy;
+        if (tooLarge_) break;
+        GlyphOutline* target = nullptr;
+        if (r.glyphIndex >= 0 && r.glyphIndex < font_.glyphs.count())
+            target = &font_.glyphs[r.glyphIndex];
+        else if (const GlyphOutline* found = font_.glyph(r.glyphCode))
+            target = const_cast<GlyphOutline*>(found);
+        if (!target) continue;
+        // Base and accent are named by their StandardEncoding codes, whatever the font's own encoding says.
+        const char* baseName = standardEncodingName(r.baseCode);
+        if (const NamedCharString* base = baseName ? findCharString(baseName) : nullptr) {
+            // A fresh array: a cleared one would hand its old contours back to the drawing.
+            target->contours = Array<GlyphContour>(0, 10);
+            drawComponent(*base, 0, 0, *target);
         }
-        const char* accentName = accentNameForCode(r.accentCode);
-        if (!accentName) continue;
-        for (const GlyphOutline& accent : font_.glyphs) {
-            if (!(accent.name == std::string_view(accentName))) continue;
-            Array<GlyphContour> pieces = accent.contours;
-            for (GlyphContour& c : pieces) {
-                for (GlyphPoint& p : c) {
-                    p.x = clampCoordinate(static_cast<int64_t>(p.x) + r.adx);
-                    p.y = clampCoordinate(static_cast<int64_t>(p.y) + r.ady);
-                }
-                points_ += c.count();
-                target.contours.append(c);
-            }
-            break;
-        }
-        if (points_ > kMaxFontPoints) {
-            tooLarge_ = true;
-            break;
-        }
+        // The accent's side bearing point goes to (adx, ady) from the accented glyph's own: its origin lies
+        // adx - asb + the glyph's side bearing across, as Adobe's rasterizer and FreeType place it.
+        const char* accentName = standardEncodingName(r.accentCode);
+        if (const NamedCharString* accent = accentName ? findCharString(accentName) : nullptr)
+            drawComponent(*accent, r.adx - r.asb + r.sideBearing, r.ady, *target);
     }
     accents.clear();
+}
+
+void Type1Reader::drawComponent(const NamedCharString& part, Fixed originX, Fixed originY, GlyphOutline& target) {
+    GlyphBuilder builder(target);
+    builder.component = true;
+    builder.originX = builder.currentX = clampCoordinate(originX);
+    builder.originY = builder.currentY = clampCoordinate(originY);
+    // A part is drawn as a charstring of its own: no flex left open by an earlier glyph, no echo, and the font's
+    // box stays that of the glyphs themselves.
+    uint8_t savedFlex = flexMode;
+    uint8_t debug = fontDebug();
+    flexMode = 0;
+    setFontDebug(0);
+    widenBox_ = false;
+    steps_ = 0;
+    interpretCharString(part.bytes, lenIV, &builder);
+    dropLoneMoves(target);
+    widenBox_ = true;
+    setFontDebug(debug);
+    flexMode = savedFlex;
 }
 
 } // namespace qx

@@ -1,4 +1,4 @@
-// The encodings built into the Type 1 reader and the accent names of seac.
+// The encodings built into the Type 1 reader and the StandardEncoding names of seac.
 #include "shapes/fonts/Type1Reader.h"
 
 namespace qx {
@@ -183,57 +183,69 @@ const char* const kUpperNames[126] = {"quotesinglbase",
                                       "thorn",
                                       "ydieresis"};
 
-struct AccentName {
+struct StandardName {
     int32_t code;
     const char* name;
 };
 
-const AccentName kAccentNames[46] = {{169, "quotesingle"},
-                                     {170, "quotedblleft"},
-                                     {171, "guillemotleft"},
-                                     {172, "guilsinglleft"},
-                                     {173, "guilsinglright"},
-                                     {174, "fi"},
-                                     {175, "fl"},
-                                     {177, "endash"},
-                                     {178, "dagger"},
-                                     {179, "daggerdbl"},
-                                     {180, "periodcentered"},
-                                     {182, "paragraph"},
-                                     {183, "bullet"},
-                                     {184, "quotesinglbase"},
-                                     {185, "quotedblbase"},
-                                     {186, "quotedblright"},
-                                     {187, "guillemotright"},
-                                     {188, "ellipsis"},
-                                     {189, "perthousand"},
-                                     {191, "questiondown"},
-                                     {193, "grave"},
-                                     {194, "acute"},
-                                     {195, "circumflex"},
-                                     {196, "tilde"},
-                                     {197, "macron"},
-                                     {198, "breve"},
-                                     {199, "dotaccent"},
-                                     {200, "dieresis"},
-                                     {202, "ring"},
-                                     {203, "cedilla"},
-                                     {205, "hungarumlaut"},
-                                     {206, "ogonek"},
-                                     {207, "caron"},
-                                     {208, "emdash"},
-                                     {225, "AE"},
-                                     {227, "ordfeminine"},
-                                     {232, "Lslash"},
-                                     {233, "Oslash"},
-                                     {234, "OE"},
-                                     {235, "ordmasculine"},
-                                     {241, "ae"},
-                                     {245, "dotlessi"},
-                                     {248, "lslash"},
-                                     {249, "oslash"},
-                                     {250, "oe"},
-                                     {251, "germandbls"}};
+// Codes 161 to 251 of Adobe's StandardEncoding, which seac's base and accent codes refer to whatever the font's
+// own encoding says.
+const StandardName kStandardUpper[54] = {
+    {161, "exclamdown"},
+    {162, "cent"},
+    {163, "sterling"},
+    {164, "fraction"},
+    {165, "yen"},
+    {166, "florin"},
+    {167, "section"},
+    {168, "currency"},
+    {169, "quotesingle"},
+    {170, "quotedblleft"},
+    {171, "guillemotleft"},
+    {172, "guilsinglleft"},
+    {173, "guilsinglright"},
+    {174, "fi"},
+    {175, "fl"},
+    {177, "endash"},
+    {178, "dagger"},
+    {179, "daggerdbl"},
+    {180, "periodcentered"},
+    {182, "paragraph"},
+    {183, "bullet"},
+    {184, "quotesinglbase"},
+    {185, "quotedblbase"},
+    {186, "quotedblright"},
+    {187, "guillemotright"},
+    {188, "ellipsis"},
+    {189, "perthousand"},
+    {191, "questiondown"},
+    {193, "grave"},
+    {194, "acute"},
+    {195, "circumflex"},
+    {196, "tilde"},
+    {197, "macron"},
+    {198, "breve"},
+    {199, "dotaccent"},
+    {200, "dieresis"},
+    {202, "ring"},
+    {203, "cedilla"},
+    {205, "hungarumlaut"},
+    {206, "ogonek"},
+    {207, "caron"},
+    {208, "emdash"},
+    {225, "AE"},
+    {227, "ordfeminine"},
+    {232, "Lslash"},
+    {233, "Oslash"},
+    {234, "OE"},
+    {235, "ordmasculine"},
+    {241, "ae"},
+    {245, "dotlessi"},
+    {248, "lslash"},
+    {249, "oslash"},
+    {250, "oe"},
+    {251, "germandbls"},
+};
 
 std::vector<EncodingEntry> buildStandard() {
     std::vector<EncodingEntry> t;
@@ -268,9 +280,11 @@ const std::vector<EncodingEntry>& isoLatin1EncodingTable() {
     return table;
 }
 
-const char* accentNameForCode(int32_t code) {
-    for (const AccentName& a : kAccentNames)
-        if (a.code == code) return a.name;
+const char* standardEncodingName(int32_t code) {
+    // Below 127 StandardEncoding has the typographic quotes at 39 and 96, as the table above does first.
+    if (code >= 32 && code <= 126) return kAsciiNames[code - 32];
+    for (const StandardName& n : kStandardUpper)
+        if (n.code == code) return n.name;
     return nullptr;
 }
 

@@ -15,6 +15,13 @@ bool isWhite(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
 }
 
+// PostScript's delimiters end a token without white space before them: "dup 32/space put" is the entry
+// "dup 32 /space put".
+bool isDelimiter(int c) {
+    return c == '/' || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+           c == '%';
+}
+
 int hexValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -147,12 +154,43 @@ std::string Type1Reader::readLine() {
 }
 
 std::string Type1Reader::readClearToken(bool& lineEnd) {
-    while (isWhite(s_.peek())) s_.get();
     std::string token;
-    for (int c = s_.peek(); c >= 0 && !isWhite(c); c = s_.peek()) {
-        s_.get();
+    auto keep = [&](int c) {
         if (token.size() < kMaxToken) token.push_back(static_cast<char>(c));
+    };
+    for (;;) {
+        while (isWhite(s_.peek())) s_.get();
+        if (s_.peek() != '%') break;
+        // A comment runs to the end of its line and is no token.
+        while (s_.peek() >= 0 && s_.peek() != '\n' && s_.peek() != '\r') s_.get();
     }
+    int c = s_.peek();
+    bool regular = c >= 0;
+    if (c == '(') {
+        // A string is one token whatever it holds ("eexec" or "/Encoding" in a notice): nested parentheses count,
+        // a backslash takes the next character literally.
+        regular = false;
+        int32_t depth = 0;
+        while ((c = s_.get()) >= 0) {
+            keep(c);
+            if (c == '\\') {
+                if (s_.peek() >= 0) keep(s_.get());
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                break;
+            }
+        }
+    } else if (c == '/') {
+        // A name: its slash (two for an immediately evaluated name) and the regular characters after it.
+        keep(s_.get());
+        if (s_.peek() == '/') keep(s_.get());
+    } else if (regular && isDelimiter(c)) {
+        regular = false;
+        keep(s_.get());
+    }
+    if (regular)
+        for (c = s_.peek(); c >= 0 && !isWhite(c) && !isDelimiter(c); c = s_.peek()) keep(s_.get());
     lineEnd = s_.peek() == '\n';
     return token;
 }
@@ -324,6 +362,8 @@ void Type1Reader::readCharStrings() {
     int32_t count = tokenInteger(readEexecToken());
     for (int k = 0; k < 3; ++k) readEexecToken();
     if (!morePrivate()) truncated_ = true;
+    // Glyphs that the font's own encoding places at more than one code, copied once their accents are drawn.
+    std::vector<std::pair<int32_t, int32_t>> copies;
     int32_t i = 0;
     for (; i < count && morePrivate() && !tooLarge_; ++i) {
         std::string name = readEexecToken();
@@ -345,14 +385,42 @@ void Type1Reader::readCharStrings() {
         } else {
             int32_t g = font_.glyphs.append(GlyphOutline(code, name.c_str()));
             GlyphBuilder builder(font_.glyphs[g]);
+            builder.glyphIndex = g;
             steps_ = 0;
             interpretCharString(bytes, lenIV, &builder);
+            dropLoneMoves(font_.glyphs[g]);
             fontDebugPrint(" ");
+            for (int32_t further : furtherCodes(name)) copies.emplace_back(g, further);
         }
+        keepCharString(name, std::move(bytes));
         readEexecToken();
     }
     if (i < count) truncated_ = true;
     resolveAccents();
+    for (const auto& [g, code] : copies) {
+        if (tooLarge_) break;
+        points_ += font_.glyphs[g].pointCount();
+        if (points_ > kMaxFontPoints) {
+            tooLarge_ = true;
+            break;
+        }
+        GlyphOutline copy = font_.glyphs[g];
+        copy.charCode = code;
+        font_.glyphs.append(copy);
+    }
+}
+
+void Type1Reader::keepCharString(const std::string& glyphName, std::vector<uint8_t> bytes) {
+    std::string name = !glyphName.empty() && glyphName[0] == '/' ? glyphName.substr(1) : glyphName;
+    // A name defined twice keeps its first charstring, which is the glyph its codes find first.
+    if (charStringIndex_.count(name) != 0) return;
+    charStringIndex_.emplace(name, charStrings_.size());
+    charStrings_.push_back({std::move(name), std::move(bytes)});
+}
+
+const NamedCharString* Type1Reader::findCharString(const std::string& name) const {
+    auto it = charStringIndex_.find(name);
+    return it == charStringIndex_.end() ? nullptr : &charStrings_[it->second];
 }
 
 int32_t Type1Reader::lookupEncoding(const std::string& glyphName) const {
@@ -361,6 +429,22 @@ int32_t Type1Reader::lookupEncoding(const std::string& glyphName) const {
     for (const EncodingEntry& e : *encodingTable_)
         if (!e.name.empty() && e.name == name) return e.code;
     return -1;
+}
+
+std::vector<int32_t> Type1Reader::furtherCodes(const std::string& glyphName) const {
+    std::vector<int32_t> codes;
+    // The built-in tables place a name once by design (quoteright stays at 39); only the font's own encoding can
+    // give one glyph two codes, and neither code may lose it.
+    if (encodingTable_ != &ownEncoding_) return codes;
+    std::string_view name = glyphName;
+    if (!name.empty() && name[0] == '/') name.remove_prefix(1);
+    bool first = true;
+    for (const EncodingEntry& e : *encodingTable_) {
+        if (e.name.empty() || e.name != name) continue;
+        if (!first) codes.push_back(e.code);
+        first = false;
+    }
+    return codes;
 }
 
 } // namespace qx

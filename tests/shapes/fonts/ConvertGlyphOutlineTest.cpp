@@ -77,6 +77,18 @@ TEST(ConvertGlyphOutline, ContoursBecomeChainsOfSegments) {
          1.0f,
          "closed: [C bez 50,0 50,0 150,0 150,0]"},
         {"one point", kFontTrueType, {{7, 8, 1}}, 2.0f, "closed: [C lin 14,16 14,16]"},
+        // No on-curve point: the start is the exact midpoint of the last and first control points.
+        {"quadratic contour of control points only",
+         kFontTrueType,
+         {{0, 0, 0}, {10, 0, 0}, {10, 11, 0}, {1, 11, 0}, {0, 0, 0}},
+         1.0f,
+         "closed: [T bez 0.5,5.5 0,0 5,0] [HT bez 5,0 10,0 10,5.5] [HT bez 10,5.5 10,11 5.5,11] "
+         "[H bez 5.5,11 1,11 0.5,5.5]"},
+        {"quadratic contour beginning with a control point turns to its first on-curve point",
+         kFontTrueType,
+         {{0, 5, 0}, {0, 0, 1}, {10, 0, 1}, {0, 5, 0}},
+         1.0f,
+         "closed: [T lin 0,0 10,0] [H bez 10,0 0,5 0,0]"},
         {"first point taken as on the outline",
          kFontType1,
          {{0, 0, 0}, {10, 0, 1}, {10, 10, 1}},

@@ -209,7 +209,7 @@ TEST(TrueTypeReader, ContourStartingOffTheCurveBeginsAtItsFirstOnCurvePoint) {
     CraftedTrueType crafted;
     crafted.glyphs = {{},
                       simpleGlyphData({{{0, 50, false}, {0, 0, true}, {100, 0, false}, {100, 100, true}},
-                                       {{0, 0, false}, {100, 0, false}, {100, 101, false}, {0, 100, false}}})};
+                                       {{0, 0, false}, {100, 0, false}, {100, 101, false}, {1, 101, false}}})};
     crafted.cmapSubtable = cmapFormat0({{65, 1}});
     FontFile font;
     readCrafted(font, crafted);
@@ -218,9 +218,9 @@ TEST(TrueTypeReader, ContourStartingOffTheCurveBeginsAtItsFirstOnCurvePoint) {
     std::vector<GlyphPoint> first(g->contours[0].begin(), g->contours[0].end());
     std::vector<GlyphPoint> second(g->contours[1].begin(), g->contours[1].end());
     EXPECT_EQ(first, (std::vector<GlyphPoint>{{0, 0, 1}, {100, 0, 0}, {100, 100, 1}, {0, 50, 0}, {0, 0, 1}}));
-    // No on-curve point at all: the implied one between the last and the first control point leads.
-    EXPECT_EQ(second,
-              (std::vector<GlyphPoint>{{0, 50, 1}, {0, 0, 0}, {100, 0, 0}, {100, 101, 0}, {0, 100, 0}, {0, 50, 1}}));
+    // No on-curve point at all: the points stay as the font gives them, since the implied start between the last
+    // and the first control point, (0.5, 50.5), is no whole unit; the curve conversion places it.
+    EXPECT_EQ(second, (std::vector<GlyphPoint>{{0, 0, 0}, {100, 0, 0}, {100, 101, 0}, {1, 101, 0}, {0, 0, 0}}));
 }
 
 TEST(TrueTypeReader, HorizontalMetrics) {

@@ -91,6 +91,13 @@ TEST(Type1Reader, Encodings) {
          kOwnEncoding,
          {65, 97}},
         {"own, every code listed", all, kOwnEncoding, {200}},
+        // PostScript needs no blank before "/"; comments and strings hold no entries; a name at two codes is a
+        // glyph at both, the second after the charstrings.
+        {"own, written tightly",
+         "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65/A put\n% dup 66/a put\n"
+         "(dup 67 /eacute put \\) dup 68 /grave put) pop\ndup 97/a put dup 98/A put\nreadonly def",
+         kOwnEncoding,
+         {65, 97, 98}},
     };
     for (const Case& c : cases) {
         CraftedType1 crafted;
@@ -106,6 +113,70 @@ TEST(Type1Reader, Encodings) {
             EXPECT_EQ(got, c.codes) << c.what << (binary ? " pfb" : " pfa");
         }
     }
+}
+
+TEST(Type1Reader, AccentedCharactersFindTheirPartsByStandardEncodingName) {
+    CraftedType1 crafted;
+    // The font's own encoding places neither dotlessi nor caron, and puts otilde at 245, where StandardEncoding has
+    // dotlessi.
+    crafted.encoding = "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 236/igrave put\n"
+                       "dup 154/scaron put\ndup 245/otilde put\ndup 115/s put\nreadonly def";
+    crafted.charStrings = {
+        {"s", "20 500 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"},
+        {"dotlessi", "30 250 hsbw 0 0 rmoveto 0 400 rlineto closepath endchar"},
+        {"caron", "40 300 hsbw 0 500 rmoveto 50 50 rlineto closepath endchar"},
+        {"grave", "60 300 hsbw 0 500 rmoveto 20 50 rlineto closepath endchar"},
+        {"otilde", "0 500 hsbw 0 0 rmoveto 9 9 rlineto closepath endchar"},
+        {"igrave", "30 250 hsbw 60 10 0 245 193 seac"},
+        {"scaron", "20 500 hsbw 40 30 0 115 207 seac"},
+    };
+    FontFile font;
+    readType1(font, crafted.pfb());
+    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    EXPECT_EQ(font.glyphCount(), 4); // s, otilde, igrave, scaron: the parts are kept but not encoded
+    const GlyphOutline* igrave = font.glyph(236);
+    ASSERT_NE(igrave, nullptr);
+    ASSERT_EQ(igrave->contours.count(), 2);
+    EXPECT_EQ(igrave->contours[0][0], GlyphPoint(30, 0, 1));        // dotlessi, not otilde
+    EXPECT_EQ(igrave->contours[1][0], GlyphPoint(10 + 30, 500, 1)); // grave at 10 - 60 + 30 + its 60
+    EXPECT_EQ(igrave->advance, 250);
+    const GlyphOutline* scaron = font.glyph(154);
+    ASSERT_NE(scaron, nullptr);
+    ASSERT_EQ(scaron->contours.count(), 2);
+    EXPECT_EQ(scaron->contours[1][0], GlyphPoint(30 - 40 + 20 + 40, 500, 1));
+    // The box is the drawn glyphs': the parts placed by seac do not widen it.
+    EXPECT_EQ(font.yMax, 100);
+}
+
+// A font made with t1asm from tests/data/fonts/crafted/wild.t1asm (the oracle test compares it with FreeType).
+TEST(Type1Reader, CraftedWildFont) {
+    FontFile font((std::string(QX_TEST_DATA) + "/fonts/crafted/wild.pfb").c_str(), 0);
+    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    EXPECT_EQ(std::string(font.name.view()), "Wild");
+    EXPECT_EQ(font.encoding, kOwnEncoding);
+    // "dup 65/A put" and "dup 71/A put": one glyph at both codes; the commented entry at 98 is none.
+    ASSERT_NE(font.glyph(65), nullptr);
+    ASSERT_NE(font.glyph(71), nullptr);
+    EXPECT_EQ(font.glyph(71)->contours, font.glyph(65)->contours);
+    EXPECT_EQ(font.glyph(98), nullptr);
+    // igrave: the unencoded dotlessi (245 in StandardEncoding) and grave with its origin at -25 - 70 + 60.
+    const GlyphOutline* igrave = font.glyph(69);
+    ASSERT_NE(igrave, nullptr);
+    ASSERT_EQ(igrave->contours.count(), 2);
+    EXPECT_EQ(igrave->contours[0][0], GlyphPoint(60, 0, 1));
+    EXPECT_EQ(igrave->contours[1][0], GlyphPoint(55, 550, 1));
+    // Scaron: S and the unencoded caron.
+    const GlyphOutline* scaron = font.glyph(70);
+    ASSERT_NE(scaron, nullptr);
+    ASSERT_EQ(scaron->contours.count(), 2);
+    EXPECT_EQ(scaron->contours[1][0], GlyphPoint(115, 700, 1));
+    // D: a width of 277.7 rounds to 278, a side bearing of 1/3 to 0; its lone move draws no contour.
+    const GlyphOutline* d = font.glyph(72);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->advance, 278);
+    EXPECT_EQ(d->lsb, 0);
+    EXPECT_EQ(d->contours.count(), 1);
+    EXPECT_EQ(d->contours[0][0], GlyphPoint(210, 0, 1));
 }
 
 TEST(Type1Reader, StandardEncodingTable) {
@@ -125,8 +196,15 @@ TEST(Type1Reader, StandardEncodingTable) {
     EXPECT_EQ(nameAt(173), (std::vector<std::string>{"sfthyphen"}));
     EXPECT_TRUE(std::is_sorted(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.code < b.code; }));
     EXPECT_EQ(isoLatin1EncodingTable().size(), 95u);
-    EXPECT_STREQ(accentNameForCode(194), "acute");
-    EXPECT_EQ(accentNameForCode(176), nullptr);
+    // Accented characters name their parts by Adobe's StandardEncoding, which differs above 126.
+    EXPECT_STREQ(standardEncodingName(194), "acute");
+    EXPECT_STREQ(standardEncodingName(245), "dotlessi");
+    EXPECT_STREQ(standardEncodingName(207), "caron");
+    EXPECT_STREQ(standardEncodingName(39), "quoteright");
+    EXPECT_STREQ(standardEncodingName(65), "A");
+    EXPECT_EQ(standardEncodingName(176), nullptr);
+    EXPECT_EQ(standardEncodingName(31), nullptr);
+    EXPECT_EQ(standardEncodingName(256), nullptr);
 }
 
 TEST(Type1Reader, LenIVMinusOneLeavesGlyphsEmpty) {
