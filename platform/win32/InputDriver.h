@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace win32::driver {
@@ -56,6 +57,9 @@ int pumpMessages();
 
 // Polling script.
 struct PollFrame {
+    PollFrame() = default;
+    PollFrame(int x, int y, bool leftDown, std::vector<int> held = {})
+        : cursor{x, y}, left(leftDown), keys(std::move(held)) {}
     POINT cursor = {0, 0};
     bool left = false;
     bool right = false;
