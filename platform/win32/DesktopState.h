@@ -17,6 +17,8 @@
 
 namespace win32::detail {
 
+struct GdiState;
+
 // Handle numbers. All stay below 0x08000000: the window library takes `lParam & 0x07FFFFFF` of a command's sender
 // as the command value, so a handle must pass through that mask unchanged.
 inline constexpr uintptr_t kDesktopHandle = 0x00010010;
@@ -158,6 +160,9 @@ struct Desktop {
     bool logging = false;
     std::vector<driver::LoggedMessage> log;
     std::vector<UINT> beeps;
+
+    // Devices, objects and surfaces (GdiState.h), made on first use.
+    std::shared_ptr<GdiState> gdi;
 };
 
 Desktop& desktop();
@@ -177,6 +182,8 @@ void activateNextTopLevel(HWND leaving);
 // been called).
 bool idleOnce(const char* waiter);
 void noteDriverActivity();
+// The drawing half drops a freed window's framebuffer and forgets its devices.
+void onWindowFreed(HWND hwnd);
 // Case-insensitive equality of ASCII names.
 bool sameName(const std::string& a, const char* b);
 std::string lowerName(const char* s);

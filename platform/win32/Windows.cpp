@@ -319,6 +319,7 @@ void freeWindow(HWND hwnd) {
     if (d.foreground == hwnd) d.foreground = nullptr;
     if (d.lastClick.hwnd == hwnd) d.lastClick.valid = false;
     d.windows.erase(handleValue(hwnd));
+    onWindowFreed(hwnd);
 }
 
 // WM_DESTROY goes to a window before its children, WM_NCDESTROY after them, as Windows sends them.
