@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace win32 {
 namespace detail {
@@ -461,28 +462,26 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     };
     int64_t visibleRows = nLines - blockTop;
     POINT dst = toDevice(*d, xDest, yDest);
-    Rects clip = effectiveClip(*d);
-    for (int64_t row = 0; row < static_cast<int64_t>(height); ++row) {
-        int64_t k = srcY + row;
-        if (k < 0 || k >= visibleRows) continue;
-        int64_t dy = dst.y + row;
-        if (dy < 0 || dy >= d->surface->height) continue;
-        const uint8_t* src = blockRow(k);
-        for (int64_t col = 0; col < static_cast<int64_t>(width); ++col) {
-            int64_t sx = xSrc + col;
-            if (sx < 0 || sx >= h.biWidth) continue;
-            int64_t dx = dst.x + col;
-            POINT p{static_cast<LONG>(dx), static_cast<LONG>(dy)};
-            bool inside = false;
-            for (const RECT& r : clip) {
-                if (PtInRect(&r, p)) {
-                    inside = true;
-                    break;
-                }
+    // The destination rows and columns whose source exists, cut by the clip rectangles.
+    int64_t firstRow = std::max<int64_t>(0, -srcY), lastRow = std::min<int64_t>(height, visibleRows - srcY);
+    int64_t firstCol = std::max<int64_t>(0, -static_cast<int64_t>(xSrc));
+    int64_t lastCol = std::min<int64_t>(width, static_cast<int64_t>(h.biWidth) - xSrc);
+    if (firstRow >= lastRow || firstCol >= lastCol) return static_cast<int>(nLines - blockTop);
+    auto clampL = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    Rects target{RECT{clampL(dst.x + firstCol), clampL(dst.y + firstRow), clampL(dst.x + lastCol),
+                      clampL(dst.y + lastRow)}};
+    Surface& out = *d->surface;
+    for (const RECT& r : intersectRects(target, effectiveClip(*d))) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint8_t* src = blockRow(srcY + (y - dst.y)) + (xSrc + (r.left - dst.x)) * static_cast<int64_t>(bytes);
+            if (out.bpp == 32) {
+                uint32_t* o = reinterpret_cast<uint32_t*>(out.row(y)) + r.left;
+                for (int x = r.left; x < r.right; ++x, src += bytes)
+                    *o++ = (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0];
+            } else {
+                for (int x = r.left; x < r.right; ++x, src += bytes)
+                    out.put(x, y, (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0]);
             }
-            if (!inside) continue;
-            const uint8_t* px = src + sx * bytes;
-            d->surface->put(p.x, p.y, (static_cast<uint32_t>(px[2]) << 16) | (static_cast<uint32_t>(px[1]) << 8) | px[0]);
         }
     }
     return static_cast<int>(nLines - blockTop);
@@ -493,14 +492,20 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     Device* s = findDevice(src);
     if (!d || !s || !d->surface || !s->surface || rop != SRCCOPY) return FALSE;
     POINT to = toDevice(*d, x, y), from = toDevice(*s, xSrc, ySrc);
-    for (const RECT& r : intersectRects(Rects{RECT{to.x, to.y, to.x + width, to.y + height}}, effectiveClip(*d))) {
+    // Only what the source has: its own bounds moved to the destination.
+    Rects source{RECT{to.x - from.x, to.y - from.y, to.x - from.x + s->surface->width, to.y - from.y + s->surface->height}};
+    Rects target = intersectRects(Rects{RECT{to.x, to.y, to.x + width, to.y + height}}, source);
+    bool direct = d->surface->bpp == 32 && s->surface->bpp == 32 && d->surface != s->surface;
+    for (const RECT& r : intersectRects(target, effectiveClip(*d))) {
         for (int yy = r.top; yy < r.bottom; ++yy) {
-            int sy = from.y + (yy - to.y);
-            if (sy < 0 || sy >= s->surface->height) continue;
-            for (int xx = r.left; xx < r.right; ++xx) {
-                int sx = from.x + (xx - to.x);
-                if (sx >= 0 && sx < s->surface->width) d->surface->put(xx, yy, s->surface->get(sx, sy));
+            int sy = from.y + (yy - to.y), sx = from.x + (r.left - to.x);
+            if (direct) {
+                std::memcpy(reinterpret_cast<uint32_t*>(d->surface->row(yy)) + r.left,
+                            reinterpret_cast<uint32_t*>(s->surface->row(sy)) + sx,
+                            static_cast<size_t>(r.right - r.left) * 4);
+                continue;
             }
+            for (int xx = r.left; xx < r.right; ++xx) d->surface->put(xx, yy, s->surface->get(sx + (xx - r.left), sy));
         }
     }
     return TRUE;

@@ -105,7 +105,8 @@ bool sameName(const std::string& a, const char* b) {
 std::string lowerName(const char* s) {
     std::string out;
     if (IS_INTRESOURCE(s)) {
-        out = "#" + std::to_string(reinterpret_cast<uintptr_t>(s));
+        out = std::to_string(reinterpret_cast<uintptr_t>(s));
+        out.insert(out.begin(), '#');
         return out;
     }
     for (; *s; ++s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*s))));
@@ -193,7 +194,8 @@ UINT GlobalGetAtomNameA(ATOM atom, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     std::string name;
     if (atom < kFirstStringAtom) {
-        name = "#" + std::to_string(atom);
+        name = std::to_string(atom);
+        name.insert(name.begin(), '#');
     } else {
         auto it = desktop().atoms.find(atom);
         if (it == desktop().atoms.end()) return 0;
