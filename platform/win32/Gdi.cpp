@@ -405,9 +405,28 @@ std::shared_ptr<Surface> composeScreen() {
     if (!g.screen || g.screen->width != c.screenWidth || g.screen->height != c.screenHeight)
         g.screen = Surface::make(std::clamp(c.screenWidth, 1, kMaxSurfaceSide),
                                  std::clamp(c.screenHeight, 1, kMaxSurfaceSide), 32, false);
+    else if (g.screenStamp == g.windowDrawStamp + 1) {
+        std::vector<std::pair<HWND, RECT>> layout;
+        for (HWND t : desktop().topLevel) {
+            Window* w = findWindow(t);
+            if (w && (w->style & WS_VISIBLE)) layout.emplace_back(t, w->rect);
+        }
+        auto same = [](const std::pair<HWND, RECT>& a, const std::pair<HWND, RECT>& b) {
+            return a.first == b.first && a.second.left == b.second.left && a.second.top == b.second.top &&
+                   a.second.right == b.second.right && a.second.bottom == b.second.bottom;
+        };
+        if (std::equal(layout.begin(), layout.end(), g.screenLayout.begin(), g.screenLayout.end(), same))
+            return g.screen;
+    }
     Surface& s = *g.screen;
+    g.screenStamp = g.windowDrawStamp + 1;
+    g.screenLayout.clear();
     for (int y = 0; y < s.height; ++y) s.fillSpan(y, 0, s.width, 0x3A6EA5); // the desktop's own colour
     const std::vector<HWND>& tops = desktop().topLevel;
+    for (HWND t : tops) {
+        Window* w = findWindow(t);
+        if (w && (w->style & WS_VISIBLE)) g.screenLayout.emplace_back(t, w->rect);
+    }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         Window* w = findWindow(*it);
         if (!w || !(w->style & WS_VISIBLE)) continue;
@@ -462,6 +481,7 @@ int ReleaseDC(HWND, HDC hdc) {
     GdiState& g = gdi();
     auto it = g.devices.find(handleValue(hdc));
     if (it == g.devices.end() || it->second->kind == Device::MemoryDc) return 0;
+    if (it->second->kind == Device::WindowDc) g.windowDrawStamp++;
     releaseSelections(*it->second);
     g.devices.erase(it);
     return 1;

@@ -97,6 +97,11 @@ struct GdiState {
     uintptr_t nextDevice = kFirstDcHandle;
     std::map<HWND, std::shared_ptr<Surface>> framebuffers; // top-level windows
     std::shared_ptr<Surface> screen;
+    // The screen is composed again only when a window device was released or the windows moved since the last
+    // composition, so XOR outlines drawn on the screen (drag feedback) stay until they are drawn again.
+    uint64_t windowDrawStamp = 0;
+    uint64_t screenStamp = 0;
+    std::vector<std::pair<HWND, RECT>> screenLayout;
     std::shared_ptr<void> fonts; // the font library and its faces (Text.cpp)
     std::vector<std::unique_ptr<GdiObject>> stock;      // by stock index
     std::vector<std::unique_ptr<GdiObject>> sysBrushes; // by system colour index

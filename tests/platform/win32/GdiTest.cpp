@@ -276,6 +276,20 @@ TEST_F(GdiTest, ChildrenDrawIntoTheirTopLevelFramebufferClippedBySiblingsAndPare
     // The screen shows the window where it is.
     HDC screen = GetDC(nullptr);
     EXPECT_EQ(GetPixel(screen, 3 + 15, 22 + 15), kRed);
+    // An XOR outline on the screen stays until it is drawn again, across devices.
+    RECT outline{100, 100, 120, 110};
+    DrawFocusRect(screen, &outline);
+    ReleaseDC(nullptr, screen);
+    screen = GetDC(nullptr);
+    COLORREF drawn = GetPixel(screen, 100, 100);
+    DrawFocusRect(screen, &outline);
+    EXPECT_NE(drawn, GetPixel(screen, 100, 100));
+    ReleaseDC(nullptr, screen);
+    // Moving a window composes the screen again.
+    SetWindowPos(top, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 203 + 15, 222 + 15), kRed);
+    EXPECT_NE(GetPixel(screen, 3 + 15, 22 + 15), kRed);
     ReleaseDC(nullptr, screen);
     DeleteObject(red);
     DeleteObject(blue);
