@@ -308,12 +308,14 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-    if (!msg || !msg->hwnd) return 0;
+    if (!msg) return 0;
+    // A timer with a procedure calls it, also a thread timer (no window).
     if (msg->message == WM_TIMER && msg->lParam) {
-        if (!findWindow(msg->hwnd) && msg->hwnd) return 0;
+        if (msg->hwnd && !findWindow(msg->hwnd)) return 0;
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, tick());
         return 0;
     }
+    if (!msg->hwnd) return 0;
     Window* w = checkWindow(msg->hwnd);
     if (!w) return 0;
     logDelivery(w->handle, msg->message, msg->wParam, msg->lParam, driver::Delivery::Dispatched);

@@ -184,6 +184,16 @@ TEST_F(MessagesTest, TimersFireOnTheMessageClockWhenALoopWaits) {
     EXPECT_EQ(GetTickCount() - start, 500u);
     EXPECT_TRUE(KillTimer(w, 5));
     EXPECT_FALSE(KillTimer(w, 5));
+    // A thread timer with a procedure: dispatching its message calls the procedure.
+    static int fired = 0;
+    fired = 0;
+    UINT_PTR id = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) { ++fired; });
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.hwnd, nullptr);
+    DispatchMessageA(&m);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(KillTimer(nullptr, id));
     // With no timer and no script, a wait can never end: it fails instead of hanging.
     EXPECT_THROW(GetMessageA(&m, nullptr, 0, 0), driver::ScriptFailure);
 }
