@@ -313,6 +313,33 @@ std::shared_ptr<Surface> framebufferOf(HWND top) {
     return fb;
 }
 
+void paintFrame(HWND top) {
+    Window* w = findWindow(top);
+    if (!w || w->parent) return;
+    std::shared_ptr<Surface> fb = framebufferOf(top);
+    const RECT& in = w->insets;
+    if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
+    auto device = std::make_unique<Device>();
+    device->surface = fb;
+    Rects all{RECT{0, 0, fb->width, fb->height}};
+    RECT client{in.left, in.top, fb->width - in.right, fb->height - in.bottom};
+    device->visible = subtractRects(all, Rects{client});
+    fillRects(*device, all, rgbOf(sysColor(COLOR_BTNFACE)));
+    // A one-pixel dark outline and, for WS_CAPTION, a caption band with the title.
+    fillRects(*device, subtractRects(all, Rects{RECT{1, 1, fb->width - 1, fb->height - 1}}), 0x404040);
+    int captionBottom = in.top - in.left;
+    if ((w->style & WS_CAPTION) == WS_CAPTION && captionBottom > in.left) {
+        RECT band{in.left, in.left, fb->width - in.right, captionBottom};
+        fillRects(*device, Rects{band}, 0x0054E3);
+        std::shared_ptr<FontInstance> font = openFont("Arial", -11, FW_BOLD, false, DEFAULT_QUALITY);
+        device->textColor = RGB(255, 255, 255);
+        device->bkMode = TRANSPARENT;
+        int textTop = band.top + ((band.bottom - band.top) - (fontMetrics(*font).ascent + fontMetrics(*font).descent)) / 2;
+        drawText(*device, *font, band.left + 4, textTop, w->text.data(), static_cast<int>(w->text.size()),
+                 Rects{band});
+    }
+}
+
 Rects effectiveClip(Device& d) {
     if (!d.clip) return d.visible;
     Rects shifted = *d.clip;
@@ -430,6 +457,7 @@ std::shared_ptr<Surface> composeScreen() {
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         Window* w = findWindow(*it);
         if (!w || !(w->style & WS_VISIBLE)) continue;
+        paintFrame(*it);
         std::shared_ptr<Surface> fb = framebufferOf(*it);
         for (int y = 0; y < fb->height; ++y) {
             int sy = y + w->rect.top;

@@ -112,6 +112,9 @@ GdiState& gdi();
 GdiObject* findObject(HGDIOBJ h);
 Device* findDevice(HDC h);
 std::shared_ptr<Surface> framebufferOf(HWND topLevel); // made or resized to the window's outer size
+// Draws the frame and caption of a top-level window into its framebuffer (outside the client area, which no
+// device of the window can reach), so that snapshots and the screen show them.
+void paintFrame(HWND topLevel);
 Rects effectiveClip(Device& d);                         // visible ∩ clip, surface coordinates
 POINT toDevice(const Device& d, int x, int y);          // logical to surface coordinates
 uint32_t rgbOf(COLORREF c);                              // COLORREF to 0x00RRGGBB

@@ -40,6 +40,7 @@ Image snapshot(HWND hwnd) {
     if (!w) return Image{};
     HWND top = rootOf(hwnd);
     Window* tw = findWindow(top);
+    paintFrame(top);
     std::shared_ptr<Surface> fb = framebufferOf(top);
     if (top == hwnd) return fromSurface(fb.get(), RECT{0, 0, fb->width, fb->height});
     RECT r;

@@ -268,7 +268,8 @@ TEST_F(GdiTest, ChildrenDrawIntoTheirTopLevelFramebufferClippedBySiblingsAndPare
     EXPECT_EQ(at(25, 25), 0xFF0000u); // upper over lower
     EXPECT_EQ(at(45, 25), 0x0000FFu); // lower alone
     EXPECT_EQ(at(99, 45), 0x0000FFu); // lower up to the parent's edge
-    EXPECT_EQ(shot.at(105, 45 + 22), 0xF0F0F0u); // the frame is not the client's to paint
+    EXPECT_EQ(shot.at(104, 45 + 22), 0xF0F0F0u); // the frame is not the client's to paint
+    EXPECT_EQ(shot.at(105, 45 + 22), 0x404040u); // its outline
     EXPECT_EQ(at(5, 5), 0x000000u);   // the parent's own area
     Image part = snapshot(upper);
     EXPECT_EQ(part.width, 30);
