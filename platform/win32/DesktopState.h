@@ -38,6 +38,9 @@ inline constexpr uint64_t kIdleTimerBudgetMs = 10ull * 60 * 1000;
 // A polling loop may ask this many questions after its script ran out before the driver calls it stuck (a loop
 // waiting for a press that the script never gives would otherwise spin forever).
 inline constexpr int kPollLimitAfterScript = 1000000;
+// A window may take this many WM_PAINT messages in a row without validating before the desktop calls it stuck (a
+// procedure that never calls BeginPaint or ValidateRect would otherwise keep every loop busy for ever).
+inline constexpr int kPaintRepeatLimit = 1000;
 
 struct WindowClass {
     std::string name;
@@ -127,6 +130,8 @@ struct Desktop {
     bool quitPosted = false;
     int quitCode = 0;
     MSG lastMessage{};
+    HWND repeatedPaint = nullptr;
+    int paintRepeats = 0;
 
     // Timers and the message clock.
     std::vector<Timer> timers;

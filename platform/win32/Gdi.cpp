@@ -423,6 +423,8 @@ Rects windowVisible(HWND hwnd, POINT& origin, std::shared_ptr<Surface>& surface)
         }
     }
     vis = intersectRects(vis, Rects{RECT{0, 0, surface->width, surface->height}});
+    // A hidden window (or one under a hidden parent) shows nothing of what is drawn into it.
+    if (!isVisibleChain(*w)) vis.clear();
     return vis;
 }
 

@@ -86,7 +86,10 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     for (auto it = d.posted.begin(); it != d.posted.end(); ++it) {
         if (inRange(it->message, lo, hi) && forFilter(it->hwnd, filter)) {
             MSG m = *it;
-            if (remove) d.posted.erase(it);
+            if (remove) {
+                d.posted.erase(it);
+                d.repeatedPaint = nullptr;
+            }
             if (out) *out = m;
             return true;
         }
@@ -97,6 +100,7 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
             if (remove) {
                 d.syncKeys = it->keys;
                 d.input.erase(it);
+                d.repeatedPaint = nullptr;
             }
             if (out) *out = m;
             return true;
@@ -109,6 +113,18 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     }
     if (inRange(WM_PAINT, lo, hi)) {
         if (HWND h = findPaintWindow(d.topLevel, filter)) {
+            if (remove) {
+                d.paintRepeats = h == d.repeatedPaint ? d.paintRepeats + 1 : 1;
+                d.repeatedPaint = h;
+                if (d.paintRepeats > kPaintRepeatLimit) {
+                    Window* w = findWindow(h);
+                    d.paintRepeats = 0;
+                    driver::fail("window \"" + (w ? w->text : std::string()) +
+                                 "\" takes WM_PAINT again and again without validating its update region");
+                    ValidateRect(h, nullptr);
+                    return false;
+                }
+            }
             if (out) *out = stamped(h, WM_PAINT, 0, 0);
             return true;
         }

@@ -492,7 +492,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (d.focus && isDescendant(hwnd, d.focus)) SetFocus(nullptr);
     destroyTree(hwnd);
     if (wasVisible && parent) InvalidateRect(parent, &rect, TRUE);
-    if (wasForeground || d.foreground == nullptr) activateNextTopLevel(hwnd);
+    if (wasForeground) activateNextTopLevel(hwnd);
     return TRUE;
 }
 

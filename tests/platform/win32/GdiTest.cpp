@@ -296,6 +296,17 @@ TEST_F(GdiTest, ChildrenDrawIntoTheirTopLevelFramebufferClippedBySiblingsAndPare
     DeleteObject(blue);
 }
 
+TEST_F(GdiTest, WhatIsDrawnIntoAHiddenWindowDoesNotShow) {
+    HWND top = topLevel("top", 0, 0, 106, 85);
+    HWND hidden = child(top, 1, 10, 10, 30, 30, "plain", 0);
+    driver::pumpMessages();
+    HDC dc = GetDC(hidden);
+    RECT r{0, 0, 30, 30};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(hidden, dc);
+    EXPECT_EQ(snapshot(top).at(3 + 15, 22 + 15), 0xF0F0F0u);
+}
+
 TEST_F(GdiTest, PaintingErasesWithTheClassBrushAndValidates) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = testProc;

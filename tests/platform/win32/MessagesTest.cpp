@@ -90,6 +90,20 @@ TEST_F(MessagesTest, PaintComesOnlyWhenNothingElseWaitsAndUntilValidated) {
     EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
 }
 
+TEST_F(MessagesTest, AWindowThatNeverValidatesFailsInsteadOfKeepingLoopsBusy) {
+    procHook() = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        r = 0;
+        return msg == WM_PAINT; // handled without BeginPaint or ValidateRect
+    };
+    topLevel("Stubborn", 0, 0, 100, 100);
+    try {
+        driver::pumpMessages();
+        FAIL() << "the pump should have failed";
+    } catch (const driver::ScriptFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Stubborn\""), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(MessagesTest, InvalidatingAParentInvalidatesChildrenUnlessItClipsThem) {
     HWND clipping = topLevel("clip", 0, 0, 100, 100, "plain", WS_VISIBLE | WS_CLIPCHILDREN);
     HWND plain = topLevel("plain", 0, 0, 100, 100);
