@@ -613,10 +613,10 @@ HBRUSH CreateSolidBrush(COLORREF color) {
     return static_cast<HBRUSH>(addObject(std::move(o)));
 }
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
+HFONT CreateFontA(int height, int width, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,
                   DWORD quality, DWORD, LPCSTR face) {
     auto o = std::make_unique<GdiObject>(GdiObject(GdiObject::Font));
-    o->font = openFont(face ? face : "", height, weight, italic != 0, quality);
+    o->font = openFont(face ? face : "", height, weight, italic != 0, quality, width);
     return static_cast<HFONT>(addObject(std::move(o)));
 }
 

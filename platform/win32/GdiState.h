@@ -123,7 +123,9 @@ void fillRects(Device& d, const Rects& surfaceRects, uint32_t rgb);
 void onWindowFreed(HWND hwnd);
 
 // Text (Text.cpp).
-std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight, bool italic, DWORD quality);
+// width: the average character width asked for (0: the face's own proportions).
+std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight, bool italic, DWORD quality,
+                                       int width = 0);
 struct TextMetrics {
     int ascent, descent, averageWidth, maxWidth;
 };

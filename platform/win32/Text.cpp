@@ -121,7 +121,8 @@ const Glyph& FontInstance::glyph(unsigned char c) {
     return g;
 }
 
-std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight, bool italic, DWORD quality) {
+std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight, bool italic, DWORD quality,
+                                       int width) {
     auto f = std::make_shared<FontInstance>();
     f->library = library();
     f->mono = quality == NONANTIALIASED_QUALITY;
@@ -145,6 +146,16 @@ std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight,
     FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(em));
     f->ascent = static_cast<int>((f->face->size->metrics.ascender + 63) >> 6);
     f->descent = static_cast<int>((-f->face->size->metrics.descender + 63) >> 6);
+    if (width > 0) {
+        // An average width asked for narrows or widens the glyphs: the em's width scales by the ratio of the width
+        // asked for to the face's own average width at this height.
+        int own = fontMetrics(*f).averageWidth;
+        if (own > 0) {
+            int emWidth = std::clamp((em * std::min(width, kMaxFontPixels) + own / 2) / own, 1, kMaxFontPixels);
+            FT_Set_Pixel_Sizes(f->face, static_cast<FT_UInt>(emWidth), static_cast<FT_UInt>(em));
+            f->glyphs.clear();
+        }
+    }
     return f;
 }
 

@@ -442,8 +442,22 @@ TEST_F(GdiTest, TextWidthsAreStableAndFacesMapToInstalledFonts) {
     EXPECT_EQ(HIWORD(tabbed), tm.tmHeight);
     EXPECT_EQ(GetDeviceCaps(canvas.dc, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(canvas.dc, BITSPIXEL), 32);
+    // An average width asked for: the window library's button font is 8 points with width 4.
+    HFONT narrow = CreateFontA(-11, 4, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
+    SelectObject(canvas.dc, narrow);
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc, &tm));
+    EXPECT_NEAR(tm.tmAveCharWidth, 4, 1);
+    EXPECT_EQ(tm.tmHeight, [&] {
+        HFONT plain = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
+        SelectObject(canvas.dc, plain);
+        TEXTMETRICA t;
+        GetTextMetricsA(canvas.dc, &t);
+        SelectObject(canvas.dc, narrow);
+        DeleteObject(plain);
+        return t.tmHeight;
+    }());
     SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
-    for (HFONT f : {arial, sans, mono, bold}) EXPECT_TRUE(DeleteObject(f));
+    for (HFONT f : {arial, sans, mono, bold, narrow}) EXPECT_TRUE(DeleteObject(f));
 }
 
 TEST_F(GdiTest, DrawTextWrapsWordsCentresAndIgnoresVerticalCentringWithoutSingleLine) {
