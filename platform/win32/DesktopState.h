@@ -54,8 +54,8 @@ struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> cls;
     WNDPROC proc = nullptr;
-    HWND parent = nullptr; // child windows only
-    HWND owner = nullptr;  // top-level windows only
+    HWND parent = nullptr;      // child windows only
+    HWND owner = nullptr;       // top-level windows only
     std::vector<HWND> children; // z-order, topmost first
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -64,9 +64,9 @@ struct Window {
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
     std::vector<std::pair<std::string, HANDLE>> props; // names lower-cased
-    std::map<int, LONG_PTR> extra;                       // cbWndExtra slots by byte offset
-    RECT rect{};    // window rectangle: parent's client coordinates for a child, the screen for a top-level window
-    RECT insets{};  // client area inside rect: left, top, right and bottom frame widths
+    std::map<int, LONG_PTR> extra;                     // cbWndExtra slots by byte offset
+    RECT rect{};   // window rectangle: parent's client coordinates for a child, the screen for a top-level window
+    RECT insets{}; // client area inside rect: left, top, right and bottom frame widths
     bool hasUpdate = false;
     bool eraseUpdate = false;
     RECT update{}; // bounding rectangle of the update region, client coordinates
@@ -171,8 +171,8 @@ struct Desktop {
 };
 
 Desktop& desktop();
-Window* findWindow(HWND hwnd);           // null for an unknown handle (no error set)
-Window* checkWindow(HWND hwnd);          // null and ERROR_INVALID_WINDOW_HANDLE for an unknown handle
+Window* findWindow(HWND hwnd);               // null for an unknown handle (no error set)
+Window* checkWindow(HWND hwnd);              // null and ERROR_INVALID_WINDOW_HANDLE for an unknown handle
 bool isDescendant(HWND ancestor, HWND hwnd); // hwnd is ancestor or below it
 HWND rootOf(HWND hwnd);
 POINT clientOrigin(const Window& w); // client area's top-left on the screen

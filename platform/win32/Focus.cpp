@@ -57,9 +57,13 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetFocus() { return desktop().focus; }
+HWND GetFocus() {
+    return desktop().focus;
+}
 
-HWND GetForegroundWindow() { return desktop().foreground; }
+HWND GetForegroundWindow() {
+    return desktop().foreground;
+}
 
 BOOL SetForegroundWindow(HWND hwnd) {
     Desktop& d = desktop();
@@ -73,7 +77,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
     return TRUE;
 }
 
-HWND GetActiveWindow() { return desktop().foreground; }
+HWND GetActiveWindow() {
+    return desktop().foreground;
+}
 
 HWND SetActiveWindow(HWND hwnd) {
     HWND old = desktop().foreground;
@@ -100,7 +106,9 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-HWND GetCapture() { return desktop().capture; }
+HWND GetCapture() {
+    return desktop().capture;
+}
 
 // ---- Key state and cursor -------------------------------------------------------------------------------------------
 
@@ -221,6 +229,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return desktop().cursorShape; }
+HCURSOR GetCursor() {
+    return desktop().cursorShape;
+}
 
 } // namespace win32

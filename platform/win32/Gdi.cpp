@@ -50,7 +50,9 @@ std::shared_ptr<Surface> Surface::make(int width, int height, int bpp, bool bott
 // ---- Regions --------------------------------------------------------------------------------------------------------
 
 namespace {
-bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 RECT meet(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
@@ -287,7 +289,9 @@ Device* findDevice(HDC h) {
     return it == g.devices.end() ? nullptr : it->second.get();
 }
 
-uint32_t rgbOf(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+uint32_t rgbOf(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 COLORREF colorrefOf(uint32_t rgb) {
     return RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
 }
@@ -334,9 +338,9 @@ void paintFrame(HWND top) {
         std::shared_ptr<FontInstance> font = openFont("Arial", -11, FW_BOLD, false, DEFAULT_QUALITY);
         device->textColor = RGB(255, 255, 255);
         device->bkMode = TRANSPARENT;
-        int textTop = band.top + ((band.bottom - band.top) - (fontMetrics(*font).ascent + fontMetrics(*font).descent)) / 2;
-        drawText(*device, *font, band.left + 4, textTop, w->text.data(), static_cast<int>(w->text.size()),
-                 Rects{band});
+        int textTop =
+            band.top + ((band.bottom - band.top) - (fontMetrics(*font).ascent + fontMetrics(*font).descent)) / 2;
+        drawText(*device, *font, band.left + 4, textTop, w->text.data(), static_cast<int>(w->text.size()), Rects{band});
     }
 }
 
@@ -592,7 +596,9 @@ HGDIOBJ GetStockObject(int index) {
     return handleFromValue<HGDIOBJ>(kStockObjectBase + static_cast<uintptr_t>(index) * 4);
 }
 
-DWORD GetSysColor(int index) { return sysColor(index); }
+DWORD GetSysColor(int index) {
+    return sysColor(index);
+}
 
 HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index >= kSysColorCount) return nullptr;
@@ -776,7 +782,9 @@ HRGN addRegion(Rects rects) {
     o->rects = std::move(rects);
     return static_cast<HRGN>(addObject(std::move(o)));
 }
-int regionType(const Rects& r) { return r.empty() ? NULLREGION : (r.size() == 1 ? SIMPLEREGION : COMPLEXREGION); }
+int regionType(const Rects& r) {
+    return r.empty() ? NULLREGION : (r.size() == 1 ? SIMPLEREGION : COMPLEXREGION);
+}
 } // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
@@ -902,8 +910,9 @@ int GetClipBox(HDC hdc, RECT* out) {
     QX_DEVICE_OR(ERROR);
     Rects c = effectiveClip(*d);
     RECT b = boundsOf(c);
-    if (out) *out = RECT{b.left - d->origin.x + d->windowOrg.x, b.top - d->origin.y + d->windowOrg.y,
-                         b.right - d->origin.x + d->windowOrg.x, b.bottom - d->origin.y + d->windowOrg.y};
+    if (out)
+        *out = RECT{b.left - d->origin.x + d->windowOrg.x, b.top - d->origin.y + d->windowOrg.y,
+                    b.right - d->origin.x + d->windowOrg.x, b.bottom - d->origin.y + d->windowOrg.y};
     return regionType(c);
 }
 
@@ -941,6 +950,8 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
 BOOL PtInRect(const RECT* rect, POINT p) {
     return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
 }
-BOOL IsRectEmpty(const RECT* rect) { return !rect || empty(*rect); }
+BOOL IsRectEmpty(const RECT* rect) {
+    return !rect || empty(*rect);
+}
 
 } // namespace win32

@@ -12,7 +12,8 @@
 // Fonts: "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "Arial", "Helvetica", "Tahoma", "Verdana" and
 // "System" are drawn with Liberation Sans, "Times New Roman" with Liberation Serif, "Courier New" and "Courier"
 // with Liberation Mono, anything else with DejaVu Sans. A negative height is the em size in pixels, a positive one
-// the cell height; a non-zero width of CreateFontA scales the glyphs across to that average width. '&' prefixes in DrawTextA are removed, not underlined.
+// the cell height; a non-zero width of CreateFontA scales the glyphs across to that average width. '&' prefixes in
+// DrawTextA are removed, not underlined.
 #pragma once
 
 #include "platform/win32/Types.h"

@@ -75,8 +75,8 @@ struct Device {
     HWND hwnd = nullptr;
     bool paint = false; // from BeginPaint
     std::shared_ptr<Surface> surface;
-    POINT origin{};         // device point of the window's client (0, 0) on the surface
-    Rects visible;          // surface rectangles the device may touch
+    POINT origin{};            // device point of the window's client (0, 0) on the surface
+    Rects visible;             // surface rectangles the device may touch
     std::optional<Rects> clip; // the application's clip region, device coordinates (relative to origin)
     HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
     COLORREF textColor = 0x000000;
@@ -102,10 +102,10 @@ struct GdiState {
     uint64_t windowDrawStamp = 0;
     uint64_t screenStamp = 0;
     std::vector<std::pair<HWND, RECT>> screenLayout;
-    std::shared_ptr<void> fonts; // the font library and its faces (Text.cpp)
+    std::shared_ptr<void> fonts;                        // the font library and its faces (Text.cpp)
     std::vector<std::unique_ptr<GdiObject>> stock;      // by stock index
     std::vector<std::unique_ptr<GdiObject>> sysBrushes; // by system colour index
-    HGDIOBJ defaultBitmap = nullptr; // what SelectObject answers for a memory device's first bitmap
+    HGDIOBJ defaultBitmap = nullptr;                    // what SelectObject answers for a memory device's first bitmap
 };
 
 GdiState& gdi();
@@ -115,9 +115,9 @@ std::shared_ptr<Surface> framebufferOf(HWND topLevel); // made or resized to the
 // Draws the frame and caption of a top-level window into its framebuffer (outside the client area, which no
 // device of the window can reach), so that snapshots and the screen show them.
 void paintFrame(HWND topLevel);
-Rects effectiveClip(Device& d);                         // visible ∩ clip, surface coordinates
-POINT toDevice(const Device& d, int x, int y);          // logical to surface coordinates
-uint32_t rgbOf(COLORREF c);                              // COLORREF to 0x00RRGGBB
+Rects effectiveClip(Device& d);                // visible ∩ clip, surface coordinates
+POINT toDevice(const Device& d, int x, int y); // logical to surface coordinates
+uint32_t rgbOf(COLORREF c);                    // COLORREF to 0x00RRGGBB
 COLORREF colorrefOf(uint32_t rgb);
 void fillRects(Device& d, const Rects& surfaceRects, uint32_t rgb);
 void onWindowFreed(HWND hwnd);

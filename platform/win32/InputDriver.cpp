@@ -87,7 +87,9 @@ HWND mouseTarget(POINT& local) {
     return nullptr;
 }
 
-int buttonIndex(int button) { return button == VK_LBUTTON ? 0 : (button == VK_RBUTTON ? 1 : 2); }
+int buttonIndex(int button) {
+    return button == VK_LBUTTON ? 0 : (button == VK_RBUTTON ? 1 : 2);
+}
 
 void checkButton(int button) {
     if (button != VK_LBUTTON && button != VK_RBUTTON && button != VK_MBUTTON)
@@ -120,7 +122,8 @@ void mouseMove(int x, int y) {
     d.cursor = POINT{x, y};
     POINT local;
     if (HWND target = mouseTarget(local))
-        queueInput(target, WM_MOUSEMOVE, mouseFlags(), MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+        queueInput(target, WM_MOUSEMOVE, mouseFlags(),
+                   MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
 }
 
 void mouseDown(int button) {
@@ -230,10 +233,10 @@ Stroke strokeFor(char c) {
         char plain, shifted;
         int vk;
     };
-    static const Oem kOem[] = {{';', ':', VK_OEM_1},  {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA},
+    static const Oem kOem[] = {{';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
                                {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
-                               {'`', '~', VK_OEM_3},  {'[', '{', VK_OEM_4},    {'\\', '|', VK_OEM_5},
-                               {']', '}', VK_OEM_6},  {'\'', '"', VK_OEM_7}};
+                               {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
+                               {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7}};
     for (const Oem& o : kOem) {
         if (o.plain == c) return {o.vk, false};
         if (o.shifted == c) return {o.vk, true};
@@ -334,7 +337,9 @@ void whenIdle(std::function<void()> idle) {
     desktop().script.push_back(std::move(s));
 }
 
-int scriptStepsLeft() { return static_cast<int>(desktop().script.size()); }
+int scriptStepsLeft() {
+    return static_cast<int>(desktop().script.size());
+}
 
 LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* data) {
     Desktop& d = desktop();
@@ -342,9 +347,9 @@ LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* da
     if (d.script.empty() || !d.script.front().modal || d.script.front().kind != kind) {
         std::string what = std::string("unexpected ") + modalKindName(kind) + " \"" + entry.name + "\"";
         if (!d.script.empty())
-            what += d.script.front().modal ? std::string(": the script expects a ") +
-                                                 modalKindName(d.script.front().kind) + " next"
-                                           : ": the script expects an idle step next";
+            what += d.script.front().modal
+                        ? std::string(": the script expects a ") + modalKindName(d.script.front().kind) + " next"
+                        : ": the script expects an idle step next";
         fail(what);
         return 0;
     }
@@ -354,7 +359,9 @@ LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* da
     return answer ? answer(entry) : 0;
 }
 
-void setFailureHandler(FailureHandler handler) { desktop().failureHandler = std::move(handler); }
+void setFailureHandler(FailureHandler handler) {
+    desktop().failureHandler = std::move(handler);
+}
 
 void fail(const std::string& what) {
     FailureHandler handler = desktop().failureHandler;
@@ -365,9 +372,15 @@ void fail(const std::string& what) {
     throw ScriptFailure(what);
 }
 
-void setLogging(bool on) { desktop().logging = on; }
-const std::vector<LoggedMessage>& messageLog() { return desktop().log; }
-void clearMessageLog() { desktop().log.clear(); }
+void setLogging(bool on) {
+    desktop().logging = on;
+}
+const std::vector<LoggedMessage>& messageLog() {
+    return desktop().log;
+}
+void clearMessageLog() {
+    desktop().log.clear();
+}
 
 std::vector<UINT> messagesOf(HWND hwnd) {
     std::vector<UINT> out;
@@ -458,7 +471,9 @@ std::string formatLog() {
     return out;
 }
 
-const std::vector<UINT>& beeps() { return desktop().beeps; }
+const std::vector<UINT>& beeps() {
+    return desktop().beeps;
+}
 
 } // namespace driver
 } // namespace win32

@@ -8,7 +8,9 @@
 namespace win32 {
 namespace detail {
 
-DWORD tick() { return static_cast<DWORD>(desktop().clock); }
+DWORD tick() {
+    return static_cast<DWORD>(desktop().clock);
+}
 
 void logDelivery(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, driver::Delivery how) {
     Desktop& d = desktop();
@@ -42,7 +44,9 @@ using namespace detail;
 
 namespace {
 
-bool inRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
+bool inRange(UINT msg, UINT lo, UINT hi) {
+    return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi);
+}
 
 bool forFilter(HWND target, HWND filter) {
     if (!filter) return true;
@@ -318,8 +322,8 @@ BOOL TranslateMessage(const MSG* msg) {
     char c = charForKey(static_cast<int>(msg->wParam), d.syncKeys, (msg->lParam & KF_EXTENDED_BIT) != 0);
     if (!c) return FALSE;
     UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    d.posted.push_back(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam,
-                           msg->time, msg->pt});
+    d.posted.push_back(
+        MSG{msg->hwnd, charMsg, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
     return TRUE;
 }
 
@@ -338,7 +342,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return w->proc(w->handle, msg->message, msg->wParam, msg->lParam);
 }
 
-DWORD GetMessageTime() { return desktop().lastMessage.time; }
+DWORD GetMessageTime() {
+    return desktop().lastMessage.time;
+}
 
 DWORD GetMessagePos() {
     const MSG& m = desktop().lastMessage;
@@ -366,24 +372,29 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     Desktop& d = desktop();
-    auto it = std::find_if(d.timers.begin(), d.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(d.timers.begin(), d.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == d.timers.end()) return FALSE;
     d.timers.erase(it);
     // A WM_TIMER already queued for it is dropped too, as Windows does.
-    d.posted.erase(std::remove_if(d.posted.begin(), d.posted.end(),
-                                  [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; }),
-                   d.posted.end());
+    d.posted.erase(
+        std::remove_if(d.posted.begin(), d.posted.end(),
+                       [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; }),
+        d.posted.end());
     return TRUE;
 }
 
-DWORD GetTickCount() { return tick(); }
+DWORD GetTickCount() {
+    return tick();
+}
 
 // ---- Update regions -------------------------------------------------------------------------------------------------
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     Desktop& d = desktop();
     if (!hwnd) {
-        for (auto& [h, w] : d.windows) setUpdate(*w, RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2}, erase);
+        for (auto& [h, w] : d.windows)
+            setUpdate(*w, RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2}, erase);
         return TRUE;
     }
     Window* w = checkWindow(hwnd);
@@ -402,7 +413,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
             if (!cw) continue;
             RECT cr{r.left - cw->rect.left - cw->insets.left, r.top - cw->rect.top - cw->insets.top,
                     r.right - cw->rect.left - cw->insets.left, r.bottom - cw->rect.top - cw->insets.top};
-            if (r.right > cw->rect.left && r.left < cw->rect.right && r.bottom > cw->rect.top && r.top < cw->rect.bottom)
+            if (r.right > cw->rect.left && r.left < cw->rect.right && r.bottom > cw->rect.top &&
+                r.top < cw->rect.bottom)
                 InvalidateRect(c, &cr, erase);
         }
     }

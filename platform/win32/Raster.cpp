@@ -27,7 +27,8 @@ void plotPen(Device& d, const Rects& clip, int x, int y, int width, uint32_t rgb
     int x0 = x - width / 2, y0 = y - width / 2;
     RECT r{x0, y0, x0 + width, y0 + width};
     for (const RECT& c : clip) {
-        RECT m{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right), std::min(r.bottom, c.bottom)};
+        RECT m{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+               std::min(r.bottom, c.bottom)};
         for (int yy = m.top; yy < m.bottom; ++yy) {
             if (m.right > m.left) d.surface->fillSpan(yy, m.left, m.right, rgb);
         }
@@ -158,7 +159,8 @@ void fillFigures(Device& d, const std::vector<PathFigure>& figures) {
         pts.clear();
         for (auto& p : f.points) pts.push_back(roundPoint(p.first, p.second));
         Rects r = polygonRects(pts.data(), static_cast<int>(pts.size()), d.polyFillMode);
-        all = d.polyFillMode == ALTERNATE ? unionRects(subtractRects(all, r), subtractRects(r, all)) : unionRects(all, r);
+        all =
+            d.polyFillMode == ALTERNATE ? unionRects(subtractRects(all, r), subtractRects(r, all)) : unionRects(all, r);
     }
     fillRects(d, all, rgbOf(brush->color));
 }
@@ -267,8 +269,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     QX_DEVICE_OR(FALSE);
     POINT a = toDevice(*d, left, top), b = toDevice(*d, right, bottom);
-    fillAndOutline(*d, [](double l, double t, double r, double bo, int) { return ellipseRects(l, t, r, bo); }, a.x, a.y,
-                   b.x, b.y);
+    fillAndOutline(
+        *d, [](double l, double t, double r, double bo, int) { return ellipseRects(l, t, r, bo); }, a.x, a.y, b.x, b.y);
     return TRUE;
 }
 
@@ -307,7 +309,8 @@ BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, float startAngle, float sweep
     d->pos = POINT{static_cast<LONG>(std::lround(pts.back().first - c.x + x)),
                    static_cast<LONG>(std::lround(pts.back().second - c.y + y))};
     if (d->inPath) {
-        if (d->path.empty()) d->path.push_back(PathFigure{{{static_cast<double>(from.x), static_cast<double>(from.y)}}, false});
+        if (d->path.empty())
+            d->path.push_back(PathFigure{{{static_cast<double>(from.x), static_cast<double>(from.y)}}, false});
         for (auto& p : pts) d->path.back().points.push_back(p);
         return TRUE;
     }
@@ -354,9 +357,15 @@ BOOL finishPath(HDC hdc, bool fill, bool stroke) {
 }
 } // namespace
 
-BOOL StrokeAndFillPath(HDC hdc) { return finishPath(hdc, true, true); }
-BOOL StrokePath(HDC hdc) { return finishPath(hdc, false, true); }
-BOOL FillPath(HDC hdc) { return finishPath(hdc, true, false); }
+BOOL StrokeAndFillPath(HDC hdc) {
+    return finishPath(hdc, true, true);
+}
+BOOL StrokePath(HDC hdc) {
+    return finishPath(hdc, false, true);
+}
+BOOL FillPath(HDC hdc) {
+    return finishPath(hdc, true, false);
+}
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     QX_DEVICE_OR(CLR_INVALID);
@@ -468,8 +477,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     int64_t lastCol = std::min<int64_t>(width, static_cast<int64_t>(h.biWidth) - xSrc);
     if (firstRow >= lastRow || firstCol >= lastCol) return static_cast<int>(nLines - blockTop);
     auto clampL = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-    Rects target{RECT{clampL(dst.x + firstCol), clampL(dst.y + firstRow), clampL(dst.x + lastCol),
-                      clampL(dst.y + lastRow)}};
+    Rects target{
+        RECT{clampL(dst.x + firstCol), clampL(dst.y + firstRow), clampL(dst.x + lastCol), clampL(dst.y + lastRow)}};
     Surface& out = *d->surface;
     for (const RECT& r : intersectRects(target, effectiveClip(*d))) {
         for (int y = r.top; y < r.bottom; ++y) {
@@ -480,7 +489,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
                     *o++ = (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0];
             } else {
                 for (int x = r.left; x < r.right; ++x, src += bytes)
-                    out.put(x, y, (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0]);
+                    out.put(x, y,
+                            (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0]);
             }
         }
     }
@@ -493,7 +503,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     if (!d || !s || !d->surface || !s->surface || rop != SRCCOPY) return FALSE;
     POINT to = toDevice(*d, x, y), from = toDevice(*s, xSrc, ySrc);
     // Only what the source has: its own bounds moved to the destination.
-    Rects source{RECT{to.x - from.x, to.y - from.y, to.x - from.x + s->surface->width, to.y - from.y + s->surface->height}};
+    Rects source{
+        RECT{to.x - from.x, to.y - from.y, to.x - from.x + s->surface->width, to.y - from.y + s->surface->height}};
     Rects target = intersectRects(Rects{RECT{to.x, to.y, to.x + width, to.y + height}}, source);
     bool direct = d->surface->bpp == 32 && s->surface->bpp == 32 && d->surface != s->surface;
     for (const RECT& r : intersectRects(target, effectiveClip(*d))) {

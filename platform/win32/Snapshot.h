@@ -25,8 +25,8 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
 };
 
-Image snapshot(HWND hwnd);     // a top-level window's framebuffer; a child's part of its top-level framebuffer
-Image snapshot(HDC hdc);       // the surface the device draws on (the screen, a window, the selected bitmap)
+Image snapshot(HWND hwnd); // a top-level window's framebuffer; a child's part of its top-level framebuffer
+Image snapshot(HDC hdc);   // the surface the device draws on (the screen, a window, the selected bitmap)
 Image snapshot(HBITMAP bitmap);
 
 // Images larger than this on either side are refused by readPng (a corrupt header must not ask for gigabytes).

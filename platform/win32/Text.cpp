@@ -113,8 +113,8 @@ const Glyph& FontInstance::glyph(unsigned char c) {
     for (int y = 0; y < g.rows; ++y) {
         const unsigned char* src = slot->bitmap.buffer + static_cast<ptrdiff_t>(y) * slot->bitmap.pitch;
         for (int x = 0; x < g.width; ++x) {
-            uint8_t v = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0)
-                                                                       : src[x];
+            uint8_t v =
+                slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : src[x];
             g.coverage[static_cast<size_t>(y) * g.width + x] = v;
         }
     }
@@ -223,7 +223,9 @@ FontInstance& fontOf(Device& d) {
 using namespace detail;
 
 namespace {
-int textLength(LPCSTR text, int length) { return length < 0 ? static_cast<int>(std::strlen(text)) : length; }
+int textLength(LPCSTR text, int length) {
+    return length < 0 ? static_cast<int>(std::strlen(text)) : length;
+}
 
 // Default tab stops: every eight average character widths.
 int tabbedWidth(FontInstance& f, const char* text, int length, int tabCount, const int* tabStops) {
@@ -272,8 +274,8 @@ DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int length, int tabCount, const
     Device* d = findDevice(hdc);
     if (!d || !text || length < 0) return 0;
     FontInstance& f = fontOf(*d);
-    return static_cast<DWORD>(
-        MAKELONG(static_cast<WORD>(tabbedWidth(f, text, length, tabCount, tabStops)), static_cast<WORD>(f.ascent + f.descent)));
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(tabbedWidth(f, text, length, tabCount, tabStops)),
+                                       static_cast<WORD>(f.ascent + f.descent)));
 }
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out) {

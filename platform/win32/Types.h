@@ -143,27 +143,51 @@ struct MINMAXINFO {
 };
 
 // Word and byte helpers of the Win32 headers, as functions.
-inline constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-inline constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-inline constexpr BYTE LOBYTE(uintptr_t v) { return static_cast<BYTE>(v & 0xFF); }
+inline constexpr WORD LOWORD(uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+inline constexpr BYTE LOBYTE(uintptr_t v) {
+    return static_cast<BYTE>(v & 0xFF);
+}
 inline constexpr LONG MAKELONG(uintptr_t lo, uintptr_t hi) {
     return static_cast<LONG>(static_cast<DWORD>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }
-inline constexpr LPARAM MAKELPARAM(uintptr_t lo, uintptr_t hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
+inline constexpr LPARAM MAKELPARAM(uintptr_t lo, uintptr_t hi) {
+    return static_cast<LPARAM>(MAKELONG(lo, hi));
+}
 inline constexpr WPARAM MAKEWPARAM(uintptr_t lo, uintptr_t hi) {
     return static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(lo, hi)));
 }
-inline constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(l))); }
-inline constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(l))); }
+inline constexpr int GET_X_LPARAM(LPARAM l) {
+    return static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(l)));
+}
+inline constexpr int GET_Y_LPARAM(LPARAM l) {
+    return static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(l)));
+}
 inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+inline constexpr BYTE GetRValue(COLORREF c) {
+    return static_cast<BYTE>(c & 0xFF);
+}
+inline constexpr BYTE GetGValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+inline constexpr BYTE GetBValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 // Resource and atom names given by number.
-inline LPSTR MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<LPSTR>(id & 0xFFFF); }
-inline LPSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(atom)); }
-inline bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
+inline LPSTR MAKEINTRESOURCEA(uintptr_t id) {
+    return reinterpret_cast<LPSTR>(id & 0xFFFF);
+}
+inline LPSTR MAKEINTATOM(ATOM atom) {
+    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(atom));
+}
+inline bool IS_INTRESOURCE(const void* p) {
+    return (reinterpret_cast<uintptr_t>(p) >> 16) == 0;
+}
 
 } // namespace win32

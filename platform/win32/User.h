@@ -55,8 +55,8 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
 int GetWindowTextLengthA(HWND hwnd);
 
-BOOL ShowWindow(HWND hwnd, int command); // answers whether the window was visible before
-BOOL IsWindowVisible(HWND hwnd);         // the window and every ancestor have WS_VISIBLE
+BOOL ShowWindow(HWND hwnd, int command);   // answers whether the window was visible before
+BOOL IsWindowVisible(HWND hwnd);           // the window and every ancestor have WS_VISIBLE
 BOOL EnableWindow(HWND hwnd, BOOL enable); // answers whether the window was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 

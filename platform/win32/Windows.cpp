@@ -124,12 +124,20 @@ void resetDesktop(const DesktopConfig& config) {
     slot->clock = config.startTick;
 }
 
-const DesktopConfig& desktopConfig() { return desktop().config; }
+const DesktopConfig& desktopConfig() {
+    return desktop().config;
+}
 
-int liveWindowCount() { return static_cast<int>(desktop().windows.size()); }
+int liveWindowCount() {
+    return static_cast<int>(desktop().windows.size());
+}
 
-DWORD GetLastError() { return desktop().lastError; }
-void SetLastError(DWORD code) { desktop().lastError = code; }
+DWORD GetLastError() {
+    return desktop().lastError;
+}
+void SetLastError(DWORD code) {
+    desktop().lastError = code;
+}
 
 // ---- Atoms ----------------------------------------------------------------------------------------------------------
 
@@ -313,9 +321,9 @@ void freeWindow(HWND hwnd) {
                    d.timers.end());
     d.posted.erase(std::remove_if(d.posted.begin(), d.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                    d.posted.end());
-    d.input.erase(std::remove_if(d.input.begin(), d.input.end(),
-                                 [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
-                  d.input.end());
+    d.input.erase(
+        std::remove_if(d.input.begin(), d.input.end(), [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
+        d.input.end());
     if (d.focus == hwnd) d.focus = nullptr;
     if (d.capture == hwnd) d.capture = nullptr;
     if (d.foreground == hwnd) d.foreground = nullptr;
@@ -408,8 +416,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     else
         d.topLevel.insert(d.topLevel.begin(), hwnd);
 
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                     className, exStyle};
+    CREATESTRUCTA cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                     windowName, className, exStyle};
     auto gone = [&] { return findWindow(hwnd) == nullptr; };
     if (!child) {
         MINMAXINFO mmi{};
@@ -496,7 +504,9 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return findWindow(hwnd) != nullptr ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    return findWindow(hwnd) != nullptr ? TRUE : FALSE;
+}
 
 BOOL IsChild(HWND parent, HWND hwnd) {
     Window* w = findWindow(hwnd);
@@ -551,7 +561,9 @@ HWND GetWindow(HWND hwnd, UINT command) {
     }
 }
 
-HWND GetDesktopWindow() { return handleFromValue<HWND>(kDesktopHandle); }
+HWND GetDesktopWindow() {
+    return handleFromValue<HWND>(kDesktopHandle);
+}
 
 HWND GetDlgItem(HWND dialog, int id) {
     Window* w = checkWindow(dialog);
@@ -640,8 +652,12 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
     return old;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) { return GetWindowLongA(hwnd, index); }
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongA(hwnd, index, value); }
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+    return GetWindowLongA(hwnd, index);
+}
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+    return SetWindowLongA(hwnd, index, value);
+}
 
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE value) {
     Window* w = checkWindow(hwnd);
@@ -689,7 +705,8 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     if (!checkWindow(hwnd) || !buffer || size <= 0) return 0;
     buffer[0] = '\0';
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
@@ -720,8 +737,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
         w->style |= WS_VISIBLE;
         InvalidateRect(hwnd, nullptr, TRUE);
     }
-    bool activates = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
-                     command == SW_SHOWMAXIMIZED;
+    bool activates =
+        command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE || command == SW_SHOWMAXIMIZED;
     if (activates && !(w->style & WS_CHILD)) SetForegroundWindow(hwnd);
     return wasVisible ? TRUE : FALSE;
 }
@@ -801,14 +818,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         GetClientRect(hwnd, &cr);
         callProc(*w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.right, cr.bottom));
     }
-    if ((flags & SWP_SHOWWINDOW) && findWindow(hwnd))
-        ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if ((flags & SWP_SHOWWINDOW) && findWindow(hwnd)) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if ((flags & SWP_HIDEWINDOW) && findWindow(hwnd)) ShowWindow(hwnd, SW_HIDE);
     return TRUE;
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* out) {
@@ -849,7 +866,9 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 namespace {
 bool originOf(HWND hwnd, POINT& out) {
@@ -893,7 +912,9 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
 }
 
 namespace {
-bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool contains(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 } // namespace
 
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
@@ -912,7 +933,9 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
     return parent;
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT point) { return ChildWindowFromPointEx(parent, point, CWP_ALL); }
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+    return ChildWindowFromPointEx(parent, point, CWP_ALL);
+}
 
 HWND WindowFromPoint(POINT point) {
     Desktop& d = desktop();
@@ -1024,7 +1047,9 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
     return TRUE;
 }
 
-DWORD GetCurrentThreadId() { return kThreadId; }
+DWORD GetCurrentThreadId() {
+    return kThreadId;
+}
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     if (!checkWindow(hwnd)) return 0;

@@ -14,7 +14,9 @@ using Hook = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>;
 Hook& procHook();
 LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-inline HINSTANCE testInstance() { return handleFromValue<HINSTANCE>(0x400000); }
+inline HINSTANCE testInstance() {
+    return handleFromValue<HINSTANCE>(0x400000);
+}
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -39,8 +41,8 @@ protected:
     // A top-level pop-up with a dialog frame and caption, whose client area is the rectangle given.
     static HWND topLevel(const char* title, int x, int y, int width, int height, const char* cls = "plain",
                          DWORD extra = WS_VISIBLE) {
-        return CreateWindowExA(WS_EX_DLGMODALFRAME, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | extra, x, y,
-                               width, height, nullptr, nullptr, testInstance(), nullptr);
+        return CreateWindowExA(WS_EX_DLGMODALFRAME, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | extra, x, y, width,
+                               height, nullptr, nullptr, testInstance(), nullptr);
     }
     static HWND child(HWND parent, int id, int x, int y, int width, int height, const char* cls = "plain",
                       DWORD extra = WS_VISIBLE) {

@@ -97,8 +97,7 @@ TEST_F(GdiTest, PixelRulesLeaveOutEndPointsAndRightAndBottomEdges) {
              DeleteObject(pen);
          },
          rows({"......", "......", "####..", "####..", "......", "......", "......"})},
-        {"Rectangle outlines with the pen and fills with the brush inside",
-         [](HDC dc) { Rectangle(dc, 0, 0, 4, 3); },
+        {"Rectangle outlines with the pen and fills with the brush inside", [](HDC dc) { Rectangle(dc, 0, 0, 4, 3); },
          rows({"####..", "#..#..", "####..", "......", "......", "......", "......"})},
         {"an empty rectangle draws nothing",
          [](HDC dc) {
@@ -211,7 +210,8 @@ TEST_F(GdiTest, PolygonRegionsFillByTheAlternateRule) {
 
     Canvas canvas(8, 7);
     FrameRgn(canvas.dc, poly, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 1, 1);
-    EXPECT_EQ(canvas.picture(), rows({"........", "........", "..####..", "..#..#..", "..####..", "........", "........"}));
+    EXPECT_EQ(canvas.picture(),
+              rows({"........", "........", "..####..", "..#..#..", "..####..", "........", "........"}));
     for (HRGN r : {alternate, winding, poly, rect, diff}) EXPECT_TRUE(DeleteObject(r));
 }
 
@@ -264,13 +264,13 @@ TEST_F(GdiTest, ChildrenDrawIntoTheirTopLevelFramebufferClippedBySiblingsAndPare
     Image shot = snapshot(top);
     ASSERT_EQ(shot.width, 106);
     auto at = [&](int clientX, int clientY) { return shot.at(clientX + 3, clientY + 22); };
-    EXPECT_EQ(at(15, 15), 0xFF0000u); // upper
-    EXPECT_EQ(at(25, 25), 0xFF0000u); // upper over lower
-    EXPECT_EQ(at(45, 25), 0x0000FFu); // lower alone
-    EXPECT_EQ(at(99, 45), 0x0000FFu); // lower up to the parent's edge
+    EXPECT_EQ(at(15, 15), 0xFF0000u);            // upper
+    EXPECT_EQ(at(25, 25), 0xFF0000u);            // upper over lower
+    EXPECT_EQ(at(45, 25), 0x0000FFu);            // lower alone
+    EXPECT_EQ(at(99, 45), 0x0000FFu);            // lower up to the parent's edge
     EXPECT_EQ(shot.at(104, 45 + 22), 0xF0F0F0u); // the frame is not the client's to paint
     EXPECT_EQ(shot.at(105, 45 + 22), 0x404040u); // its outline
-    EXPECT_EQ(at(5, 5), 0x000000u);   // the parent's own area
+    EXPECT_EQ(at(5, 5), 0x000000u);              // the parent's own area
     Image part = snapshot(upper);
     EXPECT_EQ(part.width, 30);
     EXPECT_EQ(part.at(0, 0), 0xFF0000u);
@@ -426,7 +426,7 @@ TEST_F(GdiTest, TextWidthsAreStableAndFacesMapToInstalledFonts) {
     int hello = width(arial, "Hello, world");
     EXPECT_GT(hello, 50);
     EXPECT_EQ(width(arial, "Hello, world"), hello);
-    EXPECT_EQ(width(sans, "Hello, world"), hello); // both are Liberation Sans
+    EXPECT_EQ(width(sans, "Hello, world"), hello);                     // both are Liberation Sans
     EXPECT_EQ(width(arial, "Hello,") + width(arial, " world"), hello); // whole-pixel advances add up
     EXPECT_EQ(width(mono, "iii"), width(mono, "WWW"));
     EXPECT_GT(width(bold, "Hello, world"), hello);
@@ -443,12 +443,14 @@ TEST_F(GdiTest, TextWidthsAreStableAndFacesMapToInstalledFonts) {
     EXPECT_EQ(GetDeviceCaps(canvas.dc, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(canvas.dc, BITSPIXEL), 32);
     // An average width asked for: the window library's button font is 8 points with width 4.
-    HFONT narrow = CreateFontA(-11, 4, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
+    HFONT narrow =
+        CreateFontA(-11, 4, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
     SelectObject(canvas.dc, narrow);
     ASSERT_TRUE(GetTextMetricsA(canvas.dc, &tm));
     EXPECT_NEAR(tm.tmAveCharWidth, 4, 1);
     EXPECT_EQ(tm.tmHeight, [&] {
-        HFONT plain = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
+        HFONT plain =
+            CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
         SelectObject(canvas.dc, plain);
         TEXTMETRICA t;
         GetTextMetricsA(canvas.dc, &t);

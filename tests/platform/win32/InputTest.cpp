@@ -86,10 +86,10 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskWithinTimeAndDistance) {
         {"dbl", 0, 0, 0, WM_LBUTTONDBLCLK},
         {"dbl", 400, 2, 2, WM_LBUTTONDBLCLK}, // release, move and press add 30 ms to the pause
         {"dbl", 470, 0, 0, WM_LBUTTONDBLCLK},
-        {"dbl", 471, 0, 0, WM_LBUTTONDOWN},   // 501 ms apart: too slow
-        {"dbl", 0, 3, 0, WM_LBUTTONDOWN},     // outside the 4 x 4 rectangle
+        {"dbl", 471, 0, 0, WM_LBUTTONDOWN}, // 501 ms apart: too slow
+        {"dbl", 0, 3, 0, WM_LBUTTONDOWN},   // outside the 4 x 4 rectangle
         {"dbl", 0, 0, -3, WM_LBUTTONDOWN},
-        {"plain", 0, 0, 0, WM_LBUTTONDOWN},   // no CS_DBLCLKS
+        {"plain", 0, 0, 0, WM_LBUTTONDOWN}, // no CS_DBLCLKS
     };
     for (const Case& c : cases) {
         resetDesktop();
@@ -215,8 +215,7 @@ TEST_F(InputTest, PollingLoopsReadTheirScriptAndAlwaysEnd) {
 // The window library's modal loop, as the window library runs it.
 int runModalLoop(HWND window, bool& endRequested) {
     MSG m{};
-    while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MBUTTONDBLCLK, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
     do {
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
             WaitMessage();
@@ -283,8 +282,7 @@ TEST_F(InputTest, UnexpectedModalEntriesFailWithTheirNameInsteadOfHanging) {
     driver::setFailureHandler([&](const std::string& what) { failures.push_back(what); });
     EXPECT_EQ(MessageBoxA(nullptr, "x", nullptr, MB_OK), 0);
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {}
     EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
     EXPECT_EQ(failures.size(), 2u);
 }

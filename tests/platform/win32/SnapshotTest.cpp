@@ -13,8 +13,8 @@ using SnapshotTest = DesktopTest;
 // A window with a caption-like band, a framed box, a round-cornered button, a radio circle, a focus frame and text:
 // the shapes the window library draws.
 HWND drawScene() {
-    HWND w = CreateWindowExA(WS_EX_DLGMODALFRAME, "plain", "scene", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 30, 166, 111,
-                             nullptr, nullptr, testInstance(), nullptr); // client 160 x 86
+    HWND w = CreateWindowExA(WS_EX_DLGMODALFRAME, "plain", "scene", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 30, 166,
+                             111, nullptr, nullptr, testInstance(), nullptr); // client 160 x 86
     driver::pumpMessages();
     HDC dc = GetDC(w);
     RECT all{0, 0, 160, 86};
@@ -100,8 +100,8 @@ TEST_F(SnapshotTest, BadPngFilesAreRefusedWithAMessage) {
     EXPECT_FALSE(readPngMemory(notPng, sizeof notPng, img, error));
     EXPECT_EQ(error, "not a PNG file");
     // A header that promises a huge image is refused before anything is allocated.
-    const uint8_t huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 8, 2, 0, 0, 0, 0x90, 0x77, 0x53, 0xDE};
+    const uint8_t huge[] = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I',  'H',  'D',  'R', 0x00,
+                            0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 8,    2, 0, 0, 0,  0x90, 0x77, 0x53, 0xDE};
     EXPECT_FALSE(readPngMemory(huge, sizeof huge, img, error));
     EXPECT_EQ(img.width, 0);
 }

@@ -55,9 +55,9 @@ TEST_F(WindowsTest, CreationSendsTheMessagesOfWindowsInOrderWithTheCreationParam
 }
 
 TEST_F(WindowsTest, CreationFailuresLeaveNothingAndSetTheError) {
-    EXPECT_EQ(CreateWindowExA(0, "no such class", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, testInstance(),
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "no such class", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, testInstance(), nullptr),
+        nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
     EXPECT_EQ(CreateWindowExA(0, "plain", "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, testInstance(), nullptr),
               nullptr);
@@ -88,8 +88,8 @@ TEST_F(WindowsTest, DestructionSendsDestroyTopDownAndNcDestroyBottomUp) {
         if (m.msg == WM_DESTROY || m.msg == WM_NCDESTROY) seen.emplace_back(m.hwnd, m.msg);
     }
     std::vector<std::pair<HWND, UINT>> expected = {
-        {top, WM_DESTROY}, {a, WM_DESTROY},    {a1, WM_DESTROY},   {a1, WM_NCDESTROY},
-        {a, WM_NCDESTROY}, {b, WM_DESTROY},    {b, WM_NCDESTROY},  {top, WM_NCDESTROY},
+        {top, WM_DESTROY}, {a, WM_DESTROY}, {a1, WM_DESTROY},  {a1, WM_NCDESTROY},
+        {a, WM_NCDESTROY}, {b, WM_DESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(driver::messagesOf(top).front(), static_cast<UINT>(WM_KILLFOCUS)); // it had the focus
@@ -235,13 +235,13 @@ TEST_F(WindowsTest, PointsMapBetweenWindowsAndHitTestsSkipWhatTheFlagsSay) {
         HWND expected;
     } cases[] = {
         {{15, 15}, CWP_ALL, visible},
-        {{59, 59}, CWP_ALL, visible},     // right and bottom edges are outside
-        {{60, 60}, CWP_ALL, top},         // in no child: the parent itself
+        {{59, 59}, CWP_ALL, visible}, // right and bottom edges are outside
+        {{60, 60}, CWP_ALL, top},     // in no child: the parent itself
         {{110, 20}, CWP_ALL, hidden},
         {{110, 20}, CWP_SKIPINVISIBLE, top},
         {{210, 20}, CWP_SKIPINVISIBLE, disabled},
         {{210, 20}, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED, top},
-        {{-1, 20}, CWP_ALL, nullptr},     // outside the parent's client area
+        {{-1, 20}, CWP_ALL, nullptr}, // outside the parent's client area
         {{300, 20}, CWP_ALL, nullptr},
     };
     for (const Case& c : cases) {
