@@ -167,10 +167,13 @@ bool idleOnce(const char* waiter) {
         if (step) step();
         return true;
     }
-    if (!d.timers.empty()) {
-        uint64_t next = d.timers.front().due;
-        for (const Timer& t : d.timers) next = std::min(next, t.due);
-        uint64_t step = next > d.clock ? next - d.clock : 0;
+    // Timers already due were not what the waiting loop takes (its filter passed them over): only a later one helps.
+    uint64_t next = UINT64_MAX;
+    for (const Timer& t : d.timers) {
+        if (t.due > d.clock) next = std::min(next, t.due);
+    }
+    if (next != UINT64_MAX) {
+        uint64_t step = next - d.clock;
         if (d.idleTimerSpent + step <= kIdleTimerBudgetMs) {
             d.idleTimerSpent += step;
             d.clock += step;

@@ -208,6 +208,13 @@ TEST_F(MessagesTest, TimersFireOnTheMessageClockWhenALoopWaits) {
     DispatchMessageA(&m);
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(KillTimer(nullptr, id));
+    // A due timer of another window does not end a wait for this one.
+    HWND other = topLevel("other", 200, 0, 100, 100);
+    driver::pumpMessages();
+    SetTimer(other, 1, 10, nullptr);
+    driver::advanceTime(20);
+    EXPECT_THROW(GetMessageA(&m, w, WM_TIMER, WM_TIMER), driver::ScriptFailure);
+    KillTimer(other, 1);
     // With no timer and no script, a wait can never end: it fails instead of hanging.
     EXPECT_THROW(GetMessageA(&m, nullptr, 0, 0), driver::ScriptFailure);
 }
