@@ -176,6 +176,24 @@ void click(int x, int y, int button) {
     mouseUp(button);
 }
 
+void mouseMoveClient(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    if (!ClientToScreen(hwnd, &p)) {
+        fail("mouseMoveClient names a window that does not exist");
+        return;
+    }
+    mouseMove(p.x, p.y);
+}
+
+void clickClient(HWND hwnd, int x, int y, int button) {
+    POINT p{x, y};
+    if (!ClientToScreen(hwnd, &p)) {
+        fail("clickClient names a window that does not exist");
+        return;
+    }
+    click(p.x, p.y, button);
+}
+
 void keyDown(int vk, bool extended) {
     Desktop& d = desktop();
     if (vk <= 0 || vk > 255) {

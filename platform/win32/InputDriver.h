@@ -45,6 +45,9 @@ void mouseMove(int x, int y);
 void mouseDown(int button = 0x01); // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON, at the cursor
 void mouseUp(int button = 0x01);
 void click(int x, int y, int button = 0x01); // move, press, release
+// The same at a point of a window's client area (converted to the screen when called).
+void mouseMoveClient(HWND hwnd, int x, int y);
+void clickClient(HWND hwnd, int x, int y, int button = 0x01);
 void keyDown(int vk, bool extended = false); // extended: the keypad Enter and the other extended keys (lParam bit 24)
 void keyUp(int vk, bool extended = false);
 void keyPress(int vk, bool extended = false);

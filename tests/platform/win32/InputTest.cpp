@@ -33,6 +33,12 @@ TEST_F(InputTest, MouseGoesToTheWindowUnderItOrToTheCaptureWindow) {
     driver::click(103 + 160, 72 + 10);
     driver::pumpMessages();
     EXPECT_EQ(mouseMessages(), (std::vector<Seen>{{right, WM_LBUTTONDOWN, 10, 10}, {right, WM_LBUTTONUP, 10, 10}}));
+    driver::clearMessageLog();
+    driver::advanceTime(1000);
+    driver::clickClient(right, 10, 10); // the same point, given in the window's client area
+    driver::pumpMessages();
+    EXPECT_EQ(mouseMessages(), (std::vector<Seen>{{right, WM_LBUTTONDOWN, 10, 10}, {right, WM_LBUTTONUP, 10, 10}}));
+    EXPECT_THROW(driver::clickClient(handleFromValue<HWND>(0x4444), 0, 0), driver::ScriptFailure);
 
     // With the capture, the other window's presses and releases come to the capturing one, in its coordinates.
     driver::clearMessageLog();
