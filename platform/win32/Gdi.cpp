@@ -925,6 +925,14 @@ BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
     *rect = RECT{left, top, right, bottom};
     return TRUE;
 }
+BOOL CopyRect(RECT* out, const RECT* rect) {
+    if (!out || !rect) return FALSE;
+    *out = *rect;
+    return TRUE;
+}
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
 BOOL InflateRect(RECT* rect, int dx, int dy) {
     if (!rect) return FALSE;
     rect->left -= dx;

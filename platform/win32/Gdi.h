@@ -252,6 +252,8 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out);
 
 // Rectangle helpers.
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
+BOOL CopyRect(RECT* out, const RECT* rect);
+BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
