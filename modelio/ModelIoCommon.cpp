@@ -1,0 +1,218 @@
+#include "modelio/ModelIoCommon.h"
+
+#include "scene/core/NumberText.h"
+#include "scene/core/Registry.h"
+#include "scene/doc/FrameValues.h"
+#include "scene/math/Box3.h"
+#include "scene/math/Matrix4.h"
+#include "scene/member/MappedObject.h"
+#include "scene/member/SceneInterface.h"
+#include "scene/object/ObjectP.h"
+#include "scene/profile/Profile.h"
+#include "shapes/object/ObjectX.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+// The text-to-number conversions look at no more of a token than this; longer runs of digits change nothing that a
+// double can hold.
+constexpr size_t kLongestNumberText = 255;
+
+// The buffer is written out whenever it holds this much.
+constexpr size_t kWriteChunk = 1 << 16;
+
+} // namespace
+
+int32_t loadModelText(const char* path, std::string& out) {
+    out.clear();
+    if (path == nullptr) return -1;
+    DiskFile file(path);
+    if (file.openRead() != 0) return -1;
+    char chunk[65536];
+    for (;;) {
+        int32_t got = file.read(chunk, static_cast<int32_t>(sizeof chunk));
+        if (got <= 0) break;
+        out.append(chunk, static_cast<size_t>(got));
+    }
+    file.close();
+    return 0;
+}
+
+bool TextLines::next(std::string_view& line) {
+    const size_t n = text_.size();
+    while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
+    if (pos_ >= n) return false;
+    size_t start = pos_;
+    while (pos_ < n && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+    line = text_.substr(start, pos_ - start);
+    ++count_;
+    return true;
+}
+
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+    tokens.clear();
+    auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSeparator(line[i])) ++i;
+        size_t start = i;
+        while (i < line.size() && !isSeparator(line[i])) ++i;
+        if (i > start) tokens.push_back(line.substr(start, i - start));
+    }
+}
+
+double tokenToDouble(std::string_view token) {
+    double value = 0;
+    parseDouble(token.data(), std::min(token.size(), kLongestNumberText), value);
+    return value;
+}
+
+int32_t tokenToInt(std::string_view token) {
+    int32_t value = 0;
+    parseInt(token.data(), std::min(token.size(), kLongestNumberText), value);
+    return value;
+}
+
+ModelTextWriter::ModelTextWriter(const char* path) : path_(path ? path : ""), file_(path_.c_str()) {}
+
+ModelTextWriter::~ModelTextWriter() {
+    if (open_) discard();
+}
+
+int32_t ModelTextWriter::open() {
+    if (path_.empty() || file_.create() != 0) {
+        failed_ = true;
+        return -1;
+    }
+    open_ = true;
+    buffer_.reserve(kWriteChunk + 256);
+    return 0;
+}
+
+void ModelTextWriter::put(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kWriteChunk) flush();
+}
+
+void ModelTextWriter::putInt(int64_t value) {
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    put(std::string_view(text, static_cast<size_t>(n)));
+}
+
+void ModelTextWriter::putFixed(double value) {
+    char text[400];
+    int32_t n = formatFixed(text, static_cast<int32_t>(sizeof text), value, 6);
+    put(std::string_view(text, static_cast<size_t>(std::min<int32_t>(n, static_cast<int32_t>(sizeof text) - 1))));
+}
+
+void ModelTextWriter::flush() {
+    if (!open_ || buffer_.empty()) return;
+    const int32_t n = static_cast<int32_t>(buffer_.size());
+    if (!failed_ && file_.write(buffer_.data(), n) != n) failed_ = true;
+    buffer_.clear();
+}
+
+int32_t ModelTextWriter::finish() {
+    if (!open_) return -1;
+    flush();
+    file_.close();
+    open_ = false;
+    if (failed_) {
+        (void)deleteFile(path_.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+void ModelTextWriter::discard() {
+    if (!open_) return;
+    buffer_.clear();
+    file_.close();
+    open_ = false;
+    failed_ = true;
+    (void)deleteFile(path_.c_str());
+}
+
+bool isLayerCyclingObject(MappedObject* object) {
+    if (object == nullptr || std::strcmp(object->className(), "ObjectX") != 0) return false;
+    Profile* face = static_cast<ObjectX*>(object)->face();
+    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
+}
+
+CurrentFrameGuard::CurrentFrameGuard() : frame_(currentFrame()) {}
+
+CurrentFrameGuard::~CurrentFrameGuard() {
+    setCurrentFrame(frame_);
+}
+
+void copyPolygons(const MeshSink& src, const std::vector<int32_t>& polygons, MeshSink& dst) {
+    const int32_t nV = src.vertexCount(), nT = src.uvCount(), nN = src.normalCount();
+    std::vector<int32_t> vertexMap(static_cast<size_t>(std::max(nV, 0)), -1);
+    std::vector<int32_t> uvMap(static_cast<size_t>(std::max(nT, 0)), -1);
+    std::vector<int32_t> normalMap(static_cast<size_t>(std::max(nN, 0)), -1);
+    std::vector<int32_t> v, t, n;
+    auto inRange = [](const std::vector<int32_t>& list, int32_t count) {
+        return std::all_of(list.begin(), list.end(), [count](int32_t i) { return i >= 0 && i < count; });
+    };
+    auto read = [&](int32_t i, int32_t& kind) {
+        int32_t section = 0, cv = 0, ct = 0, cn = 0;
+        src.getPolygon(i, &kind, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
+        v.resize(static_cast<size_t>(std::max(cv, 0)));
+        t.resize(static_cast<size_t>(std::max(ct, 0)));
+        n.resize(static_cast<size_t>(std::max(cn, 0)));
+        src.getPolygon(i, &kind, &section, &cv, v.data(), &ct, t.data(), &cn, n.data());
+        return inRange(v, nV) && inRange(t, nT) && inRange(n, nN);
+    };
+    // The elements in the order of their first use, over all listed polygons, then the polygons: the same layout
+    // the section copy gives.
+    int32_t kind = 0;
+    for (int32_t i : polygons) {
+        if (!read(i, kind)) continue;
+        for (int32_t k : v)
+            if (vertexMap[static_cast<size_t>(k)] < 0)
+                vertexMap[static_cast<size_t>(k)] = dst.addVertex(src.getVertex(k));
+        for (int32_t k : t)
+            if (uvMap[static_cast<size_t>(k)] < 0) uvMap[static_cast<size_t>(k)] = dst.addUV(src.getUV(k));
+        for (int32_t k : n)
+            if (normalMap[static_cast<size_t>(k)] < 0)
+                normalMap[static_cast<size_t>(k)] = dst.addNormal(src.getNormal(k));
+    }
+    for (int32_t i : polygons) {
+        if (!read(i, kind)) continue;
+        for (int32_t& k : v) k = vertexMap[static_cast<size_t>(k)];
+        for (int32_t& k : t) k = uvMap[static_cast<size_t>(k)];
+        for (int32_t& k : n) k = normalMap[static_cast<size_t>(k)];
+        dst.addPolygon(kind, 0, static_cast<int32_t>(v.size()), v.data(), static_cast<int32_t>(t.size()), t.data(),
+                       static_cast<int32_t>(n.size()), n.data());
+    }
+}
+
+std::string importedMemberName(SceneInterface& scene, std::string_view name) {
+    char buffer[SceneInterface::kNameBufferSize] = {};
+    const size_t n = std::min(name.size(), sizeof buffer - 1);
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    if (scene.nameRegistry().contains(buffer)) scene.uniqueName(buffer);
+    return buffer;
+}
+
+void finishImportedObject(ObjectP& object) {
+    // The mesh was filled in place: bounds and tangents are rebuilt from it.
+    object.addStateFlags(ObjectP::kBoundsStale);
+    object.updateMesh(1);
+    Box3 box = object.worldBoundsAt(1);
+    if (box.x.min > box.x.max) return; // an empty mesh has no centre to move to
+    Vector3 centre((box.x.min + box.x.max) * 0.5, (box.y.min + box.y.max) * 0.5, (box.z.min + box.z.max) * 0.5);
+    Transform& transform = object.transform();
+    Matrix4 matrix = transform.matrix();
+    transform.setOrigin(centre);
+    transform.setMatrix(matrix);
+}
+
+} // namespace qx
