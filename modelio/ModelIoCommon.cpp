@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace qx {
 
 namespace {
@@ -25,6 +27,13 @@ constexpr size_t kLongestNumberText = 255;
 
 // The buffer is written out whenever it holds this much.
 constexpr size_t kWriteChunk = 1 << 16;
+
+// Only a regular file of that name is removed: a path that named a device (say /dev/null) or a link must never lose
+// its directory entry because a write to it failed.
+void removePartialFile(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)deleteFile(path.c_str());
+}
 
 } // namespace
 
@@ -124,7 +133,7 @@ int32_t ModelTextWriter::finish() {
     file_.close();
     open_ = false;
     if (failed_) {
-        (void)deleteFile(path_.c_str());
+        removePartialFile(path_);
         return -1;
     }
     return 0;
@@ -136,7 +145,7 @@ void ModelTextWriter::discard() {
     file_.close();
     open_ = false;
     failed_ = true;
-    (void)deleteFile(path_.c_str());
+    removePartialFile(path_);
 }
 
 bool isLayerCyclingObject(MappedObject* object) {

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qx {
 namespace {
 
@@ -231,6 +234,20 @@ TEST_F(ObjModelFile, AFileThatCannotBeCreatedIsReported) {
     std::string path = dir.path("no/such/folder.obj");
     EXPECT_EQ(exportObjects({good}, path), -1);
     EXPECT_EQ(diag, "Cannot open '" + path + "'.\n");
+}
+
+TEST_F(ObjModelFile, WriteErrorsAreReportedAndOnlyRegularFilesRemoved) {
+    ObjectP* good = objectP("Good");
+    addCubeCorners(good->mesh());
+    addCubeFaces(good->mesh(), {-1});
+    // A link to a device whose every write fails: the failure is reported, and the link stays where it was.
+    std::string path = dir.path("full.obj");
+    if (symlink("/dev/full", path.c_str()) != 0) GTEST_SKIP() << "no symbolic links here";
+    EXPECT_EQ(exportObjects({good}, path), -1);
+    EXPECT_EQ(diag, "write_obj: cannot write '" + path + "'.\n");
+    struct stat st;
+    EXPECT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(ObjModelFile, BakedNormalsStayUnitUnderScale) {
