@@ -301,6 +301,60 @@ int32_t indexOfMaterialName(const std::vector<std::string>& table, std::string_v
     return -1;
 }
 
+namespace {
+
+// The unique variant's base: "DXF color 5" for "DXF color 5.1"; empty when the name has no ".digits" ending.
+std::string_view variantBase(std::string_view entry) {
+    const size_t dot = entry.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 >= entry.size()) return {};
+    if (entry.find_first_not_of("0123456789", dot + 1) != std::string_view::npos) return {};
+    return entry.substr(0, dot);
+}
+
+} // namespace
+
+void DxfMaterialTable::index(int32_t i, bool add) {
+    const std::string& e = entries_[static_cast<size_t>(i)];
+    if (e.empty()) {
+        if (add)
+            empty_.insert(i);
+        else
+            empty_.erase(i);
+        return;
+    }
+    for (std::string_view key : {std::string_view(e), variantBase(e)}) {
+        if (key.empty()) continue;
+        if (add) {
+            byKey_[std::string(key)].insert(i);
+        } else {
+            auto it = byKey_.find(std::string(key));
+            if (it == byKey_.end()) continue;
+            it->second.erase(i);
+            if (it->second.empty()) byKey_.erase(it);
+        }
+    }
+}
+
+void DxfMaterialTable::set(int32_t i, const std::string& name) {
+    if (i < 0) return;
+    while (size() <= i) {
+        entries_.emplace_back();
+        index(size() - 1, true);
+    }
+    index(i, false);
+    entries_[static_cast<size_t>(i)] = name;
+    index(i, true);
+}
+
+int32_t DxfMaterialTable::find(std::string_view name) const {
+    auto it = byKey_.find(std::string(name));
+    if (it == byKey_.end() || it->second.empty()) return -1;
+    const int32_t j = *it->second.begin();
+    // The scan stops at the first empty entry.
+    const int32_t firstEmpty = empty_.empty() ? size() : *empty_.begin();
+    return j < firstEmpty ? j : -1;
+}
+
 int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     std::string text;
@@ -321,7 +375,7 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
     Vector3 corners[4];
     std::vector<std::string> layers;
     std::unordered_map<std::string, int32_t> layerIndex;
-    std::vector<std::string> materials;
+    DxfMaterialTable materials;
     PolyMesh work;
     PolygonBuilder builder = PolygonBuilder::initFaces(&work);
 
@@ -397,16 +451,15 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
             ColorRGBA color(0, 0, 0, 0);
             (void)AciColorToRgb(number, color);
             const std::string name = "DXF color " + colorText;
-            if (materials.size() <= static_cast<size_t>(currentLayer))
-                materials.resize(static_cast<size_t>(currentLayer) + 1);
-            const int32_t j = indexOfMaterialName(materials, name);
+            const int32_t j = materials.find(name);
             if (j >= 0) {
-                materials[static_cast<size_t>(currentLayer)] = materials[static_cast<size_t>(j)];
+                const std::string found = materials.entry(j);
+                materials.set(currentLayer, found);
             } else {
                 const std::string unique = importedMemberName(scene, name);
                 auto* material = new MaterialX(&scene, unique.c_str());
                 material->setDiffuse(color);
-                materials[static_cast<size_t>(currentLayer)] = unique;
+                materials.set(currentLayer, unique);
             }
         }
         // Every other code, 999 comments included, only had its value line read.
@@ -420,7 +473,9 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
         if (section >= 0 && static_cast<size_t>(section) < byLayer.size())
             byLayer[static_cast<size_t>(section)].push_back(i);
     }
+    PolygonCopier copier(work);
     for (size_t l = 0; l < layers.size(); ++l) {
+        if (byLayer[l].empty()) continue; // a layer named by a face that then took another
         const std::string name = importedMemberName(scene, layers[l]);
         auto* object = new ObjectP(&scene, name.c_str());
         object->setOrigName(layers[l].c_str());
@@ -428,9 +483,10 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
         object->setFileName(path ? path : "");
         created.push(object);
         PolyMesh scratch;
-        copyPolygons(work, byLayer[l], scratch);
+        copier.copy(byLayer[l], scratch);
         weldMeshHashed(scratch, object->mesh(), kWeldTolerance);
-        if (l < materials.size() && !materials[l].empty()) object->setMaterial(0, materials[l].c_str());
+        const int32_t li = static_cast<int32_t>(l);
+        if (li < materials.size() && !materials.entry(li).empty()) object->setMaterial(0, materials.entry(li).c_str());
         PolyMesh& mesh = object->mesh();
         if (mesh.polygonCount() == 0 || mesh.vertexCount() == 0) {
             created.pop();

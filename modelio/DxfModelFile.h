@@ -18,8 +18,10 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -52,6 +54,25 @@ int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, cons
 // name followed by "." and a number (the unique variant made on a second import). Scanning stops at the first empty
 // entry; -1 when nothing matches.
 int32_t indexOfMaterialName(const std::vector<std::string>& table, std::string_view name);
+
+// The reader's table of material names by layer, answering indexOfMaterialName's question without scanning: a file of
+// many coloured layers asks it once per colour code.
+class DxfMaterialTable {
+public:
+    int32_t size() const { return static_cast<int32_t>(entries_.size()); }
+    const std::string& entry(int32_t i) const { return entries_[static_cast<size_t>(i)]; }
+    // Grows the table with empty entries to hold index i, then stores the name there.
+    void set(int32_t i, const std::string& name);
+    // What indexOfMaterialName gives for the same entries.
+    int32_t find(std::string_view name) const;
+
+private:
+    void index(int32_t i, bool add);
+
+    std::vector<std::string> entries_;
+    std::unordered_map<std::string, std::set<int32_t>> byKey_;
+    std::set<int32_t> empty_;
+};
 
 // 0 when the file was read; -1 when it cannot be opened, a face has not exactly twelve coordinate codes, or the
 // ENTITIES section never ends. New objects are appended to created in layer order.

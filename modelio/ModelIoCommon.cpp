@@ -160,45 +160,54 @@ CurrentFrameGuard::~CurrentFrameGuard() {
     setCurrentFrame(frame_);
 }
 
-void copyPolygons(const MeshSink& src, const std::vector<int32_t>& polygons, MeshSink& dst) {
-    const int32_t nV = src.vertexCount(), nT = src.uvCount(), nN = src.normalCount();
-    std::vector<int32_t> vertexMap(static_cast<size_t>(std::max(nV, 0)), -1);
-    std::vector<int32_t> uvMap(static_cast<size_t>(std::max(nT, 0)), -1);
-    std::vector<int32_t> normalMap(static_cast<size_t>(std::max(nN, 0)), -1);
-    std::vector<int32_t> v, t, n;
-    auto inRange = [](const std::vector<int32_t>& list, int32_t count) {
-        return std::all_of(list.begin(), list.end(), [count](int32_t i) { return i >= 0 && i < count; });
+PolygonCopier::PolygonCopier(const MeshSink& src)
+    : src_(src), vertexMap_(static_cast<size_t>(std::max(src.vertexCount(), 0)), -1),
+      uvMap_(static_cast<size_t>(std::max(src.uvCount(), 0)), -1),
+      normalMap_(static_cast<size_t>(std::max(src.normalCount(), 0)), -1) {}
+
+bool PolygonCopier::read(int32_t i) {
+    int32_t section = 0, cv = 0, ct = 0, cn = 0;
+    src_.getPolygon(i, &kind_, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
+    v_.resize(static_cast<size_t>(std::max(cv, 0)));
+    t_.resize(static_cast<size_t>(std::max(ct, 0)));
+    n_.resize(static_cast<size_t>(std::max(cn, 0)));
+    src_.getPolygon(i, &kind_, &section, &cv, v_.data(), &ct, t_.data(), &cn, n_.data());
+    auto inRange = [](const std::vector<int32_t>& list, size_t count) {
+        return std::all_of(list.begin(), list.end(),
+                           [count](int32_t k) { return k >= 0 && static_cast<size_t>(k) < count; });
     };
-    auto read = [&](int32_t i, int32_t& kind) {
-        int32_t section = 0, cv = 0, ct = 0, cn = 0;
-        src.getPolygon(i, &kind, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
-        v.resize(static_cast<size_t>(std::max(cv, 0)));
-        t.resize(static_cast<size_t>(std::max(ct, 0)));
-        n.resize(static_cast<size_t>(std::max(cn, 0)));
-        src.getPolygon(i, &kind, &section, &cv, v.data(), &ct, t.data(), &cn, n.data());
-        return inRange(v, nV) && inRange(t, nT) && inRange(n, nN);
+    // A polygon naming an element the source does not have is left out: there is nothing to copy for it.
+    return inRange(v_, vertexMap_.size()) && inRange(t_, uvMap_.size()) && inRange(n_, normalMap_.size());
+}
+
+void PolygonCopier::copy(const std::vector<int32_t>& polygons, MeshSink& dst) {
+    auto take = [](std::vector<int32_t>& map, std::vector<int32_t>& touched, int32_t k, auto add) {
+        int32_t& slot = map[static_cast<size_t>(k)];
+        if (slot < 0) {
+            slot = add(k);
+            touched.push_back(k);
+        }
     };
-    // The elements in the order of their first use, over all listed polygons, then the polygons: the same layout
-    // the section copy gives.
-    int32_t kind = 0;
+    // The elements in the order of their first use over all listed polygons, then the polygons.
     for (int32_t i : polygons) {
-        if (!read(i, kind)) continue;
-        for (int32_t k : v)
-            if (vertexMap[static_cast<size_t>(k)] < 0)
-                vertexMap[static_cast<size_t>(k)] = dst.addVertex(src.getVertex(k));
-        for (int32_t k : t)
-            if (uvMap[static_cast<size_t>(k)] < 0) uvMap[static_cast<size_t>(k)] = dst.addUV(src.getUV(k));
-        for (int32_t k : n)
-            if (normalMap[static_cast<size_t>(k)] < 0)
-                normalMap[static_cast<size_t>(k)] = dst.addNormal(src.getNormal(k));
+        if (!read(i)) continue;
+        for (int32_t k : v_)
+            take(vertexMap_, touchedV_, k, [&](int32_t e) { return dst.addVertex(src_.getVertex(e)); });
+        for (int32_t k : t_) take(uvMap_, touchedT_, k, [&](int32_t e) { return dst.addUV(src_.getUV(e)); });
+        for (int32_t k : n_)
+            take(normalMap_, touchedN_, k, [&](int32_t e) { return dst.addNormal(src_.getNormal(e)); });
     }
     for (int32_t i : polygons) {
-        if (!read(i, kind)) continue;
-        for (int32_t& k : v) k = vertexMap[static_cast<size_t>(k)];
-        for (int32_t& k : t) k = uvMap[static_cast<size_t>(k)];
-        for (int32_t& k : n) k = normalMap[static_cast<size_t>(k)];
-        dst.addPolygon(kind, 0, static_cast<int32_t>(v.size()), v.data(), static_cast<int32_t>(t.size()), t.data(),
-                       static_cast<int32_t>(n.size()), n.data());
+        if (!read(i)) continue;
+        for (int32_t& k : v_) k = vertexMap_[static_cast<size_t>(k)];
+        for (int32_t& k : t_) k = uvMap_[static_cast<size_t>(k)];
+        for (int32_t& k : n_) k = normalMap_[static_cast<size_t>(k)];
+        dst.addPolygon(kind_, 0, static_cast<int32_t>(v_.size()), v_.data(), static_cast<int32_t>(t_.size()), t_.data(),
+                       static_cast<int32_t>(n_.size()), n_.data());
+    }
+    for (auto [map, touched] : {std::pair{&vertexMap_, &touchedV_}, {&uvMap_, &touchedT_}, {&normalMap_, &touchedN_}}) {
+        for (int32_t k : *touched) (*map)[static_cast<size_t>(k)] = -1;
+        touched->clear();
     }
 }
 

@@ -107,11 +107,24 @@ private:
     int32_t frame_;
 };
 
-// Copies the polygons of src whose indices are listed, with the vertices, texture vertices and normals they use,
-// each once in the order of first use; the copies get section 0. The same copy as copyMesh for one section, for a
-// reader that has already sorted its polygons by group: one pass over the listed polygons, not over the whole mesh
-// once per group.
-void copyPolygons(const MeshSink& src, const std::vector<int32_t>& polygons, MeshSink& dst);
+// Copies listed polygons of one mesh, with the vertices, texture vertices and normals they use, each once in the
+// order of first use; the copies get section 0. The same copy as copyMesh for one section, for a reader that has
+// already sorted its polygons by group: each copy walks only its own polygons, and the renumbering tables are made
+// once and reset entry by entry, so a file of many small groups costs no more than one of a single group.
+class PolygonCopier {
+public:
+    explicit PolygonCopier(const MeshSink& src);
+    void copy(const std::vector<int32_t>& polygons, MeshSink& dst);
+
+private:
+    bool read(int32_t i);
+
+    const MeshSink& src_;
+    std::vector<int32_t> vertexMap_, uvMap_, normalMap_;
+    std::vector<int32_t> touchedV_, touchedT_, touchedN_;
+    std::vector<int32_t> v_, t_, n_;
+    int32_t kind_ = 0;
+};
 
 // The name a reader gives a new object or material: cut to the scene's name limit, and made unique when the scene's
 // name table already holds it (".1", ".2", ...).

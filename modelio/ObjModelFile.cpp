@@ -355,6 +355,7 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
     }
 
     SceneInterface& scene = *root->owner();
+    PolygonCopier copier(work);
     for (size_t g = 0; g < groups.size(); ++g) {
         if (byGroup[g].empty()) continue; // nothing would survive the copy
         const std::string name = importedMemberName(scene, groups[g]);
@@ -363,7 +364,7 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
         object->setFileName(path ? path : "");
         if (fileHasNormals) object->setHardShadingAngle(-1.0, true);
         created.push(object);
-        copyPolygons(work, byGroup[g], object->mesh());
+        copier.copy(byGroup[g], object->mesh());
         if (object->mesh().polygonCount() == 0 || object->mesh().vertexCount() == 0) {
             created.pop();
             delete object;

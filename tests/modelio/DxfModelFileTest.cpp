@@ -287,6 +287,35 @@ TEST_F(DxfModelFile, MaterialNamesMatchOnlyTheirOwnUniqueVariants) {
     EXPECT_EQ(indexOfMaterialName({}, "DXF color 5"), -1);
 }
 
+TEST_F(DxfModelFile, IndexedMaterialTableAnswersAsTheScan) {
+    // Random layers set to random names, empty entries and overwrites included, asked after every step.
+    const std::vector<std::string> names = {"",
+                                            "DXF color 5",
+                                            "DXF color 5.1",
+                                            "DXF color 5.2",
+                                            "DXF color 55",
+                                            "DXF color 3",
+                                            "DXF color 3.x",
+                                            "DXF color 1.",
+                                            "DXF color 1"};
+    DxfMaterialTable table;
+    std::vector<std::string> plain;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int32_t step = 0; step < 3000; ++step) {
+        const int32_t at = static_cast<int32_t>(next(12));
+        const std::string& name = names[next(static_cast<uint32_t>(names.size()))];
+        table.set(at, name);
+        if (plain.size() <= static_cast<size_t>(at)) plain.resize(static_cast<size_t>(at) + 1);
+        plain[static_cast<size_t>(at)] = name;
+        for (const std::string& asked : names)
+            ASSERT_EQ(table.find(asked), indexOfMaterialName(plain, asked)) << "step " << step << " " << asked;
+    }
+}
+
 TEST_F(DxfModelFile, FacesAndColoursFollowTheLayerGivenLast) {
     // A face before any layer code joins the first layer; a colour before its face's layer code is the previous
     // layer's; the last colour given on a layer wins.

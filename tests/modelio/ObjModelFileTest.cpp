@@ -413,6 +413,20 @@ TEST_F(ObjModelFile, PivotAtTheBoxCentreWithVerticesUnmoved) {
     EXPECT_NEAR(world.z, 8, 1e-9);
 }
 
+TEST_F(ObjModelFile, ManySmallGroups) {
+    // Every group copies only its own polygons: thousands of groups over a large vertex list stay quick.
+    std::string text;
+    const int32_t groups = 2000;
+    for (int32_t i = 0; i < 3 * groups; ++i) text += "v " + std::to_string(i) + " 0 " + std::to_string(i % 7) + "\n";
+    for (int32_t g = 0; g < groups; ++g)
+        text += "g part" + std::to_string(g) + "\nf " + std::to_string(3 * g + 1) + " " + std::to_string(3 * g + 2) +
+                " " + std::to_string(3 * g + 3) + "\n";
+    ASSERT_EQ(importText(text), 0);
+    ASSERT_EQ(created.count(), groups);
+    EXPECT_EQ(createdObject(groups - 1)->mesh().vertexCount(), 3);
+    EXPECT_STREQ(createdObject(groups - 1)->name(), "part1999");
+}
+
 TEST_F(ObjModelFile, FilesThatCannotBeReadAreRefused) {
     EXPECT_EQ(importFile(dir.path("missing.obj")), -1);
     EXPECT_EQ(importFile(dir.path("")), -1); // a folder
