@@ -216,6 +216,17 @@ TEST_F(DxfModelFile, LayerCyclingObjectFrameByFrame) {
     EXPECT_EQ(count, 6u);
 }
 
+TEST_F(DxfModelFile, AnObjectThatBuildsNoMeshIsPassedOver) {
+    auto* empty = new ObjectX(&scene, "No Face");
+    auto* good = new ObjectP(&scene, "Good");
+    addCubeCorners(good->mesh());
+    addCubeFaces(good->mesh(), {0});
+    std::string path = dir.path("passed.dxf");
+    ASSERT_EQ(exportObjects({empty, good}, path), 0);
+    EXPECT_EQ(fileText(path).find("No_Face"), std::string::npos);
+    EXPECT_NE(fileText(path).find("Good-Sec_1"), std::string::npos);
+}
+
 TEST_F(DxfModelFile, FailuresLeaveNoFile) {
     auto* bare = new ObjectP(&scene, "Bare");
     addCubeCorners(bare->mesh());
@@ -349,6 +360,8 @@ TEST_F(DxfModelFile, OddInputs) {
         {"3DFACE with a trailing blank", entities("0\n3DFACE \n  8\nL\n" + face(nullptr, nullptr, kSquare).substr(9)),
          0, 0},
         {"faces without any layer", entities(face(nullptr, nullptr, kSquare)), 0, 0},
+        {"an empty layer value names layer 0",
+         entities("0\n3DFACE\n  8\n\n" + face(nullptr, nullptr, kSquare).substr(9)), 0, 1},
         {"empty file", "", 0, 0},
         {"face after the ENTITIES section",
          entities(face("L", nullptr, kSquare)) + "0\nSECTION\n2\nBLOCKS\n" + face("M", nullptr, kSquare) +

@@ -227,6 +227,16 @@ TEST_F(ObjModelFile, ABlockWithoutFacesFailsAndLeavesNoFile) {
     EXPECT_FALSE(fileExists(path));
 }
 
+TEST_F(ObjModelFile, AnObjectThatBuildsNoMeshIsPassedOver) {
+    auto* empty = new ObjectX(&scene, "No Face"); // neither face nor style: no mesh at all
+    ObjectP* good = objectP("Good");
+    addCubeCorners(good->mesh());
+    addCubeFaces(good->mesh(), {-1});
+    std::string path = dir.path("passed.obj");
+    ASSERT_EQ(exportObjects({empty, good}, path), 0);
+    EXPECT_EQ(linesStartingWith(fileText(path), "# Object"), std::vector<std::string>{"# Object 'Good'"});
+}
+
 TEST_F(ObjModelFile, AFileThatCannotBeCreatedIsReported) {
     ObjectP* good = objectP("Good");
     addCubeCorners(good->mesh());
@@ -383,6 +393,15 @@ TEST_F(ObjModelFile, ReferencesOutOfRangeAreReportedAndLeftOut) {
     ASSERT_EQ(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\ng lost\nf 5 6 7\nf 0 -9 4\n"), 0);
     EXPECT_EQ(created.count(), 0);
     EXPECT_EQ(scene.findObject("lost"), nullptr);
+}
+
+TEST_F(ObjModelFile, ShortAndOverlargeNumbers) {
+    ASSERT_EQ(importText("v 1e999 2\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\n"), 0);
+    EXPECT_EQ(diag, "OBJ Import: 1 numbers out of range read as 0 !\nOBJ import done.\n");
+    ASSERT_EQ(created.count(), 1);
+    const PolyMesh& m = createdObject(0)->mesh();
+    EXPECT_EQ(m.getVertex(0), Vector3(0, 2, 0));
+    EXPECT_EQ(m.getUV(0), Vector3(0.5, 0.25, 0));
 }
 
 TEST_F(ObjModelFile, NormalsComputedAtTheCreaseAngleWhenTheFileHasNone) {
