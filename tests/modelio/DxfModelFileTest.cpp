@@ -227,6 +227,25 @@ TEST_F(DxfModelFile, AnObjectThatBuildsNoMeshIsPassedOver) {
     EXPECT_NE(fileText(path).find("Good-Sec_1"), std::string::npos);
 }
 
+TEST_F(DxfModelFile, BakedCornersAreInWorldSpace) {
+    auto* o = new ObjectP(&scene, "Moved");
+    addCubeCorners(o->mesh());
+    addCubeFaces(o->mesh(), {0});
+    o->transform().setTranslate(Vector3(10, 20, 30));
+    struct Case {
+        bool bake;
+        const char* firstCorner;
+    } cases[] = {
+        {false, "10\r\n0.000000\r\n20\r\n-0.000000\r\n30\r\n0.000000\r\n"},
+        {true, "10\r\n10.000000\r\n20\r\n-30.000000\r\n30\r\n20.000000\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.path("moved.dxf");
+        ASSERT_EQ(exportObjects({o}, path, c.bake), 0);
+        EXPECT_NE(fileText(path).find(c.firstCorner), std::string::npos) << c.bake;
+    }
+}
+
 TEST_F(DxfModelFile, FailuresLeaveNoFile) {
     auto* bare = new ObjectP(&scene, "Bare");
     addCubeCorners(bare->mesh());
