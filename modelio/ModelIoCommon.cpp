@@ -1,0 +1,236 @@
+#include "modelio/ModelIoCommon.h"
+
+#include "scene/core/NumberText.h"
+#include "scene/core/Registry.h"
+#include "scene/doc/FrameValues.h"
+#include "scene/math/Box3.h"
+#include "scene/math/Matrix4.h"
+#include "scene/member/MappedObject.h"
+#include "scene/member/SceneInterface.h"
+#include "scene/object/ObjectP.h"
+#include "scene/profile/Profile.h"
+#include "shapes/object/ObjectX.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace qx {
+
+namespace {
+
+// The text-to-number conversions look at no more of a token than this; longer runs of digits change nothing that a
+// double can hold.
+constexpr size_t kLongestNumberText = 255;
+
+// The buffer is written out whenever it holds this much.
+constexpr size_t kWriteChunk = 1 << 16;
+
+// Only a regular file of that name is removed: a path that named a device (say /dev/null) or a link must never lose
+// its directory entry because a write to it failed.
+void removePartialFile(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)deleteFile(path.c_str());
+}
+
+} // namespace
+
+int32_t loadModelText(const char* path, std::string& out) {
+    out.clear();
+    if (path == nullptr) return -1;
+    DiskFile file(path);
+    if (file.openRead() != 0) return -1;
+    char chunk[65536];
+    for (;;) {
+        int32_t got = file.read(chunk, static_cast<int32_t>(sizeof chunk));
+        if (got <= 0) break;
+        out.append(chunk, static_cast<size_t>(got));
+    }
+    file.close();
+    return 0;
+}
+
+bool TextLines::next(std::string_view& line) {
+    const size_t n = text_.size();
+    while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
+    if (pos_ >= n) return false;
+    size_t start = pos_;
+    while (pos_ < n && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+    line = text_.substr(start, pos_ - start);
+    ++count_;
+    return true;
+}
+
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+    tokens.clear();
+    auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSeparator(line[i])) ++i;
+        size_t start = i;
+        while (i < line.size() && !isSeparator(line[i])) ++i;
+        if (i > start) tokens.push_back(line.substr(start, i - start));
+    }
+}
+
+double tokenToDouble(std::string_view token) {
+    double value = 0;
+    parseDouble(token.data(), std::min(token.size(), kLongestNumberText), value);
+    return value;
+}
+
+int32_t tokenToInt(std::string_view token) {
+    int32_t value = 0;
+    parseInt(token.data(), std::min(token.size(), kLongestNumberText), value);
+    return value;
+}
+
+ModelTextWriter::ModelTextWriter(const char* path) : path_(path ? path : ""), file_(path_.c_str()) {}
+
+ModelTextWriter::~ModelTextWriter() {
+    if (open_) discard();
+}
+
+int32_t ModelTextWriter::open() {
+    if (path_.empty() || file_.create() != 0) {
+        failed_ = true;
+        return -1;
+    }
+    open_ = true;
+    buffer_.reserve(kWriteChunk + 256);
+    return 0;
+}
+
+void ModelTextWriter::put(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kWriteChunk) flush();
+}
+
+void ModelTextWriter::putInt(int64_t value) {
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    put(std::string_view(text, static_cast<size_t>(n)));
+}
+
+void ModelTextWriter::putFixed(double value) {
+    char text[400];
+    int32_t n = formatFixed(text, static_cast<int32_t>(sizeof text), value, 6);
+    put(std::string_view(text, static_cast<size_t>(std::min<int32_t>(n, static_cast<int32_t>(sizeof text) - 1))));
+}
+
+void ModelTextWriter::flush() {
+    if (!open_ || buffer_.empty()) return;
+    const int32_t n = static_cast<int32_t>(buffer_.size());
+    if (!failed_ && file_.write(buffer_.data(), n) != n) failed_ = true;
+    buffer_.clear();
+}
+
+int32_t ModelTextWriter::finish() {
+    if (!open_) return -1;
+    flush();
+    file_.close();
+    open_ = false;
+    if (failed_) {
+        removePartialFile(path_);
+        return -1;
+    }
+    return 0;
+}
+
+void ModelTextWriter::discard() {
+    if (!open_) return;
+    buffer_.clear();
+    file_.close();
+    open_ = false;
+    failed_ = true;
+    removePartialFile(path_);
+}
+
+bool isLayerCyclingObject(MappedObject* object) {
+    if (object == nullptr || std::strcmp(object->className(), "ObjectX") != 0) return false;
+    Profile* face = static_cast<ObjectX*>(object)->face();
+    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
+}
+
+CurrentFrameGuard::CurrentFrameGuard() : frame_(currentFrame()) {}
+
+CurrentFrameGuard::~CurrentFrameGuard() {
+    setCurrentFrame(frame_);
+}
+
+PolygonCopier::PolygonCopier(const MeshSink& src)
+    : src_(src), vertexMap_(static_cast<size_t>(std::max(src.vertexCount(), 0)), -1),
+      uvMap_(static_cast<size_t>(std::max(src.uvCount(), 0)), -1),
+      normalMap_(static_cast<size_t>(std::max(src.normalCount(), 0)), -1) {}
+
+bool PolygonCopier::read(int32_t i) {
+    int32_t section = 0, cv = 0, ct = 0, cn = 0;
+    src_.getPolygon(i, &kind_, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
+    v_.resize(static_cast<size_t>(std::max(cv, 0)));
+    t_.resize(static_cast<size_t>(std::max(ct, 0)));
+    n_.resize(static_cast<size_t>(std::max(cn, 0)));
+    src_.getPolygon(i, &kind_, &section, &cv, v_.data(), &ct, t_.data(), &cn, n_.data());
+    auto inRange = [](const std::vector<int32_t>& list, size_t count) {
+        return std::all_of(list.begin(), list.end(),
+                           [count](int32_t k) { return k >= 0 && static_cast<size_t>(k) < count; });
+    };
+    // A polygon naming an element the source does not have is left out: there is nothing to copy for it.
+    return inRange(v_, vertexMap_.size()) && inRange(t_, uvMap_.size()) && inRange(n_, normalMap_.size());
+}
+
+void PolygonCopier::copy(const std::vector<int32_t>& polygons, MeshSink& dst) {
+    auto take = [](std::vector<int32_t>& map, std::vector<int32_t>& touched, int32_t k, auto add) {
+        int32_t& slot = map[static_cast<size_t>(k)];
+        if (slot < 0) {
+            slot = add(k);
+            touched.push_back(k);
+        }
+    };
+    // The elements in the order of their first use over all listed polygons, then the polygons.
+    for (int32_t i : polygons) {
+        if (!read(i)) continue;
+        for (int32_t k : v_)
+            take(vertexMap_, touchedV_, k, [&](int32_t e) { return dst.addVertex(src_.getVertex(e)); });
+        for (int32_t k : t_) take(uvMap_, touchedT_, k, [&](int32_t e) { return dst.addUV(src_.getUV(e)); });
+        for (int32_t k : n_)
+            take(normalMap_, touchedN_, k, [&](int32_t e) { return dst.addNormal(src_.getNormal(e)); });
+    }
+    for (int32_t i : polygons) {
+        if (!read(i)) continue;
+        for (int32_t& k : v_) k = vertexMap_[static_cast<size_t>(k)];
+        for (int32_t& k : t_) k = uvMap_[static_cast<size_t>(k)];
+        for (int32_t& k : n_) k = normalMap_[static_cast<size_t>(k)];
+        dst.addPolygon(kind_, 0, static_cast<int32_t>(v_.size()), v_.data(), static_cast<int32_t>(t_.size()), t_.data(),
+                       static_cast<int32_t>(n_.size()), n_.data());
+    }
+    for (auto [map, touched] : {std::pair{&vertexMap_, &touchedV_}, {&uvMap_, &touchedT_}, {&normalMap_, &touchedN_}}) {
+        for (int32_t k : *touched) (*map)[static_cast<size_t>(k)] = -1;
+        touched->clear();
+    }
+}
+
+std::string importedMemberName(SceneInterface& scene, std::string_view name) {
+    char buffer[SceneInterface::kNameBufferSize] = {};
+    const size_t n = std::min(name.size(), sizeof buffer - 1);
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    if (scene.nameRegistry().contains(buffer)) scene.uniqueName(buffer);
+    return buffer;
+}
+
+void finishImportedObject(ObjectP& object) {
+    // The mesh was filled in place: bounds and tangents are rebuilt from it.
+    object.addStateFlags(ObjectP::kBoundsStale);
+    object.updateMesh(1);
+    Box3 box = object.worldBoundsAt(1);
+    if (box.x.min > box.x.max) return; // an empty mesh has no centre to move to
+    Vector3 centre((box.x.min + box.x.max) * 0.5, (box.y.min + box.y.max) * 0.5, (box.z.min + box.z.max) * 0.5);
+    Transform& transform = object.transform();
+    Matrix4 matrix = transform.matrix();
+    transform.setOrigin(centre);
+    transform.setMatrix(matrix);
+}
+
+} // namespace qx

@@ -1,0 +1,137 @@
+// Helpers shared by the text model formats: the whole-file load and the line reader of the readers, the buffered
+// writer that never leaves a half-written file behind, number text, the objects a writer walks frame by frame, and
+// the steps every reader ends an imported object with.
+//
+//   std::string text;
+//   if (loadModelText(path, text) != 0) return -1;       // regular files only
+//   TextLines lines(text);
+//   std::string_view line;
+//   while (lines.next(line)) ...                          // lines without their breaks, blank lines skipped
+//
+//   ModelTextWriter out(path);
+//   if (out.open() != 0) return -1;
+//   out.put("v "); out.putFixed(1.5); out.put(lineEnd);
+//   if (failed) { out.discard(); return -1; }             // the file is removed
+//   return out.finish();                                   // -1, file removed, when any write failed
+#pragma once
+
+#include "scene/core/PtrArray.h"
+#include "scene/io/DiskFile.h"
+#include "scene/mesh/MeshSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+class MappedObject;
+class ObjectP;
+class SceneInterface;
+class TransformNode;
+
+// Reads the whole of a regular file: 0, or -1 when it cannot be opened or read.
+int32_t loadModelText(const char* path, std::string& out);
+
+// Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
+// line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
+// vanish. Unlike a fixed line buffer, a line is never cut: a long face or value stays whole.
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : text_(text) {}
+    // The next non-empty line; false at the end of the text.
+    bool next(std::string_view& line);
+    // Lines handed out so far.
+    int64_t count() const { return count_; }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    int64_t count_ = 0;
+};
+
+// Cuts a line into tokens at spaces, tabs and line feeds.
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
+
+// atof and atoi of a token as the C library reads them in the "C" locale: leading blanks skipped, reading stops at
+// the first character that does not fit, no number gives 0; at most the first 255 characters are looked at.
+double tokenToDouble(std::string_view token);
+int32_t tokenToInt(std::string_view token);
+
+// A text file written through one buffer. Every failure (create, write, close) is remembered; a writer that fails
+// or is discarded removes its file, so a caller never finds a partial model where it asked for a whole one.
+class ModelTextWriter {
+public:
+    explicit ModelTextWriter(const char* path);
+    ~ModelTextWriter();
+    ModelTextWriter(const ModelTextWriter&) = delete;
+    ModelTextWriter& operator=(const ModelTextWriter&) = delete;
+
+    // Creates or empties the file: 0, or -1.
+    int32_t open();
+    void put(std::string_view text);
+    void putInt(int64_t value);
+    // "%lf": fixed point with six decimals, whatever the process locale.
+    void putFixed(double value);
+    // Flushes and closes: 0, or -1 (the file removed) when anything failed.
+    int32_t finish();
+    // Closes and removes the file.
+    void discard();
+
+    bool failed() const { return failed_; }
+
+private:
+    void flush();
+
+    std::string path_;
+    DiskFile file_;
+    std::string buffer_;
+    bool open_ = false;
+    bool failed_ = false;
+};
+
+// An object that a writer exports once per frame: an ObjectX whose face profile cycles through layers.
+bool isLayerCyclingObject(MappedObject* object);
+
+// The frame a writer changed while walking a layer-cycling object, set back when the guard goes, on every way out.
+class CurrentFrameGuard {
+public:
+    CurrentFrameGuard();
+    ~CurrentFrameGuard();
+    CurrentFrameGuard(const CurrentFrameGuard&) = delete;
+    CurrentFrameGuard& operator=(const CurrentFrameGuard&) = delete;
+
+private:
+    int32_t frame_;
+};
+
+// Copies listed polygons of one mesh, with the vertices, texture vertices and normals they use, each once in the
+// order of first use; the copies get section 0. The same copy as copyMesh for one section, for a reader that has
+// already sorted its polygons by group: each copy walks only its own polygons, and the renumbering tables are made
+// once and reset entry by entry, so a file of many small groups costs no more than one of a single group.
+class PolygonCopier {
+public:
+    explicit PolygonCopier(const MeshSink& src);
+    void copy(const std::vector<int32_t>& polygons, MeshSink& dst);
+
+private:
+    bool read(int32_t i);
+
+    const MeshSink& src_;
+    std::vector<int32_t> vertexMap_, uvMap_, normalMap_;
+    std::vector<int32_t> touchedV_, touchedT_, touchedN_;
+    std::vector<int32_t> v_, t_, n_;
+    int32_t kind_ = 0;
+};
+
+// The name a reader gives a new object or material: cut to the scene's name limit, and made unique when the scene's
+// name table already holds it (".1", ".2", ...).
+std::string importedMemberName(SceneInterface& scene, std::string_view name);
+
+// The last steps of every import: the mesh's bounds and caches rebuilt, and the pivot moved to the centre of the
+// object's world box without moving the object (its matrix kept, its components derived anew around the pivot).
+void finishImportedObject(ObjectP& object);
+
+} // namespace qx

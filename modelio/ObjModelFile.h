@@ -1,0 +1,49 @@
+// Wavefront OBJ model files: the export of scene objects into one file and the import of a file's groups as
+// imported objects.
+//
+//   PtrArray list;  list.push(objectA);  list.push(objectB);
+//   if (write_obj(path, list, 1, bake, "\r\n") != 0) ...   // no file is left behind on failure
+//
+//   PtrArray created;
+//   if (read_obj(path, scene.rootGroup(), created) != 0) ...  // -1: the file cannot be opened
+//
+// The writer puts a commented block per object (per frame for a layer-cycling object) with every vertex, texture
+// vertex and normal, then one group per material section that holds faces, with global 1-based indices. The reader
+// takes vertices, texture vertices, normals, faces, lines, points and groups; every reference is checked, relative
+// (negative) references count back from what was read, and each group becomes one ObjectP under root.
+#pragma once
+
+#include "scene/core/PtrArray.h"
+#include "scene/math/Matrix4.h"
+#include "scene/mesh/MeshSink.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace qx {
+
+class ModelTextWriter;
+class TransformNode;
+
+// 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
+// diagnostic says which, and the file is removed). best: 1 for the best-quality meshes, 0 for draft; bake: vertices
+// and normals in world space; lineEnd ends every line.
+int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEnd);
+
+// The "v", "vt" and "vn" lines of one mesh.
+void WriteObjVertices(ModelTextWriter& file, const MeshSink& mesh, bool bake, Matrix4 worldMatrix,
+                      std::string_view lineEnd);
+
+// The group header and element lines of one section (-1: every polygon of the mesh).
+void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section, std::string_view name,
+                   int64_t vertexBase, int64_t uvBase, int64_t normalBase, std::string_view lineEnd);
+
+// Every space of text becomes "_", in place.
+void spacesToUnderscores(char* text);
+
+// 0 when the file was read, -1 when it cannot be opened. New objects are appended to created in group order.
+int32_t read_obj(const char* path, TransformNode* root, PtrArray& created);
+// The same over text already in memory; path is only stored as the objects' file name.
+int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+
+} // namespace qx

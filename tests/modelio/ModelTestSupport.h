@@ -1,0 +1,170 @@
+// What the model-file tests share: a scratch folder, file text, small imported objects, a layer-cycling extruded
+// object, and the counts an independent reader (assimp's command-line tool) finds in a file.
+#pragma once
+
+#include "scene/core/PtrArray.h"
+#include "scene/doc/SceneX.h"
+#include "scene/math/Box2.h"
+#include "scene/mesh/PolyMesh.h"
+#include "scene/mesh/PolyMesh2.h"
+#include "scene/object/ObjectP.h"
+#include "scene/profile/Profile.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/loops/OutlineNormals.h"
+#include "shapes/object/ObjectX.h"
+#include "tests/shapes/build/BuildFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace qx::test {
+
+inline std::string modelData(const char* relative) {
+    return std::string(QX_TEST_DATA) + "/modelio/" + relative;
+}
+
+// A folder of its own per test object, removed with what it holds.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char pattern[] = "/tmp/qx-modelio-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        dir_ = made ? made : "/tmp";
+    }
+    ~ScratchDir() {
+        std::string command = "rm -rf '" + dir_ + "'";
+        if (dir_ != "/tmp") (void)std::system(command.c_str());
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline bool fileExists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// Adds one polygon of the given corners to mesh, with texture and normal indices equal to the vertex indices when
+// asked (the caller adds as many texture vertices and normals as vertices).
+inline void addPolygon(PolyMesh& mesh, int32_t section, std::vector<int32_t> v, bool uv = false, bool normals = false,
+                       int32_t kind = kPolygonFace) {
+    const int32_t n = static_cast<int32_t>(v.size());
+    mesh.addPolygon(kind, section, n, v.data(), uv ? n : 0, v.data(), normals ? n : 0, v.data());
+}
+
+// A unit cube's eight corners with a texture vertex and an up normal each.
+inline void addCubeCorners(PolyMesh& mesh, double size = 1.0) {
+    for (int32_t i = 0; i < 8; ++i) {
+        mesh.addVertex(Vector3((i & 1) * size, ((i >> 1) & 1) * size, ((i >> 2) & 1) * size));
+        mesh.addUV(Vector3(i & 1, (i >> 1) & 1, 0));
+        mesh.addNormal(Vector3(0, 1, 0));
+    }
+}
+
+// The six faces of the cube, counter-clockwise seen from outside, in the given sections.
+inline void addCubeFaces(PolyMesh& mesh, std::vector<int32_t> sections, bool uv = true, bool normals = true) {
+    const std::vector<std::vector<int32_t>> faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (size_t f = 0; f < faces.size(); ++f) addPolygon(mesh, sections[f % sections.size()], faces[f], uv, normals);
+}
+
+// A face profile of one fixed outline whose class name is the layer-cycling profile's, standing in for it.
+class CycleFace : public Profile {
+public:
+    CycleFace(SceneInterface* owner, const char* name, const char* cls = "ProfileM") : Profile(owner, name), cls_(cls) {
+        Array<Point2> pts = square(0, 0, 1);
+        Array<Point2> n(0, 10);
+        computeLoopNormals(pts, n);
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < pts.count(); ++i) {
+            v.push_back(outline.addVertex(pts[i]));
+            outline.addNormal(n[i]);
+        }
+        outline.addPolygon(0, 0, pts.count(), v.data(), 0, nullptr, pts.count(), v.data());
+    }
+    Registry& keywordTable() override {
+        static Registry t;
+        return t;
+    }
+    const char* className() const override { return cls_; }
+    void markChanged() override {}
+    uint32_t stamp() override { return 1; }
+    void touch() override {}
+    InputProfile2* sourceCurves() override { return &curves; }
+    const PolyMesh2* getOutlines(double, double, uint32_t* stampOut) override {
+        if (stampOut != nullptr) *stampOut = 1;
+        return &outline;
+    }
+    Box2 bounds() override { return Box2(); }
+
+    InputProfile2 curves;
+    PolyMesh2 outline;
+
+private:
+    const char* cls_;
+};
+
+// A straight extrusion of a unit square whose face profile counts as layer cycling.
+struct CyclingObject {
+    CyclingObject(SceneX& scene, const char* name) {
+        new CycleFace(&scene, "cycle face");
+        auto* edge = new CycleFace(&scene, "cycle edge", "ProfileI");
+        straightProfile(edge->curves);
+        auto* style = new ObjectXStyle(&scene, "cycle style", 15);
+        style->setPerimProfile("cycle edge");
+        style->setDepth(1);
+        object = new ObjectX(&scene, name);
+        object->setFace("cycle face");
+        object->setStyle("cycle style");
+    }
+    ObjectX* object = nullptr;
+};
+
+struct AssimpCounts {
+    bool ran = false;
+    int64_t meshes = -1, vertices = -1, faces = -1;
+};
+
+// What "assimp info" reports for the file; ran is false when the tool is missing or fails.
+inline AssimpCounts assimpInfo(const std::string& path) {
+    AssimpCounts c;
+    if (std::system("command -v assimp >/dev/null 2>&1") != 0) return c;
+    std::string command = "assimp info '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return c;
+    char line[512];
+    bool meshesSeen = false;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        long long v = 0;
+        if (!meshesSeen && std::sscanf(line, "Meshes: %lld", &v) == 1) {
+            c.meshes = v;
+            meshesSeen = true;
+        } else if (std::sscanf(line, "Vertices: %lld", &v) == 1) {
+            c.vertices = v;
+        } else if (std::sscanf(line, "Faces: %lld", &v) == 1) {
+            c.faces = v;
+        }
+    }
+    c.ran = pclose(pipe) == 0 && c.faces >= 0;
+    return c;
+}
+
+} // namespace qx::test
