@@ -258,17 +258,7 @@ void writeOut(Device& device) {
     }
 }
 
-// A memory device keeps its memory up to date whenever drawing on it ends.
-void flushCurrentMemoryDevice() {
-    State& s = state();
-    if (s.currentContext != nullptr && s.currentDevice != nullptr && s.currentDevice->kind == DeviceKind::kMemory) {
-        glFinish();
-        writeOut(*s.currentDevice);
-    }
-}
-
 void releaseCurrent() {
-    flushCurrentMemoryDevice();
     State& s = state();
     if (s.currentContext != nullptr) {
         driver().fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -484,7 +474,6 @@ BOOL wglMakeCurrent(HDC device, HGLRC context) {
     }
     if (device == nullptr || device->pixelFormat != context->pixelFormat) return 0;
     if (s.currentContext == context && s.currentDevice == device) return 1;
-    flushCurrentMemoryDevice();
     if (!eglMakeCurrent(driver().display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->egl)) {
         s.currentContext = nullptr;
         s.currentDevice = nullptr;

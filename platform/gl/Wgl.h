@@ -1,8 +1,9 @@
 // Wgl: the part of the Windows OpenGL binding that the renderer calls (pixel formats on window and memory devices,
 // contexts, the current context, buffer swaps and the pbuffer extension entry points fetched by name), standing on
 // Mesa's EGL with the surfaceless platform. Every device draws into a framebuffer object of its own size; what is
-// drawn reaches the device's pixel memory (the window's framebuffer or the DIB section) when the swap, a switch of
-// the current context or finishDrawing() says it would be there.
+// drawn reaches the device's pixel memory (the window's framebuffer or the DIB section) at the swap or at
+// finishDrawing(), where the drawing would be there on Windows; what the caller writes into the memory afterwards
+// stays until the next of these.
 //
 //   HDC dc = createMemoryDevice(memory);                 // memory: the DIB section's pixels, bottom row first
 //   PIXELFORMATDESCRIPTOR pfd = {...};                   // draw to bitmap, support OpenGL, 32 bits, depth 24
