@@ -2,6 +2,7 @@
 #include "render/gl/GLLightTable.h"
 #include "render/gl/GLMeshCache.h"
 #include "render/gl/GLSceneDrawing.h"
+#include "scene/platform/WaitCursor.h"
 #include "tests/render/gl/GLTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,55 @@ TEST(SpotExponent, GivesNineTenthsAtTheMiddleOfTheCone) {
         {0, 0, 0},     // no cone: ln 1 = 0
     };
     for (const Case& c : cases) EXPECT_NEAR(spotExponent(c.inner, c.outer), c.exponent, 1e-3) << c.inner;
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+int32_t pollsSeen = 0;
+bool abortOnSecondPoll() { return ++pollsSeen >= 2; }
+
+// With a wait cursor the poll is asked before each object; a stop ends the drawing before the next object.
+TEST_F(GLFixture, AbortBeforeAnObjectEndsTheDrawing) {
+    BitmapTarget target(8, 8);
+    auto scene = test::cubeScene();
+    auto* second = new ObjectP(scene.get(), "second");
+    test::addCube(second->mesh(), 5);
+    pollsSeen = 0;
+    setGLAbortPoll(&abortOnSecondPoll);
+    WaitCursor cursor(false);
+    EXPECT_EQ(drawScene(*scene, litState(), &cursor, nullptr), kDrawAborted);
+    EXPECT_EQ(pollsSeen, 2);
+    EXPECT_NE(scene->findObject("cube")->glMeshCache(), nullptr);
+    EXPECT_EQ(second->glMeshCache(), nullptr) << "not drawn";
+    pollsSeen = 0;
+    EXPECT_EQ(drawScene(*scene, litState(), nullptr, nullptr), kDrawn) << "no poll without a wait cursor";
+    EXPECT_EQ(pollsSeen, 0);
+    setGLAbortPoll(nullptr);
+}
+
+// The jitter moves the picture by that many pixels of the viewport the state names.
+TEST_F(GLFixture, JitterShiftsThePictureByWholePixels) {
+    auto scene = test::cubeScene();
+    auto columnOfEdge = [&](double jitterX) {
+        BitmapTarget target(64, 64);
+        GLDrawState state = litState();
+        state.jitterX = jitterX;
+        drawScene(*scene, state, nullptr, nullptr);
+        for (int32_t x = 0; x < 64; ++x) {
+            uint8_t rgb[3] = {};
+            target.readRGB(x, 32, rgb);
+            if (rgb[1] < 150) return x; // the first column of the cube
+        }
+        return -1;
+    };
+    const int32_t still = columnOfEdge(0);
+    ASSERT_GT(still, 0);
+    EXPECT_EQ(columnOfEdge(2), still - 2);
+    EXPECT_EQ(columnOfEdge(-3), still + 3);
 }
 
 } // namespace
