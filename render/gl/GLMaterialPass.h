@@ -1,7 +1,10 @@
-// GLMaterialPass: the lit faces of an object's vertex arrays with the fixed-function material of each section.
+// GLMaterialPass: the lit faces of an object's vertex arrays with the material of each section: colours into
+// OpenGL's material parameters, colour maps as 2-D textures, reflection maps sphere-mapped in an extra pass, and,
+// with advanced lighting, the textured spot lights added pass by pass.
 //
-//   applyGLMaterial(material, ambientSum);                         // front and back
-//   drawMaterialPass(cache, object, ambientSum, state);            // every face, material by material
+//   bool reflect = glLightTable().spotCount == 0 ? drawMaterialPass(cache, object, ambient, state)
+//                                                : drawSpotPasses(cache, object, ambient, state);
+//   if (reflect) drawReflectionPass(cache, object, state);
 //
 // The vertex arrays must already be handed to OpenGL (glInterleavedArrays).
 #pragma once
@@ -14,6 +17,20 @@ namespace qx {
 
 class MaterialX;
 
+// What the per-material steps of one drawing share.
+struct MaterialPassContext {
+    bool needsReflection = false;
+    bool needsColorModulate = false;
+    const GLDrawState* state = nullptr;
+    const ColorRGBA* ambient = nullptr;
+};
+
+// Answers whether the sections up to the next change of material are drawn.
+using PerMaterial = bool (*)(MappedObject& object, MaterialX* material, MaterialPassContext& context);
+
+// A material whose component flags hold this bit draws without its maps.
+constexpr int32_t kMaterialMapsOff = 0x200;
+
 // Ambient from the material (or its diffuse colour) times the scene's ambient sum; diffuse; a white highlight of
 // the material's strength and exponent. Null ambient: no ambient light in the scene.
 void applyGLMaterial(const MaterialX* material, const ColorRGBA* ambient);
@@ -21,11 +38,25 @@ void applyGLMaterial(const MaterialX* material, const ColorRGBA* ambient);
 // The material of a section: the object's material of that slot, else the scene's "defaultMtl".
 MaterialX* sectionMaterial(MappedObject& object, int32_t slot);
 
-// Draws the sections of the kind (faces: 0) with their primitive, setting the material whenever the slot changes.
-void drawSections(MappedObject& object, const GLMeshCache& cache, int32_t kind, const ColorRGBA* ambient);
+bool colorMapTest(const MaterialX* material, const GLDrawState& state);
+bool reflectionMapTest(const MaterialX* material, const GLDrawState& state);
+// Whether a later pass will add to the faces: textured spots, or a reflection map.
+bool secondPassTest(const MaterialX* material, const GLDrawState& state);
+// Binds the colour map and answers true; otherwise texturing goes off, or to plain white for later passes.
+bool bindMaterialTexture(const MaterialX* material, const GLDrawState& state);
 
-// The single lit pass. Answers whether a reflection pass is due (never, while textures are not drawn).
+// Walks the sections (with facesOnly only those of the kind) and hands each drawn one to OpenGL with its primitive;
+// perMaterial decides at every change of material.
+void drawSections(MappedObject& object, const GLMeshCache& cache, bool facesOnly, int32_t kind,
+                  MaterialPassContext& context, PerMaterial perMaterial);
+
+// The single lit pass; answers whether a reflection pass is due.
 bool drawMaterialPass(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient,
                       const GLDrawState& state);
+// The passes used while textured spots exist: the plain lights, each spot's projected cone, then the colour maps
+// multiplied in. Answers whether a reflection pass is due.
+bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient,
+                    const GLDrawState& state);
+void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GLDrawState& state);
 
 } // namespace qx

@@ -3,6 +3,7 @@
 #include "render/gl/GLLightTable.h"
 #include "render/gl/GLMaterialPass.h"
 #include "render/gl/GLMeshCache.h"
+#include "render/gl/GLTextureCache.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/Diagnostics.h"
@@ -31,6 +32,8 @@ constexpr double kMaxSpotExponent = 128.0;
 constexpr double kMaxSpotOuter = 89.0;
 // Cutoff of the spots whose cone a texture draws: the texture, not OpenGL, shapes the cone.
 constexpr GLfloat kTexturedSpotCutoff = 89.5f;
+// The side of the largest cone texture, whose border the cone ends inside.
+constexpr int32_t kSpotTextureSize = 128;
 
 void setColor(const ColorRGBA& c) { glColor4f(c.r, c.g, c.b, c.a); }
 
@@ -166,17 +169,25 @@ void setupGLLight(LightX& light, const GLDrawState& state) {
     const int32_t n = table.lightCount;
     const GLenum id = GL_LIGHT0 + n;
     const GLfloat position[4] = {0, 0, 1, light.type() == LightX::kDirectional ? 0.0f : 1.0f};
+    bool textured = false;
+    double outerForTexture = 0;
     glLightfv(id, GL_POSITION, position);
     if (light.type() == LightX::kSpot) {
         const GLfloat direction[3] = {0, 0, -1};
         glLightfv(id, GL_SPOT_DIRECTION, direction);
         double inner = 0, outer = 0;
         light.angles(inner, outer);
-        // Textured spot cones need the cone textures of the material passes, which are not drawn yet: with advanced
-        // lighting the spot is lit as a plain one.
-        (void)kTexturedSpotCutoff;
-        glLightf(id, GL_SPOT_EXPONENT, static_cast<GLfloat>(spotExponent(inner, outer)));
-        glLightf(id, GL_SPOT_CUTOFF, static_cast<GLfloat>(std::min(outer, kMaxSpotOuter) + 1.0));
+        outerForTexture = outer * Matrix4::kDegToRad;
+        if ((state.textureFlags & 4) != 0) {
+            // The cone is drawn by a projected texture; OpenGL's own cone only must not cut it.
+            prepareSpotTexture(n, inner * Matrix4::kDegToRad, outer * Matrix4::kDegToRad);
+            glLightf(id, GL_SPOT_CUTOFF, kTexturedSpotCutoff);
+            glLightf(id, GL_SPOT_EXPONENT, 0.0f);
+            textured = true;
+        } else {
+            glLightf(id, GL_SPOT_EXPONENT, static_cast<GLfloat>(spotExponent(inner, outer)));
+            glLightf(id, GL_SPOT_CUTOFF, static_cast<GLfloat>(std::min(outer, kMaxSpotOuter) + 1.0));
+        }
     } else {
         glLightf(id, GL_SPOT_CUTOFF, 180.0f);
     }
@@ -186,15 +197,27 @@ void setupGLLight(LightX& light, const GLDrawState& state) {
     const GLfloat colour[4] = {c.r, c.g, c.b, 1.0f};
     glLightfv(id, GL_DIFFUSE, colour);
     glLightfv(id, GL_SPECULAR, colour);
-    glEnable(id);
-    table.plainLights[table.plainCount++] = n;
+    if (textured) {
+        GLdouble modelView[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        Matrix4 m;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c) m.m[r][c] = modelView[r * 4 + c];
+        const int32_t k = table.spotCount++;
+        table.spotLights[k] = n;
+        table.spotTextureAngles[k] = static_cast<float>(spotTextureAngle(outerForTexture, kSpotTextureSize));
+        table.spotMatrices[k] = m.inverse();
+    } else {
+        glEnable(id);
+        table.plainLights[table.plainCount++] = n;
+    }
     ++table.lightCount;
     glPopMatrix();
 }
 
 void drawObject(MappedObject& object, const GLDrawState& state, const ColorRGBA* ambient, const Matrix4& cameraMatrix,
                 bool positionalLight) {
-    (void)cameraMatrix; // the reflection pass reads it
+    (void)cameraMatrix; // the sphere map takes its frame from the model-view matrix
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const Matrix4 world = object.worldMatrix();
@@ -248,7 +271,11 @@ void drawObject(MappedObject& object, const GLDrawState& state, const ColorRGBA*
 
     glColor4f(1, 1, 1, 1);
     if (cache->mesh.vertices.count() > 0) glInterleavedArrays(GL_T2F_N3F_V3F, 0, cache->mesh.vertices.data());
-    if (lit) drawMaterialPass(*cache, object, ambient, state);
+    if (lit) {
+        const bool reflect = glLightTable().spotCount == 0 ? drawMaterialPass(*cache, object, ambient, state)
+                                                           : drawSpotPasses(*cache, object, ambient, state);
+        if (reflect) drawReflectionPass(*cache, object, state);
+    }
 
     setColor(wire);
     const int32_t* indices = cache->mesh.indices.data();

@@ -2,6 +2,8 @@
 
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
+#include "render/gl/GLTextureCache.h"
+#include "render/gl/RenderBufferWindow.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/SceneX.h"
 #include "scene/ports/ImageCache.h"

@@ -21,6 +21,7 @@ namespace qx {
 
 class ktPicture;
 class LightX;
+class RenderBufferWindow;
 class RenderViewPort;
 
 // A window the viewer draws into, as the window library hands it over: its top-level window's handle (a change of
@@ -79,6 +80,8 @@ public:
     // The Hi-Quality render's contexts, one per target kind (a context serves only devices of its pixel format).
     wgl::HGLRC& hiQualityWindowContext() { return hiQualityWindowContext_; }
     wgl::HGLRC& hiQualityBitmapContext() { return hiQualityBitmapContext_; }
+    // The visible window of Hi-Quality frames, made by the first render that fits the screen, hidden between them.
+    std::unique_ptr<RenderBufferWindow>& renderBufferWindow() { return renderBufferWindow_; }
 
 private:
     wgl::HGLRC previewContext_ = nullptr;
@@ -93,6 +96,7 @@ private:
     wgl::HDC draftDevice_ = nullptr;
     wgl::HGLRC hiQualityWindowContext_ = nullptr;
     wgl::HGLRC hiQualityBitmapContext_ = nullptr;
+    std::unique_ptr<RenderBufferWindow> renderBufferWindow_;
 };
 
 } // namespace qx
