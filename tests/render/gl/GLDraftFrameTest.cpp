@@ -2,6 +2,7 @@
 // bevelled text.
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLViewTargets.h"
+#include "render/gl/HiQualityRender.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/ports/RenderViewPort.h"
@@ -204,6 +205,24 @@ TEST_F(BevelledTextGolden, DraftFrames) {
     d.view.drawState.groundPlane = 1;
     frame = d.gl.drawPreviewOffscreen(d.view, {0, 0, 320, 240}, 32, true, true, false);
     checkGolden(*frame, "preview-bevelled-text-flat-grid.png", true);
+    testing::internal::GetCapturedStdout();
+}
+
+// Hi-Quality frames on a pbuffer at grids 1, 3 and 5: alpha from OpenGL, softer edges as the grid grows.
+TEST_F(BevelledTextGolden, HiQualityFrames) {
+    const std::string font = installedFont("dejavu/DejaVuSans.ttf");
+    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto scene = bevelledTextScene(font);
+    ASSERT_NE(scene, nullptr);
+    testing::internal::CaptureStdout();
+    DraftView d(scene.get(), 320, 240);
+    for (int32_t grid : {1, 3, 5}) {
+        ktPicture picture(320, 240, 32);
+        HiQualitySettings s;
+        s.aaGrid = grid;
+        ASSERT_EQ(renderHiQualityGL(d.gl, d.view, s, picture, true, false), kHiQualityDone);
+        checkGolden(picture, "hiquality-bevelled-text-grid" + std::to_string(grid) + ".png");
+    }
     testing::internal::GetCapturedStdout();
 }
 
