@@ -70,3 +70,75 @@ BENCHMARK(BM_DraftFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace qx
+
+#include "render/gl/AccumBuffer.h"
+#include "render/gl/GLSceneDrawing.h"
+#include "render/gl/GLTargets.h"
+#include "render/gl/HiQualityRender.h"
+
+#include <GL/gl.h>
+
+namespace qx {
+namespace {
+
+// The Hi-Quality frame at 1920 x 1080 on a pbuffer, N x N passes of the same scene. The software renderer's frame
+// of the same scene and anti-aliasing level is timed by the software renderer's own benchmark.
+void BM_HiQualityFrame1080(benchmark::State& state) {
+    if (!wgl::driverAvailable()) {
+        state.SkipWithError("no EGL surfaceless driver");
+        return;
+    }
+    auto scene = textScene();
+    if (!scene) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    RenderViewPort view;
+    view.setScene(scene.get(), 0);
+    view.setRenderSize(1920, 1080);
+    view.drawState.lightingMode = 2;
+    GLViewTargets gl;
+    HiQualitySettings settings;
+    settings.aaGrid = static_cast<int32_t>(state.range(0));
+    ktPicture picture(1920, 1080, 32);
+    renderHiQualityGL(gl, view, settings, picture, true, false);
+    for (auto _ : state) {
+        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(wgl::driverDescription());
+}
+BENCHMARK(BM_HiQualityFrame1080)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The read-back share of a Hi-Quality pass: one whole-frame read per pass, and the row-by-row reading it replaced.
+void BM_PassReadBack1080(benchmark::State& state) {
+    if (!wgl::driverAvailable()) {
+        state.SkipWithError("no EGL surfaceless driver");
+        return;
+    }
+    const bool rowByRow = state.range(0) != 0;
+    ktPicture picture(1920, 1080, 32);
+    bool ok = false;
+    PbufferTarget target(picture, ok);
+    if (!ok || !target.makeCurrent()) {
+        state.SkipWithError("no pbuffer");
+        return;
+    }
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLAccumBuffer accum(1920, 1920 * 4, 1080, picture.pixel(0, 0));
+    accum.beginPasses();
+    for (auto _ : state) {
+        if (accum.passes() >= AccumBuffer::kMaxPasses) accum.beginPasses();
+        if (rowByRow)
+            accum.accumulateRowByRow();
+        else
+            accum.accumulate();
+    }
+    wgl::wglMakeCurrent(nullptr, nullptr);
+    state.SetLabel(rowByRow ? "row by row" : "whole frame");
+}
+BENCHMARK(BM_PassReadBack1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace qx

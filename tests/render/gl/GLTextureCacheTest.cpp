@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,8 +120,12 @@ TEST_F(TextureCacheTest, SixtyFifthTextureReusesTheLeastRecentlyUsedName) {
     test::BitmapTarget target(4, 4);
     SceneX scene("maps");
     std::vector<ImageMap*> maps;
-    for (int32_t i = 0; i < 65; ++i)
-        maps.push_back(map(scene, ("m" + std::to_string(i)).c_str(), ("file" + std::to_string(i)).c_str()));
+    for (int32_t i = 0; i < 65; ++i) {
+        char name[16], path[16];
+        std::snprintf(name, sizeof name, "m%d", i);
+        std::snprintf(path, sizeof path, "file%d", i);
+        maps.push_back(map(scene, name, path));
+    }
     std::vector<GLuint> names;
     for (int32_t i = 0; i < 64; ++i) {
         bindImageTexture(*maps[static_cast<size_t>(i)]);
