@@ -152,36 +152,49 @@ TEST_F(GLFixture, PointLightSlicesTheMeshAndBack) {
     EXPECT_EQ(cache->builds, 3u);
 }
 
-// Gap 30 and extent 1200: 40 lines on each side of each axis, and the two centre lines.
+// Gap 30 and extent 1200: 40 lines on each side of each axis, and the two centre lines. Seen from above at five
+// units a pixel with the lines on pixel centres, one scan line between the lines crosses every line along the other
+// axis once.
 TEST_F(GLFixture, GroundGridLineCount) {
-    BitmapTarget target(8, 8);
+    constexpr int32_t kSide = 482;
+    BitmapTarget target(kSide, kSide);
     struct Case {
         float extent, spacing;
-        int32_t lines;
-    } cases[] = {{1200, 30, 4 * 40 + 2}, {100, 30, 4 * 3 + 2}, {90, 30, 4 * 3 + 2}, {10, 0, 2}};
+        int32_t linesPerSide;
+    } cases[] = {{1200, 30, 40}, {100, 30, 3}, {90, 30, 3}, {100, 0, 0}};
     for (const Case& c : cases) {
         GLDrawState state;
         state.groundPlane = 1;
         state.groundExtent = c.extent;
         state.gridSpacing = c.spacing;
-        std::vector<GLfloat> feedback(4096);
-        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_2D, feedback.data());
-        glRenderMode(GL_FEEDBACK);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
+        glOrtho(-1202.5, 1207.5, -1202.5, 1207.5, -10, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glScaled(0.5 / 1200, 0.5 / 1200, 0.5 / 1200);
         glRotated(90, 1, 0, 0); // the grid lies in y = 0: turn it to face the viewer
         drawGroundPlane(state);
-        const GLint values = glRenderMode(GL_RENDER);
-        int32_t lines = 0;
-        for (GLint i = 0; i < values;) {
-            ASSERT_EQ(feedback[static_cast<size_t>(i)], GL_LINE_TOKEN);
-            ++lines;
-            i += 5;
+        std::vector<uint8_t> row(kSide * 3), column(kSide * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 237, kSide, 1, GL_RGB, GL_UNSIGNED_BYTE, row.data());
+        glReadPixels(237, 0, 1, kSide, GL_RGB, GL_UNSIGNED_BYTE, column.data());
+        auto lines = [&](const std::vector<uint8_t>& scan) {
+            int32_t count = 0;
+            for (int32_t i = 0; i < kSide; ++i) count += scan[static_cast<size_t>(i) * 3] < 250;
+            return count;
+        };
+        EXPECT_EQ(lines(row), 2 * c.linesPerSide + 1) << c.extent << " / " << c.spacing;
+        EXPECT_EQ(lines(column), 2 * c.linesPerSide + 1) << c.extent << " / " << c.spacing;
+        uint8_t centre[3] = {}, side[3] = {};
+        target.readRGB(240, 237, centre);
+        target.readRGB(246, 237, side);
+        if (c.linesPerSide > 0) {
+            EXPECT_NEAR(centre[0], 179, 1) << "centre lines in grey 0.7";
+            EXPECT_NEAR(side[0], 204, 1) << "the others in grey 0.8";
         }
-        EXPECT_EQ(lines, c.lines) << c.extent << " / " << c.spacing;
     }
 }
 
