@@ -1,5 +1,6 @@
 #include "render/gl/GLViewTargets.h"
 
+#include "render/gl/GLLightingPreview.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
 #include "render/gl/GLTextureCache.h"
@@ -89,11 +90,13 @@ void GLViewTargets::makeBitmapContext(ktPicture& picture, HGLRC& context, HDC& d
     if (context == nullptr) context = wglCreateContext(device);
 }
 
-void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& window, int32_t mode, LightX*) {
+void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& window, int32_t mode, LightX* light) {
     emptyFileImages();
+    bool made = false;
     if (previewContext_ == nullptr || window.topLevelHandle != previewWindowHandle_ || previewContextStale_) {
         previewWindowHandle_ = window.topLevelHandle;
         previewContextStale_ = false;
+        made = previewContext_ == nullptr;
         makeWindowContext(window, previewContext_, previewDevice_);
     }
     if (previewContext_ == nullptr || !wglMakeCurrent(previewDevice_, previewContext_)) return;
@@ -101,8 +104,13 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
     glViewport(0, 0, clientWidth, clientHeight);
     previewDrawingFlag() = 1;
     GLDrawState& state = view.drawState;
-    // The profile (3) and lighting (2) previews draw their own scenes.
-    if (mode == 0 && view.scene() != nullptr) {
+    if (mode == 2 && view.scene() != nullptr) {
+        state.viewportWidth = clientWidth;
+        state.viewportHeight = clientHeight;
+        if (made) buildPreviewDisplayLists();
+        if (CameraX* camera = view.scene()->findCamera("lighting_cam"))
+            drawLightingPreview(*view.scene(), *camera, state, light);
+    } else if (mode == 0 && view.scene() != nullptr) {
         setViewportFromRender(view);
         if (viewerFrame) viewerFrame(clientWidth, clientHeight, renderAspect(view), state.frameWidth, state.frameHeight);
         if (drawScene(*view.scene(), state, nullptr, nullptr) == kDrawn) drawFrameOverlay(state);

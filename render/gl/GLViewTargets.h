@@ -57,7 +57,8 @@ public:
     // The same on a memory device of the 32-bit picture with the bitmap pixel format.
     void makeBitmapContext(ktPicture& picture, wgl::HGLRC& context, wgl::HDC& device);
 
-    // Mode 0: the scene with the frame overlay (the other modes are the profile and lighting previews).
+    // Mode 0: the scene with the frame overlay; 2: the lighting preview of light being edited; 3: the profile
+    // preview (not drawn yet: nothing but the swap).
     void drawPreview(RenderViewPort& view, const GLWindowSurface& window, int32_t mode, LightX* light = nullptr);
     // The off-screen picture (first size kept) with the scene drawn into it.
     ktPicture* drawPreviewOffscreen(RenderViewPort& view, const GLRect& rect, int32_t bitsPerPixel, bool groundPlane,
