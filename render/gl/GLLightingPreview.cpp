@@ -70,6 +70,13 @@ void setMaterial(GLenum which, GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 
 const PreviewDisplayLists& previewDisplayLists() { return lists(); }
 
+void deletePreviewDisplayLists() {
+    PreviewDisplayLists& l = lists();
+    for (uint32_t list : {l.lightIconList, l.sphereList, l.lightBoxList})
+        if (list != 0) glDeleteLists(list, 1);
+    l = PreviewDisplayLists{};
+}
+
 void buildPreviewDisplayLists() {
     PreviewDisplayLists& l = lists();
     Box3 iconBox;

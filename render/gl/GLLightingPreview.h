@@ -27,6 +27,8 @@ struct PreviewDisplayLists {
 const PreviewDisplayLists& previewDisplayLists();
 
 void buildPreviewDisplayLists();
+// Deletes the lists in the current context (the one that built them), before that context goes.
+void deletePreviewDisplayLists();
 // 0.
 int32_t drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight);
 // Pass 0 places the light, pass 1 draws its icon (and the box of the edited light).

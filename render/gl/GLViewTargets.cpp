@@ -61,6 +61,12 @@ double renderAspect(RenderViewPort& view) {
 GLViewTargets::GLViewTargets() = default;
 
 GLViewTargets::~GLViewTargets() {
+    // The preview's display lists are the driver's memory, not only names: they go with an explicit delete.
+    if (previewListsBuilt_ && previewContext_ != nullptr && wglMakeCurrent(previewDevice_, previewContext_))
+        deletePreviewDisplayLists();
+    for (HGLRC context : {previewContext_, offscreenContext_, draftContext_, hiQualityWindowContext_,
+                          hiQualityBitmapContext_})
+        if (context != nullptr) deleteContextTextures(context);
     if (wglGetCurrentContext() != nullptr) wglMakeCurrent(nullptr, nullptr);
     releaseContext(previewContext_);
     releaseDevice(previewDevice_);
@@ -107,7 +113,10 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
     if (mode == 2 && view.scene() != nullptr) {
         state.viewportWidth = clientWidth;
         state.viewportHeight = clientHeight;
-        if (made) buildPreviewDisplayLists();
+        if (made || !previewListsBuilt_) {
+            buildPreviewDisplayLists();
+            previewListsBuilt_ = true;
+        }
         if (CameraX* camera = view.scene()->findCamera("lighting_cam"))
             drawLightingPreview(*view.scene(), *camera, state, light);
     } else if (mode == 0 && view.scene() != nullptr) {

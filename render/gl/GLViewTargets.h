@@ -89,6 +89,7 @@ private:
     wgl::HDC previewDevice_ = nullptr;
     uintptr_t previewWindowHandle_ = 0;
     bool previewContextStale_ = false;
+    bool previewListsBuilt_ = false;
     std::unique_ptr<ktPicture> offscreenPicture_;
     wgl::HGLRC offscreenContext_ = nullptr;
     wgl::HDC offscreenDevice_ = nullptr;
