@@ -101,8 +101,7 @@ bool initDriver() {
     if (!eglChooseConfig(d.display, attributes, &d.config, 1, &count) || count < 1) d.config = EGL_NO_CONFIG_KHR;
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
     d.fbo.genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
-    d.fbo.deleteFramebuffers =
-        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffers"));
+    d.fbo.deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffers"));
     d.fbo.bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
     d.fbo.framebufferRenderbuffer =
         reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(eglGetProcAddress("glFramebufferRenderbuffer"));
@@ -173,16 +172,24 @@ void describeFormat(int32_t format, PIXELFORMATDESCRIPTOR& pfd) {
 // bitmap format, pbuffers their own.
 bool formatFitsDevice(const Device& device, int32_t format) {
     switch (device.kind) {
-    case DeviceKind::kWindow: return format == kWindowFormat;
-    case DeviceKind::kMemory: return format == kBitmapFormat;
-    case DeviceKind::kPbuffer: return format == kPbufferFormat;
-    case DeviceKind::kScreen: return false;
+    case DeviceKind::kWindow:
+        return format == kWindowFormat;
+    case DeviceKind::kMemory:
+        return format == kBitmapFormat;
+    case DeviceKind::kPbuffer:
+        return format == kPbufferFormat;
+    case DeviceKind::kScreen:
+        return false;
     }
     return false;
 }
 
-int32_t deviceWidth(const Device& d) { return std::max(d.pixels.width, 1); }
-int32_t deviceHeight(const Device& d) { return std::max(d.pixels.height, 1); }
+int32_t deviceWidth(const Device& d) {
+    return std::max(d.pixels.width, 1);
+}
+int32_t deviceHeight(const Device& d) {
+    return std::max(d.pixels.height, 1);
+}
 
 Attachment* attachmentFor(Device& device, Context* context) {
     for (Attachment& a : device.attachments)
@@ -197,8 +204,7 @@ bool allocateStorage(const Device& device, Attachment& a) {
     a.height = deviceHeight(device);
     f.bindRenderbuffer(GL_RENDERBUFFER, a.color);
     // No alpha in the bitmap format, so OpenGL itself answers 0 alpha bits there.
-    f.renderbufferStorage(GL_RENDERBUFFER, device.pixelFormat == kBitmapFormat ? GL_RGB8 : GL_RGBA8, a.width,
-                          a.height);
+    f.renderbufferStorage(GL_RENDERBUFFER, device.pixelFormat == kBitmapFormat ? GL_RGB8 : GL_RGBA8, a.width, a.height);
     f.bindRenderbuffer(GL_RENDERBUFFER, a.depth);
     f.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, a.width, a.height);
     f.bindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -327,7 +333,8 @@ bool formatMatches(int32_t format, const int32_t* attributes) {
         case WGL_DEPTH_BITS_ARB:
             if (value > pfd.cDepthBits) return false;
             break;
-        default: return false; // an attribute this driver does not know matches no format
+        default:
+            return false; // an attribute this driver does not know matches no format
         }
     }
     return true;
@@ -339,8 +346,12 @@ const char* extensionsString() {
     return "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format WGL_ARB_pbuffer";
 }
 
-const char* getExtensionsStringARB(HDC) { return extensionsString(); }
-const char* getExtensionsStringEXT() { return extensionsString(); }
+const char* getExtensionsStringARB(HDC) {
+    return extensionsString();
+}
+const char* getExtensionsStringEXT() {
+    return extensionsString();
+}
 
 BOOL choosePixelFormatARB(HDC device, const int32_t* intAttributes, const float* floatAttributes, uint32_t maxFormats,
                           int32_t* formats, uint32_t* count) {
@@ -391,9 +402,12 @@ int32_t releasePbufferDCARB(HPBUFFERARB pbuffer, HDC device) {
 
 BOOL queryPbufferARB(HPBUFFERARB pbuffer, int32_t attribute, int32_t* value) {
     if (pbuffer == nullptr || value == nullptr) return 0;
-    if (attribute == WGL_PBUFFER_WIDTH_ARB) *value = pbuffer->device.pixels.width;
-    else if (attribute == WGL_PBUFFER_HEIGHT_ARB) *value = pbuffer->device.pixels.height;
-    else return 0;
+    if (attribute == WGL_PBUFFER_WIDTH_ARB)
+        *value = pbuffer->device.pixels.width;
+    else if (attribute == WGL_PBUFFER_HEIGHT_ARB)
+        *value = pbuffer->device.pixels.height;
+    else
+        return 0;
     return 1;
 }
 
@@ -405,9 +419,13 @@ HDC createWindowDevice(const PixelMemory& framebuffer, int32_t screenBits) {
     return d;
 }
 
-HDC createMemoryDevice(const PixelMemory& dib) { return newDevice(DeviceKind::kMemory, dib); }
+HDC createMemoryDevice(const PixelMemory& dib) {
+    return newDevice(DeviceKind::kMemory, dib);
+}
 
-HDC createScreenDevice() { return newDevice(DeviceKind::kScreen, PixelMemory{}); }
+HDC createScreenDevice() {
+    return newDevice(DeviceKind::kScreen, PixelMemory{});
+}
 
 void setDevicePixels(HDC device, const PixelMemory& pixels) {
     if (device == nullptr) return;
@@ -446,7 +464,9 @@ BOOL SetPixelFormat(HDC device, int32_t format, const PIXELFORMATDESCRIPTOR*) {
     return 1;
 }
 
-int32_t GetPixelFormat(HDC device) { return device == nullptr ? 0 : device->pixelFormat; }
+int32_t GetPixelFormat(HDC device) {
+    return device == nullptr ? 0 : device->pixelFormat;
+}
 
 int32_t DescribePixelFormat(HDC device, int32_t format, uint32_t bytes, PIXELFORMATDESCRIPTOR* out) {
     if (device == nullptr) return 0;
@@ -508,8 +528,12 @@ BOOL wglDeleteContext(HGLRC context) {
     return 1;
 }
 
-HGLRC wglGetCurrentContext() { return state().currentContext; }
-HDC wglGetCurrentDC() { return state().currentDevice; }
+HGLRC wglGetCurrentContext() {
+    return state().currentContext;
+}
+HDC wglGetCurrentDC() {
+    return state().currentDevice;
+}
 
 PROC wglGetProcAddress(const char* name) {
     if (name == nullptr || state().currentContext == nullptr) return nullptr;
@@ -570,7 +594,9 @@ const char* driverDescription() {
     return d.description.c_str();
 }
 
-bool driverAvailable() { return initDriver(); }
+bool driverAvailable() {
+    return initDriver();
+}
 
 void setExtensionsStringForTest(const char* extensions) {
     State& s = state();
@@ -578,6 +604,8 @@ void setExtensionsStringForTest(const char* extensions) {
     s.extensionsOverride = extensions != nullptr ? extensions : "";
 }
 
-int32_t liveObjectCountForTest() { return state().liveObjects; }
+int32_t liveObjectCountForTest() {
+    return state().liveObjects;
+}
 
 } // namespace qx::wgl

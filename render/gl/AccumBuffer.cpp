@@ -12,9 +12,13 @@ AccumBuffer::AccumBuffer(int32_t width, int32_t stride, int32_t height, uint8_t*
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
       sums_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0), rows_(rows), stride_(stride) {}
 
-const uint8_t* AccumBuffer::rowSource(int32_t y) { return destinationRow(y); }
+const uint8_t* AccumBuffer::rowSource(int32_t y) {
+    return destinationRow(y);
+}
 
-void AccumBuffer::beginPasses() { passes_ = 0; }
+void AccumBuffer::beginPasses() {
+    passes_ = 0;
+}
 
 void AccumBuffer::addRow(int32_t y, const uint8_t* bytes) {
     int16_t* sum = sums_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;

@@ -68,7 +68,9 @@ void setMaterial(GLenum which, GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 
 } // namespace
 
-const PreviewDisplayLists& previewDisplayLists() { return lists(); }
+const PreviewDisplayLists& previewDisplayLists() {
+    return lists();
+}
 
 void deletePreviewDisplayLists() {
     PreviewDisplayLists& l = lists();

@@ -21,9 +21,12 @@ constexpr double kSpotFar = 10000.0;
 
 GLenum primitiveOf(int32_t kind) {
     switch (kind) {
-    case kPolygonLine: return GL_LINE_LOOP;
-    case kPolygonPoint: return GL_POINTS;
-    default: return GL_POLYGON;
+    case kPolygonLine:
+        return GL_LINE_LOOP;
+    case kPolygonPoint:
+        return GL_POINTS;
+    default:
+        return GL_POLYGON;
     }
 }
 

@@ -55,8 +55,7 @@ bool drawMaterialPass(const GLMeshCache& cache, MappedObject& object, const Colo
                       const GLDrawState& state);
 // The passes used while textured spots exist: the plain lights, each spot's projected cone, then the colour maps
 // multiplied in. Answers whether a reflection pass is due.
-bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient,
-                    const GLDrawState& state);
+bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient, const GLDrawState& state);
 void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GLDrawState& state);
 
 } // namespace qx

@@ -6,7 +6,9 @@
 
 namespace qx {
 
-Vector3 glSliceCellSize() { return Vector3(15, 15, 25); }
+Vector3 glSliceCellSize() {
+    return Vector3(15, 15, 25);
+}
 
 GLMeshCache* updateGLMeshCache(MappedObject& object, const PolyMesh& mesh, uint32_t meshStamp, int32_t gridMode) {
     auto* cache = dynamic_cast<GLMeshCache*>(object.glMeshCache());

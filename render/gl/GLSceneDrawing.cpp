@@ -35,11 +35,15 @@ constexpr GLfloat kTexturedSpotCutoff = 89.5f;
 // The side of the largest cone texture, whose border the cone ends inside.
 constexpr int32_t kSpotTextureSize = 128;
 
-void setColor(const ColorRGBA& c) { glColor4f(c.r, c.g, c.b, c.a); }
+void setColor(const ColorRGBA& c) {
+    glColor4f(c.r, c.g, c.b, c.a);
+}
 
 } // namespace
 
-void setGLAbortPoll(GLAbortPoll poll) { abortPoll() = poll; }
+void setGLAbortPoll(GLAbortPoll poll) {
+    abortPoll() = poll;
+}
 
 CameraBase* drawingCamera(SceneX& scene) {
     // The draft frame sets the aspect of "dflt_cam"; drawing from another first camera would ignore it.

@@ -36,7 +36,9 @@ PIXELFORMATDESCRIPTOR bitmapPixelFormat() {
     return pfd;
 }
 
-PIXELFORMATDESCRIPTOR probePixelFormat() { return windowPixelFormat(32); }
+PIXELFORMATDESCRIPTOR probePixelFormat() {
+    return windowPixelFormat(32);
+}
 
 bool hasWholeExtensionName(const char* list, const char* name) {
     if (list == nullptr || name == nullptr || name[0] == '\0') return false;
@@ -71,9 +73,13 @@ constexpr int32_t kProbeWindowSide = 10;
 
 } // namespace
 
-const PbufferProbe& pbufferProbe() { return probeState(); }
+const PbufferProbe& pbufferProbe() {
+    return probeState();
+}
 
-void resetPbufferProbe() { probeState() = PbufferProbe{}; }
+void resetPbufferProbe() {
+    probeState() = PbufferProbe{};
+}
 
 bool probePbufferSupport() {
     PbufferProbe& p = probeState();
@@ -82,9 +88,25 @@ bool probePbufferSupport() {
     p.supported = false;
     ++p.runs;
 
-    const int32_t attributes[] = {WGL_SUPPORT_OPENGL_ARB, 1, WGL_DRAW_TO_PBUFFER_ARB, 1, WGL_PIXEL_TYPE_ARB,
-                                  WGL_TYPE_RGBA_ARB, WGL_RED_BITS_ARB, 8, WGL_GREEN_BITS_ARB, 8, WGL_BLUE_BITS_ARB, 8,
-                                  WGL_ALPHA_BITS_ARB, 8, WGL_DEPTH_BITS_ARB, 24, WGL_DOUBLE_BUFFER_ARB, 0, 0};
+    const int32_t attributes[] = {WGL_SUPPORT_OPENGL_ARB,
+                                  1,
+                                  WGL_DRAW_TO_PBUFFER_ARB,
+                                  1,
+                                  WGL_PIXEL_TYPE_ARB,
+                                  WGL_TYPE_RGBA_ARB,
+                                  WGL_RED_BITS_ARB,
+                                  8,
+                                  WGL_GREEN_BITS_ARB,
+                                  8,
+                                  WGL_BLUE_BITS_ARB,
+                                  8,
+                                  WGL_ALPHA_BITS_ARB,
+                                  8,
+                                  WGL_DEPTH_BITS_ARB,
+                                  24,
+                                  WGL_DOUBLE_BUFFER_ARB,
+                                  0,
+                                  0};
     const float noFloats[] = {0.0f};
 
     PixelMemory none;
@@ -156,6 +178,8 @@ PbufferTarget::~PbufferTarget() {
     p.destroyPbufferARB(pbuffer_);
 }
 
-bool PbufferTarget::makeCurrent() { return context_ != nullptr && wglMakeCurrent(deviceContext_, context_) != 0; }
+bool PbufferTarget::makeCurrent() {
+    return context_ != nullptr && wglMakeCurrent(deviceContext_, context_) != 0;
+}
 
 } // namespace qx

@@ -30,14 +30,18 @@ Caches& caches() {
     return c;
 }
 
-uint32_t nextStamp() { return ++caches().clock; }
+uint32_t nextStamp() {
+    return ++caches().clock;
+}
 
 // The largest spot texture; its mipmap levels go down to 1 x 1.
 constexpr int32_t kSpotSize = 128;
 // Levels smaller than this are black: too coarse to show a cone.
 constexpr int32_t kSmallestSpotLevel = 8;
 
-bool isExtMapName(const std::string& name) { return name.rfind("|ExtMap", 0) == 0; }
+bool isExtMapName(const std::string& name) {
+    return name.rfind("|ExtMap", 0) == 0;
+}
 
 std::string cutName(const char* text) {
     std::string s = text != nullptr ? text : "";
@@ -84,9 +88,15 @@ TextureCache* newContextTextureCache(HGLRC context) {
     return cache;
 }
 
-int32_t textureCacheCount() { return caches().count; }
-uint32_t textureClock() { return caches().clock; }
-void resetTextureCaches() { caches() = Caches{}; }
+int32_t textureCacheCount() {
+    return caches().count;
+}
+uint32_t textureClock() {
+    return caches().clock;
+}
+void resetTextureCaches() {
+    caches() = Caches{};
+}
 
 TextureEntry* TextureCache::findTexture(const ImageMap& map) {
     const char* spec = map.imageFileSpec();

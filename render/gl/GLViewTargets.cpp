@@ -64,8 +64,8 @@ GLViewTargets::~GLViewTargets() {
     // The preview's display lists are the driver's memory, not only names: they go with an explicit delete.
     if (previewListsBuilt_ && previewContext_ != nullptr && wglMakeCurrent(previewDevice_, previewContext_))
         deletePreviewDisplayLists();
-    for (HGLRC context : {previewContext_, offscreenContext_, draftContext_, hiQualityWindowContext_,
-                          hiQualityBitmapContext_})
+    for (HGLRC context :
+         {previewContext_, offscreenContext_, draftContext_, hiQualityWindowContext_, hiQualityBitmapContext_})
         if (context != nullptr) deleteContextTextures(context);
     if (wglGetCurrentContext() != nullptr) wglMakeCurrent(nullptr, nullptr);
     releaseContext(previewContext_);
@@ -121,7 +121,8 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
             drawLightingPreview(*view.scene(), *camera, state, light);
     } else if (mode == 0 && view.scene() != nullptr) {
         setViewportFromRender(view);
-        if (viewerFrame) viewerFrame(clientWidth, clientHeight, renderAspect(view), state.frameWidth, state.frameHeight);
+        if (viewerFrame)
+            viewerFrame(clientWidth, clientHeight, renderAspect(view), state.frameWidth, state.frameHeight);
         if (drawScene(*view.scene(), state, nullptr, nullptr) == kDrawn) drawFrameOverlay(state);
     }
     SwapBuffers(previewDevice_);

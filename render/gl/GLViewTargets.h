@@ -67,8 +67,8 @@ public:
     ktPicture* renderDraftFrame(RenderViewPort& view, const GLRect& rect, int32_t bitsPerPixel, bool groundPlane,
                                 bool showSelection, bool overlay);
     // The shared body of the two above. Raises the standard allocation exception when the scene has no "dflt_cam".
-    void drawDraftScene(RenderViewPort& view, ktPicture& picture, wgl::HGLRC context, wgl::HDC device,
-                        bool groundPlane, bool showSelection, bool overlay, bool alphaFromDepth);
+    void drawDraftScene(RenderViewPort& view, ktPicture& picture, wgl::HGLRC context, wgl::HDC device, bool groundPlane,
+                        bool showSelection, bool overlay, bool alphaFromDepth);
 
     // The viewer's context is made again on the next drawing.
     void markPreviewContextStale() { previewContextStale_ = true; }

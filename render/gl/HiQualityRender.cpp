@@ -56,9 +56,13 @@ struct AbortBetweenPasses {};
 
 } // namespace
 
-void setHiQualityBlur(HiQualityBlur blur) { blurHook() = blur; }
+void setHiQualityBlur(HiQualityBlur blur) {
+    blurHook() = blur;
+}
 
-bool hiQualityAbortSeen() { return abortSeen(); }
+bool hiQualityAbortSeen() {
+    return abortSeen();
+}
 
 void hiQualityJitter(int32_t i, int32_t j, int32_t grid, double& jitterX, double& jitterY) {
     jitterX = static_cast<double>(j) / grid - 0.5;

@@ -9,7 +9,9 @@ ScreenMetrics& screenMetrics() {
     return metrics;
 }
 
-void resetScreenMetrics() { screenMetrics() = ScreenMetrics{}; }
+void resetScreenMetrics() {
+    screenMetrics() = ScreenMetrics{};
+}
 
 RenderBufferWindow::RenderBufferWindow(const ScreenRect& clientRect, const char* title, const ColorRGBA& color)
     : title_(title != nullptr ? title : ""), color_(color) {
@@ -22,9 +24,13 @@ void RenderBufferWindow::open() {
     if (invalid_) onDraw();
 }
 
-void RenderBufferWindow::close() { visible_ = false; }
+void RenderBufferWindow::close() {
+    visible_ = false;
+}
 
-void RenderBufferWindow::refresh() { invalid_ = true; }
+void RenderBufferWindow::refresh() {
+    invalid_ = true;
+}
 
 bool RenderBufferWindow::onDraw() {
     // The window colour has 16-bit channels; a byte of the framebuffer is its high byte.

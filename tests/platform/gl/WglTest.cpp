@@ -187,9 +187,9 @@ TEST_F(WglTest, PbufferEntryPointsDrawAndReadBack) {
     HGLRC probeContext = wglCreateContext(probe);
     ASSERT_TRUE(wglMakeCurrent(probe, probeContext));
 
-    for (const char* name : {"wglGetExtensionsStringARB", "wglGetExtensionsStringEXT", "wglChoosePixelFormatARB",
-                             "wglCreatePbufferARB", "wglDestroyPbufferARB", "wglGetPbufferDCARB",
-                             "wglReleasePbufferDCARB", "wglQueryPbufferARB"})
+    for (const char* name :
+         {"wglGetExtensionsStringARB", "wglGetExtensionsStringEXT", "wglChoosePixelFormatARB", "wglCreatePbufferARB",
+          "wglDestroyPbufferARB", "wglGetPbufferDCARB", "wglReleasePbufferDCARB", "wglQueryPbufferARB"})
         EXPECT_NE(wglGetProcAddress(name), nullptr) << name;
     EXPECT_EQ(wglGetProcAddress("wglSwapIntervalEXT"), nullptr);
 
@@ -200,9 +200,25 @@ TEST_F(WglTest, PbufferEntryPointsDrawAndReadBack) {
     auto releaseDC = reinterpret_cast<PFNWGLRELEASEPBUFFERDCARBPROC>(wglGetProcAddress("wglReleasePbufferDCARB"));
     auto query = reinterpret_cast<PFNWGLQUERYPBUFFERARBPROC>(wglGetProcAddress("wglQueryPbufferARB"));
 
-    const int32_t attributes[] = {WGL_SUPPORT_OPENGL_ARB, 1, WGL_DRAW_TO_PBUFFER_ARB, 1, WGL_PIXEL_TYPE_ARB,
-                                  WGL_TYPE_RGBA_ARB, WGL_RED_BITS_ARB, 8, WGL_GREEN_BITS_ARB, 8, WGL_BLUE_BITS_ARB, 8,
-                                  WGL_ALPHA_BITS_ARB, 8, WGL_DEPTH_BITS_ARB, 24, WGL_DOUBLE_BUFFER_ARB, 0, 0};
+    const int32_t attributes[] = {WGL_SUPPORT_OPENGL_ARB,
+                                  1,
+                                  WGL_DRAW_TO_PBUFFER_ARB,
+                                  1,
+                                  WGL_PIXEL_TYPE_ARB,
+                                  WGL_TYPE_RGBA_ARB,
+                                  WGL_RED_BITS_ARB,
+                                  8,
+                                  WGL_GREEN_BITS_ARB,
+                                  8,
+                                  WGL_BLUE_BITS_ARB,
+                                  8,
+                                  WGL_ALPHA_BITS_ARB,
+                                  8,
+                                  WGL_DEPTH_BITS_ARB,
+                                  24,
+                                  WGL_DOUBLE_BUFFER_ARB,
+                                  0,
+                                  0};
     const float noFloats[] = {0.0f};
     int32_t format = 0;
     uint32_t count = 0;

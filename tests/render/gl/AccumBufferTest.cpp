@@ -13,7 +13,8 @@ namespace {
 // An accumulation buffer fed with one scripted row per pass: every pixel of the row the same bytes.
 class ScriptedAccum : public AccumBuffer {
 public:
-    ScriptedAccum(int32_t w, int32_t h, std::vector<uint8_t>& dest) : AccumBuffer(w, w * 4, h, dest.data()), row_(w * 4) {}
+    ScriptedAccum(int32_t w, int32_t h, std::vector<uint8_t>& dest)
+        : AccumBuffer(w, w * 4, h, dest.data()), row_(w * 4) {}
     void pass(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
         for (size_t i = 0; i < row_.size(); i += 4) {
             row_[i] = b;
@@ -35,11 +36,10 @@ TEST(AccumBuffer, ColourAveragesOverCoveringPassesAlphaOverAll) {
         uint8_t colour, alpha;
         uint8_t expectColour, expectAlpha;
     } cases[] = {
-        {9, 4, 200, 255, 200, 113},  // trunc(4 x 255 / 9) = 113
-        {1, 1, 10, 255, 10, 255},
-        {4, 0, 0, 0, 0, 0},          // never covered: stays empty
-        {1, 1, 255, 128, 255, 128},  // colour above its alpha is held to full, not wrapped
-        {25, 25, 255, 1, 255, 1},    // 25 passes of the largest ratio stay within 16 bits
+        {9, 4, 200, 255, 200, 113},                       // trunc(4 x 255 / 9) = 113
+        {1, 1, 10, 255, 10, 255},     {4, 0, 0, 0, 0, 0}, // never covered: stays empty
+        {1, 1, 255, 128, 255, 128},                       // colour above its alpha is held to full, not wrapped
+        {25, 25, 255, 1, 255, 1},                         // 25 passes of the largest ratio stay within 16 bits
         {25, 25, 255, 255, 255, 255},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // The lights page's preview: the library sphere lit by the scene's directional lights, with their icons.
-#include "render/gl/GLLightTable.h"
 #include "render/gl/GLLightingPreview.h"
+#include "render/gl/GLLightTable.h"
 #include "render/gl/GLViewTargets.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/profile/EdgeLibrary.h"

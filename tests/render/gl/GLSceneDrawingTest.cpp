@@ -1,7 +1,7 @@
 // The OpenGL scene drawing: camera, lights, vertex caches, wireframes, grid and overlay.
+#include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLLightTable.h"
 #include "render/gl/GLMeshCache.h"
-#include "render/gl/GLSceneDrawing.h"
 #include "scene/platform/WaitCursor.h"
 #include "tests/render/gl/GLTestSupport.h"
 
@@ -100,8 +100,10 @@ TEST_F(GLFixture, WireframeModeDrawsLineLoops) {
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x) {
             const uint8_t* p = target.at(x, y);
-            if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++black;
-            else if (!(p[0] == 255 && p[1] == 255 && p[2] == 255)) ++other;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0)
+                ++black;
+            else if (!(p[0] == 255 && p[1] == 255 && p[2] == 255))
+                ++other;
         }
     EXPECT_GT(black, 40);
     EXPECT_EQ(other, 0);
@@ -244,9 +246,9 @@ TEST(SpotExponent, GivesNineTenthsAtTheMiddleOfTheCone) {
     } cases[] = {
         {10, 10, std::log(0.9) / std::log(std::cos(10 * Matrix4::kDegToRad))},
         {20, 40, std::log(0.9) / std::log(std::cos(30 * Matrix4::kDegToRad))},
-        {1, 1, 128},   // clamped above
-        {90, 90, 0},   // cos 90 = 0
-        {0, 0, 0},     // no cone: ln 1 = 0
+        {1, 1, 128}, // clamped above
+        {90, 90, 0}, // cos 90 = 0
+        {0, 0, 0},   // no cone: ln 1 = 0
     };
     for (const Case& c : cases) EXPECT_NEAR(spotExponent(c.inner, c.outer), c.exponent, 1e-3) << c.inner;
 }
@@ -258,7 +260,9 @@ namespace qx {
 namespace {
 
 int32_t pollsSeen = 0;
-bool abortOnSecondPoll() { return ++pollsSeen >= 2; }
+bool abortOnSecondPoll() {
+    return ++pollsSeen >= 2;
+}
 
 // With a wait cursor the poll is asked before each object; a stop ends the drawing before the next object.
 TEST_F(GLFixture, AbortBeforeAnObjectEndsTheDrawing) {

@@ -1,7 +1,7 @@
 // The per-context texture caches, the spot cone textures and the colour-map pass.
+#include "render/gl/GLTextureCache.h"
 #include "render/gl/GLMaterialPass.h"
 #include "render/gl/GLSceneDrawing.h"
-#include "render/gl/GLTextureCache.h"
 #include "scene/material/ImageMap.h"
 #include "scene/ports/FloatImage.h"
 #include "scene/ports/ImageCache.h"

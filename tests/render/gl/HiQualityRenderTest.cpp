@@ -1,8 +1,8 @@
 // The Hi-Quality OpenGL frame on each target, its aborts and failures, and the whole-frame reading of the passes.
+#include "render/gl/HiQualityRender.h"
 #include "render/gl/AccumBuffer.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLViewTargets.h"
-#include "render/gl/HiQualityRender.h"
 #include "render/gl/RenderBufferWindow.h"
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/gl/GLTestSupport.h"

@@ -38,7 +38,8 @@ ImageDifference compareImages(const RgbaImage& a, const RgbaImage& b, int32_t al
     if (!d.sameSize) return d;
     for (size_t i = 0; i < a.rgba.size(); i += 4) {
         int32_t worst = 0;
-        for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int32_t(a.rgba[i + c]) - int32_t(b.rgba[i + c])));
+        for (size_t c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int32_t(a.rgba[i + c]) - int32_t(b.rgba[i + c])));
         d.largest = std::max(d.largest, worst);
         if (worst > allowance) ++d.pixelsOver;
     }

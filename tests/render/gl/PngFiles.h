@@ -20,8 +20,8 @@ bool writePng(const std::string& path, const RgbaImage& image);
 bool readPng(const std::string& path, RgbaImage& image);
 
 struct ImageDifference {
-    int32_t largest = 0;     // largest channel difference
-    int32_t pixelsOver = 0;  // pixels with a channel differing by more than the allowance
+    int32_t largest = 0;    // largest channel difference
+    int32_t pixelsOver = 0; // pixels with a channel differing by more than the allowance
     bool sameSize = false;
 };
 ImageDifference compareImages(const RgbaImage& a, const RgbaImage& b, int32_t allowance);
