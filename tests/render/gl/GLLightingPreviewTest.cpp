@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,11 @@ TEST_F(LightingPreview, OnlyDirectionalLightsArePlaced) {
 
 // Eight directional lights fill every OpenGL light, and the icons are no longer drawn.
 TEST_F(LightingPreview, EightDirectionalLightsShowNoIcons) {
-    for (int32_t i = 0; i < 7; ++i) directional(("l" + std::to_string(i)).c_str(), Vector3(0.4 * i - 1.2, 1.5, 0));
+    for (int32_t i = 0; i < 7; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "l%d", i);
+        directional(name, Vector3(0.4 * i - 1.2, 1.5, 0));
+    }
     const int32_t withIcons = covered(draw());
     EXPECT_EQ(glLightTable().lightCount, 7);
     directional("l7", Vector3(0, -1.5, 0));
