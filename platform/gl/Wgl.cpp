@@ -73,6 +73,7 @@ struct State {
     bool extensionsOverridden = false;
     std::string extensionsOverride;
     int32_t liveObjects = 0;
+    uint64_t contextsMade = 0;
 };
 
 State& state() {
@@ -130,6 +131,7 @@ struct Device {
 
 struct Context {
     EGLContext egl = EGL_NO_CONTEXT;
+    uint64_t serial = 0;
     int32_t pixelFormat = 0;
     bool viewportSet = false;
     std::vector<Device*> devices; // devices holding a framebuffer of this context
@@ -481,6 +483,7 @@ HGLRC wglCreateContext(HDC device) {
     if (egl == EGL_NO_CONTEXT) return nullptr;
     auto* c = new Context;
     c->egl = egl;
+    c->serial = ++state().contextsMade;
     c->pixelFormat = device->pixelFormat;
     ++state().liveObjects;
     return c;
@@ -526,6 +529,10 @@ BOOL wglDeleteContext(HGLRC context) {
     delete context;
     --s.liveObjects;
     return 1;
+}
+
+uint64_t contextSerial(HGLRC context) {
+    return context == nullptr ? 0 : context->serial;
 }
 
 HGLRC wglGetCurrentContext() {

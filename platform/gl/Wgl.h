@@ -96,6 +96,9 @@ HGLRC wglCreateContext(HDC device);
 BOOL wglMakeCurrent(HDC device, HGLRC context);
 BOOL wglDeleteContext(HGLRC context);
 HGLRC wglGetCurrentContext();
+// A number no other context of the process ever had: caches keyed by context tell a new context from a deleted one
+// that had the same handle. 0 for null.
+uint64_t contextSerial(HGLRC context);
 HDC wglGetCurrentDC();
 // The WGL extension entry points by name, only while a context is current; null for names the layer lacks.
 PROC wglGetProcAddress(const char* name);

@@ -66,8 +66,9 @@ TextureCache* currentCache() {
 
 TextureCache* findContextTextureCache(HGLRC context) {
     Caches& c = caches();
+    const uint64_t serial = contextSerial(context);
     for (int32_t i = 0; i < c.count; ++i)
-        if (c.caches[i].context == context) return &c.caches[i];
+        if (c.caches[i].context == context && c.caches[i].contextSerial == serial) return &c.caches[i];
     return nullptr;
 }
 
@@ -84,6 +85,7 @@ TextureCache* newContextTextureCache(HGLRC context) {
     // The textures of a displaced cache belong to its old context: forgotten here, not deleted.
     *cache = TextureCache{};
     cache->context = context;
+    cache->contextSerial = contextSerial(context);
     cache->useStamp = nextStamp();
     return cache;
 }
@@ -207,8 +209,9 @@ void deleteExtMapTextures(HGLRC context) {
 
 void deleteContextTextures(HGLRC context) {
     Caches& c = caches();
+    const uint64_t serial = contextSerial(context);
     for (int32_t i = 0; i < c.count; ++i) {
-        if (c.caches[i].context != context) continue;
+        if (c.caches[i].context != context || c.caches[i].contextSerial != serial) continue;
         if (wglGetCurrentContext() == context) {
             TextureCache& cache = c.caches[i];
             for (int32_t k = 0; k < cache.entryCount; ++k) {

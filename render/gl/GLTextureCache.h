@@ -45,6 +45,8 @@ struct TextureCache {
     SpotTexture spots[kSpots];
     uint32_t useStamp = 0;
     wgl::HGLRC context = nullptr;
+    // The context's serial: a later context with the handle of a deleted one does not inherit its textures.
+    uint64_t contextSerial = 0;
 
     TextureEntry* findTexture(const ImageMap& map);
     TextureEntry* addTexture(const ImageMap& map);
@@ -54,6 +56,7 @@ struct TextureCache {
 // Hi-Quality targets).
 constexpr int32_t kTextureCacheCount = 6;
 
+// The context must be live (its serial is read).
 TextureCache* findContextTextureCache(wgl::HGLRC context);
 TextureCache* newContextTextureCache(wgl::HGLRC context);
 int32_t textureCacheCount();

@@ -109,6 +109,9 @@ TEST_F(WglTest, MemoryDeviceHoldsTheDrawingBottomUpAfterFinish) {
         ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
         HGLRC rc = wglCreateContext(dc);
         ASSERT_NE(rc, nullptr);
+        static uint64_t lastSerial = 0;
+        EXPECT_GT(contextSerial(rc), lastSerial) << "every context a new serial";
+        lastSerial = contextSerial(rc);
         ASSERT_TRUE(wglMakeCurrent(dc, rc));
         EXPECT_EQ(wglGetCurrentContext(), rc);
         EXPECT_EQ(wglGetCurrentDC(), dc);

@@ -157,6 +157,22 @@ TEST_F(TextureCacheTest, SeventhContextTakesOverTheOldestCache) {
     EXPECT_EQ(findContextTextureCache(targets[1]->context), nullptr) << "and took the next oldest cache";
 }
 
+// A context made after another was deleted may get its handle; it must not inherit the old cache's textures.
+TEST_F(TextureCacheTest, NewContextNeverInheritsADeletedOnesCache) {
+    SceneX scene("maps");
+    ImageMap* m = map(scene, "m", "stone.tga");
+    {
+        test::BitmapTarget first(4, 4);
+        bindImageTexture(*m);
+        EXPECT_NE(findContextTextureCache(first.context), nullptr);
+    }
+    test::BitmapTarget second(4, 4);
+    EXPECT_EQ(findContextTextureCache(second.context), nullptr);
+    const int32_t loads = images_.loads;
+    bindImageTexture(*m);
+    EXPECT_EQ(images_.loads, loads + 1) << "uploaded into the new context";
+}
+
 TEST_F(TextureCacheTest, ExtMapTexturesAreUploadedAgainAfterTheirDeletion) {
     test::BitmapTarget target(4, 4);
     SceneX scene("maps");
