@@ -1,14 +1,13 @@
 #include "platform/gl/Wgl.h"
 
-#define EGL_EGLEXT_PROTOTYPES 0
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#define GL_GLEXT_PROTOTYPES 0
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -239,26 +238,37 @@ bool bindDeviceFramebuffer(Device& device, Context* context) {
     return true;
 }
 
+// Whether the memory can hold the device's picture: 24 or 32 bits a pixel and rows no shorter than a row of
+// pixels, so that writing every row stays inside it.
+bool memoryUsable(const PixelMemory& m) {
+    if (m.bits == nullptr || m.width <= 0 || m.height <= 0) return false;
+    if (m.bitsPerPixel != 24 && m.bitsPerPixel != 32) return false;
+    const int64_t rowBytes = int64_t(m.width) * (m.bitsPerPixel / 8);
+    return std::llabs(int64_t(m.stride)) >= rowBytes;
+}
+
 // Copies the current framebuffer into the device's pixel memory, bottom row first. The bitmap format has no alpha:
-// its fourth bytes are written 0.
+// the fourth bytes of 32-bit memory are written 0.
 void writeOut(Device& device) {
     const PixelMemory& m = device.pixels;
-    if (m.bits == nullptr || m.width <= 0 || m.height <= 0 || m.bitsPerPixel != 32) return;
+    if (!memoryUsable(m)) return;
+    const int32_t bytes = m.bitsPerPixel / 8;
+    const GLenum format = bytes == 4 ? GL_BGRA : GL_BGR;
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    const size_t rowBytes = static_cast<size_t>(m.width) * 4;
-    if (m.stride == static_cast<int32_t>(rowBytes)) {
-        glReadPixels(0, 0, m.width, m.height, GL_BGRA, GL_UNSIGNED_BYTE, m.bits);
+    const int64_t rowBytes = int64_t(m.width) * bytes;
+    if (m.stride == rowBytes) {
+        glReadPixels(0, 0, m.width, m.height, format, GL_UNSIGNED_BYTE, m.bits);
     } else {
         for (int32_t y = 0; y < m.height; ++y)
-            glReadPixels(0, y, m.width, 1, GL_BGRA, GL_UNSIGNED_BYTE,
+            glReadPixels(0, y, m.width, 1, format, GL_UNSIGNED_BYTE,
                          m.bits + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(m.stride));
     }
     glPopClientAttrib();
-    if (device.pixelFormat == kBitmapFormat) {
+    if (device.pixelFormat == kBitmapFormat && bytes == 4) {
         for (int32_t y = 0; y < m.height; ++y) {
             uint8_t* row = m.bits + static_cast<ptrdiff_t>(y) * static_cast<ptrdiff_t>(m.stride);
             for (int32_t x = 0; x < m.width; ++x) row[4 * x + 3] = 0;
@@ -454,7 +464,10 @@ int32_t ChoosePixelFormat(HDC device, const PIXELFORMATDESCRIPTOR* descriptor) {
     if ((descriptor->dwFlags & PFD_SUPPORT_OPENGL) == 0 || descriptor->iPixelType != PFD_TYPE_RGBA) return 0;
     if ((descriptor->dwFlags & PFD_DRAW_TO_WINDOW) != 0) return device->kind == DeviceKind::kWindow ? kWindowFormat : 0;
     if ((descriptor->dwFlags & PFD_DRAW_TO_BITMAP) != 0)
-        return device->kind == DeviceKind::kMemory && device->pixels.bitsPerPixel == 32 ? kBitmapFormat : 0;
+        return device->kind == DeviceKind::kMemory &&
+                       (device->pixels.bitsPerPixel == 32 || device->pixels.bitsPerPixel == 24)
+                   ? kBitmapFormat
+                   : 0;
     return 0;
 }
 

@@ -26,7 +26,8 @@ using PROC = void (*)();
 
 // Pixel memory a device draws into, as the GDI layer hands it over: `bits` is the first byte of OpenGL's row 0 (the
 // bottom row of the image), `stride` the bytes from one row to the row above it (negative for memory stored top row
-// first). 32 bits a pixel, blue, green, red and a fourth byte.
+// first). 32 bits a pixel (blue, green, red and a fourth byte) or 24 (blue, green, red); memory whose rows are
+// shorter than a row of pixels is never written.
 struct PixelMemory {
     uint8_t* bits = nullptr;
     int32_t width = 0;

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -135,6 +136,32 @@ TEST_F(WglTest, MemoryDeviceHoldsTheDrawingBottomUpAfterFinish) {
         wglDeleteContext(rc);
         deleteDevice(dc);
     }
+}
+
+// 24-bit memory takes blue, green, red; memory with rows too short for the width is left alone.
+TEST_F(WglTest, TwentyFourBitMemoryAndShortRows) {
+    std::vector<uint8_t> bytes(4 * 3 * 3 + 8, 0xEE);
+    PixelMemory pixels{bytes.data(), 4, 3, 12, 24};
+    HDC dc = createMemoryDevice(pixels);
+    PIXELFORMATDESCRIPTOR pfd = bitmapFormat();
+    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    HGLRC rc = wglCreateContext(dc);
+    ASSERT_TRUE(wglMakeCurrent(dc, rc));
+    drawMarker();
+    finishDrawing();
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[2], 255) << "the red corner";
+    EXPECT_EQ(bytes[3], 255) << "the blue pixel beside it";
+    EXPECT_EQ(bytes[4 * 3 * 3], 0xEE) << "nothing past the picture";
+
+    std::fill(bytes.begin(), bytes.end(), 0xEE);
+    setDevicePixels(dc, PixelMemory{bytes.data(), 4, 3, 8, 24});
+    drawMarker();
+    finishDrawing();
+    EXPECT_EQ(bytes[0], 0xEE) << "rows of 8 bytes cannot hold 4 pixels of 3";
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+    deleteDevice(dc);
 }
 
 // A double-buffered window shows nothing until the swap; then its framebuffer holds the picture with alpha.
