@@ -4,6 +4,7 @@
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
 #include "render/gl/GLTextureCache.h"
+#include "render/gl/ProfilePreview.h"
 #include "render/gl/RenderBufferWindow.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/SceneX.h"
@@ -104,13 +105,23 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
         previewContextStale_ = false;
         made = previewContext_ == nullptr;
         makeWindowContext(window, previewContext_, previewDevice_);
+    } else if (previewDevice_ != nullptr) {
+        // The same window may have been resized, and its framebuffer with it.
+        setDevicePixels(previewDevice_, window.framebuffer);
     }
     if (previewContext_ == nullptr || !wglMakeCurrent(previewDevice_, previewContext_)) return;
     const int32_t clientWidth = window.framebuffer.width, clientHeight = window.framebuffer.height;
     glViewport(0, 0, clientWidth, clientHeight);
     previewDrawingFlag() = 1;
     GLDrawState& state = view.drawState;
-    if (mode == 2 && view.scene() != nullptr) {
+    if (mode == 3 && view.scene() != nullptr) {
+        state.viewportWidth = clientWidth;
+        state.viewportHeight = clientHeight;
+        CameraX* camera = view.scene()->findCamera("profile_cam");
+        const ProfileEditorState none;
+        if (camera != nullptr)
+            drawProfilePreview(*view.scene(), *camera, profileEditor != nullptr ? *profileEditor : none, state);
+    } else if (mode == 2 && view.scene() != nullptr) {
         state.viewportWidth = clientWidth;
         state.viewportHeight = clientHeight;
         if (made || !previewListsBuilt_) {

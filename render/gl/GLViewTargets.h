@@ -22,6 +22,7 @@ namespace qx {
 class ktPicture;
 class LightX;
 class RenderBufferWindow;
+struct ProfileEditorState;
 class RenderViewPort;
 
 // A window the viewer draws into, as the window library hands it over: its top-level window's handle (a change of
@@ -57,8 +58,11 @@ public:
     // The same on a memory device of the 32-bit picture with the bitmap pixel format.
     void makeBitmapContext(ktPicture& picture, wgl::HGLRC& context, wgl::HDC& device);
 
-    // Mode 0: the scene with the frame overlay; 2: the lighting preview of light being edited; 3: the profile
-    // preview (not drawn yet: nothing but the swap).
+    // The viewer's profile editor, read by the profile preview; unset: the preview shows its background only.
+    const ProfileEditorState* profileEditor = nullptr;
+
+    // Mode 0: the scene with the frame overlay; 2: the lighting preview of the light being edited; 3: the profile
+    // preview through "profile_cam".
     void drawPreview(RenderViewPort& view, const GLWindowSurface& window, int32_t mode, LightX* light = nullptr);
     // The off-screen picture (first size kept) with the scene drawn into it.
     ktPicture* drawPreviewOffscreen(RenderViewPort& view, const GLRect& rect, int32_t bitsPerPixel, bool groundPlane,
