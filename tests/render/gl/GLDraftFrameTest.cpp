@@ -16,11 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 namespace qx {
 namespace {
@@ -31,24 +28,6 @@ using test::GLFixture;
 std::string installedFont(const std::string& relative) {
     const std::string path = "/usr/share/fonts/truetype/" + relative;
     return std::filesystem::exists(path) ? path : std::string();
-}
-
-// The picture as a PNG would show it: rows from the top, red first; opaque for pictures without alpha.
-test::RgbaImage toImage(const ktPicture& picture, bool opaque) {
-    test::RgbaImage image;
-    image.width = picture.width();
-    image.height = picture.height();
-    image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint8_t* p = picture.pixel(x, image.height - 1 - y);
-            uint8_t* q = image.at(x, y);
-            q[0] = p[2];
-            q[1] = p[1];
-            q[2] = p[0];
-            q[3] = opaque ? 255 : p[3];
-        }
-    return image;
 }
 
 struct DraftView {
@@ -165,26 +144,12 @@ std::unique_ptr<SceneX> bevelledTextScene(const std::string& font) {
     return scene;
 }
 
-// Golden frames were made with the driver recorded beside them; llvmpipe is deterministic for one version.
-void checkGolden(const ktPicture& picture, const std::string& name, bool opaque = false) {
-    const std::string path = std::string(QX_TEST_DATA) + "/render/gl/" + name;
-    const test::RgbaImage image = toImage(picture, opaque);
-    if (std::getenv("QX_WRITE_GOLDENS") != nullptr) {
-        ASSERT_TRUE(test::writePng(path, image));
-        std::ofstream(std::string(QX_TEST_DATA) + "/render/gl/DRIVER.txt") << wgl::driverDescription() << "\n";
-        return;
-    }
-    test::RgbaImage golden;
-    ASSERT_TRUE(test::readPng(path, golden)) << path;
-    const test::ImageDifference d = test::compareImages(image, golden, 3);
-    std::ifstream recorded(std::string(QX_TEST_DATA) + "/render/gl/DRIVER.txt");
-    std::stringstream driver;
-    driver << recorded.rdbuf();
-    ASSERT_TRUE(d.sameSize);
-    // A few edge pixels may move between driver builds; the picture as a whole may not.
-    EXPECT_LE(d.pixelsOver, image.width * image.height / 200)
-        << name << ": largest difference " << d.largest << "; made with " << driver.str() << " now "
-        << wgl::driverDescription();
+// Golden frames were made with the driver recorded beside them; llvmpipe is deterministic for one version. The
+// picture's row 0 is the bottom row.
+void checkGolden(ktPicture& picture, const std::string& name, bool opaque = false) {
+    test::expectGolden(
+        test::imageFromBottomUp(picture.pixel(0, 0), picture.width(), picture.height(), picture.width() * 4, opaque),
+        name);
 }
 
 TEST_F(BevelledTextGolden, DraftFrames) {

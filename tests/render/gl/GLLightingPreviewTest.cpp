@@ -6,6 +6,7 @@
 #include "scene/profile/EdgeLibrary.h"
 #include "shapes/ShapeClasses.h"
 #include "tests/render/gl/GLTestSupport.h"
+#include "tests/render/gl/PngFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,7 @@ TEST_F(LightingPreview, EditedLightIsBoxedInTheFirstSelectedColour) {
     EXPECT_EQ(red(draw()), 0);
     const std::vector<uint8_t> f = draw(light);
     EXPECT_GT(red(f), 10);
+    test::expectGolden(test::imageFromBottomUp(f.data(), 96, 96, 96 * 4, true), "lighting-preview.png");
 }
 
 TEST_F(LightingPreview, WithoutTheLibraryOnlyTheClearColourShows) {

@@ -1,10 +1,16 @@
 #include "tests/render/gl/PngFiles.h"
 
+#include "platform/gl/Wgl.h"
+
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace qx::test {
 
@@ -44,6 +50,43 @@ ImageDifference compareImages(const RgbaImage& a, const RgbaImage& b, int32_t al
         if (worst > allowance) ++d.pixelsOver;
     }
     return d;
+}
+
+void expectGolden(const RgbaImage& image, const std::string& name) {
+    const std::string folder = std::string(QX_TEST_DATA) + "/render/gl/";
+    if (std::getenv("QX_WRITE_GOLDENS") != nullptr) {
+        ASSERT_TRUE(writePng(folder + name, image));
+        std::ofstream(folder + "DRIVER.txt") << wgl::driverDescription() << "\n";
+        return;
+    }
+    RgbaImage golden;
+    ASSERT_TRUE(readPng(folder + name, golden)) << folder + name;
+    const ImageDifference d = compareImages(image, golden, 3);
+    ASSERT_TRUE(d.sameSize) << name;
+    std::ifstream recorded(folder + "DRIVER.txt");
+    std::stringstream driver;
+    driver << recorded.rdbuf();
+    // A few edge pixels may move between driver builds; the picture as a whole may not.
+    EXPECT_LE(d.pixelsOver, image.width * image.height / 200)
+        << name << ": largest difference " << d.largest << "; made with " << driver.str() << " now "
+        << wgl::driverDescription();
+}
+
+RgbaImage imageFromBottomUp(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride, bool opaque) {
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = bgra + static_cast<ptrdiff_t>(height - 1 - y) * stride + x * 4;
+            uint8_t* q = image.at(x, y);
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            q[3] = opaque ? 255 : p[3];
+        }
+    return image;
 }
 
 } // namespace qx::test

@@ -26,4 +26,10 @@ struct ImageDifference {
 };
 ImageDifference compareImages(const RgbaImage& a, const RgbaImage& b, int32_t allowance);
 
+// The image against tests/data/render/gl/<name>, within a channel allowance of 3 on all but half a percent of the
+// pixels; with QX_WRITE_GOLDENS set the golden is written instead, with the driver beside it.
+void expectGolden(const RgbaImage& image, const std::string& name);
+// A 32-bit window or picture memory (blue, green, red, alpha; bottom row first) as an image, opaque or not.
+RgbaImage imageFromBottomUp(const uint8_t* bgra, int32_t width, int32_t height, int32_t stride, bool opaque);
+
 } // namespace qx::test

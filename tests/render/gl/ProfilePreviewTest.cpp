@@ -8,6 +8,7 @@
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
 #include "tests/render/gl/GLTestSupport.h"
+#include "tests/render/gl/PngFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,20 @@ TEST_F(ProfilePreview, IntervalMarkersFollowTheirMaterial) {
     const std::vector<uint8_t> red = draw();
     EXPECT_GT(count(green, true), count(red, true));
     EXPECT_GT(count(red, false), count(green, false));
+}
+
+// The view with handles and materials shown: intervals of materials 1 and 6, no material on the front cap.
+TEST_F(ProfilePreview, Golden) {
+    editor_.style = style_;
+    editor_.displayFlags = ProfileEditorState::kShowHandles | ProfileEditorState::kShowMaterials;
+    Array<MtlInterval> list;
+    list.append(MtlInterval(0, 0.5, 0));
+    list.append(MtlInterval(0.5, 1, 5));
+    style_->setPerimIntervals(-1, list);
+    style_->setFrontMtlidx(-1);
+    style_->setTrackProperties(0);
+    const std::vector<uint8_t> f = draw();
+    test::expectGolden(test::imageFromBottomUp(f.data(), kSide, kSide, kSide * 4, true), "profile-preview.png");
 }
 
 // While the hole properties track the outside ones, the hole side is dashed and half intense, without handles.
