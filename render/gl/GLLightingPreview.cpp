@@ -1,5 +1,6 @@
 #include "render/gl/GLLightingPreview.h"
 
+#include "platform/gl/Wgl.h"
 #include "render/gl/GLLightTable.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "scene/camera/CameraBase.h"
@@ -74,6 +75,7 @@ const PreviewDisplayLists& previewDisplayLists() {
 
 void deletePreviewDisplayLists() {
     PreviewDisplayLists& l = lists();
+    if (l.contextSerial == 0 || l.contextSerial != wgl::contextSerial(wgl::wglGetCurrentContext())) return;
     for (uint32_t list : {l.lightIconList, l.sphereList, l.lightBoxList})
         if (list != 0) glDeleteLists(list, 1);
     l = PreviewDisplayLists{};
@@ -81,6 +83,7 @@ void deletePreviewDisplayLists() {
 
 void buildPreviewDisplayLists() {
     PreviewDisplayLists& l = lists();
+    l.contextSerial = wgl::contextSerial(wgl::wglGetCurrentContext());
     Box3 iconBox;
     l.lightIconList = glGenLists(1);
     glNewList(l.lightIconList, GL_COMPILE);

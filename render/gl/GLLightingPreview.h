@@ -23,11 +23,14 @@ struct PreviewDisplayLists {
     uint32_t lightIconList = 0;
     uint32_t sphereList = 0;
     uint32_t lightBoxList = 0;
+    // The context that compiled them: list names mean nothing in another.
+    uint64_t contextSerial = 0;
 };
 const PreviewDisplayLists& previewDisplayLists();
 
 void buildPreviewDisplayLists();
-// Deletes the lists in the current context (the one that built them), before that context goes.
+// Deletes the lists when the current context is the one that built them (before that context goes); lists built
+// since by another context are left alone.
 void deletePreviewDisplayLists();
 // 0.
 int32_t drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight);

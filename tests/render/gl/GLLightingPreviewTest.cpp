@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,24 @@ TEST_F(LightingPreview, EditedLightIsBoxedInTheFirstSelectedColour) {
     const std::vector<uint8_t> f = draw(light);
     EXPECT_GT(red(f), 10);
     test::expectGolden(test::imageFromBottomUp(f.data(), 96, 96, 96 * 4, true), "lighting-preview.png");
+}
+
+// Two views each build the lists in their own context; the first one going leaves the second one's lists alone.
+TEST_F(LightingPreview, ListsOfAnotherContextSurviveAViewGoing) {
+    directional("key", Vector3(1.4, 1.4, 0));
+    std::vector<uint8_t> a(96 * 96 * 4, 0), b(96 * 96 * 4, 0);
+    auto second = std::make_unique<GLViewTargets>();
+    {
+        GLViewTargets first;
+        GLWindowSurface wa{1, {a.data(), 96, 96, 96 * 4, 32}, 32};
+        first.drawPreview(view_, wa, 2);
+        GLWindowSurface wb{2, {b.data(), 96, 96, 96 * 4, 32}, 32};
+        second->drawPreview(view_, wb, 2);
+    }
+    std::fill(b.begin(), b.end(), 0);
+    GLWindowSurface wb{2, {b.data(), 96, 96, 96 * 4, 32}, 32};
+    second->drawPreview(view_, wb, 2);
+    EXPECT_GT(covered(b), 96 * 96 / 10) << "the sphere still drawn";
 }
 
 TEST_F(LightingPreview, WithoutTheLibraryOnlyTheClearColourShows) {
