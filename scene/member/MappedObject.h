@@ -16,6 +16,7 @@
 #include "scene/mesh/MeshSink.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -59,6 +60,12 @@ struct MeshBuildRecord {
     Box3 box;
 };
 
+// What a renderer keeps with an object between drawings (the OpenGL vertex arrays). The scene only owns it.
+class RendererData {
+public:
+    virtual ~RendererData() = default;
+};
+
 class MappedObject : public TransformNode {
 public:
     MappedObject(SceneInterface* owner, const char* name);
@@ -97,6 +104,10 @@ public:
     virtual int32_t touchesVolume(const ConvexVolume& volume);
     virtual MeshBuildRecord* renderCache(int32_t* key, uint32_t* stamp) = 0;
     virtual void setRenderCacheKey(int32_t key) = 0;
+
+    // The OpenGL drawing's cache of this object; copies of the object start without one.
+    RendererData* glMeshCache() const { return glMeshCache_.get(); }
+    void setGLMeshCache(std::unique_ptr<RendererData> cache) { glMeshCache_ = std::move(cache); }
 
     double hardShadingAngle() const { return hardShadingAngle_; }
     // Ray test of the world-space segment against the mesh: 1 with the nearest polygon along the segment and its
@@ -140,6 +151,9 @@ protected:
     uint8_t mapMirrorX_;
     uint8_t mapMirrorY_;
     uint8_t mapProportional_;
+
+private:
+    std::unique_ptr<RendererData> glMeshCache_;
 };
 
 } // namespace qx

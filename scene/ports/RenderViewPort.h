@@ -27,12 +27,36 @@ struct RenderSettings {
     int32_t shadowMapSize = 512;
 };
 
+// How the OpenGL drawing draws a scene: one record per render view, handed to every scene drawing.
 struct GLDrawState {
-    // 0 wireframe, 1 flat, 2 smooth.
-    uint8_t shading = 0;
+    // 0 wireframe (no lighting, no filled faces), 1 lit with flat shading, 2 lit with smooth shading.
+    uint8_t lightingMode = 0;
+    // Bit 0 colour maps, bit 1 reflection maps, bit 2 advanced lighting (textured spot lights).
+    uint8_t textureFlags = 0;
     uint8_t groundPlane = 0;
+    // Bounding boxes and tinted wireframes of selected objects.
+    uint8_t showSelection = 1;
     ColorRGBA background = ColorRGBA(0.9f, 0.9f, 0.9f, 1.0f);
+    ColorRGBA wireColor = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
+    ColorRGBA selectedColor = ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f);
+    ColorRGBA firstSelectedColor = ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
+    ColorRGBA childSelectedColor = ColorRGBA(0.278f, 0.22f, 0.843f, 1.0f);
     float groundHeight = 0.0f;
+    float groundExtent = 1200.0f;
+    float gridSpacing = 30.0f;
+    // Mesh quality asked of objects: 1 best (host frames), 0 draft (viewer, previews).
+    int32_t meshQuality = 0;
+    float pixelAspect = 1.0f;
+    // 0: the camera's own aspect; otherwise the projection's aspect.
+    float aspectOverride = 0.0f;
+    // The render frame the overlay marks, in window pixels; both 0 = no overlay.
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    // The size the sub-pixel jitter is measured against, and the jitter in pixels.
+    double viewportWidth = 300.0;
+    double viewportHeight = 200.0;
+    double jitterX = 0.5;
+    double jitterY = 0.5;
 };
 
 class RenderViewPort {

@@ -122,7 +122,7 @@ void QuendSceneManager::makeDefaultScene() {
     rv.setAntiAliasLevel(7);
     rv.method = RenderViewPort::kSoftware;
     rv.setUseAlphaMask(true);
-    rv.drawState.shading = 2;
+    rv.drawState.lightingMode = 2;
     rv.settings.flags |= 1;
     rv.settings.shadowMapSize = 512;
     rv.drawState.groundPlane = p.groundPlane != 0 ? 1 : 0;

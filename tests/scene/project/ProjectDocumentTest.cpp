@@ -51,7 +51,7 @@ TEST_F(ProjectTest, WithoutAStartupFileANewSceneIsTheUntitledDefaultWithFallBack
     EXPECT_EQ(rv.settings.alphaMode, 4);
     EXPECT_EQ(rv.settings.flags & 1, 1);
     EXPECT_EQ(rv.settings.shadowMapSize, 512);
-    EXPECT_EQ(rv.drawState.shading, 2);
+    EXPECT_EQ(rv.drawState.lightingMode, 2);
     EXPECT_EQ(rv.drawState.groundHeight, -12.0f);
     EXPECT_FLOAT_EQ(rv.drawState.background.r, 0xE500 / 65535.0f);
     EXPECT_EQ(rv.drawState.background.a, 1.0f);

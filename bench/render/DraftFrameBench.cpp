@@ -1,0 +1,144 @@
+// The host's interactive path: one OpenGL pass of bevelled text into a 1920 x 1080 bitmap context with the depth
+// read back for alpha. Printed with the driver, since llvmpipe's speed is the machine's.
+#include "platform/gl/Wgl.h"
+#include "render/gl/GLViewTargets.h"
+#include "scene/camera/CameraX.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/SceneX.h"
+#include "scene/ports/RenderViewPort.h"
+#include "scene/ports/ktPicture.h"
+#include "scene/profile/EdgeLibrary.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/ShapeClasses.h"
+#include "shapes/object/ObjectX.h"
+#include "shapes/text/ProfileT.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace qx {
+namespace {
+
+std::unique_ptr<SceneX> textScene() {
+    registerShapeClasses();
+    if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(font)) return nullptr;
+    std::unique_ptr<SceneX> scene(createDefaultScene("bench", true));
+    auto* profile = new ProfileT(scene.get(), "text");
+    if (profile->setFont(font, -1) != 0) return nullptr;
+    profile->setText("Quendrix 3D Title");
+    createLibraryProfile(scene.get(), findLibraryProfile("Round Edges, Small"));
+    auto* style = new ObjectXStyle(scene.get(), "style", ObjectXStyle::kAllParts);
+    style->setPerimProfile("Round Edges, Small");
+    style->setDepth(20);
+    auto* object = new ObjectX(scene.get(), "object");
+    object->setFace("text");
+    object->setStyle("style");
+    applyCameraViewPreset(scene->findCamera("dflt_cam"), 4);
+    return scene;
+}
+
+void BM_DraftFrame1080(benchmark::State& state) {
+    if (!wgl::driverAvailable()) {
+        state.SkipWithError("no EGL surfaceless driver");
+        return;
+    }
+    auto scene = textScene();
+    if (!scene) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    RenderViewPort view;
+    view.setScene(scene.get(), 0);
+    view.setRenderSize(1920, 1080);
+    view.drawState.lightingMode = 2;
+    view.drawState.meshQuality = 1;
+    GLViewTargets gl;
+    // The first frame builds the meshes and the vertex caches; the host's later frames reuse them.
+    gl.renderDraftFrame(view, {0, 0, 1920, 1080}, 32, false, false, false);
+    for (auto _ : state) {
+        ktPicture* frame = gl.renderDraftFrame(view, {0, 0, 1920, 1080}, 32, false, false, false);
+        benchmark::DoNotOptimize(frame->pixel(0, 0)[3]);
+    }
+    state.SetLabel(wgl::driverDescription());
+    state.counters["pixels/s"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DraftFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace qx
+
+#include "render/gl/AccumBuffer.h"
+#include "render/gl/GLSceneDrawing.h"
+#include "render/gl/GLTargets.h"
+#include "render/gl/HiQualityRender.h"
+
+#include <GL/gl.h>
+
+namespace qx {
+namespace {
+
+// The Hi-Quality frame at 1920 x 1080 on a pbuffer, N x N passes of the same scene. The software renderer's frame
+// of the same scene and anti-aliasing level is timed by the software renderer's own benchmark.
+void BM_HiQualityFrame1080(benchmark::State& state) {
+    if (!wgl::driverAvailable()) {
+        state.SkipWithError("no EGL surfaceless driver");
+        return;
+    }
+    auto scene = textScene();
+    if (!scene) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    RenderViewPort view;
+    view.setScene(scene.get(), 0);
+    view.setRenderSize(1920, 1080);
+    view.drawState.lightingMode = 2;
+    GLViewTargets gl;
+    HiQualitySettings settings;
+    settings.aaGrid = static_cast<int32_t>(state.range(0));
+    ktPicture picture(1920, 1080, 32);
+    renderHiQualityGL(gl, view, settings, picture, true, false);
+    for (auto _ : state) {
+        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(wgl::driverDescription());
+}
+BENCHMARK(BM_HiQualityFrame1080)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The read-back share of a Hi-Quality pass: one whole-frame read per pass, and the row-by-row reading it replaced.
+void BM_PassReadBack1080(benchmark::State& state) {
+    if (!wgl::driverAvailable()) {
+        state.SkipWithError("no EGL surfaceless driver");
+        return;
+    }
+    const bool rowByRow = state.range(0) != 0;
+    ktPicture picture(1920, 1080, 32);
+    bool ok = false;
+    PbufferTarget target(picture, ok);
+    if (!ok || !target.makeCurrent()) {
+        state.SkipWithError("no pbuffer");
+        return;
+    }
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLAccumBuffer accum(1920, 1920 * 4, 1080, picture.pixel(0, 0));
+    accum.beginPasses();
+    for (auto _ : state) {
+        if (accum.passes() >= AccumBuffer::kMaxPasses) accum.beginPasses();
+        if (rowByRow)
+            accum.accumulateRowByRow();
+        else
+            accum.accumulate();
+    }
+    wgl::wglMakeCurrent(nullptr, nullptr);
+    state.SetLabel(rowByRow ? "row by row" : "whole frame");
+}
+BENCHMARK(BM_PassReadBack1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace qx

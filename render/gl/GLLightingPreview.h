@@ -1,0 +1,40 @@
+// GLLightingPreview: the lights page's preview: a sphere lit by the scene's lights, each enabled directional light
+// shown as a small icon placed and turned as the light is, the light being edited outlined by a box. The sphere and
+// the icon are the built-in library's objects "sphere" and "lightIcon", compiled into display lists once per
+// context.
+//
+//   buildPreviewDisplayLists();                       // whenever the preview's context is new
+//   drawLightingPreview(scene, camera, state, editedLight);
+//
+// Draws into the current context. Host thread only.
+#pragma once
+
+#include "scene/ports/RenderViewPort.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class CameraBase;
+class LightX;
+class SceneX;
+
+struct PreviewDisplayLists {
+    uint32_t lightIconList = 0;
+    uint32_t sphereList = 0;
+    uint32_t lightBoxList = 0;
+    // The context that compiled them: list names mean nothing in another.
+    uint64_t contextSerial = 0;
+};
+const PreviewDisplayLists& previewDisplayLists();
+
+void buildPreviewDisplayLists();
+// Deletes the lists when the current context is the one that built them (before that context goes); lists built
+// since by another context are left alone.
+void deletePreviewDisplayLists();
+// 0.
+int32_t drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight);
+// Pass 0 places the light, pass 1 draws its icon (and the box of the edited light).
+void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited);
+
+} // namespace qx

@@ -1,0 +1,255 @@
+// The per-context texture caches, the spot cone textures and the colour-map pass.
+#include "render/gl/GLTextureCache.h"
+#include "render/gl/GLMaterialPass.h"
+#include "render/gl/GLSceneDrawing.h"
+#include "scene/material/ImageMap.h"
+#include "scene/ports/FloatImage.h"
+#include "scene/ports/ImageCache.h"
+#include "tests/render/gl/GLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+// A 2 x 2 image of one colour.
+class FlatImage : public FloatImage {
+public:
+    explicit FlatImage(const ColorRGBA& c) : colour_(c) {}
+    int32_t size(int32_t& w, int32_t& h) const override {
+        w = h = 2;
+        return 0;
+    }
+    int32_t sampleArea(double, double, double, double, ColorRGBA& out) const override {
+        out = colour_;
+        return 0;
+    }
+    bool hasAlpha() const override { return false; }
+
+private:
+    ColorRGBA colour_;
+};
+
+// Answers every path with a flat image (green unless named), counting loads.
+class TestImageCache : public ImageCache {
+public:
+    FloatImage* findOrLoad(const char* name) override {
+        ++loads;
+        auto& slot = images[name];
+        if (!slot) slot = std::make_unique<FlatImage>(colours.count(name) ? colours[name] : ColorRGBA(0, 1, 0, 1));
+        return slot.get();
+    }
+    void clearFileImages() override {}
+    void clearNamedImages() override {}
+    std::map<std::string, std::unique_ptr<FloatImage>> images;
+    std::map<std::string, ColorRGBA> colours;
+    int32_t loads = 0;
+};
+
+class TextureCacheTest : public test::GLFixture {
+protected:
+    void SetUp() override {
+        test::GLFixture::SetUp();
+        resetTextureCaches();
+        previous_ = setImageCache(&images_);
+    }
+    void TearDown() override {
+        setImageCache(previous_);
+        resetTextureCaches();
+    }
+    ImageMap* map(SceneX& scene, const char* name, const char* path) {
+        auto* m = new ImageMap(&scene, name);
+        m->setImageFile(path);
+        return m;
+    }
+    static GLuint bound() {
+        GLint b = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &b);
+        return static_cast<GLuint>(b);
+    }
+
+    TestImageCache images_;
+    ImageCache* previous_ = nullptr;
+};
+
+TEST_F(TextureCacheTest, MapsOfOneFileShareATexture) {
+    test::BitmapTarget target(4, 4);
+    SceneX scene("maps");
+    ImageMap* a = map(scene, "a", "stone.tga");
+    ImageMap* b = map(scene, "b", "stone.tga");
+    ImageMap* c = map(scene, "c", "wood.tga");
+    bindImageTexture(*a);
+    const GLuint first = bound();
+    bindImageTexture(*b);
+    EXPECT_EQ(bound(), first);
+    bindImageTexture(*c);
+    EXPECT_NE(bound(), first);
+    TextureCache* cache = findContextTextureCache(target.context);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->entryCount, 2);
+    EXPECT_EQ(images_.loads, 2) << "uploaded once per texture";
+
+    // Without a path, maps share only when their names agree (here in two scenes).
+    SceneX other("other");
+    ImageMap* noPathA = map(scene, "plain", "");
+    ImageMap* noPathB = map(other, "plain", "");
+    ImageMap* noPathC = map(other, "else", "");
+    bindImageTexture(*noPathA);
+    const GLuint plain = bound();
+    bindImageTexture(*noPathB);
+    EXPECT_EQ(bound(), plain);
+    bindImageTexture(*noPathC);
+    EXPECT_NE(bound(), plain);
+    EXPECT_EQ(cache->entryCount, 4);
+
+    // A map naming no image file binds nothing.
+    auto* none = new ImageMap(&scene, "none");
+    none->setImageFileName(nullptr);
+    const GLuint before = bound();
+    bindImageTexture(*none);
+    EXPECT_EQ(bound(), before);
+}
+
+TEST_F(TextureCacheTest, SixtyFifthTextureReusesTheLeastRecentlyUsedName) {
+    test::BitmapTarget target(4, 4);
+    SceneX scene("maps");
+    std::vector<ImageMap*> maps;
+    for (int32_t i = 0; i < 65; ++i) {
+        char name[16], path[16];
+        std::snprintf(name, sizeof name, "m%d", i);
+        std::snprintf(path, sizeof path, "file%d", i);
+        maps.push_back(map(scene, name, path));
+    }
+    std::vector<GLuint> names;
+    for (int32_t i = 0; i < 64; ++i) {
+        bindImageTexture(*maps[static_cast<size_t>(i)]);
+        names.push_back(bound());
+    }
+    bindImageTexture(*maps[0]); // entry 0 is now recent; entry 1 is the least recently used
+    bindImageTexture(*maps[64]);
+    EXPECT_EQ(bound(), names[1]);
+    TextureCache* cache = findContextTextureCache(target.context);
+    EXPECT_EQ(cache->entryCount, 64);
+    EXPECT_EQ(cache->entries[1].path, "file64");
+}
+
+TEST_F(TextureCacheTest, SeventhContextTakesOverTheOldestCache) {
+    SceneX scene("maps");
+    ImageMap* m = map(scene, "m", "stone.tga");
+    std::vector<std::unique_ptr<test::BitmapTarget>> targets;
+    for (int32_t i = 0; i < 7; ++i) {
+        targets.push_back(std::make_unique<test::BitmapTarget>(4, 4));
+        bindImageTexture(*m);
+        EXPECT_EQ(textureCacheCount(), std::min(i + 1, kTextureCacheCount));
+    }
+    EXPECT_EQ(findContextTextureCache(targets[0]->context), nullptr) << "the first context lost its cache";
+    EXPECT_NE(findContextTextureCache(targets[6]->context), nullptr);
+    const int32_t loads = images_.loads;
+    wgl::wglMakeCurrent(targets[0]->device, targets[0]->context);
+    bindImageTexture(*m);
+    EXPECT_EQ(images_.loads, loads + 1) << "the displaced context uploads again";
+    EXPECT_EQ(findContextTextureCache(targets[1]->context), nullptr) << "and took the next oldest cache";
+}
+
+// A context made after another was deleted may get its handle; it must not inherit the old cache's textures.
+TEST_F(TextureCacheTest, NewContextNeverInheritsADeletedOnesCache) {
+    SceneX scene("maps");
+    ImageMap* m = map(scene, "m", "stone.tga");
+    {
+        test::BitmapTarget first(4, 4);
+        bindImageTexture(*m);
+        EXPECT_NE(findContextTextureCache(first.context), nullptr);
+    }
+    test::BitmapTarget second(4, 4);
+    EXPECT_EQ(findContextTextureCache(second.context), nullptr);
+    const int32_t loads = images_.loads;
+    bindImageTexture(*m);
+    EXPECT_EQ(images_.loads, loads + 1) << "uploaded into the new context";
+}
+
+TEST_F(TextureCacheTest, ExtMapTexturesAreUploadedAgainAfterTheirDeletion) {
+    test::BitmapTarget target(4, 4);
+    SceneX scene("maps");
+    ImageMap* layer = map(scene, "|ExtMap1", "|ExtMap1");
+    ImageMap* file = map(scene, "file", "stone.tga");
+    bindImageTexture(*layer);
+    bindImageTexture(*file);
+    deleteExtMapTextures(target.context);
+    TextureCache* cache = findContextTextureCache(target.context);
+    EXPECT_EQ(cache->entries[0].texture, 0u);
+    EXPECT_NE(cache->entries[1].texture, 0u);
+    const int32_t loads = images_.loads;
+    bindImageTexture(*layer);
+    EXPECT_EQ(images_.loads, loads + 1);
+    EXPECT_NE(cache->entries[0].texture, 0u);
+    deleteContextTextures(target.context);
+    EXPECT_EQ(findContextTextureCache(target.context), nullptr);
+    EXPECT_EQ(textureCacheCount(), 0);
+}
+
+// Inner = outer: full inside the cone, nothing beyond it; the levels under 8 texels are black.
+TEST_F(TextureCacheTest, SpotTextureTexelsReadBack) {
+    test::BitmapTarget target(4, 4);
+    const double angle = 30 * Matrix4::kDegToRad;
+    prepareSpotTexture(2, angle, angle);
+    bindSpotTexture(2);
+    std::vector<GLubyte> level0(128 * 128), level4(8 * 8), level5(4 * 4, 77);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, level0.data());
+    glGetTexImage(GL_TEXTURE_2D, 4, GL_LUMINANCE, GL_UNSIGNED_BYTE, level4.data());
+    glGetTexImage(GL_TEXTURE_2D, 5, GL_LUMINANCE, GL_UNSIGNED_BYTE, level5.data());
+    EXPECT_EQ(level0[64 * 128 + 64], 255);
+    EXPECT_EQ(level0[0], 0);
+    EXPECT_EQ(level0[64 * 128 + 0], 0) << "the cone ends two texels inside the border";
+    EXPECT_EQ(level0[64 * 128 + 3], 255);
+    for (GLubyte t : level0) EXPECT_TRUE(t == 0 || t == 255);
+    EXPECT_EQ(level4[3 * 8 + 3], 255);
+    for (GLubyte t : level5) EXPECT_EQ(t, 0);
+
+    // A soft cone: falls off smoothly between the angles.
+    EXPECT_EQ(spotTexel(64, 64, 128, 0.2, 0.5), 255);
+    const uint8_t mid = spotTexel(100, 64, 128, 0.2, 0.5);
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, 255);
+    EXPECT_EQ(spotTexel(0, 0, 4, 0.2, 0.5), 0);
+}
+
+// A colour map tints the lit faces with the texture; presence bit 0x200 turns the maps off.
+TEST_F(TextureCacheTest, ColourMapDrawsUnlessTheMaterialTurnsMapsOff) {
+    auto scene = test::cubeScene();
+    images_.colours["blue.tga"] = ColorRGBA(0, 0, 1, 1);
+    map(*scene, "blueMap", "blue.tga");
+    MaterialX* material = scene->findMaterial("defaultMtl");
+    material->setColorMap("blueMap");
+    material->setFieldBits(MaterialX::kColorMap, true);
+    GLDrawState state;
+    state.lightingMode = 2;
+    state.textureFlags = 1;
+    state.viewportWidth = state.viewportHeight = 32;
+    state.jitterX = state.jitterY = 0;
+    auto centre = [&](const GLDrawState& s) {
+        test::BitmapTarget target(32, 32);
+        drawScene(*scene, s, nullptr, nullptr);
+        uint8_t rgb[3] = {};
+        target.readRGB(16, 16, rgb);
+        return std::vector<int32_t>{rgb[0], rgb[1], rgb[2]};
+    };
+    const std::vector<int32_t> mapped = centre(state);
+    EXPECT_GT(mapped[2], 100);
+    EXPECT_LT(mapped[0], 20);
+    material->setFieldBits(kMaterialMapsOff, true);
+    const std::vector<int32_t> plain = centre(state);
+    EXPECT_GT(plain[0], 2 * plain[2]) << "the red material without its map";
+    material->setFieldBits(kMaterialMapsOff, false);
+    state.textureFlags = 0;
+    EXPECT_GT(centre(state)[0], 100) << "textures switched off";
+}
+
+} // namespace
+} // namespace qx
