@@ -68,9 +68,9 @@ void doDialog(SequenceRecord& record) {
     EffectApplication* application = record.application;
     if (application == nullptr) return;
     RenderViewPort* view = application->sceneManager() ? &application->sceneManager()->renderView() : nullptr;
-    const bool wireframe = view != nullptr && view->drawState.shading == 0;
+    const bool wireframe = view != nullptr && view->drawState.lightingMode == 0;
     (void)application->run();
-    if (view != nullptr && (view->drawState.shading == 0) != wireframe) view->drawState.shading = wireframe ? 0 : 2;
+    if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe) view->drawState.lightingMode = wireframe ? 0 : 2;
     applicationServices().refreshPanel(*application);
 }
 

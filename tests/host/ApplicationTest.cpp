@@ -175,13 +175,13 @@ TEST_F(ApplicationTest, TheSetupRunKeepsTheWireframeChoiceOfThePanel) {
     RenderViewPort& view = applicationOf(a)->sceneManager()->renderView();
     const struct { uint8_t before, setTo, after; } cases[] = {{0, 1, 0}, {2, 0, 2}, {1, 0, 2}, {2, 1, 1}, {0, 0, 0}};
     for (const auto& c : cases) {
-        view.drawState.shading = c.before;
+        view.drawState.lightingMode = c.before;
         services.setup = [&](EffectApplication&) {
-            view.drawState.shading = c.setTo;
+            view.drawState.lightingMode = c.setTo;
             return 1;
         };
         EXPECT_EQ(host->call(PF_Cmd_DO_DIALOG, a), PF_Err_NONE);
-        EXPECT_EQ(view.drawState.shading, c.after) << int(c.before) << " -> " << int(c.setTo);
+        EXPECT_EQ(view.drawState.lightingMode, c.after) << int(c.before) << " -> " << int(c.setTo);
     }
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
 }
