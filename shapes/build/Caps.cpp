@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -57,19 +58,35 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
     return groups;
 }
 
-// The shape's records of one group over the whole vertex table, so that vertex ids stay those of the cap blocks.
-PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records) {
+// The shape's records of one group over the group's own vertices, numbered in the order of the whole table so that
+// every choice the extraction makes by vertex order is the same as over the whole table; vertexOf maps them back to
+// the ids of the cap blocks. A copy of the whole table per group would make the caps of a long line of text cost
+// the square of its length.
+PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf) {
+    vertexOf.clear();
+    for (int32_t r : records) vertexOf.push_back(shape.precs[r].vertexID);
+    std::sort(vertexOf.begin(), vertexOf.end());
+    vertexOf.erase(std::unique(vertexOf.begin(), vertexOf.end()), vertexOf.end());
     PolyShape2 g;
-    g.vertices = shape.vertices;
-    g.normals = shape.normals;
-    std::vector<int32_t> newIndex(shape.precs.count(), -1);
-    for (int32_t k = 0; k < records.count(); ++k) newIndex[records[k]] = k;
-    for (int32_t r : records) g.precs.append(Prec{shape.precs[r].vertexID, newIndex[shape.precs[r].next]});
+    const bool withNormals = shape.normals.count() == shape.vertices.count();
+    for (int32_t v : vertexOf) {
+        g.vertices.append(shape.vertices[v]);
+        if (withNormals) g.normals.append(shape.normals[v]);
+    }
+    auto localVertex = [&vertexOf](int32_t v) {
+        return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
+    };
+    std::unordered_map<int32_t, int32_t> newIndex;
+    for (int32_t k = 0; k < records.count(); ++k) newIndex.emplace(records[k], k);
+    for (int32_t r : records) {
+        auto next = newIndex.find(shape.precs[r].next);
+        g.precs.append(Prec{localVertex(shape.precs[r].vertexID), next == newIndex.end() ? -1 : next->second});
+    }
     return g;
 }
 
-void addPieces(PolyShape2& shape, const CapParts& parts, double depth, int32_t frontBase, int32_t backBase,
-               PolyMesh& capMesh) {
+void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const CapParts& parts, double depth,
+               int32_t frontBase, int32_t backBase, PolyMesh& capMesh) {
     const bool front = (parts.partMask & 1) != 0, back = (parts.partMask & 2) != 0;
     shape.buildGrid();
     // Splitting adds two records per diagonal; a decomposition that keeps splitting without taking loops away is cut
@@ -102,13 +119,13 @@ void addPieces(PolyShape2& shape, const CapParts& parts, double depth, int32_t f
         if (c < 3) continue;
         if (front) {
             flipped.setCount(c);
-            for (int32_t i = 0; i < c; ++i) flipped[i] = frontBase + kept[i];
+            for (int32_t i = 0; i < c; ++i) flipped[i] = frontBase + vertexOf[kept[i]];
             capMesh.addPolygon(kPolygonFace, parts.frontSection, c, flipped.data(), c, flipped.data(), c,
                                flipped.data());
         }
         if (back && depth > 0) {
             flipped.setCount(c);
-            for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + kept[c - 1 - i];
+            for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + vertexOf[kept[c - 1 - i]];
             capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c,
                                flipped.data());
         }
@@ -147,9 +164,10 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
     }
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
+    std::vector<int32_t> vertexOf;
     for (const Array<int32_t>& records : groups) {
-        PolyShape2 group = groupShape(shape, records);
-        addPieces(group, parts, depth, frontBase, backBase, capMesh);
+        PolyShape2 group = groupShape(shape, records, vertexOf);
+        addPieces(group, vertexOf, parts, depth, frontBase, backBase, capMesh);
     }
     return 0;
 }

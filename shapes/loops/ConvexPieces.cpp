@@ -1,6 +1,8 @@
 // Taking a PolyShape2 apart into convex counter-clockwise pieces of bounded size, or into whole loops.
 #include "shapes/loops/PolyShape2.h"
 
+#include "shapes/loops/FanIndex.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -69,6 +71,7 @@ void PolyShape2::joinTouchingLoops() {
 }
 
 int32_t PolyShape2::buildGrid() {
+    fanIndex.reset();
     joinTouchingLoops();
     gridIds.clear();
     gridVertexIds.clear();
@@ -97,83 +100,78 @@ bool leftOrOn(const Line2& line, const Point2& p) {
     return line.direction.cross(p - line.origin) >= 0;
 }
 
-// What one extractPolygon call knows about the loops, kept up to date through its diagonal splits: each record's
-// predecessor and, per vertex, its live records (one, several, or none left).
-struct FanIndex {
-    std::vector<int32_t> pred;
-    std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in shared)
-    std::unordered_map<int32_t, std::vector<int32_t>> shared;
-
-    explicit FanIndex(const PolyShape2& s) : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1) {
-        for (int32_t r = 0; r < s.precs.count(); ++r) {
-            if (!s.isLive(r)) continue;
-            int32_t nx = s.precs[r].next;
-            if (nx < s.precs.count() && pred[nx] < 0) pred[nx] = r;
-            int32_t& slot = liveRecordOf[s.precs[r].vertexID];
-            if (slot == -1) {
-                slot = r;
-            } else {
-                if (slot >= 0) shared[s.precs[r].vertexID].push_back(slot);
-                shared[s.precs[r].vertexID].push_back(r);
-                slot = -2;
-            }
-        }
-    }
-
-    void addRecord(const PolyShape2& s, int32_t r) {
-        if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
-        int32_t v = s.precs[r].vertexID;
-        int32_t& slot = liveRecordOf[v];
-        if (slot >= 0) shared[v].push_back(slot);
-        if (slot != -1) {
-            shared[v].push_back(r);
-            slot = -2;
-        } else {
-            slot = r;
-        }
-    }
-
-    // The live record at a vertex through which a diagonal towards a point enters the filled side. Where several
-    // live records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding) the diagonal
-    // must join the one whose wedge it runs into, or the loops would cross.
-    int32_t cornerAt(const PolyShape2& s, int32_t vertex, const Point2& towards) const {
-        int32_t rec = liveRecordOf[vertex];
-        if (rec == -1) return -1;
-        if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex ? rec : -1;
-        const Point2& at = s.vertices[vertex];
-        int32_t first = -1;
-        auto it = shared.find(vertex);
-        if (it == shared.end()) return -1;
-        for (int32_t r : it->second) {
-            if (!s.isLive(r) || s.precs[r].vertexID != vertex) continue;
-            if (first < 0) first = r;
-            int32_t p = pred[r];
-            if (p < 0 || !s.isLive(p) || s.precs[p].next != r || !s.isLive(s.precs[r].next)) continue;
-            if (inWedge(s.vertexOf(p), at, s.vertexOf(s.precs[r].next), towards - at)) return r;
-        }
-        return first;
-    }
-
-    // The record linking to r, checked against the links as they are now.
-    int32_t predOf(const PolyShape2& s, int32_t r) const {
-        int32_t p = r < static_cast<int32_t>(pred.size()) ? pred[r] : -1;
-        if (p >= 0 && s.precs[p].vertexID >= 0 && s.precs[p].next == r) return p;
-        return s.findPredecessor(r);
-    }
-
-    bool anyLive(const PolyShape2& s, int32_t vertex) const {
-        int32_t rec = liveRecordOf[vertex];
-        if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex;
-        if (rec == -1) return false;
-        auto it = shared.find(vertex);
-        if (it == shared.end()) return false;
-        for (int32_t r : it->second)
-            if (s.isLive(r) && s.precs[r].vertexID == vertex) return true;
-        return false;
-    }
-};
-
 } // namespace
+
+PolyShape2::FanIndex::FanIndex(const PolyShape2& s)
+    : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1), records(s.precs.count()),
+      vertexCount(s.vertices.count()) {
+    for (int32_t r = 0; r < s.precs.count(); ++r) {
+        if (!s.isLive(r)) continue;
+        int32_t nx = s.precs[r].next;
+        if (nx < s.precs.count() && pred[nx] < 0) pred[nx] = r;
+        int32_t& slot = liveRecordOf[s.precs[r].vertexID];
+        if (slot == -1) {
+            slot = r;
+        } else {
+            if (slot >= 0) shared[s.precs[r].vertexID].push_back(slot);
+            shared[s.precs[r].vertexID].push_back(r);
+            slot = -2;
+        }
+    }
+}
+
+void PolyShape2::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
+    if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
+    records = std::max(records, r + 1);
+    int32_t v = s.precs[r].vertexID;
+    int32_t& slot = liveRecordOf[v];
+    if (slot >= 0) shared[v].push_back(slot);
+    if (slot != -1) {
+        shared[v].push_back(r);
+        slot = -2;
+    } else {
+        slot = r;
+    }
+}
+
+// Where several live records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding)
+// the diagonal must join the one whose wedge it runs into, or the loops would cross.
+int32_t PolyShape2::FanIndex::cornerAt(const PolyShape2& s, int32_t vertex, const Point2& towards) const {
+    int32_t rec = liveRecordOf[vertex];
+    if (rec == -1) return -1;
+    if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex ? rec : -1;
+    const Point2& at = s.vertices[vertex];
+    int32_t first = -1;
+    auto it = shared.find(vertex);
+    if (it == shared.end()) return -1;
+    for (int32_t r : it->second) {
+        if (!s.isLive(r) || s.precs[r].vertexID != vertex) continue;
+        if (first < 0) first = r;
+        int32_t p = pred[r];
+        if (p < 0 || !s.isLive(p) || s.precs[p].next != r || !s.isLive(s.precs[r].next)) continue;
+        if (inWedge(s.vertexOf(p), at, s.vertexOf(s.precs[r].next), towards - at)) return r;
+    }
+    return first;
+}
+
+int32_t PolyShape2::FanIndex::predOf(const PolyShape2& s, int32_t r) const {
+    int32_t p = r < static_cast<int32_t>(pred.size()) ? pred[r] : -1;
+    if (p >= 0 && s.precs[p].vertexID >= 0 && s.precs[p].next == r) return p;
+    return s.findPredecessor(r);
+}
+
+bool PolyShape2::FanIndex::anyLive(const PolyShape2& s, int32_t vertex) const {
+    int32_t rec = liveRecordOf[vertex];
+    if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex;
+    if (rec == -1) return false;
+    auto it = shared.find(vertex);
+    if (it == shared.end()) return false;
+    for (int32_t r : it->second)
+        if (s.isLive(r) && s.precs[r].vertexID == vertex) return true;
+    return false;
+}
+
+PolyShape2::~PolyShape2() = default;
 
 int32_t PolyShape2::findPredecessor(int32_t b) const {
     for (int32_t i = 0; i < precs.count(); ++i)
@@ -199,8 +197,10 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
     Array<int32_t> chain(0, 64);
     Array<Line2> lines(0, 64);
     Array<int32_t> near(0, 64);
-    FanIndex index(*this);
-    int32_t s = 0;
+    if (!fanIndex || !fanIndex->fits(*this)) fanIndex = std::make_unique<FanIndex>(*this);
+    FanIndex& index = *fanIndex;
+    while (index.firstLive < precs.count() && precs[index.firstLive].vertexID < 0) ++index.firstLive;
+    int32_t s = index.firstLive;
     for (;;) {
         while (s < precs.count() && precs[s].vertexID < 0) ++s;
         if (s >= precs.count()) return 0;
@@ -339,6 +339,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             for (int32_t r : chain) precs[r].vertexID = -1;
         } else {
             precs[first].next = lastRec;
+            index.pred[lastRec] = first;
             for (int32_t k = 1; k + 1 < count; ++k) precs[chain[k]].vertexID = -1;
         }
         return 1;

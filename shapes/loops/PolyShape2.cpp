@@ -1,11 +1,14 @@
 #include "shapes/loops/PolyShape2.h"
 
 #include "shapes/loops/ClosePairSweep.h"
+#include "shapes/loops/FanIndex.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace qx {
+
+PolyShape2::PolyShape2() = default;
 
 PolyShape2::PolyShape2(const PolyShape2& src)
     : PointGrid2(src), gridIds(src.gridIds), precs(src.precs), vertices(src.vertices), normals(src.normals),
@@ -21,10 +24,12 @@ PolyShape2& PolyShape2::operator=(const PolyShape2& src) {
     normals = src.normals;
     readerActive = false;
     readerCursor = 0;
+    fanIndex.reset();
     return *this;
 }
 
 void PolyShape2::clear() {
+    fanIndex.reset();
     precs.setCount(0);
     vertices.setCount(0);
     normals.setCount(0);
@@ -126,6 +131,7 @@ int32_t PolyShape2::removeCollinear(double tolerance) {
 }
 
 int32_t PolyShape2::compact() {
+    fanIndex.reset();
     int32_t n = precs.count();
     Array<int32_t> map(n, 20);
     map.setCount(n);

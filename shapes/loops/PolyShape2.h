@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qx {
 
@@ -37,9 +38,10 @@ using UnitRandom = std::function<double()>;
 
 class PolyShape2 : public PointGrid2 {
 public:
-    PolyShape2() = default;
+    PolyShape2();
     PolyShape2(const PolyShape2& src);
     PolyShape2& operator=(const PolyShape2& src);
+    ~PolyShape2();
 
     // Counts of precs, vertices and normals to 0; the grid and gridIds are left alone.
     void clear();
@@ -102,6 +104,12 @@ private:
     // The vertex of each grid point as it was at buildGrid, so that a corner whose record was split off into a
     // copy (splitByDiagonal) is still found through the copy.
     Array<int32_t> gridVertexIds{0, 10};
+
+    // What successive extractPolygon calls know of the loops (predecessors, live records per vertex, the first
+    // record not yet taken), kept up to date through their splits and pieces, so that taking a shape apart costs no
+    // scan of all records per piece. Rebuilt when the shape has changed in size since; buildGrid and copies drop it.
+    struct FanIndex;
+    std::unique_ptr<FanIndex> fanIndex;
 
     // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
     // another shape's reading start at a foreign record.
