@@ -14,8 +14,14 @@ bool overlaps(const Range& a, const Range& b) {
 
 } // namespace
 
+void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
+    start(xs);
+    yIntervals = ys.count() == xs.count() ? &ys : nullptr;
+}
+
 void ClosePairSweep::start(const Array<Range>& items) {
     intervals = &items;
+    yIntervals = nullptr;
     int32_t n = items.count();
     order.setCount(n);
     for (int32_t i = 0; i < n; ++i) order[i] = i;
@@ -42,7 +48,7 @@ bool ClosePairSweep::next(int32_t& first, int32_t& second) {
                 continue;
             }
             ++activeCursor;
-            if (overlaps(a, cur)) {
+            if (overlaps(a, cur) && (yIntervals == nullptr || overlaps((*yIntervals)[other], (*yIntervals)[item]))) {
                 first = other;
                 second = item;
                 return true;

@@ -4,6 +4,9 @@
 //   sweep.start(intervals);              // one Range per item; an empty range takes no part
 //   int32_t a, b;
 //   while (sweep.next(a, b)) { ... }     // every overlapping pair once, the item with the smaller minimum first
+//
+// With y intervals as well (start(xs, ys)), only pairs overlapping in both are answered, in the same order: stacked
+// lines of text share their x ranges, and pairs from lines far apart would otherwise each be tested.
 #pragma once
 
 #include "scene/core/Array.h"
@@ -17,10 +20,12 @@ class ClosePairSweep {
 public:
     // The intervals are the caller's and must outlive the sweep.
     void start(const Array<Range>& intervals);
+    void start(const Array<Range>& xIntervals, const Array<Range>& yIntervals);
     bool next(int32_t& first, int32_t& second);
 
 private:
     const Array<Range>* intervals = nullptr;
+    const Array<Range>* yIntervals = nullptr;
     Array<int32_t> order{0, 20};
     Array<int32_t> active{0, 20};
     int32_t cursor = 0;

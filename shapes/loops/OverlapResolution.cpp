@@ -17,6 +17,9 @@ namespace qx {
 
 namespace {
 
+// Relative margin for the rounding of crossing and distance tests near the ends of an edge.
+constexpr double kRoundingMargin = 1e-9;
+
 struct ClassEdge {
     Range x;
     double slope, intercept;
@@ -57,6 +60,23 @@ void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
     }
 }
 
+// The edges' y ranges widened by margin plus the rounding of the coordinates, for the sweep to pass over pairs that
+// lie apart in y: a pair further apart than that can neither cross, lie on one another nor come within margin.
+void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals) {
+    int32_t n = s.precs.count();
+    intervals.setCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const Prec& p = s.precs[i];
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+            intervals[i] = Range(1, -1);
+            continue;
+        }
+        double a = s.vertices[p.vertexID].y, b = s.vertices[s.precs[p.next].vertexID].y;
+        double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
+        intervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
+    }
+}
+
 // Where a border doubles back on itself (a zero-width spike, or a hole running back along its outline), the edges
 // that lie on one another rarely share their corners: the return passes the outgoing run at other points. The touching
 // separation would shake those corners apart into slivers that the coincident-edge rule of the resolution can no
@@ -77,10 +97,11 @@ void shareFoldedRuns(PolyShape2& s) {
         bool opposite;
     };
     std::vector<Overlap> overlaps;
-    Array<Range> intervals(0, 20);
+    Array<Range> intervals(0, 20), yIntervals(0, 20);
     edgeIntervals(s, intervals);
+    edgeYIntervals(s, 0, yIntervals);
     ClosePairSweep sweep;
-    sweep.start(intervals);
+    sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
         if (!hasEdge(s, i) || !hasEdge(s, j)) continue;
@@ -395,10 +416,11 @@ int32_t PolyShape2::splitIntersections() {
         int32_t vertex;
     };
     std::vector<Split> splits;
-    Array<Range> intervals(0, 20);
+    Array<Range> intervals(0, 20), yIntervals(0, 20);
     edgeIntervals(*this, intervals);
+    edgeYIntervals(*this, 0, yIntervals);
     ClosePairSweep sweep;
-    sweep.start(intervals);
+    sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
         if (!hasEdge(*this, i) || !hasEdge(*this, j)) continue;
@@ -431,7 +453,7 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
     // A touching vertex gets clear with even odds on every move, so the bound only stops a configuration that no
     // move can untangle.
     const int32_t maxPasses = 100;
-    Array<Range> intervals(0, 20);
+    Array<Range> intervals(0, 20), yIntervals(0, 20);
     // A pair of edges none of whose corners moved since it was last tested was found clear then and still is, so
     // later passes look only at pairs with a corner moved in the last pass or in this one; the moves are the same.
     std::vector<uint8_t> dirty(vertices.count(), 1), movedNow(vertices.count(), 0);
@@ -439,8 +461,11 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
         bool moved = false;
         std::fill(movedNow.begin(), movedNow.end(), 0);
         edgeIntervals(*this, intervals);
+        // Moves earlier in the pass shift corners by up to the tolerance each; a pair further apart in y than twice
+        // the tolerance more cannot come within it.
+        edgeYIntervals(*this, 3 * tolerance, yIntervals);
         ClosePairSweep sweep;
-        sweep.start(intervals);
+        sweep.start(intervals, yIntervals);
         int32_t a, b;
         while (sweep.next(a, b)) {
             if (!hasEdge(*this, a) || !hasEdge(*this, b)) continue;
