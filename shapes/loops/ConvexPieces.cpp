@@ -104,7 +104,7 @@ bool leftOrOn(const Line2& line, const Point2& p) {
 
 PolyShape2::FanIndex::FanIndex(const PolyShape2& s)
     : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1), records(s.precs.count()),
-      vertexCount(s.vertices.count()) {
+      vertexCount(s.vertices.count()), failedWith(s.precs.count(), {-1, -1, -1}) {
     for (int32_t r = 0; r < s.precs.count(); ++r) {
         if (!s.isLive(r)) continue;
         int32_t nx = s.precs[r].next;
@@ -122,6 +122,7 @@ PolyShape2::FanIndex::FanIndex(const PolyShape2& s)
 
 void PolyShape2::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
     if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
+    if (static_cast<int32_t>(failedWith.size()) <= r) failedWith.resize(r + 1, {-1, -1, -1});
     records = std::max(records, r + 1);
     int32_t v = s.precs[r].vertexID;
     int32_t& slot = liveRecordOf[v];
@@ -171,6 +172,13 @@ bool PolyShape2::FanIndex::anyLive(const PolyShape2& s, int32_t vertex) const {
     return false;
 }
 
+std::array<int32_t, 3> PolyShape2::FanIndex::startLinks(const PolyShape2& s, int32_t start) const {
+    const int32_t n = s.precs.count();
+    const int32_t n1 = s.precs[start].next;
+    const int32_t n2 = n1 >= 0 && n1 < n && s.precs[n1].vertexID >= 0 ? s.precs[n1].next : -1;
+    return {predOf(s, start), n1, n2};
+}
+
 PolyShape2::~PolyShape2() = default;
 
 int32_t PolyShape2::findPredecessor(int32_t b) const {
@@ -204,6 +212,13 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
     for (;;) {
         while (s < precs.count() && precs[s].vertexID < 0) ++s;
         if (s >= precs.count()) return 0;
+
+        // A start that ended at its second corner with these very links ends there again.
+        std::array<int32_t, 3> links = index.startLinks(*this, s);
+        if (links[1] >= 0 && links[2] >= 0 && links == index.failedWith[s]) {
+            ++s;
+            continue;
+        }
 
     restart:
         chain.clear();
@@ -328,6 +343,8 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             if (precs[a].next == b && precs[b].next == a) {
                 precs[a].vertexID = -1;
                 precs[b].vertexID = -1;
+            } else {
+                index.failedWith[s] = index.startLinks(*this, s);
             }
             ++s;
             continue;

@@ -7,6 +7,7 @@
 
 #include "shapes/loops/PolyShape2.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct PolyShape2::FanIndex {
     int32_t records = 0;   // the record count the index has seen
     int32_t vertexCount = 0;
     int32_t firstLive = 0; // no record before it is live: taken records never come back
+    // Per record, the predecessor and the next two records it had when a fan started there ended at its second
+    // corner (a reflex or straight start). That outcome depends on those four corners alone, so while they are
+    // linked the same way the start is passed over without walking it again: a face cut into thousands of tiles
+    // would otherwise walk every such start again for every piece.
+    std::vector<std::array<int32_t, 3>> failedWith;
 
     explicit FanIndex(const PolyShape2& s);
 
@@ -31,6 +37,8 @@ struct PolyShape2::FanIndex {
     // The record linking to r, checked against the links as they are now.
     int32_t predOf(const PolyShape2& s, int32_t r) const;
     bool anyLive(const PolyShape2& s, int32_t vertex) const;
+    // The predecessor and the next two records of a start, as failedWith keeps them; -1 where a link is cut.
+    std::array<int32_t, 3> startLinks(const PolyShape2& s, int32_t start) const;
 };
 
 } // namespace qx
