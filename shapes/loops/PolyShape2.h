@@ -98,6 +98,7 @@ private:
     int32_t readRun(int32_t start, Array<int32_t>& out, int32_t maxCount);
     int32_t findLoops(Array<int32_t>& starts, Array<int32_t>& depths);
     int32_t clipOrSplit(const Line2& line, bool splitOnly);
+    int32_t clipByGridLines(bool vertical, double first, double last, const Point2& step, const Point2& origin);
     int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
     void joinTouchingLoops();
 
