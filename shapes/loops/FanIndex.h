@@ -25,6 +25,13 @@ struct PolyShape2::FanIndex {
     // linked the same way the start is passed over without walking it again: a face cut into thousands of tiles
     // would otherwise walk every such start again for every piece.
     std::vector<std::array<int32_t, 3>> failedWith;
+    // Per record, the records that were linked to it (checked before use: links move), so that a change can reach
+    // every start whose links it touches.
+    std::vector<std::vector<int32_t>> into;
+    // Where the next call starts looking: every live record before it is a start that ends at its second corner with
+    // the links kept in failedWith, as the last call found, unless a later change marked it (dirtyMin).
+    int32_t resumeFrom = 0;
+    int32_t dirtyMin = 0;
 
     explicit FanIndex(const PolyShape2& s);
 
@@ -39,6 +46,15 @@ struct PolyShape2::FanIndex {
     bool anyLive(const PolyShape2& s, int32_t vertex) const;
     // The predecessor and the next two records of a start, as failedWith keeps them; -1 where a link is cut.
     std::array<int32_t, 3> startLinks(const PolyShape2& s, int32_t start) const;
+    // Whether a start is known to end at its second corner: its links are those kept, and both next corners live.
+    bool knownToFail(const PolyShape2& s, int32_t start) const;
+    // After x's link moved from oldNext: every start whose predecessor or next two corners may have changed.
+    void linkChanged(const PolyShape2& s, int32_t x, int32_t oldNext);
+    // Before record d is taken out of its loop.
+    void taking(const PolyShape2& s, int32_t d);
+    void mark(int32_t r) {
+        if (r >= 0 && r < dirtyMin) dirtyMin = r;
+    }
 };
 
 } // namespace qx
