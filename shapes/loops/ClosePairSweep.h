@@ -6,13 +6,15 @@
 //   while (sweep.next(a, b)) { ... }     // every overlapping pair once, the item with the smaller minimum first
 //
 // With y intervals as well (start(xs, ys)), only pairs overlapping in both are answered, in the same order: stacked
-// lines of text share their x ranges, and pairs from lines far apart would otherwise each be tested.
+// lines of text and rows of artwork share their x ranges, and pairs from rows far apart would otherwise each be
+// tested. The earlier items are then found through bands of y instead of the whole active list.
 #pragma once
 
 #include "scene/core/Array.h"
 #include "scene/math/Range.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qx {
 
@@ -30,6 +32,17 @@ private:
     Array<int32_t> active{0, 20};
     int32_t cursor = 0;
     int32_t activeCursor = 0;
+
+    // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
+    // over more than kMaxBands bands are kept in wide and looked at for every item.
+    bool nextByBands(int32_t& first, int32_t& second);
+    int32_t bandOf(double y) const;
+    std::vector<std::vector<int32_t>> bands;
+    std::vector<int32_t> wide;
+    std::vector<int32_t> rank, seenAt, candidates;
+    double bandMin = 0, bandScale = 0;
+    size_t candidateCursor = 0;
+    bool candidatesReady = false;
 };
 
 } // namespace qx
