@@ -380,7 +380,8 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
 
         int32_t count = chain.count();
         if (count == 1 && precs[s].next != s) { // the start corner is reflex: try the next one
-            index.mark(s); // not kept in failedWith: the next call looks at it again
+            // Not kept in failedWith: the next call looks at it again.
+            index.mark(s);
             ++s;
             continue;
         }

@@ -17,7 +17,7 @@ struct PolyShape2::FanIndex {
     std::vector<int32_t> pred;
     std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in shared)
     std::unordered_map<int32_t, std::vector<int32_t>> shared;
-    int32_t records = 0;   // the record count the index has seen
+    int32_t records = 0; // the record count the index has seen
     int32_t vertexCount = 0;
     int32_t firstLive = 0; // no record before it is live: taken records never come back
     // Per record, the predecessor and the next two records it had when a fan started there ended at its second

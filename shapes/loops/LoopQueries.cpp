@@ -153,7 +153,8 @@ int32_t PolyShape2::findLoops(Array<int32_t>& starts, Array<int32_t>& depths) {
                 if (inside && loopContainsPoint(starts[m], precs[starts[l]].vertexID) == 1) ++depth;
             }
         };
-        if (finite) count(cells[static_cast<size_t>(cell(lb.y.min, all.y.min, sy)) * g + cell(lb.x.min, all.x.min, sx)]);
+        if (finite)
+            count(cells[static_cast<size_t>(cell(lb.y.min, all.y.min, sy)) * g + cell(lb.x.min, all.x.min, sx)]);
         count(big);
         depths[l] = depth;
     }

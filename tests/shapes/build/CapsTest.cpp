@@ -135,8 +135,8 @@ TEST(Caps, StraightCornersKeptWithoutFlatFanTriangles) {
         Array<Point2> outline;
         double area;
     } cases[] = {
-        {"square, two straight corners on the bottom",
-         points({{0, 0}, {3, 0}, {6, 0}, {10, 0}, {10, 10}, {0, 10}}), 100},
+        {"square, two straight corners on the bottom", points({{0, 0}, {3, 0}, {6, 0}, {10, 0}, {10, 10}, {0, 10}}),
+         100},
         {"square, straight corners on every side",
          points({{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}), 100},
         {"triangle, two straight corners on each side",

@@ -1,5 +1,5 @@
-#include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
+#include "shapes/build/FaceLoops.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
 
@@ -18,8 +18,19 @@ using namespace test;
 // seconds over (a minute with the sanitizers); the build must end quickly and name only existing vertices. The time
 // shows in the sanitizer run of the suite, not in an assertion here.
 TEST(MeshBuild, OffsetSliverCutIntoThousandsOfTilesBuilds) {
-    const Array<Point2> outline = points({{40, 0}, {0, 40}, {1, 40}, {40, 0}, {40, 0}, {0, 40}, {0, 40}, {0, 0},
-                                          {63, 0}, {50, 5}, {1, 5}, {0, 1}, {40, 0}});
+    const Array<Point2> outline = points({{40, 0},
+                                          {0, 40},
+                                          {1, 40},
+                                          {40, 0},
+                                          {40, 0},
+                                          {0, 40},
+                                          {0, 40},
+                                          {0, 0},
+                                          {63, 0},
+                                          {50, 5},
+                                          {1, 5},
+                                          {0, 1},
+                                          {40, 0}});
     Array<Point2> normals(0, 20);
     computeLoopNormals(outline, normals);
     PolyMesh2 outlines;
