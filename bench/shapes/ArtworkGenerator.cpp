@@ -2,6 +2,8 @@
 
 #include "shapes/fonts/FontFile.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,7 +140,9 @@ std::string generateArtwork(int32_t paths) {
 std::string writeArtworkFile(int32_t paths) {
     std::error_code ec;
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path(ec) / ("qx-artwork-" + std::to_string(paths) + ".ai");
+        // Named by process as well, so that benchmark runs side by side do not remove each other's file.
+        std::filesystem::temp_directory_path(ec) /
+        ("qx-artwork-" + std::to_string(paths) + "-" + std::to_string(getpid()) + ".ai");
     if (ec) return {};
     std::ofstream out(path, std::ios::binary);
     const std::string text = generateArtwork(paths);

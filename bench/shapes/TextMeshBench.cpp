@@ -1,6 +1,8 @@
-// Text to mesh figures: a line of 20 characters set in DejaVu Sans by a text profile, extruded 20 deep with the
-// library's "Round Edges, Small" bevel and complex mitres, built at best quality. One figure rebuilds the mesh only;
-// the other also lays the text out and flattens it again, as a change of the text does. Both report the triangles.
+// Text to mesh figures: text set in DejaVu Sans by a text profile, extruded 20 deep with the library's "Round Edges,
+// Small" bevel, built at best quality. For a line of 20 characters with complex mitres, one figure rebuilds the mesh
+// only, the other also lays the text out and flattens it again, as a change of the text does. BM_TextMesh takes 20,
+// 80, 320 and 1,280 characters on one line and in lines of 20, with fast and complex mitres, so that the growth with
+// the length of the text shows: a cost linear in the text keeps the time per triangle flat. All report triangles.
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -44,7 +47,17 @@ private:
     int saved_ = -1, devNull_ = -1;
 };
 
-void textMesh(benchmark::State& state, bool relayout) {
+// The 20-character line repeated to the given length, in lines of perLine characters (0: one line).
+std::string repeatedText(int32_t characters, int32_t perLine) {
+    std::string text;
+    for (int32_t i = 0; i < characters; ++i) {
+        if (perLine > 0 && i > 0 && i % perLine == 0) text += '\n';
+        text += kLine[i % 20];
+    }
+    return text;
+}
+
+void textMesh(benchmark::State& state, bool relayout, const std::string& line = kLine, int32_t mitreMethod = 1) {
     registerShapeClasses();
     if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
     SceneX scene;
@@ -53,7 +66,7 @@ void textMesh(benchmark::State& state, bool relayout) {
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }
-    text->setText(kLine);
+    text->setText(line.c_str());
     if (createLibraryProfile(&scene, findLibraryProfile(kBevel)) == nullptr) {
         state.SkipWithError("no edge library");
         return;
@@ -61,7 +74,7 @@ void textMesh(benchmark::State& state, bool relayout) {
     auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
     style->setPerimProfile(kBevel);
     style->setDepth(20);
-    style->setMitreMethod(1);
+    style->setMitreMethod(mitreMethod);
     auto* object = new ObjectX(&scene, "object");
     object->setFace("text");
     object->setStyle("style");
@@ -80,6 +93,8 @@ void textMesh(benchmark::State& state, bool relayout) {
         }
     }
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_TextLineBestMesh(benchmark::State& state) {
@@ -90,5 +105,15 @@ void BM_TextLineLayoutAndBestMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLineBestMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLineLayoutAndBestMesh)->Unit(benchmark::kMillisecond);
+
+// Arguments: characters, characters per line (0: all on one line), mitre method (0 fast, 1 complex).
+void BM_TextMesh(benchmark::State& state) {
+    const auto characters = static_cast<int32_t>(state.range(0)), perLine = static_cast<int32_t>(state.range(1));
+    textMesh(state, false, repeatedText(characters, perLine), static_cast<int32_t>(state.range(2)));
+}
+BENCHMARK(BM_TextMesh)
+    ->ArgsProduct({{20, 80, 320, 1280}, {0, 20}, {0, 1}})
+    ->ArgNames({"chars", "perLine", "complexMitre"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

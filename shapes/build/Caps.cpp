@@ -3,7 +3,9 @@
 #include "scene/math/Box2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -57,25 +59,114 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
     return groups;
 }
 
-// The shape's records of one group over the whole vertex table, so that vertex ids stay those of the cap blocks.
-PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records) {
+// The shape's records of one group over the group's own vertices, numbered in the order of the whole table so that
+// every choice the extraction makes by vertex order is the same as over the whole table; vertexOf maps them back to
+// the ids of the cap blocks. A copy of the whole table per group would make the caps of a long line of text cost
+// the square of its length.
+PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf) {
+    vertexOf.clear();
+    for (int32_t r : records) vertexOf.push_back(shape.precs[r].vertexID);
+    std::sort(vertexOf.begin(), vertexOf.end());
+    vertexOf.erase(std::unique(vertexOf.begin(), vertexOf.end()), vertexOf.end());
     PolyShape2 g;
-    g.vertices = shape.vertices;
-    g.normals = shape.normals;
-    std::vector<int32_t> newIndex(shape.precs.count(), -1);
-    for (int32_t k = 0; k < records.count(); ++k) newIndex[records[k]] = k;
-    for (int32_t r : records) g.precs.append(Prec{shape.precs[r].vertexID, newIndex[shape.precs[r].next]});
+    const bool withNormals = shape.normals.count() == shape.vertices.count();
+    for (int32_t v : vertexOf) {
+        g.vertices.append(shape.vertices[v]);
+        if (withNormals) g.normals.append(shape.normals[v]);
+    }
+    auto localVertex = [&vertexOf](int32_t v) {
+        return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
+    };
+    std::unordered_map<int32_t, int32_t> newIndex;
+    for (int32_t k = 0; k < records.count(); ++k) newIndex.emplace(records[k], k);
+    for (int32_t r : records) {
+        auto next = newIndex.find(shape.precs[r].next);
+        g.precs.append(Prec{localVertex(shape.precs[r].vertexID), next == newIndex.end() ? -1 : next->second});
+    }
     return g;
 }
 
-void addPieces(PolyShape2& shape, const CapParts& parts, double depth, int32_t frontBase, int32_t backBase,
-               PolyMesh& capMesh) {
+// Corners of a cap piece lying on one line are straight corners (a glyph's straight run split where another
+// outline's diagonal or a tile line met it): the piece keeps them, for the side walls and the neighbouring pieces
+// share them, but a triangle over three of them has no area. Relative to the lengths, so that the test does not
+// depend on the size of the face.
+constexpr double kFlatTriangle = 1e-12;
+
+bool flatTriangle(const Point2& a, const Point2& b, const Point2& c) {
+    const Point2 u = b - a, v = c - a;
+    return std::fabs(u.cross(v)) <= kFlatTriangle * std::sqrt(u.lengthSquared() * v.lengthSquared());
+}
+
+// Renderers, exporters and the tangent frames cut a polygon into the fan from its first corner. Where that fan
+// would hold a triangle of no area, the corners are turned round to start at a corner whose fan has none; false when
+// no corner has such a fan (straight corners on two runs of one piece).
+bool startFanWithoutFlats(const PolyShape2& shape, Array<int32_t>& corners) {
+    const int32_t c = corners.count();
+    auto at = [&](int32_t start, int32_t k) -> const Point2& { return shape.vertices[corners[(start + k) % c]]; };
+    for (int32_t start = 0; start < c; ++start) {
+        bool flat = false;
+        for (int32_t j = 2; j < c && !flat; ++j) flat = flatTriangle(at(start, 0), at(start, j - 1), at(start, j));
+        if (flat) continue;
+        if (start > 0) std::rotate(corners.begin(), corners.begin() + start, corners.end());
+        return true;
+    }
+    return false;
+}
+
+// A convex piece without a flat-free fan, cut into triangles of positive area that keep every corner: corners are
+// clipped off where they stand out of the line of their neighbours, and never so that only corners on one line
+// remain. False, with no triangles, when that is not possible (a piece of no area, which stays as it is: its edges
+// may be what joins its neighbours).
+bool cutIntoTriangles(const PolyShape2& shape, const Array<int32_t>& corners, Array<int32_t>& triangles) {
+    std::vector<int32_t> left(corners.begin(), corners.end());
+    auto p = [&](int32_t k) -> const Point2& { return shape.vertices[left[k]]; };
+    auto allOnOneLine = [&](size_t skip) {
+        std::vector<int32_t> rest;
+        for (size_t k = 0; k < left.size(); ++k)
+            if (k != skip) rest.push_back(left[k]);
+        for (size_t k = 2; k < rest.size(); ++k)
+            if (!flatTriangle(shape.vertices[rest[0]], shape.vertices[rest[1]], shape.vertices[rest[k]])) return false;
+        return true;
+    };
+    triangles.clear();
+    while (left.size() > 3) {
+        const int32_t n = static_cast<int32_t>(left.size());
+        int32_t ear = -1;
+        for (int32_t k = 0; k < n && ear < 0; ++k) {
+            if (flatTriangle(p((k + n - 1) % n), p(k), p((k + 1) % n))) continue;
+            if (!allOnOneLine(static_cast<size_t>(k))) ear = k;
+        }
+        if (ear < 0) break;
+        for (int32_t d : {n - 1, 0, 1}) triangles.append(left[(ear + d) % n]);
+        left.erase(left.begin() + ear);
+    }
+    if (left.size() != 3 || flatTriangle(p(0), p(1), p(2))) {
+        triangles.clear();
+        return false;
+    }
+    for (int32_t v : left) triangles.append(v);
+    return true;
+}
+
+void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const CapParts& parts, double depth,
+               int32_t frontBase, int32_t backBase, PolyMesh& capMesh) {
     const bool front = (parts.partMask & 1) != 0, back = (parts.partMask & 2) != 0;
     shape.buildGrid();
     // Splitting adds two records per diagonal; a decomposition that keeps splitting without taking loops away is cut
     // off, leaving the caps without the pieces not yet taken.
     const int64_t limit = 3 * static_cast<int64_t>(shape.precs.count());
-    Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64);
+    Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64), reversed(0, 64), triangles(0, 64);
+    auto addFront = [&](const int32_t* corners, int32_t c) {
+        flipped.setCount(c);
+        for (int32_t i = 0; i < c; ++i) flipped[i] = frontBase + vertexOf[corners[i]];
+        capMesh.addPolygon(kPolygonFace, parts.frontSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
+    };
+    // The back runs the other way round.
+    auto addBack = [&](const int32_t* corners, int32_t c) {
+        flipped.setCount(c);
+        for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + vertexOf[corners[c - 1 - i]];
+        capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
+    };
     for (;;) {
         if (shape.precs.count() > limit) break;
         const int32_t r = shape.extractPolygon(ids, 256);
@@ -100,17 +191,25 @@ void addPieces(PolyShape2& shape, const CapParts& parts, double depth, int32_t f
             kept.setCount(kept.count() - 1);
         const int32_t c = kept.count();
         if (c < 3) continue;
+        // Pieces read whole by extractLoop need not be convex: they are left as they come.
+        const bool convex = r > 0;
         if (front) {
-            flipped.setCount(c);
-            for (int32_t i = 0; i < c; ++i) flipped[i] = frontBase + kept[i];
-            capMesh.addPolygon(kPolygonFace, parts.frontSection, c, flipped.data(), c, flipped.data(), c,
-                               flipped.data());
+            if (!convex || startFanWithoutFlats(shape, kept) || !cutIntoTriangles(shape, kept, triangles)) {
+                addFront(kept.data(), c);
+            } else {
+                for (int32_t t = 0; t + 2 < triangles.count(); t += 3) addFront(triangles.data() + t, 3);
+            }
         }
         if (back && depth > 0) {
-            flipped.setCount(c);
-            for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + kept[c - 1 - i];
-            capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c,
-                               flipped.data());
+            // The back polygon's fan starts at its own first corner, the last of the front's corners.
+            reversed.setCount(c);
+            for (int32_t i = 0; i < c; ++i) reversed[i] = kept[c - 1 - i];
+            if (!convex || startFanWithoutFlats(shape, reversed) || !cutIntoTriangles(shape, kept, triangles)) {
+                for (int32_t i = 0; i < c; ++i) kept[i] = reversed[c - 1 - i];
+                addBack(kept.data(), c);
+            } else {
+                for (int32_t t = 0; t + 2 < triangles.count(); t += 3) addBack(triangles.data() + t, 3);
+            }
         }
     }
 }
@@ -147,9 +246,10 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
     }
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
+    std::vector<int32_t> vertexOf;
     for (const Array<int32_t>& records : groups) {
-        PolyShape2 group = groupShape(shape, records);
-        addPieces(group, parts, depth, frontBase, backBase, capMesh);
+        PolyShape2 group = groupShape(shape, records, vertexOf);
+        addPieces(group, vertexOf, parts, depth, frontBase, backBase, capMesh);
     }
     return 0;
 }

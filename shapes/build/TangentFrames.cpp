@@ -1,7 +1,5 @@
 #include "shapes/build/TangentFrames.h"
 
-#include "scene/math/Matrix4.h"
-
 namespace qx {
 
 int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0, const Vector3& t1,
@@ -9,14 +7,13 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
     const Vector3 e1 = p1 - p0, e2 = p2 - p0, N = e1.cross(e2);
     const double du1 = t1.x - t0.x, du2 = t2.x - t0.x, dv1 = t1.y - t0.y, dv2 = t2.y - t0.y;
     if (N.length() < 1e-5) return -1;
-    Matrix4 M;
-    const Vector3 rows[3] = {e1, e2, N};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) M.m[r][c] = rows[r].component(c);
-    if (M.invert() != 0) return -1;
-    // The inverse applied to column vectors: T . e1 = du1, T . e2 = du2 and T . N = 0.
-    auto apply = [&M](double a, double b) {
-        return Vector3(M.m[0][0] * a + M.m[0][1] * b, M.m[1][0] * a + M.m[1][1] * b, M.m[2][0] * a + M.m[2][1] * b);
+    // T solves T . e1 = du1, T . e2 = du2 and T . N = 0 (B the same for v). The rows e1, e2 and N = e1 x e2 have the
+    // inverse whose columns are e2 x N, N x e1 and N, each over the determinant N . N, so no general inverse is needed.
+    const double inverseDeterminant = 1.0 / N.lengthSquared();
+    const Vector3 c1 = e2.cross(N), c2 = N.cross(e1);
+    auto apply = [&](double a, double b) {
+        return Vector3((c1.x * a + c2.x * b) * inverseDeterminant, (c1.y * a + c2.y * b) * inverseDeterminant,
+                       (c1.z * a + c2.z * b) * inverseDeterminant);
     };
     T = apply(du1, du2);
     B = apply(dv1, dv2);

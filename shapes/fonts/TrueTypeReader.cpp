@@ -393,7 +393,8 @@ bool TrueTypeReader::parseGlyf(ByteCursor& file) {
 }
 
 bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, GlyphOutline& glyph) {
-    std::vector<int32_t> ends(static_cast<size_t>(contourCount));
+    std::vector<int32_t>& ends = ends_;
+    ends.assign(static_cast<size_t>(contourCount), 0);
     int32_t previous = -1;
     for (int32_t& e : ends) {
         e = t.u16();
@@ -408,7 +409,8 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
     if (!addPoints(pointCount + contourCount)) return false;
 
-    std::vector<uint8_t> flags;
+    std::vector<uint8_t>& flags = pointFlags_;
+    flags.clear();
     flags.reserve(static_cast<size_t>(pointCount));
     while (static_cast<int32_t>(flags.size()) < pointCount && !t.failed()) {
         uint8_t f = t.u8();
@@ -419,7 +421,10 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
             flags.insert(flags.end(), static_cast<size_t>(repeat), f);
         }
     }
-    std::vector<int32_t> xs(static_cast<size_t>(pointCount)), ys(static_cast<size_t>(pointCount));
+    std::vector<int32_t>& xs = xs_;
+    std::vector<int32_t>& ys = ys_;
+    xs.assign(static_cast<size_t>(pointCount), 0);
+    ys.assign(static_cast<size_t>(pointCount), 0);
     auto readCoordinates = [&](std::vector<int32_t>& out, uint8_t shortBit, uint8_t sameBit) {
         int64_t v = 0;
         for (int32_t i = 0; i < pointCount; ++i) {

@@ -86,6 +86,11 @@ private:
     std::vector<GlyphOutline> byIndex_;
     std::vector<CompositeGlyph> composites_;
     int64_t points_ = 0;
+
+    // Per-glyph working lists of parseSimpleGlyph, kept between glyphs so that reading a font of thousands of glyphs
+    // does not allocate them thousands of times.
+    std::vector<int32_t> ends_, xs_, ys_;
+    std::vector<uint8_t> pointFlags_;
 };
 
 } // namespace qx

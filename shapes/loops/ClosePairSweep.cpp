@@ -1,6 +1,7 @@
 #include "shapes/loops/ClosePairSweep.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx {
 
@@ -14,8 +15,111 @@ bool overlaps(const Range& a, const Range& b) {
 
 } // namespace
 
+// Bands of the y sweep: about 8 items per band, at most 4,096 bands; an item over more bands than 64 is wide.
+constexpr int32_t kItemsPerBand = 8;
+constexpr int32_t kMaxBandCount = 4096;
+constexpr int32_t kMaxBands = 64;
+
+void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
+    start(xs);
+    yIntervals = ys.count() == xs.count() ? &ys : nullptr;
+    if (yIntervals == nullptr) return;
+    const int32_t n = xs.count();
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const Range& y = ys[i];
+        if (y.isEmpty() || xs[i].isEmpty() || !std::isfinite(y.min) || !std::isfinite(y.max)) continue;
+        lo = any ? std::min(lo, y.min) : y.min;
+        hi = any ? std::max(hi, y.max) : y.max;
+        any = true;
+    }
+    const int32_t count = std::clamp(n / kItemsPerBand, 1, kMaxBandCount);
+    bands.assign(static_cast<size_t>(count), {});
+    wide.clear();
+    bandMin = lo;
+    bandScale = any && hi > lo ? count / (hi - lo) : 0;
+    rank.assign(static_cast<size_t>(n), 0);
+    for (int32_t k = 0; k < n; ++k) rank[static_cast<size_t>(order[k])] = k;
+    seenAt.assign(static_cast<size_t>(n), -1);
+    candidates.clear();
+    candidateCursor = 0;
+    candidatesReady = false;
+}
+
+int32_t ClosePairSweep::bandOf(double y) const {
+    const double b = std::floor((y - bandMin) * bandScale);
+    const int32_t last = static_cast<int32_t>(bands.size()) - 1;
+    if (!(b > 0)) return 0;
+    return b >= last ? last : static_cast<int32_t>(b);
+}
+
+// The pairs of the plain sweep that also overlap in y, in its order: for each item in the order of the x minima,
+// the earlier items still reaching it in x, in that same order. Those are gathered from the item's bands, ordered by
+// their place in the sweep, and tested as the plain sweep tests them.
+bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
+    const Array<Range>& xs = *intervals;
+    const Array<Range>& ys = *yIntervals;
+    const int32_t n = order.count();
+    while (cursor < n) {
+        const int32_t item = order[cursor];
+        const Range& cx = xs[item];
+        const Range& cy = ys[item];
+        // Items of unbounded y reach the end bands (and so most likely over all bands: wide); NaN overlaps nothing.
+        const bool takesPart = !cx.isEmpty() && !cy.isEmpty();
+        if (!candidatesReady) {
+            candidates.clear();
+            candidateCursor = 0;
+            candidatesReady = true;
+            if (takesPart) {
+                auto gather = [&](std::vector<int32_t>& list) {
+                    for (size_t k = 0; k < list.size();) {
+                        const int32_t other = list[k];
+                        // Sorted by minimum, so an item ending before this one's minimum meets no later one.
+                        if (xs[other].max < cx.min) {
+                            list[k] = list.back();
+                            list.pop_back();
+                            continue;
+                        }
+                        ++k;
+                        if (seenAt[static_cast<size_t>(other)] == cursor) continue;
+                        seenAt[static_cast<size_t>(other)] = cursor;
+                        candidates.push_back(other);
+                    }
+                };
+                const int32_t b0 = bandOf(cy.min), b1 = bandOf(cy.max);
+                for (int32_t b = b0; b <= b1; ++b) gather(bands[static_cast<size_t>(b)]);
+                gather(wide);
+                std::sort(candidates.begin(), candidates.end(), [this](int32_t a, int32_t b) {
+                    return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
+                });
+            }
+        }
+        while (candidateCursor < candidates.size()) {
+            const int32_t other = candidates[candidateCursor++];
+            if (overlaps(xs[other], cx) && overlaps(ys[other], cy)) {
+                first = other;
+                second = item;
+                return true;
+            }
+        }
+        if (takesPart) {
+            const int32_t b0 = bandOf(cy.min), b1 = bandOf(cy.max);
+            if (b1 - b0 + 1 > kMaxBands) {
+                wide.push_back(item);
+            } else {
+                for (int32_t b = b0; b <= b1; ++b) bands[static_cast<size_t>(b)].push_back(item);
+            }
+        }
+        ++cursor;
+        candidatesReady = false;
+    }
+    return false;
+}
+
 void ClosePairSweep::start(const Array<Range>& items) {
     intervals = &items;
+    yIntervals = nullptr;
     int32_t n = items.count();
     order.setCount(n);
     for (int32_t i = 0; i < n; ++i) order[i] = i;
@@ -28,6 +132,7 @@ void ClosePairSweep::start(const Array<Range>& items) {
 
 bool ClosePairSweep::next(int32_t& first, int32_t& second) {
     if (!intervals) return false;
+    if (yIntervals != nullptr) return nextByBands(first, second);
     const Array<Range>& items = *intervals;
     int32_t n = order.count();
     while (cursor < n) {
@@ -42,7 +147,7 @@ bool ClosePairSweep::next(int32_t& first, int32_t& second) {
                 continue;
             }
             ++activeCursor;
-            if (overlaps(a, cur)) {
+            if (overlaps(a, cur) && (yIntervals == nullptr || overlaps((*yIntervals)[other], (*yIntervals)[item]))) {
                 first = other;
                 second = item;
                 return true;

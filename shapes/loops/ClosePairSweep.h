@@ -4,12 +4,17 @@
 //   sweep.start(intervals);              // one Range per item; an empty range takes no part
 //   int32_t a, b;
 //   while (sweep.next(a, b)) { ... }     // every overlapping pair once, the item with the smaller minimum first
+//
+// With y intervals as well (start(xs, ys)), only pairs overlapping in both are answered, in the same order: stacked
+// lines of text and rows of artwork share their x ranges, and pairs from rows far apart would otherwise each be
+// tested. The earlier items are then found through bands of y instead of the whole active list.
 #pragma once
 
 #include "scene/core/Array.h"
 #include "scene/math/Range.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qx {
 
@@ -17,14 +22,27 @@ class ClosePairSweep {
 public:
     // The intervals are the caller's and must outlive the sweep.
     void start(const Array<Range>& intervals);
+    void start(const Array<Range>& xIntervals, const Array<Range>& yIntervals);
     bool next(int32_t& first, int32_t& second);
 
 private:
     const Array<Range>* intervals = nullptr;
+    const Array<Range>* yIntervals = nullptr;
     Array<int32_t> order{0, 20};
     Array<int32_t> active{0, 20};
     int32_t cursor = 0;
     int32_t activeCursor = 0;
+
+    // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
+    // over more than kMaxBands bands are kept in wide and looked at for every item.
+    bool nextByBands(int32_t& first, int32_t& second);
+    int32_t bandOf(double y) const;
+    std::vector<std::vector<int32_t>> bands;
+    std::vector<int32_t> wide;
+    std::vector<int32_t> rank, seenAt, candidates;
+    double bandMin = 0, bandScale = 0;
+    size_t candidateCursor = 0;
+    bool candidatesReady = false;
 };
 
 } // namespace qx

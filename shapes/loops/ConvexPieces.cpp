@@ -1,6 +1,8 @@
 // Taking a PolyShape2 apart into convex counter-clockwise pieces of bounded size, or into whole loops.
 #include "shapes/loops/PolyShape2.h"
 
+#include "shapes/loops/FanIndex.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -69,6 +71,7 @@ void PolyShape2::joinTouchingLoops() {
 }
 
 int32_t PolyShape2::buildGrid() {
+    fanIndex.reset();
     joinTouchingLoops();
     gridIds.clear();
     gridVertexIds.clear();
@@ -97,83 +100,122 @@ bool leftOrOn(const Line2& line, const Point2& p) {
     return line.direction.cross(p - line.origin) >= 0;
 }
 
-// What one extractPolygon call knows about the loops, kept up to date through its diagonal splits: each record's
-// predecessor and, per vertex, its live records (one, several, or none left).
-struct FanIndex {
-    std::vector<int32_t> pred;
-    std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in shared)
-    std::unordered_map<int32_t, std::vector<int32_t>> shared;
-
-    explicit FanIndex(const PolyShape2& s) : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1) {
-        for (int32_t r = 0; r < s.precs.count(); ++r) {
-            if (!s.isLive(r)) continue;
-            int32_t nx = s.precs[r].next;
-            if (nx < s.precs.count() && pred[nx] < 0) pred[nx] = r;
-            int32_t& slot = liveRecordOf[s.precs[r].vertexID];
-            if (slot == -1) {
-                slot = r;
-            } else {
-                if (slot >= 0) shared[s.precs[r].vertexID].push_back(slot);
-                shared[s.precs[r].vertexID].push_back(r);
-                slot = -2;
-            }
-        }
-    }
-
-    void addRecord(const PolyShape2& s, int32_t r) {
-        if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
-        int32_t v = s.precs[r].vertexID;
-        int32_t& slot = liveRecordOf[v];
-        if (slot >= 0) shared[v].push_back(slot);
-        if (slot != -1) {
-            shared[v].push_back(r);
-            slot = -2;
-        } else {
-            slot = r;
-        }
-    }
-
-    // The live record at a vertex through which a diagonal towards a point enters the filled side. Where several
-    // live records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding) the diagonal
-    // must join the one whose wedge it runs into, or the loops would cross.
-    int32_t cornerAt(const PolyShape2& s, int32_t vertex, const Point2& towards) const {
-        int32_t rec = liveRecordOf[vertex];
-        if (rec == -1) return -1;
-        if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex ? rec : -1;
-        const Point2& at = s.vertices[vertex];
-        int32_t first = -1;
-        auto it = shared.find(vertex);
-        if (it == shared.end()) return -1;
-        for (int32_t r : it->second) {
-            if (!s.isLive(r) || s.precs[r].vertexID != vertex) continue;
-            if (first < 0) first = r;
-            int32_t p = pred[r];
-            if (p < 0 || !s.isLive(p) || s.precs[p].next != r || !s.isLive(s.precs[r].next)) continue;
-            if (inWedge(s.vertexOf(p), at, s.vertexOf(s.precs[r].next), towards - at)) return r;
-        }
-        return first;
-    }
-
-    // The record linking to r, checked against the links as they are now.
-    int32_t predOf(const PolyShape2& s, int32_t r) const {
-        int32_t p = r < static_cast<int32_t>(pred.size()) ? pred[r] : -1;
-        if (p >= 0 && s.precs[p].vertexID >= 0 && s.precs[p].next == r) return p;
-        return s.findPredecessor(r);
-    }
-
-    bool anyLive(const PolyShape2& s, int32_t vertex) const {
-        int32_t rec = liveRecordOf[vertex];
-        if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex;
-        if (rec == -1) return false;
-        auto it = shared.find(vertex);
-        if (it == shared.end()) return false;
-        for (int32_t r : it->second)
-            if (s.isLive(r) && s.precs[r].vertexID == vertex) return true;
-        return false;
-    }
-};
-
 } // namespace
+
+PolyShape2::FanIndex::FanIndex(const PolyShape2& s)
+    : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1), records(s.precs.count()),
+      vertexCount(s.vertices.count()), failedWith(s.precs.count(), {-1, -1, -1}), into(s.precs.count()) {
+    for (int32_t r = 0; r < s.precs.count(); ++r) {
+        const int32_t next = s.precs[r].next;
+        if (s.precs[r].vertexID >= 0 && next >= 0 && next < s.precs.count()) into[next].push_back(r);
+    }
+    for (int32_t r = 0; r < s.precs.count(); ++r) {
+        if (!s.isLive(r)) continue;
+        int32_t nx = s.precs[r].next;
+        if (nx < s.precs.count() && pred[nx] < 0) pred[nx] = r;
+        int32_t& slot = liveRecordOf[s.precs[r].vertexID];
+        if (slot == -1) {
+            slot = r;
+        } else {
+            if (slot >= 0) shared[s.precs[r].vertexID].push_back(slot);
+            shared[s.precs[r].vertexID].push_back(r);
+            slot = -2;
+        }
+    }
+}
+
+void PolyShape2::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
+    if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
+    if (static_cast<int32_t>(failedWith.size()) <= r) failedWith.resize(r + 1, {-1, -1, -1});
+    if (static_cast<int32_t>(into.size()) <= r) into.resize(r + 1);
+    const int32_t next = s.precs[r].next;
+    if (next >= 0 && next < static_cast<int32_t>(into.size())) into[next].push_back(r);
+    records = std::max(records, r + 1);
+    mark(r);
+    int32_t v = s.precs[r].vertexID;
+    int32_t& slot = liveRecordOf[v];
+    if (slot >= 0) shared[v].push_back(slot);
+    if (slot != -1) {
+        shared[v].push_back(r);
+        slot = -2;
+    } else {
+        slot = r;
+    }
+}
+
+// Where several live records share the vertex (a corner split off by an earlier diagonal, a pinch left by welding)
+// the diagonal must join the one whose wedge it runs into, or the loops would cross.
+int32_t PolyShape2::FanIndex::cornerAt(const PolyShape2& s, int32_t vertex, const Point2& towards) const {
+    int32_t rec = liveRecordOf[vertex];
+    if (rec == -1) return -1;
+    if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex ? rec : -1;
+    const Point2& at = s.vertices[vertex];
+    int32_t first = -1;
+    auto it = shared.find(vertex);
+    if (it == shared.end()) return -1;
+    for (int32_t r : it->second) {
+        if (!s.isLive(r) || s.precs[r].vertexID != vertex) continue;
+        if (first < 0) first = r;
+        int32_t p = pred[r];
+        if (p < 0 || !s.isLive(p) || s.precs[p].next != r || !s.isLive(s.precs[r].next)) continue;
+        if (inWedge(s.vertexOf(p), at, s.vertexOf(s.precs[r].next), towards - at)) return r;
+    }
+    return first;
+}
+
+int32_t PolyShape2::FanIndex::predOf(const PolyShape2& s, int32_t r) const {
+    int32_t p = r < static_cast<int32_t>(pred.size()) ? pred[r] : -1;
+    if (p >= 0 && s.precs[p].vertexID >= 0 && s.precs[p].next == r) return p;
+    return s.findPredecessor(r);
+}
+
+bool PolyShape2::FanIndex::anyLive(const PolyShape2& s, int32_t vertex) const {
+    int32_t rec = liveRecordOf[vertex];
+    if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex;
+    if (rec == -1) return false;
+    auto it = shared.find(vertex);
+    if (it == shared.end()) return false;
+    for (int32_t r : it->second)
+        if (s.isLive(r) && s.precs[r].vertexID == vertex) return true;
+    return false;
+}
+
+std::array<int32_t, 3> PolyShape2::FanIndex::startLinks(const PolyShape2& s, int32_t start) const {
+    const int32_t n = s.precs.count();
+    const int32_t n1 = s.precs[start].next;
+    const int32_t n2 = n1 >= 0 && n1 < n && s.precs[n1].vertexID >= 0 ? s.precs[n1].next : -1;
+    return {predOf(s, start), n1, n2};
+}
+
+bool PolyShape2::FanIndex::knownToFail(const PolyShape2& s, int32_t start) const {
+    const std::array<int32_t, 3>& kept = failedWith[start];
+    if (kept[1] < 0 || kept[2] < 0 || s.precs[kept[1]].vertexID < 0 || s.precs[kept[2]].vertexID < 0) return false;
+    return startLinks(s, start) == kept;
+}
+
+void PolyShape2::FanIndex::linkChanged(const PolyShape2& s, int32_t x, int32_t oldNext) {
+    mark(x);
+    mark(oldNext);
+    const int32_t next = s.precs[x].next;
+    mark(next);
+    if (x < static_cast<int32_t>(into.size()))
+        for (int32_t q : into[x])
+            if (s.precs[q].next == x) mark(q);
+    if (next >= 0 && next < static_cast<int32_t>(into.size())) into[next].push_back(x);
+}
+
+void PolyShape2::FanIndex::taking(const PolyShape2& s, int32_t d) {
+    mark(s.precs[d].next);
+    if (d >= static_cast<int32_t>(into.size())) return;
+    for (int32_t q : into[d]) {
+        if (s.precs[q].next != d) continue;
+        mark(q);
+        for (int32_t q2 : into[q])
+            if (s.precs[q2].next == q) mark(q2);
+    }
+}
+
+PolyShape2::~PolyShape2() = default;
 
 int32_t PolyShape2::findPredecessor(int32_t b) const {
     for (int32_t i = 0; i < precs.count(); ++i)
@@ -199,11 +241,25 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
     Array<int32_t> chain(0, 64);
     Array<Line2> lines(0, 64);
     Array<int32_t> near(0, 64);
-    FanIndex index(*this);
-    int32_t s = 0;
+    if (!fanIndex || !fanIndex->fits(*this)) fanIndex = std::make_unique<FanIndex>(*this);
+    FanIndex& index = *fanIndex;
+    while (index.firstLive < precs.count() && precs[index.firstLive].vertexID < 0) ++index.firstLive;
+    // Every live record before the resume point is a start that fails as before, so the first start that gives a
+    // piece is the one a scan from the first live record would find.
+    int32_t s = std::max(index.firstLive, std::min(index.resumeFrom, index.dirtyMin));
+    index.dirtyMin = std::numeric_limits<int32_t>::max();
     for (;;) {
         while (s < precs.count() && precs[s].vertexID < 0) ++s;
-        if (s >= precs.count()) return 0;
+        if (s >= precs.count()) {
+            index.resumeFrom = s;
+            return 0;
+        }
+
+        // A start that ended at its second corner with these very links ends there again.
+        if (index.knownToFail(*this, s)) {
+            ++s;
+            continue;
+        }
 
     restart:
         chain.clear();
@@ -228,6 +284,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             if (cur == s) break;
             if (cur < 0 || precs[cur].vertexID < 0) {
                 std::printf("ASSERTION: prec list contains deleted entry.\n");
+                index.resumeFrom = 0;
                 return -1;
             }
             chain.append(cur);
@@ -271,15 +328,15 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                 double best = 1e20;
                 int32_t found = -1;
                 for (int32_t id : near) {
-                    // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer does.
                     int32_t vertex = gridVertexIds[id];
-                    if (!index.anyLive(*this, vertex)) continue;
                     const Point2& Q = vertices[vertex];
                     if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
                     if (Point2::distanceSquared(Q, B) < 0.001 || Point2::distanceSquared(Q, V) < 0.001 ||
                         Point2::distanceSquared(Q, A) < 0.001)
                         continue;
                     if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) continue;
+                    // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer does.
+                    if (!index.anyLive(*this, vertex)) continue;
                     double d = last.signedDistance(Q);
                     if (d < best) {
                         best = d;
@@ -290,6 +347,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                 if (found >= 0) {
                     if (--splitBudget < 0) {
                         std::printf("ASSERTION: fan keeps splitting without progress.\n");
+                        index.resumeFrom = 0;
                         return -1;
                     }
                     // The diagonal from B to the found corner, as splitByDiagonal makes it.
@@ -303,6 +361,8 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                         precs[p].next = b2;
                         index.addRecord(*this, a2);
                         index.addRecord(*this, b2);
+                        index.linkChanged(*this, a, aNext);
+                        index.linkChanged(*this, p, b);
                         index.pred[b] = a;
                         index.pred[b2] = p;
                         index.pred[a2] = b2;
@@ -320,14 +380,20 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
 
         int32_t count = chain.count();
         if (count == 1 && precs[s].next != s) { // the start corner is reflex: try the next one
+            // Not kept in failedWith: the next call looks at it again.
+            index.mark(s);
             ++s;
             continue;
         }
         if (count == 2) {
             int32_t a = chain[0], b = chain[1];
             if (precs[a].next == b && precs[b].next == a) {
+                index.taking(*this, a);
+                index.taking(*this, b);
                 precs[a].vertexID = -1;
                 precs[b].vertexID = -1;
+            } else {
+                index.failedWith[s] = index.startLinks(*this, s);
             }
             ++s;
             continue;
@@ -336,16 +402,24 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         for (int32_t k = 0; k < count; ++k) out[k] = precs[chain[k]].vertexID;
         int32_t first = chain[0], lastRec = chain[count - 1];
         if (precs[lastRec].next == first) {
+            for (int32_t r : chain) index.taking(*this, r);
             for (int32_t r : chain) precs[r].vertexID = -1;
         } else {
+            const int32_t oldNext = precs[first].next;
             precs[first].next = lastRec;
+            index.pred[lastRec] = first;
+            index.linkChanged(*this, first, oldNext);
+            for (int32_t k = 1; k + 1 < count; ++k) index.taking(*this, chain[k]);
             for (int32_t k = 1; k + 1 < count; ++k) precs[chain[k]].vertexID = -1;
         }
+        index.resumeFrom = s;
         return 1;
     }
 }
 
 int32_t PolyShape2::readRun(int32_t start, Array<int32_t>& out, int32_t maxCount) {
+    // Records taken here are taken behind the fan index's back: its next search starts from the first record.
+    if (fanIndex) fanIndex->resumeFrom = 0;
     out.clear();
     int32_t rec = start;
     for (int32_t k = 0; k < maxCount; ++k) {

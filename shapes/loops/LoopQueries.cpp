@@ -2,7 +2,9 @@
 #include "shapes/loops/PolyShape2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace qx {
 
@@ -100,16 +102,60 @@ int32_t PolyShape2::findLoops(Array<int32_t>& starts, Array<int32_t>& depths) {
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return area(a) < area(b); });
 
     depths.setCount(loops);
+    // A loop's depth counts the larger loops whose box holds its box and which hold its first corner. Every box that
+    // holds another holds its lower left corner, so the candidates come from the grid cell of that corner (boxes over
+    // many cells are looked at for every loop), not from all loops: artwork of thousands of paths is otherwise
+    // quadratic here.
+    std::vector<int32_t> rankOf(static_cast<size_t>(loops));
+    for (int32_t p = 0; p < loops; ++p) rankOf[static_cast<size_t>(order[p])] = p;
+    Box2 all;
+    for (const Box2& b : boxes) {
+        all.extend(b.x.min, b.y.min);
+        all.extend(b.x.max, b.y.max);
+    }
+    const bool finite = loops > 0 && std::isfinite(all.x.min) && std::isfinite(all.x.max) && std::isfinite(all.y.min) &&
+                        std::isfinite(all.y.max);
+    constexpr int32_t kMaxCellsPerBox = 64;
+    const int32_t g = finite ? std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(loops))), 1, 1024) : 1;
+    const double sx = all.x.max > all.x.min ? g / (all.x.max - all.x.min) : 0;
+    const double sy = all.y.max > all.y.min ? g / (all.y.max - all.y.min) : 0;
+    auto cell = [g](double v, double lo, double scale) {
+        const double c = std::floor((v - lo) * scale);
+        return !(c > 0) ? 0 : (c >= g - 1 ? g - 1 : static_cast<int32_t>(c));
+    };
+    std::vector<std::vector<int32_t>> cells(static_cast<size_t>(g) * static_cast<size_t>(g));
+    std::vector<int32_t> big;
+    for (int32_t m = 0; m < loops; ++m) {
+        const Box2& mb = boxes[m];
+        if (!finite) {
+            big.push_back(m);
+            continue;
+        }
+        const int32_t x0 = cell(mb.x.min, all.x.min, sx), x1 = cell(mb.x.max, all.x.min, sx);
+        const int32_t y0 = cell(mb.y.min, all.y.min, sy), y1 = cell(mb.y.max, all.y.min, sy);
+        if (static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerBox) {
+            big.push_back(m);
+            continue;
+        }
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * g + x].push_back(m);
+    }
     for (int32_t p = 0; p < loops; ++p) {
         int32_t l = order[p];
         const Box2& lb = boxes[l];
         int32_t depth = 0;
-        for (int32_t q = p + 1; q < loops; ++q) {
-            int32_t m = order[q];
-            const Box2& mb = boxes[m];
-            bool inside = mb.x.min <= lb.x.min && lb.x.max <= mb.x.max && mb.y.min <= lb.y.min && lb.y.max <= mb.y.max;
-            if (inside && loopContainsPoint(starts[m], precs[starts[l]].vertexID) == 1) ++depth;
-        }
+        auto count = [&](const std::vector<int32_t>& candidates) {
+            for (int32_t m : candidates) {
+                if (rankOf[static_cast<size_t>(m)] <= p) continue;
+                const Box2& mb = boxes[m];
+                bool inside =
+                    mb.x.min <= lb.x.min && lb.x.max <= mb.x.max && mb.y.min <= lb.y.min && lb.y.max <= mb.y.max;
+                if (inside && loopContainsPoint(starts[m], precs[starts[l]].vertexID) == 1) ++depth;
+            }
+        };
+        if (finite)
+            count(cells[static_cast<size_t>(cell(lb.y.min, all.y.min, sy)) * g + cell(lb.x.min, all.x.min, sx)]);
+        count(big);
         depths[l] = depth;
     }
     for (int32_t l = 0; l < loops; ++l) {

@@ -4,6 +4,8 @@
 
 #include "shapes/loops/ClosePairSweep.h"
 
+#include "scene/math/Box2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,9 @@
 namespace qx {
 
 namespace {
+
+// Relative margin for the rounding of crossing and distance tests near the ends of an edge.
+constexpr double kRoundingMargin = 1e-9;
 
 struct ClassEdge {
     Range x;
@@ -55,6 +60,23 @@ void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
     }
 }
 
+// The edges' y ranges widened by margin plus the rounding of the coordinates, for the sweep to pass over pairs that
+// lie apart in y: a pair further apart than that can neither cross, lie on one another nor come within margin.
+void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals) {
+    int32_t n = s.precs.count();
+    intervals.setCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const Prec& p = s.precs[i];
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+            intervals[i] = Range(1, -1);
+            continue;
+        }
+        double a = s.vertices[p.vertexID].y, b = s.vertices[s.precs[p.next].vertexID].y;
+        double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
+        intervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
+    }
+}
+
 // Where a border doubles back on itself (a zero-width spike, or a hole running back along its outline), the edges
 // that lie on one another rarely share their corners: the return passes the outgoing run at other points. The touching
 // separation would shake those corners apart into slivers that the coincident-edge rule of the resolution can no
@@ -75,10 +97,11 @@ void shareFoldedRuns(PolyShape2& s) {
         bool opposite;
     };
     std::vector<Overlap> overlaps;
-    Array<Range> intervals(0, 20);
+    Array<Range> intervals(0, 20), yIntervals(0, 20);
     edgeIntervals(s, intervals);
+    edgeYIntervals(s, 0, yIntervals);
     ClosePairSweep sweep;
-    sweep.start(intervals);
+    sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
         if (!hasEdge(s, i) || !hasEdge(s, j)) continue;
@@ -218,21 +241,21 @@ int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
     int32_t below = above + direction * times;
     return std::min(above, below) <= 0 && std::max(above, below) > 0 ? 0 : 1;
 }
-} // namespace
 
-int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
-    int32_t n = precs.count();
-    classes.setCount(n);
-    for (int32_t& c : classes) c = -999;
+// The classes of the edges of one group of records, by the sweep of classifyLoops.
+void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array<int32_t>& classes) {
+    const int32_t n = s.precs.count();
+    const Array<Prec>& precs = s.precs;
+    const Array<Point2>& vertices = s.vertices;
     std::vector<ClassEdge> edges;
     std::vector<ClassEvent> events;
-    edges.reserve(n);
-    events.reserve(3 * static_cast<size_t>(n));
+    edges.reserve(group.size());
+    events.reserve(3 * group.size());
     std::vector<int32_t> active, position;
     for (int32_t pass = 0; pass < 2; ++pass) {
         edges.clear();
         events.clear();
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i : group) {
             const Prec& p = precs[i];
             if (p.vertexID < 0 || p.next < 0 || p.next >= n || precs[p.next].vertexID < 0) continue;
             Point2 A = turned(vertices[p.vertexID], pass);
@@ -299,6 +322,90 @@ int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
             }
         }
     }
+}
+
+// The records of the edges, in groups that cannot see each other in the classification: every group is a set of
+// closed loops, and the boxes of loops in different groups are apart by more than kGroupGap. A closed loop whose box
+// lies wholly above or below a query point crosses the query's line as often one way as the other, and one wholly
+// beside it not at all, so the windings it adds cancel; the sweep of a group then gives each edge the class it
+// would have among all loops, without keeping every edge of a whole line of text active in the pass across it.
+// Where some edge is on no closed loop (a cut link, two records leading to one), nothing cancels for sure and all
+// records are one group.
+std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
+    const int32_t n = s.precs.count();
+    auto isEdge = [&s, n](int32_t i) {
+        const Prec& p = s.precs[i];
+        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.precs[p.next].vertexID >= 0;
+    };
+    std::vector<std::vector<int32_t>> groups;
+    std::vector<int32_t> inDegree(n, 0);
+    bool closed = true;
+    for (int32_t i = 0; i < n && closed; ++i) {
+        if (!isEdge(i)) continue;
+        const int32_t nx = s.precs[i].next;
+        if (!isEdge(nx) || ++inDegree[nx] > 1) closed = false;
+    }
+    if (closed) {
+        // Every edge now has one successor and one predecessor: the edges form loops.
+        std::vector<int32_t> loopOf(n, -1);
+        std::vector<Box2> boxes;
+        std::vector<std::vector<int32_t>> loops;
+        double magnitude = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            if (!isEdge(i) || loopOf[i] >= 0) continue;
+            const int32_t loop = static_cast<int32_t>(loops.size());
+            loops.emplace_back();
+            boxes.emplace_back();
+            for (int32_t r = i; loopOf[r] < 0; r = s.precs[r].next) {
+                loopOf[r] = loop;
+                loops.back().push_back(r);
+                const Point2& p = s.vertexOf(r);
+                boxes.back().extend(p);
+                magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+            }
+        }
+        // Apart by more than the classification's own tolerance for edges on one line, and by more than the
+        // rounding of an edge's line evaluated far out.
+        constexpr double kGroupGap = 0.01;
+        const double gap = kGroupGap + 1e-9 * magnitude;
+        const int32_t count = static_cast<int32_t>(loops.size());
+        std::vector<int32_t> parent(count), byLeft(count);
+        for (int32_t k = 0; k < count; ++k) parent[k] = byLeft[k] = k;
+        auto root = [&parent](int32_t k) {
+            while (parent[k] != k) k = parent[k] = parent[parent[k]];
+            return k;
+        };
+        std::sort(byLeft.begin(), byLeft.end(), [&](int32_t a, int32_t b) { return boxes[a].x.min < boxes[b].x.min; });
+        for (int32_t k = 0; k < count; ++k) {
+            const Box2& a = boxes[byLeft[k]];
+            for (int32_t j = k + 1; j < count && boxes[byLeft[j]].x.min <= a.x.max + gap; ++j) {
+                const Box2& b = boxes[byLeft[j]];
+                if (b.y.min <= a.y.max + gap && a.y.min <= b.y.max + gap) parent[root(byLeft[j])] = root(byLeft[k]);
+            }
+        }
+        std::vector<int32_t> groupOfRoot(count, -1);
+        for (int32_t k = 0; k < count; ++k) {
+            int32_t& g = groupOfRoot[root(k)];
+            if (g < 0) {
+                g = static_cast<int32_t>(groups.size());
+                groups.emplace_back();
+            }
+            groups[g].insert(groups[g].end(), loops[k].begin(), loops[k].end());
+        }
+        return groups;
+    }
+    groups.emplace_back();
+    for (int32_t i = 0; i < n; ++i)
+        if (isEdge(i)) groups.back().push_back(i);
+    return groups;
+}
+
+} // namespace
+
+int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
+    classes.setCount(precs.count());
+    for (int32_t& c : classes) c = -999;
+    for (const std::vector<int32_t>& group : classGroups(*this)) classifyGroup(*this, group, classes);
     return 0;
 }
 
@@ -309,10 +416,11 @@ int32_t PolyShape2::splitIntersections() {
         int32_t vertex;
     };
     std::vector<Split> splits;
-    Array<Range> intervals(0, 20);
+    Array<Range> intervals(0, 20), yIntervals(0, 20);
     edgeIntervals(*this, intervals);
+    edgeYIntervals(*this, 0, yIntervals);
     ClosePairSweep sweep;
-    sweep.start(intervals);
+    sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
         if (!hasEdge(*this, i) || !hasEdge(*this, j)) continue;
@@ -345,7 +453,7 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
     // A touching vertex gets clear with even odds on every move, so the bound only stops a configuration that no
     // move can untangle.
     const int32_t maxPasses = 100;
-    Array<Range> intervals(0, 20);
+    Array<Range> intervals(0, 20), yIntervals(0, 20);
     // A pair of edges none of whose corners moved since it was last tested was found clear then and still is, so
     // later passes look only at pairs with a corner moved in the last pass or in this one; the moves are the same.
     std::vector<uint8_t> dirty(vertices.count(), 1), movedNow(vertices.count(), 0);
@@ -353,8 +461,11 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
         bool moved = false;
         std::fill(movedNow.begin(), movedNow.end(), 0);
         edgeIntervals(*this, intervals);
+        // Moves earlier in the pass shift corners by up to the tolerance each; a pair further apart in y than twice
+        // the tolerance more cannot come within it.
+        edgeYIntervals(*this, 3 * tolerance, yIntervals);
         ClosePairSweep sweep;
-        sweep.start(intervals);
+        sweep.start(intervals, yIntervals);
         int32_t a, b;
         while (sweep.next(a, b)) {
             if (!hasEdge(*this, a) || !hasEdge(*this, b)) continue;

@@ -1,11 +1,14 @@
 #include "shapes/loops/PolyShape2.h"
 
 #include "shapes/loops/ClosePairSweep.h"
+#include "shapes/loops/FanIndex.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace qx {
+
+PolyShape2::PolyShape2() = default;
 
 PolyShape2::PolyShape2(const PolyShape2& src)
     : PointGrid2(src), gridIds(src.gridIds), precs(src.precs), vertices(src.vertices), normals(src.normals),
@@ -21,10 +24,12 @@ PolyShape2& PolyShape2::operator=(const PolyShape2& src) {
     normals = src.normals;
     readerActive = false;
     readerCursor = 0;
+    fanIndex.reset();
     return *this;
 }
 
 void PolyShape2::clear() {
+    fanIndex.reset();
     precs.setCount(0);
     vertices.setCount(0);
     normals.setCount(0);
@@ -57,18 +62,21 @@ int32_t PolyShape2::appendInterpolated(int32_t va, int32_t vb, double t, const P
 
 int32_t PolyShape2::weld(double tolerance) {
     int32_t n = precs.count();
-    Array<Range> intervals(n, 20);
+    // Pairs are looked for within the tolerance of where the corners stand now, across x and y alike.
+    Array<Range> intervals(n, 20), yIntervals(n, 20);
     intervals.setCount(n);
+    yIntervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         if (precs[i].vertexID < 0) {
-            intervals[i] = Range(1, -1);
+            intervals[i] = yIntervals[i] = Range(1, -1);
         } else {
-            double x = vertices[precs[i].vertexID].x;
-            intervals[i] = Range(x - tolerance, x + tolerance);
+            const Point2& p = vertices[precs[i].vertexID];
+            intervals[i] = Range(p.x - tolerance, p.x + tolerance);
+            yIntervals[i] = Range(p.y - tolerance, p.y + tolerance);
         }
     }
     ClosePairSweep sweep;
-    sweep.start(intervals);
+    sweep.start(intervals, yIntervals);
     int32_t welded = 0;
     int32_t a, b;
     while (sweep.next(a, b)) {
@@ -126,6 +134,7 @@ int32_t PolyShape2::removeCollinear(double tolerance) {
 }
 
 int32_t PolyShape2::compact() {
+    fanIndex.reset();
     int32_t n = precs.count();
     Array<int32_t> map(n, 20);
     map.setCount(n);

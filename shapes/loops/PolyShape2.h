@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qx {
 
@@ -37,9 +38,10 @@ using UnitRandom = std::function<double()>;
 
 class PolyShape2 : public PointGrid2 {
 public:
-    PolyShape2() = default;
+    PolyShape2();
     PolyShape2(const PolyShape2& src);
     PolyShape2& operator=(const PolyShape2& src);
+    ~PolyShape2();
 
     // Counts of precs, vertices and normals to 0; the grid and gridIds are left alone.
     void clear();
@@ -96,12 +98,19 @@ private:
     int32_t readRun(int32_t start, Array<int32_t>& out, int32_t maxCount);
     int32_t findLoops(Array<int32_t>& starts, Array<int32_t>& depths);
     int32_t clipOrSplit(const Line2& line, bool splitOnly);
+    int32_t clipByGridLines(bool vertical, double first, double last, const Point2& step, const Point2& origin);
     int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
     void joinTouchingLoops();
 
     // The vertex of each grid point as it was at buildGrid, so that a corner whose record was split off into a
     // copy (splitByDiagonal) is still found through the copy.
     Array<int32_t> gridVertexIds{0, 10};
+
+    // What successive extractPolygon calls know of the loops (predecessors, live records per vertex, the first
+    // record not yet taken), kept up to date through their splits and pieces, so that taking a shape apart costs no
+    // scan of all records per piece. Rebuilt when the shape has changed in size since; buildGrid and copies drop it.
+    struct FanIndex;
+    std::unique_ptr<FanIndex> fanIndex;
 
     // The loop reader of extractLoop belongs to the shape: a loop abandoned half read in one shape can never make
     // another shape's reading start at a foreign record.

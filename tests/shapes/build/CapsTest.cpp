@@ -112,5 +112,51 @@ TEST(Caps, CapAreaEqualsOutlineAreaOnCrossingAndTouchingArt) {
     }
 }
 
+// Triangles of no area in the fan from each polygon's first corner, the cut renderers and exporters make.
+int32_t flatFanTriangles(const PolyMesh& m) {
+    int32_t flats = 0;
+    for (int32_t i = 0; i < m.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = m.polygon(i);
+        for (int32_t j = 2; j < p.count; ++j) {
+            const Vector3 &a = m.getVertex(p.vertexList[0]), &b = m.getVertex(p.vertexList[j - 1]),
+                          &c = m.getVertex(p.vertexList[j]);
+            if ((b - a).cross(c - a).lengthSquared() == 0) ++flats;
+        }
+    }
+    return flats;
+}
+
+TEST(Caps, StraightCornersKeptWithoutFlatFanTriangles) {
+    // Straight corners on runs of the outline stay in the pieces (the side walls share them), but no fan from a
+    // polygon's first corner may cross three of them: the polygon starts where its fan has none, and a piece with
+    // straight corners on several runs of one line each, where no corner has such a fan, is cut into triangles.
+    struct Case {
+        const char* what;
+        Array<Point2> outline;
+        double area;
+    } cases[] = {
+        {"square, two straight corners on the bottom", points({{0, 0}, {3, 0}, {6, 0}, {10, 0}, {10, 10}, {0, 10}}),
+         100},
+        {"square, straight corners on every side",
+         points({{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}), 100},
+        {"triangle, two straight corners on each side",
+         points({{0, 0}, {4, 0}, {8, 0}, {12, 0}, {8, 4}, {4, 8}, {0, 12}, {0, 8}, {0, 4}}), 72},
+        {"start on a straight corner", points({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), 100},
+    };
+    for (const Case& c : cases) {
+        PolyShape2 shape = loopsOf({c.outline});
+        PolyMesh cap;
+        ASSERT_EQ(addCaps(shape, 4, CapParts{3, 1, 2}, cap), 0) << c.what;
+        EXPECT_EQ(flatFanTriangles(cap), 0) << c.what;
+        EXPECT_NEAR(capArea(cap, 0), c.area, 1e-9) << c.what;
+        EXPECT_NEAR(capArea(cap, -4), -c.area, 1e-9) << c.what;
+        // Every corner of the outline is a corner of some piece on both caps.
+        std::vector<int32_t> used(cap.vertexCount(), 0);
+        for (int32_t i = 0; i < cap.polygonCount(); ++i)
+            for (int32_t k = 0; k < cap.polygon(i).count; ++k) used[cap.polygon(i).vertexList[k]] = 1;
+        for (int32_t v = 0; v < cap.vertexCount(); ++v) EXPECT_EQ(used[v], 1) << c.what << ": corner " << v;
+    }
+}
+
 } // namespace
 } // namespace qx

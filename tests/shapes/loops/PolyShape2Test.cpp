@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -41,6 +43,40 @@ TEST(ClosePairSweep, DeliversEveryOverlappingPairOnceSmallerMinimumFirst) {
         EXPECT_TRUE(seen.insert({std::min(a, b), std::max(a, b)}).second) << "pair twice: " << a << " " << b;
     }
     EXPECT_EQ(seen, expected);
+}
+
+TEST(ClosePairSweep, YIntervalsKeepThePairsOverlappingInBothInTheOrderOfTheXSweep) {
+    // Rows far apart in y sharing their x ranges, a few items spanning every row, empty and unbounded ranges: the
+    // two-interval sweep answers exactly the pairs of the x sweep that also overlap in y, in the same order.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(0, 100), len(0, 3), row(0, 40);
+    Array<Range> xs(0, 20), ys(0, 20);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = pos(rng), y = 10 * std::floor(row(rng)) + len(rng);
+        xs.append(i % 13 == 0 ? Range(1, -1) : Range(x, x + len(rng)));
+        if (i % 97 == 0)
+            ys.append(Range(-1, 500)); // across every row
+        else if (i % 211 == 0)
+            ys.append(Range(-std::numeric_limits<double>::infinity(), y));
+        else if (i % 19 == 0)
+            ys.append(Range(1, -1));
+        else
+            ys.append(Range(y, y + len(rng)));
+    }
+    auto overlap = [](const Range& a, const Range& b) {
+        return !a.isEmpty() && !b.isEmpty() && a.min <= b.max && b.min <= a.max;
+    };
+    std::vector<std::pair<int32_t, int32_t>> expected, got;
+    ClosePairSweep plain;
+    plain.start(xs);
+    int32_t a, b;
+    while (plain.next(a, b))
+        if (overlap(ys[a], ys[b])) expected.emplace_back(a, b);
+    ClosePairSweep both;
+    both.start(xs, ys);
+    while (both.next(a, b)) got.emplace_back(a, b);
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(got, expected);
 }
 
 TEST(PolyShape2, AddLoopLinksOneClosedCycleOfNewVertices) {

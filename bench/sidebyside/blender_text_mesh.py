@@ -1,0 +1,46 @@
+# Builds the bevelled mesh of one line of text in Blender, headless, and prints the time per build and the
+# triangles. Run by side_by_side.sh:
+#   blender -b --factory-startup --python blender_text_mesh.py -- FONT TEXT DEPTH_EM BEVEL_EM RESOLUTION RUNS
+# DEPTH_EM and BEVEL_EM are the whole depth and the bevel's size in units of the font's em, Blender's text size 1.
+import statistics
+import sys
+import time
+
+import bpy
+
+args = sys.argv[sys.argv.index("--") + 1:]
+font_path, text = args[0], args[1]
+depth_em, bevel_em = float(args[2]), float(args[3])
+resolution, runs = int(args[4]), int(args[5])
+
+for obj in list(bpy.data.objects):
+    bpy.data.objects.remove(obj, do_unlink=True)
+
+curve = bpy.data.curves.new("line", "FONT")
+curve.body = text
+curve.font = bpy.data.fonts.load(font_path)
+curve.size = 1.0
+# Blender grows the solid by the extrusion on both sides of the face and by the bevel beyond that: the whole depth
+# is 2 * (extrude + bevel).
+curve.bevel_mode = "ROUND"
+curve.bevel_depth = bevel_em
+curve.bevel_resolution = resolution
+curve.extrude = max(depth_em / 2 - bevel_em, 0.0)
+obj = bpy.data.objects.new("line", curve)
+bpy.context.scene.collection.objects.link(obj)
+
+times = []
+triangles = 0
+for i in range(runs):
+    # A change of the text's data makes the next evaluation build the mesh again.
+    curve.offset_x = 0.0 if i % 2 == 0 else 1e-9
+    start = time.perf_counter()
+    depsgraph = bpy.context.evaluated_depsgraph_get()
+    evaluated = obj.evaluated_get(depsgraph)
+    mesh = evaluated.to_mesh()
+    mesh.calc_loop_triangles()
+    triangles = len(mesh.loop_triangles)
+    evaluated.to_mesh_clear()
+    times.append((time.perf_counter() - start) * 1000.0)
+
+print("BLENDER ms %.3f triangles %d" % (statistics.median(times), triangles))
