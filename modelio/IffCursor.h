@@ -84,6 +84,8 @@ private:
 // Bytes that an S0 of this text takes.
 size_t s0Size(std::string_view text);
 // Bytes that a VX of this value takes.
-inline size_t vxSize(uint32_t v) { return v < 0xFF00 ? 2 : 4; }
+inline size_t vxSize(uint32_t v) {
+    return v < 0xFF00 ? 2 : 4;
+}
 
 } // namespace qx

@@ -3,8 +3,8 @@
 #include "modelio/IffCursor.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
-#include "scene/math/Box3.h"
 #include "scene/material/MaterialX.h"
+#include "scene/math/Box3.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/member/TransformNode.h"
@@ -95,8 +95,7 @@ std::string LwoReader::memberName(const std::string& name, bool dotAfterDigit) c
     const size_t n = std::min(name.size(), kLongestName);
     std::memcpy(buffer, name.data(), n);
     if (scene_->isLiveName(buffer)) {
-        if (dotAfterDigit && n > 0 && n < kLongestName && buffer[n - 1] >= '0' && buffer[n - 1] <= '9')
-            buffer[n] = '.';
+        if (dotAfterDigit && n > 0 && n < kLongestName && buffer[n - 1] >= '0' && buffer[n - 1] <= '9') buffer[n] = '.';
         scene_->uniqueName(buffer);
     }
     return buffer;
@@ -281,7 +280,8 @@ void LwoReader::buildObjects() {
             if (!p.valid) continue;
             layerMesh.addPolygon(kPolygonFace, p.section, p.count, layer.indices.data() + p.first, 0, nullptr, 0,
                                  nullptr);
-            if (p.section >= 0 && static_cast<size_t>(p.section) < used.size()) used[static_cast<size_t>(p.section)] = true;
+            if (p.section >= 0 && static_cast<size_t>(p.section) < used.size())
+                used[static_cast<size_t>(p.section)] = true;
         }
         for (size_t j = 0; j < tagNames_.size(); ++j) {
             if (!used[j]) continue;
@@ -308,16 +308,15 @@ void LwoReader::buildObjects() {
                 continue;
             }
             auto found = smoothing_.find(tagNames_[j]);
-            const double angle =
-                found != smoothing_.end() && found->second >= 0.0f ? found->second : defaultAngle_;
+            const double angle = found != smoothing_.end() && found->second >= 0.0f ? found->second : defaultAngle_;
             object->mesh().computeNormals(angle);
             object->setHardShadingAngle(angle, false);
             object->updateMesh(1);
             const Box3 box = object->worldBoundsAt(1);
             Transform& transform = object->transform();
             const Matrix4 matrix = transform.matrix();
-            transform.setOrigin(Vector3((box.x.min + box.x.max) * 0.5, (box.y.min + box.y.max) * 0.5,
-                                        (box.z.min + box.z.max) * 0.5));
+            transform.setOrigin(
+                Vector3((box.x.min + box.x.max) * 0.5, (box.y.min + box.y.max) * 0.5, (box.z.min + box.z.max) * 0.5));
             transform.setMatrix(matrix);
         }
     }
@@ -590,8 +589,7 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
             if (!wrote) {
                 table.add(kDefaultMaterial);
                 const std::string name = std::string("Quend Export") + frameText;
-                writeLwoLayer(layers, *mesh, -1, layerNumber++, name, world, transform, kDefaultMaterial, bake,
-                              table);
+                writeLwoLayer(layers, *mesh, -1, layerNumber++, name, world, transform, kDefaultMaterial, bake, table);
             }
         }
     }

@@ -27,7 +27,9 @@ protected:
         std::filesystem::create_directories(dir);
         path = (dir / "out.lwo").string();
     }
-    void TearDown() override { if (!getenv("KEEP")) std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        if (!getenv("KEEP")) std::filesystem::remove_all(dir);
+    }
 
     ObjectP* triangle(const char* name, int32_t section, const char* material) {
         auto* o = new ObjectP(&scene, name);
@@ -140,7 +142,7 @@ TEST_F(LwoWriterTest, SharedMaterialsOnceAndDefaultOnlyWhenUsed) {
     new MaterialX(&scene, "blue");
     ObjectP* a = triangle("a", 0, "red");
     ObjectP* b2 = triangle("b", 1, "red");
-    b2->setMaterial(0, "blue");     // a slot without faces still names a material to keep
+    b2->setMaterial(0, "blue");       // a slot without faces still names a material to keep
     b2->setMaterial(2, "defaultMtl"); // no faces: not written
     ASSERT_EQ(write({a, b2}), 0);
     const std::vector<uint8_t> b = bytes();
@@ -175,8 +177,12 @@ TEST_F(LwoWriterTest, SurfaceNumbers) {
         std::vector<float> values;
     };
     const Expected expected[] = {
-        {"COLR", 14, {0.25f, 0.5f, 0.75f}}, {"DIFF", 6, {1.0f}},   {"TRAN", 6, {0.125f}}, {"REFL", 6, {0.0625f}},
-        {"SPEC", 6, {0.3f}},                {"GLOS", 6, {0.4f}},
+        {"COLR", 14, {0.25f, 0.5f, 0.75f}},
+        {"DIFF", 6, {1.0f}},
+        {"TRAN", 6, {0.125f}},
+        {"REFL", 6, {0.0625f}},
+        {"SPEC", 6, {0.3f}},
+        {"GLOS", 6, {0.4f}},
         // The smoothing angle in radians.
         {"SMAN", 4, {static_cast<float>(20.0 * M_PI / 180.0)}},
     };
