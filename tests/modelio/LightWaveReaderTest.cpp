@@ -263,7 +263,11 @@ TEST_F(LwoReaderTest, LongNamesAndManyTagsAreKept) {
     const std::string longName(300, 'n');
     LwoBuilder b("LWO2");
     std::vector<std::string> tags;
-    for (int i = 0; i < 150; ++i) tags.push_back("T" + std::to_string(i));
+    for (int i = 0; i < 150; ++i) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "T%d", i);
+        tags.emplace_back(tag);
+    }
     tags.push_back(longName);
     b.tags(tags);
     b.layer(longName);
