@@ -2,6 +2,7 @@
 
 #include "LwoBytes.h"
 #include "modelio/IffCursor.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "scene/object/ObjectP.h"
@@ -277,9 +278,9 @@ TEST_F(LwoWriterTest, BakeMovesPointsAndThePivotIsAlwaysWorld) {
 
 TEST_F(LwoWriterTest, AnObjectWithoutFacesLeavesNoFile) {
     auto* empty = new ObjectP(&scene, "empty");
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     EXPECT_EQ(write({triangle("t", 0, nullptr), empty}), -1);
-    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(capture.text(), "LightWave export: object 'empty' has no faces to write.\n");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(write_lwo((dir / "missing" / "x.lwo").string().c_str(), PtrArray(), 20.0f, false, true), -1);
 }
