@@ -1,0 +1,23 @@
+// Fuzz target: the LightWave reader must take any bytes without reading out of bounds, and every object it makes
+// must hold a mesh whose polygons name only vertices it has.
+#include "modelio/LightWaveFile.h"
+#include "scene/doc/SceneX.h"
+#include "scene/object/ObjectP.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qx::SceneX scene;
+    qx::PtrArray created;
+    if (qx::readLwoBytes(data, size, "fuzz.lwo", scene.rootGroup(), created, 20.0f) != 0) std::abort();
+    for (int32_t i = 0; i < created.count(); ++i) {
+        const qx::PolyMesh& mesh = created.get<qx::ObjectP>(i)->mesh();
+        for (int32_t j = 0; j < mesh.polygonCount(); ++j) {
+            const qx::PolyMesh::Polygon& p = mesh.polygon(j);
+            for (int32_t k = 0; k < p.count; ++k)
+                if (p.vertexList[k] < 0 || p.vertexList[k] >= mesh.vertexCount()) std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+// FACT model files: the import of a file's groups as imported objects with their matrices and materials, and the
+// export of scene objects as one group per object, frame and material section.
+//
+//   PtrArray created;
+//   if (read_fact(path, scene.rootGroup(), created) != 0) ...   // -1: the file cannot be opened
+//
+//   PtrArray list;  list.push(object);
+//   if (write_fact(path, list, true) != 0) ...                  // nothing is left behind on failure
+//
+// Both sides use one rule for the width of the corner indices of a group's elements: one byte up to 255 distinct
+// corners, two up to 65,535, four above. The reader caps every chunk at the bytes the file holds, reads fixed records
+// from their own chunk only, mirrors CORD, DCOR and XCOR coordinates alike, and drops elements that name a missing
+// corner.
+#pragma once
+
+#include "scene/core/PtrArray.h"
+#include "scene/math/ColorRGBA.h"
+#include "scene/math/Matrix4.h"
+#include "scene/math/Transform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qx {
+
+class IffWriter;
+class MaterialX;
+class MeshSink;
+class TransformNode;
+
+// 0 when the file was opened and read, whatever it held; -1 when it cannot be opened.
+int32_t read_fact(const char* path, TransformNode* root, PtrArray& created);
+// The same for bytes already in memory; path is stored in the objects as their source.
+int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created);
+
+// 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
+// diagnostic line; no file is then left behind. best: the best-quality meshes rather than the draft ones.
+int32_t write_fact(const char* path, PtrArray list, bool best);
+
+// One FORM "GRUP" of the faces of section (0..5, or -1) of mesh. material may be null: then no "GATR".
+void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name, int32_t childCount,
+                    const Matrix4& worldMatrix, const Matrix4& localMatrix, Transform transform, ColorRGBA color,
+                    const MaterialX* material);
+
+// The 12-byte extended numbers: sign and 15-bit exponent, two pad bytes, 64-bit mantissa with its leading bit.
+double ExtendedToDouble(const uint8_t bytes[12]);
+void DoubleToExtended(double value, uint8_t bytes[12]);
+
+// The element index width of a group of that many distinct corners: 1, 2 or 4 bytes.
+int32_t factIndexWidth(int64_t cornerCount);
+
+} // namespace qx

@@ -1,0 +1,512 @@
+#include "modelio/C4dFile.h"
+
+#include "modelio/IffCursor.h"
+#include "modelio/LightWaveFile.h"
+#include "scene/core/Diagnostics.h"
+#include "scene/doc/SceneX.h"
+#include "scene/material/MaterialX.h"
+#include "scene/object/ObjectP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace qx {
+namespace {
+
+struct C4dChunk {
+    uint32_t id;
+    uint32_t size;
+    size_t data;
+};
+
+// The chunks of one level from offset to an end chunk or the end of range.
+std::vector<C4dChunk> level(const std::vector<uint8_t>& b, size_t from, size_t to) {
+    std::vector<C4dChunk> out;
+    IffCursor c(b.data(), to);
+    (void)c.seek(from);
+    while (c.remaining() >= 8) {
+        const uint32_t word = c.u32(), size = c.u32();
+        if ((word & 0xFFFFFF) == 0) break;
+        out.push_back({word & 0xFFFFFF, size, c.position()});
+        if (!c.skip(size)) break;
+    }
+    return out;
+}
+
+std::vector<uint8_t> hex(const char* text) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; text[i] != '\0' && text[i + 1] != '\0'; i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(text + i, 2), nullptr, 16)));
+    return out;
+}
+
+class C4dTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("c4d-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "out.c4d").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    int32_t write(std::vector<ObjectP*> objects, float angle = 20.0f) {
+        PtrArray list;
+        for (ObjectP* o : objects) list.push(o);
+        return write_c4d(path.c_str(), list, angle, true);
+    }
+    std::vector<uint8_t> bytes() {
+        std::vector<uint8_t> b;
+        EXPECT_EQ(loadBinaryFile(path.c_str(), b), 0);
+        return b;
+    }
+    std::vector<C4dChunk> top(const std::vector<uint8_t>& b) { return level(b, 16, b.size()); }
+    std::vector<C4dChunk> inside(const std::vector<uint8_t>& b, const C4dChunk& c) {
+        return level(b, c.data, c.data + c.size);
+    }
+
+    ObjectP* cube(const char* name, bool faceNormals) {
+        auto* o = new ObjectP(&scene, name);
+        for (int32_t i = 0; i < 8; ++i) o->mesh().addVertex(Vector3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+        const int32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int32_t f = 0; f < 6; ++f) {
+            int32_t n[4];
+            if (faceNormals) {
+                const int32_t k = o->mesh().addNormal(Vector3(f, 0, 1).normalized());
+                for (int32_t& x : n) x = k;
+            }
+            o->mesh().addPolygon(kPolygonFace, 0, 4, faces[f], 0, nullptr, faceNormals ? 4 : 0, n);
+        }
+        return o;
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+    SceneX scene;
+};
+
+TEST_F(C4dTest, HeaderFixedChunksAndSizes) {
+    ASSERT_EQ(write({cube("box", false)}), 0);
+    const std::vector<uint8_t> b = bytes();
+    IffCursor c(b.data(), b.size());
+    EXPECT_EQ(c.u32(), iffId("MC50"));
+    EXPECT_EQ(c.u32(), b.size() - 16);
+    EXPECT_EQ(c.u32(), iffId("DOK5"));
+    EXPECT_EQ(c.u32(), 5190u);
+    const std::vector<C4dChunk> chunks = top(b);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].id, 5020u);
+    // L = 13 ("box-Section 1"), n = 8, P = 8 + 8 + 6 x 8.
+    EXPECT_EQ(chunks[0].size, 13u + 20u * 8u + 251u + 64u);
+    // The fixed document and render chunks, byte for byte, then the end chunk.
+    const std::vector<uint8_t> k2000 =
+        hex("000007d0000000844416000043c80000c41600003f8000003f8000003f8000003f490fdbbedf66f200000000424800000000"
+            "000000000000000000033f800000000000000000000000000000000000050000000000010100000001010000001900000000"
+            "3f800000000000000000000000000000000000050101010001010100010101000101010001010100");
+    const std::vector<uint8_t> k4000 =
+        hex("00000fa0000000a30000000300000140000000f0000000030000000100000006000000020000000200000002000000000000"
+            "0006000000060000000000000000000000190000000000000000000000030000000000000000000000000000000000000000"
+            "0001000000043f80000001010101010000000040800000404000003f8000003f8000003f8000003e19999a000000003f8000"
+            "00000000003f800000000000000000002400000003");
+    const size_t at2000 = chunks[1].data - 8, at4000 = chunks[2].data - 8;
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + static_cast<long>(at2000), b.begin() + static_cast<long>(at2000 + 140)),
+              k2000);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + static_cast<long>(at4000), b.begin() + static_cast<long>(at4000 + 171)),
+              k4000);
+    EXPECT_EQ(b.size(), at4000 + 171 + 8);
+}
+
+TEST_F(C4dTest, CubeIsSixQuadsOfDistinctCorners) {
+    for (bool normals : {false, true}) {
+        ObjectP* o = cube(normals ? "n" : "p", normals);
+        ASSERT_EQ(write({o}), 0);
+        const std::vector<uint8_t> b = bytes();
+        const std::vector<C4dChunk> parts = inside(b, top(b)[0]);
+        std::vector<uint32_t> ids;
+        for (const C4dChunk& p : parts) ids.push_back(p.id);
+        EXPECT_EQ(ids, (std::vector<uint32_t>{5100, 5021, 5602, 5618, 5600, 5612, 5616}));
+        IffCursor quads(b.data() + parts[2].data, parts[2].size);
+        EXPECT_EQ(quads.u32(), 6u);
+        IffCursor points(b.data() + parts[4].data, parts[4].size);
+        EXPECT_EQ(points.u32(), normals ? 24u : 8u);
+        delete o;
+    }
+}
+
+TEST_F(C4dTest, PentagonIsAQuadAndATriangle) {
+    auto* o = new ObjectP(&scene, "pent");
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < 5; ++i)
+        v.push_back(o->mesh().addVertex(Vector3(std::cos(i * 1.2566), std::sin(i * 1.2566), 0)));
+    o->mesh().addPolygon(kPolygonFace, 0, 5, v.data(), 0, nullptr, 0, nullptr);
+    ASSERT_EQ(write({o}), 0);
+    const std::vector<uint8_t> b = bytes();
+    const std::vector<C4dChunk> parts = inside(b, top(b)[0]);
+    ASSERT_EQ(parts[2].id, 5602u);
+    ASSERT_EQ(parts[3].id, 5601u);
+    IffCursor quad(b.data() + parts[2].data, parts[2].size);
+    EXPECT_EQ(quad.u32(), 1u);
+    (void)quad.u32();
+    EXPECT_EQ(std::vector<uint16_t>({quad.u16(), quad.u16(), quad.u16(), quad.u16()}),
+              (std::vector<uint16_t>{0, 1, 2, 3}));
+    IffCursor tri(b.data() + parts[3].data, parts[3].size);
+    EXPECT_EQ(tri.u32(), 1u);
+    (void)tri.u32();
+    EXPECT_EQ(std::vector<uint16_t>({tri.u16(), tri.u16(), tri.u16()}), (std::vector<uint16_t>{0, 3, 4}));
+}
+
+TEST_F(C4dTest, ManyPointsTakeFourByteIndices) {
+    // 16,384 quads of their own four points: 65,536 points, quads only.
+    auto* o = new ObjectP(&scene, "wide");
+    for (int32_t q = 0; q < 16384; ++q) {
+        int32_t v[4];
+        for (int32_t k = 0; k < 4; ++k) v[k] = o->mesh().addVertex(Vector3(q + (k == 1 || k == 2), k >= 2, 0));
+        o->mesh().addPolygon(kPolygonFace, 0, 4, v, 0, nullptr, 0, nullptr);
+    }
+    ASSERT_EQ(write({o}), 0);
+    const std::vector<uint8_t> b = bytes();
+    const std::vector<C4dChunk> parts = inside(b, top(b)[0]);
+    ASSERT_EQ(parts[2].id, 5654u);
+    EXPECT_EQ(parts[2].size, 16u * 16384u + 8u);
+    EXPECT_EQ(parts[3].id, 5618u) << "no triangles, no 5653";
+    SceneX other;
+    PtrArray made;
+    ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
+    ASSERT_EQ(made.count(), 1);
+    EXPECT_EQ(made.get<ObjectP>(0)->mesh().polygonCount(), 16384);
+    EXPECT_EQ(made.get<ObjectP>(0)->mesh().vertexCount(), 65536);
+}
+
+TEST_F(C4dTest, MaterialChunksAndSurfaceNumbers) {
+    auto* m = new MaterialX(&scene, "paint");
+    m->setSpecular(80.0, 0.2);
+    m->setDiffuse(ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+    ObjectP* a = cube("a", false);
+    a->setMaterial(0, "paint");
+    ObjectP* bare = cube("bare", false); // slots name "defaultMtl": no chunk, index 0
+    ASSERT_EQ(write({a, bare}, 20.0f), 0);
+    const std::vector<uint8_t> b = bytes();
+    const std::vector<C4dChunk> chunks = top(b);
+    ASSERT_EQ(chunks[0].id, 5703u);
+    const size_t j = c4dPreviewJpeg().size();
+    EXPECT_EQ(chunks[0].size, 5u + 195u + j);
+    const std::vector<C4dChunk> parts = inside(b, chunks[0]);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].size, 5u + 19u + j);
+    EXPECT_EQ(parts[1].size, 66u);
+    EXPECT_EQ(parts[2].size, 78u);
+    IffCursor spec(b.data() + parts[2].data + 66, 12);
+    EXPECT_FLOAT_EQ(spec.f32(), 0.6f);
+    EXPECT_FLOAT_EQ(spec.f32(), 0.2f);
+    // The preview is a baseline JPEG of 64 x 64.
+    const std::span<const uint8_t> jpeg = c4dPreviewJpeg();
+    ASSERT_GE(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    const std::vector<uint8_t> data(jpeg.begin(), jpeg.end());
+    const uint8_t sof0[] = {0xFF, 0xC0};
+    auto at = std::search(data.begin(), data.end(), sof0, sof0 + 2);
+    ASSERT_NE(at, data.end());
+    EXPECT_EQ(std::vector<uint8_t>(at + 5, at + 9), (std::vector<uint8_t>{0, 64, 0, 64}));
+
+    auto objectParts = [&](const C4dChunk& c) { return inside(b, c); };
+    for (size_t k = 1; k <= 2; ++k) {
+        const std::vector<C4dChunk> op = objectParts(chunks[k]);
+        IffCursor angle(b.data() + op[op.size() - 2].data + 8, 4);
+        EXPECT_NEAR(angle.f32(), 20.0 * M_PI / 180.0, 1e-6) << "the crease angle in radians";
+        IffCursor index(b.data() + op.back().data + 67, 4);
+        EXPECT_EQ(index.u32(), k == 1 ? 1u : 0u);
+    }
+}
+
+TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
+    auto* m = new MaterialX(&scene, "paint");
+    m->setSpecular(80.0, 0.2);
+    m->setDiffuse(ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+    ObjectP* o = cube("box", false);
+    // Faces 4 and 5 into section 2, with the material.
+    auto* two = new ObjectP(&scene, "two");
+    for (int32_t i = 0; i < 8; ++i) two->mesh().addVertex(o->mesh().getVertex(i));
+    for (int32_t f = 0; f < 6; ++f)
+        two->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 2, 4, o->mesh().polygon(f).vertexList, 0, nullptr, 0, nullptr);
+    two->setMaterial(2, "paint");
+    two->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
+    two->transform().setTranslate(Vector3(1, 2, 3));
+    two->transform().setRotate(Vector3(10, 20, 30));
+    two->transform().setScale(Vector3(2, 2, 2));
+    ASSERT_EQ(write({two}), 0);
+
+    SceneX other;
+    new ObjectP(&other, "two-Section 1");
+    PtrArray made;
+    ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
+    ASSERT_EQ(made.count(), 2);
+    EXPECT_STREQ(made.get<ObjectP>(0)->name(), "two-Section 1.1");
+    EXPECT_STREQ(made.get<ObjectP>(0)->origName(), "two-Section 1");
+    EXPECT_STREQ(made.get<ObjectP>(1)->name(), "two-Section 3");
+    MaterialX* back = made.get<ObjectP>(1)->material(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->name(), "paint");
+    double exponent = 0, strength = 0;
+    back->specular(exponent, strength);
+    EXPECT_NEAR(exponent, 80.0, 1e-4);
+    EXPECT_NEAR(strength, 0.2, 1e-6);
+    EXPECT_FLOAT_EQ(back->diffuse().g, 0.5f);
+    EXPECT_STREQ(made.get<ObjectP>(0)->materialRef(0)->name(), "defaultMtl") << "index 0 leaves the slot alone";
+    EXPECT_EQ(made.get<ObjectP>(0)->mesh().uvCount(), 0) << "texture points follow the polygons";
+    // Every point lands where it was in the world.
+    const Matrix4 w = two->worldMatrix();
+    for (int32_t k = 0; k < 2; ++k) {
+        ObjectP* r = made.get<ObjectP>(k);
+        const Matrix4 rw = r->worldMatrix();
+        const PolyMesh::Polygon& p = r->mesh().polygon(0);
+        const Vector3 got = Matrix4::transformPoint(rw, r->mesh().getVertex(p.vertexList[0]));
+        bool found = false;
+        for (int32_t i = 0; i < 8; ++i) {
+            const Vector3 want = Matrix4::transformPoint(w, two->mesh().getVertex(i));
+            found = found || Vector3::distance(got, want) < 1e-4;
+        }
+        EXPECT_TRUE(found) << k;
+    }
+}
+
+// The bytes of a small export, pinned: a cube in two sections, one with a material, moved and turned. The file was
+// made by this writer and read back by this reader (see tests/data/modelio/c4d/SOURCES.md); set QX_WRITE_GOLDEN
+// to write it anew.
+TEST_F(C4dTest, GoldenCube) {
+    auto* m = new MaterialX(&scene, "paint");
+    m->setDiffuse(ColorRGBA(0.8f, 0.4f, 0.2f, 1.0f));
+    m->setSpecular(40.0, 0.5);
+    ObjectP* o = cube("cube", true);
+    auto* c = new ObjectP(&scene, "cube2");
+    for (int32_t i = 0; i < o->mesh().vertexCount(); ++i) c->mesh().addVertex(o->mesh().getVertex(i));
+    for (int32_t i = 0; i < o->mesh().normalCount(); ++i) c->mesh().addNormal(o->mesh().getNormal(i));
+    for (int32_t f = 0; f < 6; ++f) {
+        const PolyMesh::Polygon& p = o->mesh().polygon(f);
+        c->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 1, 4, p.vertexList, 0, nullptr, 4, p.normalList);
+    }
+    c->setMaterial(1, "paint");
+    c->transform().setTranslate(Vector3(1, -2, 3));
+    c->transform().setRotate(Vector3(10, 20, 30));
+    c->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
+    ASSERT_EQ(write({c}), 0);
+    const std::string golden = QX_TEST_DATA "/modelio/c4d/cube.c4d";
+    if (std::getenv("QX_WRITE_GOLDEN") != nullptr)
+        std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
+    std::vector<uint8_t> expected;
+    ASSERT_EQ(loadBinaryFile(golden.c_str(), expected), 0);
+    EXPECT_EQ(bytes(), expected);
+}
+
+TEST_F(C4dTest, AnObjectWithoutFacesLeavesNoFile) {
+    auto* empty = new ObjectP(&scene, "empty");
+    DiagnosticsCapture capture;
+    EXPECT_EQ(write({cube("c", false), empty}), -1);
+    EXPECT_EQ(capture.text(), "write_c4d: no geometry to export!\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// ---- hand-built files
+
+class C4dBuilder {
+public:
+    explicit C4dBuilder(uint32_t version = 5190) {
+        w.id("MC50");
+        w.u32(0);
+        w.id("DOK5");
+        w.u32(version);
+    }
+    size_t begin(uint32_t id) {
+        w.u32(id);
+        const size_t at = w.size();
+        w.u32(0);
+        return at;
+    }
+    void end(size_t at) { w.endChunk(at); }
+    void endChunk() {
+        w.u32(0);
+        w.u32(0);
+    }
+    void string(const std::string& s) {
+        w.u16(static_cast<uint16_t>(s.size()));
+        w.raw(s.data(), s.size());
+    }
+    void vector(float x, float y, float z) {
+        w.f32(x);
+        w.f32(y);
+        w.f32(z);
+    }
+    // An object of a square, faces as given, the material number.
+    void object(const std::string& name, const std::vector<std::vector<uint16_t>>& quads, uint32_t material) {
+        const size_t o = begin(5020);
+        size_t at = begin(5021);
+        w.u32(0);
+        w.u32(4);
+        vector(0, 0, 0);
+        vector(1, 0, 0);
+        vector(0, 1, 0);
+        vector(0, 0, -1);
+        vector(0, 0, 0);
+        vector(1, 1, 1);
+        vector(0, 0, 0);
+        string(name);
+        end(at);
+        at = begin(7777); // unknown: skipped
+        w.u32(0xDEADBEEF);
+        end(at);
+        at = begin(5602);
+        w.u32(static_cast<uint32_t>(quads.size()));
+        w.u32(0);
+        for (const auto& q : quads)
+            for (uint16_t i : q) w.u16(i);
+        end(at);
+        at = begin(5600);
+        w.u32(4);
+        w.u32(0);
+        vector(0, 0, 0);
+        vector(1, 0, 0);
+        vector(1, 1, 0);
+        vector(0, 1, 0);
+        end(at);
+        at = begin(5616);
+        for (int i = 0; i < 67; ++i) w.u8(0);
+        w.u32(material);
+        end(at);
+        endChunk();
+        end(o);
+    }
+    void material(const std::string& name, bool withSpecular) {
+        const size_t m = begin(5703);
+        size_t at = begin(5704);
+        string(name);
+        for (int i = 0; i < 13; ++i) w.u8(0);
+        w.u32(3);
+        w.u8(1), w.u8(2), w.u8(3);
+        end(at);
+        at = begin(5900);
+        vector(1, 0, 0);
+        for (int i = 0; i < 54; ++i) w.u8(0);
+        end(at);
+        if (withSpecular) {
+            at = begin(5908);
+            vector(1, 1, 1);
+            for (int i = 0; i < 54; ++i) w.u8(0);
+            w.f32(0.75f);
+            w.f32(0.5f);
+            w.u32(0);
+            end(at);
+        }
+        endChunk();
+        end(m);
+    }
+    std::vector<uint8_t> finish() {
+        endChunk();
+        return w.bytes();
+    }
+    IffWriter w;
+};
+
+class C4dReaderTest : public ::testing::Test {
+protected:
+    int32_t read(const std::vector<uint8_t>& b) {
+        return readC4dBytes(b.data(), b.size(), "t.c4d", scene.rootGroup(), created);
+    }
+    ObjectP* object(int32_t i) { return created.get<ObjectP>(i); }
+    SceneX scene;
+    PtrArray created;
+};
+
+TEST_F(C4dReaderTest, VersionsAndMagic) {
+    for (uint32_t version : {4999u, 5000u, 5190u}) {
+        C4dBuilder b(version);
+        b.object("sq", {{0, 1, 2, 3}}, 0);
+        PtrArray made;
+        const std::vector<uint8_t> bytes = b.finish();
+        EXPECT_EQ(readC4dBytes(bytes.data(), bytes.size(), "t", scene.rootGroup(), made), version < 5000 ? -1 : 0)
+            << version;
+        EXPECT_EQ(made.count(), version < 5000 ? 0 : 1) << version;
+    }
+    std::vector<uint8_t> wrong = C4dBuilder().finish();
+    wrong[0] = 'X';
+    EXPECT_EQ(read(wrong), -1);
+    EXPECT_EQ(read({}), -1);
+    EXPECT_EQ(read_c4d("/nonexistent.c4d", scene.rootGroup(), created), -1);
+}
+
+TEST_F(C4dReaderTest, QuadKeepsItsCornerOrderAndTheMaterialNumberIsChecked) {
+    C4dBuilder b;
+    b.material("red", false);
+    b.object("in range", {{0, 1, 2, 3}, {0, 1, 2, 9}}, 1);
+    b.object("beyond", {{3, 2, 1, 0}}, 2);
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 2);
+    const PolyMesh& mesh = object(0)->mesh();
+    ASSERT_EQ(mesh.polygonCount(), 1) << "the face naming point 9 is dropped";
+    EXPECT_EQ(std::vector<int32_t>(mesh.polygon(0).vertexList, mesh.polygon(0).vertexList + 4),
+              (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_STREQ(object(0)->material(0)->name(), "red");
+    EXPECT_STREQ(object(1)->materialRef(0)->name(), "defaultMtl") << "material 2 of 1 names none";
+    double exponent = 0, strength = 0;
+    scene.findMaterial("red")->specular(exponent, strength);
+    EXPECT_DOUBLE_EQ(exponent, 200.0) << "no 5908";
+    EXPECT_DOUBLE_EQ(strength, 0.0);
+    EXPECT_FLOAT_EQ(scene.findMaterial("red")->diffuse().r, 1.0f);
+}
+
+TEST_F(C4dReaderTest, LongNamesAreReadByTheirLength) {
+    const std::string forty(40, 'n');
+    C4dBuilder b;
+    b.material(forty, true);
+    b.object(forty, {{0, 1, 2, 3}}, 1);
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_EQ(std::string(object(0)->name()), forty + ".1") << "the material holds the name first";
+    EXPECT_EQ(std::string(object(0)->material(0)->name()), forty);
+    double exponent = 0, strength = 0;
+    object(0)->material(0)->specular(exponent, strength);
+    EXPECT_DOUBLE_EQ(exponent, 50.0);
+    EXPECT_DOUBLE_EQ(strength, 0.5);
+}
+
+TEST_F(C4dReaderTest, TruncatedFilesReadWhatIsThere) {
+    C4dBuilder b;
+    b.material("m", true);
+    b.object("a", {{0, 1, 2, 3}}, 1);
+    b.object("b", {{0, 1, 2, 3}}, 1);
+    const std::vector<uint8_t> bytes = b.finish();
+    for (size_t n = 16; n < bytes.size(); n += 3) {
+        SceneX local;
+        PtrArray made;
+        ASSERT_EQ(readC4dBytes(bytes.data(), n, "t", local.rootGroup(), made), 0) << n;
+    }
+    // A chunk claiming 4 GB and counts beyond their chunk.
+    C4dBuilder c;
+    const size_t o = c.begin(5020);
+    size_t at = c.begin(5600);
+    c.w.u32(0x7FFFFFFF);
+    c.w.u32(0);
+    c.vector(0, 0, 0);
+    c.vector(1, 0, 0);
+    c.vector(0, 1, 0);
+    c.end(at);
+    at = c.begin(5601);
+    c.w.u32(0x7FFFFFFF);
+    c.w.u32(0);
+    for (uint16_t i : {0, 1, 2}) c.w.u16(i);
+    c.end(at);
+    c.endChunk();
+    c.end(o);
+    std::vector<uint8_t> big = c.finish();
+    big[o] = big[o + 1] = big[o + 2] = big[o + 3] = 0xFF;
+    ASSERT_EQ(read(big), 0);
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_STREQ(object(0)->name(), "C4D Object");
+    EXPECT_EQ(object(0)->mesh().polygonCount(), 1);
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,630 @@
+#include "modelio/FactFile.h"
+
+#include "LwoBytes.h"
+#include "modelio/IffCursor.h"
+#include "scene/core/Diagnostics.h"
+#include "scene/doc/SceneX.h"
+#include "scene/material/MaterialX.h"
+#include "scene/object/ObjectP.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace qx {
+namespace {
+
+using test::Chunk;
+
+// Every chunk of a FACT file, FORMs opened, in file order.
+std::vector<Chunk> allChunks(const std::vector<uint8_t>& b) {
+    std::vector<Chunk> out;
+    IffCursor c(b.data(), b.size());
+    while (c.remaining() >= 8) {
+        Chunk k;
+        k.id.assign(reinterpret_cast<const char*>(b.data() + c.position()), 4);
+        (void)c.skip(4);
+        k.size = c.u32();
+        k.data = c.position();
+        if (k.id == "FORM") {
+            k.id.assign(reinterpret_cast<const char*>(b.data() + c.position()), 4);
+            k.id = "FORM/" + k.id;
+            (void)c.skip(4);
+            out.push_back(k);
+            continue;
+        }
+        out.push_back(k);
+        if (!c.skip(k.size)) break;
+    }
+    return out;
+}
+
+std::vector<uint8_t> extendedBytes(double v) {
+    uint8_t b[12];
+    DoubleToExtended(v, b);
+    return std::vector<uint8_t>(b, b + 12);
+}
+
+TEST(FactExtended, ValuesGoThereAndBack) {
+    const double values[] = {
+        0.0, -0.0,       1.0, -2.5, 1e-300, 1e300, DBL_MAX, 4.9406564584124654e-324, 2.2250738585072014e-308,
+        0.1, -123456.789};
+    for (double v : values) {
+        const std::vector<uint8_t> b = extendedBytes(v);
+        const double back = ExtendedToDouble(b.data());
+        EXPECT_EQ(back, v) << v;
+        EXPECT_EQ(std::signbit(back), std::signbit(v)) << v;
+    }
+}
+
+TEST(FactExtended, Bytes) {
+    struct Case {
+        double value;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {-0.0, {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1.0, {0x3F, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}},
+        {-2.5, {0xC0, 0x00, 0, 0, 0xA0, 0, 0, 0, 0, 0, 0, 0}},
+        // Beyond any exponent the format holds: the largest exponent and no mantissa.
+        {HUGE_VAL, {0x7F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {-HUGE_VAL, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // The smallest double: 2^-1074 = 0.5 x 2^-1073, stored exponent 16382 - 1073.
+        {4.9406564584124654e-324, {0x3B, 0xCD, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(extendedBytes(c.value), c.bytes) << c.value;
+    // Reading: the largest exponent is infinity with its sign, whatever the mantissa; an extended subnormal (exponent
+    // 0) is far below any double and reads as zero; the pad bytes are ignored.
+    const uint8_t inf[12] = {0xFF, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ExtendedToDouble(inf), -HUGE_VAL);
+    const uint8_t tiny[12] = {0x00, 0x00, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(ExtendedToDouble(tiny), 0.0);
+    const uint8_t padded[12] = {0x3F, 0xFF, 0x12, 0x34, 0x80, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ExtendedToDouble(padded), 1.0);
+}
+
+TEST(FactIndexWidth, OneRuleForBothSides) {
+    EXPECT_EQ(factIndexWidth(255), 1);
+    EXPECT_EQ(factIndexWidth(256), 2);
+    EXPECT_EQ(factIndexWidth(65535), 2);
+    EXPECT_EQ(factIndexWidth(65536), 4);
+    EXPECT_EQ(factIndexWidth(16777216), 4);
+}
+
+class FactTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("fact-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        path = (dir / "out.fac").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    int32_t write(std::vector<ObjectP*> objects) {
+        PtrArray list;
+        for (ObjectP* o : objects) list.push(o);
+        return write_fact(path.c_str(), list, true);
+    }
+    std::vector<uint8_t> bytes() {
+        std::vector<uint8_t> b;
+        EXPECT_EQ(loadBinaryFile(path.c_str(), b), 0);
+        return b;
+    }
+    std::vector<Chunk> chunks(const std::vector<uint8_t>& b, const std::string& id) {
+        std::vector<Chunk> out;
+        for (const Chunk& c : allChunks(b))
+            if (c.id == id) out.push_back(c);
+        return out;
+    }
+    int32_t readBack(SceneX& into, PtrArray& made) { return read_fact(path.c_str(), into.rootGroup(), made); }
+
+    // A unit cube of eight vertices and six quads, in one section, optionally with one normal per face.
+    ObjectP* cube(const char* name, bool faceNormals) {
+        auto* o = new ObjectP(&scene, name);
+        for (int32_t i = 0; i < 8; ++i) o->mesh().addVertex(Vector3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+        const int32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int32_t f = 0; f < 6; ++f) {
+            int32_t n[4];
+            if (faceNormals) {
+                const int32_t k = o->mesh().addNormal(Vector3(f, 0, 1).normalized());
+                for (int32_t& x : n) x = k;
+            }
+            o->mesh().addPolygon(kPolygonFace, 0, 4, faces[f], 0, nullptr, faceNormals ? 4 : 0, n);
+        }
+        return o;
+    }
+    // count triangles of distinct vertices in section 0.
+    ObjectP* triangles(const char* name, int32_t count) {
+        auto* o = new ObjectP(&scene, name);
+        for (int32_t t = 0; t < count; ++t) {
+            int32_t v[3];
+            for (int32_t k = 0; k < 3; ++k) v[k] = o->mesh().addVertex(Vector3(t, k, k == 2 ? 1 : 0));
+            o->mesh().addPolygon(kPolygonFace, 0, 3, v, 0, nullptr, 0, nullptr);
+        }
+        return o;
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+    SceneX scene;
+};
+
+TEST_F(FactTest, FileAndGroupLayout) {
+    ASSERT_EQ(write({cube("box", false)}), 0);
+    const std::vector<uint8_t> b = bytes();
+    IffCursor c(b.data(), b.size());
+    EXPECT_EQ(c.u32(), iffId("FORM"));
+    EXPECT_EQ(c.u32(), b.size() - 8);
+    std::vector<std::string> order;
+    for (const Chunk& k : allChunks(b)) order.push_back(k.id + ":" + std::to_string(k.size));
+    const std::string elemSize = std::to_string(6 * 10);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"FORM/3DFL:" + std::to_string(b.size() - 8), "FORM/FHDR:20", "TVER:8",
+                                        "FORM/GRUP:" + std::to_string(b.size() - 48), "FORM/GHDR:1552", "GINF:858",
+                                        "GLNK:522", "GSTR:144", "CORD:96", "NVRT:96", "TVRT:96", "ELEM:" + elemSize}));
+    const Chunk tver = chunks(b, "TVER")[0];
+    EXPECT_EQ(
+        std::vector<uint8_t>(b.begin() + static_cast<long>(tver.data), b.begin() + static_cast<long>(tver.data) + 8),
+        (std::vector<uint8_t>{0, 0, 0, 0, 0xB6, 0x63, 0xF2, 0x2F}));
+    // GINF: counts, box (z mirrored), flags, name.
+    IffCursor ginf(b.data() + chunks(b, "GINF")[0].data, 858);
+    EXPECT_EQ(ginf.u32(), 8u);
+    EXPECT_EQ(ginf.u32(), 6u);
+    EXPECT_EQ(ginf.u32(), 0u);
+    for (float e : {0.0f, 0.0f, -1.0f, 1.0f, 1.0f, 0.0f}) EXPECT_FLOAT_EQ(ginf.f32(), e);
+    EXPECT_EQ(ginf.u32(), 0x24600007u);
+    EXPECT_EQ(ginf.u8(), 13);
+    std::string name;
+    for (int i = 0; i < 31; ++i) name.push_back(static_cast<char>(ginf.u8()));
+    EXPECT_EQ(name, std::string("box-Section 1") + std::string(18, '\0'));
+    // A grey group: no GATR, element colour bytes FF 7F 7F 7F.
+    IffCursor elem(b.data() + chunks(b, "ELEM")[0].data, 60);
+    EXPECT_EQ(elem.u16(), 0);
+    EXPECT_EQ(elem.u32(), 0xFF7F7F7Fu);
+}
+
+TEST_F(FactTest, CubeCorners) {
+    // Shared corners: 8. One normal per face: every corner distinct, 24.
+    for (bool normals : {false, true}) {
+        SceneX local;
+        (void)local;
+        ObjectP* o = cube(normals ? "n" : "p", normals);
+        ASSERT_EQ(write({o}), 0);
+        const std::vector<uint8_t> b = bytes();
+        EXPECT_EQ(chunks(b, "CORD")[0].size, (normals ? 24u : 8u) * 12u);
+        EXPECT_EQ(chunks(b, "ELEM")[0].size, 60u) << "six quads of 10 bytes";
+    }
+}
+
+TEST_F(FactTest, PolygonsBecomeQuadsAndATriangle) {
+    struct Case {
+        int32_t corners;
+        std::vector<std::vector<uint8_t>> elements; // 1-based distinct corners
+    };
+    const Case cases[] = {
+        {5, {{1, 2, 3, 4}, {1, 4, 5, 0}}},
+        {6, {{1, 2, 3, 4}, {1, 4, 5, 6}}},
+        {3, {{1, 2, 3, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto* o = new ObjectP(&scene, "poly");
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < c.corners; ++i) {
+            const double a = 2 * M_PI * i / c.corners;
+            v.push_back(o->mesh().addVertex(Vector3(std::cos(a), std::sin(a), 0)));
+        }
+        o->mesh().addPolygon(kPolygonFace, 0, c.corners, v.data(), 0, nullptr, 0, nullptr);
+        ASSERT_EQ(write({o}), 0);
+        const std::vector<uint8_t> b = bytes();
+        const Chunk elem = chunks(b, "ELEM")[0];
+        ASSERT_EQ(elem.size, 10u * c.elements.size()) << c.corners;
+        for (size_t e = 0; e < c.elements.size(); ++e) {
+            const size_t at = elem.data + 10 * e + 6;
+            EXPECT_EQ(std::vector<uint8_t>(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4),
+                      c.elements[e])
+                << c.corners << " element " << e;
+        }
+        delete o;
+    }
+}
+
+TEST_F(FactTest, MaterialsNamesAndSections) {
+    auto* red = new MaterialX(&scene, "red");
+    red->setDiffuse(ColorRGBA(1.0f, 0.0f, 0.5f, 1.0f));
+    red->setTransparency(0.25);
+    ObjectP* o = cube(std::string(40, 'x').c_str(), false);
+    // Move two faces into section 2 with a material, leave the rest in section 0 without one.
+    auto* two = new ObjectP(&scene, "two");
+    for (int32_t i = 0; i < 3; ++i) two->mesh().addVertex(Vector3(i, i * i, 0));
+    const int32_t tri[3] = {0, 1, 2};
+    two->mesh().addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    two->mesh().addPolygon(kPolygonFace, 2, 3, tri, 0, nullptr, 0, nullptr);
+    two->mesh().addPolygon(kPolygonFace, 4, 3, tri, 0, nullptr, 0, nullptr);
+    two->setMaterial(2, "red");
+    ASSERT_EQ(write({o, two}), 0);
+    const std::vector<uint8_t> b = bytes();
+    const std::vector<Chunk> ginf = chunks(b, "GINF");
+    ASSERT_EQ(ginf.size(), 4u);
+    EXPECT_EQ(b[ginf[0].data + 40], 31) << "a 40-character name keeps 31";
+    auto children = [&](const Chunk& k) {
+        IffCursor c(b.data() + k.data + 846, 4);
+        return c.u32();
+    };
+    EXPECT_EQ(children(ginf[1]), 2u);
+    EXPECT_EQ(children(ginf[2]), 0u);
+    EXPECT_EQ(children(ginf[3]), 0u);
+    const std::vector<Chunk> gatr = chunks(b, "GATR");
+    ASSERT_EQ(gatr.size(), 1u) << "only the section with a material";
+    EXPECT_EQ(gatr[0].size, 58u);
+    IffCursor a(b.data() + gatr[0].data, 58);
+    EXPECT_EQ(a.u16(), 10);
+    EXPECT_EQ(a.u32(), 0xFFFF007Fu);
+
+    SceneX other;
+    PtrArray made;
+    ASSERT_EQ(readBack(other, made), 0);
+    ASSERT_EQ(made.count(), 4);
+    EXPECT_EQ(std::string(made.get<ObjectP>(0)->name()), std::string(31, 'x'));
+    EXPECT_STREQ(made.get<ObjectP>(1)->name(), "two-Section 1");
+    EXPECT_STREQ(made.get<ObjectP>(2)->name(), "two-Section 3");
+    EXPECT_STREQ(made.get<ObjectP>(3)->name(), "two-Section 5");
+    MaterialX* m = made.get<ObjectP>(2)->material(0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->name(), "two-Section 3 Material");
+    EXPECT_NEAR(m->diffuse().b, 127.0 / 255.0, 1e-6);
+    EXPECT_NEAR(m->transparency(), 0.0, 1e-6) << "colour 3 carries the specular level with alpha 1";
+    EXPECT_EQ(made.get<ObjectP>(1)->material(0), nullptr);
+}
+
+TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
+    ObjectP* o = cube("box", true);
+    o->transform().setTranslate(Vector3(1, 2, 3));
+    o->transform().setRotate(Vector3(0, 30, 0));
+    ASSERT_EQ(write({o}), 0);
+    SceneX other;
+    new ObjectP(&other, "box-Section 1"); // taken: the import makes its own name
+    PtrArray made;
+    ASSERT_EQ(readBack(other, made), 0);
+    ASSERT_EQ(made.count(), 1);
+    ObjectP* back = made.get<ObjectP>(0);
+    EXPECT_STREQ(back->name(), "box-Section 1.1");
+    EXPECT_DOUBLE_EQ(back->hardShadingAngle(), -1.0) << "the file's normals are kept";
+    const Matrix4 a = o->worldMatrix(), b = back->worldMatrix();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], 1e-9) << i << j;
+    ASSERT_EQ(back->mesh().vertexCount(), 24);
+    ASSERT_EQ(back->mesh().normalCount(), 24);
+    ASSERT_EQ(back->mesh().polygonCount(), 6);
+    // Every corner of every face at the same place with the same normal as before.
+    for (int32_t f = 0; f < 6; ++f) {
+        const PolyMesh::Polygon &p = back->mesh().polygon(f), &q = o->mesh().polygon(f);
+        ASSERT_EQ(p.count, 4);
+        ASSERT_NE(p.normalList, nullptr);
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(back->mesh().getVertex(p.vertexList[k]), o->mesh().getVertex(q.vertexList[k])) << f << k;
+            const Vector3 n = back->mesh().getNormal(p.normalList[k]), m = o->mesh().getNormal(q.normalList[k]);
+            EXPECT_NEAR(n.x, m.x, 1e-6);
+            EXPECT_NEAR(n.z, m.z, 1e-6);
+        }
+    }
+}
+
+TEST_F(FactTest, IndexWidthsRoundTripAtBothBoundaries) {
+    struct Case {
+        int32_t triangles;
+        int32_t extra; // single corners added by a last, separate triangle sharing two
+        uint32_t width;
+    };
+    // 85 triangles = 255 corners; 86 = 258. 21845 = 65535; 21846 = 65538.
+    const Case cases[] = {{85, 0, 1}, {86, 0, 2}, {21845, 0, 2}, {21846, 0, 4}};
+    for (const Case& c : cases) {
+        ObjectP* o = triangles("t", c.triangles);
+        ASSERT_EQ(write({o}), 0);
+        const std::vector<uint8_t> b = bytes();
+        EXPECT_EQ(chunks(b, "ELEM")[0].size, static_cast<uint32_t>(c.triangles) * (6 + 4 * c.width)) << c.triangles;
+        SceneX other;
+        PtrArray made;
+        ASSERT_EQ(readBack(other, made), 0);
+        ASSERT_EQ(made.count(), 1);
+        const PolyMesh& mesh = made.get<ObjectP>(0)->mesh();
+        ASSERT_EQ(mesh.polygonCount(), c.triangles);
+        const PolyMesh::Polygon& last = mesh.polygon(c.triangles - 1);
+        EXPECT_EQ(mesh.getVertex(last.vertexList[2]), Vector3(c.triangles - 1, 2, 1)) << c.triangles;
+        delete o;
+    }
+}
+
+TEST_F(FactTest, AnObjectWithoutFacesLeavesNoFile) {
+    auto* lines = new ObjectP(&scene, "lines");
+    lines->mesh().addVertex(Vector3(0, 0, 0));
+    lines->mesh().addVertex(Vector3(1, 0, 0));
+    const int32_t seg[2] = {0, 1};
+    lines->mesh().addPolygon(kPolygonLine, 0, 2, seg, 0, nullptr, 0, nullptr);
+    DiagnosticsCapture capture;
+    EXPECT_EQ(write({cube("c", false), lines}), -1);
+    EXPECT_EQ(capture.text(), "write_fact: no geometry to export!\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// ---- hand-built files for the reader
+
+class FactBuilder {
+public:
+    FactBuilder() {
+        form_ = w.beginChunk("FORM");
+        w.id("3DFL");
+    }
+    size_t group() {
+        size_t at = w.beginChunk("FORM");
+        w.id("GRUP");
+        return at;
+    }
+    void info(const std::string& name, uint32_t children) {
+        size_t at = w.beginChunk("GINF");
+        for (int i = 0; i < 10; ++i) w.u32(0);
+        w.u8(static_cast<uint8_t>(name.size()));
+        for (size_t i = 0; i < 31; ++i) w.u8(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+        w.u32(0);
+        w.u16(0);
+        for (int m = 0; m < 4; ++m)
+            for (int i = 0; i < 16; ++i) {
+                uint8_t e[12];
+                DoubleToExtended(i % 5 == 0 ? 1.0 : 0.0, e);
+                w.raw(e, 12);
+            }
+        w.u32(children);
+        w.u32(children);
+        w.u32(0);
+        w.endChunk(at);
+    }
+    void cord(const std::vector<float>& xyz) {
+        size_t at = w.beginChunk("CORD");
+        for (float v : xyz) w.f32(v);
+        w.endChunk(at);
+    }
+    void dcor(const std::vector<double>& xyz) {
+        size_t at = w.beginChunk("DCOR");
+        for (double v : xyz) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, 8);
+            w.u32(static_cast<uint32_t>(bits >> 32));
+            w.u32(static_cast<uint32_t>(bits));
+        }
+        w.endChunk(at);
+    }
+    void xcor(const std::vector<double>& xyz) {
+        size_t at = w.beginChunk("XCOR");
+        for (double v : xyz) {
+            uint8_t e[12];
+            DoubleToExtended(v, e);
+            w.raw(e, 12);
+        }
+        w.endChunk(at);
+    }
+    void normals(const std::vector<float>& xyz) {
+        size_t at = w.beginChunk("NVRT");
+        for (float v : xyz) w.f32(v);
+        w.endChunk(at);
+    }
+    // One-byte indices.
+    void elements(const std::vector<std::vector<uint8_t>>& list) {
+        size_t at = w.beginChunk("ELEM");
+        for (const auto& e : list) {
+            w.u8(0);
+            w.u8(0);
+            w.u32(0xFF808080);
+            for (uint8_t i : e) w.u8(i);
+        }
+        w.endChunk(at);
+    }
+    std::vector<uint8_t> finish() {
+        w.endChunk(form_);
+        return w.bytes();
+    }
+    IffWriter w;
+
+private:
+    size_t form_;
+};
+
+class FactReaderTest : public ::testing::Test {
+protected:
+    int32_t read(const std::vector<uint8_t>& b) {
+        return readFactBytes(b.data(), b.size(), "t.fac", scene.rootGroup(), created);
+    }
+    ObjectP* object(int32_t i) { return created.get<ObjectP>(i); }
+    SceneX scene;
+    PtrArray created;
+};
+
+const std::vector<float> kSquare = {0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+
+TEST_F(FactReaderTest, ElementsOfBothFormsAndBadOnesDropped) {
+    FactBuilder b;
+    b.group();
+    b.info("g", 0);
+    b.cord(kSquare);
+    // (a,b,c,0) and (0,a,b,c) are both triangles; an index past the corners and a two-corner element are dropped.
+    b.elements({{1, 2, 3, 0}, {0, 1, 3, 4}, {1, 2, 9, 0}, {1, 2, 0, 0}});
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 1);
+    const PolyMesh& mesh = object(0)->mesh();
+    ASSERT_EQ(mesh.polygonCount(), 2);
+    EXPECT_EQ(mesh.polygon(1).count, 3);
+    EXPECT_EQ(mesh.polygon(1).vertexList[0], 0);
+    EXPECT_EQ(mesh.polygon(1).vertexList[2], 3);
+    EXPECT_EQ(mesh.getVertex(2), Vector3(1, 1, -1));
+    EXPECT_STREQ(object(0)->name(), "g");
+}
+
+TEST_F(FactReaderTest, FewerNormalsThanVerticesAreComputed) {
+    FactBuilder b;
+    b.group();
+    b.info("g", 0);
+    b.cord(kSquare);
+    b.normals({0, 0, 1, 0, 0, 1});
+    b.elements({{1, 2, 3, 4}});
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_DOUBLE_EQ(object(0)->hardShadingAngle(), MappedObject::defaultHardShadingAngle());
+    ASSERT_NE(object(0)->mesh().polygon(0).normalList, nullptr) << "normals computed for the face";
+}
+
+TEST_F(FactReaderTest, ChunksBeforeTheFirstGroupGoToTheDefaultObject) {
+    FactBuilder b;
+    b.cord(kSquare);
+    b.elements({{1, 2, 3, 4}});
+    b.group();
+    b.info("g", 0);
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 2) << "an empty group stays";
+    EXPECT_STREQ(object(0)->name(), "FACT default");
+    EXPECT_EQ(object(0)->mesh().polygonCount(), 1);
+    EXPECT_EQ(object(1)->mesh().polygonCount(), 0);
+
+    // Without geometry before the group the default object goes.
+    FactBuilder c;
+    c.group();
+    c.info("", 0);
+    c.cord(kSquare);
+    c.elements({{1, 2, 3, 4}});
+    PtrArray more;
+    ASSERT_EQ(readFactBytes(c.finish().data(), c.w.size(), "t", scene.rootGroup(), more), 0);
+    ASSERT_EQ(more.count(), 1);
+    EXPECT_STREQ(more.get<ObjectP>(0)->name(), "FACT group1");
+}
+
+TEST_F(FactReaderTest, EveryCoordinateFormIsMirroredAlike) {
+    FactBuilder b;
+    b.group();
+    b.info("cord", 0);
+    b.cord({1, 2, 3, 4, 5, 6, 7, 8, 10});
+    b.elements({{1, 2, 3, 0}});
+    b.group();
+    b.info("dcor", 0);
+    b.dcor({1, 2, 3, 4, 5, 6, 7, 8, 10});
+    b.elements({{1, 2, 3, 0}});
+    b.group();
+    b.info("xcor", 0);
+    b.xcor({1, 2, 3, 4, 5, 6, 7, 8, 10});
+    b.elements({{1, 2, 3, 0}});
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(object(i)->mesh().vertexCount(), 3) << i;
+        EXPECT_EQ(object(i)->mesh().getVertex(2), Vector3(7, 8, -10)) << object(i)->name();
+        EXPECT_EQ(object(i)->mesh().polygonCount(), 1) << i;
+    }
+}
+
+TEST_F(FactReaderTest, NamesEndingInADigitTakeADot) {
+    new ObjectP(&scene, "part7");
+    new ObjectP(&scene, "part");
+    FactBuilder b;
+    for (const char* name : {"part7", "part"}) {
+        b.group();
+        b.info(name, 0);
+        b.cord(kSquare);
+        b.elements({{1, 2, 3, 4}});
+    }
+    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_EQ(created.count(), 2);
+    EXPECT_STREQ(object(0)->name(), "part7.1");
+    EXPECT_STREQ(object(0)->origName(), "part7.1");
+    EXPECT_STREQ(object(1)->name(), "part.1");
+}
+
+TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
+    FactBuilder b;
+    b.group();
+    b.info("g", 0);
+    b.cord(kSquare);
+    b.elements({{1, 2, 3, 4}});
+    std::vector<uint8_t> bytes = b.finish();
+    // Every truncation reads.
+    for (size_t n = 0; n < bytes.size(); n += 5) {
+        SceneX local;
+        PtrArray made;
+        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made), 0) << n;
+    }
+    // A CORD that claims 4 GB reads the points that are there and allocates nothing for the rest.
+    FactBuilder c;
+    c.group();
+    c.info("g", 0);
+    const size_t at = c.w.beginChunk("CORD");
+    for (float v : kSquare) c.w.f32(v);
+    c.w.patchU32(at, 0xFFFFFFF0u);
+    ASSERT_EQ(read(c.finish()), 0);
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_EQ(object(0)->mesh().vertexCount(), 4);
+    // Short fixed records are read as far as they go.
+    FactBuilder d;
+    d.group();
+    size_t g = d.w.beginChunk("GINF");
+    d.w.u32(4);
+    d.w.endChunk(g);
+    g = d.w.beginChunk("GSTR");
+    d.w.u32(1);
+    d.w.endChunk(g);
+    g = d.w.beginChunk("GATR");
+    d.w.u16(1);
+    d.w.endChunk(g);
+    d.cord(kSquare);
+    d.elements({{1, 2, 3, 4}});
+    PtrArray more;
+    const std::vector<uint8_t> shortRecords = d.finish();
+    ASSERT_EQ(readFactBytes(shortRecords.data(), shortRecords.size(), "t", scene.rootGroup(), more), 0);
+    ASSERT_EQ(more.count(), 1);
+    EXPECT_EQ(more.get<ObjectP>(0)->mesh().polygonCount(), 1);
+}
+
+TEST_F(FactReaderTest, MissingFileAndForeignBytes) {
+    EXPECT_EQ(read_fact("/nonexistent.fac", scene.rootGroup(), created), -1);
+    const std::vector<uint8_t> junk = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'B', 'C', 'D', 1, 2, 3};
+    EXPECT_EQ(read(junk), 0);
+    EXPECT_EQ(created.count(), 0);
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// The bytes of a small export, pinned: a cube in two sections, one with a material, moved and turned. The file was
+// made by this writer and read back by this reader (see tests/data/modelio/fact/SOURCES.md); set QX_WRITE_GOLDEN
+// to write it anew.
+TEST_F(FactTest, GoldenCube) {
+    auto* m = new MaterialX(&scene, "paint");
+    m->setDiffuse(ColorRGBA(0.8f, 0.4f, 0.2f, 1.0f));
+    m->setSpecular(40.0, 0.5);
+    ObjectP* o = cube("cube", true);
+    // Two faces to section 1.
+    auto* c = new ObjectP(&scene, "cube2");
+    for (int32_t i = 0; i < o->mesh().vertexCount(); ++i) c->mesh().addVertex(o->mesh().getVertex(i));
+    for (int32_t i = 0; i < o->mesh().normalCount(); ++i) c->mesh().addNormal(o->mesh().getNormal(i));
+    for (int32_t f = 0; f < 6; ++f) {
+        const PolyMesh::Polygon& p = o->mesh().polygon(f);
+        c->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 1, 4, p.vertexList, 0, nullptr, 4, p.normalList);
+    }
+    c->setMaterial(1, "paint");
+    c->transform().setTranslate(Vector3(1, -2, 3));
+    c->transform().setRotate(Vector3(10, 20, 30));
+    c->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
+    ASSERT_EQ(write({c}), 0);
+    const std::string golden = QX_TEST_DATA "/modelio/fact/cube.fac";
+    if (std::getenv("QX_WRITE_GOLDEN") != nullptr)
+        std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
+    std::vector<uint8_t> expected;
+    ASSERT_EQ(loadBinaryFile(golden.c_str(), expected), 0);
+    EXPECT_EQ(bytes(), expected);
+}
+
+} // namespace
+} // namespace qx
