@@ -93,9 +93,9 @@ ImageBuffer* RenderView::renderSoftware(bool clearImages, bool quick, bool inter
     SceneX* s = scene();
     if (s != nullptr) {
         if (subMode() == 1) {
-            result_ = renderSwatch(*s, settings);
+            result_ = renderSwatchPreview(*s);
         } else if (subMode() == 2) {
-            result_ = renderLightIcon(*s, settings);
+            result_ = renderLightIcon(*s);
         } else {
             const uint8_t grid = settings.aaGrid;
             const bool shadows = settings.testFlags(RenderSettings::kRenderShadows);

@@ -1,6 +1,10 @@
 #include "render/software/FrameRender.h"
 
 #include "render/frontend/RenderProgress.h"
+#include "render/software/ImageBlur.h"
+#include "render/software/ShadowMapImage.h"
+#include "render/texture/TextureImageCache.h"
+#include "scene/doc/DefaultScene.h"
 #include "render/software/VisibilityTiles.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
@@ -39,6 +43,48 @@ struct CursorGuard {
         if (interactive) WaitCursor::restoreArrowCursor();
     }
 };
+
+// The frame's shadow maps: the lights refer to them only while the render runs, and lose them on every way out.
+struct ShadowMaps {
+    SceneX& scene;
+    std::vector<std::unique_ptr<ShadowMapImage>> maps;
+    explicit ShadowMaps(SceneX& s) : scene(s) {}
+    ~ShadowMaps() {
+        for (int32_t i = 0; i < scene.lightCount(); ++i)
+            if (LightX* light = scene.light(i))
+                if (light->shadowMap() != nullptr) light->setShadowMap(nullptr);
+    }
+};
+
+// A backdrop as an RGB image whose row 0 is the backdrop's bottom row, to lie under a frame before it is flipped.
+std::unique_ptr<ImageBuffer> backdropImage(const Backdrop* backdrop) {
+    if (backdrop == nullptr) return nullptr;
+    auto image = std::make_unique<ImageBuffer>(Backdrop::kSize, Backdrop::kSize, ImageBuffer::kRGB, nullptr, 0);
+    for (int32_t y = 0; y < Backdrop::kSize; ++y)
+        for (int32_t x = 0; x < Backdrop::kSize; ++x)
+            image->setPixelRGB(x, Backdrop::kSize - 1 - y, &backdrop->rgb[size_t(y * Backdrop::kSize + x) * 3]);
+    return image;
+}
+
+std::unique_ptr<ImageBuffer> renderThumbnail(SceneX& scene, bool swatch) {
+    RenderSettings settings;
+    settings.alphaMode = 4;
+    settings.width = settings.height = Backdrop::kSize;
+    settings.bitsPerChannel = 8;
+    settings.aaGrid = 3;
+    settings.maxTileArea = 10000;
+    settings.setFlags(8, true);
+    settings.setFlags(RenderSettings::kRenderShadows, false);
+    settings.blurMode = 0;
+    if (swatch) settings.unpremultiply = 0;
+    textureImageCache().reset(0);
+    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, settings, false);
+    textureImageCache().clearFileImages();
+    if (image == nullptr) return nullptr;
+    std::unique_ptr<ImageBuffer> back = backdropImage(swatch ? swatchBackdrop() : lightIconBackdrop());
+    if (image->compositeOver(back.get()) != 0 || image->flipVertical() != 0) return nullptr;
+    return image;
+}
 
 } // namespace
 
@@ -101,12 +147,22 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     std::unique_ptr<ImageBuffer> image;
     if (pollProgress(0, 0)) return nullptr;
 
+    ShadowMaps shadowMaps(scene);
+    const bool shadows = settings.testFlags(RenderSettings::kRenderShadows);
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         cursor.step();
         LightX* light = scene.light(i);
         if (light != nullptr && light->isEnabled()) {
             light->updateDirection();
-            light->setShadowMap(nullptr);
+            if (shadows && light->castsShadow()) {
+                RenderSettings copy = settings;
+                copy.pixelAspect = 1.0f;
+                std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, *light, copy);
+                light->setShadowMap(map.get());
+                if (map != nullptr) shadowMaps.maps.push_back(std::move(map));
+            } else {
+                light->setShadowMap(nullptr);
+            }
         }
         if (pollProgress(0, 0)) return nullptr;
     }
@@ -156,15 +212,17 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         if (pollProgress(t, count)) return nullptr;
     }
     tiles.freeAllTiles();
+    if (settings.blurMode != 0)
+        blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
     return image;
 }
 
-std::unique_ptr<ImageBuffer> renderSwatch(SceneX&, RenderSettings&) {
-    return nullptr;
+std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene) {
+    return renderThumbnail(scene, true);
 }
 
-std::unique_ptr<ImageBuffer> renderLightIcon(SceneX&, RenderSettings&) {
-    return nullptr;
+std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene) {
+    return renderThumbnail(scene, false);
 }
 
 } // namespace qx

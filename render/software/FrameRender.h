@@ -1,10 +1,11 @@
-// The software frame render: visibility tiles of the scene seen from "dflt_cam", each covered pixel shaded from its
+// The software frame render: the shadow maps of the shadow-casting lights, then visibility tiles of the scene seen from "dflt_cam", each covered pixel shaded from its
 // surface tree through the materials' surface shading, into a new RGBA image whose row 0 is the bottom of the view.
 //
 //   std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(scene, settings, false);   // null after an abort
 //
 // Progress is reported and aborts honoured through the progress slot (per pixel row and per tile). The output image
-// is budgeted against the available physical memory, held to kMaxRenderBudget, and paged beyond it.
+// is budgeted against the available physical memory, held to kMaxRenderBudget, and paged beyond it; the blurred
+// anti-aliasing levels end with a blur of the frame.
 #pragma once
 
 #include "render/image/ImageBuffer.h"
@@ -32,8 +33,8 @@ int64_t renderMemoryBudget(uint64_t freeBytes, bool blur);
 std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive);
 // The 50 x 50 material or style swatch and the lighting-style icon, composited over their backdrops, row 0 at the
 // top; null without an image.
-std::unique_ptr<ImageBuffer> renderSwatch(SceneX& scene, RenderSettings& settings);
-std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene, RenderSettings& settings);
+std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene);
+std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene);
 
 // The premultiplied colour of one pixel from its surface tree.
 ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,

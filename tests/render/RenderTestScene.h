@@ -24,6 +24,8 @@ inline ObjectP* addFace(SceneX& scene, const char* name, const std::vector<Vecto
     std::vector<int32_t> v;
     for (const Vector3& c : corners) v.push_back(mesh.addVertex(c));
     mesh.addPolygon(kPolygonFace, section, static_cast<int32_t>(v.size()), v.data(), 0, nullptr, 0, nullptr);
+    // The mesh was changed behind the object's back: its bounds and caches are made again on next use.
+    object->addStateFlags(ObjectP::kBoundsStale);
     return object;
 }
 
@@ -39,6 +41,7 @@ inline ObjectP* addFaceWithUV(SceneX& scene, const char* name, const std::vector
     }
     mesh.addPolygon(kPolygonFace, 0, static_cast<int32_t>(v.size()), v.data(), static_cast<int32_t>(t.size()),
                     t.data(), 0, nullptr);
+    object->addStateFlags(ObjectP::kBoundsStale);
     return object;
 }
 
