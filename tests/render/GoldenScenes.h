@@ -10,8 +10,10 @@
 #include "shapes/ShapeClasses.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
+#include "scene/material/ImageMap.h"
 #include "tests/render/RenderTestScene.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,6 +76,31 @@ inline std::unique_ptr<SceneX> bevelledTextScene(const char* text = "Qx", int32_
     if (shadowLights >= 3)
         addLight(s, "spot2", LightX::kSpot, Vector3(150, 150, 200), Vector3(0, 0, -10), 0.4f, true)
             ->setAngles(30, 40);
+    return scene;
+}
+
+// The imported OBJ model regr01 with one image-mapped material on all its sections, seen from the front-right.
+inline std::unique_ptr<SceneX> objModelScene(const std::string& dataFolder) {
+    auto scene = std::make_unique<SceneX>();
+    SceneX& s = *scene;
+    auto* object = new ObjectP(&s, "model");
+    if (object->loadMeshFile((dataFolder + "/render/models/regr01.obj").c_str()) != 0) return nullptr;
+    auto* map = new ImageMap(&s, "hopperMap");
+    map->setImageFile((dataFolder + "/render/images/hopper.rgb").c_str());
+    // The model's sections beyond the object's six slots take the scene's default material: both are the one
+    // image-mapped material.
+    MaterialX* skin = addMaterial(s, "defaultMtl", ColorRGBA(0.8f, 0.8f, 0.8f, 1), 0.0);
+    skin->setColorMap("hopperMap");
+    skin->setFieldBits(MaterialX::kColorMap, true);
+    const Box3 box = object->worldBoundsAt(1);
+    const Vector3 centre = box.center();
+    const double size = std::max({box.x.max - box.x.min, box.y.max - box.y.min, box.z.max - box.z.min});
+    CameraX* camera = addCamera(s);
+    camera->setMode(CameraBase::kLookAt);
+    camera->setEye(centre + Vector3(1.4, 1.0, 2.4).scaled(size));
+    camera->setTarget(centre);
+    addLight(s, "ambient", LightX::kAmbient, Vector3(0, 0, 0), Vector3(0, 0, -1), 0.35f, false);
+    addLight(s, "key", LightX::kDirectional, centre + Vector3(1, 2, 2).scaled(size), centre, 0.8f, false);
     return scene;
 }
 

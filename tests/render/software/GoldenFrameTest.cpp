@@ -5,6 +5,7 @@
 #include "render/software/FrameRender.h"
 #include "render/texture/TextureImageCache.h"
 #include "scene/core/Diagnostics.h"
+#include "scene/ports/ImageCache.h"
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/GoldenScenes.h"
 #include "tests/render/PngFiles.h"
@@ -77,6 +78,26 @@ TEST_P(GoldenFrame, BevelledTextOnAPlaneWithShadows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AntiAliasLevels, GoldenFrame, ::testing::Values(1, 6, 17));
+
+TEST(GoldenFrames, ImportedModelWithAnImageMap) {
+    resetProgressState();
+    DiagnosticsCapture quiet;
+    std::unique_ptr<SceneX> scene = test::objModelScene(QX_TEST_DATA);
+    ASSERT_NE(scene, nullptr);
+    ImageCache* previous = setImageCache(&textureImageCache());
+    textureImageCache().clearFileImages();
+    RenderView view;
+    view.setAntiAliasLevel(6);
+    RenderSettings settings = view.settings;
+    settings.width = 160;
+    settings.height = 120;
+    std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false);
+    EXPECT_EQ(textureImageCache().fileImageCount(), 1u);
+    setImageCache(previous);
+    textureImageCache().clearFileImages();
+    ASSERT_NE(frame, nullptr);
+    compareWithGolden(*frame, "obj-imagemap");
+}
 
 } // namespace
 } // namespace qx
