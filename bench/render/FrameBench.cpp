@@ -61,9 +61,9 @@ void BM_Frame(benchmark::State& state) {
         state.SkipWithError("DejaVu Sans Bold is not installed");
         return;
     }
-    qx::RenderSettings settings = frameSettings(static_cast<int32_t>(state.range(0)),
-                                                static_cast<int32_t>(state.range(1)),
-                                                static_cast<int32_t>(state.range(2)));
+    qx::RenderSettings settings =
+        frameSettings(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+                      static_cast<int32_t>(state.range(2)));
     qx::resetProgressState();
     for (auto _ : state) {
         std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*s, settings, false);
@@ -85,9 +85,9 @@ void BM_FrameVisibility(benchmark::State& state) {
         state.SkipWithError("DejaVu Sans Bold is not installed");
         return;
     }
-    qx::RenderSettings settings = frameSettings(static_cast<int32_t>(state.range(0)),
-                                                static_cast<int32_t>(state.range(1)),
-                                                static_cast<int32_t>(state.range(2)));
+    qx::RenderSettings settings =
+        frameSettings(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+                      static_cast<int32_t>(state.range(2)));
     for (auto _ : state) {
         qx::VisibilityTiles tiles(*s, settings, nullptr);
         int64_t surfaces = 0;

@@ -94,10 +94,14 @@ ImageBuffer::ImageBuffer(int32_t width, int32_t height, int32_t channels, int32_
                          int64_t memoryBudget)
     : name_(name != nullptr ? name : "") {
     int32_t kind = kNone;
-    if (channels == 3 && bits == 8) kind = kRGB;
-    else if (channels == 4 && bits == 8) kind = kRGBA;
-    else if (channels == 1 && bits == 32) kind = kRaw64;
-    else throw eBaseError{eBaseError::kBadPixelLayout};
+    if (channels == 3 && bits == 8)
+        kind = kRGB;
+    else if (channels == 4 && bits == 8)
+        kind = kRGBA;
+    else if (channels == 1 && bits == 32)
+        kind = kRaw64;
+    else
+        throw eBaseError{eBaseError::kBadPixelLayout};
     create(width, height, kind, nullptr, memoryBudget);
 }
 
@@ -310,7 +314,8 @@ int32_t ImageBuffer::resampleTo(ImageBuffer& target) {
     }
     for (int32_t iy = 0; iy < H; ++iy)
         for (int32_t ix = 0; ix < W; ++ix)
-            target.setPixelColor(ix, iy, sum[static_cast<size_t>(iy) * static_cast<size_t>(W) + static_cast<size_t>(ix)]);
+            target.setPixelColor(ix, iy,
+                                 sum[static_cast<size_t>(iy) * static_cast<size_t>(W) + static_cast<size_t>(ix)]);
     return 0;
 }
 

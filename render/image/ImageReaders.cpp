@@ -154,7 +154,8 @@ int32_t readTargaBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
     const size_t bytesPerPixel = depth / 8u;
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
     const size_t body = size - offset;
-    if (!runLength && body / bytesPerPixel < pixelCount) return fail(image, "Targa image: the pixel data are truncated.");
+    if (!runLength && body / bytesPerPixel < pixelCount)
+        return fail(image, "Targa image: the pixel data are truncated.");
     if (runLength && static_cast<int64_t>(body) * kTargaMaxPixelsPerPacket < static_cast<int64_t>(pixelCount))
         return fail(image, "Targa image: the pixel data are truncated.");
 
@@ -188,7 +189,8 @@ int32_t readTargaBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
                 const int32_t count = (head & 0x7F) + 1;
                 const int32_t kept = count < width - x ? count : width - x;
                 if (head & 0x80) {
-                    if (body - at < bytesPerPixel) return fail(image, "Targa image: the run-length data are truncated.");
+                    if (body - at < bytesPerPixel)
+                        return fail(image, "Targa image: the run-length data are truncated.");
                     for (int32_t k = 0; k < kept; ++k) put(rowStart + static_cast<size_t>(x + k), src + at);
                     at += bytesPerPixel;
                 } else {

@@ -3,11 +3,11 @@
 #include "render/frontend/RenderProgress.h"
 #include "render/software/ImageBlur.h"
 #include "render/software/ShadowMapImage.h"
-#include "render/texture/TextureImageCache.h"
-#include "scene/doc/DefaultScene.h"
 #include "render/software/VisibilityTiles.h"
+#include "render/texture/TextureImageCache.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/MappedObject.h"
@@ -90,7 +90,8 @@ std::unique_ptr<ImageBuffer> renderThumbnail(SceneX& scene, bool swatch) {
 
 int64_t renderMemoryBudget(uint64_t freeBytes, bool blur) {
     if (freeBytes == 0) return 0;
-    const uint64_t capped = std::min<uint64_t>(freeBytes, uint64_t(kMaxRenderBudget) + uint64_t(ImageBuffer::kPagingReserve));
+    const uint64_t capped =
+        std::min<uint64_t>(freeBytes, uint64_t(kMaxRenderBudget) + uint64_t(ImageBuffer::kPagingReserve));
     int64_t budget = static_cast<int64_t>(capped) - ImageBuffer::kPagingReserve;
     if (blur) budget /= 2;
     return budget;

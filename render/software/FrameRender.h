@@ -1,5 +1,6 @@
-// The software frame render: the shadow maps of the shadow-casting lights, then visibility tiles of the scene seen from "dflt_cam", each covered pixel shaded from its
-// surface tree through the materials' surface shading, into a new RGBA image whose row 0 is the bottom of the view.
+// The software frame render: the shadow maps of the shadow-casting lights, then visibility tiles of the scene seen from
+// "dflt_cam", each covered pixel shaded from its surface tree through the materials' surface shading, into a new RGBA
+// image whose row 0 is the bottom of the view.
 //
 //   std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(scene, settings, false);   // null after an abort
 //

@@ -136,16 +136,20 @@ int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurPa
     }
     auto get = [&](int32_t x, int32_t y, uint8_t p[4]) {
         p[3] = 255;
-        if (kind == ImageBuffer::kRGBA) snapshot.getRGBA(x, y, p);
-        else snapshot.getRGB(x, y, p);
+        if (kind == ImageBuffer::kRGBA)
+            snapshot.getRGBA(x, y, p);
+        else
+            snapshot.getRGB(x, y, p);
     };
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             if (selective && !blur.isEdge(x, y, get)) continue;
             uint8_t out[4];
             blur.pixel(x, y, get, out);
-            if (kind == ImageBuffer::kRGBA) image.setRGBA(x, y, out);
-            else image.setPixelRGB(x, y, out);
+            if (kind == ImageBuffer::kRGBA)
+                image.setRGBA(x, y, out);
+            else
+                image.setPixelRGB(x, y, out);
         }
     return 0;
 }

@@ -142,8 +142,7 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
         (void)camera->setAperture(1.0);
         (void)camera->setFieldOfView(2.0 * outer);
     }
-    auto map = std::make_unique<ShadowMapImage>(directional, camera->worldMatrix(), size, size,
-                                                light.shadowSoftness());
+    auto map = std::make_unique<ShadowMapImage>(directional, camera->worldMatrix(), size, size, light.shadowSoftness());
     if (!directional) map->setLens(camera->lens());
     map->setBounds(-hx, -hy, 0, hx, hy, depthRange);
 

@@ -126,8 +126,7 @@ void VisibilityTiles::addObject(MappedObject& object, int32_t meshQuality, const
         if (kind != kPolygonFace || n < 3) continue;
         corners.assign(static_cast<size_t>(n), 0);
         mesh->getPolygon(i, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
-        if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; }))
-            continue;
+        if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
         int32_t opaque = 0;
         if (cutBehindOpaque_ != 0) {
             // A polygon without any material (not even the scene's "defaultMtl") is drawn as an opaque surface.
@@ -342,7 +341,8 @@ void VisibilityTile::rasterize(int32_t k) {
 }
 
 void VisibilityTile::insert(int32_t x, int32_t y, const Fragment& fragment) {
-    Fragment*& head = heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
+    Fragment*& head =
+        heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
     if (head == nullptr) {
         head = newFragment();
         *head = fragment;

@@ -195,14 +195,16 @@ int32_t TextureImage::sampleArea(double s0, double t0, double s1, double t1, Col
 
 std::unique_ptr<ImageBuffer> TextureImage::toImageBuffer() const {
     if (table_.empty()) return nullptr;
-    auto image = std::make_unique<ImageBuffer>(width_, height_, hasAlpha_ ? ImageBuffer::kRGBA : ImageBuffer::kRGB,
-                                               nullptr, 0);
+    auto image =
+        std::make_unique<ImageBuffer>(width_, height_, hasAlpha_ ? ImageBuffer::kRGBA : ImageBuffer::kRGB, nullptr, 0);
     uint8_t px[4];
     for (int32_t y = 0; y < height_; ++y)
         for (int32_t x = 0; x < width_; ++x) {
             boxAverage(x, y, x, y, px);
-            if (hasAlpha_) image->setRGBA(x, y, px);
-            else image->setPixelRGB(x, y, px);
+            if (hasAlpha_)
+                image->setRGBA(x, y, px);
+            else
+                image->setPixelRGB(x, y, px);
         }
     return image;
 }

@@ -5,12 +5,12 @@
 #include "scene/camera/LightX.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
+#include "scene/material/ImageMap.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
-#include "scene/material/ImageMap.h"
 #include "tests/render/RenderTestScene.h"
 
 #include <algorithm>
@@ -65,17 +65,17 @@ inline std::unique_ptr<SceneX> bevelledTextScene(const char* text = "Qx", int32_
     object->setStyle("style");
 
     // The ground: a quad under the text, facing up.
-    ObjectP* floor = addFace(s, "ground", {{-300, -10.5, 200}, {300, -10.5, 200}, {300, -10.5, -300}, {-300, -10.5, -300}});
+    ObjectP* floor =
+        addFace(s, "ground", {{-300, -10.5, 200}, {300, -10.5, 200}, {300, -10.5, -300}, {-300, -10.5, -300}});
     floor->setMaterial(0, "floor");
 
     addLight(s, "ambient", LightX::kAmbient, Vector3(0, 0, 0), Vector3(0, 0, -1), 0.25f, false);
-    LightX* spot = addLight(s, "spot", LightX::kSpot, Vector3(-110, 200, 150), Vector3(0, 0, -10), 0.8f,
-                            shadowLights >= 1);
+    LightX* spot =
+        addLight(s, "spot", LightX::kSpot, Vector3(-110, 200, 150), Vector3(0, 0, -10), 0.8f, shadowLights >= 1);
     spot->setAngles(25, 35);
     addLight(s, "sun", LightX::kDirectional, Vector3(160, 220, 40), Vector3(0, 0, 0), 0.5f, shadowLights >= 2);
     if (shadowLights >= 3)
-        addLight(s, "spot2", LightX::kSpot, Vector3(150, 150, 200), Vector3(0, 0, -10), 0.4f, true)
-            ->setAngles(30, 40);
+        addLight(s, "spot2", LightX::kSpot, Vector3(150, 150, 200), Vector3(0, 0, -10), 0.4f, true)->setAngles(30, 40);
     return scene;
 }
 

@@ -12,7 +12,9 @@ struct RgbaPicture {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels; // R, G, B, A per pixel, rows from the top
-    const uint8_t* at(int32_t x, int32_t y) const { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+    const uint8_t* at(int32_t x, int32_t y) const {
+        return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    }
 };
 
 // True when the file was read; grey, palette and RGB pictures are expanded to RGBA, 16-bit channels cut to 8.

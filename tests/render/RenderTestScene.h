@@ -39,8 +39,8 @@ inline ObjectP* addFaceWithUV(SceneX& scene, const char* name, const std::vector
         v.push_back(mesh.addVertex(corners[i]));
         t.push_back(mesh.addUV(uvs[i]));
     }
-    mesh.addPolygon(kPolygonFace, 0, static_cast<int32_t>(v.size()), v.data(), static_cast<int32_t>(t.size()),
-                    t.data(), 0, nullptr);
+    mesh.addPolygon(kPolygonFace, 0, static_cast<int32_t>(v.size()), v.data(), static_cast<int32_t>(t.size()), t.data(),
+                    0, nullptr);
     object->addStateFlags(ObjectP::kBoundsStale);
     return object;
 }

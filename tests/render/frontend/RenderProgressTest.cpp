@@ -99,7 +99,7 @@ TEST_F(RenderProgressTest, CapsLockStopsOnlyNonInteractiveAbortableRenders) {
         bool quick, interactive, abortable;
         bool stopped;
     } cases[] = {
-        {false, false, true, true},  {true, false, true, false}, {false, true, true, false},
+        {false, false, true, true},   {true, false, true, false}, {false, true, true, false},
         {false, false, false, false}, {true, true, true, false},
     };
     DiagnosticsCapture quiet;

@@ -1,5 +1,5 @@
-#include "render/image/BaseError.h"
 #include "render/image/ImageBuffer.h"
+#include "render/image/BaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(ImageBuffer, PagingThresholdAndResidentTiles) {
         {1000, 1000, ImageBuffer::kRGB, 3000000, true, 263}, // (3,000,000 - 1,024,000) / 7,500
         {1000, 1000, ImageBuffer::kRGB, 3000001, false, 0},
         {1000, 1000, ImageBuffer::kRGB, 1024000, true, 1},
-        {1000, 1000, ImageBuffer::kRGBA, 3000000, true, 197}, // four bytes a pixel: / 10,000
+        {1000, 1000, ImageBuffer::kRGBA, 3000000, true, 197},  // four bytes a pixel: / 10,000
         {1000, 1000, ImageBuffer::kRaw64, 3000000, true, 197}, // counted as four bytes too
         // Budgets beyond 32 bits are whole numbers, not wrapped ones.
         {1000, 1000, ImageBuffer::kRGB, int64_t{5} << 32, false, 0},
@@ -178,8 +178,10 @@ TEST(ImageBuffer, CompositeOverBackground) {
         ImageBuffer front(1, 1, ImageBuffer::kRGBA, nullptr, 0);
         ImageBuffer back(1, 1, c.backKind, nullptr, 0);
         front.setRGBA(0, 0, c.source);
-        if (c.backKind == ImageBuffer::kRGB) back.setPixelRGB(0, 0, c.back);
-        else back.setRGBA(0, 0, c.back);
+        if (c.backKind == ImageBuffer::kRGB)
+            back.setPixelRGB(0, 0, c.back);
+        else
+            back.setRGBA(0, 0, c.back);
         ASSERT_EQ(front.compositeOver(&back), 0);
         uint8_t px[4];
         front.getRGBA(0, 0, px);

@@ -1,5 +1,5 @@
-#include "render/image/ImageBuffer.h"
 #include "render/image/ImageReaders.h"
+#include "render/image/ImageBuffer.h"
 #include "scene/core/Diagnostics.h"
 #include "tests/render/PngFiles.h"
 
@@ -26,8 +26,10 @@ void expectSamePixels(ImageBuffer& image, const RgbaPicture& ref, bool bottomUp,
     for (int32_t y = 0; y < ref.height; ++y)
         for (int32_t x = 0; x < ref.width; ++x) {
             uint8_t px[4] = {0, 0, 0, 255};
-            if (withAlpha) ASSERT_EQ(image.getRGBA(x, y, px), 0);
-            else ASSERT_EQ(image.getRGB(x, y, px), 0);
+            if (withAlpha)
+                ASSERT_EQ(image.getRGBA(x, y, px), 0);
+            else
+                ASSERT_EQ(image.getRGB(x, y, px), 0);
             const uint8_t* want = ref.at(x, bottomUp ? ref.height - 1 - y : y);
             for (int k = 0; k < (withAlpha ? 4 : 3); ++k)
                 if (px[k] != want[k]) ++differing;
@@ -137,7 +139,8 @@ TEST(TargaReader, ThirtyTwoBitsWithoutAlphaAreOpaque) {
 TEST(TargaReader, RefusesSizesTheFileCannotHold) {
     // 65,535 x 65,535 at 32 bits in a file of a few bytes: refused before allocating anything.
     for (uint8_t type : {uint8_t{2}, uint8_t{10}}) {
-        std::vector<uint8_t> file = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 8, 0x81, 1, 2, 3, 4};
+        std::vector<uint8_t> file = {0,    0,    type, 0,    0,  0, 0,    0, 0, 0, 0, 0,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 32, 8, 0x81, 1, 2, 3, 4};
         ImageBuffer image;
         DiagnosticsCapture capture;
         EXPECT_EQ(readTargaBytes(image, file.data(), file.size()), -1);
@@ -171,7 +174,7 @@ TEST(SgiReader, RefusesWhatItDoesNotRead) {
     header[0] = 0x01;
     header[1] = 0xDA;
     header[3] = 1;
-    header[7] = 2;  // 2 x 2
+    header[7] = 2; // 2 x 2
     header[9] = 2;
     header[11] = 3; // RGB
     ImageBuffer image;
@@ -213,11 +216,11 @@ TEST(SgiReader, RunLengthRowsMustBeWhole) {
     const uint32_t data = 512 + 24;
     put32(data);
     put32(data + 3);
-    put32(data + 3);    // green and blue share one row of bytes
+    put32(data + 3); // green and blue share one row of bytes
     put32(3);
     put32(5);
     put32(5);
-    file.insert(file.end(), {0x03, 200, 0x00});            // red: a run of three 200s
+    file.insert(file.end(), {0x03, 200, 0x00});              // red: a run of three 200s
     file.insert(file.end(), {0x82, 10, 20, 0x01, 30, 0x00}); // a literal pair, then a run of one
     ImageBuffer image;
     ASSERT_EQ(readSGIBytes(image, file.data(), file.size()), 0);

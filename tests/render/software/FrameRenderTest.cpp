@@ -1,6 +1,6 @@
+#include "render/software/FrameRender.h"
 #include "render/frontend/RenderProgress.h"
 #include "render/frontend/RenderView.h"
-#include "render/software/FrameRender.h"
 #include "render/software/ShadowMapImage.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/RenderViewPort.h"

@@ -51,7 +51,8 @@ void compareWithGolden(ImageBuffer& frame, const std::string& name) {
     int32_t differing = 0, worst = 0;
     for (size_t i = 0; i < got.pixels.size(); i += 4) {
         int32_t d = 0;
-        for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int32_t(got.pixels[i + k]) - int32_t(want.pixels[i + k])));
+        for (size_t k = 0; k < 4; ++k)
+            d = std::max(d, std::abs(int32_t(got.pixels[i + k]) - int32_t(want.pixels[i + k])));
         worst = std::max(worst, d);
         if (d > kChannelTolerance) ++differing;
     }

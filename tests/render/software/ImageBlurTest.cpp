@@ -1,5 +1,5 @@
-#include "render/image/ImageBuffer.h"
 #include "render/software/ImageBlur.h"
+#include "render/image/ImageBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "render/frontend/RenderProgress.h"
 #include "render/software/ShadowMapImage.h"
+#include "render/frontend/RenderProgress.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/GoldenScenes.h"

@@ -109,8 +109,8 @@ TEST(VisibilityTiles, NearPlaneClipping) {
         int32_t pieces;
     } cases[] = {
         {{{-1, -1, -0.5}, {1, -1, -0.5}, {0, 1, -0.5}}, 0}, // all nearer than the near plane at 1
-        {{{-1, -1, -5}, {1, -1, -5}, {0, 1, 1}}, 2},       // one corner behind: a quadrilateral, two pieces
-        {{{-1, -1, -5}, {1, -1, 1}, {0, 1, 1}}, 1},        // two corners behind: one triangle
+        {{{-1, -1, -5}, {1, -1, -5}, {0, 1, 1}}, 2},        // one corner behind: a quadrilateral, two pieces
+        {{{-1, -1, -5}, {1, -1, 1}, {0, 1, 1}}, 1},         // two corners behind: one triangle
         {{{-1, -1, -5}, {1, -1, -5}, {0, 1, -5}}, 1},
     };
     for (const Case& c : cases) {

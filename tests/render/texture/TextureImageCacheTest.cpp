@@ -1,5 +1,5 @@
-#include "render/image/ImageBuffer.h"
 #include "render/texture/TextureImageCache.h"
+#include "render/image/ImageBuffer.h"
 #include "scene/core/Diagnostics.h"
 
 #include <gtest/gtest.h>

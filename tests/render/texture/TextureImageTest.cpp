@@ -1,5 +1,5 @@
-#include "render/image/ImageBuffer.h"
 #include "render/texture/TextureImage.h"
+#include "render/image/ImageBuffer.h"
 
 #include <gtest/gtest.h>
 
