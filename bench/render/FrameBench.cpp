@@ -139,8 +139,9 @@ void BM_ShadowMap(benchmark::State& state) {
         std::unique_ptr<qx::ShadowMapImage> map = qx::buildShadowMap(*s, *spot, settings);
         double lit = 0;
         const int32_t side = settings.shadowMapSize;
-        for (int32_t k = 0; k < 100000; ++k)
-            lit += map->shadowFactor((k * 7919) % side, (k * 104729) % side, 150.0 + (k % 50));
+        for (int64_t k = 0; k < 100000; ++k)
+            lit += map->shadowFactor(static_cast<int32_t>((k * 7919) % side), static_cast<int32_t>((k * 104729) % side),
+                                     150.0 + double(k % 50));
         benchmark::DoNotOptimize(lit);
     }
 }
