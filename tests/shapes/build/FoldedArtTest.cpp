@@ -1,7 +1,6 @@
 // Artwork outlines painted twice over or folding back on themselves, bevelled with edges that close the solid: the
-// overlap resolution leaves loops the sweep and the caps meet edge for edge. Two reductions of paths from a real
-// Illustrator file. Disabled while these solids still come out open, over-shared and, with a bevel, with rings running
-// off to huge coordinates: run with --gtest_also_run_disabled_tests to see the reports.
+// overlap resolution leaves loops the sweep and the caps meet edge for edge. Reductions of paths from a real
+// Illustrator file.
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/loops/OutlineNormals.h"
@@ -16,8 +15,16 @@
 namespace qx {
 namespace {
 
+// The closing edges: straight sides, a bevel of 10 % and one of 5 % of the depth.
+constexpr int32_t kEdges = 3;
+void addEdge(InputProfile2& p, int32_t edge) {
+    if (edge == 0) test::addPolyline(p, {{0, 0}, {0, 100}});
+    if (edge == 1) test::addPolyline(p, {{0, 0}, {10, 10}, {10, 90}, {0, 100}});
+    if (edge == 2) test::addPolyline(p, {{0, 0}, {5, 5}, {5, 95}, {0, 100}});
+}
+
 // Builds the one filled path (its points in order, closed) with the edge profile, depth 10.
-test::SolidReport bevelPath(const std::vector<Point2>& path, std::initializer_list<Point2> edge, int32_t mitre) {
+test::SolidReport bevelPath(const std::vector<Point2>& path, int32_t edge, int32_t mitre) {
     PolyMesh2 outlines;
     Array<Point2> pts(0, 10), n(0, 10);
     for (const Point2& p : path) pts.append(p);
@@ -35,8 +42,8 @@ test::SolidReport bevelPath(const std::vector<Point2>& path, std::initializer_li
     test::PolylineStyle style;
     style.v.depth = 10;
     style.v.mitreMethod = mitre;
-    test::addPolyline(style.perim, edge);
-    test::addPolyline(style.hole, edge);
+    addEdge(style.perim, edge);
+    addEdge(style.hole, edge);
     PolyMesh caps, mesh;
     int32_t r = -1;
     looptest::stdoutOf([&] { r = buildCapsAndSides(face, true, style, BuildSettings{}, caps, mesh); });
@@ -44,23 +51,26 @@ test::SolidReport bevelPath(const std::vector<Point2>& path, std::initializer_li
     return test::checkSolid(mesh);
 }
 
-TEST(FoldedArt, DISABLED_ReductionsCloseWithEveryClosingEdge) {
-    const std::vector<std::vector<Point2>> paths = {
-        {{1.7, 496.8}, {85.8, 362.2}, {26.4, 404.2}, {27.4, 404.9}, {27.4, 405.4}, {25.5, 405.1}, {1.7, 486.6}},
-        {{400.4, 171.4}, {402.3, 172}, {393.3, 174.5}, {402.9, 165.6}, {401.1, 172}, {401.7, 172}, {400.4, 171.4}},
-    };
-    const std::vector<std::initializer_list<Point2>> edges = {
-        {{0, 0}, {0, 100}},
-        {{0, 0}, {10, 10}, {10, 90}, {0, 100}},
-        {{0, 0}, {5, 5}, {5, 95}, {0, 100}},
-    };
-    for (size_t p = 0; p < paths.size(); ++p)
-        for (size_t e = 0; e < edges.size(); ++e)
-            for (int32_t mitre : {0, 1}) {
-                const test::SolidReport r = bevelPath(paths[p], edges[e], mitre);
-                EXPECT_TRUE(r.closed() && r.volume > 0) << "path " << p << " edge " << e << " mitre " << mitre << ": "
-                                                         << r.describe();
-            }
+void expectClosedWithEveryEdge(const std::vector<Point2>& path) {
+    for (int32_t e = 0; e < kEdges; ++e)
+        for (int32_t mitre : {0, 1}) {
+            const test::SolidReport r = bevelPath(path, e, mitre);
+            EXPECT_TRUE(r.clean()) << "edge " << e << " mitre " << mitre << ": " << r.describe();
+        }
+}
+
+TEST(FoldedArt, APathFoldingBackOnItselfCloses) {
+    // The fold leaves a sliver hole beside the main loop, narrower than the bevel: its rings collapse instead of
+    // turning inside out.
+    expectClosedWithEveryEdge(
+        {{400.4, 171.4}, {402.3, 172}, {393.3, 174.5}, {402.9, 165.6}, {401.1, 172}, {401.7, 172}, {400.4, 171.4}});
+}
+
+// Still open: the face loops of this path leave edges that the caps and the sides do not share, with straight sides
+// too. Run with --gtest_also_run_disabled_tests.
+TEST(FoldedArt, DISABLED_APathPaintedTwiceOverCloses) {
+    expectClosedWithEveryEdge(
+        {{1.7, 496.8}, {85.8, 362.2}, {26.4, 404.2}, {27.4, 404.9}, {27.4, 405.4}, {25.5, 405.1}, {1.7, 486.6}});
 }
 
 } // namespace
