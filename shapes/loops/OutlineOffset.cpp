@@ -150,6 +150,51 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
     return true;
 }
 
+// Merges the ends of ring edges that run against their outline edge. Moved away from the filled side, an edge keeps
+// its direction or shrinks to nothing; one that comes out reversed is the inside-out middle of a swallowtail, left
+// where a corner's mitre overshoots a short edge, and the side walls through it twist across their neighbours. The
+// points of the reversed edge (with the runs already collapsed onto either end) become one, where the ring edges on
+// either side meet, or halfway when those do not meet close by. Outline edges of no length give no direction and
+// are let be.
+void mergeReversedEdges(Array<Point2>& Q, const Array<Point2>& P) {
+    const int32_t n = Q.count();
+    if (n < 3) return;
+    // Every merge leaves one distinct point fewer, so n merges always suffice.
+    for (int32_t pass = 0; pass < n; ++pass) {
+        int32_t at = -1;
+        for (int32_t i = 0; i < n && at < 0; ++i) {
+            const int32_t j = wrap(i + 1, n);
+            const Point2 e = P[j] - P[i], f = Q[j] - Q[i];
+            if (e.lengthSquared() > 0 && f.lengthSquared() > 0 && e.dot(f) < 0) at = i;
+        }
+        if (at < 0) return;
+        // The run a..b of points standing on the reversed edge's two ends.
+        const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
+        int32_t a = at, b = wrap(at + 1, n), span = 2;
+        while (span < n && Q[wrap(a - 1, n)] == head) {
+            a = wrap(a - 1, n);
+            ++span;
+        }
+        while (span < n && Q[wrap(b + 1, n)] == tail) {
+            b = wrap(b + 1, n);
+            ++span;
+        }
+        Point2 M = (head + tail) * 0.5;
+        if (span < n) {
+            const Line2 before(Q[wrap(a - 1, n)], head), after(tail, Q[wrap(b + 1, n)]);
+            Point2 X;
+            if (before.directionLengthSquared() > 0 && after.directionLengthSquared() > 0 &&
+                before.intersectLines(after, X) &&
+                Point2::distance(X, M) <= Point2::distance(head, tail))
+                M = X;
+        }
+        for (int32_t k = a;; k = wrap(k + 1, n)) {
+            Q[k] = M;
+            if (k == b) break;
+        }
+    }
+}
+
 // Whether the outline points first..last (indices mod n) all turn the same way about X: the fan of triangles from X
 // to the run's edges, which the walls make when the run's ring points collapse onto X, then covers the region the run
 // encloses with X once and reaches nothing beyond it.
@@ -272,6 +317,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
+        mergeReversedEdges(Q, P);
         clipSelfCrossings(Q, P, area);
         return 0;
     }
@@ -347,6 +393,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
         k = next;
     }
+    mergeReversedEdges(Q, P);
     clipSelfCrossings(Q, P, area);
     return 0;
 }

@@ -143,6 +143,24 @@ TEST(OutlineOffset, SlotsNarrowerThanTwiceTheDistanceAreClipped) {
     }
 }
 
+TEST(OutlineOffset, RingEdgesNeverRunAgainstTheirOutlineEdge) {
+    // Counter-clockwise outlines with a short edge between two turns the same way (a small step in the top, a
+    // small bevel in a notch), offset outwards by more than the short edge: the mitres overshoot it and its ring edge
+    // would come out reversed, twisting the walls beside it.
+    const Ring step = {{0, 0}, {10, 0}, {10, 10}, {5.2, 10}, {5, 9.8}, {0, 9.8}};
+    const Ring notch = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5.3, 6}, {4.7, 6}, {4, 10}, {0, 10}};
+    for (const Ring& outline : {step, notch})
+        for (double d : {0.5, 1.0, 2.0}) {
+            const Ring got = offset(Op::Sweep, outline, d);
+            ASSERT_EQ(got.size(), outline.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                const size_t j = (i + 1) % got.size();
+                EXPECT_GE((outline[j] - outline[i]).dot(got[j] - got[i]), 0) << "edge " << i << " distance " << d;
+            }
+            EXPECT_EQ(selfCrossings(got), 0) << "distance " << d;
+        }
+}
+
 TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
     // A thin clockwise triangle (a hole as nesting orients it): offset into it by more than its inner radius, its
     // offset lines meet on the far side, turned about, farther than the distance from every edge.
