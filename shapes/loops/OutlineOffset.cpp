@@ -385,9 +385,13 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
         int64_t diff = std::llabs(next - edge) % n;
         if (diff > 5) {
-            // The collision is far along the outline: not a local fan, so the run is left as it is.
+            // The collision is far along the outline: not a local fan. The run's points are where the offsets of
+            // the two sides of a slot narrower than twice the distance pass through each other, and walls swept
+            // through them would cross; the run goes back onto its own outline points instead, so its walls fall
+            // straight and the slot stays open between them.
             std::printf("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
-            ++k;
+            for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = P[wrap(m, n)];
+            k = next;
             continue;
         }
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;

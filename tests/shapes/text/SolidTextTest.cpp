@@ -112,8 +112,8 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
         const char* font;
         const char* glyphs;
     } cases[] = {
-        {"dejavu/DejaVuSans.ttf", "lgB&%\xB3\xBE\xC5\xC7\xE7\xF6"},
-        {"dejavu/DejaVuSans-Bold.ttf", "a8Qbes\xC6\xC7\xE6\xE9\xF6"},
+        {"dejavu/DejaVuSans.ttf", "lgB&%@\xB3\xBE\xC5\xC7\xDF\xE7\xF6"},
+        {"dejavu/DejaVuSans-Bold.ttf", "a8Qbes@\xC6\xC7\xDF\xE6\xE9\xF0\xF6"},
     };
     for (const Case& c : cases) {
         const std::string font = fontOrFail(c.font);
