@@ -184,8 +184,7 @@ void mergeReversedEdges(Array<Point2>& Q, const Array<Point2>& P) {
             const Line2 before(Q[wrap(a - 1, n)], head), after(tail, Q[wrap(b + 1, n)]);
             Point2 X;
             if (before.directionLengthSquared() > 0 && after.directionLengthSquared() > 0 &&
-                before.intersectLines(after, X) &&
-                Point2::distance(X, M) <= Point2::distance(head, tail))
+                before.intersectLines(after, X) && Point2::distance(X, M) <= Point2::distance(head, tail))
                 M = X;
         }
         for (int32_t k = a;; k = wrap(k + 1, n)) {
@@ -387,10 +386,10 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (diff > 5) {
             // The collision is far along the outline: not a local fan. The run's points are where the offsets of
             // the two sides of a slot narrower than twice the distance pass through each other, and walls swept
-            // through them would cross; the run goes back onto its own outline points instead, so its walls fall
-            // straight and the slot stays open between them.
+            // through them would cross; the run collapses onto the pulled-back point all the same, closing the
+            // slot's mouth there.
             std::printf("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
-            for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = P[wrap(m, n)];
+            for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
             k = next;
             continue;
         }

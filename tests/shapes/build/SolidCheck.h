@@ -15,11 +15,11 @@ namespace qx::test {
 
 struct SolidReport {
     int64_t triangles = 0;
-    int64_t open = 0;        // edges of one triangle
-    int64_t overShared = 0;  // edges of more than two
-    int64_t flipped = 0;     // edges of two triangles running the same way
-    int64_t shells = 0;      // face-connected pieces
-    int64_t zeroArea = 0;    // triangles of collinear corners, left out of the intersection test
+    int64_t open = 0;         // edges of one triangle
+    int64_t overShared = 0;   // edges of more than two
+    int64_t flipped = 0;      // edges of two triangles running the same way
+    int64_t shells = 0;       // face-connected pieces
+    int64_t zeroArea = 0;     // triangles of collinear corners, left out of the intersection test
     int64_t intersecting = 0; // triangle pairs that cross, overlap or fold over (touching counts)
     // Of those, the pairs with no corner on a zero-area triangle (faces that really cross or overlap, not the contact
     // of a cap fanned over a collinear corner): within one shell, the walls of one solid crossing; between shells,

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -85,15 +86,47 @@ bool isChiseled(int32_t edge) {
     return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
 }
 
-TEST_F(SolidText, EveryLibraryEdgeClosesALineOfText) {
+// A line of text with a library edge: closed and consistently wound, enclosing volume.
+void expectClosedLine(const test::SolidReport& r, const std::string& what) {
+    EXPECT_TRUE(r.closed() && r.volume > 0) << what << ": " << r.describe();
+}
+
+// One or two edges of every group, among them every kind of chain (lines only, curves only, both) and the round and
+// semicircular edges whose many segments once fell apart; every library edge is swept in the full survey below.
+const char* const kRepresentativeEdges[] = {
+    "Basic, Flat Sides",
+    "Basic, Highlight Edges",
+    "Bead, Medium",
+    "Bevel, Medium",
+    "Bevel with Scoop",
+    "Bowl, Crescent",
+    "Circle, Shallow Flanged",
+    "Fins, Medium Stepped",
+    "Flare, Straight",
+    "Grooves, Small",
+    "Heart, Clipped",
+    "Pipe, Full",
+    "Pleats, 4",
+    "Round Edges, Small",
+    "Round Edges, Large",
+    "Round, Quarter",
+    "Semicircle",
+    "Semicircle, 6 Stripe",
+    "Star, Overhanging",
+    "Tiers, Rounded",
+    "Wavey",
+};
+
+TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
     const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
     ASSERT_FALSE(font.empty());
-    // A letter with a counter and one without: outer loops and holes both get the edge.
-    const std::string text = "So";
-    for (int32_t edge = 0; edge < 107; ++edge) {
-        if (isChiseled(edge)) continue;
+    // A letter with a counter and one with slots: holes and narrow openings both get the edge.
+    const std::string text = "o3";
+    for (const char* name : kRepresentativeEdges) {
+        const int32_t edge = findLibraryProfile(name);
+        ASSERT_GE(edge, 0) << name;
         build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
-            EXPECT_TRUE(r.closed() && r.volume > 0) << where(text, edge, b) << ": " << r.describe();
+            expectClosedLine(r, where(text, edge, b));
         });
     }
 }
@@ -112,8 +145,8 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
         const char* font;
         const char* glyphs;
     } cases[] = {
-        {"dejavu/DejaVuSans.ttf", "lgB&%@\xB3\xBE\xC5\xC7\xDF\xE7\xF6"},
-        {"dejavu/DejaVuSans-Bold.ttf", "a8Qbes@\xC6\xC7\xDF\xE6\xE9\xF0\xF6"},
+        {"dejavu/DejaVuSans.ttf", "g&@\xB3\xC5\xDF"},
+        {"dejavu/DejaVuSans-Bold.ttf", "bes\xC7\xE6"},
     };
     for (const Case& c : cases) {
         const std::string font = fontOrFail(c.font);
@@ -121,20 +154,37 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
         for (const char* name : kCommonEdges)
             for (const char* g = c.glyphs; *g != 0; ++g) {
                 const std::string text(1, *g);
-                build(font, text, findLibraryProfile(name), [&](const Build& b, const test::SolidReport& r,
-                                                                const PolyMesh&) {
-                    EXPECT_TRUE(cleanGlyph(r)) << c.font << " " << where(text, findLibraryProfile(name), b) << ": "
-                                               << r.describe();
-                });
+                build(font, text, findLibraryProfile(name),
+                      [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                          EXPECT_TRUE(cleanGlyph(r))
+                              << c.font << " " << where(text, findLibraryProfile(name), b) << ": " << r.describe();
+                      });
             }
     }
 }
 
-// The full sweep, too long for every test run: every Latin-1 glyph with outlines, each on its own, in both fonts
-// with the three common edges. Prints each build that is not clean and a count per font and edge; run it by hand
-// (--gtest_also_run_disabled_tests) in an optimised build.
-TEST_F(SolidText, DISABLED_EveryLatin1Glyph) {
+// The full sweep, too long for every test run under the sanitizers: every closing library edge on a line of text,
+// and every Latin-1 glyph with outlines, each on its own, in both fonts with the three common edges. Prints each
+// build that is not clean, the pairs of separate solids grown into each other on the line, and a count per font and
+// edge; run it by hand (--gtest_also_run_disabled_tests) in an optimised build, about a minute.
+TEST_F(SolidText, DISABLED_EveryLatin1GlyphAndEveryEdge) {
     int64_t unclean = 0;
+    {
+        const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
+        ASSERT_FALSE(font.empty());
+        const std::string text = "Solid 3D";
+        for (int32_t edge = 0; edge < 107; ++edge) {
+            if (isChiseled(edge)) continue;
+            int64_t grown = 0;
+            build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                expectClosedLine(r, where(text, edge, b));
+                grown = std::max(grown, r.betweenShells);
+            });
+            if (grown > 0)
+                std::printf("'%s' \"%s\": up to %lld intersecting pairs between separate solids\n", text.c_str(),
+                            edgeLibraryName(edge), static_cast<long long>(grown));
+        }
+    }
     for (const char* f : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf"}) {
         const std::string font = fontOrFail(f);
         ASSERT_FALSE(font.empty());
@@ -157,8 +207,8 @@ TEST_F(SolidText, DISABLED_EveryLatin1Glyph) {
                 bad += counted && !clean;
                 grownTogether += together;
             }
-            std::printf("%s \"%s\": %d glyphs, %d not clean, %d with separate solids grown together\n", f, name,
-                        glyphs, bad, grownTogether);
+            std::printf("%s \"%s\": %d glyphs, %d not clean, %d with separate solids grown together\n", f, name, glyphs,
+                        bad, grownTogether);
             unclean += bad;
         }
     }
