@@ -66,8 +66,9 @@ TEST(FoldedArt, APathFoldingBackOnItselfCloses) {
         {{400.4, 171.4}, {402.3, 172}, {393.3, 174.5}, {402.9, 165.6}, {401.1, 172}, {401.7, 172}, {400.4, 171.4}});
 }
 
-// Still open: the face loops of this path leave edges that the caps and the sides do not share, with straight sides
-// too. Run with --gtest_also_run_disabled_tests.
+// Still open: the face loop of this path is one simple loop and its side walls are whole, but the convex pieces its
+// caps are cut into overlap each other, leaving open and over-shared edges in both caps. Run with
+// --gtest_also_run_disabled_tests.
 TEST(FoldedArt, DISABLED_APathPaintedTwiceOverCloses) {
     expectClosedWithEveryEdge(
         {{1.7, 496.8}, {85.8, 362.2}, {26.4, 404.2}, {27.4, 404.9}, {27.4, 405.4}, {25.5, 405.1}, {1.7, 486.6}});
