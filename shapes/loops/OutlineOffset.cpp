@@ -226,12 +226,16 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     Array<uint8_t> kept(n, 10); // edges whose crossings are left as they are
     kept.setCount(n);
     for (uint8_t& k : kept) k = 0;
-    // Every clip collapses at least one point that a crossing edge started from, and every crossing left keeps its
-    // edge out of the search, so 2 n rounds always suffice.
+    // Every clip collapses at least one point and every crossing left keeps its edge out of the search, so 2 n
+    // rounds always suffice.
+    // A clip only shortens the two crossing edges to the crossing point and collapses edges to nothing, so it never
+    // makes a new crossing: edges found clear stay clear, and the search goes on from the last crossing edge. The
+    // whole clip therefore costs one pass over the edge pairs.
+    int32_t from = 0;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         int32_t fi = -1, fj = -1;
         Point2 X;
-        for (int32_t i = 0; i < n && fi < 0; ++i) {
+        for (int32_t i = from; i < n && fi < 0; ++i) {
             if (kept[i]) continue;
             const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
             const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
@@ -250,6 +254,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             }
         }
         if (fi < 0) return;
+        from = fi;
         // Inner loop: points fi + 1 .. fj; outer loop: fj + 1 .. fi.
         const double inner = runLoopArea(Q, fi + 1, fj, X), outer = runLoopArea(Q, wrap(fj + 1, n), fi, X);
         const bool innerAgainst = inner * outlineArea < 0, outerAgainst = outer * outlineArea < 0;
