@@ -143,6 +143,24 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
     const Point2 r = a1 - a0, s = b1 - b0;
     const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
     const double d3 = s.cross(a0 - b0), d4 = s.cross(a1 - b0);
+    // An end of one edge on the other's inside (to rounding) is a crossing too: two corners mitred onto one offset
+    // line from either side of a slot meet there, and the walls through them lie on each other.
+    const double rr = r.lengthSquared(), ss = s.lengthSquared();
+    if (rr > 0 && ss > 0) {
+        const double tol = 1e-9;
+        auto onInside = [tol](const Point2& p, const Point2& o, const Point2& dir, double len2, double cross) {
+            if (cross * cross > tol * tol * len2 * len2) return false;
+            const double t = (p - o).dot(dir) / len2;
+            return t > tol && t < 1 - tol;
+        };
+        const bool endsApart = !(a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1);
+        if (endsApart) {
+            if (onInside(b0, a0, r, rr, d1)) return X = b0, true;
+            if (onInside(b1, a0, r, rr, d2)) return X = b1, true;
+            if (onInside(a0, b0, s, ss, d3)) return X = a0, true;
+            if (onInside(a1, b0, s, ss, d4)) return X = a1, true;
+        }
+    }
     if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))) return false;
     if (!((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return false;
     const double t = d3 / (d3 - d4);

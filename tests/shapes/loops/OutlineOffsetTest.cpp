@@ -85,21 +85,6 @@ TEST(OutlineOffset, ANearlyStraightCornerMovesAlongTheNextEdgeOnly) {
     EXPECT_EQ(got[1], want);
 }
 
-TEST(OutlineOffset, CollidingRunsArePulledBackOntoOnePoint) {
-    // A slot 1 wide and 5 deep in the top of a counter-clockwise square: offset outwards by 1, the slot's walls
-    // would cross, so the corners at its bottom collapse onto one point just clear of the outline, at its mouth.
-    Ring notch = {{0, 0}, {10, 0}, {10, 10}, {5.5, 10}, {5.5, 5}, {4.5, 5}, {4.5, 10}, {0, 10}};
-    std::string out;
-    Ring got = offset(Op::Sweep, notch, 1, &out);
-    ASSERT_EQ(got.size(), notch.size());
-    EXPECT_EQ(got[4], got[5]);
-    EXPECT_NEAR(got[4].x, 4.5, 1e-12);
-    EXPECT_NEAR(got[4].y, 11, 0.002);
-    int32_t k;
-    EXPECT_FALSE(findCollision(got[4], toArray(notch), 0.999, k));
-    EXPECT_EQ(out, "");
-}
-
 // Pairs of ring edges that cross at a point inside both (touching and collapsed edges do not count).
 int32_t selfCrossings(const Ring& q) {
     const size_t n = q.size();
@@ -113,6 +98,25 @@ int32_t selfCrossings(const Ring& q) {
             if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) ++count;
         }
     return count;
+}
+
+TEST(OutlineOffset, CollidingRunsArePulledBackOntoOnePoint) {
+    // A slot 1 wide and 5 deep in the top of a counter-clockwise square: offset outwards by 1, the slot's walls
+    // would cross, so the corners at its bottom collapse onto one point just clear of the outline, at its mouth. The
+    // mouth's own corners, mitred onto the top's offset line from either side, join that point instead of running
+    // back and forth along the line past each other.
+    Ring notch = {{0, 0}, {10, 0}, {10, 10}, {5.5, 10}, {5.5, 5}, {4.5, 5}, {4.5, 10}, {0, 10}};
+    std::string out;
+    Ring got = offset(Op::Sweep, notch, 1, &out);
+    ASSERT_EQ(got.size(), notch.size());
+    for (int32_t i : {3, 5, 6}) EXPECT_EQ(got[i], got[4]) << i;
+    EXPECT_GE(got[4].x, 4.5);
+    EXPECT_LE(got[4].x, 5.5);
+    EXPECT_NEAR(got[4].y, 11, 0.002);
+    int32_t k;
+    EXPECT_FALSE(findCollision(got[4], toArray(notch), 0.999, k));
+    EXPECT_EQ(selfCrossings(got), 0);
+    EXPECT_EQ(out, "");
 }
 
 // The points from a (included) to b (left out), n of them evenly spaced, as a flattened curve gives them.
