@@ -9,6 +9,7 @@
 //   InputDriver.h the scripted user: input events, polling frames, modal answers, message log
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
+//   Presenter.h   on request, the top-level windows shown on an X display, with its mouse and keyboard as input
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -34,6 +35,7 @@
 #include "platform/win32/Desktop.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Presenter.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/User.h"
