@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace x11test {
@@ -100,6 +101,168 @@ TEST_F(PresenterTest, APageWithCheckBoxEditAndPopUpMenuShowsAndTakesClicksAndKey
     // Escape in the focused edit field cancels the page.
     driver::whenIdle([&] { tapKey(XK_Escape); });
     EXPECT_EQ(runModal(page), IDCANCEL);
+}
+
+// A window that logs its mouse messages: a press takes the capture, the release gives it back.
+struct MouseLog {
+    std::vector<std::pair<UINT, POINT>> seen;
+};
+MouseLog* gLog = nullptr;
+
+LRESULT logProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (gLog && msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)
+        gLog->seen.emplace_back(msg, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
+    if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+HWND logWindow(int x, int y, int width, int height) {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = logProc;
+    wc.hInstance = handleFromValue<HINSTANCE>(0x400000);
+    wc.lpszClassName = "TLog";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "TLog", "Log", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr, wc.hInstance,
+                           nullptr);
+}
+
+std::vector<UINT> buttonMessages(const MouseLog& log) {
+    std::vector<UINT> out;
+    for (const auto& [msg, p] : log.seen) {
+        if (msg != WM_MOUSEMOVE) out.push_back(msg);
+    }
+    return out;
+}
+
+TEST_F(PresenterTest, ADragWithCaptureArrivesInOrderAlsoOutsideTheWindow) {
+    MouseLog log;
+    gLog = &log;
+    HWND w = logWindow(100, 100, 200, 150);
+    driver::whenIdle([&] {
+        moveTo(150, 150);
+        button(1, true);
+        moveTo(400, 350); // outside the window
+        moveTo(420, 360);
+        button(1, false);
+    });
+    runUntil([&] { return !log.seen.empty() && log.seen.back().first == WM_LBUTTONUP; });
+    gLog = nullptr;
+    EXPECT_EQ(buttonMessages(log), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    ASSERT_GE(log.seen.size(), 4u);
+    // Down at (50, 50), moves outside in client coordinates, up at the last point.
+    size_t down = 0;
+    while (log.seen[down].first != WM_LBUTTONDOWN) ++down;
+    EXPECT_EQ(log.seen[down].second.x, 50);
+    EXPECT_EQ(log.seen[down].second.y, 50);
+    EXPECT_EQ(log.seen[down + 1].first, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(log.seen[down + 1].second.x, 300);
+    EXPECT_EQ(log.seen[down + 1].second.y, 250);
+    EXPECT_EQ(log.seen.back().second.x, 320);
+    EXPECT_EQ(log.seen.back().second.y, 260);
+    EXPECT_EQ(GetCapture(), nullptr);
+    (void)w;
+}
+
+TEST_F(PresenterTest, TwoQuickClicksAreOneDoubleClickAndSlowOnesAreNot) {
+    MouseLog log;
+    gLog = &log;
+    logWindow(100, 100, 200, 150);
+    driver::whenIdle([&] {
+        clickAt(150, 150);
+        clickAt(151, 150);
+    });
+    runUntil([&] { return buttonMessages(log).size() == 4; });
+    EXPECT_EQ(buttonMessages(log), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+
+    // The second press comes later than the double-click time, as the server's clock tells.
+    log.seen.clear();
+    int late = desktopConfig().doubleClickTime + 200;
+    driver::whenIdle([&] {
+        clickAt(200, 150);
+        button(1, true, static_cast<unsigned long>(late));
+        button(1, false);
+    });
+    runUntil([&] { return buttonMessages(log).size() == 4; });
+    gLog = nullptr;
+    EXPECT_EQ(buttonMessages(log), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(PresenterTest, ThreeNestedModalLoopsEndCleanly) {
+    HWND owner = makeOwner();
+    std::vector<int> answers;
+    std::vector<HWND> first, second, third;
+    HWND a = makeAlert(owner, first, "First");
+    driver::whenIdle([&] {
+        HWND b = makeAlert(a, second, "Second");
+        driver::whenIdle([&] {
+            HWND c = makeAlert(b, third, "Third");
+            driver::whenIdle([&] {
+                // Only the innermost alert takes input: a click on the disabled owner does nothing.
+                clickAt(60, 80);
+                POINT p = centreOf(third[2]);
+                clickAt(p.x, p.y);
+            });
+            answers.push_back(runModal(c));
+            driver::whenIdle([&] {
+                POINT p = centreOf(second[0]);
+                clickAt(p.x, p.y);
+            });
+        });
+        answers.push_back(runModal(b));
+        driver::whenIdle([&] {
+            POINT p = centreOf(first[1]);
+            clickAt(p.x, p.y);
+        });
+    });
+    answers.push_back(runModal(a));
+    EXPECT_EQ(answers, (std::vector<int>{3, 1, 2}));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(liveWindowCount(), 1);
+    EXPECT_EQ(driver::scriptStepsLeft(), 0);
+}
+
+TEST_F(PresenterTest, TheWindowManagersCloseIsWmClose) {
+    HWND owner = makeOwner();
+    std::vector<HWND> buttons;
+    HWND alert = makeAlert(owner, buttons);
+    auto closeRequest = [&](HWND hwnd) {
+        Display* d = static_cast<Display*>(person_);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = presenterWindowOf(hwnd);
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+        XSync(d, False);
+    };
+    driver::setLogging(true);
+    driver::whenIdle([&] {
+        closeRequest(owner); // disabled by the alert's loop: no close
+        closeRequest(alert);
+    });
+    EXPECT_EQ(runModal(alert), IDCANCEL);
+    std::vector<UINT> ownerMessages = driver::messagesOf(owner);
+    EXPECT_EQ(std::count(ownerMessages.begin(), ownerMessages.end(), static_cast<UINT>(WM_CLOSE)), 0);
+    driver::clearMessageLog();
+    presentWindows();
+    driver::whenIdle([&] { closeRequest(owner); });
+    runUntil([&] {
+        std::vector<UINT> m = driver::messagesOf(owner);
+        return std::count(m.begin(), m.end(), static_cast<UINT>(WM_CLOSE)) == 1;
+    });
 }
 
 } // namespace
