@@ -33,11 +33,16 @@ namespace {
 
 constexpr const char* kEnvironmentVariable = "QX_X11_PRESENTER";
 
-// X errors and a lost connection arrive through process-wide handlers; they are kept here until the presenter looks.
+// X errors and a lost connection arrive through process-wide handlers; those of the presenter's connection are kept
+// here until the presenter looks, those of any other connection in the process go to the handler before ours.
+Display* gDisplay = nullptr;
 std::string gXError;
 bool gDisplayLost = false;
+XErrorHandler gPreviousErrorHandler = nullptr;
+XIOErrorHandler gPreviousIoHandler = nullptr;
 
 int onXError(Display* display, XErrorEvent* e) {
+    if (display != gDisplay) return gPreviousErrorHandler ? gPreviousErrorHandler(display, e) : 0;
     if (gXError.empty()) {
         char text[256] = {};
         XGetErrorText(display, e->error_code, text, sizeof text);
@@ -47,7 +52,8 @@ int onXError(Display* display, XErrorEvent* e) {
     return 0;
 }
 
-int onIoError(Display*) {
+int onIoError(Display* display) {
+    if (display != gDisplay) return gPreviousIoHandler ? gPreviousIoHandler(display) : 0;
     gDisplayLost = true;
     return 0;
 }
@@ -189,8 +195,11 @@ public:
             error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
             return false;
         }
-        XSetErrorHandler(onXError);
-        XSetIOErrorHandler(onIoError);
+        gDisplay = display_;
+        XErrorHandler previous = XSetErrorHandler(onXError);
+        if (previous != onXError) gPreviousErrorHandler = previous;
+        XIOErrorHandler previousIo = XSetIOErrorHandler(onIoError);
+        if (previousIo != onIoError) gPreviousIoHandler = previousIo;
         XSetIOErrorExitHandler(display_, onIoExit, nullptr);
         screen_ = DefaultScreen(display_);
         visual_ = DefaultVisual(display_, screen_);
@@ -367,12 +376,14 @@ private:
             XFreeGC(display_, gc_);
         } else {
             for (auto& [h, s] : shown_) freeImage(s);
+            XFreeGC(display_, gc_); // the server is gone; this frees our side only
         }
         shown_.clear();
         byX_.clear();
         stack_.clear();
         XCloseDisplay(display_);
         display_ = nullptr;
+        gDisplay = nullptr;
     }
 
     Cursor currentCursor() const {

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace x11test {
@@ -263,6 +264,76 @@ TEST_F(PresenterTest, TheWindowManagersCloseIsWmClose) {
         std::vector<UINT> m = driver::messagesOf(owner);
         return std::count(m.begin(), m.end(), static_cast<UINT>(WM_CLOSE)) == 1;
     });
+}
+
+TEST_F(PresenterTest, ATimerWakesALoopWaitingOnTheDisplayInRealTime) {
+    HWND owner = makeOwner();
+    ASSERT_NE(SetTimer(owner, 7, 150, nullptr), 0u);
+    DWORD before = GetTickCount();
+    auto start = std::chrono::steady_clock::now();
+    MSG m{};
+    ASSERT_GT(GetMessageA(&m, nullptr, 0, 0), 0);
+    while (m.message != WM_TIMER) {
+        DispatchMessageA(&m);
+        ASSERT_GT(GetMessageA(&m, nullptr, 0, 0), 0);
+    }
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_GE(waited.count(), 140);
+    EXPECT_GE(GetTickCount() - before, 150u);
+    KillTimer(owner, 7);
+}
+
+TEST_F(PresenterTest, BeepsAndCursorsReachTheDisplayWithoutError) {
+    HWND owner = makeOwner();
+    presentWindows();
+    MessageBeep(0);
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    presentWindows();
+    EXPECT_TRUE(presenterRunning());
+    EXPECT_EQ(driver::beeps().size(), 1u);
+    (void)owner;
+}
+
+// A display that goes away ends the presenter with one message; the desktop goes on headless.
+TEST(PresenterLostDisplay, EndsWithOneMessageAndTheDesktopGoesOnHeadless) {
+    XvfbServer own("x11-xvfb-lost.log");
+    if (own.display.empty()) GTEST_SKIP() << own.problem;
+    resetDesktop();
+    registerControls();
+    std::vector<std::string> messages;
+    PresenterOptions options;
+    options.display = own.display;
+    options.idleLimitMs = 5000;
+    options.report = [&](const std::string& m) { messages.push_back(m); };
+    ASSERT_TRUE(startPresenter(options));
+    HWND page = makeDialog("Page", 200, 100, nullptr);
+    HWND ok = addButton(page, 1, "OK", 60, 40, 80, 24);
+    presentWindows();
+    ASSERT_NE(presenterWindowOf(page), 0u);
+    own.stop();
+    presentWindows();
+    takeDisplayInput();
+    presentWindows();
+    EXPECT_FALSE(presenterRunning());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "the X display was lost; windows are no longer shown");
+    // The scripted user still answers the dialog.
+    driver::whenIdle([&] { driver::clickClient(ok, 10, 10); });
+    EXPECT_EQ(runModal(page), 1);
+    stopPresenter();
+    resetDesktop();
+}
+
+TEST(PresenterStart, AnUnknownDisplayIsAClearErrorAndTheDesktopStaysHeadless) {
+    resetDesktop();
+    PresenterOptions options;
+    options.display = ":999";
+    std::string error;
+    EXPECT_FALSE(startPresenter(options, &error));
+    EXPECT_EQ(error, "cannot open the X display \":999\"");
+    EXPECT_FALSE(presenterRunning());
 }
 
 } // namespace

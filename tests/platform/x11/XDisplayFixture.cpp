@@ -26,63 +26,65 @@ constexpr int kIdleLimitMs = 5000;
 // Xvfb prints its display number once it listens; a server that has not within this time is not coming.
 constexpr int kStartLimitMs = 15000;
 
-struct Xvfb {
-    pid_t pid = 0;
-    std::string display;
-    std::string problem;
+} // namespace
 
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            problem = "no pipe for Xvfb";
-            return;
-        }
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "x11-xvfb.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            pid = 0;
-            close(fds[0]);
-            problem = std::string("Xvfb cannot be started: ") + std::strerror(rc) + " (scripts/setup installs xvfb)";
-            return;
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        for (;;) {
-            int r = ::poll(&p, 1, kStartLimitMs);
-            if (r < 0 && errno == EINTR) continue;
-            char c;
-            if (r <= 0 || read(fds[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            problem = "Xvfb did not start (see x11-xvfb.log)";
-            stop();
-            return;
-        }
-        display = ":" + number;
+XvfbServer::XvfbServer(const std::string& logName) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        problem = "no pipe for Xvfb";
+        return;
     }
-    ~Xvfb() { stop(); }
-    void stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int status;
-        waitpid(pid, &status, 0);
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
+                          "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, logName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
         pid = 0;
+        close(fds[0]);
+        problem = std::string("Xvfb cannot be started: ") + std::strerror(rc) + " (scripts/setup installs xvfb)";
+        return;
     }
-};
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, kStartLimitMs);
+        if (r < 0 && errno == EINTR) continue;
+        char c;
+        if (r <= 0 || read(fds[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        number.push_back(c);
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        problem = "Xvfb did not start (see " + logName + ")";
+        stop();
+        return;
+    }
+    display = ":" + number;
+}
 
-Xvfb& server() {
-    static Xvfb x;
+XvfbServer::~XvfbServer() {
+    stop();
+}
+
+void XvfbServer::stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    pid = 0;
+}
+
+namespace {
+
+XvfbServer& server() {
+    static XvfbServer x("x11-xvfb.log");
     return x;
 }
 

@@ -14,6 +14,20 @@ namespace x11test {
 
 using namespace win32;
 
+// An Xvfb server of its own (1024 x 768 x 24) on a display number it picks, its messages in the log file named;
+// stopped when it goes.
+class XvfbServer {
+public:
+    explicit XvfbServer(const std::string& logName);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    void stop();
+    int pid = 0;
+    std::string display; // ":<n>", empty when it did not start
+    std::string problem; // why it did not
+};
+
 // The display name of the suite's Xvfb, or empty with the reason in xvfbProblem().
 const std::string& xvfbDisplay();
 const std::string& xvfbProblem();
