@@ -146,6 +146,25 @@ std::vector<UINT> buttonMessages(const MouseLog& log) {
     return out;
 }
 
+TEST_F(PresenterTest, WithoutSharedMemoryWholeAndPartialUpdatesShowTheFramebuffer) {
+    PresenterOptions options;
+    options.display = xvfbDisplay();
+    options.sharedMemory = false;
+    ASSERT_TRUE(startPresenter(options));
+    HWND page = makeDialog("Plain images", 300, 120, nullptr);
+    HWND check = addCheck(page, 101, "Outline", 20, 20, 120, 18);
+    driver::pumpMessages();
+    PresenterCounts before = presenterCounts();
+    expectShownAsSnapshot(page, "x11-plain");
+    SendMessageA(check, WM_LBUTTONUP, 0, 0);
+    driver::pumpMessages();
+    expectShownAsSnapshot(page, "x11-plain-checked");
+    PresenterCounts after = presenterCounts();
+    EXPECT_FALSE(after.sharedMemory);
+    EXPECT_EQ(after.wholeUpdates - before.wholeUpdates, 1);
+    EXPECT_EQ(after.partialUpdates - before.partialUpdates, 1); // only the check box's part went again
+}
+
 TEST_F(PresenterTest, ADragWithCaptureArrivesInOrderAlsoOutsideTheWindow) {
     MouseLog log;
     gLog = &log;
