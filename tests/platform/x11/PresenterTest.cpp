@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace x11test {
 namespace {
@@ -353,6 +358,94 @@ TEST(PresenterStart, AnUnknownDisplayIsAClearErrorAndTheDesktopStaysHeadless) {
     EXPECT_FALSE(startPresenter(options, &error));
     EXPECT_EQ(error, "cannot open the X display \":999\"");
     EXPECT_FALSE(presenterRunning());
+}
+
+TEST_F(PresenterTest, APopUpMenuHoldingTheCaptureSeesAClickOffEveryWindow) {
+    HWND page = makeDialog("Page", 300, 120, nullptr);
+    int chosen = popupMenu(page, 100, 100, {"One", "Two"}, [&](HWND) {
+        driver::whenIdle([&] { clickAt(900, 700); }); // the root window: only the pointer grab brings it here
+    });
+    EXPECT_EQ(chosen, 0);
+}
+
+std::vector<POINT>* gPolled = nullptr;
+
+// A drag loop that polls the mouse instead of reading messages, as tracking loops do.
+LRESULT pollingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN && gPolled) {
+        while (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
+            POINT p;
+            GetCursorPos(&p);
+            if (gPolled->empty() || gPolled->back().x != p.x || gPolled->back().y != p.y) gPolled->push_back(p);
+        }
+        POINT p;
+        GetCursorPos(&p);
+        gPolled->push_back(p);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(PresenterTest, APollingDragLoopReadsTheDisplaysPointerUntilTheRelease) {
+    std::vector<POINT> polled;
+    gPolled = &polled;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = pollingProc;
+    wc.hInstance = handleFromValue<HINSTANCE>(0x400000);
+    wc.lpszClassName = "TPoll";
+    RegisterClassA(&wc);
+    CreateWindowExA(0, "TPoll", "Poll", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr, wc.hInstance,
+                    nullptr);
+    driver::whenIdle([&] {
+        moveTo(150, 150);
+        button(1, true);
+        moveTo(250, 200);
+        moveTo(500, 400);
+        button(1, false);
+    });
+    runUntil([&] { return !polled.empty(); });
+    gPolled = nullptr;
+    ASSERT_FALSE(polled.empty());
+    EXPECT_EQ(polled.back().x, 500);
+    EXPECT_EQ(polled.back().y, 400);
+}
+
+// QX_X11_PRESENTER starts a presenter at the first idle wait of a program that asks nothing itself. The variable is
+// read once per process, so the case runs in a child process of this test program.
+TEST(PresenterEnvironment, TheVariableStartsAPresenterAtTheFirstIdleWait) {
+    const char* asked = std::getenv("QX_X11_PRESENTER");
+    if (!asked) {
+        if (xvfbDisplay().empty()) GTEST_SKIP() << xvfbProblem();
+        std::string filter = "--gtest_filter=PresenterEnvironment.TheVariableStartsAPresenterAtTheFirstIdleWait";
+        std::string variable = "QX_X11_PRESENTER=" + xvfbDisplay();
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        env.push_back(variable.data());
+        env.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, filter.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+        return;
+    }
+    resetDesktop();
+    registerControls();
+    HWND page = makeDialog("From the environment", 200, 80, nullptr);
+    HWND ok = addButton(page, 1, "OK", 60, 30, 80, 24);
+    EXPECT_FALSE(presenterRunning());
+    unsigned long shown = 0;
+    driver::whenIdle([&] {
+        shown = presenterWindowOf(page);
+        driver::clickClient(ok, 5, 5);
+    });
+    EXPECT_EQ(runModal(page), 1);
+    EXPECT_NE(shown, 0u);
+    EXPECT_TRUE(presenterRunning());
+    stopPresenter();
+    resetDesktop();
 }
 
 } // namespace
