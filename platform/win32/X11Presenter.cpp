@@ -21,7 +21,9 @@
 #include <vector>
 
 // X headers last: they define macros (None, Bool, Status, KeyPress ...) that the layer's own headers must not see.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
@@ -43,6 +45,9 @@ XIOErrorHandler gPreviousIoHandler = nullptr;
 
 int onXError(Display* display, XErrorEvent* e) {
     if (display != gDisplay) return gPreviousErrorHandler ? gPreviousErrorHandler(display, e) : 0;
+    // A window manager may still be mapping the frame of a window we give the keyboard to: the request is refused
+    // and the keyboard stays where it was, which is no failure of the presenter.
+    if (e->request_code == X_SetInputFocus && e->error_code == BadMatch) return 0;
     if (gXError.empty()) {
         char text[256] = {};
         XGetErrorText(display, e->error_code, text, sizeof text);
@@ -201,6 +206,8 @@ public:
         XIOErrorHandler previousIo = XSetIOErrorHandler(onIoError);
         if (previousIo != onIoError) gPreviousIoHandler = previousIo;
         XSetIOErrorExitHandler(display_, onIoExit, nullptr);
+        // Held keys repeat as presses only, as on Windows, instead of release and press pairs.
+        XkbSetDetectableAutoRepeat(display_, True, nullptr);
         screen_ = DefaultScreen(display_);
         visual_ = DefaultVisual(display_, screen_);
         depth_ = DefaultDepth(display_, screen_);

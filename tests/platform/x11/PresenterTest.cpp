@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -446,6 +447,38 @@ TEST(PresenterEnvironment, TheVariableStartsAPresenterAtTheFirstIdleWait) {
     EXPECT_TRUE(presenterRunning());
     stopPresenter();
     resetDesktop();
+}
+
+std::vector<std::pair<UINT, LPARAM>>* gKeys = nullptr;
+
+LRESULT keyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (gKeys && (msg == WM_KEYDOWN || msg == WM_KEYUP) && wParam == 'A') gKeys->emplace_back(msg, lParam);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(PresenterTest, AHeldKeyRepeatsAsPressesWithTheRepeatBit) {
+    std::vector<std::pair<UINT, LPARAM>> keys;
+    gKeys = &keys;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = keyProc;
+    wc.hInstance = handleFromValue<HINSTANCE>(0x400000);
+    wc.lpszClassName = "TKeys";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "TKeys", "Keys", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    SetFocus(w);
+    driver::whenIdle([&] {
+        moveTo(150, 150);
+        key(XK_a, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // past the server's repeat delay
+        key(XK_a, false);
+    });
+    runUntil([&] { return !keys.empty() && keys.back().first == WM_KEYUP; });
+    gKeys = nullptr;
+    ASSERT_GE(keys.size(), 3u) << "the server did not repeat the held key";
+    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.first == WM_KEYUP; }), 1);
+    EXPECT_EQ(keys[0].second & KF_REPEAT_BIT, 0);
+    EXPECT_NE(keys[1].second & KF_REPEAT_BIT, 0);
 }
 
 } // namespace
