@@ -351,6 +351,34 @@ TEST(PresenterLostDisplay, EndsWithOneMessageAndTheDesktopGoesOnHeadless) {
     resetDesktop();
 }
 
+// Another client destroys a window of ours (as a crude window manager might): the next update fails with an X error,
+// which ends the presenter with one message; the desktop goes on headless.
+TEST_F(PresenterTest, AnXErrorEndsThePresenterWithOneMessage) {
+    std::vector<std::string> messages;
+    PresenterOptions options;
+    options.display = xvfbDisplay();
+    options.report = [&](const std::string& m) { messages.push_back(m); };
+    ASSERT_TRUE(startPresenter(options));
+    HWND page = makeDialog("Page", 200, 100, nullptr);
+    HWND ok = addButton(page, 1, "OK", 60, 40, 80, 24);
+    driver::pumpMessages();
+    presentWindows();
+    Display* d = static_cast<Display*>(person_);
+    XDestroyWindow(d, presenterWindowOf(page));
+    XSync(d, False);
+    InvalidateRect(page, nullptr, TRUE);
+    SetWindowTextA(ok, "Done");
+    InvalidateRect(ok, nullptr, TRUE);
+    driver::pumpMessages();
+    presentWindows();
+    presentWindows();
+    EXPECT_FALSE(presenterRunning());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("an X error ended the display presenter: ", 0), 0u) << messages[0];
+    driver::whenIdle([&] { driver::clickClient(ok, 10, 10); });
+    EXPECT_EQ(runModal(page), 1);
+}
+
 TEST(PresenterStart, AnUnknownDisplayIsAClearErrorAndTheDesktopStaysHeadless) {
     resetDesktop();
     PresenterOptions options;
