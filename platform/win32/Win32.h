@@ -15,7 +15,9 @@
 //
 // Where the layer differs from Windows (on purpose, to stay headless and deterministic):
 // - One thread, no blocking: GetMessageA and WaitMessage never sleep; with nothing queued they run the script's next
-//   idle step or move the message clock to the next timer, and fail the test when neither exists.
+//   idle step or move the message clock to the next timer, and fail the test when neither exists. While a display
+//   presenter runs (Presenter.h) they sleep on the display until input or the next timer, and the message clock
+//   follows the display's time.
 // - The message clock (GetTickCount, MSG::time, double clicks, timers) moves only by the input driver (each input
 //   event adds DesktopConfig::inputStepMs) and by idle waits for timers.
 // - Input is routed when the driver queues it; a press activates the top-level window under it at that moment.

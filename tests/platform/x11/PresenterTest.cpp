@@ -171,6 +171,35 @@ TEST_F(PresenterTest, WithoutSharedMemoryWholeAndPartialUpdatesShowTheFramebuffe
     EXPECT_EQ(after.partialUpdates - before.partialUpdates, 1); // only the check box's part went again
 }
 
+TEST_F(PresenterTest, AMovedResizedRetitledOrHiddenWindowIsFollowed) {
+    HWND page = makeDialog("Before", 200, 100, nullptr);
+    driver::pumpMessages();
+    presentWindows();
+    unsigned long xid = presenterWindowOf(page);
+    ASSERT_NE(xid, 0u);
+    MoveWindow(page, 50, 60, 320, 200, TRUE);
+    SetWindowTextA(page, "After");
+    driver::pumpMessages();
+    expectShownAsSnapshot(page, "x11-moved");
+    Display* d = static_cast<Display*>(person_);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(d, xid, &a));
+    EXPECT_EQ(a.x, 50);
+    EXPECT_EQ(a.y, 60);
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 200);
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(d, xid, &name));
+    EXPECT_STREQ(name, "After");
+    XFree(name);
+    ShowWindow(page, SW_HIDE);
+    presentWindows();
+    EXPECT_EQ(presenterWindowOf(page), 0u);
+    ShowWindow(page, SW_SHOW);
+    driver::pumpMessages();
+    expectShownAsSnapshot(page, "x11-shown-again");
+}
+
 TEST_F(PresenterTest, ADragWithCaptureArrivesInOrderAlsoOutsideTheWindow) {
     MouseLog log;
     gLog = &log;
