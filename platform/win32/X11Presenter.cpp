@@ -245,6 +245,8 @@ public:
         if (takeInput()) return true;
         present(); // exposures that came with the input
         if (!alive()) return false;
+        // Waiting for replies may have read events from the connection already: the socket no longer tells of them.
+        if (XEventsQueued(display_, QueuedAlready) > 0) return true;
         Desktop& d = desktop();
         if (!d.script.empty() && !d.script.front().modal) return false;
         uint64_t next = UINT64_MAX;
