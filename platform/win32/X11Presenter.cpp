@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,9 @@ namespace detail {
 namespace {
 
 constexpr const char* kEnvironmentVariable = "QX_X11_PRESENTER";
+// How often a polling loop, which never waits, shows what it drew: often enough to follow a drag, seldom enough that
+// comparing framebuffers does not slow the loop.
+constexpr std::chrono::milliseconds kPollPresentInterval{30};
 
 // X errors and a lost connection arrive through process-wide handlers; those of the presenter's connection are kept
 // here until the presenter looks, those of any other connection in the process go to the handler before ours.
@@ -275,6 +279,12 @@ public:
     void poll() override {
         // The driver asks for the key state itself while it queues an event of ours: later events must wait.
         if (!alive() || handling_) return;
+        // A polling loop (a drag that tracks the mouse) never waits: what it draws is shown a few times a second.
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastPollPresent_ >= kPollPresentInterval) {
+            lastPollPresent_ = now;
+            present();
+        }
         takeInput(true);
     }
 
@@ -779,6 +789,7 @@ private:
     bool haveTime_ = false;
     int64_t timeBase_ = 0;
     bool handling_ = false;
+    std::chrono::steady_clock::time_point lastPollPresent_{};
     PresenterCounts counts_;
 };
 
