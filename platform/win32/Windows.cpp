@@ -1,5 +1,6 @@
 // Window records, classes, atoms, properties, creation and destruction, geometry and enumeration.
 #include "platform/win32/DesktopState.h"
+#include "platform/win32/PresenterHooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,6 +119,7 @@ std::string lowerName(const char* s) {
 using namespace detail;
 
 void resetDesktop(const DesktopConfig& config) {
+    if (PresenterHooks* p = runningPresenter()) p->desktopReset();
     std::unique_ptr<Desktop>& slot = desktopSlot();
     slot = std::make_unique<Desktop>();
     slot->config = config;
