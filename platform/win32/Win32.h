@@ -9,6 +9,8 @@
 //   InputDriver.h the scripted user: input events, polling frames, modal answers, message log
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
+//   Edit.h        the EDIT control and the in-process clipboard
+//   Files.h       the file calls over POSIX (CreateFileA, ReadFile, FindFirstFileA ...)
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -32,6 +34,8 @@
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
+#include "platform/win32/Edit.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Snapshot.h"
