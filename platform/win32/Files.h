@@ -24,6 +24,7 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "platform/win32/User.h" // GetLastError
 
 namespace win32 {
 
