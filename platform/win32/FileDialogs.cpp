@@ -612,6 +612,7 @@ bool build(DialogState& st) {
     for (const Placed& p : own) {
         MoveWindow(p.hwnd, p.rect.left + origin.x, p.rect.top + origin.y, p.rect.right - p.rect.left,
                    p.rect.bottom - p.rect.top, FALSE);
+        InvalidateRect(p.hwnd, nullptr, TRUE); // made at 1 x 1: the whole control is still to be drawn
     }
     // The dialog's client area takes the whole layout, centred over its owner or the screen.
     RECT outer{0, 0, total.cx, total.cy};

@@ -337,5 +337,38 @@ TEST_F(FileDialogsTest, AStartingPathInTheBufferChoosesFolderAndName) {
     EXPECT_EQ(std::string(file_), dir_ + "/sub/inner.ai");
 }
 
+TEST_F(FileDialogsTest, DialogDrawsItsFolderListNameAndFilter) {
+    ofn_.lpstrInitialDir = QX_TEST_DATA "/win32/filedialog";
+    ofn_.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+    ofn_.lpfnHook = nullptr;
+    Image image;
+    RECT label{};
+    driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
+        clickRow(e.window, 3); // [..], [art], alpha.ai, beta.ai
+        driver::pumpMessages();
+        image = snapshot(e.window);
+        // The folder's path depends on where the tree lies: its line is left out of the comparison.
+        HWND folder = GetDlgItem(e.window, kFolderLabelId);
+        GetWindowRect(folder, &label);
+        RECT outer{};
+        GetWindowRect(e.window, &outer);
+        OffsetRect(&label, -outer.left, -outer.top);
+        return LONG_PTR{IDCANCEL};
+    });
+    EXPECT_FALSE(GetOpenFileNameA(&ofn_));
+    ASSERT_GT(image.width, 0);
+    for (int y = label.top; y < label.bottom; ++y) {
+        for (int x = label.left; x < label.right; ++x) image.pixels[static_cast<size_t>(y) * image.width + x] = 0;
+    }
+    std::string error;
+    Image golden;
+    bool read = readPng(std::string(QX_TEST_DATA) + "/win32/file-dialog.png", golden, error);
+    ImageDifference d = compareImages(image, golden);
+    if (!read || !d.sameSize || d.differingPixels) writePng("file-dialog-actual.png", image);
+    ASSERT_TRUE(read) << error;
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_EQ(d.differingPixels, 0);
+}
+
 } // namespace
 } // namespace win32::testing
