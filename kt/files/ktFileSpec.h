@@ -16,6 +16,7 @@
 
 #include "platform/win32/Files.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qx {
@@ -42,6 +43,14 @@ public:
     ktFileSpec& operator=(const ktFileSpec& other);
     virtual ~ktFileSpec();
 
+    // The file dialogs (ktFileDialogs.cpp): true when the user confirmed a file, false (and the spec cleared) when
+    // the dialog was cancelled or failed.
+    virtual bool openIllustratorDialog(const char* prompt, bool optionsDisabled, bool layerCycleOffered,
+                                       bool* openAsLayers, bool* layerCycle, bool* useIllustratorColors,
+                                       bool* dismantleGroups, bool* moveToCenter, int32_t reserved);
+    virtual bool openDialog(int32_t typeCount, const int32_t* types, const char* prompt);
+    virtual bool saveDialog(int32_t typeCount, const int32_t* types, const char* prompt, const char* defaultName,
+                            int32_t* chosenType);
     virtual void enterSubdirectory(const char* sub);
     virtual void setName(const char* name);
     virtual bool exists();
@@ -58,10 +67,14 @@ public:
     virtual void defaultExtension(int32_t fileType, char* out);
 
     void getPath(PathName& out) const;
+    bool openModelDialog(const char* prompt, const int32_t* formatCount, float* scale, bool* moveToCenter);
+    bool saveModelDialog(const char* prompt, int32_t* scope, int32_t* quality, bool* bakeTransforms, float* scale);
     bool searching() const { return findHandle_ != nullptr; }
 
 private:
     void copyNames(const ktFileSpec& other);
+    // Takes the confirmed file of a dialog: path, name and the directory before the name.
+    void takeChosen(const char* file, const char* title, size_t nameOffset);
 
     char path_[kFieldSize];
     char name_[kFieldSize];
