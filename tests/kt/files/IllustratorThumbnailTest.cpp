@@ -38,7 +38,11 @@ std::string header(const std::string& sizes, long count, const std::vector<uint8
     std::string h = hex(data);
     std::string out = std::string("%!PS-Adobe-3.0") + eol + "%AI7_Thumbnail: " + sizes + eol +
                       "%%BeginData: " + std::to_string(count) + " Hex Bytes" + eol;
-    for (size_t i = 0; i < h.size(); i += 64) out += "%" + h.substr(i, 64) + eol;
+    for (size_t i = 0; i < h.size(); i += 64) {
+        out.push_back('%');
+        out.append(h, i, 64);
+        out.append(eol);
+    }
     return out + "%%EndData" + eol + "%%EndComments" + eol;
 }
 
