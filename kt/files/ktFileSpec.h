@@ -5,6 +5,14 @@
 //     spec.setName("marble.ktm");                   // path "D:\lib\marble.ktm"
 //     if (spec.FindFirst(0)) while (spec.FindNext()) ... spec.path() names each "*.ai" of the directory ...
 //
+// The dialogs (ktFileDialogs.cpp) ask the user through the window layer's common dialogs with the module's child
+// templates (FileDialogTemplates.h): on true the chosen file is in path, name and directory; on false the spec is
+// cleared. Scripts answer them as FileDialog modal entries.
+//
+//     qx::ktFileSpec spec(false);
+//     const int32_t libraries[] = {5};
+//     if (spec.openDialog(1, libraries, "Select Material Library")) ... spec.path() ...
+//
 // Paths split and join at both "\" and "/", so the backslash paths stored by other systems and the Linux paths of
 // this one both work; a directory given its trailing separator gets the kind it already uses ("\" when it has none).
 // A directory search keeps a handle of the window layer, released when the search ends (FindNext running out,
