@@ -10,6 +10,9 @@
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
 //   Presenter.h   on request, the top-level windows shown on an X display, with its mouse and keyboard as input
+//   Edit.h        the EDIT control and the in-process clipboard
+//   Files.h       the file calls over POSIX (CreateFileA, ReadFile, FindFirstFileA ...)
+//   FileDialogs.h the open and save dialogs (GetOpenFileNameA, GetSaveFileNameA) with child templates and hooks
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -35,6 +38,9 @@
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
+#include "platform/win32/Edit.h"
+#include "platform/win32/FileDialogs.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Presenter.h"

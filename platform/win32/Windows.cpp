@@ -27,6 +27,7 @@ Desktop& desktop() {
     if (!slot) {
         slot = std::make_unique<Desktop>();
         slot->clock = slot->config.startTick;
+        registerSystemClasses();
     }
     return *slot;
 }
@@ -124,6 +125,7 @@ void resetDesktop(const DesktopConfig& config) {
     slot = std::make_unique<Desktop>();
     slot->config = config;
     slot->clock = config.startTick;
+    registerSystemClasses();
 }
 
 const DesktopConfig& desktopConfig() {
@@ -331,6 +333,7 @@ void freeWindow(HWND hwnd) {
     if (d.foreground == hwnd) d.foreground = nullptr;
     if (d.lastClick.hwnd == hwnd) d.lastClick.valid = false;
     d.windows.erase(handleValue(hwnd));
+    d.controlState.erase(handleValue(hwnd));
     onWindowFreed(hwnd);
 }
 
