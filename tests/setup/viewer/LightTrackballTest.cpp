@@ -68,7 +68,8 @@ TEST_F(LightTrackballTest, OneUndoLevelPerGestureAndUndoRestores) {
     EXPECT_EQ(undoLevels(), 2);
     undo(*v.scene);
     undo(*v.scene);
-    expectNear(v.scene->findLight("Key")->transform().rotate(), Vector3(10, 20, 30), "before the first press");
+    ASSERT_EQ(v.scene->findLight("Key"), light) << "undo restores the light in place: the trackball's light stays";
+    expectNear(light->transform().rotate(), Vector3(10, 20, 30), "before the first press");
 }
 
 TEST_F(LightTrackballTest, AmbientLightsAndNoLightAreIgnored) {

@@ -1,6 +1,7 @@
 #include "setup/viewer/ObjectPicking.h"
 
 #include "scene/camera/CameraBase.h"
+#include "scene/core/Diagnostics.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,39 @@ TEST(ObjectPicking, KindQuestions) {
         EXPECT_EQ(isObjectKind(c.member), c.object) << (c.member ? c.member->name() : "null");
         EXPECT_EQ(isExtrudedObject(c.member), c.extrudedObject) << (c.member ? c.member->name() : "null");
     }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// A dropped material goes to the slot of the polygon under the pointer: an extruded object answers its style's
+// slots (0 .. 5) for the polygons of its face, edges and back.
+TEST(ObjectPicking, ExtrudedTextAnswersTheSlotOfThePolygonHit) {
+    DiagnosticsCapture quiet; // the mesh build's remarks on the font's outlines
+    test::ViewerScene v;
+    ObjectX* text = test::addBevelledText(*v.scene, "logo", "H");
+    if (text == nullptr) GTEST_SKIP() << "DejaVu Sans or the edge library is missing";
+    v.camera->setEye(Vector3(30, 50, 300));
+    v.camera->setTarget(Vector3(30, 50, 0));
+    int32_t hits = 0;
+    for (int32_t y = 0; y < kViewHeight; y += 7) {
+        for (int32_t x = 0; x < kViewWidth; x += 7) {
+            MappedObject* object = nullptr;
+            const int32_t slot = applyToObjectAt(v.camera, kViewWidth, kViewHeight, x, y, object);
+            if (object == nullptr) {
+                EXPECT_EQ(slot, -1);
+                continue;
+            }
+            ++hits;
+            EXPECT_EQ(object, text);
+            EXPECT_GE(slot, 0);
+            EXPECT_LE(slot, 5);
+        }
+    }
+    EXPECT_GT(hits, 10) << "the letter lies in the view";
 }
 
 } // namespace
