@@ -143,18 +143,17 @@ void Manipulator::moveTool(int32_t mode, int32_t tool, int32_t ctrl, double x, d
 Point2 Manipulator::snapped(double x, double y) const {
     const Point2 d = Point2(x, y) - pressPoint_;
     const int32_t candidates = activeTool_ == kScale ? kSnapDirectionCount : 4;
+    // One of the axis directions always has a dot product of 0 or more, so the best value is always replaced.
     double best = -1.0;
     Point2 direction = kSnapDirections[0];
-    bool found = false;
     for (int32_t i = 0; i < candidates; ++i) {
         const double dot = kSnapDirections[i].dot(d);
         if (dot > best) {
             best = dot;
             direction = kSnapDirections[i];
-            found = true;
         }
     }
-    Point2 offset = found ? direction * best : direction * -1.0;
+    Point2 offset = direction * best;
     // Scaling reads x across the width and y across the height; a diagonal snap must give equal factors.
     if (activeTool_ == kScale) offset.x *= viewRect_.spanX() / -viewRect_.spanY();
     return pressPoint_ + offset;

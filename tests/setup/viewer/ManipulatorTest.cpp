@@ -263,6 +263,14 @@ TEST_F(ManipulatorTest, ShiftSnapsTheDirection) {
     EXPECT_NEAR(moved.y, start.y, 1e-9);
     EXPECT_NEAR(moved.z, start.z, 1e-9);
 
+    // On a tie the earlier direction of the table stays: exactly diagonal goes to the x axis.
+    m->setTool(Manipulator::kTrack);
+    press(kCentreX, kCentreY, {1});
+    move(kCentreX + 10, kCentreY + 10, {1});
+    EXPECT_EQ(m->currentPoint(), Point2(kCentreX + 10, kCentreY));
+    m->mouseUp(0, nullptr);
+    EXPECT_EQ(Manipulator::kSnapDirections[4], Point2(0.707, 0.707));
+
     struct Case {
         const char* what;
         int32_t tool;

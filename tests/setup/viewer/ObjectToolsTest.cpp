@@ -179,6 +179,23 @@ TEST_F(ObjectToolsTest, TurnsAboutTheMeanPivotOfTheObjects) {
     expectNear(m->centre(), front->worldMatrix().translation(), 1e-9, "own pivot");
 }
 
+TEST_F(ObjectToolsTest, LongTurnsReadTheirAnglesBackAtCheckpoints) {
+    struct Case {
+        const char* what;
+        double dx;
+        bool stale; // the Transform still waits to derive its angles from the matrix
+    } cases[] = {
+        {"a small turn keeps the matrix", 10, true},
+        {"a turn of 3 radians passes a checkpoint", 299, false},
+    };
+    for (const Case& c : cases) {
+        front->transform().reset();
+        select({front});
+        gesture(Manipulator::kTumble, 0, 100, c.dx, 100);
+        EXPECT_EQ(front->transform().componentsStale(), c.stale) << c.what;
+    }
+}
+
 TEST_F(ObjectToolsTest, SeveralMembersWithoutObjectsTurnAboutTheMeanOfTheirPivots) {
     LightX* a = v.addLight("a", LightX::kPoint);
     LightX* b = v.addLight("b", LightX::kPoint);
