@@ -287,46 +287,31 @@ void Manipulator::nudge(int32_t direction, int32_t shift, int32_t alt, int32_t c
     const int32_t tool = tool_;
     if (tool != kTumble && tool != kRoll && tool != kTrack && tool != kDolly && tool != kScale) return;
     if (camera_ == nullptr || direction < kLeft || direction > kDown) return;
+    Point2 p;
     if (mode_ == kLightMode) {
-        // The trackball reads pointer offsets in pixels; an object turn step (0.087) would be a fraction of a
-        // pixel, so the light gets its own step in degrees, turned into the offset that gives it.
-        mouseDown(0, 0, shift, ctrl, alt, zoomAlt, inPanel);
+        // The trackball reads pointer offsets in pixels, where an object turn step (0.087) would be no turn at all:
+        // the light gets a step in degrees, as the pixel offset that turns it so far. Up tilts as an upward drag.
         const double degrees = shift != 0 ? kLightTurnStepLarge : kLightTurnStep;
-        Point2 p;
-        switch (direction) {
-        case kLeft:
-            p = Point2(-degrees * viewRect_.spanX() / 360.0, 0);
-            break;
-        case kRight:
-            p = Point2(degrees * viewRect_.spanX() / 360.0, 0);
-            break;
-        // Up tilts as an upward drag does.
-        case kUp:
-            p = Point2(0, degrees * viewRect_.spanY() / 180.0);
-            break;
-        default:
-            p = Point2(0, -degrees * viewRect_.spanY() / 180.0);
-            break;
+        const double across = degrees * viewRect_.spanX() / 360.0, up = degrees * viewRect_.spanY() / 180.0;
+        const Point2 points[4] = {{-across, 0}, {across, 0}, {0, up}, {0, -up}};
+        p = points[direction];
+    } else {
+        double step;
+        if (tool == kTumble || tool == kRoll) {
+            if (mode_ == kCameraMode)
+                step = shift != 0 ? kCameraTurnStepLarge : kCameraTurnStep;
+            else
+                step = shift != 0 ? kObjectTurnStepLarge : kObjectTurnStep;
+        } else if (tool == kScale) {
+            step = shift != 0 ? kScaleStepLarge : kScaleStep;
+        } else {
+            step = shift != 0 ? kMoveStepLarge : kMoveStep;
         }
-        drag(p.x, p.y, shift, ctrl, alt, zoomAlt, inPanel, 1);
-        int32_t scratch = 0;
-        mouseUp(0, &scratch);
-        return;
+        // Up is a positive y: the tools read these offsets as amounts along their axes, not as window rows.
+        const Point2 points[4] = {{-step, 0}, {step, 0}, {0, step}, {0, -step}};
+        p = points[direction];
     }
     mouseDown(0, 0, shift, ctrl, alt, zoomAlt, inPanel);
-    double step;
-    if (tool == kTumble || tool == kRoll) {
-        if (mode_ == kCameraMode)
-            step = shift != 0 ? kCameraTurnStepLarge : kCameraTurnStep;
-        else
-            step = shift != 0 ? kObjectTurnStepLarge : kObjectTurnStep;
-    } else if (tool == kScale) {
-        step = shift != 0 ? kScaleStepLarge : kScaleStep;
-    } else {
-        step = shift != 0 ? kMoveStepLarge : kMoveStep;
-    }
-    const Point2 points[4] = {{-step, 0}, {step, 0}, {0, step}, {0, -step}};
-    const Point2 p = points[direction];
     drag(p.x, p.y, shift, ctrl, alt, zoomAlt, inPanel, 1);
     int32_t scratch = 0;
     mouseUp(0, &scratch);
