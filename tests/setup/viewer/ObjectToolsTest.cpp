@@ -2,6 +2,7 @@
 // d the view is 0.7 d wide and 0.7 d / 1.5 high.
 #include "setup/viewer/Manipulator.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/UndoHistory.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
@@ -269,6 +270,38 @@ TEST_F(ObjectToolsTest, ArrowStepsInObjectMode) {
         expectNear(front->transform().translate(), Vector3(0, 0, 50) + c.move, 1e-9, c.what);
         expectNear(front->transform().scale(), c.scale, 1e-9, c.what);
     }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// The drag's undo level copies the selected members deeply: an extruded object comes back with its face and style.
+TEST(ObjectToolsUndo, ADragOfExtrudedTextUndoesInOneStep) {
+    DiagnosticsCapture quiet; // the mesh build's remarks on the font's outlines
+    test::ViewerScene v;
+    ObjectX* text = test::addBevelledText(*v.scene, "logo", "H");
+    if (text == nullptr) GTEST_SKIP() << "DejaVu Sans or the edge library is missing";
+    v.scene->select(text);
+    Manipulator m(v.camera, test::ViewerScene::view());
+    m.setMode(Manipulator::kObjectMode);
+    m.setTool(Manipulator::kTumble);
+    m.mouseDown(150, 100, 0, 0, 0, 0, 0);
+    m.drag(200, 60, 0, 0, 0, 0, 0, 0);
+    m.drag(250, 20, 0, 0, 0, 0, 0, 0);
+    m.mouseUp(0, nullptr);
+    EXPECT_GT(Matrix4::distance3x3(text->worldMatrix(), Matrix4::identity()), 0.1);
+    int32_t undoCount = 0, redoCount = 0;
+    getUndoState(*v.scene, undoCount, redoCount);
+    EXPECT_EQ(undoCount, 1);
+    undo(*v.scene);
+    ObjectX* back = dynamic_cast<ObjectX*>(v.scene->findObject("logo"));
+    ASSERT_NE(back, nullptr);
+    expectSame(back->worldMatrix(), Matrix4::identity(), 1e-9, "undone");
+    EXPECT_STREQ(back->faceRef().name(), "logo face");
+    EXPECT_NE(back->getMesh(0, nullptr), nullptr);
 }
 
 } // namespace
