@@ -9,6 +9,8 @@
 //   InputDriver.h the scripted user: input events, polling frames, modal answers, message log
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
+//   Resources.h   the module's resource table (bitmaps, cursors, icons, dialog templates) and global memory
+//   Dialogs.h     dialog templates and the styles of the system controls
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -32,8 +34,10 @@
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
+#include "platform/win32/Dialogs.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Resources.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/User.h"
