@@ -67,4 +67,40 @@ struct DialogTemplate {
     int itemCount;
 };
 
+// Button messages and notifications.
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT BM_GETSTATE = 0x00F2;
+inline constexpr UINT BM_SETSTATE = 0x00F3;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
+inline constexpr WPARAM BST_PUSHED = 4;
+inline constexpr UINT DM_GETDEFID = 0x0400;
+
+// The class of dialog windows.
+inline constexpr const char* kDialogClassName = "#32770";
+
+// Dialogs. DialogBoxParamA creates the dialog from a template resource (RT_DIALOG, a DialogTemplate record), its
+// controls from the items in template order (positions from dialog units of the template's font), sends
+// WM_INITDIALOG with the parameter and runs a nested modal loop until the dialog procedure calls EndDialog; the owner
+// is disabled meanwhile. In the loop Enter presses the default button (IDOK when there is none) and Escape, like
+// WM_CLOSE and the close box, sends IDCANCEL, whether or not a button 2 is shown. When the dialog is up the input
+// driver's next modal step (kind Dialog, named by the caption) answers: a control id presses that control, 0 lets
+// the loop run on the input the step queued. -1 when the template is missing or the dialog cannot be created.
+LONG_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+BOOL EndDialog(HWND dialog, LONG_PTR result);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+// A dialog unit rectangle in pixels of the dialog's font (MapDialogRect).
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+
+// Registers the system control classes ("BUTTON", "STATIC" and the dialog class) as global classes, once per desktop;
+// creating a window of these classes does it too.
+void registerSystemControlClasses();
+
 } // namespace win32
