@@ -1,0 +1,145 @@
+// The dialog manager and the BUTTON class, with a template of the test's own.
+#include "DesktopFixture.h"
+
+#include <string>
+
+namespace win32::testing {
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+const DialogItemTemplate kItems[] = {
+    {kChild | BS_PUSHBUTTON, 0, 10, 60, 50, 14, IDOK, "BUTTON", "Go"},
+    {kChild | BS_AUTOCHECKBOX, 0, 10, 10, 80, 10, 100, "BUTTON", "Check"},
+    {kChild | BS_AUTORADIOBUTTON, 0, 10, 24, 80, 10, 101, "BUTTON", "First"},
+    {kChild | BS_AUTORADIOBUTTON, 0, 10, 36, 80, 10, 102, "BUTTON", "Second"},
+    {kChild | SS_LEFT, 0, 100, 10, 80, 10, 103, "STATIC", "Label"},
+};
+const DialogTemplate kDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                0,
+                                0,
+                                0,
+                                200,
+                                80,
+                                "Options",
+                                "MS Sans Serif",
+                                8,
+                                kItems,
+                                5};
+
+struct Seen {
+    std::vector<int> commands;
+    UINT check = 0, first = 0, second = 0;
+    std::string label;
+};
+Seen* gSeen = nullptr;
+
+LONG_PTR optionsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_COMMAND) {
+        gSeen->commands.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            gSeen->check = IsDlgButtonChecked(dialog, 100);
+            gSeen->first = IsDlgButtonChecked(dialog, 101);
+            gSeen->second = IsDlgButtonChecked(dialog, 102);
+            char text[32];
+            GetDlgItemTextA(dialog, 103, text, sizeof text);
+            gSeen->label = text;
+            EndDialog(dialog, LOWORD(wParam) == IDOK ? 7 : 8);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+class DialogsTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        clearResources();
+        registerResourceRecord(RT_DIALOG, 50, &kDialog, sizeof kDialog);
+        gSeen = &seen;
+    }
+    void TearDown() override {
+        clearResources();
+        DesktopTest::TearDown();
+    }
+    LONG_PTR run(HWND owner = nullptr) {
+        return DialogBoxParamA(testInstance(), MAKEINTRESOURCEA(50), owner, optionsProc, 0);
+    }
+    Seen seen;
+};
+
+void clickItem(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    RECT r;
+    GetClientRect(item, &r);
+    driver::clickClient(item, 3, r.bottom / 2);
+}
+
+TEST_F(DialogsTest, ClicksToggleCheckBoxesAndRadioButtonsAndNotifyTheDialog) {
+    HWND owner = topLevel("owner", 0, 0, 300, 200);
+    bool ownerDisabled = false;
+    driver::expectModal(driver::ModalKind::Dialog, [&](const driver::ModalEntry& e) -> LONG_PTR {
+        EXPECT_EQ(e.name, "Options");
+        ownerDisabled = !IsWindowEnabled(owner);
+        clickItem(e.window, 100);
+        clickItem(e.window, 101);
+        driver::advanceTime(1000);
+        clickItem(e.window, 102);
+        SetDlgItemTextA(e.window, 103, "Changed");
+        driver::advanceTime(1000);
+        driver::keyPress(VK_RETURN); // no default button: IDOK
+        return 0;
+    });
+    EXPECT_EQ(run(owner), 7);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(seen.commands, (std::vector<int>{100, 101, 102, IDOK}));
+    EXPECT_EQ(seen.check, BST_CHECKED);
+    EXPECT_EQ(seen.first, BST_UNCHECKED); // the second radio button cleared the first
+    EXPECT_EQ(seen.second, BST_CHECKED);
+    EXPECT_EQ(seen.label, "Changed");
+}
+
+TEST_F(DialogsTest, ProgramChecksAndAScriptedPress) {
+    driver::expectModal(driver::ModalKind::Dialog, [&](const driver::ModalEntry& e) -> LONG_PTR {
+        CheckDlgButton(e.window, 100, BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(e.window, 100), BST_CHECKED);
+        CheckDlgButton(e.window, 100, BST_UNCHECKED);
+        CheckDlgButton(e.window, 102, BST_CHECKED);
+        return IDCANCEL; // no such button: the press still reaches the dialog
+    });
+    EXPECT_EQ(run(), 8);
+    EXPECT_EQ(seen.check, BST_UNCHECKED);
+    EXPECT_EQ(seen.second, BST_CHECKED);
+    EXPECT_EQ(liveWindowCount(), 0);
+}
+
+TEST_F(DialogsTest, PressOutsideAButtonAndReleaseSendsNothing) {
+    driver::expectModal(driver::ModalKind::Dialog, [&](const driver::ModalEntry& e) -> LONG_PTR {
+        HWND check = GetDlgItem(e.window, 100);
+        driver::mouseMoveClient(check, 3, 3);
+        driver::mouseDown();
+        driver::pumpMessages();
+        driver::mouseMoveClient(check, 300, 3);
+        driver::mouseUp();
+        driver::pumpMessages();
+        EXPECT_EQ(GetCapture(), nullptr);
+        driver::keyPress(VK_ESCAPE);
+        return 0;
+    });
+    EXPECT_EQ(run(), 8);
+    EXPECT_EQ(seen.commands, (std::vector<int>{IDCANCEL}));
+    EXPECT_EQ(seen.check, BST_UNCHECKED);
+}
+
+TEST_F(DialogsTest, AMissingTemplateOrControlClassFails) {
+    EXPECT_EQ(DialogBoxParamA(testInstance(), MAKEINTRESOURCEA(51), nullptr, optionsProc, 0), -1);
+    static const DialogItemTemplate badItems[] = {{kChild, 0, 0, 0, 10, 10, 1, "NO SUCH CLASS", ""}};
+    static const DialogTemplate bad = {WS_POPUP, 0, 0, 0, 50, 50, "Bad", nullptr, 0, badItems, 1};
+    registerResourceRecord(RT_DIALOG, 52, &bad, sizeof bad);
+    EXPECT_EQ(DialogBoxParamA(testInstance(), MAKEINTRESOURCEA(52), nullptr, optionsProc, 0), -1);
+    EXPECT_EQ(liveWindowCount(), 0);
+}
+
+} // namespace
+} // namespace win32::testing
