@@ -197,13 +197,15 @@ void registerControlClass(const char* name, WNDPROC proc, UINT style, int extraB
 
 } // namespace
 
-LRESULT buttonWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam); // Buttons.cpp
+LRESULT buttonWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);    // Buttons.cpp
+LRESULT scrollBarWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam); // ScrollBars.cpp
 
 void registerSystemControlClasses() {
     WNDCLASSA existing;
     if (GetClassInfoA(nullptr, "BUTTON", &existing)) return;
     registerControlClass("BUTTON", buttonWindowProc, CS_DBLCLKS, kControlExtraBytes, nullptr);
     registerControlClass("STATIC", staticWindowProc, 0, kControlExtraBytes, nullptr);
+    registerControlClass("SCROLLBAR", scrollBarWindowProc, CS_DBLCLKS, 48, nullptr);
     registerControlClass(kDialogClassName, dialogWindowProc, CS_DBLCLKS | CS_SAVEBITS, 30, nullptr);
 }
 

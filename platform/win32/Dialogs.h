@@ -79,6 +79,21 @@ inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_PUSHED = 4;
 inline constexpr UINT DM_GETDEFID = 0x0400;
 
+// Scroll bar styles and messages. A scroll bar control never moves its own position on a line or page step: it
+// tells its parent (WM_VSCROLL or WM_HSCROLL, lParam its handle, with SB_ENDSCROLL when the button comes up), and
+// the parent sets the position it wants.
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
+inline constexpr UINT SBM_SETPOS = 0x00E0;
+inline constexpr UINT SBM_GETPOS = 0x00E1;
+inline constexpr UINT SBM_SETRANGE = 0x00E2;
+inline constexpr UINT SBM_GETRANGE = 0x00E3;
+inline constexpr UINT SBM_SETRANGEREDRAW = 0x00E6;
+int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw); // SB_CTL only: the control itself
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
+
 // The class of dialog windows.
 inline constexpr const char* kDialogClassName = "#32770";
 
@@ -99,8 +114,8 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM
 // A dialog unit rectangle in pixels of the dialog's font (MapDialogRect).
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 
-// Registers the system control classes ("BUTTON", "STATIC" and the dialog class) as global classes, once per desktop;
-// creating a window of these classes does it too.
+// Registers the system control classes ("BUTTON", "STATIC", "SCROLLBAR" and the dialog class) as global classes, once
+// per desktop; creating a window of these classes does it too.
 void registerSystemControlClasses();
 
 } // namespace win32
