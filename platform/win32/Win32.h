@@ -10,7 +10,8 @@
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
 //   Resources.h   the module's resource table (bitmaps, cursors, icons, dialog templates) and global memory
-//   Dialogs.h     dialog templates and the styles of the system controls
+//   Dialogs.h     dialog templates, the dialog manager and the system controls (BUTTON, STATIC, SCROLLBAR)
+//   Menus.h       pop-up menus and their modal loop
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -37,6 +38,7 @@
 #include "platform/win32/Dialogs.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Menus.h"
 #include "platform/win32/Resources.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Types.h"
