@@ -3,6 +3,7 @@
 #include "platform/win32/Dialogs.h"
 
 #include "platform/win32/Constants.h"
+#include "platform/win32/DialogRun.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Resources.h"
@@ -10,6 +11,7 @@
 
 #include <iterator>
 #include <map>
+#include <string>
 
 namespace win32 {
 
@@ -209,33 +211,39 @@ void registerSystemControlClasses() {
     registerControlClass(kDialogClassName, dialogWindowProc, CS_DBLCLKS | CS_SAVEBITS, 30, nullptr);
 }
 
-LONG_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
+namespace {
+
+// The template's font, and the base units of its dialog units measured in it.
+void makeFont(const DialogTemplate* t, DialogState& state) {
+    if (!(t->style & DS_SETFONT)) return;
+    int height = -(t->pointSize * 96 + kPointsPerInch / 2) / kPointsPerInch;
+    state.font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH, t->fontFace);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, state.font);
+    SIZE size{};
+    GetTextExtentPoint32A(screen, kBaseUnitLetters, 52, &size);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(screen, &tm);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    if (size.cx > 0) state.baseX = (size.cx / 26 + 1) / 2;
+    if (tm.tmHeight > 0) state.baseY = tm.tmHeight;
+}
+
+} // namespace
+
+LONG_PTR runDialog(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGPROC proc, LPARAM param,
+                   driver::ModalKind kind, const std::string& name, LONG_PTR runLoopAnswer, void* data) {
     registerSystemControlClasses();
     // Entries of windows a desktop reset took away without their last messages are dropped here.
     for (auto it = dialogs().begin(); it != dialogs().end();)
         it = IsWindow(it->first) ? std::next(it) : dialogs().erase(it);
-    HRSRC found = FindResourceA(instance, templateName, RT_DIALOG);
-    if (!found || SizeofResource(instance, found) < sizeof(DialogTemplate)) return -1;
-    const auto* t = static_cast<const DialogTemplate*>(LockResource(LoadResource(instance, found)));
     if (!t || (t->itemCount > 0 && !t->items) || t->itemCount < 0) return -1;
 
     DialogState state;
     state.proc = proc;
-    if (t->style & DS_SETFONT) {
-        int height = -(t->pointSize * 96 + kPointsPerInch / 2) / kPointsPerInch;
-        state.font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, t->fontFace);
-        HDC screen = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(screen, state.font);
-        SIZE size{};
-        GetTextExtentPoint32A(screen, kBaseUnitLetters, 52, &size);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(screen, &tm);
-        SelectObject(screen, old);
-        ReleaseDC(nullptr, screen);
-        if (size.cx > 0) state.baseX = (size.cx / 26 + 1) / 2;
-        if (tm.tmHeight > 0) state.baseY = tm.tmHeight;
-    }
+    makeFont(t, state);
 
     DWORD style = (t->style & 0xFFFF0000u) & ~WS_VISIBLE;
     DWORD exStyle = t->exStyle | ((t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
@@ -269,9 +277,9 @@ LONG_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DL
         ShowWindow(dialog, SW_SHOW);
         SetFocus(dialog);
         paintNow(dialog);
-        LONG_PTR press = driver::enterModal(driver::ModalKind::Dialog, t->caption ? t->caption : "", dialog, nullptr);
+        LONG_PTR press = driver::enterModal(kind, name, dialog, data);
         live = stateOf(dialog);
-        if (live && !live->ended && press != 0) {
+        if (live && !live->ended && press != runLoopAnswer) {
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(press), BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, static_cast<int>(press))));
         }
@@ -293,6 +301,14 @@ LONG_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DL
     }
     live = stateOf(dialog);
     return live ? live->result : 0;
+}
+
+LONG_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
+    HRSRC found = FindResourceA(instance, templateName, RT_DIALOG);
+    if (!found || SizeofResource(instance, found) < sizeof(DialogTemplate)) return -1;
+    const auto* t = static_cast<const DialogTemplate*>(LockResource(LoadResource(instance, found)));
+    return runDialog(instance, t, owner, proc, param, driver::ModalKind::Dialog, t && t->caption ? t->caption : "", 0,
+                     nullptr);
 }
 
 BOOL EndDialog(HWND dialog, LONG_PTR result) {

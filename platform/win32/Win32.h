@@ -29,7 +29,8 @@
 // - New child windows join the bottom of their siblings' z-order (dialog controls keep template order), new
 //   top-level windows the top.
 // - The update region is kept as its bounding rectangle. Window longs are pointer-wide (LONG_PTR).
-// - The window menu (Alt+Space) and MessageBoxA are modal entries that the driver's script answers.
+// - The window menu (Alt+Space), dialogs, menus, MessageBoxA and the colour chooser are modal entries that the
+//   driver's script answers.
 // - LoadCursorA / LoadIconA answer handles by number; they do not check that a module resource exists.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The dialog manager and the BUTTON class, with a template of the test's own.
 #include "DesktopFixture.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace win32::testing {
@@ -139,6 +140,73 @@ TEST_F(DialogsTest, AMissingTemplateOrControlClassFails) {
     registerResourceRecord(RT_DIALOG, 52, &bad, sizeof bad);
     EXPECT_EQ(DialogBoxParamA(testInstance(), MAKEINTRESOURCEA(52), nullptr, optionsProc, 0), -1);
     EXPECT_EQ(liveWindowCount(), 0);
+}
+
+} // namespace
+} // namespace win32::testing
+
+namespace win32::testing {
+namespace {
+
+class MessageBoxTest : public DesktopTest {};
+
+TEST_F(MessageBoxTest, ButtonsByTypeAndTheirKeys) {
+    struct Case {
+        UINT type;
+        int key;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK, VK_RETURN, IDOK},
+        {MB_OK, VK_ESCAPE, IDOK},
+        {MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+        {MB_YESNO, VK_RETURN, IDYES},
+        {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        driver::expectModal(driver::ModalKind::MessageBox, [&](const driver::ModalEntry&) -> LONG_PTR {
+            driver::advanceTime(1000);
+            driver::keyPress(c.key);
+            return kRunMessageBoxLoop;
+        });
+        EXPECT_EQ(MessageBoxA(nullptr, "Question?", "Title", c.type), c.answer) << c.type;
+    }
+    // Escape does nothing in a box without Cancel or a lone OK; a click on No answers it.
+    driver::expectModal(driver::ModalKind::MessageBox, [](const driver::ModalEntry& e) -> LONG_PTR {
+        driver::keyPress(VK_ESCAPE);
+        HWND no = GetDlgItem(e.window, IDNO);
+        RECT r;
+        GetClientRect(no, &r);
+        driver::advanceTime(1000);
+        driver::clickClient(no, r.right / 2, r.bottom / 2);
+        return kRunMessageBoxLoop;
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "Overwrite?", nullptr, MB_YESNO), IDNO);
+    EXPECT_EQ(liveWindowCount(), 0);
+}
+
+TEST_F(MessageBoxTest, DrawnAsLookedAt) {
+    Image shot;
+    std::string caption;
+    driver::expectModal(driver::ModalKind::MessageBox, [&](const driver::ModalEntry& e) -> LONG_PTR {
+        shot = snapshot(e.window);
+        char text[64];
+        GetWindowTextA(e.window, text, sizeof text);
+        caption = text;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "The file \"scene.qxp\" already exists. Do you want to replace it?", nullptr,
+                          MB_YESNOCANCEL),
+              IDCANCEL);
+    EXPECT_EQ(caption, "Error");
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/message-box.png", shot);
+    Image golden;
+    std::string error;
+    ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/win32/message-box.png", golden, error)) << error;
+    ImageDifference d = compareImages(shot, golden);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_LE(d.largestChannelDifference, 48);
+    EXPECT_LE(d.differingPixels, shot.width * shot.height / 100);
 }
 
 } // namespace
