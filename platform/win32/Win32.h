@@ -12,6 +12,7 @@
 //   Resources.h   the module's resource table (bitmaps, cursors, icons, dialog templates) and global memory
 //   Dialogs.h     dialog templates, the dialog manager and the system controls (BUTTON, STATIC, SCROLLBAR)
 //   Menus.h       pop-up menus and their modal loop
+//   ColorChooser.h the colour chooser dialog
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -34,6 +35,7 @@
 // - LoadCursorA / LoadIconA answer handles by number; they do not check that a module resource exists.
 #pragma once
 
+#include "platform/win32/ColorChooser.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/Dialogs.h"
