@@ -21,8 +21,11 @@ constexpr COLORREF kStandardBackground = RGB(233, 231, 227);
 
 // A drawing surface of a window in its own client coordinates: a paint of a native window (BeginPaint), the device
 // context of a native window, or, for a windowless window, the top window's shared paint context (or its native
-// window's) with the origin moved to the window's place. The window library's drawing devices take this role once
-// they exist; until then the defaults of ktWindow draw through it.
+// window's) with the origin moved to the window's place. When a windowless window paints into a shared context that
+// has a clip region, its painting is clipped to its rectangle and the rectangle is then taken out of the region, so
+// what a later window paints (its ancestors, its later siblings) cannot cover it: the same precedence as the
+// hit-test. The window library's drawing devices take this role once they exist; until then the defaults of
+// ktWindow draw through it.
 class WindowSurface {
 public:
     WindowSurface(ktWindow& window, bool paint) : window_(window) {
@@ -48,6 +51,14 @@ public:
         }
         ktRect inTop;
         window.getRectInTop(inTop);
+        inTop.toRECT(&inTop_);
+        if (paint) {
+            savedClip_ = CreateRectRgn(0, 0, 0, 0);
+            if (GetClipRgn(dc_, savedClip_) == 1) {
+                IntersectClipRect(dc_, inTop_.left, inTop_.top, inTop_.right, inTop_.bottom);
+                protect_ = true;
+            }
+        }
         GetWindowOrgEx(dc_, &savedOrigin_);
         SetWindowOrgEx(dc_, savedOrigin_.x - inTop.left(), savedOrigin_.y - inTop.top(), nullptr);
         moved_ = true;
@@ -55,6 +66,11 @@ public:
     ~WindowSurface() {
         if (!dc_) return;
         if (moved_) SetWindowOrgEx(dc_, savedOrigin_.x, savedOrigin_.y, nullptr);
+        if (protect_) {
+            SelectClipRgn(dc_, savedClip_);
+            ExcludeClipRect(dc_, inTop_.left, inTop_.top, inTop_.right, inTop_.bottom);
+        }
+        if (savedClip_) DeleteObject(savedClip_);
         if (painting_) EndPaint(hwnd_, &ps_);
         if (released_) ReleaseDC(hwnd_, dc_);
     }
@@ -68,6 +84,9 @@ private:
     HDC dc_ = nullptr;
     PAINTSTRUCT ps_{};
     POINT savedOrigin_{0, 0};
+    RECT inTop_{0, 0, 0, 0};
+    HRGN savedClip_ = nullptr;
+    bool protect_ = false;
     bool painting_ = false;
     bool released_ = false;
     bool moved_ = false;
@@ -321,7 +340,7 @@ bool ktWindow::onCreate(ktEvent& e) {
 }
 
 bool ktWindow::onDraw(ktEvent&) {
-    WindowSurface surface(*this, !windowless_);
+    WindowSurface surface(*this, true);
     if (surface.dc()) drawBackground(surface.dc());
     return false;
 }

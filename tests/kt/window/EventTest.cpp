@@ -2,6 +2,7 @@
 #include "Recorder.h"
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Win32.h"
+#include "scene/ports/ktPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,36 @@ TEST_F(EventTest, WindowlessTreeDrawsIntoTheSharedContextAtItsPlace) {
     EXPECT_EQ(shot.at(x0 + 20 + 29, y0 + 10 + 29), 0xE9E7E3u); // its last
     EXPECT_EQ(shot.at(x0 + 20 + 30, y0 + 10 + 30), 0u);        // past it
     EXPECT_EQ(shot.at(x0 + 20 + 9, y0 + 10 + 10), 0u);
+}
+
+TEST_F(EventTest, AnEarlierSiblingStaysPaintedOnTopWhenTheHostClips) {
+    Recorder host("host", ktRect(0, 0, 200, 120), nullptr);
+    driver::pumpMessages();
+    Recorder root("root", ktRect(0, 0, 150, 100), nullptr, true);
+    Recorder a("a", ktRect(10, 10, 60, 60), &root, true);
+    Recorder b("b", ktRect(30, 30, 90, 90), &root, true);
+    a.setBackgroundPicture(317); // the checkered layer-map picture, 37 x 32
+    b.setBackgroundPicture(102); // the skin
+    root.attach(host.handle(), 0, 0);
+    HDC dc = GetDC(host.handle());
+    HRGN clip = CreateRectRgn(0, 0, 200, 120);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    root.setPaintDC(dc);
+    root.drawNow(true);
+    ReleaseDC(host.handle(), dc);
+    Image shot = snapshot(host.handle());
+    auto pictureAt = [](const ktPicture& p, int x, int y) {
+        const uint8_t* px = p.pixel(x, y);
+        return (uint32_t{px[2]} << 16) | (uint32_t{px[1]} << 8) | px[0];
+    };
+    int x0 = 3, y0 = 3 + 19;
+    // Where a and b overlap, a (drawn first) shows; b shows where it is alone; the root's fill covers neither.
+    for (auto [x, y] : {std::pair{35, 35}, std::pair{40, 38}, std::pair{31, 41}}) {
+        EXPECT_EQ(shot.at(x0 + x, y0 + y), pictureAt(*a.background(), x - 10, y - 10)) << x << "," << y;
+    }
+    EXPECT_EQ(shot.at(x0 + 80, y0 + 80), pictureAt(*b.background(), 50, 50));
+    EXPECT_EQ(shot.at(x0 + 120, y0 + 20), 0xE9E7E3u); // the root's own fill
 }
 
 } // namespace
