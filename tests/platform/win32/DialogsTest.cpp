@@ -211,3 +211,51 @@ TEST_F(MessageBoxTest, DrawnAsLookedAt) {
 
 } // namespace
 } // namespace win32::testing
+
+namespace win32::testing {
+namespace {
+
+class ButtonLooksTest : public DesktopTest {};
+
+TEST_F(ButtonLooksTest, PushCheckAndRadioButtonsInEachStateAsLookedAt) {
+    HWND top = topLevel("Buttons", 0, 0, 266, 115);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    struct Spec {
+        DWORD style;
+        const char* text;
+        int x, y, w, h;
+        bool disabled, checked;
+    };
+    const Spec specs[] = {
+        {BS_DEFPUSHBUTTON, "Default", 8, 8, 75, 23, false, false},
+        {BS_PUSHBUTTON, "Push", 91, 8, 75, 23, false, false},
+        {BS_PUSHBUTTON, "Disabled", 174, 8, 75, 23, true, false},
+        {BS_AUTOCHECKBOX, "Checked", 8, 40, 80, 16, false, true},
+        {BS_AUTOCHECKBOX, "Unchecked", 91, 40, 80, 16, false, false},
+        {BS_AUTORADIOBUTTON, "Radio on", 8, 62, 80, 16, false, true},
+        {BS_AUTORADIOBUTTON, "Grey radio", 91, 62, 90, 16, true, false},
+    };
+    for (const Spec& s : specs) {
+        HWND b = CreateWindowExA(0, "BUTTON", s.text, WS_CHILD | WS_VISIBLE | s.style, s.x, s.y, s.w, s.h, top, nullptr,
+                                 testInstance(), nullptr);
+        ASSERT_NE(b, nullptr);
+        SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (s.checked) SendMessageA(b, BM_SETCHECK, BST_CHECKED, 0);
+        if (s.disabled) EnableWindow(b, FALSE);
+    }
+    driver::pumpMessages();
+    Image shot = snapshot(top);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/buttons.png", shot);
+    Image golden;
+    std::string error;
+    ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/win32/buttons.png", golden, error)) << error;
+    ImageDifference d = compareImages(shot, golden);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_LE(d.largestChannelDifference, 48);
+    EXPECT_LE(d.differingPixels, shot.width * shot.height / 100);
+    DeleteObject(font);
+}
+
+} // namespace
+} // namespace win32::testing
