@@ -17,7 +17,9 @@ constexpr DWORD kDefaultPush = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
 constexpr DWORD kStatic = kChild | SS_LEFT;
 constexpr DWORD kCheck = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
-constexpr DWORD kEdit = kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+// ES_AUTOHSCROLL: the edit fields scroll their text sideways instead of refusing what does not fit.
+constexpr DWORD kAutoHScroll = 0x0080;
+constexpr DWORD kEdit = kChild | WS_BORDER | WS_TABSTOP | kAutoHScroll;
 constexpr DWORD kModalDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 // Child templates of the common file dialogs: child, visible, clip siblings, border and dialog frame, system menu,
 // control, set font, 3-D look.

@@ -31,15 +31,10 @@ inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
 inline constexpr DWORD BS_OWNERDRAW = 0x000B;
 inline constexpr DWORD BS_TYPEMASK = 0x000F;
 
-// Static and edit styles.
+// Static styles. (The EDIT class has its own header.)
 inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_RIGHT = 0x0002;
-inline constexpr DWORD ES_LEFT = 0x0000;
-inline constexpr DWORD ES_MULTILINE = 0x0004;
-inline constexpr DWORD ES_UPPERCASE = 0x0008;
-inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
-inline constexpr DWORD ES_NUMBER = 0x2000;
 
 struct DialogItemTemplate {
     DWORD style;

@@ -126,7 +126,9 @@ TEST_F(ModuleResourcesTest, DialogTemplatesAsTheWindowsLayThemOut) {
     EXPECT_STREQ(scale->className, "EDIT");
     EXPECT_EQ(scale->x, 224);
     EXPECT_EQ(item(dialog(302), 1018)->y, 48);
-    EXPECT_EQ(item(dialog(172), 1003)->style & ES_AUTOHSCROLL, ES_AUTOHSCROLL);
+    constexpr DWORD kAutoHScroll = 0x0080; // ES_AUTOHSCROLL
+    EXPECT_EQ(item(dialog(172), 1003)->style & kAutoHScroll, kAutoHScroll);
+    EXPECT_EQ(item(dialog(172), 1003)->style & WS_BORDER, WS_BORDER);
 }
 
 // All the small artwork side by side on one sheet, in id order, with its large pieces apart.
