@@ -240,6 +240,44 @@ TEST_F(ProfileEditorTest, AssignmentsGoToTheMarkerUnderThePointer) {
     EXPECT_EQ(v.undoLevels(), before);
 }
 
+// A press on one outline measures its position there: dragged over to another edge before the release, the click
+// splits nothing rather than the other edge's set at a position of the first outline.
+TEST_F(ProfileEditorTest, AClickDraggedOntoAnotherEdgeSplitsNothing) {
+    const int32_t levels = v.undoLevels();
+    press(test::ProfileView::outside(10, 50));
+    ASSERT_EQ(editor->gestureState(), ProfileEditor::kPressed);
+    move(Point2(4, 50));
+    EXPECT_EQ(editor->drawState().edge, State::kOutsideEdge);
+    EXPECT_EQ(editor->drawState().pointerT, -1) << "far from the pressed outline";
+    editor->mouseUp();
+    EXPECT_EQ(v.outsideSet().count(), 1);
+    EXPECT_EQ(v.holeSet().count(), 1);
+    EXPECT_EQ(hit(), Hit(-1, 0));
+    EXPECT_EQ(v.undoLevels(), levels);
+}
+
+// With nothing selected the edit's undo level still holds the edited style, so the edit can be undone.
+TEST_F(ProfileEditorTest, AnEditWithoutASelectionCanBeUndone) {
+    v.scene->clearSelection();
+    click(test::ProfileView::outside(10, 50));
+    ASSERT_EQ(v.outsideSet().count(), 2);
+    ASSERT_GE(undo(*v.scene), 0);
+    EXPECT_EQ(v.outsideSet().count(), 1);
+}
+
+// An assignment needs a slot of the style: the -2 a split drag leaves behind assigns nothing.
+TEST_F(ProfileEditorTest, AnAssignmentWithoutASlotAssignsNothing) {
+    const double px = test::ProfileView::pixel();
+    click(Point2(-16.5, 0)); // a split-tool press leaves currentSlot at -2
+    ASSERT_EQ(editor->currentSlot(), -2);
+    editor->setTool(ProfileEditor::kAssignTool);
+    const int32_t levels = v.undoLevels();
+    const int32_t back = v.style->backMtlidx();
+    click(Point2(-16.5, 100 + 9.5 * px));
+    EXPECT_EQ(v.style->backMtlidx(), back);
+    EXPECT_EQ(v.undoLevels(), levels);
+}
+
 TEST_F(ProfileEditorTest, SlotsAndToolsOutsideTheirRangesAreIgnored) {
     editor->setCurrentSlot(3);
     editor->setCurrentSlot(6);
