@@ -265,5 +265,20 @@ TEST_F(CameraToolsTest, OrthographicZoomClick) {
     expectNear(camera->eye(), Vector3(6, 0.3 * 100 * 0.5 / 1.5, 200));
 }
 
+// A scene without objects or lights has no size; a hand-held camera then tracks at the rate of its distance
+// instead of the width of an empty box.
+TEST(CameraTools, AnEmptySceneTracksAtTheCameraDistance) {
+    test::ViewerScene v;
+    v.camera->setMode(CameraBase::kHandheld);
+    v.camera->setEye(Vector3(0, 0, 200));
+    v.camera->setDistance(100);
+    Manipulator m(v.camera, test::ViewerScene::view());
+    m.setTool(Manipulator::kTrack);
+    m.mouseDown(0, 100, 0, 0, 0, 0, 0);
+    m.drag(299, 100, 0, 0, 0, 0, 0, 0);
+    m.mouseUp(0, nullptr);
+    expectNear(v.camera->eye(), Vector3(-0.52 * 100, 0, 200));
+}
+
 } // namespace
 } // namespace qx
