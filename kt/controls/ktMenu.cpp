@@ -206,7 +206,8 @@ void ktMenu::setFocusOnClick(bool on) {
 void ktMenu::setLabel(const char* text, bool showMarks) {
     copyEntry(label_, text);
     showMarks_ = showMarks;
-    ktControl::redraw();
+    // A submenu has no window to redraw (and a null window would stand for every window of the desktop).
+    if (!noWindow_) ktControl::redraw();
 }
 
 void ktMenu::hideMarks() {
@@ -290,7 +291,7 @@ int32_t ktMenu::findItemByText(int32_t, const char* text, int32_t* valueOut) {
 void ktMenu::selectItemByText(const char* text) {
     int32_t v = -1;
     findItemByText(-1, text, &v);
-    ktWindow::redraw();
+    if (!noWindow_) ktWindow::redraw();
 }
 
 void ktMenu::selectValue(int32_t value) {

@@ -174,6 +174,16 @@ TEST_F(MenuTest, FindingByTextReachesDirectSubmenusButSelectValueOnlyOwnItems) {
     EXPECT_EQ(v, -1);
     EXPECT_EQ(menu->value(), 20); // a failed search leaves the selection
 
+    // A submenu searched or labelled on its own repaints nothing: it has no window.
+    driver::pumpMessages();
+    int draws = parent->draws;
+    more->selectItemByText("Four");
+    more->setLabel("Label", true);
+    driver::pumpMessages();
+    EXPECT_EQ(parent->draws, draws);
+    EXPECT_EQ(more->currentIndex(), 0);
+    menu->findItemByText(-1, "Two", &v);
+
     EXPECT_EQ(menu->indexOfValue(50), -1);
     EXPECT_EQ(menu->indexOfValueDeep(50), 1);
     EXPECT_EQ(menu->submenuIndexOfValue(-1, 50), 2);
