@@ -671,3 +671,68 @@ TEST(MenuGolden, LooksMatchTheCheckedInImage) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+// The owner-drawn pop-up of a native menu as the system's menu loop shows it: the mark before the current value and
+// a marked item, bold and italic items, a greyed item drawn like the others, a separator line and the submenu entry
+// that holds no selection; the keys rest on "Three", which is drawn inverted.
+TEST(MenuGolden, OwnerDrawnPopupMatchesTheCheckedInImage) {
+    resetDesktop();
+    {
+        Recorder page("page", ktRect(0, 0, 300, 200), nullptr);
+        ktMenu menu(ktRect(10, 10, 140, 30), &page, 1, false, false, false);
+        ktMenu more(ktRect(), nullptr, 0, false, false, true);
+        more.appendItem("Four", 40);
+        menu.appendItem("One", 10);
+        menu.appendItem("Two", 20);
+        menu.appendItem("Three", 30);
+        menu.appendSeparator();
+        menu.appendItem("Greyed", 50);
+        menu.appendSubmenu("More", &more);
+        menu.setStyleForValue(10, true, false, false);
+        menu.setStyleForValue(30, false, true, true);
+        menu.enableValue(50, false);
+        menu.selectIndex(1);
+        driver::pumpMessages();
+        Image shot;
+        HWND popup = nullptr;
+        driver::expectModal(driver::ModalKind::Menu, [&](const driver::ModalEntry& entry) {
+            RECT r;
+            GetWindowRect(entry.window, &r);
+            // The pop-up opens just below the button, one pixel in from its left edge.
+            POINT corner{1, 20};
+            ClientToScreen(menu.handle(), &corner);
+            EXPECT_LE(r.left, corner.x);
+            EXPECT_LE(r.top, corner.y);
+            EXPECT_GT(r.top, corner.y - 3);
+            // Down to the third item: the loop draws it selected.
+            for (int i = 0; i < 3; ++i) driver::keyPress(VK_DOWN);
+            popup = entry.window;
+            return kRunMenuLoop;
+        });
+        driver::whenIdle([&] {
+            shot = snapshot(popup);
+            driver::keyPress(VK_ESCAPE);
+        });
+        driver::mouseMoveClient(menu.handle(), 5, 5);
+        driver::mouseDown();
+        driver::pumpMessages();
+        driver::mouseUp();
+        driver::pumpMessages();
+        EXPECT_EQ(menu.value(), 20); // cancelled
+        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/menu-popup.png", shot);
+        Image golden;
+        std::string error;
+        ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/kt/menu-popup.png", golden, error)) << error;
+        ImageDifference d = compareImages(shot, golden);
+        EXPECT_TRUE(d.sameSize);
+        EXPECT_LE(d.largestChannelDifference, 48);
+        EXPECT_LE(d.differingPixels, shot.width * shot.height / 100);
+    }
+    resetDesktop();
+}
+
+} // namespace
+} // namespace qx
