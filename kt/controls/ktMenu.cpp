@@ -254,7 +254,8 @@ bool ktMenu::itemText(int32_t index, char* out) {
 }
 
 void ktMenu::enableAt(int32_t index, bool enabled) {
-    if (index >= 0 && static_cast<size_t>(index) < styles_.size()) styles_[static_cast<size_t>(index)]->greyed = !enabled;
+    if (index >= 0 && static_cast<size_t>(index) < styles_.size())
+        styles_[static_cast<size_t>(index)]->greyed = !enabled;
 }
 
 int32_t ktMenu::valueAt(int32_t index) const {

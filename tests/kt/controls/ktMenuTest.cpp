@@ -1,7 +1,7 @@
 // The pop-up menu control: choices by script, submenus, searches, keyboard stepping, flashing, and its drawing by
 // pixels.
-#include "../window/Recorder.h"
 #include "kt/controls/ktMenu.h"
+#include "../window/Recorder.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -569,7 +569,9 @@ TEST_F(MenuTest, CommandsWithCodeOneCarryTheMenusValue) {
     fillOneTwoThree();
     menu->selectIndex(2);
     SendMessageA(parent->handle(), WM_COMMAND, MAKEWPARAM(kMenuId, 1), reinterpret_cast<LPARAM>(menu->handle()));
-    EXPECT_EQ(notices(), (Notices{{kMenuId, 30}}));
+    // Any other window that sends code 1 has no menu value: 0.
+    SendMessageA(parent->handle(), WM_COMMAND, MAKEWPARAM(5, 1), reinterpret_cast<LPARAM>(parent->handle()));
+    EXPECT_EQ(notices(), (Notices{{kMenuId, 30}, {5, 0}}));
 }
 
 // A windowless tree: plain pop-up items, the text part drawn off screen, and submenus kept out of the children.

@@ -1,6 +1,6 @@
 // The tab strip: clicks mapped to tabs by widths, adding and selecting tabs, and what it paints.
-#include "../window/Recorder.h"
 #include "kt/controls/ktTabs.h"
+#include "../window/Recorder.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST_F(TabsTest, ReleasesPickTabsByTheirWidths) {
         int x, y;
         Notices expected;
     } releases[] = {
-        {1, 5, {{kTabsId, 0}}}, {60, 5, {{kTabsId, 0}}}, {61, 5, {{kTabsId, 1}}},  {130, 5, {{kTabsId, 1}}},
+        {1, 5, {{kTabsId, 0}}}, {60, 5, {{kTabsId, 0}}}, {61, 5, {{kTabsId, 1}}},    {130, 5, {{kTabsId, 1}}},
         {131, 5, {}},           {-5, 5, {{kTabsId, 0}}}, {100, -30, {{kTabsId, 1}}}, {30, 60, {{kTabsId, 0}}},
     };
     for (const auto& r : releases) {
