@@ -382,5 +382,13 @@ TEST_F(DropperTest, AShortPressSamplesOnce) {
     EXPECT_EQ(std::get<1>(swatch.colours[0]), 0xC800);
 }
 
+TEST_F(DropperTest, APointOffTheScreenGivesNoColour) {
+    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, &swatch);
+    driver::pumpMessages();
+    driver::pollScript({driver::PollFrame(-20, -20, true)});
+    dropper->TrackPick(0, kControlNotify);
+    EXPECT_TRUE(swatch.colours.empty());
+}
+
 } // namespace
 } // namespace qx

@@ -172,6 +172,16 @@ TEST_F(EditFieldTest, LosingTheFocusSendsDone) {
     EXPECT_EQ(notices(), (Notices{{kFieldId, 1}}));
 }
 
+TEST_F(EditFieldTest, TheNativeNotificationsReachTheParentAsCommandsOfValueZero) {
+    make(false, false, false);
+    driver::typeText("x");
+    driver::pumpMessages();
+    int native = 0;
+    for (const auto& s : seen()) native += s.handler == "command" && s.id == kFieldId && s.value == 0;
+    // EN_UPDATE and EN_CHANGE of the native field, then the field's own value-0 notification.
+    EXPECT_EQ(native, 3);
+}
+
 TEST_F(EditFieldTest, GetTextReturnsTheFirst63Characters) {
     make(false, false, false);
     std::string hundred(100, 'x');
