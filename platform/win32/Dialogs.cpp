@@ -271,11 +271,14 @@ LONG_PTR runDialog(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGP
         if (!control) return -1;
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     }
-    SendMessageA(dialog, WM_INITDIALOG, 0, param);
+    LRESULT setDefaultFocus = SendMessageA(dialog, WM_INITDIALOG, 0, param);
     DialogState* live = stateOf(dialog);
     if (live && !live->ended) {
         ShowWindow(dialog, SW_SHOW);
-        SetFocus(dialog);
+        // A procedure that answers FALSE has put the focus where it wants it; only a focus left outside the dialog
+        // is moved into it.
+        HWND focus = GetFocus();
+        if (setDefaultFocus || !focus || (focus != dialog && !IsChild(dialog, focus))) SetFocus(dialog);
         paintNow(dialog);
         LONG_PTR press = driver::enterModal(kind, name, dialog, data);
         live = stateOf(dialog);
