@@ -35,7 +35,11 @@ constexpr double kRadiusTolerance = 0.01;
 HiQualityRenderer gHiQuality = nullptr;
 
 RenderViewPort* makeRenderViewForDocument() {
-    return new RenderView();
+    auto* view = new RenderView();
+    // Project text does not store the lighting mode: a document read from text (a reopened host project among them)
+    // draws its OpenGL frames lit and smooth, as a new scene does, not as wireframes.
+    view->drawState.lightingMode = 2;
+    return view;
 }
 
 uint8_t backgroundByte(float channel) {
