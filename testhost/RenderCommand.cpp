@@ -294,7 +294,13 @@ std::string withRenderMethod(const std::string& text, int32_t method) {
     return line + "\n" + text;
 }
 
-std::vector<uint8_t> flattenedRecord(const std::string& text) {
+std::vector<uint8_t> flattenedRecord(const std::string& projectText) {
+    // A project file ends where its text ends; sequence data ends at its marker, as the module writes it.
+    std::string text = projectText;
+    if (text.find("**EndOfStream**") == std::string::npos) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += "**EndOfStream**\n";
+    }
     const uint32_t size = static_cast<uint32_t>(8 + text.size() + 1);
     std::vector<uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), "FLAT", 4);
