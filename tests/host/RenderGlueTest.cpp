@@ -5,6 +5,8 @@
 #include "host/HostGlue.h"
 #include "host/PixelCopy.h"
 #include "host/RenderGlue.h"
+#include "platform/win32/Constants.h"
+#include "platform/win32/InputDriver.h"
 #include "render/frontend/RenderProgress.h"
 #include "render/texture/TextureImage.h"
 #include "render/texture/TextureImageCache.h"
@@ -207,6 +209,21 @@ TEST_F(RenderGlueTest, AStoppedRenderAnswersTheHostsCodeOr517) {
     host->onProgress = nullptr;
     EXPECT_EQ(progressCallback(), nullptr) << "the callback goes with the render";
     EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+}
+
+// A Hi-Quality frame stopped by the keyboard holds a partial picture: the host gets the cancel code, not a frame.
+TEST_F(RenderGlueTest, AHiQualityFrameStoppedByTheKeyboardIsCancelled) {
+    view().method = RenderViewPort::kHiQualityGL;
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    for (int key : {win32::VK_ESCAPE, win32::VK_CAPITAL}) {
+        for (PF_Pixel& p : host->output.pixels) p = PF_Pixel{1, 1, 1, 1};
+        win32::driver::keyDown(key);
+        EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Interrupt_CANCEL) << key;
+        win32::driver::keyUp(key);
+        EXPECT_TRUE(outputAll({1, 1, 1, 1})) << "nothing of the stopped frame reaches the output";
+    }
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    view().method = RenderViewPort::kSoftware;
 }
 
 TEST_F(RenderGlueTest, ALayerMapNoMaterialUsesIsNotConverted) {
