@@ -138,9 +138,17 @@ TEST_F(FrameRender, MemoryBudget) {
     EXPECT_FALSE(roomy.isPaged());
 }
 
+// The backdrops are painted only by the call that loads the edge library: a library an earlier test loaded is
+// loaded again for them.
+void builtinImages() {
+    if (swatchBackdrop() != nullptr) return;
+    resetEdgeLibrary();
+    (void)createBuiltinImages();
+}
+
 TEST_F(FrameRender, SwatchIsCompositedOverItsBackdropAndFlipped) {
     registerShapeClasses();
-    createBuiltinImages();
+    builtinImages();
     const Backdrop* backdrop = swatchBackdrop();
     ASSERT_NE(backdrop, nullptr);
     SceneX scene;
@@ -166,7 +174,7 @@ TEST_F(FrameRender, SwatchIsCompositedOverItsBackdropAndFlipped) {
 
 TEST_F(FrameRender, RenderViewRendersSwatchesAndLightIcons) {
     registerShapeClasses();
-    createBuiltinImages();
+    builtinImages();
     SceneX scene;
     orthoCamera(scene);
     RenderView view;
