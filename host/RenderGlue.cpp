@@ -45,6 +45,8 @@ float pixelAspectOf(const PF_InData* inData) {
 
 // The code of a render that ended by an exception: the host's abort code, 517 for an abort without one, else 4.
 PF_Err failedRenderCode(bool stoppedInPasses) {
+    // The callback goes first: asking for the recorded abort must not call the host again.
+    setProgressCallback(nullptr, nullptr);
     if (pollProgress(0, 0)) return abortResultCode();
     if (stoppedInPasses || hiQualityAbortSeen()) return PF_Interrupt_CANCEL;
     return PF_Err_OUT_OF_MEMORY;

@@ -196,6 +196,7 @@ TEST_F(RenderGlueTest, AStoppedRenderAnswersTheHostsCodeOr517) {
     host->progressFailAt = 1;
     host->progressAnswer = 1234;
     EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), 1234);
+    EXPECT_EQ(host->progressCalls(), 1) << "the render stops at the first answer, and the host is not asked again";
     EXPECT_EQ(host->abortCalls(), 0) << "abort is asked only when progress answered 0";
 
     host->progressFailAt = 0;
