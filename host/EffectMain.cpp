@@ -7,9 +7,9 @@
 #include "host/HostGlue.h"
 #include "host/HostMemory.h"
 #include "host/ParamSync.h"
+#include "host/RenderGlue.h"
 #include "host/SequenceData.h"
 #include "host/SequenceLock.h"
-#include "host/RenderGlue.h"
 #include "platform/win32/User.h"
 #include "render/frontend/RenderProgress.h"
 #include "render/frontend/RenderView.h"
@@ -74,7 +74,8 @@ void doDialog(SequenceRecord& record) {
     RenderViewPort* view = application->sceneManager() ? &application->sceneManager()->renderView() : nullptr;
     const bool wireframe = view != nullptr && view->drawState.lightingMode == 0;
     (void)application->run();
-    if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe) view->drawState.lightingMode = wireframe ? 0 : 2;
+    if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe)
+        view->drawState.lightingMode = wireframe ? 0 : 2;
     applicationServices().refreshPanel(*application);
 }
 

@@ -13,8 +13,8 @@
 #include "render/texture/TextureImageCache.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
-#include "scene/project/QuendSceneManager.h"
 #include "scene/ports/ktPicture.h"
+#include "scene/project/QuendSceneManager.h"
 
 #include <cstdio>
 #include <new>
@@ -78,8 +78,8 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
         view.setRenderSize(width, height);
         state.pixelAspect = pixelAspectOf(inData);
         // Colour and reflection maps follow the preference for composition frames.
-        state.textureFlags = static_cast<uint8_t>(prefs.showTexturesComp != 0 ? (state.textureFlags | 3)
-                                                                              : (state.textureFlags & ~3));
+        state.textureFlags =
+            static_cast<uint8_t>(prefs.showTexturesComp != 0 ? (state.textureFlags | 3) : (state.textureFlags & ~3));
         state.meshQuality = 1;
         ktPicture* picture = nullptr;
         try {
@@ -92,8 +92,8 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
         if (picture == nullptr || !picture->isValid()) throw std::bad_alloc();
         if ((output->world_flags & PF_WorldFlag_WRITEABLE) != 0) {
             PixelRules rules;
-            rules.mode = composite ? PixelMode::kComposite
-                                   : (keepAlpha ? PixelMode::kDraftKeepAlpha : PixelMode::kDraftOpaque);
+            rules.mode =
+                composite ? PixelMode::kComposite : (keepAlpha ? PixelMode::kDraftKeepAlpha : PixelMode::kDraftOpaque);
             // The picture's memory row y is OpenGL's row y: the bottom row first, blue, green, red, alpha.
             const int32_t pw = picture->width(), ph = picture->height();
             (void)copyFrame(

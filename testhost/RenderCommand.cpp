@@ -400,7 +400,8 @@ int runRenderCommand(const RenderOptions& o) {
         if (err != PF_Err_NONE) {
             bar.end();
             std::string why = host->out().return_msg;
-            fail("frame " + std::to_string(f) + " failed: " + hostCodeText(err) + (why.empty() ? "" : " (" + why + ")"));
+            fail("frame " + std::to_string(f) + " failed: " + hostCodeText(err) +
+                 (why.empty() ? "" : " (" + why + ")"));
             result = kExitRenderFailed;
             break;
         }

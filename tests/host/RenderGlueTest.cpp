@@ -1,17 +1,17 @@
 // The frame render as the host sees it: the pixel rules of the three composite modes, the rows turned over, the
 // worlds of different sizes and row bytes, the layer maps, and the codes of a stopped render.
+#include "host/RenderGlue.h"
 #include "host/Application.h"
 #include "host/EffectParams.h"
 #include "host/HostGlue.h"
 #include "host/PixelCopy.h"
-#include "host/RenderGlue.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/InputDriver.h"
 #include "render/frontend/RenderProgress.h"
 #include "render/texture/TextureImage.h"
 #include "render/texture/TextureImageCache.h"
-#include "scene/project/QuendSceneManager.h"
 #include "scene/ports/RenderViewPort.h"
+#include "scene/project/QuendSceneManager.h"
 #include "tests/host/HostFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +31,43 @@ struct PixelCase {
 
 TEST(PixelRules, EachModeAsTheTableSays) {
     const PixelCase cases[] = {
-        {"composite, half cover over opaque: opaque, colour halfway", PixelMode::kComposite, {200, 100, 0, 128},
-         {255, 0, 100, 200}, {255, 100, 100, 99}},
-        {"composite, half cover over transparent: alpha 128, colour unscaled", PixelMode::kComposite,
-         {200, 100, 0, 128}, {0, 0, 0, 0}, {128, 200, 100, 0}},
-        {"composite, nothing rendered: the input unchanged", PixelMode::kComposite, {200, 100, 50, 0},
-         {77, 1, 2, 3}, {77, 1, 2, 3}},
+        {"composite, half cover over opaque: opaque, colour halfway",
+         PixelMode::kComposite,
+         {200, 100, 0, 128},
+         {255, 0, 100, 200},
+         {255, 100, 100, 99}},
+        {"composite, half cover over transparent: alpha 128, colour unscaled",
+         PixelMode::kComposite,
+         {200, 100, 0, 128},
+         {0, 0, 0, 0},
+         {128, 200, 100, 0}},
+        {"composite, nothing rendered: the input unchanged",
+         PixelMode::kComposite,
+         {200, 100, 50, 0},
+         {77, 1, 2, 3},
+         {77, 1, 2, 3}},
         {"composite, full cover", PixelMode::kComposite, {10, 20, 30, 255}, {255, 90, 90, 90}, {255, 10, 20, 30}},
-        {"composite, sums beyond 255 are limited", PixelMode::kComposite, {255, 255, 255, 200}, {0, 255, 255, 255},
+        {"composite, sums beyond 255 are limited",
+         PixelMode::kComposite,
+         {255, 255, 255, 200},
+         {0, 255, 255, 255},
          {200, 255, 255, 255}},
         {"alpha mask: as rendered", PixelMode::kAsRendered, {1, 2, 3, 4}, {255, 9, 9, 9}, {4, 1, 2, 3}},
-        {"alpha mask, nothing rendered: as rendered", PixelMode::kAsRendered, {0, 0, 0, 0}, {255, 9, 9, 9},
+        {"alpha mask, nothing rendered: as rendered",
+         PixelMode::kAsRendered,
+         {0, 0, 0, 0},
+         {255, 9, 9, 9},
          {0, 0, 0, 0}},
-        {"no mask, nothing rendered: the opaque background", PixelMode::kOverBackground, {9, 9, 9, 0}, {0, 0, 0, 0},
+        {"no mask, nothing rendered: the opaque background",
+         PixelMode::kOverBackground,
+         {9, 9, 9, 0},
+         {0, 0, 0, 0},
          {255, 229, 127, 0}},
-        {"no mask, half cover: blended over the background", PixelMode::kOverBackground, {255, 0, 0, 128},
-         {0, 0, 0, 0}, {255, 242, 63, 0}},
+        {"no mask, half cover: blended over the background",
+         PixelMode::kOverBackground,
+         {255, 0, 0, 128},
+         {0, 0, 0, 0},
+         {255, 242, 63, 0}},
         {"draft keeping alpha", PixelMode::kDraftKeepAlpha, {1, 2, 3, 0}, {255, 9, 9, 9}, {0, 1, 2, 3}},
         {"draft opaque: colour as drawn", PixelMode::kDraftOpaque, {1, 2, 3, 0}, {255, 9, 9, 9}, {255, 1, 2, 3}},
     };

@@ -1,7 +1,7 @@
 // The main command as a user runs it: the built program renders an example project to PNG files, and refuses bad
 // input with one line and a non-zero exit code.
-#include "testhost/PngImage.h"
 #include "testhost/RenderCommand.h"
+#include "testhost/PngImage.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +55,14 @@ TEST_F(RenderCommand, RendersAnExampleAtEachQualityToPng) {
     for (const char* quality : {"software", "draft", "hiquality"}) {
         const fs::path out = scratch / quality;
         const CommandRun r = runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "96x54", "--frames",
-                                  "0-1", "--quality", quality},
-                                 scratch);
+                                         "0-1", "--quality", quality},
+                                        scratch);
         ASSERT_EQ(r.code, 0) << quality << ": " << r.err;
         for (const char* name : {"hello_0000.png", "hello_0001.png"}) {
             qxhost::ArgbImage image;
             std::string error;
-            ASSERT_TRUE(qxhost::readPng((out / name).string(), image, error)) << quality << " " << name << ": " << error;
+            ASSERT_TRUE(qxhost::readPng((out / name).string(), image, error))
+                << quality << " " << name << ": " << error;
             EXPECT_EQ(image.width, 96);
             EXPECT_EQ(image.height, 54);
             // The gold text over the dark background: some pixels are much redder than blue.
@@ -82,9 +83,9 @@ TEST_F(RenderCommand, OverAnInputPictureWithComposite) {
     std::string error;
     const fs::path input = scratch / "red.png";
     ASSERT_TRUE(qxhost::writePng(input.string(), 40, 30, red.data(), error)) << error;
-    const CommandRun r = runCommand({(examples / "logo.ktp").string(), (scratch / "out").string(), "--input", input.string(),
-                              "--composite"},
-                             scratch);
+    const CommandRun r = runCommand(
+        {(examples / "logo.ktp").string(), (scratch / "out").string(), "--input", input.string(), "--composite"},
+        scratch);
     ASSERT_EQ(r.code, 0) << r.err;
     qxhost::ArgbImage image;
     ASSERT_TRUE(qxhost::readPng((scratch / "out" / "logo_0000.png").string(), image, error)) << error;
@@ -117,10 +118,12 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         {{hello, scratch.string(), "--size", "100000x10"}, qxhost::kExitUsage, "bad size"},
         {{hello, scratch.string(), "--quality", "best"}, qxhost::kExitUsage, "bad quality"},
         {{hello}, qxhost::kExitUsage, "expected a project file and an output folder"},
-        {{hello, scratch.string(), "--input", (scratch / "notes.ktp").string()}, qxhost::kExitUsage,
+        {{hello, scratch.string(), "--input", (scratch / "notes.ktp").string()},
+         qxhost::kExitUsage,
          "cannot read input picture"},
         {{hello, (scratch / "notes.ktp" / "out").string()}, qxhost::kExitOutput, "cannot make output folder"},
-        {{hello, scratch.string(), "--module", (scratch / "none.aex").string()}, qxhost::kExitRenderFailed,
+        {{hello, scratch.string(), "--module", (scratch / "none.aex").string()},
+         qxhost::kExitRenderFailed,
          "cannot load"},
     };
     for (const auto& c : cases) {

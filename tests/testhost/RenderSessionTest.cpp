@@ -130,7 +130,8 @@ TEST_F(RenderSession, SetUpRenderFlattenReopenAbortAndSetDown) {
     const std::vector<uint8_t> flat = host->heap().bytes(a.sequence);
     ASSERT_GE(flat.size(), 8u);
     EXPECT_EQ(std::string(flat.begin(), flat.begin() + 4), "FLAT");
-    const uint32_t size = uint32_t(flat[4]) | uint32_t(flat[5]) << 8 | uint32_t(flat[6]) << 16 | uint32_t(flat[7]) << 24;
+    const uint32_t size =
+        uint32_t(flat[4]) | uint32_t(flat[5]) << 8 | uint32_t(flat[6]) << 16 | uint32_t(flat[7]) << 24;
     EXPECT_EQ(size, flat.size());
     const std::string text(flat.begin() + 8, flat.end());
     EXPECT_NE(text.find("**EndOfStream**"), std::string::npos);
@@ -163,7 +164,8 @@ TEST_F(RenderSession, SetUpRenderFlattenReopenAbortAndSetDown) {
     EXPECT_EQ(host->call(PF_Cmd_RENDER, a), PF_Err_NONE);
 
     // 10: set-down leaves nothing behind.
-    for (qxhost::Instance* i : {&fresh, &a, &hq, &copy}) ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, *i), PF_Err_NONE);
+    for (qxhost::Instance* i : {&fresh, &a, &hq, &copy})
+        ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, *i), PF_Err_NONE);
     ASSERT_EQ(host->call(PF_Cmd_GLOBAL_SETDOWN), PF_Err_NONE);
     EXPECT_EQ(host->heap().liveCount(), 0);
     EXPECT_TRUE(host->lockLeaks().empty()) << host->lockLeaks().front();
