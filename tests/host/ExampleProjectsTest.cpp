@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,7 +124,8 @@ void buildLogo(QuendSceneManager& doc) {
     ASSERT_TRUE(reader.parse(false, nullptr, false, false)) << "status " << reader.status();
     int32_t n = 0;
     for (const AIProfileRecord& r : reader.profiles()) {
-        if (r.profile == nullptr || r.fillNone != 0) continue;
+        // Closed shapes only: the artwork's group holds open strokes, which make no face.
+        if (r.profile == nullptr || std::strncmp(r.name, "Group", 5) == 0) continue;
         char material[64], style[64], object[64];
         std::snprintf(material, sizeof material, "logo colour %d", static_cast<int>(++n));
         std::snprintf(style, sizeof style, "logo bevel %d", static_cast<int>(n));
@@ -132,7 +134,7 @@ void buildLogo(QuendSceneManager& doc) {
         static const ColorRGBA kColours[] = {ColorRGBA(0.9f, 0.35f, 0.1f, 1), ColorRGBA(0.15f, 0.45f, 0.9f, 1),
                                              ColorRGBA(0.95f, 0.8f, 0.2f, 1), ColorRGBA(0.3f, 0.75f, 0.35f, 1)};
         addMaterial(s, material, kColours[(n - 1) % 4])->setSpecular(20, 0.4);
-        bevelledStyle(s, style, material, 15);
+        bevelledStyle(s, style, material, 4);
         auto* part = new ObjectX(&s, object);
         part->setFace(r.profile->name());
         part->setStyle(style);
