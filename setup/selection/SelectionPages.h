@@ -38,6 +38,9 @@ public:
     // The profile editor of the current viewer (the Set-Up viewer during a run, the panel's otherwise), or null.
     virtual ProfileEditor* currentProfileEditor() { return nullptr; }
 
+    // The scene of the custom edge profiles (the preferences' "UserEdgeStyles"), or null.
+    virtual SceneX* userEdgeStyles() { return nullptr; }
+
     // The object-style bin: the swatch of the named style needs a new thumbnail.
     virtual void objectStyleManagerMarkNeedsUpdate(const char* styleName) { (void)styleName; }
 

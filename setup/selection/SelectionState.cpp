@@ -1,16 +1,22 @@
 #include "setup/selection/SelectionState.h"
 
 #include "scene/core/SystemErrors.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/member/TransformNode.h"
+#include "scene/object/ObjectP.h"
+#include "scene/profile/EdgeLibrary.h"
+#include "scene/profile/ProfileM.h"
+#include "scene/profile/ProfileProperty.h"
 #include "scene/project/QuendSceneManager.h"
 #include "scene/style/ObjectXStyle.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/viewer/ProfileEditor.h"
+#include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 
 #include <cmath>
@@ -674,6 +680,184 @@ void SelectionState::setHardShadingAngle(double angle) {
         if (asObjectX(object) != nullptr && angle < 0) continue;
         object->setHardShadingAngle(angle, true);
     }
+}
+
+} // namespace qx
+
+namespace qx {
+
+namespace {
+
+const char* lastPathComponent(const char* path) {
+    const char* last = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\') last = p + 1;
+    return last;
+}
+
+void distinctStylesOf(const SelectionState& state, PtrArray& out) {
+    out.setCount(0);
+    PtrArray objects;
+    int32_t index = 0;
+    while (SceneMember* m = state.nextSelectedObject(index)) objects.push(m);
+    if (SceneX* s = state.scene()) s->collectStyles(objects, out);
+}
+
+} // namespace
+
+void customEdgeName(ProfileI* profile, char* out) {
+    out[0] = '\0';
+    if (profile == nullptr) return;
+    std::snprintf(out, SceneInterface::kNameBufferSize, "%s:%s", lastPathComponent(profile->filename()),
+                  profile->layerName());
+}
+
+bool SelectionState::sourceFileName(char* out) const {
+    out[0] = '\0';
+    const char* path = nullptr;
+    if (ObjectX* x = asObjectX(currentObject_)) {
+        Profile* face = x->face();
+        if (face != nullptr && std::strcmp(face->className(), "ProfileI") == 0)
+            path = static_cast<ProfileI*>(face)->filename();
+        else if (face != nullptr && std::strcmp(face->className(), "ProfileM") == 0)
+            path = static_cast<ProfileM*>(face)->currentFileName();
+    } else if (currentObject_ != nullptr && std::strcmp(currentObject_->className(), "ObjectP") == 0) {
+        path = static_cast<ObjectP*>(currentObject_)->fileName();
+    }
+    if (path == nullptr || path[0] == '\0') return false;
+    copyName(out, lastPathComponent(path));
+    return true;
+}
+
+Profile* SelectionState::edgeProfileFor(SceneX* scene, int32_t index) const {
+    if (scene == nullptr) return nullptr;
+    SceneX* custom = pages_->userEdgeStyles();
+    const int32_t n = custom != nullptr ? custom->profileCount() : 0;
+    if (index >= 0 && index < n) {
+        Profile* source = custom->profile(index);
+        if (source != nullptr && std::strcmp(source->className(), "ProfileI") == 0) {
+            char name[SceneInterface::kNameBufferSize];
+            customEdgeName(static_cast<ProfileI*>(source), name);
+            if (Profile* found = scene->findProfile(name)) return found;
+            auto* copy = new ProfileI(scene, name, *static_cast<ProfileI*>(source));
+            copy->fixCurveEnds();
+            return copy;
+        }
+    }
+    const int32_t library = index - n;
+    if (library < 0 || library >= edgeLibraryCount()) return nullptr;
+    if (Profile* found = scene->findProfile(edgeLibraryName(library))) return found;
+    return createLibraryProfile(scene, library);
+}
+
+void SelectionState::clearAllSplits() {
+    if (currentStyle_ == nullptr) return;
+    PtrArray styles;
+    distinctStylesOf(*this, styles);
+    saveUndoObjects(styles, false);
+    for (int32_t i = 0; i < styles.count(); ++i) {
+        auto* style = styles.get<ObjectXStyle>(i);
+        for (int32_t k = 0; k < style->perimProperties().setCount(); ++k)
+            if (MtlIntervalSet* set = style->perimProperty(style->perimProperties().set(k).id())) set->resetIntervals();
+        if (style->trackProfile() == 0) {
+            for (int32_t k = 0; k < style->holeProperties().setCount(); ++k)
+                if (MtlIntervalSet* set = style->holeProperty(style->holeProperties().set(k).id()))
+                    set->resetIntervals();
+        }
+        style->bumpCounter(ObjectXStyle::kEdgeCounter);
+        markStyle(style);
+    }
+}
+
+void SelectionState::propagatePartMaterial(int32_t curve, int32_t part, bool recordUndo) {
+    ProfileEditor* editor = pages_->currentProfileEditor();
+    if (editor == nullptr || currentObject_ == nullptr || currentStyle_ == nullptr) return;
+    PtrArray styles;
+    distinctStylesOf(*this, styles);
+    if (recordUndo) saveUndoObjects(styles, false);
+    const MtlIntervalSet* source = nullptr;
+    if (part == 4 || part == 8) {
+        if (curve < 0) return;
+        source = editor->edgeCurve(part == 4, curve);
+        if (source == nullptr) return;
+    } else if (part != 1 && part != 2) {
+        return;
+    }
+    for (int32_t i = 0; i < styles.count(); ++i) {
+        auto* style = styles.get<ObjectXStyle>(i);
+        if (part == 1)
+            (void)style->setFrontMtlidx(currentStyle_->frontMtlidx());
+        else if (part == 2)
+            (void)style->setBackMtlidx(currentStyle_->backMtlidx());
+        else if (part == 4)
+            (void)style->setPerimIntervals(source->id(), source->intervals());
+        else
+            (void)style->setHoleIntervals(source->id(), source->intervals());
+        markStyle(style);
+    }
+}
+
+bool SelectionState::setDockMaterialOf(SceneMember* object, int32_t dock, NameRef& material) {
+    constexpr int32_t kDockCount = 6;
+    if (object == nullptr || !isObject(object) || dock < 0 || dock >= kDockCount) return false;
+    if (ObjectX* x = asObjectX(object)) {
+        ObjectXStyle* style = styleOf(*x);
+        if (style == nullptr) return false;
+        saveUndoObject(style, true);
+        ProfileEditor* editor = pages_->currentProfileEditor();
+        ObjectXStyle* remembered = editor != nullptr ? editor->style() : nullptr;
+        if (editor != nullptr) editor->setStyle(style);
+        style->setMaterial(dock, material.name());
+        if (editor != nullptr) editor->setStyle(remembered);
+        markStyle(style);
+        return true;
+    }
+    auto* mapped = static_cast<MappedObject*>(object);
+    saveUndoObject(mapped, false);
+    if (dock < mapped->materialCount()) mapped->setMaterial(dock, material.name());
+    return true;
+}
+
+void SelectionState::applyEdgeProfile(bool hole, int32_t index) {
+    SceneX* s = scene();
+    if (s == nullptr || currentStyle_ == nullptr) return;
+    Profile* profile = edgeProfileFor(s, index);
+    if (profile == nullptr) return;
+    PtrArray styles;
+    distinctStylesOf(*this, styles);
+    saveUndoObjects(styles, true);
+    for (int32_t i = 0; i < styles.count(); ++i) {
+        auto* style = styles.get<ObjectXStyle>(i);
+        if (hole) {
+            (void)style->setHoleProfile(profile->name());
+            style->syncHolePropertySets();
+        } else {
+            (void)style->setPerimProfile(profile->name());
+            style->syncPerimPropertySets();
+        }
+        markStyle(style);
+    }
+    if (ProfileEditor* editor = pages_->currentProfileEditor()) editor->setStyle(currentStyle_);
+}
+
+void SelectionState::setTrackOption(int32_t which, bool on) {
+    if (currentStyle_ == nullptr) return;
+    PtrArray styles;
+    distinctStylesOf(*this, styles);
+    saveUndoObjects(styles, true);
+    for (int32_t i = 0; i < styles.count(); ++i) {
+        auto* style = styles.get<ObjectXStyle>(i);
+        if (which == 0) {
+            style->setTrackProfile(on ? 1 : 0);
+            if (on) (void)style->setHoleProfile(style->perimRef().name());
+        } else if (which == 1) {
+            style->setTrackProperties(on ? 1 : 0);
+        } else if (which == 2) {
+            style->setTrackXScale(on ? 1 : 0);
+            if (on) style->setHoleXScale(style->perimXScale());
+        }
+    }
+    if (ProfileEditor* editor = pages_->currentProfileEditor()) editor->setStyle(currentStyle_);
 }
 
 } // namespace qx

@@ -24,6 +24,8 @@ namespace qx {
 class MappedObject;
 class NameRef;
 class ObjectXStyle;
+class Profile;
+class ProfileI;
 class SceneMember;
 class SceneX;
 class SelectionPages;
@@ -82,6 +84,8 @@ public:
     ObjectXStyle* nextSelectedStyle(int32_t& index) const;
     // out holds SceneInterface::kNameBufferSize bytes.
     bool firstSelectedName(char* out) const;
+    // The name and extension of the file the current object came from; false (out empty) without one.
+    bool sourceFileName(char* out) const;
     bool objectEntry(int32_t& index, char* nameOut, bool* selectedOut, bool* enabledOut) const;
     const NameRef* dockMaterial(int32_t dock) const;
     double shapeValue(int32_t code) const;
@@ -89,6 +93,9 @@ public:
     bool currentTransform(Transform& out) const;
     bool meshingSettings(bool draft, double tile[2], double& edgeMeshing, bool& meshingOn) const;
     bool hardShadingAngle(double& out) const;
+    // The edge menus' profile for index: the custom edges (of pages().userEdgeStyles()) first, then the library.
+    // Found in or copied into scene; raises the allocation failure when a copy fails.
+    Profile* edgeProfileFor(SceneX* scene, int32_t index) const;
 
     // Commands.
     void deselectAll();
@@ -104,7 +111,12 @@ public:
     bool applyStyleToSelected(ObjectXStyle* style);
     void removeObjectStyle();
     void clearMaterialAssignments();
+    void clearAllSplits();
+    void propagatePartMaterial(int32_t curve, int32_t part, bool recordUndo);
     bool setDockMaterial(int32_t dock, NameRef& material);
+    bool setDockMaterialOf(SceneMember* object, int32_t dock, NameRef& material);
+    void applyEdgeProfile(bool hole, int32_t index);
+    void setTrackOption(int32_t which, bool on);
     void setShapeValue(int32_t code, double value);
     void setPart(int32_t bits, bool on);
     void setMeshing(bool draft, double tileX, double tileY, double edgeMeshing, bool meshingOn);
@@ -122,6 +134,10 @@ private:
     ObjectXStyle* currentStyle_ = nullptr;
     PtrArray saved_{0, 10};
 };
+
+// The edge menu's name of a custom edge: the file's name and extension, a colon and the layer ("Arrows.ai:Layer 1").
+// out holds SceneInterface::kNameBufferSize bytes.
+void customEdgeName(ProfileI* profile, char* out);
 
 // Selects set n and shows it in the panel; false (selection cleared) for 0, a negative n or a set without a group.
 bool selectSet(SceneX& scene, SelectionPages& pages, int32_t n);

@@ -5,6 +5,7 @@
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/UndoHistory.h"
 #include "setup/selection/SelectionPages.h"
+#include "shapes/illustrator/ProfileI.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ public:
         return true;
     }
     void objectStyleManagerMarkNeedsUpdate(const char* name) override { marked.emplace_back(name); }
+    SceneX* userEdgeStyles() override { return customEdges; }
     bool alertYesNo(const char* message) override {
         questions.emplace_back(message);
         return answer;
@@ -51,6 +53,7 @@ public:
     int32_t materialSetupChanges = 0;
     int32_t panelSet = -1;
     bool answer = true;
+    SceneX* customEdges = nullptr;
     std::vector<std::string> marked;
     std::vector<std::string> questions;
 };
@@ -509,6 +512,113 @@ TEST_F(SelectionStateTest, MeshingChangesOnlyWhatDiffers) {
     state.setMeshing(true, tile[0] + 1, tile[1], edge, on);
     EXPECT_EQ(x2->draftTileResolution().x, tile[0] + 1);
     EXPECT_EQ(x2->draftEdgeMeshing(), 7) << "only the changed value is given";
+    EXPECT_EQ(undoLevels(), 1);
+}
+
+// ---- edges
+
+TEST(CustomEdgeName, IsTheFilesNameAndTheLayer) {
+    SceneX scene("edges");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/art/Arrows.ai", "Arrows.ai:Layer 1"},
+        {"C:\\Art\\Arrows.ai", "Arrows.ai:Layer 1"},
+        {"Arrows.ai", "Arrows.ai:Layer 1"},
+    };
+    for (const auto& [file, expected] : cases) {
+        ProfileI profile(&scene, "p");
+        profile.setFilename(file);
+        profile.setLayerName("Layer 1");
+        char name[SceneInterface::kNameBufferSize];
+        customEdgeName(&profile, name);
+        EXPECT_STREQ(name, expected) << file;
+    }
+}
+
+TEST_F(SelectionStateTest, EdgeMenuIndicesNumberTheCustomEdgesBeforeTheLibrary) {
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    ASSERT_NE(edgeLibraryScene(), nullptr);
+    Profile* library0 = state.edgeProfileFor(v.scene.get(), 0);
+    ASSERT_NE(library0, nullptr) << "no custom edges: index 0 is library entry 0";
+    EXPECT_STREQ(library0->name(), edgeLibraryName(0));
+    EXPECT_EQ(state.edgeProfileFor(v.scene.get(), 0), library0) << "found again, not copied twice";
+
+    SceneX custom("UserEdgeStyles");
+    for (const char* layer : {"Layer 1", "Layer 2"}) {
+        auto* p = new ProfileI(&custom, layer);
+        p->setFilename("/art/Arrows.ai");
+        p->setLayerName(layer);
+    }
+    pages.customEdges = &custom;
+    Profile* first = state.edgeProfileFor(v.scene.get(), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name(), "Arrows.ai:Layer 1");
+    EXPECT_EQ(first->owner(), v.scene.get());
+    Profile* next = state.edgeProfileFor(v.scene.get(), 2);
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->name(), edgeLibraryName(0)) << "index n is library entry 0";
+    EXPECT_EQ(state.edgeProfileFor(v.scene.get(), 2 + edgeLibraryCount()), nullptr);
+    EXPECT_EQ(state.edgeProfileFor(v.scene.get(), -1), nullptr);
+    pages.customEdges = nullptr;
+}
+
+TEST_F(SelectionStateTest, AnEdgeProfileGoesToEveryDistinctStyle) {
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    ASSERT_NE(edgeLibraryScene(), nullptr);
+    ObjectXStyle* a = addStyle("style a");
+    ObjectXStyle* b = addStyle("style b");
+    select({addObjectX("Object 1", "style a"), addObjectX("Object 2", "style b")});
+    state.applyEdgeProfile(false, 0);
+    EXPECT_STREQ(a->perimRef().name(), edgeLibraryName(0));
+    EXPECT_STREQ(b->perimRef().name(), edgeLibraryName(0));
+    EXPECT_EQ(undoLevels(), 1);
+
+    state.setTrackOption(0, false);
+    EXPECT_EQ(b->trackProfile(), 0);
+    b->setPerimXScale(0.5);
+    state.setTrackOption(2, true);
+    EXPECT_EQ(b->holeXScale(), 0.5) << "the hole edges take the outside scale";
+    EXPECT_EQ(undoLevels(), 3);
+}
+
+TEST_F(SelectionStateTest, ClearingSplitsLeavesOneIntervalPerSet) {
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    ASSERT_NE(edgeLibraryScene(), nullptr);
+    ObjectXStyle* a = addStyle("style a");
+    select({addObjectX("Object 1", "style a")});
+    state.applyEdgeProfile(false, 0);
+    ASSERT_GT(a->perimProperties().setCount(), 0);
+    const int32_t id = a->perimProperties().set(0).id();
+    ASSERT_GE(a->perimProperty(id)->splitAt(0.5), 0);
+    ASSERT_EQ(a->perimProperty(id)->count(), 2);
+    const uint32_t edges = a->counter(ObjectXStyle::kEdgeCounter);
+    state.clearAllSplits();
+    EXPECT_EQ(a->perimProperty(id)->count(), 1);
+    EXPECT_EQ(a->perimProperty(id)->interval(0).start(), 0.0);
+    EXPECT_EQ(a->perimProperty(id)->interval(0).end(), 1.0);
+    EXPECT_EQ(a->perimProperty(id)->interval(0).material, 0);
+    EXPECT_NE(a->counter(ObjectXStyle::kEdgeCounter), edges);
+}
+
+TEST_F(SelectionStateTest, TheSourceFileIsNamedWithoutItsFolder) {
+    ObjectP* model = v.addCube("model", {0, 0, 0}, 5);
+    model->setFileName("/models/teapot.obj");
+    char name[SceneInterface::kNameBufferSize] = "x";
+    EXPECT_FALSE(state.sourceFileName(name)) << "no current object";
+    EXPECT_STREQ(name, "");
+    select({model});
+    ASSERT_TRUE(state.sourceFileName(name));
+    EXPECT_STREQ(name, "teapot.obj");
+}
+
+TEST_F(SelectionStateTest, ADockMaterialOfOneObjectRecordsItsOwnLevel) {
+    ObjectXStyle* a = addStyle("style a");
+    ObjectX* x = addObjectX("Object 1", "style a");
+    ObjectX* bare = addObjectX("Object 2", "missing");
+    NameRef gold("gold");
+    EXPECT_TRUE(state.setDockMaterialOf(x, 4, gold));
+    EXPECT_STREQ(a->materialNames()[4].name(), "gold");
+    EXPECT_FALSE(state.setDockMaterialOf(bare, 4, gold)) << "no style";
+    EXPECT_FALSE(state.setDockMaterialOf(x, -1, gold));
     EXPECT_EQ(undoLevels(), 1);
 }
 
