@@ -58,8 +58,16 @@ Group* setGroup(SceneX& scene, int32_t n) {
     return scene.findGroup(name);
 }
 
+// Appends text to the name in out, cutting it at the name buffer's size.
+void appendName(char* out, const char* text) {
+    size_t n = std::strlen(out);
+    while (*text != '\0' && n + 1 < static_cast<size_t>(SceneInterface::kNameBufferSize)) out[n++] = *text++;
+    out[n] = '\0';
+}
+
 void copyName(char* out, const char* name) {
-    std::snprintf(out, SceneInterface::kNameBufferSize, "%s", name);
+    out[0] = '\0';
+    appendName(out, name);
 }
 
 } // namespace
@@ -511,7 +519,8 @@ void SelectionState::removeObjectStyle() {
         ObjectXStyle* style = x != nullptr ? styleOf(*x) : nullptr;
         if (style == nullptr) continue;
         char base[SceneInterface::kNameBufferSize], name[SceneInterface::kNameBufferSize];
-        std::snprintf(base, sizeof base, "%s-style ", x->name());
+        copyName(base, x->name());
+        appendName(base, "-style ");
         makeFreeName(*s, base, name);
         SceneMember* copy = findOrCopyObject(*s, *style, name);
         if (copy == nullptr) throw std::bad_alloc();
@@ -708,8 +717,9 @@ void distinctStylesOf(const SelectionState& state, PtrArray& out) {
 void customEdgeName(ProfileI* profile, char* out) {
     out[0] = '\0';
     if (profile == nullptr) return;
-    std::snprintf(out, SceneInterface::kNameBufferSize, "%s:%s", lastPathComponent(profile->filename()),
-                  profile->layerName());
+    copyName(out, lastPathComponent(profile->filename()));
+    appendName(out, ":");
+    appendName(out, profile->layerName());
 }
 
 bool SelectionState::sourceFileName(char* out) const {

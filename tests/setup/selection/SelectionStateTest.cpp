@@ -195,8 +195,9 @@ TEST_F(SelectionStateTest, TheDocumentsSelectionRequestsAreHandledAndTheOthersAr
 TEST_F(SelectionStateTest, SelectSetWithoutASetClearsTheSelectionAndAnswersFalse) {
     test::setGroup(*v.scene, 0);
     Group* g2 = test::setGroup(*v.scene, 2);
-    for (int32_t n : {0, -1, 5}) {
-        select({v.addCube(("c" + std::to_string(n + 2)).c_str(), {0, 0, 0}, 5)});
+    const std::pair<int32_t, const char*> cases[] = {{0, "c0"}, {-1, "c1"}, {5, "c5"}};
+    for (const auto& [n, cube] : cases) {
+        select({v.addCube(cube, {0, 0, 0}, 5)});
         pages.panelSet = -1;
         EXPECT_FALSE(selectSet(*v.scene, pages, n)) << n;
         EXPECT_EQ(v.scene->selectionCount(), 0) << n;
@@ -336,7 +337,7 @@ TEST_F(SelectionStateTest, DuplicatingThreeObjectsSelectsTheThreeOffsetCopiesInT
         {"Object 1.1", v.scene->rootGroup()}, {"Object 2.1", set2}, {"Object 3.1", set5}};
     for (const auto& [name, parent] : parents) {
         MappedObject* copy = v.scene->findObject(name);
-        MappedObject* source = v.scene->object(static_cast<int32_t>(std::string(name)[7] - '1'));
+        MappedObject* source = v.scene->object(static_cast<int32_t>(name[7] - '1'));
         EXPECT_EQ(copy->parent(), parent) << name;
         const Vector3 moved = pivotInWorld(*copy) - pivotInWorld(*source);
         expectNear(moved, {50, -50, 0}, name);
