@@ -148,8 +148,20 @@ void SelectionState::saveSelection() {
 void SelectionState::restoreSelection() {
     SceneX* s = scene();
     if (s != nullptr && saved_.count() > 0) {
-        s->select(saved_.get<SceneMember>(0));
-        for (int32_t i = 1; i < saved_.count(); ++i) s->addToSelection(saved_.get<SceneMember>(i));
+        // An object deleted since the save (an undo in the panel, say) would be a dangling entry: only objects the
+        // scene still holds are selected, and the addresses are compared, never followed.
+        bool first = true;
+        for (int32_t i = 0; i < saved_.count(); ++i) {
+            void* entry = saved_[i];
+            bool live = false;
+            for (int32_t k = 0; k < s->objectCount() && !live; ++k) live = s->object(k) == entry;
+            if (!live) continue;
+            if (first)
+                s->select(saved_.get<SceneMember>(i));
+            else
+                s->addToSelection(saved_.get<SceneMember>(i));
+            first = false;
+        }
     }
     update();
 }

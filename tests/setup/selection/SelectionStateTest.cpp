@@ -159,6 +159,20 @@ TEST_F(SelectionStateTest, SavingThreeObjectsAndAGroupRestoresExactlyTheThree) {
     EXPECT_EQ(state.savedCount(), 3) << "the saved list is kept";
 }
 
+// Objects deleted outside the Set-Up window without the document's request (an undo in the panel) are passed over.
+TEST_F(SelectionStateTest, RestoringPassesOverObjectsDeletedSinceTheSave) {
+    ObjectP* a = v.addCube("a", {0, 0, 0}, 5);
+    ObjectP* b = v.addCube("b", {0, 0, 0}, 5);
+    ObjectP* c = v.addCube("c", {0, 0, 0}, 5);
+    select({a, b, c});
+    state.saveSelection();
+    v.scene->clearSelection();
+    ASSERT_EQ(v.scene->deleteMember(a), 0);
+    state.restoreSelection();
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(state.currentObject(), b);
+}
+
 // The scene is read back between two runs: the saved pointers would dangle, so the document's request empties them.
 TEST_F(SelectionStateTest, ASceneRebuiltBetweenRunsStartsEmpty) {
     select({v.addCube("a", {0, 0, 0}, 5), v.addCube("b", {0, 0, 0}, 5)});
