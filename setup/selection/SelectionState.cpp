@@ -796,7 +796,6 @@ void SelectionState::propagatePartMaterial(int32_t curve, int32_t part, bool rec
     if (editor == nullptr || currentObject_ == nullptr || currentStyle_ == nullptr) return;
     PtrArray styles;
     distinctStylesOf(*this, styles);
-    if (recordUndo) saveUndoObjects(styles, false);
     const MtlIntervalSet* source = nullptr;
     if (part == 4 || part == 8) {
         if (curve < 0) return;
@@ -805,6 +804,7 @@ void SelectionState::propagatePartMaterial(int32_t curve, int32_t part, bool rec
     } else if (part != 1 && part != 2) {
         return;
     }
+    if (recordUndo) saveUndoObjects(styles, false);
     for (int32_t i = 0; i < styles.count(); ++i) {
         auto* style = styles.get<ObjectXStyle>(i);
         if (part == 1)

@@ -5,6 +5,7 @@
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/UndoHistory.h"
 #include "setup/selection/SelectionPages.h"
+#include "setup/viewer/ProfileEditor.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
@@ -42,6 +43,7 @@ public:
     }
     void objectStyleManagerMarkNeedsUpdate(const char* name) override { marked.emplace_back(name); }
     SceneX* userEdgeStyles() override { return customEdges; }
+    ProfileEditor* currentProfileEditor() override { return editor; }
     bool alertYesNo(const char* message) override {
         questions.emplace_back(message);
         return answer;
@@ -54,6 +56,7 @@ public:
     int32_t panelSet = -1;
     bool answer = true;
     SceneX* customEdges = nullptr;
+    ProfileEditor* editor = nullptr;
     std::vector<std::string> marked;
     std::vector<std::string> questions;
 };
@@ -528,6 +531,58 @@ TEST_F(SelectionStateTest, MeshingChangesOnlyWhatDiffers) {
     EXPECT_EQ(x2->draftTileResolution().x, tile[0] + 1);
     EXPECT_EQ(x2->draftEdgeMeshing(), 7) << "only the changed value is given";
     EXPECT_EQ(undoLevels(), 1);
+}
+
+TEST_F(SelectionStateTest, DuplicatedExtrudedObjectsKeepTheirStyle) {
+    addStyle("style a");
+    ObjectX* x = addObjectX("Object 1", "style a");
+    select({x});
+    state.duplicateSelected();
+    auto* copy = static_cast<ObjectX*>(v.scene->findObject("Object 1.1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->style(), x->style());
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"Object 1.1"}));
+}
+
+TEST_F(SelectionStateTest, ANegativeHardShadingAngleIsIgnoredByExtrudedObjects) {
+    addStyle("style a");
+    ObjectX* x = addObjectX("Object 1", "style a");
+    ObjectP* p = v.addCube("Object 2", {0, 0, 0}, 5);
+    select({x, p});
+    state.setHardShadingAngle(35);
+    double angle = 0;
+    ASSERT_TRUE(state.hardShadingAngle(angle));
+    EXPECT_EQ(angle, 35);
+    EXPECT_EQ(p->hardShadingAngle(), 35);
+    state.setHardShadingAngle(-1);
+    EXPECT_EQ(x->hardShadingAngle(), 35);
+    EXPECT_EQ(p->hardShadingAngle(), -1);
+    EXPECT_EQ(undoLevels(), 2);
+}
+
+TEST_F(SelectionStateTest, PartMaterialsSpreadFromTheCurrentStyle) {
+    ObjectXStyle* a = addStyle("style a");
+    ObjectXStyle* b = addStyle("style b");
+    select({addObjectX("Object 1", "style a"), addObjectX("Object 2", "style b")});
+    ASSERT_EQ(a->setFrontMtlidx(3), 0);
+    state.propagatePartMaterial(-1, 1, true);
+    EXPECT_EQ(b->frontMtlidx(), 0) << "without the profile editor nothing happens";
+
+    ProfileEditor editor(v.camera, test::ViewerScene::view());
+    pages.editor = &editor;
+    state.update();
+    EXPECT_EQ(editor.style(), a) << "update gives the editor the current style";
+    state.propagatePartMaterial(-1, 1, true);
+    EXPECT_EQ(b->frontMtlidx(), 3);
+    EXPECT_EQ(undoLevels(), 1);
+    state.propagatePartMaterial(-1, 4, true);
+    state.propagatePartMaterial(0, 16, true);
+    EXPECT_EQ(undoLevels(), 1) << "a negative curve or another part does nothing";
+    ASSERT_EQ(a->setBackMtlidx(2), 0);
+    state.propagatePartMaterial(-1, 2, false);
+    EXPECT_EQ(b->backMtlidx(), 2);
+    EXPECT_EQ(undoLevels(), 1) << "without recordUndo no level";
+    pages.editor = nullptr;
 }
 
 // ---- edges
