@@ -1,6 +1,7 @@
 #include "render/frontend/RenderView.h"
 
 #include "render/frontend/RenderProgress.h"
+#include "render/image/PictureFiles.h"
 #include "render/software/FrameRender.h"
 #include "render/texture/TextureImageCache.h"
 #include "scene/core/Diagnostics.h"
@@ -52,6 +53,7 @@ void setHiQualityRenderer(HiQualityRenderer renderer) {
 
 void installRenderPorts() {
     installImageCache();
+    installPictureFileReader();
     setRenderViewMaker(&makeRenderViewForDocument);
 }
 
