@@ -1,5 +1,6 @@
 #include "kt/controls/ktButton.h"
 
+#include "kt/draw/PictureDrawing.h"
 #include "kt/draw/ktDevice.h"
 #include "kt/draw/ktDrawingItem.h"
 #include "kt/window/ktEvent.h"
@@ -162,7 +163,14 @@ bool ktCaption::onDraw(ktEvent&) {
         device.setBackColor(color_);
         device.drawText(title(), r, align);
     } else {
-        fillBackground(device);
+        const bool picture = fillBackground(device);
+        if (picture && offscreen) {
+            // Off-screen there is nothing behind the text yet: the piece of the top window's picture the caption
+            // covers is put there first, so the caption looks as a native one does over the picture.
+            ktRect inTop;
+            getRectInTop(inTop);
+            drawPicturePart(device, *topWindow()->background(), inTop, r);
+        }
         SetTextColor(device.hdc(), 0);
         device.drawTextTransparent(title(), r, align);
     }

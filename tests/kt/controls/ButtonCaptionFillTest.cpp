@@ -2,6 +2,7 @@
 #include "../window/Recorder.h"
 #include "kt/controls/ktButton.h"
 #include "platform/win32/Win32.h"
+#include "scene/ports/ktPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,41 @@ TEST_F(CaptionTest, OpaqueCaptionsPaintTheirColourNativeOrWindowless) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(all.at(ox + 150 + x, oy + 40 + y), native.at(x, y)) << x << "," << y;
+}
+
+TEST_F(CaptionTest, ATransparentCaptionOverABackgroundPictureDrawsOnlyItsText) {
+    parent->setBackgroundPicture(102); // the skin
+    InvalidateRect(parent->handle(), nullptr, TRUE);
+    UpdateWindow(parent->handle());
+    ktCaption native(ktRect(20, 20, 120, 50), parent.get(), "Hi", 0, 0, nullptr, false);
+    UpdateWindow(native.handle());
+    Image shot = snapshot(native.handle());
+    const ktPicture& skin = *parent->background();
+    auto skinAt = [&](int x, int y) {
+        const uint8_t* px = skin.pixel(x, y);
+        return (uint32_t{px[2]} << 16) | (uint32_t{px[1]} << 8) | px[0];
+    };
+    EXPECT_EQ(shot.at(90, 25), skinAt(110, 45)); // the picture shows through away from the text
+
+    // A windowless one draws off-screen: the piece of the picture it covers is laid in first.
+    Recorder root("root", ktRect(0, 0, 300, 200), nullptr, true);
+    root.setBackgroundPicture(102);
+    ktCaption windowless(ktRect(150, 20, 250, 50), &root, "Hi", 0, 0, nullptr, false);
+    root.attach(parent->handle(), 0, 0);
+    HDC dc = GetDC(parent->handle());
+    HRGN clip = CreateRectRgn(0, 0, 300, 200); // the root, drawn after the caption, leaves it alone
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    root.setPaintDC(dc);
+    root.drawNow(true);
+    root.setPaintDC(nullptr);
+    ReleaseDC(parent->handle(), dc);
+    Image all = snapshot(parent->handle());
+    POINT origin{0, 0};
+    ClientToScreen(parent->handle(), &origin);
+    RECT frame{};
+    GetWindowRect(parent->handle(), &frame);
+    EXPECT_EQ(all.at(origin.x - frame.left + 240, origin.y - frame.top + 45), skinAt(240, 45));
 }
 
 TEST_F(CaptionTest, SetTextRedrawsAtOnce) {
