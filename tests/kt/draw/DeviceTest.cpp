@@ -195,6 +195,12 @@ TEST_F(WindowlessDeviceTest, AnOffscreenBufferCopiesItsRowsOntoTheWindow) {
     EXPECT_EQ(shownAt(50, 50), 0xFF0000u);
     EXPECT_EQ(shownAt(99, 89), 0xFF0000u); // its 40th row
     EXPECT_EQ(shownAt(50, 90), 0xFFFFFFu); // nothing below it
+    // A part of the buffer: its source rows count from the bottom, as the system reads a bottom-up image, so the
+    // source (0, 30)-(10, 40) is the buffer's top ten rows.
+    buffer.CopyRect(&screen, ktRect(0, 30, 10, 40), ktRect(60, 20, 70, 30));
+    EXPECT_EQ(shownAt(60, 70), 0x00FF00u);
+    EXPECT_EQ(shownAt(69, 79), 0x00FF00u);
+    EXPECT_EQ(shownAt(70, 79), 0xFF0000u);
     ktOffscreenDevice empty(nullptr);
     EXPECT_EQ(empty.hdc(), nullptr);
     empty.CopyTo(&screen); // a buffer without pixels copies nothing
