@@ -2,6 +2,8 @@
 #include "kt/draw/PictureFile.h"
 #include "render/frontend/RenderView.h"
 #include "scene/core/Diagnostics.h"
+#include "scene/ports/ImageCache.h"
+#include "scene/ports/RenderViewPort.h"
 #include "scene/ports/ktPicture.h"
 #include "tests/render/PngFiles.h"
 
@@ -19,8 +21,13 @@ std::string imagePath(const char* name) {
 
 class PictureFilesTest : public ::testing::Test {
 protected:
+    // The reader comes with the renderer's other ports at start-up; all of them are taken back for the next tests.
     void SetUp() override { installRenderPorts(); }
-    void TearDown() override { setPictureFileReader(nullptr); }
+    void TearDown() override {
+        setPictureFileReader(nullptr);
+        setRenderViewMaker(nullptr);
+        setImageCache(nullptr);
+    }
 };
 
 TEST_F(PictureFilesTest, AFileAtItsOwnSizeComesOutTopRowFirst) {
