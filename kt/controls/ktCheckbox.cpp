@@ -51,8 +51,7 @@ void disc(ktDevice& device, int32_t l, int32_t t, int32_t r, int32_t b, int32_t 
 
 } // namespace
 
-ktCheckbox::ktCheckbox(const ktRect& rect, ktWindow* parent, const char* title, int32_t id, bool boxOnLeft,
-                       bool round)
+ktCheckbox::ktCheckbox(const ktRect& rect, ktWindow* parent, const char* title, int32_t id, bool boxOnLeft, bool round)
     : ktControl(rect, parent, nullptr, id) {
     ktCheckbox::init();
     create();

@@ -19,7 +19,8 @@ void drawPicturePart(ktDevice& device, const ktPicture& picture, const ktRect& s
     if (!picture.isValid()) return;
     // Only the part of the source inside the picture is read; it keeps its place relative to the target corner.
     const int32_t left = std::max(source.left(), 0), top = std::max(source.top(), 0);
-    const int32_t right = std::min(source.right(), picture.width()), bottom = std::min(source.bottom(), picture.height());
+    const int32_t right = std::min(source.right(), picture.width()),
+                  bottom = std::min(source.bottom(), picture.height());
     if (left >= right || top >= bottom) return;
     const int32_t width = right - left, height = bottom - top;
     const size_t bytes = static_cast<size_t>(picture.bytesPerPixel());

@@ -329,8 +329,8 @@ void ktOffscreenDevice::CopyRect(ktDevice* destination, const ktRect& source, co
     BITMAPINFO info{};
     info.bmiHeader = header_;
     SetDIBitsToDevice(destination->hdc(), target.left(), target.top(), static_cast<DWORD>(target.width()),
-                      static_cast<DWORD>(target.height()), source.left(), source.top(), 0,
-                      static_cast<UINT>(height_), bits_, &info, DIB_RGB_COLORS);
+                      static_cast<DWORD>(target.height()), source.left(), source.top(), 0, static_cast<UINT>(height_),
+                      bits_, &info, DIB_RGB_COLORS);
 }
 
 } // namespace qx

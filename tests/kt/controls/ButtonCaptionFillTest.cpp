@@ -178,8 +178,7 @@ TEST_F(CaptionTest, OpaqueCaptionsPaintTheirColourNativeOrWindowless) {
     GetWindowRect(parent->handle(), &frame);
     int ox = origin.x - frame.left, oy = origin.y - frame.top;
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 100; ++x)
-            ASSERT_EQ(all.at(ox + 150 + x, oy + 40 + y), native.at(x, y)) << x << "," << y;
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(all.at(ox + 150 + x, oy + 40 + y), native.at(x, y)) << x << "," << y;
 }
 
 TEST_F(CaptionTest, ATransparentCaptionOverABackgroundPictureDrawsOnlyItsText) {

@@ -163,9 +163,9 @@ TEST_F(CheckboxPixelsTest, SquareLookUncheckedCheckedAndDisabled) {
         uint32_t unchecked;
     };
     const Case edges[] = {
-        {0, 4, 0x808080},   {11, 4, 0x808080}, {0, 15, 0x808080}, {0, 16, 0xFFFFFF}, {12, 16, 0xFFFFFF},
-        {12, 4, 0xE9E7E3},  {1, 5, 0x000000},  {10, 5, 0x000000}, {1, 15, 0xEEEEEE}, {11, 15, 0xEEEEEE},
-        {11, 5, 0xE9E7E3},  {2, 6, 0xFFFFFF},  {10, 14, 0xFFFFFF}, {13, 10, 0xE9E7E3}, {5, 2, 0xE9E7E3},
+        {0, 4, 0x808080},  {11, 4, 0x808080}, {0, 15, 0x808080},  {0, 16, 0xFFFFFF},  {12, 16, 0xFFFFFF},
+        {12, 4, 0xE9E7E3}, {1, 5, 0x000000},  {10, 5, 0x000000},  {1, 15, 0xEEEEEE},  {11, 15, 0xEEEEEE},
+        {11, 5, 0xE9E7E3}, {2, 6, 0xFFFFFF},  {10, 14, 0xFFFFFF}, {13, 10, 0xE9E7E3}, {5, 2, 0xE9E7E3},
     };
     for (const Case& c : edges) EXPECT_EQ(at(box, c.x, c.y), c.unchecked) << c.x << "," << c.y;
     box->check();
@@ -192,13 +192,13 @@ TEST_F(CheckboxPixelsTest, SquareLookUncheckedCheckedAndDisabled) {
 TEST_F(CheckboxPixelsTest, RoundLookHalvesAndDot) {
     ktCheckbox* box = make(ktRect(10, 10, 110, 30), true, true);
     // Centre (6, 10), radius 6.
-    EXPECT_EQ(at(box, 0, 8), 0x808080u);   // the upper-left outer half is grey 128, as a square box's edge
+    EXPECT_EQ(at(box, 0, 8), 0x808080u); // the upper-left outer half is grey 128, as a square box's edge
     EXPECT_EQ(at(box, 3, 4), 0x808080u);
     EXPECT_EQ(at(box, 1, 9), 0x000000u);   // its inner half black
     EXPECT_EQ(at(box, 12, 10), 0xFFFFFFu); // the lower-right outer half white
     EXPECT_EQ(at(box, 6, 16), 0xFFFFFFu);
-    EXPECT_EQ(at(box, 6, 10), 0xFFFFFFu);  // white inside
-    EXPECT_EQ(at(box, 0, 4), 0xE9E7E3u);   // the background around it
+    EXPECT_EQ(at(box, 6, 10), 0xFFFFFFu); // white inside
+    EXPECT_EQ(at(box, 0, 4), 0xE9E7E3u);  // the background around it
     box->check();
     EXPECT_EQ(at(box, 6, 10), 0x000000u); // the dot
 }

@@ -122,8 +122,8 @@ TEST_F(ColorControlTest, FrameOnTheOutermostPixelsAndTheColourInside) {
         int x, y;
         uint32_t expected;
     };
-    const Case cases[] = {{0, 0, 0}, {39, 0, 0}, {0, 19, 0}, {39, 19, 0}, {20, 0, 0}, {0, 10, 0},
-                          {1, 1, 0x0000FF}, {38, 18, 0x0000FF}, {20, 10, 0x0000FF}};
+    const Case cases[] = {{0, 0, 0},  {39, 0, 0},       {0, 19, 0},         {39, 19, 0},       {20, 0, 0},
+                          {0, 10, 0}, {1, 1, 0x0000FF}, {38, 18, 0x0000FF}, {20, 10, 0x0000FF}};
     for (const Case& c : cases) EXPECT_EQ(shot.at(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
