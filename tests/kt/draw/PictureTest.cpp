@@ -50,6 +50,13 @@ TEST(PictureTest, TwoByOneThumbnailInTextAndBinaryForm) {
     EXPECT_EQ(rgbAt(back, 0, 0), 0x102030u);
     EXPECT_EQ(rgbAt(back, 1, 0), 0xFF0080u);
 
+    // The Mac text form: four bytes a pixel, the first ignored, then red, green, blue.
+    ktPicture mac(2, 1, 24);
+    test::MemorySceneStream macIn(nullptr, "ff10203000ff0080\n");
+    ASSERT_EQ(mac.ReadThumbnail(macIn, false, true), 0);
+    EXPECT_EQ(rgbAt(mac, 0, 0), 0x102030u);
+    EXPECT_EQ(rgbAt(mac, 1, 0), 0xFF0080u);
+
     ktPicture empty(0, 0, 24);
     test::MemorySceneStream none(nullptr, "00");
     EXPECT_EQ(empty.WriteThumbnail(none, false), -1);
