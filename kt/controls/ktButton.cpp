@@ -151,7 +151,7 @@ bool ktCaption::onDraw(ktEvent&) {
     ktRect r;
     clientRect(r);
     // A windowless caption shares its top window's context with everything drawn after it: it is drawn whole
-    // off-screen and copied in one piece.
+    // off-screen and copied whole.
     std::unique_ptr<ktOffscreenDevice> offscreen;
     if (isWindowless()) offscreen = std::make_unique<ktOffscreenDevice>(this);
     ktDevice& device = offscreen ? static_cast<ktDevice&>(*offscreen) : paint;
@@ -165,7 +165,7 @@ bool ktCaption::onDraw(ktEvent&) {
     } else {
         const bool picture = fillBackground(device);
         if (picture && offscreen) {
-            // Off-screen there is nothing behind the text yet: the piece of the top window's picture the caption
+            // Off-screen there is nothing behind the text yet: the part of the top window's picture the caption
             // covers is put there first, so the caption looks as a native one does over the picture.
             ktRect inTop;
             getRectInTop(inTop);

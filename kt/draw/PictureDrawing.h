@@ -1,7 +1,7 @@
 // Drawing pictures through the window library's devices.
 //
 //     drawPictureAt(device, picture, 10, 10);                                   // the whole picture
-//     drawPicturePart(device, skin, ktRect(0, 20, 16, 36), ktRect(4, 4, 0, 0));  // a 16 x 16 piece at (4, 4)
+//     drawPicturePart(device, skin, ktRect(0, 20, 16, 36), ktRect(4, 4, 0, 0));  // a 16 x 16 part at (4, 4)
 //
 // Pictures are drawn unscaled: a target's right and bottom are not used.
 #pragma once

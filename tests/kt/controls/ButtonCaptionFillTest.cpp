@@ -195,7 +195,7 @@ TEST_F(CaptionTest, ATransparentCaptionOverABackgroundPictureDrawsOnlyItsText) {
     };
     EXPECT_EQ(shot.at(90, 25), skinAt(110, 45)); // the picture shows through away from the text
 
-    // A windowless one draws off-screen: the piece of the picture it covers is laid in first.
+    // A windowless one draws off-screen: the part of the picture it covers is laid in first.
     Recorder root("root", ktRect(0, 0, 300, 200), nullptr, true);
     root.setBackgroundPicture(102);
     ktCaption windowless(ktRect(150, 20, 250, 50), &root, "Hi", 0, 0, nullptr, false);

@@ -93,7 +93,7 @@ TEST(PictureTest, DrawnThroughADeviceWholeOrInPart) {
     {
         ktDevice device(target);
         drawPictureAt(device, five, 1, 2);
-        drawPicturePart(device, five, ktRect(3, 1, 5, 3), ktRect(6, 0, 0, 0)); // a 2 x 2 piece, unscaled
+        drawPicturePart(device, five, ktRect(3, 1, 5, 3), ktRect(6, 0, 0, 0)); // a 2 x 2 part, unscaled
     }
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(rgbAt(target, 1 + x, 2 + y), rgbAt(five, x, y)) << x << "," << y;
