@@ -163,8 +163,8 @@ void paintNow(HWND dialog) {
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
 }
 
-// Ends a dialog however its loop is left (a script failure in a test throws through it): the window goes and the
-// owner is enabled again when the dialog had disabled it.
+// Ends a dialog however its loop is left (a script failure in a test throws through it): the owner is enabled again
+// when the dialog had disabled it, before the window goes, so that the activation can return to the owner.
 class DialogScope {
 public:
     DialogScope(HWND dialog, HWND owner) : dialog_(dialog), owner_(owner) {
@@ -174,8 +174,8 @@ public:
         }
     }
     ~DialogScope() {
-        if (IsWindow(dialog_)) DestroyWindow(dialog_);
         if (reenable_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+        if (IsWindow(dialog_)) DestroyWindow(dialog_);
     }
     DialogScope(const DialogScope&) = delete;
     DialogScope& operator=(const DialogScope&) = delete;

@@ -3,6 +3,7 @@
 #include "render/frontend/RenderProgress.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
+#include "render/image/PictureFiles.h"
 #include "render/software/FrameRender.h"
 #include "render/software/ImageBlur.h"
 #include "render/texture/TextureImageCache.h"
@@ -85,6 +86,7 @@ void setHiQualityRenderer(HiQualityRenderer renderer) {
 
 void installRenderPorts() {
     installImageCache();
+    installPictureFileReader();
     setRenderViewMaker(&makeRenderViewForDocument);
     setHiQualityRenderer(&renderHiQualityOfView);
     setHiQualityBlur(&blurPictureRows);

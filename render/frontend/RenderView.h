@@ -80,9 +80,9 @@ private:
 using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow);
 void setHiQualityRenderer(HiQualityRenderer renderer);
 
-// Installs what the renderer fills of the scene model: the image cache and the maker of render views, and the
-// OpenGL Hi-Quality renderer with the software renderer's blur. Call once at start-up, after the shape classes are
-// registered.
+// Installs what the renderer fills of the scene model and the window library: the image cache, the maker of render
+// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer with the software renderer's
+// blur. Call once at start-up, after the shape classes are registered.
 void installRenderPorts();
 
 } // namespace qx
