@@ -33,8 +33,7 @@ ViewerController* currentViewerController() {
     return dynamic_cast<ViewerController*>(currentApplication().currentViewer());
 }
 
-ViewerController::ViewerController(const ktRect& viewerRect, const ktRect& paletteRect, ktWindow* parent,
-                                   bool inPanel)
+ViewerController::ViewerController(const ktRect& viewerRect, const ktRect& paletteRect, ktWindow* parent, bool inPanel)
     : inPanel_(inPanel) {
     ViewerPartsFactory& factory = viewerPartsFactory();
     window_ = factory.makeWindow(viewerRect, parent, *this);
@@ -250,8 +249,7 @@ bool ViewerController::handleKey(const ktEvent& event) {
 }
 
 void ViewerController::nudge(int32_t direction, const ktEvent& event) {
-    if (manipulator_)
-        manipulator_->nudge(direction, event.shift, event.alt, event.ctrl, event.alt, inPanel_ ? 1 : 0);
+    if (manipulator_) manipulator_->nudge(direction, event.shift, event.alt, event.ctrl, event.alt, inPanel_ ? 1 : 0);
     dirty_ = true;
     window_->redraw();
     if (viewKind_ == kSceneView && mode_ == kCameraMode && gCameraStoreHook != nullptr) gCameraStoreHook();

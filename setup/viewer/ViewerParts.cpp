@@ -16,8 +16,7 @@ public:
                                                            ViewerController& controller) override {
         return std::make_unique<HeadlessToolPalette>(controller);
     }
-    std::unique_ptr<ViewerCommandPalettePart> makeCommandPalette(const ktRect&, ktWindow*,
-                                                                 ViewerController&) override {
+    std::unique_ptr<ViewerCommandPalettePart> makeCommandPalette(const ktRect&, ktWindow*, ViewerController&) override {
         return std::make_unique<HeadlessCommandPalette>();
     }
 };
