@@ -64,6 +64,8 @@ public:
     int32_t viewKind() const { return viewKind_; }
     int32_t dragTarget() const { return dragTarget_; }
     int32_t currentPaletteTool() const { return currentPaletteTool_; }
+    // The palette tool the material set-up view opens with and returns to after a slot drag.
+    int32_t paletteTool() const { return paletteTool_; }
     bool toolActive() const { return toolActive_; }
     bool inPanel() const { return inPanel_; }
     bool dirty() const { return dirty_; }
