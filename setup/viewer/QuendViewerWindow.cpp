@@ -11,6 +11,7 @@
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ProfileEditor.h"
 #include "setup/viewer/ViewerController.h"
+#include "setup/viewer/ViewerToolPalette.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -422,9 +423,9 @@ std::unique_ptr<ViewerWindowPart> ViewerWindowFactory::makeWindow(const ktRect& 
     return std::make_unique<QuendViewerWindow>(rect, parent, controller);
 }
 
-std::unique_ptr<ViewerToolPalettePart> ViewerWindowFactory::makeToolPalette(const ktRect&, ktWindow*,
+std::unique_ptr<ViewerToolPalettePart> ViewerWindowFactory::makeToolPalette(const ktRect& rect, ktWindow* parent,
                                                                             ViewerController& controller) {
-    return std::make_unique<HeadlessToolPalette>(controller);
+    return std::make_unique<ViewerToolPalette>(rect, parent, controller, controller.inPanel());
 }
 
 std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect&, ktWindow*,

@@ -53,6 +53,19 @@ public:
     // Draws the preview in mode 0 (scene) or 3 (edge profiles) into the window.
     virtual void drawPreview(ktWindow&, int32_t mode) { (void)mode; }
     virtual void saveCurrentCamera() {}
+    // The tool palette's requests: the pane (Set-Up main window or panel) shows a mode's pages, the draw state's
+    // texture switch, selecting every visible object, and the camera list's fit of all objects.
+    virtual void showMode(int32_t mode, bool paneFlag) {
+        (void)mode;
+        (void)paneFlag;
+    }
+    virtual bool showTextures() { return texturesShown_; }
+    virtual void setShowTextures(bool on) { texturesShown_ = on; }
+    virtual void selectAllVisible() {}
+    virtual void fitAll(bool withUndo) { (void)withUndo; }
+
+private:
+    bool texturesShown_ = false;
 };
 
 ViewerWindowServices& viewerWindowServices();
@@ -121,7 +134,8 @@ private:
     int32_t bandsDrawn_ = 0;
 };
 
-// Makes the viewer window as a QuendViewerWindow; the palettes stay the headless ones until their windows exist.
+// Makes the viewer window and the tool palette as windows; the profile-editing palette stays the headless one until
+// its window exists.
 class ViewerWindowFactory : public ViewerPartsFactory {
 public:
     std::unique_ptr<ViewerWindowPart> makeWindow(const ktRect& rect, ktWindow* parent,

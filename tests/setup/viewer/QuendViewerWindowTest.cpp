@@ -7,6 +7,7 @@
 #include "scene/ports/RenderViewPort.h"
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ViewerController.h"
+#include "setup/viewer/ViewerToolPalette.h"
 #include "tests/setup/kit/ProfileViewFixture.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
@@ -132,8 +133,8 @@ TEST_F(ViewerWindowTest, SpaceCtrlAltRollsTheCameraAndTheReleaseRestoresModeAndT
     make(false);
     controller->setMode(ViewerController::kObjectMode);
     controller->setTool(ViewerController::kScale);
-    auto* palette = static_cast<HeadlessToolPalette*>(controller->toolPalette());
-    const int32_t modeButton = palette->modeButton, shownTool = palette->shownTool;
+    auto* palette = static_cast<ViewerToolPalette*>(controller->toolPalette());
+    const int32_t modeButton = palette->currentModeButton(), toolButton = palette->currentToolButton();
     win32::driver::keyDown(win32::VK_SPACE);
     win32::driver::keyDown(win32::VK_CONTROL);
     win32::driver::keyDown(win32::VK_MENU);
@@ -156,8 +157,8 @@ TEST_F(ViewerWindowTest, SpaceCtrlAltRollsTheCameraAndTheReleaseRestoresModeAndT
     EXPECT_FALSE(window->spaceToolActive());
     EXPECT_EQ(controller->mode(), ViewerController::kObjectMode);
     EXPECT_EQ(controller->tool(), ViewerController::kScale);
-    EXPECT_EQ(palette->modeButton, modeButton);
-    EXPECT_EQ(palette->shownTool, shownTool);
+    EXPECT_EQ(palette->currentModeButton(), modeButton);
+    EXPECT_EQ(palette->currentToolButton(), toolButton);
 }
 
 TEST_F(ViewerWindowTest, TheRubberBandIsClampedAndNeverDrawnInThePanel) {
