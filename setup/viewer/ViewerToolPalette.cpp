@@ -31,6 +31,83 @@ bool isModeButton(int32_t id) {
 
 } // namespace
 
+// One button's face: a child window showing the picture of the button's state, passing clicks to the palette.
+class ViewerPaletteButton : public ktWindow {
+public:
+    ViewerPaletteButton(ViewerToolPalette& palette, int32_t id, int32_t x)
+        : ktWindow(ktRect(x, 0, x + ViewerToolPalette::kButtonWidth, ViewerToolPalette::kButtonHeight), &palette, "",
+                   true, false, palette.isWindowless()),
+          palette_(palette), id_(id) {
+        create();
+    }
+    void show(int32_t picture) {
+        if (picture == shown_) return;
+        shown_ = picture;
+        setBackgroundPicture(picture);
+        invalidate();
+    }
+    bool onMouseDown(ktEvent&) override {
+        press(0);
+        return false;
+    }
+    bool onDoubleClick(ktEvent&) override {
+        press(1);
+        return false;
+    }
+
+private:
+    void press(int32_t value) {
+        const ViewerToolPalette::Button* b = palette_.button(id_);
+        if (b != nullptr && b->enabled) palette_.handleCommand(id_, value);
+    }
+
+    ViewerToolPalette& palette_;
+    int32_t id_;
+    int32_t shown_ = -1;
+};
+
+ViewerToolPalette::Pictures ViewerToolPalette::picturesOf(int32_t id, bool inPanel) {
+    switch (id) {
+    case kCameraButton:
+        return {104, 103, 197, 356};
+    case kLightButton:
+        return {110, 108, 198, 312};
+    case kObjectButton:
+        return inPanel ? Pictures{313, 314, 315, 0} : Pictures{109, 107, 200, 0};
+    case kTexturesButton:
+        return {114, 208, 196, 0};
+    case kTumbleButton:
+        return {127, 115, 195, 128};
+    case kRollButton:
+        return {122, 123, 203, 121};
+    case kTrackButton:
+        return {116, 117, 199, 207};
+    case kDollyButton:
+        return {119, 120, 202, 118};
+    case kScaleButton:
+        return {125, 126, 204, 124};
+    case kPickButton:
+        return {132, 130, 205, 322};
+    case kZoomButton:
+        return {170, 190, 191, 316};
+    default:
+        return {0, 0, 0, 0};
+    }
+}
+
+int32_t ViewerToolPalette::pictureShown(int32_t id) const {
+    const Button* b = button(id);
+    if (b == nullptr) return 0;
+    const Pictures p = picturesOf(id, inPanel_);
+    if (!b->enabled && p.disabled != 0) return p.disabled;
+    return b->on ? p.on : p.normal;
+}
+
+void ViewerToolPalette::showPicture(const Button& b) {
+    const int32_t i = static_cast<int32_t>(&b - buttons_);
+    if (i >= 0 && i < kButtonCount && views_[i]) views_[i]->show(pictureShown(b.id));
+}
+
 int32_t ViewerToolPalette::toolOfButton(int32_t id) {
     for (const ToolButton& b : kToolButtons)
         if (b.id == id) return b.tool;
@@ -44,21 +121,27 @@ int32_t ViewerToolPalette::buttonOfTool(int32_t tool) {
 }
 
 ViewerToolPalette::ViewerToolPalette(const ktRect& rect, ktWindow* parent, ViewerController& controller, bool)
-    : ktWindow(rect, parent, "", true, false, parent != nullptr && parent->isWindowless()),
-      controller_(controller), buttons_{{kCameraButton, 0, false, true},   {kLightButton, 24, false, true},
-                                        {kObjectButton, 48, false, true},  {kTexturesButton, 85, false, true},
-                                        {kTumbleButton, 122, false, true}, {kRollButton, 146, false, true},
-                                        {kTrackButton, 170, false, true},  {kDollyButton, 194, false, true},
-                                        {kScaleButton, 218, false, true},  {kPickButton, 255, false, true},
-                                        {kZoomButton, 279, false, true}} {
+    : ktWindow(rect, parent, "", true, false, parent != nullptr && parent->isWindowless()), controller_(controller),
+      inPanel_(controller.inPanel()), buttons_{{kCameraButton, 0, false, true},   {kLightButton, 24, false, true},
+                                               {kObjectButton, 48, false, true},  {kTexturesButton, 85, false, true},
+                                               {kTumbleButton, 122, false, true}, {kRollButton, 146, false, true},
+                                               {kTrackButton, 170, false, true},  {kDollyButton, 194, false, true},
+                                               {kScaleButton, 218, false, true},  {kPickButton, 255, false, true},
+                                               {kZoomButton, 279, false, true}} {
     create();
+    for (int32_t i = 0; i < kButtonCount; ++i) {
+        views_[i] = std::make_unique<ViewerPaletteButton>(*this, buttons_[i].id, buttons_[i].x);
+        showPicture(buttons_[i]);
+    }
     setOn(kCameraButton, true);
     setOn(kTumbleButton, true);
     // The palette opens in camera mode, which has no SCALE.
     setEnabled(kScaleButton, false);
 }
 
-ViewerToolPalette::~ViewerToolPalette() = default;
+ViewerToolPalette::~ViewerToolPalette() {
+    for (auto& view : views_) view.reset();
+}
 
 void ViewerToolPalette::typeName(char* buffer) const {
     std::strcpy(buffer, "QuendTabBase");
@@ -77,11 +160,17 @@ const ViewerToolPalette::Button* ViewerToolPalette::button(int32_t id) const {
 }
 
 void ViewerToolPalette::setOn(int32_t id, bool on) {
-    if (Button* b = find(id)) b->on = on;
+    if (Button* b = find(id)) {
+        b->on = on;
+        showPicture(*b);
+    }
 }
 
 void ViewerToolPalette::setEnabled(int32_t id, bool enabled) {
-    if (Button* b = find(id)) b->enabled = enabled;
+    if (Button* b = find(id)) {
+        b->enabled = enabled;
+        showPicture(*b);
+    }
 }
 
 int32_t ViewerToolPalette::buttonAt(int32_t x, int32_t y) const {
@@ -199,9 +288,9 @@ void ViewerToolPalette::handleCommand(int32_t id, int32_t value) {
         return;
     }
     if (id == kTexturesButton) {
-        Button* b = find(kTexturesButton);
-        b->on = !b->on;
-        services.setShowTextures(b->on);
+        const bool shown = !button(kTexturesButton)->on;
+        setOn(kTexturesButton, shown);
+        services.setShowTextures(shown);
         controller_.requestRedraw();
         return;
     }

@@ -6,7 +6,8 @@
 //     auto* palette = new ViewerToolPalette(rect, parent, controller, inPanel);   // owned by the controller
 //     palette->handleCommand(ViewerToolPalette::kPickButton, 1);                 // a double click on PICK
 //
-// The buttons are kept here as states (on, enabled) by id; a click at a button's place sends its command. The
+// The buttons are kept here as states (on, enabled) by id; each shows through a small child window whose background
+// is the resource picture of its state, and a click on it sends its command. The
 // pane's pages, the draw state's texture switch, the selection and the camera fit answer through
 // ViewerWindowServices.
 #pragma once
@@ -15,10 +16,12 @@
 #include "setup/viewer/ViewerParts.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
 class ViewerController;
+class ViewerPaletteButton;
 
 class ViewerToolPalette : public ktWindow, public ViewerToolPalettePart {
 public:
@@ -33,6 +36,10 @@ public:
         int32_t x;
         bool on;
         bool enabled;
+    };
+    // The bitmap resources of a button's looks; 0 where the button has none (the normal look stands in).
+    struct Pictures {
+        int32_t normal, on, hilited, disabled;
     };
 
     ViewerToolPalette(const ktRect& rect, ktWindow* parent, ViewerController& controller, bool inPanel);
@@ -66,6 +73,10 @@ public:
     // The button under a point of the palette, or 0.
     int32_t buttonAt(int32_t x, int32_t y) const;
 
+    // The resource a button shows now: its disabled, on or normal look.
+    int32_t pictureShown(int32_t id) const;
+    static Pictures picturesOf(int32_t id, bool inPanel);
+
     static int32_t toolOfButton(int32_t id);
     static int32_t buttonOfTool(int32_t tool);
 
@@ -74,13 +85,16 @@ private:
     void setOn(int32_t id, bool on);
     void setEnabled(int32_t id, bool enabled);
     void showTexturesSwitch();
+    void showPicture(const Button& b);
 
     ViewerController& controller_;
     bool cameraAllowed_ = true;
     bool lightsAllowed_ = true;
     int32_t currentMode_ = 10401;
     int32_t currentTool_ = kTumbleButton;
+    bool inPanel_ = false;
     Button buttons_[kButtonCount];
+    std::unique_ptr<ViewerPaletteButton> views_[kButtonCount];
 };
 
 } // namespace qx

@@ -77,6 +77,26 @@ TEST_F(ToolPaletteTest, StartsOnCameraAndTumbleWithTexturesOff) {
     EXPECT_EQ(palette->buttonAt(80, 10), 0);
 }
 
+TEST_F(ToolPaletteTest, EachButtonShowsThePictureOfItsState) {
+    make(false);
+    const std::pair<int32_t, int32_t> shown[] = {
+        {ViewerToolPalette::kCameraButton, 103}, {ViewerToolPalette::kLightButton, 110},
+        {ViewerToolPalette::kObjectButton, 109}, {ViewerToolPalette::kTexturesButton, 114},
+        {ViewerToolPalette::kTumbleButton, 115}, {ViewerToolPalette::kScaleButton, 124},
+        {ViewerToolPalette::kZoomButton, 170}};
+    for (const auto& [id, picture] : shown) EXPECT_EQ(palette->pictureShown(id), picture) << id;
+    palette->handleCommand(ViewerToolPalette::kLightButton, 0);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kLightButton), 108);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kCameraButton), 104);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kRollButton), 121);
+    palette->handleCommand(ViewerToolPalette::kTexturesButton, 0);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kTexturesButton), 208);
+    // The panel's OBJECT button has its own looks.
+    controller.reset();
+    make(true);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kObjectButton), 313);
+}
+
 TEST_F(ToolPaletteTest, ButtonsAndToolsPairUp) {
     const std::pair<int32_t, int32_t> pairs[] = {{0, 10407}, {1, 10408}, {2, 10409}, {3, 10410},
                                                  {4, 10412}, {5, 10413}, {6, 10411}};
