@@ -12,6 +12,9 @@
 #include "setup/viewer/ProfileEditor.h"
 #include "shapes/object/ObjectX.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qx {
 
 namespace {
@@ -76,6 +79,21 @@ int32_t ViewerController::manipulatorTool(int32_t tool) {
     default:
         return -1;
     }
+}
+
+ktRect ViewerController::renderFrameFit(int32_t width, int32_t height, double aspect) {
+    if (!(aspect > 0.0) || !std::isfinite(aspect) || width <= 0 || height <= 0) return ktRect(0, 0, width, height);
+    int32_t w = width, h = height;
+    if (static_cast<double>(width) / height > aspect)
+        w = std::min(width, static_cast<int32_t>(std::lround(height * aspect)));
+    else
+        h = std::min(height, static_cast<int32_t>(std::lround(width / aspect)));
+    const int32_t left = (width - w) / 2, top = (height - h) / 2;
+    return ktRect(left, top, left + w, top + h);
+}
+
+ktRect ViewerController::renderFrame(double aspect) const {
+    return renderFrameFit(window_->clientWidth(), window_->clientHeight(), aspect);
 }
 
 SceneX* ViewerController::documentScene(SceneX* fallback) const {

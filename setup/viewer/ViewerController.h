@@ -15,6 +15,7 @@
 // holds a scene (a viewer shown without a project, and tests).
 #pragma once
 
+#include "kt/window/ktRect.h"
 #include "scene/ports/ApplicationPort.h"
 #include "setup/viewer/IntRect.h"
 #include "setup/viewer/ViewerParts.h"
@@ -83,6 +84,12 @@ public:
     CameraX* viewerCamera() const;
     // The scene the viewer was last attached to.
     SceneX* scene() const { return scene_; }
+
+    // The render frame the viewer outlines: the largest rectangle of the render aspect (width / height) centred in a
+    // width x height window; the whole window for an aspect that is not a positive finite number.
+    static ktRect renderFrameFit(int32_t width, int32_t height, double aspect);
+    // The same in this viewer's window.
+    ktRect renderFrame(double aspect) const;
 
     // The manipulator's codes for a controller mode and tool (-1: no tool).
     static int32_t manipulatorMode(int32_t mode);

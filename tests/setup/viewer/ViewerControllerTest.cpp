@@ -46,6 +46,29 @@ TEST(ViewerController, ModesAndToolsTranslateToTheManipulatorsCodes) {
     for (const auto& t : tools) EXPECT_EQ(ViewerController::manipulatorTool(t.tool), t.code) << t.tool;
 }
 
+TEST(ViewerController, TheRenderFrameIsTheLargestRectangleOfTheAspectCentred) {
+    struct {
+        int32_t w, h;
+        double aspect;
+        int32_t left, top, right, bottom;
+    } const cases[] = {
+        {300, 200, 4.0 / 3.0, 16, 0, 283, 200}, // narrower than the window: full height
+        {300, 200, 3.0, 0, 50, 300, 150},       // wider: full width
+        {300, 200, 1.5, 0, 0, 300, 200},        // the window's own aspect
+        {300, 200, 0.0, 0, 0, 300, 200},        // no aspect: the whole window
+        {300, 200, -2.0, 0, 0, 300, 200},
+    };
+    for (const auto& c : cases) {
+        const ktRect r = ViewerController::renderFrameFit(c.w, c.h, c.aspect);
+        EXPECT_EQ(r.left(), c.left) << c.aspect;
+        EXPECT_EQ(r.top(), c.top) << c.aspect;
+        EXPECT_EQ(r.right(), c.right) << c.aspect;
+        EXPECT_EQ(r.bottom(), c.bottom) << c.aspect;
+    }
+    ViewerController c(kViewerRect, kPaletteRect, nullptr, false);
+    EXPECT_EQ(c.renderFrame(3.0).top(), 50);
+}
+
 TEST(ViewerController, StartsInCameraModeWithTumbleAndNoDragTarget) {
     ViewerController c(kViewerRect, kPaletteRect, nullptr, false);
     EXPECT_EQ(c.mode(), ViewerController::kCameraMode);
