@@ -52,6 +52,10 @@ RenderViewPort* ViewerWindowServices::renderView() {
     return doc != nullptr ? &doc->renderView() : nullptr;
 }
 
+void ViewerWindowServices::saveCurrentCamera() {
+    storeViewerCamera();
+}
+
 ViewerWindowServices& viewerWindowServices() {
     return gServices != nullptr ? *gServices : gNoServices;
 }

@@ -32,6 +32,10 @@ void setCameraStoreHook(CameraStoreHook hook) {
     gCameraStoreHook = hook;
 }
 
+void storeViewerCamera() {
+    if (gCameraStoreHook != nullptr) gCameraStoreHook();
+}
+
 ViewerController* currentViewerController() {
     return dynamic_cast<ViewerController*>(currentApplication().currentViewer());
 }
@@ -270,7 +274,7 @@ void ViewerController::nudge(int32_t direction, const ktEvent& event) {
     if (manipulator_) manipulator_->nudge(direction, event.shift, event.alt, event.ctrl, event.alt, inPanel_ ? 1 : 0);
     dirty_ = true;
     window_->redraw();
-    if (viewKind_ == kSceneView && mode_ == kCameraMode && gCameraStoreHook != nullptr) gCameraStoreHook();
+    if (viewKind_ == kSceneView && mode_ == kCameraMode) storeViewerCamera();
 }
 
 ObjectXStyle* ViewerController::currentObjectStyle() const {

@@ -127,5 +127,7 @@ ViewerController* currentViewerController();
 // camera as their current view. The bins install it; until then nothing is stored.
 using CameraStoreHook = void (*)();
 void setCameraStoreHook(CameraStoreHook hook);
+// Runs the installed hook, if any.
+void storeViewerCamera();
 
 } // namespace qx

@@ -8,6 +8,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/project/QuendSceneManager.h"
+#include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerController.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/setup/kit/SceneFixtures.h"
@@ -170,6 +171,37 @@ TEST_F(CameraViews, ACameraNudgeInTheViewerStoresViewZero) {
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.view(0)->eye.x, v.camera->eye().x);
     EXPECT_EQ(list.view(0)->tumbleLeftRight, v.camera->tumbleLeftRight());
+}
+
+TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
+    ViewerWindowFactory factory;
+    setViewerPartsFactory(&factory);
+    ViewsApp app;
+    setCurrentApplication(&app);
+    CameraViewList list;
+    setCurrentCameraViewList(&list);
+    {
+        test::ViewerScene v;
+        ktWindow root(ktRect(0, 0, 400, 300), nullptr, "root", true, false, true);
+        ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false);
+        app.viewer = &controller;
+        controller.attachScene(v.scene.get());
+        auto* window = static_cast<QuendViewerWindow*>(controller.window());
+        ktEvent e(nullptr);
+        e.shift = e.ctrl = e.alt = false;
+        e.point.set(100, 100);
+        window->onMouseDown(e);
+        e.point.set(140, 130);
+        window->onMouseMove(e);
+        window->onMouseUp(e);
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.view(0)->eye.x, v.camera->eye().x);
+        EXPECT_EQ(list.view(0)->tumbleLeftRight, v.camera->tumbleLeftRight());
+        app.viewer = nullptr;
+    }
+    setCurrentCameraViewList(nullptr);
+    setCurrentApplication(nullptr);
+    setViewerPartsFactory(nullptr);
 }
 
 TEST_F(CameraViews, FitAllTakesAnUndoLevelWhenAsked) {
