@@ -265,6 +265,28 @@ void createDefaultLights(SceneX* scene, bool shortRig) {
     createDefaultLightRig(scene, shortRig);
 }
 
+int32_t restoreFixedCameras(SceneX* scene) {
+    if (scene == nullptr) return 0;
+    int32_t made = 0;
+    if (scene->findCamera("dflt_cam") == nullptr) {
+        makeDefaultCamera(*scene, CameraBase::kPerspective);
+        ++made;
+    }
+    if (scene->findCamera("profile_cam") == nullptr) {
+        auto* profileCam = new CameraX(scene, "profile_cam");
+        applyCameraViewPreset(profileCam, 0);
+        applyLensPreset(profileCam, 0);
+        ++made;
+    }
+    if (scene->findCamera("lighting_cam") == nullptr) {
+        auto* lightingCam = new CameraX(scene, "lighting_cam");
+        applyCameraViewPreset(lightingCam, 8);
+        applyLensPreset(lightingCam, 4);
+        ++made;
+    }
+    return made;
+}
+
 SceneX* createDefaultScene(const char* name, bool withEdgeProfile) {
     auto* scene = new SceneX(name);
     for (int32_t n = 0; n < transformSetLimit(); ++n) {
@@ -272,13 +294,7 @@ SceneX* createDefaultScene(const char* name, bool withEdgeProfile) {
         makeGroupName(n, group, sizeof group);
         new Group(scene, group);
     }
-    makeDefaultCamera(*scene, CameraBase::kPerspective);
-    auto* profileCam = new CameraX(scene, "profile_cam");
-    applyCameraViewPreset(profileCam, 0);
-    applyLensPreset(profileCam, 0);
-    auto* lightingCam = new CameraX(scene, "lighting_cam");
-    applyCameraViewPreset(lightingCam, 8);
-    applyLensPreset(lightingCam, 4);
+    restoreFixedCameras(scene);
 
     auto* material = new MaterialX(scene, "defaultMtl");
     material->setDefaultFlag(true);

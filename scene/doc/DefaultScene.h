@@ -50,6 +50,11 @@ void applyLensPreset(CameraBase* camera, int32_t preset);
 // A stored lens-type text: "#" and a focal length in whole millimetres, or a preset number.
 void applyLensByName(CameraBase* camera, const char* text);
 
+// Makes each of the fixed cameras "dflt_cam", "profile_cam" and "lighting_cam" the scene lacks, as a new scene has
+// them: scene text without them would leave the viewer, the material set-up view or the lighting preview without a
+// camera. Answers how many were made.
+int32_t restoreFixedCameras(SceneX* scene);
+
 // Sets the scene's lights 0 .. 6 (0 .. 2 when shortRig) from the default rig. Positions the scene has no light at
 // are passed over.
 void createDefaultLightRig(SceneX* scene, bool shortRig);

@@ -1,0 +1,113 @@
+// ViewerParts: the windows a ViewerController owns, as the controller sees them: the viewer window it redraws and
+// measures, the tool palette whose buttons mirror its mode and tool, and the profile-editing palette of the
+// material set-up view. The window layer's classes implement them and install a factory that makes them; until one
+// is installed, headless stand-ins keep the state a test can read (sizes, visibility, the buttons asked for) and the
+// tool palette answers as the real one does: a mode button sets the controller's mode, a tool the controller's tool,
+// and a tool whose button the mode disables is refused when asked to check.
+//
+//     setViewerPartsFactory(&windowFactory);          // at start-up, by the window layer
+//     ViewerController c(viewerRect, paletteRect, parent, false);   // makes its parts through the factory
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace qx {
+
+class ktRect;
+class ktWindow;
+class ViewerController;
+
+class ViewerWindowPart {
+public:
+    virtual ~ViewerWindowPart() = default;
+    virtual int32_t clientWidth() const = 0;
+    virtual int32_t clientHeight() const = 0;
+    // Invalidates, then updates unless windowless.
+    virtual void redraw() = 0;
+    // Textures off in the draw state, the grey background, invalidated.
+    virtual void resetBackground() = 0;
+    virtual void setVisible(bool visible) = 0;
+};
+
+class ViewerToolPalettePart {
+public:
+    // Mode button ids.
+    static constexpr int32_t kCameraButton = 10401, kLightButton = 10402, kObjectButton = 10403;
+
+    virtual ~ViewerToolPalettePart() = default;
+    // mode -1 keeps the mode, tool -1 the tool; checkDisabled refuses a tool whose button is disabled.
+    virtual void setButtons(int32_t mode, int32_t tool, bool checkDisabled, bool force) = 0;
+    virtual void selectMode(int32_t buttonId, bool force, bool paneFlag) = 0;
+    virtual void setVisible(bool visible) = 0;
+};
+
+class ViewerCommandPalettePart {
+public:
+    virtual ~ViewerCommandPalettePart() = default;
+    virtual void setToolButton(int32_t tool) = 0;
+    virtual void setVisible(bool visible) = 0;
+};
+
+class ViewerPartsFactory {
+public:
+    virtual ~ViewerPartsFactory() = default;
+    virtual std::unique_ptr<ViewerWindowPart> makeWindow(const ktRect& rect, ktWindow* parent,
+                                                         ViewerController& controller) = 0;
+    virtual std::unique_ptr<ViewerToolPalettePart> makeToolPalette(const ktRect& rect, ktWindow* parent,
+                                                                   ViewerController& controller) = 0;
+    virtual std::unique_ptr<ViewerCommandPalettePart> makeCommandPalette(const ktRect& rect, ktWindow* parent,
+                                                                         ViewerController& controller) = 0;
+};
+
+// The installed factory, else the headless one.
+ViewerPartsFactory& viewerPartsFactory();
+// Null restores the headless factory.
+void setViewerPartsFactory(ViewerPartsFactory* factory);
+
+// The headless stand-ins, public so that tests can read what the controller asked of them.
+class HeadlessViewerWindow : public ViewerWindowPart {
+public:
+    HeadlessViewerWindow(int32_t width, int32_t height) : width_(width), height_(height) {}
+    int32_t clientWidth() const override { return width_; }
+    int32_t clientHeight() const override { return height_; }
+    void redraw() override { ++redraws; }
+    void resetBackground() override { ++backgroundResets; }
+    void setVisible(bool on) override { visible = on; }
+
+    int32_t redraws = 0;
+    int32_t backgroundResets = 0;
+    bool visible = true;
+
+private:
+    int32_t width_;
+    int32_t height_;
+};
+
+class HeadlessToolPalette : public ViewerToolPalettePart {
+public:
+    explicit HeadlessToolPalette(ViewerController& controller) : controller_(controller) {}
+    void setButtons(int32_t mode, int32_t tool, bool checkDisabled, bool force) override;
+    void selectMode(int32_t buttonId, bool force, bool paneFlag) override;
+    void setVisible(bool on) override { visible = on; }
+    // Whether the mode shown allows the tool (0..6): LIGHT only TUMBLE, CAMERA all but SCALE, OBJECT all.
+    bool toolEnabled(int32_t tool) const;
+
+    int32_t modeButton = kCameraButton;
+    int32_t shownTool = 0;
+    bool visible = true;
+
+private:
+    ViewerController& controller_;
+};
+
+class HeadlessCommandPalette : public ViewerCommandPalettePart {
+public:
+    void setToolButton(int32_t tool) override { shownTool = tool; }
+    void setVisible(bool on) override { visible = on; }
+
+    int32_t shownTool = -1;
+    bool visible = true;
+};
+
+} // namespace qx
