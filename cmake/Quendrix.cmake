@@ -23,9 +23,7 @@ function(qx_test target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    QX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    QX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  target_compile_definitions(${target} PRIVATE QX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60)
 endfunction()
 

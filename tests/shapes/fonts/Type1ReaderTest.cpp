@@ -44,7 +44,7 @@ TEST(Type1Reader, InstalledFontReadsTheSameFromItsTwoForms) {
     std::string pfb = makeType1File("NimbusSans-Regular", dir, ".pfb");
     std::string pfa = makeType1File("NimbusSans-Regular", dir, ".pfa");
     if (pfb.empty() || pfa.empty()) {
-        GTEST_SKIP() << "URW fonts or t1utils are not installed";
+        GTEST_FAIL() << "the URW fonts or t1utils are not installed: " << kSetupInstallsFonts;
     }
     FontFile a(pfb.c_str(), 0), b(pfa.c_str(), 0);
     ASSERT_EQ(a.failed(), 0);

@@ -15,11 +15,11 @@ using testing::readFileText;
 using testing::ReadOptions;
 
 const std::string kData = std::string(QX_TEST_DATA) + "/illustrator/";
-const std::string kShared = QX_SHARED_TESTDATA;
-const std::string kTiger = kShared + "/ghostscript/examples/tiger.eps";
-const std::string kGolfer = kShared + "/ghostscript/examples/golfer.eps";
-const std::string kProbe = kShared + "/uniconvertor/uniconvertor/unittests/import_data/probe.ai";
-const std::string kLaterEps = kShared + "/pillow/Tests/images/eps/illu10_no_preview.eps";
+const std::string kDataRoot = QX_TEST_DATA;
+const std::string kTiger = kDataRoot + "/ghostscript/tiger.eps";
+const std::string kGolfer = kDataRoot + "/ghostscript/golfer.eps";
+const std::string kProbe = kDataRoot + "/uniconvertor/probe.ai";
+const std::string kLaterEps = kDataRoot + "/pillow/illu10_no_preview.eps";
 
 // Everything a read produced, one record a line with its colours and curves.
 std::string dump(const IllustratorReader& reader) {

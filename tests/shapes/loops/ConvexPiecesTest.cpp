@@ -115,7 +115,7 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
         "issue35",   "issue52", "issue131", "issue147", "water3b", "steiner", "filtered-bridge-jhl",
         "touching2", "hilbert"};
     for (const std::string& name : names) {
-        Rings rings = readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json");
+        Rings rings = readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json");
         ASSERT_FALSE(rings.empty()) << name;
         PolyShape2 s = shapeOf(rings);
         stdoutOf([&] {
@@ -225,7 +225,7 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
                            "water4",          "water-huge"};
     for (const char* name : names) {
         PolyShape2 s =
-            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));
+            shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
         stdoutOf([&] {
             s.weld(0.001);
             s.organizeLoops();

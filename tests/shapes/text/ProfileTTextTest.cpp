@@ -292,7 +292,7 @@ TEST_F(ProfileTText, GlyphPointsAreBounded) {
 // A scene written with a font reads back the same where the font file does not exist: the glyphs come from the text.
 TEST_F(ProfileTText, ReadWithoutTheFontGivesTheSameOutlines) {
     const std::string path = installedFont("dejavu/DejaVuSans.ttf");
-    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (path.empty()) GTEST_FAIL() << kMissingDejaVu;
     resetMemberClasses();
     registerShapeClasses();
     SceneX scene;

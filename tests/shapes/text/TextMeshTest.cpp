@@ -99,7 +99,7 @@ PolyMesh* quietMesh(ObjectX& object, int32_t quality) {
 
 TEST_F(TextMesh, HelloWorld) {
     const std::string font = installedFont("dejavu/DejaVuSans.ttf");
-    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (font.empty()) GTEST_FAIL() << kMissingDejaVu;
     SceneX scene;
     ObjectX* object = makeObject(scene, font, "Hello World");
     ASSERT_NE(object, nullptr);
@@ -129,7 +129,7 @@ TEST_F(TextMesh, HelloWorld) {
 
 TEST_F(TextMesh, FrontCapCoversTheGlyphs) {
     const std::string font = installedFont("dejavu/DejaVuSans.ttf");
-    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (font.empty()) GTEST_FAIL() << kMissingDejaVu;
     SceneX scene;
     ObjectX* object = makeObject(scene, font, "Hello World");
     ASSERT_NE(object, nullptr);
@@ -207,7 +207,7 @@ ObjectX* straightTextObject(SceneX& scene, const OverlapCase& c) {
 TEST_F(TextMesh, PlainTextGivesAClosedMesh) {
     SceneX scene;
     ObjectX* object = straightTextObject(scene, {"dejavu/DejaVuSans.ttf", "Hello World", 0, nullptr});
-    if (object == nullptr) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (object == nullptr) GTEST_FAIL() << kMissingDejaVu;
     for (int32_t quality : {0, 1}) {
         PolyMesh* mesh = quietMesh(*object, quality);
         ASSERT_NE(mesh, nullptr) << quality;
@@ -219,7 +219,10 @@ TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
     for (const OverlapCase& c : kOverlapCases) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
-        if (object == nullptr) GTEST_SKIP() << c.font << " is not installed";
+        if (object == nullptr) {
+            ADD_FAILURE() << "no text object in " << c.font << ": " << kSetupInstallsFonts;
+            continue;
+        }
         for (int32_t quality : {0, 1}) {
             PolyMesh* mesh = quietMesh(*object, quality);
             ASSERT_NE(mesh, nullptr) << c.font << " " << quality;
@@ -237,7 +240,10 @@ TEST_F(TextMesh, OverlappingGlyphsGiveClosedMeshes) {
     for (const OverlapCase& c : kOverlapCases) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
-        if (object == nullptr) GTEST_SKIP() << c.font << " is not installed";
+        if (object == nullptr) {
+            ADD_FAILURE() << "no text object in " << c.font << ": " << kSetupInstallsFonts;
+            continue;
+        }
         for (int32_t quality : {0, 1}) {
             PolyMesh* mesh = quietMesh(*object, quality);
             ASSERT_NE(mesh, nullptr);
