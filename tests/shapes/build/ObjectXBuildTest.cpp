@@ -7,6 +7,7 @@
 #include "shapes/build/PreviewDrawing.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST_F(ObjectXBuild, PartsAndDepth) {
         {"depth 0: the front cap only", 15, 0, 4, 1},
         {"caps only", 3, 10, 8, 2},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         style->setPart(0, 15);
         style->setPart(1, c.parts);
         style->setDepth(c.depth);
@@ -205,7 +206,7 @@ TEST_F(ObjectXBuild, PartsAndDepth) {
         ASSERT_NE(mesh, nullptr) << c.what;
         EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.what;
         EXPECT_EQ(mesh->polygonCount(), c.polygons) << c.what;
-    }
+    });
 }
 
 } // namespace
@@ -250,7 +251,7 @@ TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
         {true, 16, 4},
         {false, 49, 12},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         setPreviewDrawing(c.preview);
         object->setFlags(ObjectX::kRebuildForced);
         PolyMesh* mesh = quietMesh(object, 1);
@@ -258,7 +259,7 @@ TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
         EXPECT_EQ(sectionFaces(object->capMesh(), 1, 1), c.frontPieces) << c.preview;
         EXPECT_EQ(sectionFaces(*mesh, 0, 0), c.sides) << c.preview;
         EXPECT_NEAR(capArea(*mesh, 0), 10000, 1e-6) << c.preview;
-    }
+    });
     resetPreviewDrawing();
 
     // A tile size read from scene text as tiny is widened: the cut stays within a few thousand tiles.

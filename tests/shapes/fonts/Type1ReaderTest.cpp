@@ -1,5 +1,6 @@
 #include "shapes/fonts/Type1Reader.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(Type1Reader, Encodings) {
          {65, 97}},
         {"own, every code listed", all, kOwnEncoding, {200}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         CraftedType1 crafted;
         crafted.encoding = c.encoding;
         crafted.charStrings = glyphs;
@@ -105,7 +106,7 @@ TEST(Type1Reader, Encodings) {
             for (const GlyphOutline& g : font.glyphs) got.push_back(g.charCode);
             EXPECT_EQ(got, c.codes) << c.what << (binary ? " pfb" : " pfa");
         }
-    }
+    });
 }
 
 TEST(Type1Reader, StandardEncodingTable) {

@@ -1,6 +1,7 @@
 // The reader over whole files: the hand-written fixtures as golden texts, and artwork written by the program itself.
 #include "shapes/illustrator/IllustratorReader.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -94,12 +95,12 @@ TEST(IllustratorFiles, LayersFixture) {
          "Object 3 <Input 3> layer '' filled fill 0.5 0.5 0.5\n"
          "  L 0,80 20,80 20,100\n"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FileRead r(kData + "layers.ai", c.options);
         ASSERT_TRUE(r.ok);
         std::string text = dump(r.reader);
         EXPECT_EQ(text.substr(0, text.find("AIColor")), c.records);
-    }
+    });
 }
 
 TEST(IllustratorFiles, LaterVersionsAreRefused) {
@@ -149,7 +150,7 @@ TEST(IllustratorFiles, VersionOneBodies) {
         // The golfer: 21 top-level groups, 196 painted top-level paths.
         {kGolfer, 196, 21, 0},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         MemoryRead r(body(c.path));
         ASSERT_TRUE(r.ok) << c.path;
         size_t objects = 0, groups = 0, filled = 0;
@@ -164,7 +165,7 @@ TEST(IllustratorFiles, VersionOneBodies) {
         if (c.filled) {
             EXPECT_EQ(filled, c.filled) << c.path;
         }
-    }
+    });
     MemoryRead tiger(body(kTiger));
     ASSERT_FALSE(tiger.reader.profiles().empty());
     std::ostringstream first;

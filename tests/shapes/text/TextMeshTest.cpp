@@ -14,6 +14,7 @@
 #include "tests/shapes/fonts/FontTestSupport.h"
 #include "tests/shapes/loops/LoopFixtures.h"
 #include "tests/shapes/text/TextTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -216,12 +217,12 @@ TEST_F(TextMesh, PlainTextGivesAClosedMesh) {
 }
 
 TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
-    for (const OverlapCase& c : kOverlapCases) {
+    qx::test::eachCase(kOverlapCases, [&](const OverlapCase& c) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
         if (object == nullptr) {
             ADD_FAILURE() << "no text object in " << c.font << ": " << kSetupInstallsFonts;
-            continue;
+            return;
         }
         for (int32_t quality : {0, 1}) {
             PolyMesh* mesh = quietMesh(*object, quality);
@@ -233,23 +234,23 @@ TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
                 ASSERT_LE(mesh->getVertex(i).z, 1e-9);
             }
         }
-    }
+    });
 }
 
 TEST_F(TextMesh, OverlappingGlyphsGiveClosedMeshes) {
-    for (const OverlapCase& c : kOverlapCases) {
+    qx::test::eachCase(kOverlapCases, [&](const OverlapCase& c) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
         if (object == nullptr) {
             ADD_FAILURE() << "no text object in " << c.font << ": " << kSetupInstallsFonts;
-            continue;
+            return;
         }
         for (int32_t quality : {0, 1}) {
             PolyMesh* mesh = quietMesh(*object, quality);
             ASSERT_NE(mesh, nullptr);
             EXPECT_TRUE(test::closedByPositions(*mesh)) << c.font << " " << (c.fixture ? c.fixture : "") << quality;
         }
-    }
+    });
 }
 
 } // namespace
