@@ -325,7 +325,10 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
     ObjectP* loaded = objectNamed(scene, "loaded");
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->fileName(), target.c_str());
-    EXPECT_EQ(formatMeshObj(loaded->mesh()), formatMeshObj(o->mesh()));
+    std::string loadedText, savedText;
+    EXPECT_EQ(formatMeshObj(loaded->mesh(), loadedText), 0);
+    EXPECT_EQ(formatMeshObj(o->mesh(), savedText), 0);
+    EXPECT_EQ(loadedText, savedText);
     std::remove(target.c_str());
 
     const std::string fifo = base + "_pipe.obj";
