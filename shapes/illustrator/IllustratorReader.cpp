@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qx {
 
 namespace {
@@ -85,7 +89,17 @@ bool IllustratorReader::openInput() {
         return memory_ != nullptr;
     }
     if (fileName_.empty()) return false;
-    file_ = std::fopen(fileName_.c_str(), "rb");
+    // Like the other readers, only regular files: a named pipe or a device would block the read for ever or never
+    // end. Opening without blocking keeps a pipe with no writer from holding the open itself.
+    const int fd = ::open(fileName_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file_ = ::fdopen(fd, "rb");
+    if (file_ == nullptr) ::close(fd);
     return file_ != nullptr;
 }
 

@@ -11,7 +11,8 @@
 // step is skipped and the read artwork is available from artwork().
 //
 // Nothing is printed and nothing throws except the standard allocation exception: a file that is not usable
-// artwork answers false with status 2, one that cannot be opened status 1.
+// artwork answers false with status 2, one that cannot be opened status 1 (only regular files are opened: a named
+// pipe or a device is never read).
 #pragma once
 
 #include "scene/math/ColorRGBA.h"

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qx {
 namespace {
 
@@ -110,6 +113,21 @@ TEST(IllustratorFiles, LaterVersionsAreRefused) {
         EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
         EXPECT_TRUE(r.reader.profiles().empty()) << path;
     }
+}
+
+TEST(IllustratorFiles, OnlyRegularFilesAreOpened) {
+    // A named pipe with no writer would block the reader for ever; a folder or a device is no artwork file either.
+    const std::string base = ::testing::TempDir() + "qx_ai_" + std::to_string(::getpid());
+    const std::string fifo = base + "_pipe.ai", folder = base + "_folder.ai";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/null"), std::string("/nonexistent/qx/none.ai")}) {
+        FileRead r(path);
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_EQ(r.reader.status(), IllustratorReader::kCannotOpen) << path;
+    }
+    ::unlink(fifo.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST(IllustratorFiles, ThirdPartyVersion5File) {
