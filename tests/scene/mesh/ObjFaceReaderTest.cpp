@@ -57,6 +57,14 @@ TEST(ObjFaceReader, RefusesIndicesOfElementsNotRead) {
         {"v 0 zero 0\n", kObjBadNumber},
         {"v 1 2\n", kObjBadNumber},
         {"v 0 0 0\nf 99999999999 1 1\n", kObjBadIndex},
+        // Numbers without a finite value must not reach the mesh.
+        {"v 1e400 0 0\n", kObjBadNumber},
+        {"v 0 -1e400 0\n", kObjBadNumber},
+        {"v nan 0 0\n", kObjBadNumber},
+        {"vt 0 inf\n", kObjBadNumber},
+        {"vn 0 0 -INF\n", kObjBadNumber},
+        {"vn NaN 0 1\n", kObjBadNumber},
+        {"v 1e308 -1e308 1e-400\n", kObjOk}, // the largest finite numbers, and one too small that reads as 0
         {"", kObjOk},
     };
     for (const Case& c : cases) {
