@@ -192,7 +192,8 @@ private:
     bool skipping_ = false, asLayers_ = false, singleProfile_ = false, storeLayerNames_ = true;
     bool dismantleGroups_ = false, inClipGroup_ = false, inCrops_ = false;
 
-    std::string fileName_;
+    std::string filePath_; // as given, for opening
+    std::string fileName_; // its last kLineLength characters, for the profiles
     const char* memory_ = nullptr;
     size_t memorySize_ = 0, memoryPos_ = 0;
     bool useMemory_ = false;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +130,30 @@ TEST(IllustratorFiles, OnlyRegularFilesAreOpened) {
     }
     ::unlink(fifo.c_str());
     ::rmdir(folder.c_str());
+}
+
+TEST(IllustratorFiles, ALongPathOpensTheFileItNames) {
+    // Over a line's length: the whole path is opened, never its end alone (which names another file, or none).
+    std::string dir = ::testing::TempDir() + "qx_ai_long_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+    std::vector<std::string> made = {dir};
+    while (dir.size() < 400) {
+        dir += "/" + std::string(100, 'd');
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+        made.push_back(dir);
+    }
+    const std::string path = dir + "/objects.ai";
+    {
+        std::ifstream in(kData + "objects.ai", std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    FileRead r(path);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.reader.status(), IllustratorReader::kOk);
+    EXPECT_FALSE(r.reader.profiles().empty());
+    ::unlink(path.c_str());
+    for (auto d = made.rbegin(); d != made.rend(); ++d) ::rmdir(d->c_str());
 }
 
 TEST(IllustratorFiles, ThirdPartyVersion5File) {
