@@ -23,9 +23,7 @@ function(qx_test target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    QX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    QX_SHARED_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  target_compile_definitions(${target} PRIVATE QX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -39,16 +37,44 @@ function(qx_bench target folder)
   target_link_libraries(${target} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# qx_fuzz(name libs... SEEDS files...): a fuzz target fuzz/<name>.cpp run by the plain mutation driver; CTest runs
-# it over its seeds for a bounded number of mutated inputs, so every reader of outside input survives it in CI.
+# qx_fuzz(name LIBS libs... SEEDS files... [RUNS n] [DICT file]): a fuzz target fuzz/<name>.cpp. Its seeds are the
+# files named and every file in fuzz/seeds/<name>/ (inputs found by earlier campaigns). In the plain build the target
+# links the plain mutation driver and CTest runs it over its seeds and n mutated inputs; with QX_LIBFUZZER it links
+# libFuzzer and CTest replays the seeds, then fuzzes n more inputs from them with the dictionary. scripts/fuzz reads
+# the list of targets written into the build folder (fuzz/targets.txt) to run its campaigns.
 function(qx_fuzz name)
-  cmake_parse_arguments(F "" "RUNS" "LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "RUNS;DICT" "LIBS;SEEDS" ${ARGN})
   if(NOT F_RUNS)
     set(F_RUNS 2000)
   endif()
-  add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp" "${CMAKE_SOURCE_DIR}/fuzz/PlainDriver.cpp")
+  file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/seeds/${name}/*")
+  set(seeds ${F_SEEDS} ${found})
+  add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp")
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
-  if(QX_TESTS)
-    add_test(NAME fuzz.${name} COMMAND fuzz_${name} --runs ${F_RUNS} ${F_SEEDS})
+  if(QX_LIBFUZZER)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    # libFuzzer fuzzes directories: the seeds are copied into one under the build folder.
+    set(seed_dir "${CMAKE_BINARY_DIR}/fuzz/seeds/${name}")
+    file(REMOVE_RECURSE "${seed_dir}")
+    file(MAKE_DIRECTORY "${seed_dir}")
+    file(COPY ${seeds} DESTINATION "${seed_dir}")
+    set(dict_option "")
+    if(F_DICT)
+      set(dict_option "-dict=${F_DICT}")
+    endif()
+    file(APPEND "${CMAKE_BINARY_DIR}/fuzz/targets.txt" "${name}\t${seed_dir}\t${F_DICT}\n")
+    if(QX_TESTS)
+      add_test(NAME fuzz.${name}.seeds COMMAND fuzz_${name} ${seeds})
+      # A fresh working corpus each run, so that one run's finds do not change the next.
+      set(work "${CMAKE_BINARY_DIR}/fuzz/work/${name}")
+      add_test(NAME fuzz.${name}
+               COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec \"$@\"" run "${work}"
+                       $<TARGET_FILE:fuzz_${name}> -runs=${F_RUNS} -seed=1 ${dict_option} "${work}" "${seed_dir}")
+    endif()
+  else()
+    target_link_libraries(fuzz_${name} PRIVATE qx_fuzz_driver)
+    if(QX_TESTS)
+      add_test(NAME fuzz.${name} COMMAND fuzz_${name} --runs ${F_RUNS} ${seeds})
+    endif()
   endif()
 endfunction()

@@ -11,9 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::PolyMesh mesh;
     qx::parseObjFaces(mesh, reinterpret_cast<const char*>(data), size);
-    std::string text = qx::formatMeshObj(mesh);
+    // The reader takes finite numbers only, so whatever it took can be written.
+    std::string text, again;
+    if (qx::formatMeshObj(mesh, text) != 0) std::abort();
     qx::PolyMesh back;
     if (qx::parseObjFaces(back, text.data(), text.size()) != qx::kObjOk) std::abort();
-    if (qx::formatMeshObj(back) != text) std::abort();
+    if (qx::formatMeshObj(back, again) != 0 || again != text) std::abort();
     return 0;
 }

@@ -69,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t l = 0; l < loops && in.more(); ++l) {
         const int32_t n = 3 + in.next() % 30;
         pts.clear();
-        for (int32_t k = 0; k < n; ++k) pts.append(Point2(in.next() % 64, in.next() % 64));
+        for (int32_t k = 0; k < n; ++k) {
+            // One read a statement: two in one expression are unsequenced, and compilers order them differently.
+            const int32_t x = in.next() % 64;
+            const int32_t y = in.next() % 64;
+            pts.append(Point2(x, y));
+        }
         computeLoopNormals(pts, normals);
         std::vector<int32_t> ids;
         for (int32_t k = 0; k < n; ++k) {
@@ -83,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (addFaceLoops(outlines, face) == 0) return 0;
     if (finishFaceLoops(face, style.v.frontFaceOffset, style.v.spikeAngle, 0.1) != 0) return 0;
     BuildSettings how;
-    how.meshingOn = (data[0] & 16) != 0;
+    how.meshingOn = size > 0 && (data[0] & 16) != 0;
     how.tile = Point2(8, 8);
     how.edgeMeshing = 2;
     PolyMesh caps, mesh;

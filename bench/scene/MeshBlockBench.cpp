@@ -55,7 +55,8 @@ BENCHMARK(BM_MeshBlockRead)->Arg(64)->Arg(316);
 void BM_ObjTextRead(benchmark::State& state) {
     qx::PolyMesh mesh;
     gridMesh(mesh, static_cast<int32_t>(state.range(0)));
-    const std::string text = qx::formatMeshObj(mesh);
+    std::string text;
+    qx::formatMeshObj(mesh, text);
     for (auto _ : state) {
         qx::PolyMesh back;
         qx::parseObjFaces(back, text.data(), text.size());

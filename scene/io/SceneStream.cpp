@@ -4,6 +4,7 @@
 #include "scene/io/Serializable.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,12 +13,13 @@ namespace qx {
 
 namespace {
 
-// "%f" into a float: the digits are rounded once, straight to single precision, as the C library does.
+// "%f" into a float: the digits are rounded once, straight to single precision, as the C library does. Infinities,
+// NaN and numbers beyond the float range are refused like any other bad number: they would reach meshes and renders.
 bool parseFloatToken(const char* token, float& out) {
     size_t n = std::strlen(token);
     double d = 0.0;
     size_t used = parseDouble(token, n, d);
-    if (used == 0) return false;
+    if (used == 0 || !std::isfinite(d)) return false;
     const char* p = token;
     while (isCBlank(*p)) ++p;
     const char* end = token + used;
@@ -32,6 +34,7 @@ bool parseFloatToken(const char* token, float& out) {
         f = static_cast<float>(negative ? -d : d);
     else if (negative)
         f = -f;
+    if (!std::isfinite(f)) return false;
     out = f;
     return true;
 }
@@ -80,7 +83,8 @@ int32_t SceneStream::readDouble(double& out) {
     char token[kTokenSize];
     if (readToken(token, kTokenSize) != 0) return -1;
     double v = 0.0;
-    if (parseDouble(token, std::strlen(token), v) == 0) return -1;
+    // Not finite (1e400, "inf", "nan"): a bad number, never a value for the scene.
+    if (parseDouble(token, std::strlen(token), v) == 0 || !std::isfinite(v)) return -1;
     out = v;
     return 0;
 }

@@ -44,8 +44,9 @@ public:
     // The byte position named in reader messages.
     virtual int32_t position() = 0;
 
+    // A finite number; -1 for a token that is no number or that stands for no finite value (1e400, inf, nan).
     virtual int32_t readDouble(double& out);
-    // Three (or, with n == 4, four) single-precision values; the others are left as they are.
+    // Three (or, with n == 4, four) finite single-precision values; the others are left as they are.
     virtual int32_t readFloats(float* out, int32_t n);
     // "on" 1, "off" 0, else a decimal integer.
     virtual int32_t readBool(int32_t& out);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
     }
 }
 
+// A whole field holding a finite number: 1e400, "inf" and "nan" are bad numbers, they must not reach the mesh.
 bool readNumber(std::string_view field, double& value) {
-    return parseDouble(field.data(), field.size(), value) == field.size();
+    return parseDouble(field.data(), field.size(), value) == field.size() && std::isfinite(value);
 }
 
 // An OBJ index is 1-based, or negative to count back from the last element read; 0 and anything outside what was

@@ -3,6 +3,7 @@
 #include "scene/core/NumberText.h"
 #include "scene/mesh/ObjFaceReader.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -10,15 +11,21 @@ namespace qx {
 
 namespace {
 
-void appendVector(std::string& out, const char* keyword, const Vector3& v) {
-    char number[64];
+// The line "keyword x y z" with six decimals, as long as the numbers need (a coordinate of 1e300 takes 308 digits);
+// false for a value that is not finite, which no OBJ number can stand for.
+bool appendVector(std::string& out, const char* keyword, const Vector3& v) {
     out += keyword;
     for (double c : {v.x, v.y, v.z}) {
-        formatFixed(number, sizeof number, c, 6);
-        out += ' ';
-        out += number;
+        if (!std::isfinite(c)) return false;
+        const int32_t length = formatFixed(nullptr, 0, c, 6);
+        const size_t at = out.size() + 1;
+        out.resize(at + static_cast<size_t>(length) + 1);
+        out[at - 1] = ' ';
+        formatFixed(&out[at], length + 1, c, 6);
+        out.resize(at + static_cast<size_t>(length));
     }
     out += '\n';
+    return true;
 }
 
 } // namespace
@@ -27,11 +34,16 @@ int32_t readMeshObj(MeshSink& sink, const char* path) {
     return readObjFaces(sink, path);
 }
 
-std::string formatMeshObj(const MeshSink& sink) {
-    std::string out;
-    for (int32_t i = 0; i < sink.vertexCount(); ++i) appendVector(out, "v", sink.getVertex(i));
-    for (int32_t i = 0; i < sink.uvCount(); ++i) appendVector(out, "vt", sink.getUV(i));
-    for (int32_t i = 0; i < sink.normalCount(); ++i) appendVector(out, "vn", sink.getNormal(i));
+int32_t formatMeshObj(const MeshSink& sink, std::string& out) {
+    out.clear();
+    bool finite = true;
+    for (int32_t i = 0; i < sink.vertexCount() && finite; ++i) finite = appendVector(out, "v", sink.getVertex(i));
+    for (int32_t i = 0; i < sink.uvCount() && finite; ++i) finite = appendVector(out, "vt", sink.getUV(i));
+    for (int32_t i = 0; i < sink.normalCount() && finite; ++i) finite = appendVector(out, "vn", sink.getNormal(i));
+    if (!finite) {
+        out.clear();
+        return -1;
+    }
     std::vector<int32_t> v, t, n;
     for (int32_t i = 0; i < sink.polygonCount(); ++i) {
         int32_t kind = 0, nv = 0, nt = 0, nn = 0;
@@ -51,12 +63,13 @@ std::string formatMeshObj(const MeshSink& sink) {
         }
         out += '\n';
     }
-    return out;
+    return 0;
 }
 
 int32_t writeMeshObj(const MeshSink& sink, const char* path) {
     if (path == nullptr) return -1;
-    std::string text = formatMeshObj(sink);
+    std::string text;
+    if (formatMeshObj(sink, text) != 0) return -1; // checked before the file exists: a failed export leaves none
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return -1;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

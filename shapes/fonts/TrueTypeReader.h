@@ -47,6 +47,8 @@ public:
 
     // The same on bytes already in memory (the fuzz target and the tests use it).
     void readBytes(const uint8_t* data, size_t size);
+    // The flags the font was opened with.
+    int32_t flags() const { return flags_; }
 
 private:
     bool parseTables(ByteCursor& file);

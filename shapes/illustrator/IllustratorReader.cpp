@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qx {
 
 namespace {
@@ -61,7 +65,9 @@ void IllustratorReader::setFile(const char* path) {
         std::fclose(file_);
         file_ = nullptr;
     }
-    fileName_ = path ? path : "";
+    // The file is opened by its whole path; only the name the profiles keep is cut to a line's length (its end).
+    filePath_ = path ? path : "";
+    fileName_ = filePath_;
     if (fileName_.size() > static_cast<size_t>(kLineLength)) fileName_.erase(0, fileName_.size() - kLineLength);
     useMemory_ = false;
     asLayers_ = false;
@@ -84,8 +90,18 @@ bool IllustratorReader::openInput() {
         memoryPos_ = 0;
         return memory_ != nullptr;
     }
-    if (fileName_.empty()) return false;
-    file_ = std::fopen(fileName_.c_str(), "rb");
+    if (filePath_.empty()) return false;
+    // Like the other readers, only regular files: a named pipe or a device would block the read for ever or never
+    // end. Opening without blocking keeps a pipe with no writer from holding the open itself.
+    const int fd = ::open(filePath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file_ = ::fdopen(fd, "rb");
+    if (file_ == nullptr) ::close(fd);
     return file_ != nullptr;
 }
 

@@ -11,7 +11,8 @@
 // step is skipped and the read artwork is available from artwork().
 //
 // Nothing is printed and nothing throws except the standard allocation exception: a file that is not usable
-// artwork answers false with status 2, one that cannot be opened status 1.
+// artwork answers false with status 2, one that cannot be opened status 1 (only regular files are opened: a named
+// pipe or a device is never read).
 #pragma once
 
 #include "scene/math/ColorRGBA.h"
@@ -191,7 +192,8 @@ private:
     bool skipping_ = false, asLayers_ = false, singleProfile_ = false, storeLayerNames_ = true;
     bool dismantleGroups_ = false, inClipGroup_ = false, inCrops_ = false;
 
-    std::string fileName_;
+    std::string filePath_; // as given, for opening
+    std::string fileName_; // its last kLineLength characters, for the profiles
     const char* memory_ = nullptr;
     size_t memorySize_ = 0, memoryPos_ = 0;
     bool useMemory_ = false;

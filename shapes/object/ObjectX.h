@@ -148,6 +148,9 @@ public:
                               double xScale);
     int32_t computeTangents();
     const PolyMesh& capMesh() const { return capMesh_; }
+    // Raised each time the caps are cut again (a build that reuses them leaves it), so a caller can tell a kept cap
+    // mesh from a new one.
+    uint32_t capsStamp() const { return capsStamp_; }
     const Box3& bounds() const { return bounds_; }
 
 protected:
@@ -172,6 +175,7 @@ protected:
     Array<Vector3> tangents_{0, 10};
     Array<Vector3> bitangents_{0, 10};
     uint32_t meshStamp_ = 1;
+    uint32_t capsStamp_ = 1;
     uint32_t builtFaceStamp_ = 0;
     uint32_t builtCapsCounter_ = 0;
     uint32_t builtEdgeCounter_ = 0;

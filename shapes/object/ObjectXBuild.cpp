@@ -150,6 +150,7 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     how.meshingOn = meshingOn_ != 0;
     how.tile = previewDrawing() ? draftTileResolution_ : bestTileResolution_;
     how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
+    if (capsDirty) capsStamp_ = bumpStamp(capsStamp_);
     if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_) != 0) return -1;
     computeTangents();
 

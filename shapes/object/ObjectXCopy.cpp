@@ -81,6 +81,7 @@ ObjectX::ObjectX(SceneInterface* owner, const char* name, const ObjectX& source)
     style_ = sameName(owner, source.style_);
     copySettings(source);
     capMesh_.copyFrom(source.capMesh_);
+    capsStamp_ = bumpStamp(capsStamp_);
     mesh_.copyFrom(source.mesh_);
     bounds_ = source.bounds_;
     sliceCache_ = source.sliceCache_;
@@ -137,6 +138,7 @@ void ObjectX::assignWithMode(const ObjectX& source, int32_t mode) {
     }
     copySettings(source);
     capMesh_.copyFrom(source.capMesh_);
+    capsStamp_ = bumpStamp(capsStamp_);
     mesh_.copyFrom(source.mesh_);
     meshStamp_ = bumpStamp(meshStamp_);
     builtFaceStamp_ = builtCapsCounter_ = builtEdgeCounter_ = builtPerimStamp_ = builtHoleStamp_ = 0;

@@ -59,7 +59,7 @@ std::vector<Rings> earcutSet() {
     std::vector<Rings> set;
     for (const auto& n : kEarcut)
         set.push_back(
-            qx::looptest::readJsonRings(repoRoot() + "/../shared/testdata/earcut/test/fixtures/" + n + ".json"));
+            qx::looptest::readJsonRings(repoRoot() + "/tests/data/earcut/" + n + ".json"));
     return set;
 }
 

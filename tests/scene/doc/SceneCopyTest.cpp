@@ -6,6 +6,7 @@
 #include "scene/material/MaterialX.h"
 #include "scene/member/TransformNode.h"
 #include "tests/scene/material/MaterialTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_F(SceneCopy, ModesDecideBetweenReturningAssigningAndMaking) {
         {0, true, "mat", 1.0f},    {1, true, "mat", 0.5f}, {2, false, "mat.1", 0.5f},
         {3, false, "mat.1", 0.5f}, {4, true, "mat", 1.0f}, {5, false, "mat.1", 0.5f},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         SceneX a, b;
         auto* source = material(a, "mat", 1.0f);
         auto* theirs = material(b, "mat", 0.5f);
@@ -87,7 +88,7 @@ TEST_F(SceneCopy, ModesDecideBetweenReturningAssigningAndMaking) {
         EXPECT_STREQ(got->name(), c.name) << c.mode;
         EXPECT_EQ(theirs->diffuse().r, c.theirRed) << c.mode;
         EXPECT_EQ(b.memberCount(SceneMember::kMaterial), c.returnsTheirs ? 1 : 2) << c.mode;
-    }
+    });
 }
 
 TEST_F(SceneCopy, DefaultMaterialIsAlwaysReused) {

@@ -3,6 +3,7 @@
 #include "scene/io/DiskFile.h"
 #include "tests/scene/io/TempDir.h"
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(FileSceneStream, TokensSplitAtChunkBoundaries) {
          std::string(chunk + 50, 't') + " next\n",
          {std::string(1023, 't'), "next"}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         ASSERT_EQ(c.before.size(), chunk) << c.what;
         std::vector<Token> got = tokensOf(c.before + c.rest);
         std::vector<std::string> texts;
@@ -83,7 +84,7 @@ TEST(FileSceneStream, TokensSplitAtChunkBoundaries) {
         // The position after the last token is the blank that ended it, whatever the chunks did.
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.back().position, static_cast<int32_t>(c.before.size() + c.rest.size() - 1)) << c.what;
-    }
+    });
 }
 
 TEST(FileSceneStream, LongTokensAreCutNeverOverrun) {

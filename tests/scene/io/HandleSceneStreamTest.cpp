@@ -2,6 +2,7 @@
 
 #include "tests/scene/io/FakeHostHandles.h"
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST(HandleSceneStream, OutputThatCannotGrowRaisesBadAlloc) {
         {"the host fails the resize", true, false, 0},
         {"the host claims success and leaves the block", false, true, 0},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FakeHostHandles host;
         host.failResizes = c.fail;
         host.resizesDoNothing = c.doNothing;
@@ -182,7 +183,7 @@ TEST(HandleSceneStream, OutputThatCannotGrowRaisesBadAlloc) {
         EXPECT_THROW(s.writeLine(), std::bad_alloc) << c.what;
         EXPECT_THROW(s.writeBytes("x", 1), std::bad_alloc) << c.what;
         EXPECT_EQ(FakeHostHandles::block(h).bytes.size(), 16u) << c.what;
-    }
+    });
 }
 
 TEST(HandleSceneStream, AttachFailures) {

@@ -1,6 +1,7 @@
 #include "scene/io/StringListStream.h"
 
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@ TEST(StringListStream, Tokens) {
         {"an empty line ends the input", {"a", "", "b"}, {"a"}},
         {"an unclosed string drops the rest of its line", {"a \"open", "b"}, {"a", "b"}},
     };
-    for (auto& c : cases) {
+    qx::test::eachCase(cases, [&](auto& c) {
         test::FakeScene scene;
         StringListStream s(&scene);
         c.lines.push_back(nullptr);
         ASSERT_EQ(s.setInput(c.lines.data()), 0) << c.what;
         EXPECT_EQ(allTokens(s), c.tokens) << c.what;
         EXPECT_EQ(s.canRead(), 0) << c.what;
-    }
+    });
 }
 
 TEST(StringListStream, PositionIsTheOffsetInTheLine) {

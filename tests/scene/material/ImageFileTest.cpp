@@ -3,6 +3,7 @@
 #include "scene/material/ThumbnailModes.h"
 #include "scene/ports/ktPicture.h"
 #include "tests/scene/material/MaterialTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST_F(ImageFileText, ThumbnailInBothFormsRoundTrips) {
         {0, " ThumbnailSize 2 1\n\n BinaryThumbnail\n" + kRedBlue},
         {1, " ThumbnailSize 2 1\n\n Thumbnail\n\n 0000ffff0000\n"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         setThumbnailSaveMode(c.saveMode);
         auto* file = new ImageFile(&scene, "f");
         file->setPath("red-blue.tga");
@@ -80,7 +81,7 @@ TEST_F(ImageFileText, ThumbnailInBothFormsRoundTrips) {
         EXPECT_EQ(textOf(*back), text);
         delete back;
         delete file;
-    }
+    });
 }
 
 TEST_F(ImageFileText, MacFilesHoldFourBytesPerPixelRedFirst) {

@@ -4,6 +4,7 @@
 #include "scene/material/ImageFile.h"
 #include "scene/material/ImageMap.h"
 #include "tests/scene/material/MaterialTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,12 @@ TEST(MaterialXText, ReadersSetBitsAndFlagLinesDecide) {
         {"reflectivity 0.5", 14},
         {"diffuseFlag maybe", 14},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         MaterialScene scene;
         auto* m = new MaterialX(&scene, "m");
         ASSERT_EQ(readInto(*m, std::string(c.text) + " end MaterialX\n"), 0) << c.text;
         EXPECT_EQ(m->componentFlags(), c.flags) << c.text;
-    }
+    });
     MaterialScene scene;
     auto* m = new MaterialX(&scene, "m");
     readInto(*m, "colorMap \"w\" colorMapFlag 0 diffuse 0.5 x end MaterialX\n");
@@ -181,7 +182,7 @@ TEST_F(MaterialCopy, ModesDecideNamesAndMaps) {
         {3, "mat.1", "Wood", true, 1.0, 1},    {4, "mat", "Wood", true, 1.0, 1},
         {5, "mat.1", "Wood", false, 1.0, 1}, // still the source scene's W
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         CopySetup fresh;
         // Modes 0 and 4 take the name over from the live "mat" without joining the scene's list (the copy
         // operations assign instead in that case), so this test owns those copies.
@@ -194,7 +195,7 @@ TEST_F(MaterialCopy, ModesDecideNamesAndMaps) {
         EXPECT_EQ(copy->colorMap() == fresh.theirW, c.namesTheirW) << c.mode;
         EXPECT_EQ(fresh.theirW->domain().x.max, c.theirWDomainMax) << c.mode;
         EXPECT_EQ(fresh.to.count(SceneMember::kImageMap), c.maps) << c.mode;
-    }
+    });
 }
 
 TEST_F(MaterialCopy, IntoAScenewithoutTheMapCopiesIt) {

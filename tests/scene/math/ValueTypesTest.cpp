@@ -7,6 +7,7 @@
 #include "scene/math/Point2.h"
 #include "scene/math/Range.h"
 #include "scene/math/Vector3.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,7 @@ TEST(CornerTable, SharesOneIndexPerKey) {
         {{4, 4, 4}, {4}, {0, 0, 0}},
         {{30, 10, 20, 10, 30}, {10, 20, 30}, {2, 0, 1, 0, 2}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         std::vector<Key> recs;
         for (int32_t k : c.keys) recs.emplace_back(k);
         PtrArray list;
@@ -259,7 +260,7 @@ TEST(CornerTable, SharesOneIndexPerKey) {
         for (int32_t i = 0; i < t.uniqueCount(); ++i)
             EXPECT_EQ(static_cast<Key*>(t.unique(i))->key, c.uniqueKeys[static_cast<size_t>(i)]);
         for (size_t i = 0; i < c.map.size(); ++i) EXPECT_EQ(t.indexOf(static_cast<int32_t>(i)), c.map[i]);
-    }
+    });
 }
 
 } // namespace

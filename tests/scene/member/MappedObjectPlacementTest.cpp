@@ -1,6 +1,7 @@
 #include "scene/member/ObjectPlacement.h"
 
 #include "tests/scene/member/MappedObjectFixture.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(ObjectPlacement, CenterObjectsMovesTheListToTheOrigin) {
         bool keepZ;
         Vector3 center;
     } cases[] = {{false, {0, 0, 0}}, {true, {0, 0, 5}}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         TreeScene scene;
         Group parent(&scene, "parent");
         parent.transform().setRotate(Vector3(0, 0, 90));
@@ -103,7 +104,7 @@ TEST(ObjectPlacement, CenterObjectsMovesTheListToTheOrigin) {
         // Only the place changed: the object still turns with its parent.
         Matrix4 w = b.worldMatrix();
         expectNear(w.row(0), Vector3(0, 1, 0));
-    }
+    });
 }
 
 TEST(ObjectPlacement, CenterOneObjectAndAnEmptyList) {

@@ -3,6 +3,7 @@
 #include "scene/member/ObjectPlacement.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/MappedObjectFixture.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(MappedObject, SelectedAndDiscardedMappingCommands) {
         {"selected off\nend MeshObject\n", 0},
         {"mapAutoFitCmd 0 mapTypeCmd \"MAP_TYPE_CUBIC\" mapScaleCmd 2 2 2 mapRepeatXCmd on\nend MeshObject\n", 0},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         TreeScene scene;
         MeshObject box(&scene, "box");
         ASSERT_EQ(readInto(box, std::string("\n") + c.text), 0) << c.text;
@@ -107,7 +108,7 @@ TEST(MappedObject, SelectedAndDiscardedMappingCommands) {
         EXPECT_EQ(box.mapScale(), Vector3(1, 1, 1));
         EXPECT_EQ(box.mapType(), MAP_TYPE_UV);
         EXPECT_TRUE(box.mapAutoFit());
-    }
+    });
 }
 
 TEST(MappedObject, CopyTakesAngleAndMapping) {

@@ -2,6 +2,7 @@
 
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -318,7 +319,7 @@ TEST(TransformNodeText, ReaderEdges) {
         {"parent \"kid\"", -1, "root", {0, 0, 0}, true}, // its own child
         {"parent \"mtl\"", -1, "root", {0, 0, 0}, true}, // a member that is no node
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         TreeScene scene;
         Group grp(&scene, "grp");
         test::Thing mtl(&scene, "mtl");
@@ -334,7 +335,7 @@ TEST(TransformNodeText, ReaderEdges) {
         EXPECT_EQ(n.transform().translate(), c.translate) << c.text;
         EXPECT_EQ(n.isEnabled(), c.enabled) << c.text;
         EXPECT_EQ(childNames(n), (std::vector<std::string>{"kid"})) << c.text;
-    }
+    });
 }
 
 TEST(TransformNodeText, RootNameLineNamesTheScene) {

@@ -57,6 +57,14 @@ TEST(ObjFaceReader, RefusesIndicesOfElementsNotRead) {
         {"v 0 zero 0\n", kObjBadNumber},
         {"v 1 2\n", kObjBadNumber},
         {"v 0 0 0\nf 99999999999 1 1\n", kObjBadIndex},
+        // Numbers without a finite value must not reach the mesh.
+        {"v 1e400 0 0\n", kObjBadNumber},
+        {"v 0 -1e400 0\n", kObjBadNumber},
+        {"v nan 0 0\n", kObjBadNumber},
+        {"vt 0 inf\n", kObjBadNumber},
+        {"vn 0 0 -INF\n", kObjBadNumber},
+        {"vn NaN 0 1\n", kObjBadNumber},
+        {"v 1e308 -1e308 1e-400\n", kObjOk}, // the largest finite numbers, and one too small that reads as 0
         {"", kObjOk},
     };
     for (const Case& c : cases) {
@@ -67,7 +75,7 @@ TEST(ObjFaceReader, RefusesIndicesOfElementsNotRead) {
 
 TEST(ObjFaceReader, ReadsAThirdPartyBox) {
     PolyMesh mesh;
-    ASSERT_EQ(readObjFaces(mesh, QX_SHARED_TESTDATA "/assimp/test/models/OBJ/box.obj"), kObjOk);
+    ASSERT_EQ(readObjFaces(mesh, QX_TEST_DATA "/assimp/box.obj"), kObjOk);
     EXPECT_EQ(mesh.vertexCount(), 8);
     ASSERT_EQ(mesh.polygonCount(), 6);
     EXPECT_EQ(vertexList(mesh, 0), std::vector<int32_t>({3, 2, 1, 0}));

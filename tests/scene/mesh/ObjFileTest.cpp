@@ -2,11 +2,13 @@
 
 #include "scene/mesh/ObjFaceReader.h"
 #include "scene/mesh/PolyMesh.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -34,10 +36,16 @@ void mixedMesh(PolyMesh& mesh) {
     mesh.addPolygon(kPolygonPoint, -1, 1, dot, 0, nullptr, 0, nullptr);
 }
 
+// The file's text, or "(not writable)".
+std::string objText(const PolyMesh& mesh) {
+    std::string text;
+    return formatMeshObj(mesh, text) == 0 ? text : "(not writable)";
+}
+
 TEST(ObjFile, WritesEveryCornerForm) {
     PolyMesh mesh;
     mixedMesh(mesh);
-    std::string text = formatMeshObj(mesh);
+    std::string text = objText(mesh);
     EXPECT_NE(text.find("v 3.000000 1.500000 -3.000000\n"), std::string::npos);
     EXPECT_NE(text.find("vt 0.750000 0.250000 0.000000\n"), std::string::npos);
     EXPECT_NE(text.find("\nf 1/1/1 2/2/2 3/3/3 4/4/4\nf 4//4 3//3 2//2\nf 4/4 3/3 2/2\nl 1 4\np 3\n"),
@@ -54,20 +62,20 @@ TEST(ObjFile, WriteReadWriteIsByteIdentical) {
     ASSERT_EQ(readMeshObj(back, path.c_str()), 0);
     EXPECT_EQ(back.polygonCount(), 5);
     EXPECT_EQ(back.polygon(3).kind, kPolygonLine);
-    EXPECT_EQ(formatMeshObj(back), formatMeshObj(mesh));
+    EXPECT_EQ(objText(back), objText(mesh));
     std::remove(path.c_str());
 }
 
 TEST(ObjFile, ThirdPartyModelSurvivesTheRoundTrip) {
     PolyMesh mesh;
-    ASSERT_EQ(readMeshObj(mesh, QX_SHARED_TESTDATA "/assimp/test/models/OBJ/WusonOBJ.obj"), 0);
+    ASSERT_EQ(readMeshObj(mesh, QX_TEST_DATA "/assimp/WusonOBJ.obj"), 0);
     EXPECT_EQ(mesh.polygonCount(), 3732);
     const std::string path = tempPath("wuson.obj");
     ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);
     PolyMesh back;
     ASSERT_EQ(readMeshObj(back, path.c_str()), 0);
     EXPECT_EQ(back.vertexCount(), mesh.vertexCount());
-    EXPECT_EQ(formatMeshObj(back), formatMeshObj(mesh));
+    EXPECT_EQ(objText(back), objText(mesh));
     std::remove(path.c_str());
 }
 
@@ -82,6 +90,53 @@ TEST(ObjFile, ReadsOnlyRegularFiles) {
     }
     ::unlink(fifo.c_str());
     ::rmdir(dir.c_str());
+}
+
+TEST(ObjFile, HugeCoordinatesAreWrittenWithAllTheirDigits) {
+    // 1e57 and more take over 63 characters in six-decimal form: each must be written whole and read back the same.
+    PolyMesh mesh;
+    const double huge[] = {1e57, -1.2345678901234567e100, 1.7976931348623157e308};
+    for (double h : huge) mesh.addVertex(Vector3(h, -h, 0.5));
+    mesh.addNormal(Vector3(0, 0, 1e60));
+    const int32_t tri[3] = {0, 1, 2};
+    mesh.addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    std::string text;
+    ASSERT_EQ(formatMeshObj(mesh, text), 0);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "v 1000000000000000048346692115553659057528394845890514255872.000000 "
+              "-1000000000000000048346692115553659057528394845890514255872.000000 0.500000")
+        << "a number cut short";
+    const std::string path = tempPath("huge.obj");
+    ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);
+    PolyMesh back;
+    ASSERT_EQ(readMeshObj(back, path.c_str()), 0);
+    ASSERT_EQ(back.vertexCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(back.getVertex(i), mesh.getVertex(i)) << i;
+    EXPECT_EQ(back.getNormal(0), mesh.getNormal(0));
+    EXPECT_EQ(objText(back), text);
+    std::remove(path.c_str());
+}
+
+TEST(ObjFile, ValuesWithoutAnOBJFormAreAnErrorAndNoFile) {
+    const double bad[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+    qx::test::eachCase(bad, [&](double value) {
+        for (int32_t element = 0; element < 3; ++element) {
+            PolyMesh mesh;
+            mixedMesh(mesh);
+            const Vector3 v(1, value, 2);
+            if (element == 0) mesh.addVertex(v);
+            if (element == 1) mesh.addUV(v);
+            if (element == 2) mesh.addNormal(v);
+            std::string text = "old";
+            EXPECT_EQ(formatMeshObj(mesh, text), -1) << element;
+            EXPECT_EQ(text, "") << element;
+            const std::string path = tempPath("nonfinite.obj");
+            std::remove(path.c_str());
+            EXPECT_EQ(writeMeshObj(mesh, path.c_str()), -1) << element;
+            EXPECT_NE(::access(path.c_str(), F_OK), 0) << "a file was left for a failed export";
+        }
+    });
 }
 
 TEST(ObjFile, WriteFailsWhereNoFileCanBeMade) {

@@ -1,4 +1,5 @@
 #include "scene/mesh/PolyMesh2.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,12 @@ TEST(PolyMesh2, SpanPointsBetweenTwoParameters) {
         {0.1, 0.2, {{2, 0}, {4, 0}}},
         {0.5, 0.5, {{10, 0}, {10, 0}}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         Array<Point2> out;
         ASSERT_EQ(mesh.spanPoints(i, c.from, c.to, out), 0);
         std::vector<Point2> got(out.begin(), out.end());
         EXPECT_EQ(got, c.points) << c.from << ".." << c.to;
-    }
+    });
     Array<Point2> out;
     EXPECT_EQ(mesh.spanPoints(7, 0, 1, out), -1);
     EXPECT_EQ(out.count(), 0);

@@ -3,6 +3,7 @@
 #include "scene/io/Serializable.h"
 #include "scene/mesh/PolyMesh.h"
 #include "tests/scene/io/MemorySceneStream.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(GeometryCmd, KeywordsStateKindAndSize) {
         {kPolygonPoint, 1, " p -1 0//"},
         {kPolygonPoint, 3, " pn 3 -1 0// 1// 2//"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         PolyMesh mesh;
         fillElements(mesh, 5);
         const int32_t v[5] = {0, 1, 2, 3, 4};
@@ -87,14 +88,14 @@ TEST(GeometryCmd, KeywordsStateKindAndSize) {
         ASSERT_EQ(back.polygonCount(), 1);
         EXPECT_EQ(back.polygon(0).kind, c.kind);
         EXPECT_EQ(back.polygon(0).count, c.corners);
-    }
+    });
 }
 
 TEST(GeometryCmd, WriteReadWriteIsByteIdentical) {
     struct Case {
         bool textures, normals;
     } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         PolyMesh mesh;
         fillElements(mesh, 8);
         const int32_t quad[4] = {5, 1, 6, 2}, tri[3] = {2, 7, 5}, seg[2] = {0, 4};
@@ -114,7 +115,7 @@ TEST(GeometryCmd, WriteReadWriteIsByteIdentical) {
         }
         EXPECT_EQ(back.polygon(0).uvList != nullptr, c.textures);
         EXPECT_EQ(back.polygon(0).normalList != nullptr, c.normals);
-    }
+    });
 }
 
 TEST(GeometryCmd, LongPolygonContinuesOnNextLine) {
@@ -149,7 +150,7 @@ TEST(GeometryCmd, CornerShapes) {
     };
     for (const Case& c : cases) {
         int32_t v, t, n;
-        ASSERT_EQ(GeometryCmd::parseCorner(c.token, v, t, n), c.result) << c.token;
+        EXPECT_EQ(GeometryCmd::parseCorner(c.token, v, t, n), c.result) << c.token;
         if (c.result != 0) continue;
         EXPECT_EQ(v, c.v) << c.token;
         EXPECT_EQ(t, c.t) << c.token;

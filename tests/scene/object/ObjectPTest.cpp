@@ -325,7 +325,10 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
     ObjectP* loaded = objectNamed(scene, "loaded");
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->fileName(), target.c_str());
-    EXPECT_EQ(formatMeshObj(loaded->mesh()), formatMeshObj(o->mesh()));
+    std::string loadedText, savedText;
+    EXPECT_EQ(formatMeshObj(loaded->mesh(), loadedText), 0);
+    EXPECT_EQ(formatMeshObj(o->mesh(), savedText), 0);
+    EXPECT_EQ(loadedText, savedText);
     std::remove(target.c_str());
 
     const std::string fifo = base + "_pipe.obj";
@@ -337,7 +340,7 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
 
 TEST_F(ObjectPTest, ThirdPartyModelThroughSceneText) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile(QX_SHARED_TESTDATA "/assimp/test/models/OBJ/WusonOBJ.obj"), 0);
+    ASSERT_EQ(o->loadMeshFile(QX_TEST_DATA "/assimp/WusonOBJ.obj"), 0);
     o->setFileTypeName("OBJ");
     o->setHardShadingAngle(-1, false);
     const std::string first = written(*o);
@@ -450,7 +453,7 @@ TEST_F(ObjectPTest, MarkChangedMarksTheSlotMaterials) {
 // tokenizer, whose chunks and comments the memory stream does not have.
 TEST_F(ObjectPTest, FileStreamRoundTrip) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile(QX_SHARED_TESTDATA "/assimp/test/models/OBJ/WusonOBJ.obj"), 0);
+    ASSERT_EQ(o->loadMeshFile(QX_TEST_DATA "/assimp/WusonOBJ.obj"), 0);
     o->setFileTypeName("OBJ");
     o->setOrigName("C:\\models\\\"wuson\"");
     const std::string path = ::testing::TempDir() + "qx_objectp_file_" + std::to_string(::getpid()) + ".txt";

@@ -1,6 +1,7 @@
 #include "scene/profile/ProfileProperty.h"
 
 #include "tests/scene/io/MemorySceneStream.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,12 @@ TEST(ProfileProperty, ReadingRebuildsWrittenIntervals) {
         // Fits no case: dropped without a message.
         {"mtlInterval 0 0.4 0.6 2\n", 0, {{0, 1, 0}}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         ProfileProperty p;
         ASSERT_EQ(readBlock(p, std::string(c.lines) + "end perimProperties\n"), 0) << c.lines;
         ASSERT_NE(p.findSet(c.id), nullptr) << c.lines;
         EXPECT_EQ(spans(*p.findSet(c.id)), c.want) << c.lines;
-    }
+    });
 
     ProfileProperty p;
     const std::string text = "mtlInterval 0 0 0.2 2\nmtlInterval 0 0.2 1 4\nmtlInterval 2 0 1 5\n";

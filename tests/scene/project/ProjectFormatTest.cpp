@@ -152,6 +152,31 @@ TEST_F(ProjectTest, HeaderLinesApplyTheirValuesWithinBounds) {
     app.doc = &doc;
 }
 
+TEST_F(ProjectTest, NonFiniteNumbersAreRefusedAndChangeNothing) {
+    // Header values keep their setting; a member's value fails its line with the reader's message, as any bad number.
+    for (const char* bad : {"1e400", "-1e400", "nan", "inf"}) {
+        SCOPED_TRACE(bad);
+        app.prefs = PreferenceValues();
+        QuendSceneManager fresh;
+        app.doc = &fresh;
+        const std::string b = bad;
+        const std::string text = "RenderSize " + b + " 100\nDuplicationOffset 1 " + b + " 2\nBackgroundColor " + b +
+                                 " 0 0\nbegin SceneX\n name \"main\"\n begin CameraX\n  name \"dflt_cam\"\n  lens " +
+                                 b + "\n end CameraX\nend SceneX\n";
+        readFile(fresh, text);
+        EXPECT_EQ(fresh.renderView().settings.width, 320);
+        EXPECT_EQ(app.prefs.duplicationOffset[1], PreferenceValues().duplicationOffset[1]);
+        ASSERT_NE(fresh.scene(), nullptr);
+        const CameraX* camera = fresh.scene()->findCamera("dflt_cam");
+        if (camera != nullptr) {
+            EXPECT_TRUE(std::isfinite(camera->lens()));
+        }
+        EXPECT_FALSE(ui.messages.empty()) << "the bad lens line was taken without a word";
+        ui.messages.clear();
+    }
+    app.doc = &doc;
+}
+
 TEST_F(ProjectTest, UndoDepthFromTheHeaderReachesTheScene) {
     ASSERT_EQ(readText("NumberUndos 3\n"), 0);
     ASSERT_NE(doc.scene(), nullptr);

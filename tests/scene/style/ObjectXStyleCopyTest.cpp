@@ -6,6 +6,7 @@
 #include "scene/material/MaterialX.h"
 #include "scene/profile/ProfileL.h"
 #include "tests/scene/style/StyleTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST_F(StyleCopy, MembersMissingFromTheTargetAreCopiedInByMode) {
     profile(from, "p", "ProfileI", 7);
     material(from, "gold", 0.5f);
     ObjectXStyle* s = sourceStyle();
-    for (const auto& c : cases) {
+    qx::test::eachCase(cases, [&](const auto& c) {
         SceneX target;
         auto* copy = new ObjectXStyle(&target, *s, c.mode);
         EXPECT_STREQ(copy->name(), c.styleName) << c.mode;
@@ -134,7 +135,7 @@ TEST_F(StyleCopy, MembersMissingFromTheTargetAreCopiedInByMode) {
         ASSERT_NE(copy->material(1), nullptr) << c.mode;
         EXPECT_EQ(red(copy->material(1)), 0.5f) << c.mode;
         EXPECT_EQ(copy->perimRef().registry(), &target.nameRegistry()) << c.mode;
-    }
+    });
 }
 
 TEST_F(StyleCopy, MissingSourceMaterialsBecomeTheDefaultMaterialInEveryModeButFive) {

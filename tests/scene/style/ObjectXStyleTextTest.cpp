@@ -4,6 +4,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "tests/scene/style/StyleTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -167,12 +168,12 @@ TEST_F(StyleText, OnlyTheExactWordComplexSelectsComplexMitres) {
         const char* word;
         int32_t method;
     } cases[] = {{"complex", 1}, {"Complex", 0}, {"COMPLEX", 0}, {"slow", 0}, {"fast", 0}, {"1", 0}};
-    for (const auto& c : cases) {
+    qx::test::eachCase(cases, [&](const auto& c) {
         ObjectXStyle* s = style();
         s->setMitreMethod(1 - c.method);
         ASSERT_EQ(readInto(*s, std::string("mitreMethod ") + c.word + "\nend ObjectXStyle\n"), 0);
         EXPECT_EQ(s->mitreMethod(), c.method) << c.word;
-    }
+    });
 }
 
 TEST_F(StyleText, MaterialLinesOutsideTheSixSlotsChangeNothing) {
@@ -184,7 +185,7 @@ TEST_F(StyleText, MaterialLinesOutsideTheSixSlotsChangeNothing) {
                  {"material 0 \"gold\"", 0},
                  {"material on \"gold\"", 1},
                  {"material 5 \"gold\"", 5}};
-    for (const auto& c : cases) {
+    qx::test::eachCase(cases, [&](const auto& c) {
         ObjectXStyle* s = style();
         const uint32_t caps = s->counter(0);
         ASSERT_EQ(readInto(*s, std::string(c.line) + "\nend ObjectXStyle\n"), 0);
@@ -192,7 +193,7 @@ TEST_F(StyleText, MaterialLinesOutsideTheSixSlotsChangeNothing) {
         for (int32_t i = 0; i < 6; ++i)
             EXPECT_STREQ(s->materialRef(i)->name(), i == c.slot ? "gold" : "defaultMtl") << c.line << " " << i;
         EXPECT_EQ(s->counter(0) != caps, c.slot >= 0) << c.line;
-    }
+    });
 }
 
 TEST_F(StyleText, BlockWordsMustBeKnown) {

@@ -3,6 +3,7 @@
 #include "shapes/loops/OutlineOffset.h"
 
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(CapsOfLetter, CreasedOutlinesGiveFullCapsAndClosedMeshes) {
         // Six square corners stay creased; the two crossings are single corners.
         {"overlapping squares", creasedOutlines({square(0, 0, 2), square(1, 1, 2)}), 7, 14},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         PolyShape2 shape;
         addFaceLoops(c.outlines, shape);
         ASSERT_EQ(finishFaceLoops(shape, 0, 0, 0.1), 0) << c.what;
@@ -88,7 +89,7 @@ TEST(CapsOfLetter, CreasedOutlinesGiveFullCapsAndClosedMeshes) {
         EXPECT_NEAR(capArea(cap, 0), c.area, 1e-6 * c.area) << c.what;
         EXPECT_NEAR(capArea(cap, -20), -c.area, 1e-6 * c.area) << c.what;
         EXPECT_TRUE(closedByPositions(mesh)) << c.what;
-    }
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shapes/build/EdgeSampling.h"
 
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +101,11 @@ TEST(EdgeSampling, MeshingSplitsLongSegments) {
         double length, depth;
         int32_t points;
     } cases[] = {{5, 12, 4}, {0, 12, 2}, {-1, 12, 2}, {12, 12, 2}, {3, 12, 6}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         Sampled s = sample(p, 0, nullptr, EdgeSampling{c.length, c.depth, 1});
         ASSERT_EQ(s.record.points.count(), c.points) << c.length;
         for (int32_t i = 0; i < c.points; ++i) EXPECT_NEAR(s.record.points[i].y, double(i) / (c.points - 1), 1e-12);
-    }
+    });
 }
 
 TEST(EdgeSampling, IntervalsSplitTheBands) {

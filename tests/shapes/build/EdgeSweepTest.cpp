@@ -5,6 +5,7 @@
 #include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineOffset.h"
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(EdgeSweep, MeshesOfSimpleOutlinesAreClosed) {
         // A closed curve alone makes a closed ring of sides without caps.
         {"closed curve", {{0, 50}, {0, 100}, {10, 100}, {10, 0}, {0, 0}, {0, 50}}, 0},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         const bool closedCurve = std::string(c.what) == "closed curve";
         PolylineStyle style;
         style.v.depth = 10;
@@ -95,7 +96,7 @@ TEST(EdgeSweep, MeshesOfSimpleOutlinesAreClosed) {
         if (!closedCurve) {
             EXPECT_NEAR(capArea(mesh, 0), ngon - 100, 1e-9) << c.what;
         }
-    }
+    });
 }
 
 TEST(EdgeSweep, TextureSeamsFollowNesting) {
@@ -137,7 +138,7 @@ TEST(EdgeSweep, ClosedProfileCurvesJoinTheirLastBandOntoTheFirstRing) {
         {"cusp", {{0, 0}, {0, 50}, {10, 100}, {0, 100}, {0, 0}}, false},
         {"running on", {{0, 50}, {0, 100}, {10, 100}, {10, 0}, {0, 0}, {0, 50}}, true},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         PolylineStyle style;
         style.v.depth = 10;
         style.v.partMask = 4;
@@ -151,7 +152,7 @@ TEST(EdgeSweep, ClosedProfileCurvesJoinTheirLastBandOntoTheFirstRing) {
             for (int32_t k = 0; k < mesh.polygon(i).count; ++k) used[mesh.polygon(i).vertexList[k]] = 1;
         const int32_t n = mesh.vertexCount();
         EXPECT_EQ(used[n - 1] == 0, c.joined) << c.what;
-    }
+    });
 }
 
 TEST(EdgeSweep, CollapsingBandsGiveTrianglesOrNothing) {

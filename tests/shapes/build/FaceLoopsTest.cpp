@@ -4,6 +4,7 @@
 #include "scene/profile/Profile.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,7 @@ TEST(FaceLoops, FrontFaceOffsetDoublesOnlySharpCorners) {
         // 45 degree corners stay single.
         {"octagon", octagon, 1, 1, 8, -1},
     };
-    for (Case& c : cases) {
+    qx::test::eachCase(cases, [&](Case& c) {
         PolyMesh2 set;
         for (const Array<Point2>& l : c.loops) addOutline(set, l);
         PolyShape2 shape;
@@ -181,7 +182,7 @@ TEST(FaceLoops, FrontFaceOffsetDoublesOnlySharpCorners) {
         if (c.areaAfter > 0) {
             EXPECT_NEAR(shapeArea(shape), c.areaAfter, 1e-6) << c.what;
         }
-    }
+    });
 }
 
 TEST(FaceLoops, NoOffsetAndNoSpikeAngleKeepTheOrientedLoops) {

@@ -7,6 +7,7 @@
 #include "shapes/build/PreviewDrawing.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_F(ObjectXBuild, SquareExtrudedStraight) {
 TEST_F(ObjectXBuild, RebuildsOnlyWhatChanged) {
     ASSERT_NE(quietMesh(object, 0), nullptr);
     EXPECT_EQ(object->flags() & ObjectX::kBuiltAtBest, 0u);
-    const int32_t* caps = object->capMesh().polygon(0).vertexList;
+    uint32_t caps = object->capsStamp();
     uint32_t stamp = object->meshStamp();
     int32_t built = 0;
 
@@ -131,12 +132,16 @@ TEST_F(ObjectXBuild, RebuildsOnlyWhatChanged) {
         EXPECT_FALSE(object->needsRebuild(built)) << s.what;
         s.change();
         EXPECT_TRUE(object->needsRebuild(s.quality)) << s.what;
-        ASSERT_NE(quietMesh(object, s.quality), nullptr) << s.what;
-        EXPECT_EQ(object->capMesh().polygon(0).vertexList == caps, s.capsKept) << s.what;
+        SCOPED_TRACE(s.what);
+        if (quietMesh(object, s.quality) == nullptr) {
+            ADD_FAILURE() << "no mesh";
+            continue;
+        }
+        EXPECT_EQ(object->capsStamp() == caps, s.capsKept) << s.what;
         EXPECT_NE(object->meshStamp(), stamp) << s.what;
         EXPECT_EQ((object->flags() & ObjectX::kBuiltAtBest) != 0, s.quality == 1) << s.what;
         EXPECT_EQ(object->getMesh(s.quality, nullptr)->vertexCount(), 16) << s.what;
-        caps = object->capMesh().polygon(0).vertexList;
+        caps = object->capsStamp();
         stamp = object->meshStamp();
         built = s.quality;
     }
@@ -191,7 +196,7 @@ TEST_F(ObjectXBuild, PartsAndDepth) {
         {"depth 0: the front cap only", 15, 0, 4, 1},
         {"caps only", 3, 10, 8, 2},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         style->setPart(0, 15);
         style->setPart(1, c.parts);
         style->setDepth(c.depth);
@@ -201,7 +206,7 @@ TEST_F(ObjectXBuild, PartsAndDepth) {
         ASSERT_NE(mesh, nullptr) << c.what;
         EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.what;
         EXPECT_EQ(mesh->polygonCount(), c.polygons) << c.what;
-    }
+    });
 }
 
 } // namespace
@@ -246,7 +251,7 @@ TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
         {true, 16, 4},
         {false, 49, 12},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         setPreviewDrawing(c.preview);
         object->setFlags(ObjectX::kRebuildForced);
         PolyMesh* mesh = quietMesh(object, 1);
@@ -254,7 +259,7 @@ TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
         EXPECT_EQ(sectionFaces(object->capMesh(), 1, 1), c.frontPieces) << c.preview;
         EXPECT_EQ(sectionFaces(*mesh, 0, 0), c.sides) << c.preview;
         EXPECT_NEAR(capArea(*mesh, 0), 10000, 1e-6) << c.preview;
-    }
+    });
     resetPreviewDrawing();
 
     // A tile size read from scene text as tiny is widened: the cut stays within a few thousand tiles.

@@ -1,5 +1,6 @@
 #include "shapes/fonts/ConvertGlyphOutline.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -95,14 +96,14 @@ TEST(ConvertGlyphOutline, ContoursBecomeChainsOfSegments) {
          1.0f,
          "closed: [C lin 0,0 10,0 10,10]"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FontFile font;
         font.kind = c.kind;
         InputProfile2 curves;
         convertGlyphOutline(font, glyphOf({c.contour}), curves, c.scale);
         ASSERT_EQ(curves.curveCount(), 1) << c.what;
         EXPECT_EQ(describe(curves.curve(0)), c.expected) << c.what;
-    }
+    });
 }
 
 TEST(ConvertGlyphOutline, AFontWithoutReaderConvertsNothing) {

@@ -1,5 +1,6 @@
 #include "shapes/fonts/FontFile.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(FontFile, ReaderIsChosenByExtensionInAnyCase) {
     } cases[] = {{"a.ttf", &ttf, kFontTrueType}, {"b.TTF", &ttf, kFontTrueType}, {"c.TtF", &ttf, kFontTrueType},
                  {"d.pfb", &pfb, kFontType1},    {"e.PFB", &pfb, kFontType1},    {"f.pfa", &pfa, kFontType1},
                  {"g.PFA", &pfa, kFontType1}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         std::string path = dir.write(c.file, *c.bytes);
         testing::internal::CaptureStderr();
         FontFile font(path.c_str(), 0);
@@ -42,7 +43,7 @@ TEST(FontFile, ReaderIsChosenByExtensionInAnyCase) {
         EXPECT_EQ(font.kind, c.kind) << c.file;
         EXPECT_EQ(font.failed(), 0) << c.file;
         ASSERT_NE(font.glyph(65), nullptr) << c.file;
-    }
+    });
 }
 
 TEST(FontFile, UnrecognizedExtensionLoadsNothingAndSaysSo) {

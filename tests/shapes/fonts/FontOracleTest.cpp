@@ -123,7 +123,7 @@ class TrueTypeOracle : public ::testing::TestWithParam<const char*> {};
 TEST_P(TrueTypeOracle, CodesToTwoFiftyFiveMatchFreeType) {
     std::string path = installedFont(GetParam());
     if (path.empty()) {
-        GTEST_SKIP() << GetParam() << " is not installed";
+        GTEST_FAIL() << GetParam() << " is not installed: " << kSetupInstallsFonts;
     }
     FontFile font(path.c_str(), 0);
     ASSERT_EQ(font.failed(), 0) << font.errorMessage;
@@ -238,7 +238,7 @@ TEST_P(Type1Oracle, EveryGlyphMatchesFreeType) {
     TempDir dir;
     std::string pfb = makeType1File(GetParam(), dir, ".pfb");
     if (pfb.empty()) {
-        GTEST_SKIP() << GetParam() << " or t1utils is not installed";
+        GTEST_FAIL() << GetParam() << " or t1utils is not installed: " << kSetupInstallsFonts;
     }
     FontFile font(pfb.c_str(), 0);
     ASSERT_EQ(font.failed(), 0) << font.errorMessage;

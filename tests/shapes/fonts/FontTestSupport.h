@@ -10,6 +10,13 @@ namespace qx {
 // The path of an installed TrueType font ("dejavu/DejaVuSans.ttf"), or empty when it is not installed.
 std::string installedFont(const std::string& relative);
 
+// What a test that needs an installed font says when the font is missing: such a test fails rather than skips, so
+// a machine without the fonts cannot pass by testing less.
+inline constexpr const char* kSetupInstallsFonts = "scripts/setup installs the fonts the tests read";
+inline constexpr const char* kMissingDejaVu =
+    "DejaVu Sans (/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf) is not installed: scripts/setup installs the fonts "
+    "the tests read";
+
 class TempDir {
 public:
     TempDir();

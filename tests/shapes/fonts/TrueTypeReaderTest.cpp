@@ -1,6 +1,7 @@
 #include "shapes/fonts/TrueTypeReader.h"
 #include "shapes/fonts/FontFile.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(TrueTypeReader, CharacterMapFormats) {
          67},
         {"format 5 maps nothing", Bytes().u16(5).u16(6).u16(0).b, {{0, 0}}, 100},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         CraftedTrueType crafted;
         for (int i = 0; i < 100; ++i) crafted.glyphs.push_back({});
         crafted.glyphs[3] = simpleGlyphData({triangle()});
@@ -109,7 +110,7 @@ TEST(TrueTypeReader, CharacterMapFormats) {
                 EXPECT_EQ(g->advance, 100 + glyph) << c.what << " code " << code;
             }
         }
-    }
+    });
 }
 
 TEST(TrueTypeReader, FixedMulRoundsHalvesAwayFromZero) {
@@ -142,7 +143,7 @@ TEST(TrueTypeReader, CompositePlacement) {
          {0x0042, 1, 0, 0, {0x3000, -0x3000}},
          {{8, -8, 1}, {38, -60, 0}, {68, -8, 1}, {8, -8, 1}}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         CraftedTrueType crafted;
         crafted.glyphs = {{}, simpleGlyphData({triangle()}), compositeGlyphData({c.component})};
         crafted.cmapSubtable = cmapFormat0({{65, 2}});
@@ -150,7 +151,7 @@ TEST(TrueTypeReader, CompositePlacement) {
         readCrafted(font, crafted);
         ASSERT_EQ(font.failed(), 0) << c.what;
         EXPECT_EQ(points(*font.glyph(65)), c.expected) << c.what;
-    }
+    });
 }
 
 TEST(TrueTypeReader, PointMatchingCountsTheFontsOwnPoints) {
@@ -233,7 +234,7 @@ TEST(TrueTypeReader, HorizontalMetrics) {
         {"later glyphs take the last advance", 2, {100, 101, 101, 101}},
         {"more metrics than glyphs", 6, {100, 101, 102, 103}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         CraftedTrueType crafted;
         crafted.glyphs = {{}, {}, simpleGlyphData({triangle()}), {}};
         crafted.numberOfHMetrics = c.numberOfHMetrics;
@@ -245,7 +246,7 @@ TEST(TrueTypeReader, HorizontalMetrics) {
             EXPECT_EQ(font.glyph(i)->advance, c.expectedAdvances[static_cast<size_t>(i)]) << c.what << " " << i;
             EXPECT_EQ(font.glyph(i)->lsb, 10 + i) << c.what << " " << i;
         }
-    }
+    });
 }
 
 TEST(TrueTypeReader, MissingTableIsAnErrorAndKeepsGlyphIndexOrder) {

@@ -1,5 +1,6 @@
 #include "shapes/fonts/Type1Reader.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(Type1Reader, InstalledFontReadsTheSameFromItsTwoForms) {
     std::string pfb = makeType1File("NimbusSans-Regular", dir, ".pfb");
     std::string pfa = makeType1File("NimbusSans-Regular", dir, ".pfa");
     if (pfb.empty() || pfa.empty()) {
-        GTEST_SKIP() << "URW fonts or t1utils are not installed";
+        GTEST_FAIL() << "the URW fonts or t1utils are not installed: " << kSetupInstallsFonts;
     }
     FontFile a(pfb.c_str(), 0), b(pfa.c_str(), 0);
     ASSERT_EQ(a.failed(), 0);
@@ -99,7 +100,7 @@ TEST(Type1Reader, Encodings) {
          kOwnEncoding,
          {65, 97, 98}},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         CraftedType1 crafted;
         crafted.encoding = c.encoding;
         crafted.charStrings = glyphs;
@@ -112,7 +113,7 @@ TEST(Type1Reader, Encodings) {
             for (const GlyphOutline& g : font.glyphs) got.push_back(g.charCode);
             EXPECT_EQ(got, c.codes) << c.what << (binary ? " pfb" : " pfa");
         }
-    }
+    });
 }
 
 TEST(Type1Reader, AccentedCharactersFindTheirPartsByStandardEncodingName) {

@@ -1,11 +1,17 @@
 // The reader over whole files: the hand-written fixtures as golden texts, and artwork written by the program itself.
 #include "shapes/illustrator/IllustratorReader.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -15,11 +21,11 @@ using testing::readFileText;
 using testing::ReadOptions;
 
 const std::string kData = std::string(QX_TEST_DATA) + "/illustrator/";
-const std::string kShared = QX_SHARED_TESTDATA;
-const std::string kTiger = kShared + "/ghostscript/examples/tiger.eps";
-const std::string kGolfer = kShared + "/ghostscript/examples/golfer.eps";
-const std::string kProbe = kShared + "/uniconvertor/uniconvertor/unittests/import_data/probe.ai";
-const std::string kLaterEps = kShared + "/pillow/Tests/images/eps/illu10_no_preview.eps";
+const std::string kDataRoot = QX_TEST_DATA;
+const std::string kTiger = kDataRoot + "/ghostscript/tiger.eps";
+const std::string kGolfer = kDataRoot + "/ghostscript/golfer.eps";
+const std::string kProbe = kDataRoot + "/uniconvertor/probe.ai";
+const std::string kLaterEps = kDataRoot + "/pillow/illu10_no_preview.eps";
 
 // Everything a read produced, one record a line with its colours and curves.
 std::string dump(const IllustratorReader& reader) {
@@ -94,12 +100,12 @@ TEST(IllustratorFiles, LayersFixture) {
          "Object 3 <Input 3> layer '' filled fill 0.5 0.5 0.5\n"
          "  L 0,80 20,80 20,100\n"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FileRead r(kData + "layers.ai", c.options);
         ASSERT_TRUE(r.ok);
         std::string text = dump(r.reader);
         EXPECT_EQ(text.substr(0, text.find("AIColor")), c.records);
-    }
+    });
 }
 
 TEST(IllustratorFiles, LaterVersionsAreRefused) {
@@ -109,6 +115,45 @@ TEST(IllustratorFiles, LaterVersionsAreRefused) {
         EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
         EXPECT_TRUE(r.reader.profiles().empty()) << path;
     }
+}
+
+TEST(IllustratorFiles, OnlyRegularFilesAreOpened) {
+    // A named pipe with no writer would block the reader for ever; a folder or a device is no artwork file either.
+    const std::string base = ::testing::TempDir() + "qx_ai_" + std::to_string(::getpid());
+    const std::string fifo = base + "_pipe.ai", folder = base + "_folder.ai";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/null"), std::string("/nonexistent/qx/none.ai")}) {
+        FileRead r(path);
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_EQ(r.reader.status(), IllustratorReader::kCannotOpen) << path;
+    }
+    ::unlink(fifo.c_str());
+    ::rmdir(folder.c_str());
+}
+
+TEST(IllustratorFiles, ALongPathOpensTheFileItNames) {
+    // Over a line's length: the whole path is opened, never its end alone (which names another file, or none).
+    std::string dir = ::testing::TempDir() + "qx_ai_long_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+    std::vector<std::string> made = {dir};
+    while (dir.size() < 400) {
+        dir += "/" + std::string(100, 'd');
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+        made.push_back(dir);
+    }
+    const std::string path = dir + "/objects.ai";
+    {
+        std::ifstream in(kData + "objects.ai", std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    FileRead r(path);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.reader.status(), IllustratorReader::kOk);
+    EXPECT_FALSE(r.reader.profiles().empty());
+    ::unlink(path.c_str());
+    for (auto d = made.rbegin(); d != made.rend(); ++d) ::rmdir(d->c_str());
 }
 
 TEST(IllustratorFiles, ThirdPartyVersion5File) {
@@ -149,7 +194,7 @@ TEST(IllustratorFiles, VersionOneBodies) {
         // The golfer: 21 top-level groups, 196 painted top-level paths.
         {kGolfer, 196, 21, 0},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         MemoryRead r(body(c.path));
         ASSERT_TRUE(r.ok) << c.path;
         size_t objects = 0, groups = 0, filled = 0;
@@ -164,7 +209,7 @@ TEST(IllustratorFiles, VersionOneBodies) {
         if (c.filled) {
             EXPECT_EQ(filled, c.filled) << c.path;
         }
-    }
+    });
     MemoryRead tiger(body(kTiger));
     ASSERT_FALSE(tiger.reader.profiles().empty());
     std::ostringstream first;

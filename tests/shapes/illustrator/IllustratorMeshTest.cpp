@@ -20,7 +20,7 @@
 namespace qx {
 namespace {
 
-const std::string kShared = QX_SHARED_TESTDATA;
+const std::string kData = QX_TEST_DATA;
 
 // The body of an Illustrator 1.x file behind the setup end the reader needs (those files carry no "%%EndSetup").
 std::string bodyOf(const std::string& path) {
@@ -56,7 +56,7 @@ protected:
 TEST_F(IllustratorMesh, ProbeRectangleBevelsIntoAClosedMesh) {
     SceneX scene("scene");
     IllustratorReader reader(&scene);
-    const std::string path = kShared + "/uniconvertor/uniconvertor/unittests/import_data/probe.ai";
+    const std::string path = kData + "/uniconvertor/probe.ai";
     reader.setFile(path.c_str());
     ASSERT_TRUE(reader.parse(false, nullptr, false, false));
     extrudeAll(scene, reader, "Bevel, Medium", 10);
@@ -74,7 +74,7 @@ TEST_F(IllustratorMesh, ProbeRectangleBevelsIntoAClosedMesh) {
 
 TEST_F(IllustratorMesh, EveryFilledTigerPathBevelsClosed) {
     SceneX scene("scene");
-    testing::MemoryRead r(bodyOf(kShared + "/ghostscript/examples/tiger.eps"), &scene);
+    testing::MemoryRead r(bodyOf(kData + "/ghostscript/tiger.eps"), &scene);
     ASSERT_TRUE(r.ok);
     extrudeAll(scene, r.reader, "Bevel, Medium", 5);
     ASSERT_EQ(scene.objectCount(), 226);

@@ -1,6 +1,7 @@
 // The reader without a scene: file checks, lines, layers and tokens, then the operators into records and curves.
 #include "shapes/illustrator/IllustratorReader.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -224,11 +225,11 @@ TEST(IllustratorReader, LayerNamesFromOddLines) {
         {"(abc\\) Ln", "abc"},
         {"() Ln", ""},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         MemoryRead r(aiFile(layer("1", c.nameLine, square("f"))), nullptr, {true});
         ASSERT_EQ(r.reader.artwork().size(), 1u) << c.nameLine;
         EXPECT_EQ(r.reader.artwork()[0].layer, c.layer) << c.nameLine;
-    }
+    });
 }
 
 // ---- Paths, paint, groups ----
@@ -354,7 +355,7 @@ TEST(IllustratorReader, Colours) {
          {},
          "AIColor 1=0.5,0.5,0.5; AIColor 2=0,0,0"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         MemoryRead r(aiFile(std::string(c.body) + square("f")));
         ASSERT_EQ(r.reader.profiles().size(), 1u) << c.what;
         const AIProfileRecord& rec = r.reader.profiles()[0];
@@ -379,7 +380,7 @@ TEST(IllustratorReader, Colours) {
                      number(e->colour.b);
         }
         EXPECT_EQ(table, c.table) << c.what;
-    }
+    });
 }
 
 TEST(IllustratorReader, ColoursBelongToTheProfileTheyWereSetFor) {

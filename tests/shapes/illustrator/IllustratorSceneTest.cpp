@@ -161,10 +161,10 @@ namespace {
 
 // Real artwork through to the flattened outlines the mesh build starts from.
 TEST(IllustratorScene, RealArtworkFlattensIntoOutlines) {
-    const std::string shared = QX_SHARED_TESTDATA;
+    const std::string data = QX_TEST_DATA;
     {
         SceneX scene("scene");
-        const std::string path = shared + "/uniconvertor/uniconvertor/unittests/import_data/probe.ai";
+        const std::string path = data + "/uniconvertor/probe.ai";
         IllustratorReader reader(&scene);
         reader.setFile(path.c_str());
         ASSERT_TRUE(reader.parse(false, nullptr, false, false));
@@ -178,7 +178,7 @@ TEST(IllustratorScene, RealArtworkFlattensIntoOutlines) {
     }
     {
         SceneX scene("scene");
-        std::string text = testing::readFileText(shared + "/ghostscript/examples/tiger.eps");
+        std::string text = testing::readFileText(data + "/ghostscript/tiger.eps");
         const size_t at = text.find("%%EndProlog");
         ASSERT_NE(at, std::string::npos);
         MemoryRead r("%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at), &scene);

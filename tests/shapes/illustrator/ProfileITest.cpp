@@ -8,6 +8,7 @@
 #include "shapes/ShapeClasses.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/EachCase.h"
 
 #include <memory>
 
@@ -209,7 +210,7 @@ TEST(ProfileI, LayerCyclingCopiesByMode) {
         {3, true, "L", "old.ai", 2},  {4, true, "L", "old.ai", 2},  {0, false, "L", "new.ai", 2},
         {1, false, "L", "new.ai", 2}, {4, false, "L", "new.ai", 2},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FakeScene from, to;
         ProfileI layer(&from, "L");
         layer.setFilename("new.ai");
@@ -230,7 +231,7 @@ TEST(ProfileI, LayerCyclingCopiesByMode) {
         EXPECT_EQ(to.lists[8].size(), c.targetProfiles) << c.mode;
         for (SceneMember* m : std::vector<SceneMember*>(to.lists[8]))
             if (m != existing.get() && m != &copy) delete m;
-    }
+    });
 
     // Within its own scene, mode 0 names the same profiles and mode 5 keeps the source's handles.
     FakeScene scene, other;
@@ -300,11 +301,11 @@ TEST(ProfileI, SceneTextMakesArtworkAndLayerCyclingProfiles) {
         int32_t frame;
         double width;
     } cases[] = {{0, 4}, {1, 8}, {2, 4}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         setCurrentFrame(c.frame);
         ASSERT_NE(cycle->getOutlines(1.5, 20, nullptr), nullptr);
         EXPECT_EQ(cycle->bounds().x, Range(0, c.width)) << c.frame;
-    }
+    });
     resetFrameValues();
     resetLayerProfileClass();
 }

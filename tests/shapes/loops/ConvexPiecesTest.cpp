@@ -1,4 +1,5 @@
 #include "LoopFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,8 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
         "building",  "dude",    "earcut",   "issue16",  "issue17", "issue29", "issue34",
         "issue35",   "issue52", "issue131", "issue147", "water3b", "steiner", "filtered-bridge-jhl",
         "touching2", "hilbert"};
-    for (const std::string& name : names) {
-        Rings rings = readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json");
+    qx::test::eachCase(names, [&](const std::string& name) {
+        Rings rings = readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json");
         ASSERT_FALSE(rings.empty()) << name;
         PolyShape2 s = shapeOf(rings);
         stdoutOf([&] {
@@ -126,7 +127,7 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
         Pieces p = extractAll(s, 256);
         EXPECT_EQ(p.last, 0) << name << p.output;
         EXPECT_NEAR(piecesArea(s, p, name.c_str()), want, 1e-9 * std::fabs(want)) << name;
-    }
+    });
 }
 
 TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
@@ -224,8 +225,7 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
                            "water3",          "water3b",
                            "water4",          "water-huge"};
     for (const char* name : names) {
-        PolyShape2 s =
-            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));
+        PolyShape2 s = shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
         stdoutOf([&] {
             s.weld(0.001);
             s.organizeLoops();

@@ -1,6 +1,7 @@
 // Real glyph outlines whose contours overlap (kerned pairs) or cross and touch (accented letters built from parts):
 // resolved, they keep the area of the union, and their caps cut into convex pieces cover it exactly.
 #include "LoopFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
         {"dejavu-sans-bold-TY.txt"},  {"liberation-serif-italic-f-paren.txt"}, {"liberation-serif-italic-paren-j.txt"},
         {"dejavu-sans-accented.txt"}, {"liberation-sans-accented.txt"},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         Rings rings = readLoopFixture(c.file);
         ASSERT_FALSE(rings.empty()) << c.file;
         PolyShape2 s = shapeOf(rings);
@@ -52,7 +53,7 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
             }
         });
         EXPECT_NEAR(pieces, resolvedArea, 1e-9 * want) << c.file;
-    }
+    });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "LoopFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST(LoopQueries, NestingOrientsOutlinesCounterClockwiseAndHolesClockwise) {
         {"side by side", {square(0, 0, 1, 1), reversed(square(2, 0, 3, 1))}, {0, 0}},
         {"island in a hole", {reversed(square(0, 0, 10, 10)), square(1, 1, 9, 9), square(3, 3, 4, 4)}, {0, 1, 2}},
     };
-    for (Case& c : cases) {
+    qx::test::eachCase(cases, [&](Case& c) {
         PolyShape2 s = shapeOf(c.rings);
         Array<int32_t> starts(0, 10), depths(0, 10);
         stdoutOf([&] { s.loopNesting(starts, depths); });
@@ -78,7 +79,7 @@ TEST(LoopQueries, NestingOrientsOutlinesCounterClockwiseAndHolesClockwise) {
             EXPECT_EQ(depths[l], c.depths[l]) << c.what << " loop " << l;
             EXPECT_EQ(s.isClockwise(starts[l]), depths[l] % 2 == 1) << c.what << " loop " << l;
         }
-    }
+    });
 }
 
 Rings clipped(const Ring& ring, Point2 a, Point2 b, int32_t* result = nullptr, std::string* out = nullptr) {
@@ -117,7 +118,7 @@ TEST(LoopClipping, CutsAcrossEdgesOrLeavesLoopsAlone) {
          {1, 1},
          {{{0, 0}, {1, 0}, {1, 2}, {0, 2}}, {{1, 0}, {2, 0}, {2, 2}, {1, 2}}}},
     };
-    for (Case& c : cases) {
+    qx::test::eachCase(cases, [&](Case& c) {
         int32_t r = -1;
         Rings got = clipped(c.ring, c.a, c.b, &r);
         EXPECT_EQ(r, 0) << c.what;
@@ -127,7 +128,7 @@ TEST(LoopClipping, CutsAcrossEdgesOrLeavesLoopsAlone) {
             EXPECT_NEAR(signedArea(got[i]), signedArea(c.want[i]), 1e-12) << c.what;
             EXPECT_EQ(got[i].size(), c.want[i].size()) << c.what;
         }
-    }
+    });
 }
 
 TEST(LoopClipping, UnpairedCutsAreReported) {
@@ -180,7 +181,7 @@ TEST(LoopClipping, SplitPointsCarryInterpolatedNormals) {
         const char* what;
         int op; // 0 clip, 1 split only, 2 crossing split
     } cases[] = {{"clip", 0}, {"split only", 1}, {"crossing", 2}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         PolyShape2 s;
         s.addLoop(toArray(square(0, 0, 4, 4)), normals);
         Line2 line(Point2(1, 0), Point2(1, 1));
@@ -197,7 +198,7 @@ TEST(LoopClipping, SplitPointsCarryInterpolatedNormals) {
         ASSERT_GE(v, 0) << c.what;
         EXPECT_NEAR(s.normals[v].x, 0.25, 1e-12) << c.what;
         EXPECT_NEAR(s.normals[v].y, -0.75, 1e-12) << c.what;
-    }
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "LoopFixtures.h"
 #include "shapes/loops/OutlineOffset.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +81,14 @@ TEST(OutlineNormals, SpikesAreCutBackToAShortFlatEdge) {
          0,
          {{{0, 0}, {9, 0}, {9, 0}, {9, 0}, {9, 0}, {0, 0}, {-5, -5}}}},
     };
-    for (Case& c : cases) {
+    qx::test::eachCase(cases, [&](Case& c) {
         PolyShape2 s = shapeOf({c.ring});
         s.treatSpikes(c.angle, 1.0);
         Rings got = loopsOf(s);
         ASSERT_EQ(got.size(), c.want.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) expectNear(got[i], c.want[i], c.what);
         EXPECT_EQ(s.normals.count(), s.vertices.count()) << c.what;
-    }
+    });
 }
 
 TEST(OutlineNormals, ClutterRoundATipIsRemovedFirst) {

@@ -1,5 +1,6 @@
 #include "shapes/loops/OutlineOffset.h"
 #include "LoopFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,14 @@ TEST(OutlineOffset, CornerPoints) {
          6,
          {{5, 5}, {5, 5}, {5, 5}, {5, 5}}},
     };
-    for (Case& c : cases) {
+    qx::test::eachCase(cases, [&](Case& c) {
         Ring got = offset(c.op, c.ring, c.d);
         ASSERT_EQ(got.size(), c.want.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i].x, c.want[i].x, 1e-9) << c.what << " point " << i;
             EXPECT_NEAR(got[i].y, c.want[i].y, 1e-9) << c.what << " point " << i;
         }
-    }
+    });
 }
 
 TEST(OutlineOffset, ANearlyStraightCornerMovesAlongTheNextEdgeOnly) {

@@ -271,7 +271,7 @@ TEST(OverlapResolution, RealPolygonsKeepThePositiveWindingArea) {
                            "water-huge3"};
     for (const char* name : names) {
         PolyShape2 s =
-            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + name + ".json"));
+            shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
         stdoutOf([&] {
             s.weld(0.001);
             s.organizeLoops();
@@ -304,7 +304,7 @@ TEST(OverlapResolution, FramesFoldingBackKeepTheAreaAndCloseEveryLoop) {
     };
     for (const Case& c : cases) {
         PolyShape2 s =
-            shapeOf(readJsonRings(std::string(QX_SHARED_TESTDATA) + "/earcut/test/fixtures/" + c.name + ".json"));
+            shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + c.name + ".json"));
         stdoutOf([&] {
             s.weld(0.001);
             s.organizeLoops();

@@ -8,6 +8,7 @@
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST_F(ObjectXCopy, IntoAnotherScene) {
         {"mode 2 copies anew", 2, kTextProfile, "Title.1", "source text", "target text", true},
         {"mode 4 reuses", 4, kTextProfile, "Title", "target text", "target text", true},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         SceneX target;
         if (c.holds == kTextProfile) (new ProfileT(&target, "Title"))->setText("target text");
         if (c.holds == kArtworkProfile) new ProfileI(&target, "Title");
@@ -121,7 +122,7 @@ TEST_F(ObjectXCopy, IntoAnotherScene) {
         EXPECT_EQ(copy->style()->owner(), &target) << c.what;
         EXPECT_EQ(static_cast<ObjectXStyle*>(copy->style())->depth(), 7) << c.what;
         expectFreshCopy(*copy);
-    }
+    });
 }
 
 TEST_F(ObjectXCopy, DeepSnapshotNamesTheSourceScenesMembers) {
@@ -139,7 +140,7 @@ TEST_F(ObjectXCopy, Assignments) {
         int32_t mode;
         const char* titleText; // of the target's "Title" afterwards
     } cases[] = {{0, "source text"}, {4, "target text"}};
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         SceneX target;
         (new ProfileT(&target, "Title"))->setText("target text");
         ObjectX* existing = new ObjectX(&target, "obj");
@@ -154,7 +155,7 @@ TEST_F(ObjectXCopy, Assignments) {
         EXPECT_EQ(existing->flatPreview(), 2);
         EXPECT_NE(existing->flags() & ObjectX::kBoundsStale, 0u);
         EXPECT_NE(existing->meshStamp(), stamp);
-    }
+    });
 }
 
 TEST_F(ObjectXCopy, CopyUnderANameKeepsItsHandlesInItsOwnScene) {

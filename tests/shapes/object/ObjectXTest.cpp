@@ -7,6 +7,7 @@
 #include "shapes/ShapeClasses.h"
 #include "shapes/object/StyleLink.h"
 #include "tests/scene/doc/TextStream.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -360,12 +361,12 @@ TEST_F(ObjectXTest, GroupIndexFollowsTheParentsNumber) {
         {"|QUEND_GROUPx", 0},
         {"|QUEND_GROUP99999999999", 2147483647},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         if (scene.findGroup(c.parent) == nullptr && std::string(c.parent) != "root") new Group(&scene, c.parent);
         ObjectX o(&scene, "o");
         ASSERT_EQ(o.setParentByName(c.parent), 0) << c.parent;
         EXPECT_EQ(o.groupIndex(), c.index) << c.parent;
-    }
+    });
 }
 
 TEST_F(ObjectXTest, SliceTagKeepsTheMeshStampItWasSetAt) {

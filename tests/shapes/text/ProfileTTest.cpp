@@ -27,7 +27,7 @@ class ProfileTFont : public test::NoDefaultFont {};
 
 TEST_F(ProfileTFont, LoadScalesTheFontBoxTo100) {
     const std::string path = installedFont("dejavu/DejaVuSans.ttf");
-    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (path.empty()) GTEST_FAIL() << kMissingDejaVu;
     FontFile font(path.c_str(), -1);
     ASSERT_EQ(font.failed(), 0);
     const double scale = 100.0 / font.bboxHeight();
@@ -57,7 +57,7 @@ TEST_F(ProfileTFont, LoadScalesTheFontBoxTo100) {
 // A Type 1 font of one glyph, "A": every other code is missing from it.
 TEST_F(ProfileTFont, SecondFontLackingCodesKeepsTheirWidths) {
     const std::string path = installedFont("dejavu/DejaVuSans.ttf");
-    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (path.empty()) GTEST_FAIL() << kMissingDejaVu;
     TempDir dir;
     CraftedType1 crafted;
     crafted.charStrings = {{"A", "50 600 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar"}};
@@ -82,7 +82,8 @@ TEST_F(ProfileTFont, SecondFontLackingCodesKeepsTheirWidths) {
 
 TEST_F(ProfileTFont, DefaultFontIsLoadedWhenPresentAndExplainedWhenMissing) {
     FakeScene scene;
-    if (installedFont("liberation/LiberationSans-Regular.ttf").empty()) GTEST_SKIP() << "Liberation Sans missing";
+    if (installedFont("liberation/LiberationSans-Regular.ttf").empty())
+        GTEST_FAIL() << "Liberation Sans is not installed: " << kSetupInstallsFonts;
     resetTextSettings();
     EXPECT_STREQ(defaultFontPath(), kDefaultFontPath);
     ProfileT loaded(&scene, "profile1");

@@ -14,6 +14,7 @@
 #include "tests/scene/member/FakeScene.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
 #include "tests/shapes/text/TextTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(ProfileTText, TextAndFontNamesSurviveTheRoundTrip) {
         {"\"", "\\\""},
         {"", ""},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FakeScene scene;
         ProfileT p(&scene, "profile1");
         p.setText(c.text);
@@ -146,7 +147,7 @@ TEST_F(ProfileTText, TextAndFontNamesSurviveTheRoundTrip) {
         ASSERT_EQ(readBody(again, bodyOf(block)), 0) << c.text;
         EXPECT_STREQ(again.text(), c.text);
         EXPECT_STREQ(again.fontName(), c.text);
-    }
+    });
 }
 
 TEST_F(ProfileTText, UnquotedAndUnknownEscapesReadAsBefore) {
@@ -228,7 +229,7 @@ TEST_F(ProfileTText, TooLongTextIsCutAndTheBlockStaysClosed) {
         {std::string(4081, 'a') + "\\", std::string(4081, 'a') + "\\"},
         {std::string(4082, 'a') + "\\", std::string(4082, 'a')},
     };
-    for (const Case& c : cases) {
+    qx::test::eachCase(cases, [&](const Case& c) {
         FakeScene scene;
         ProfileT p(&scene, "profile1");
         p.setText(c.text.c_str());
@@ -237,7 +238,7 @@ TEST_F(ProfileTText, TooLongTextIsCutAndTheBlockStaysClosed) {
         ProfileT again(&scene, "x");
         ASSERT_EQ(readBody(again, bodyOf(block)), 0);
         EXPECT_EQ(std::string(again.text()), c.kept) << c.text.size();
-    }
+    });
 }
 
 TEST_F(ProfileTText, ReadingEdges) {
@@ -292,7 +293,7 @@ TEST_F(ProfileTText, GlyphPointsAreBounded) {
 // A scene written with a font reads back the same where the font file does not exist: the glyphs come from the text.
 TEST_F(ProfileTText, ReadWithoutTheFontGivesTheSameOutlines) {
     const std::string path = installedFont("dejavu/DejaVuSans.ttf");
-    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (path.empty()) GTEST_FAIL() << kMissingDejaVu;
     resetMemberClasses();
     registerShapeClasses();
     SceneX scene;

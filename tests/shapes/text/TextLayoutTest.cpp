@@ -2,6 +2,7 @@
 #include "shapes/text/ProfileT.h"
 #include "tests/scene/member/FakeScene.h"
 #include "tests/shapes/text/TextTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(TextLayout, GlyphPlaces) {
         {"only breaks", "\n\r\n", 1, {}, 100, 0, {}},
         {"empty", "", 1, {}, 100, 0, {}},
     };
-    for (const LayoutCase& c : cases) {
+    qx::test::eachCase(cases, [&](const LayoutCase& c) {
         FakeScene scene;
         ProfileT p(&scene, "profile1");
         setUpFont(p);
@@ -66,7 +67,7 @@ TEST_F(TextLayout, GlyphPlaces) {
         p.setFontPSize(c.fontPSize);
         ASSERT_EQ(p.layoutText(), 0) << c.what;
         EXPECT_EQ(placedOrigins(p), c.origins) << c.what;
-    }
+    });
 }
 
 TEST_F(TextLayout, HalfSizeHalvesTheGlyphsThemselves) {

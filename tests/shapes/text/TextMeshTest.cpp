@@ -14,6 +14,7 @@
 #include "tests/shapes/fonts/FontTestSupport.h"
 #include "tests/shapes/loops/LoopFixtures.h"
 #include "tests/shapes/text/TextTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ PolyMesh* quietMesh(ObjectX& object, int32_t quality) {
 
 TEST_F(TextMesh, HelloWorld) {
     const std::string font = installedFont("dejavu/DejaVuSans.ttf");
-    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (font.empty()) GTEST_FAIL() << kMissingDejaVu;
     SceneX scene;
     ObjectX* object = makeObject(scene, font, "Hello World");
     ASSERT_NE(object, nullptr);
@@ -129,7 +130,7 @@ TEST_F(TextMesh, HelloWorld) {
 
 TEST_F(TextMesh, FrontCapCoversTheGlyphs) {
     const std::string font = installedFont("dejavu/DejaVuSans.ttf");
-    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (font.empty()) GTEST_FAIL() << kMissingDejaVu;
     SceneX scene;
     ObjectX* object = makeObject(scene, font, "Hello World");
     ASSERT_NE(object, nullptr);
@@ -207,7 +208,7 @@ ObjectX* straightTextObject(SceneX& scene, const OverlapCase& c) {
 TEST_F(TextMesh, PlainTextGivesAClosedMesh) {
     SceneX scene;
     ObjectX* object = straightTextObject(scene, {"dejavu/DejaVuSans.ttf", "Hello World", 0, nullptr});
-    if (object == nullptr) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (object == nullptr) GTEST_FAIL() << kMissingDejaVu;
     for (int32_t quality : {0, 1}) {
         PolyMesh* mesh = quietMesh(*object, quality);
         ASSERT_NE(mesh, nullptr) << quality;
@@ -216,10 +217,13 @@ TEST_F(TextMesh, PlainTextGivesAClosedMesh) {
 }
 
 TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
-    for (const OverlapCase& c : kOverlapCases) {
+    qx::test::eachCase(kOverlapCases, [&](const OverlapCase& c) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
-        if (object == nullptr) GTEST_SKIP() << c.font << " is not installed";
+        if (object == nullptr) {
+            ADD_FAILURE() << "no text object in " << c.font << ": " << kSetupInstallsFonts;
+            return;
+        }
         for (int32_t quality : {0, 1}) {
             PolyMesh* mesh = quietMesh(*object, quality);
             ASSERT_NE(mesh, nullptr) << c.font << " " << quality;
@@ -230,20 +234,23 @@ TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
                 ASSERT_LE(mesh->getVertex(i).z, 1e-9);
             }
         }
-    }
+    });
 }
 
 TEST_F(TextMesh, OverlappingGlyphsGiveClosedMeshes) {
-    for (const OverlapCase& c : kOverlapCases) {
+    qx::test::eachCase(kOverlapCases, [&](const OverlapCase& c) {
         SceneX scene;
         ObjectX* object = straightTextObject(scene, c);
-        if (object == nullptr) GTEST_SKIP() << c.font << " is not installed";
+        if (object == nullptr) {
+            ADD_FAILURE() << "no text object in " << c.font << ": " << kSetupInstallsFonts;
+            return;
+        }
         for (int32_t quality : {0, 1}) {
             PolyMesh* mesh = quietMesh(*object, quality);
             ASSERT_NE(mesh, nullptr);
             EXPECT_TRUE(test::closedByPositions(*mesh)) << c.font << " " << (c.fixture ? c.fixture : "") << quality;
         }
-    }
+    });
 }
 
 } // namespace
