@@ -1,12 +1,12 @@
 #include "shapes/build/MeshBuild.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/build/Caps.h"
 #include "shapes/build/EdgeSweep.h"
 
 #include "scene/math/Box2.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace qx {
 
@@ -83,7 +83,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     if (sampleEdgeProfile(style, how, true, sv.depth, sv.perimXScale, records) != 0) return -1;
     loops.sweepPass(true, records, parts, mesh);
     if (sampleEdgeProfile(style, how, false, sv.depth, sv.holeXScale, records) != 0) {
-        std::printf("bad hole path.\n");
+        diagOut("bad hole path.\n");
         return -1;
     }
     return loops.sweepPass(false, records, parts, mesh);

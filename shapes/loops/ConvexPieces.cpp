@@ -1,10 +1,10 @@
 // Taking a PolyShape2 apart into convex counter-clockwise pieces of bounded size, or into whole loops.
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/FanIndex.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -283,7 +283,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
         for (;;) {
             if (cur == s) break;
             if (cur < 0 || precs[cur].vertexID < 0) {
-                std::printf("ASSERTION: prec list contains deleted entry.\n");
+                diagOut("ASSERTION: prec list contains deleted entry.\n");
                 index.resumeFrom = 0;
                 return -1;
             }
@@ -309,7 +309,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             if (Point2::distanceSquared(B, V) > 0 && chain.count() > 2) {
                 double turn = (B - A).cross(V - A);
                 if (turn == 0) {
-                    std::printf("coincident point in polygon !\n");
+                    diagOut("coincident point in polygon !\n");
                     chain.setCount(chain.count() - 1);
                     break;
                 }
@@ -346,7 +346,7 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                 if (found >= 0) found = index.cornerAt(*this, found, B);
                 if (found >= 0) {
                     if (--splitBudget < 0) {
-                        std::printf("ASSERTION: fan keeps splitting without progress.\n");
+                        diagOut("ASSERTION: fan keeps splitting without progress.\n");
                         index.resumeFrom = 0;
                         return -1;
                     }

@@ -1,9 +1,10 @@
 // Cutting the loops of a PolyShape2 along lines and grids of lines.
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <queue>
 #include <set>
@@ -58,7 +59,7 @@ int32_t PolyShape2::clipByLine(const Line2& line) {
     }
     if (rising.isEmpty() && falling.isEmpty()) return 0;
     if (rising.count() != falling.count()) {
-        std::printf("exception:  number of cuts sites differs in 2d clip.\n");
+        diagOut("exception:  number of cuts sites differs in 2d clip.\n");
         return -1;
     }
     auto byParameter = [](const Cut& a, const Cut& b) { return a.parameter < b.parameter; };
@@ -196,7 +197,7 @@ int32_t PolyShape2::clipByGridLines(bool vertical, double first, double last, co
         }
         if (!rising.isEmpty() || !falling.isEmpty()) {
             if (rising.count() != falling.count()) {
-                std::printf("exception:  number of cuts sites differs in 2d clip.\n");
+                diagOut("exception:  number of cuts sites differs in 2d clip.\n");
                 return -1;
             }
             auto byParameter = [](const Cut& a, const Cut& b) { return a.parameter < b.parameter; };

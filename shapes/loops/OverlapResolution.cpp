@@ -2,13 +2,13 @@
 // vertices at crossings, and the re-linking that keeps only the boundary of the filled region.
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/ClosePairSweep.h"
 
 #include "scene/math/Box2.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <vector>
@@ -567,9 +567,9 @@ int32_t PolyShape2::resolveOverlaps() {
             precs[kept].next = -1;
             keptIn[cut] = 1;
         } else {
-            std::printf("vertex %d shared without merge.\n", precs[a].vertexID);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", b, precs[b].vertexID, precs[b].next);
+            diagOut("vertex %d shared without merge.\n", precs[a].vertexID);
+            diagOut("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);
+            diagOut("  prec[%d].vertexID = %d, .next = %d\n", b, precs[b].vertexID, precs[b].next);
         }
     }
     for (Prec& p : precs)

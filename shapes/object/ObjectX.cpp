@@ -1,6 +1,7 @@
 #include "shapes/object/ObjectX.h"
 
 #include "scene/core/ChangeStamp.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
 #include "scene/material/MaterialX.h"
@@ -235,7 +236,7 @@ void ObjectX::setHardShadingAngle(double angle, bool notify) {
 
 PolyMesh* ObjectX::getMesh(int32_t quality, uint32_t* stamp) {
     if (!inputsResolve()) {
-        std::printf("ObjectX: bad profile input.\n");
+        diagOut("ObjectX: bad profile input.\n");
         return nullptr;
     }
     if (needsRebuild(quality) && buildMesh(quality) != 0) return nullptr;
