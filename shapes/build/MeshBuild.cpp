@@ -3,6 +3,7 @@
 #include "scene/core/Diagnostics.h"
 #include "shapes/build/Caps.h"
 #include "shapes/build/EdgeSweep.h"
+#include "shapes/loops/LoopTolerances.h"
 
 #include "scene/math/Box2.h"
 
@@ -56,7 +57,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     if ((sv.partMask & 3) != 0) {
         if (capsDirty) {
             PolyShape2 capLoops(faceLoops);
-            capLoops.weld(0.001);
+            capLoops.weld(kWeldDistance);
             if (how.meshingOn) capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false);
             capMesh.clear();
             CapParts parts;

@@ -53,7 +53,7 @@ TEST(OverlapResolution, ClassesOfSpecialEdges) {
         {"clockwise square edge", {reversed(square(0, 0, 1, 1))}, 0, -1},
         {"vertical edge (second pass)", {square(0, 0, 1, 1)}, 1, 0},
         {"slope exactly 1", {{{0, 0}, {1, 1}, {0, 1}}}, 0, 0},
-        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, -999},
+        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, kUnclassifiedEdge},
         {"hole edge inside an outline", {square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))}, 4, 0},
     };
     for (Case& c : cases) {
