@@ -148,6 +148,8 @@ public:
                               double xScale);
     int32_t computeTangents();
     const PolyMesh& capMesh() const { return capMesh_; }
+    // Raised each time the caps are built again (kept caps keep it).
+    uint32_t capStamp() const { return capStamp_; }
     const Box3& bounds() const { return bounds_; }
 
 protected:
@@ -172,6 +174,7 @@ protected:
     Array<Vector3> tangents_{0, 10};
     Array<Vector3> bitangents_{0, 10};
     uint32_t meshStamp_ = 1;
+    uint32_t capStamp_ = 1;
     uint32_t builtFaceStamp_ = 0;
     uint32_t builtCapsCounter_ = 0;
     uint32_t builtEdgeCounter_ = 0;

@@ -151,6 +151,7 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     how.tile = previewDrawing() ? draftTileResolution_ : bestTileResolution_;
     how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
     if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_) != 0) return -1;
+    if (capsDirty) capStamp_ = bumpStamp(capStamp_);
     computeTangents();
 
     flags_ = (flags_ & ~(kRebuildForced | kBuiltAtBest)) | kBoundsStale | kWorldCachesStale | builtAtBest;

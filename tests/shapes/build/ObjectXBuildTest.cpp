@@ -109,7 +109,7 @@ TEST_F(ObjectXBuild, SquareExtrudedStraight) {
 TEST_F(ObjectXBuild, RebuildsOnlyWhatChanged) {
     ASSERT_NE(quietMesh(object, 0), nullptr);
     EXPECT_EQ(object->flags() & ObjectX::kBuiltAtBest, 0u);
-    const int32_t* caps = object->capMesh().polygon(0).vertexList;
+    uint32_t caps = object->capStamp();
     uint32_t stamp = object->meshStamp();
     int32_t built = 0;
 
@@ -131,11 +131,11 @@ TEST_F(ObjectXBuild, RebuildsOnlyWhatChanged) {
         s.change();
         EXPECT_TRUE(object->needsRebuild(s.quality)) << s.what;
         ASSERT_NE(quietMesh(object, s.quality), nullptr) << s.what;
-        EXPECT_EQ(object->capMesh().polygon(0).vertexList == caps, s.capsKept) << s.what;
+        EXPECT_EQ(object->capStamp() == caps, s.capsKept) << s.what;
         EXPECT_NE(object->meshStamp(), stamp) << s.what;
         EXPECT_EQ((object->flags() & ObjectX::kBuiltAtBest) != 0, s.quality == 1) << s.what;
         EXPECT_EQ(object->getMesh(s.quality, nullptr)->vertexCount(), 16) << s.what;
-        caps = object->capMesh().polygon(0).vertexList;
+        caps = object->capStamp();
         stamp = object->meshStamp();
         built = s.quality;
     }
