@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 namespace qx {
 
@@ -18,18 +17,6 @@ namespace {
 
 const char* const kModeNames[] = {"ORBIT", "HANDHELD", "LOOKAT", "TRANSFORM"};
 const char* const kProjectionNames[] = {"PERSPECTIVE", "ORTHOGRAPHIC"};
-
-// One keyword line of numbers, each as "%lf" prints it in the "C" locale. The format's own line feed is kept, so
-// the file shows the blank line after it that every stored scene has.
-int32_t writeNumbers(SceneStream& stream, const char* keyword, std::initializer_list<double> values) {
-    stream.setLine("%s", keyword);
-    for (double v : values) {
-        stream.appendToLine(" ");
-        stream.appendFixed(v, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
-}
 
 CameraBase& cameraOf(Serializable& object) {
     return static_cast<CameraBase&>(object);
@@ -473,18 +460,18 @@ int32_t CameraBase::write(SceneStream& stream) {
     failed |= stream.writeLine();
     stream.setLine("projection %s\n", kProjectionNames[projection_]);
     failed |= stream.writeLine();
-    failed |= writeNumbers(stream, "aspect", {aspect_});
-    failed |= writeNumbers(stream, "lens", {lens_});
-    failed |= writeNumbers(stream, "aperture", {aperture_});
-    failed |= writeNumbers(stream, "clip", {nearClip_, farClip_});
-    failed |= writeNumbers(stream, "eye", {eye_.x, eye_.y, eye_.z});
-    failed |= writeNumbers(stream, "target", {target_.x, target_.y, target_.z});
-    failed |= writeNumbers(stream, "distance", {distance_});
-    failed |= writeNumbers(stream, "tumble-left-right", {tumbleLeftRight_});
-    failed |= writeNumbers(stream, "tumble-up-down", {tumbleUpDown_});
-    failed |= writeNumbers(stream, "roll", {roll_});
-    failed |= writeNumbers(stream, "ortho-width", {orthoWidth_});
-    failed |= writeNumbers(stream, "under-scan", {underScan_});
+    failed |= stream.writeNumbersLine("aspect", {aspect_});
+    failed |= stream.writeNumbersLine("lens", {lens_});
+    failed |= stream.writeNumbersLine("aperture", {aperture_});
+    failed |= stream.writeNumbersLine("clip", {nearClip_, farClip_});
+    failed |= stream.writeNumbersLine("eye", {eye_.x, eye_.y, eye_.z});
+    failed |= stream.writeNumbersLine("target", {target_.x, target_.y, target_.z});
+    failed |= stream.writeNumbersLine("distance", {distance_});
+    failed |= stream.writeNumbersLine("tumble-left-right", {tumbleLeftRight_});
+    failed |= stream.writeNumbersLine("tumble-up-down", {tumbleUpDown_});
+    failed |= stream.writeNumbersLine("roll", {roll_});
+    failed |= stream.writeNumbersLine("ortho-width", {orthoWidth_});
+    failed |= stream.writeNumbersLine("under-scan", {underScan_});
     stream.setLine("scale-vertically %i\n", scaleVertically_ ? 1 : 0);
     failed |= stream.writeLine();
     return failed != 0 ? -1 : 0;

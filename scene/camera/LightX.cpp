@@ -82,13 +82,7 @@ int32_t writeLine(SceneStream& stream) {
 }
 
 int32_t writeFixed(SceneStream& stream, const char* keyword, const double* values, int32_t n) {
-    stream.setLine("%s", keyword);
-    for (int32_t i = 0; i < n; ++i) {
-        stream.appendToLine(" ");
-        stream.appendFixed(values[i], 6);
-    }
-    stream.appendToLine("\n");
-    return writeLine(stream);
+    return stream.writeNumbersLine(keyword, values, n) != 0 ? 1 : 0;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -36,7 +35,28 @@ public:
     Array(const Array& other) : growStep_(other.growStep_) { copyFrom(other); }
     // A copy whose grow step differs from the source's (used by the few owners that ask for one).
     Array(const Array& other, int32_t growStep) : growStep_(growStep) { copyFrom(other); }
+    // A move hands the block over (elements beyond the count travel with it); the source is left empty with its
+    // grow step, so arrays of glyphs and contours are not copied element by element when their owners move.
+    Array(Array&& other) noexcept
+        : data_(other.data_), count_(other.count_), capacity_(other.capacity_), growStep_(other.growStep_) {
+        other.data_ = nullptr;
+        other.count_ = 0;
+        other.capacity_ = 0;
+    }
     ~Array() { freeBlock(); }
+
+    Array& operator=(Array&& other) noexcept {
+        if (this == &other) return *this;
+        freeBlock();
+        data_ = other.data_;
+        count_ = other.count_;
+        capacity_ = other.capacity_;
+        growStep_ = other.growStep_;
+        other.data_ = nullptr;
+        other.count_ = 0;
+        other.capacity_ = 0;
+        return *this;
+    }
 
     Array& operator=(const Array& other) {
         if (data_ == other.data_) return *this;
@@ -97,7 +117,8 @@ public:
         if (c < count_ || c == capacity_) return;
         T* block = c > 0 ? allocate(c) : nullptr;
         try {
-            for (int32_t i = 0; i < count_; ++i) block[i] = data_[i];
+            // The old block goes right after: its elements may be moved from (unless a move could throw).
+            for (int32_t i = 0; i < count_; ++i) block[i] = std::move_if_noexcept(data_[i]);
         } catch (...) {
             delete[] block;
             throw;
@@ -190,8 +211,10 @@ protected:
     }
 
     bool isInside(const T* p) const {
-        return data_ != nullptr && capacity_ > 0 && std::less_equal<const T*>()(data_, p) &&
-               std::less<const T*>()(p, data_ + capacity_);
+        // Compared as addresses: p may point into another block, where pointer order is unspecified.
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return data_ != nullptr && capacity_ > 0 && reinterpret_cast<std::uintptr_t>(data_) <= at &&
+               at < reinterpret_cast<std::uintptr_t>(data_ + capacity_);
     }
 
     void copyFrom(const Array& other) {

@@ -1,6 +1,7 @@
 #include "scene/core/Registry.h"
 
-#include <cstdio>
+#include "scene/core/Diagnostics.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -93,7 +94,7 @@ void Registry::release(Entry* entry) {
     if (unlink(entry)) {
         delete entry;
     } else {
-        std::fputs("ASSERTION in Registry:  trying to unregister a lost (not in hash) name.\n", stdout);
+        diagOut("ASSERTION in Registry:  trying to unregister a lost (not in hash) name.\n");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
 #include "scene/doc/MemberClassTable.h"
 #include "scene/doc/UndoHistory.h"
@@ -281,7 +282,7 @@ int32_t SceneX::removeMember(SceneMember* member, int32_t kind) {
     // members away; a whole scene then goes in linear time.
     const int32_t i = kind >= 0 && kind < kListCount ? lastIndexOf(lists_[kind], member) : -1;
     if (i < 0) {
-        std::fputs("Exception: SceneMember unable to be removed from scene!\n", stdout);
+        diagOut("Exception: SceneMember unable to be removed from scene!\n");
         return 0;
     }
     removeAt(lists_[kind], i);

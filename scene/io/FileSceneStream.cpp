@@ -20,32 +20,22 @@ FileSceneStream::FileSceneStream(Serializable* top) : SceneStream(top) {
     token_[0] = '\0';
 }
 
-FileSceneStream::~FileSceneStream() {
-    if (inOwned_) delete in_;
-    if (outOwned_) delete out_;
-    if (out2Owned_) delete out2_;
-}
-
-void FileSceneStream::replace(DiskFile*& slot, bool& owned, DiskFile* file) {
-    if (owned) delete slot;
-    slot = file;
-    owned = false;
-}
+FileSceneStream::~FileSceneStream() = default;
 
 int32_t FileSceneStream::setInput(DiskFile* file) {
-    replace(in_, inOwned_, file);
+    in_ = file;
     cursor_ = -1;
     return file ? 0 : -1;
 }
 
 int32_t FileSceneStream::setOutput(DiskFile* file) {
-    replace(out_, outOwned_, file);
+    out_ = file;
     cursor_ = -1;
     return file ? 0 : -1;
 }
 
 int32_t FileSceneStream::setOutput2(DiskFile* file) {
-    replace(out2_, out2Owned_, file);
+    out2_ = file;
     return file ? 0 : -1;
 }
 
@@ -58,9 +48,7 @@ int32_t FileSceneStream::position() {
 }
 
 void FileSceneStream::detachInput() {
-    if (inOwned_) delete in_;
     in_ = nullptr;
-    inOwned_ = false;
     cursor_ = -1;
     fill_ = 0;
 }

@@ -44,19 +44,16 @@ private:
     bool nextChunk();
     void detachInput();
     int32_t writeIndented(DiskFile* file);
-    static void replace(DiskFile*& slot, bool& owned, DiskFile* file);
 
+    // The attached files are the caller's: the stream never closes or deletes them.
     DiskFile* in_ = nullptr;
-    bool inOwned_ = false;
     char chunk_[kChunkSize + 1];
     char token_[kTokenBufferSize];
     uint32_t state_ = 0;
     int32_t cursor_ = -1; // into chunk_; -1 when a chunk must be read
     int32_t fill_ = 0;
     DiskFile* out_ = nullptr;
-    bool outOwned_ = false;
     DiskFile* out2_ = nullptr;
-    bool out2Owned_ = false;
     int32_t counter_ = -1;
 };
 

@@ -138,6 +138,16 @@ int32_t SceneStream::appendToLine(const char* format, ...) {
     return static_cast<int32_t>(used) + n;
 }
 
+int32_t SceneStream::writeNumbersLine(const char* keyword, const double* values, int32_t n, const char* lineEnd) {
+    setLine("%s", keyword);
+    for (int32_t i = 0; i < n; ++i) {
+        appendToLine(" ");
+        appendFixed(values[i], 6);
+    }
+    appendToLine("%s", lineEnd);
+    return writeLine();
+}
+
 int32_t SceneStream::appendFixed(double value, int32_t precision) {
     char* end = lineEnd();
     int32_t used = static_cast<int32_t>(end - line_);

@@ -15,6 +15,7 @@
 #include "scene/core/PtrArray.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace qx {
 
@@ -75,6 +76,13 @@ public:
     int32_t appendToLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Appends value as "%.*f" would in the "C" locale.
     int32_t appendFixed(double value, int32_t precision);
+    // Writes "<keyword> v1 v2 ...": each number with six decimals whatever the process locale, then lineEnd
+    // (the stored formats end most such lines with their own "\n", so a blank line follows them). Returns
+    // writeLine's code.
+    int32_t writeNumbersLine(const char* keyword, const double* values, int32_t n, const char* lineEnd = "\n");
+    int32_t writeNumbersLine(const char* keyword, std::initializer_list<double> values, const char* lineEnd = "\n") {
+        return writeNumbersLine(keyword, values.begin(), static_cast<int32_t>(values.size()), lineEnd);
+    }
 
     PtrArray& stack() { return stack_; }
     int32_t depth() const { return stack_.count(); }

@@ -4,6 +4,7 @@
 #include "scene/io/PathName.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/ThumbnailModes.h"
+#include "scene/member/KeywordRows.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/ports/ktPicture.h"
 
@@ -63,12 +64,11 @@ ktPicture* ImageFile::readThumbnailSize(SceneStream& stream) {
 }
 
 void ImageFile::declareKeywords() {
-    declareNameKeyword();
-    registerKeyword("image", readImage);
-    registerKeyword("ThumbnailSize", readThumbnailSizeLine);
-    registerKeyword("Thumbnail", readThumbnail);
-    registerKeyword("BinaryThumbnail", readBinaryThumbnail);
-    registerKeyword("end", Serializable::endHandler);
+    declareMemberKeywords(*this, {{"image", readImage},
+                                  {"ThumbnailSize", readThumbnailSizeLine},
+                                  {"Thumbnail", readThumbnail},
+                                  {"BinaryThumbnail", readBinaryThumbnail},
+                                  {"end", Serializable::endHandler}});
 }
 
 ImageFile::ImageFile(SceneInterface* owner, const char* name) : SceneMember(owner, kImageFile, name) {

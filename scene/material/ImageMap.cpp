@@ -6,6 +6,7 @@
 #include "scene/material/ImageFile.h"
 #include "scene/material/ReferenceCarry.h"
 #include "scene/material/ThumbnailModes.h"
+#include "scene/member/KeywordRows.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/ports/FloatImage.h"
 #include "scene/ports/ImageCache.h"
@@ -41,13 +42,7 @@ FloatImage* findImage(const char* path) {
 }
 
 int32_t writeTriple(SceneStream& stream, const char* keyword, const Vector3& v) {
-    stream.setLine("%s", keyword);
-    for (double c : {v.x, v.y, v.z}) {
-        stream.appendToLine(" ");
-        stream.appendFixed(c, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
+    return stream.writeNumbersLine(keyword, {v.x, v.y, v.z});
 }
 
 int32_t readImageFileName(SceneStream& stream, Serializable& object) {
@@ -113,16 +108,15 @@ Registry& ImageMap::classKeywordTable() {
 }
 
 void ImageMap::declareKeywords() {
-    declareNameKeyword();
-    registerKeyword("imageFile", readImageFileName);
-    registerKeyword("domain", readDomain);
-    registerKeyword("translate", readTranslate);
-    registerKeyword("rotate", readRotate);
-    registerKeyword("scale", readScale);
-    registerKeyword("image", readImage);
-    registerKeyword("ThumbnailSize", readThumbnailSize);
-    registerKeyword("Thumbnail", readThumbnail);
-    registerKeyword("end", Serializable::endHandler);
+    declareMemberKeywords(*this, {{"imageFile", readImageFileName},
+                                  {"domain", readDomain},
+                                  {"translate", readTranslate},
+                                  {"rotate", readRotate},
+                                  {"scale", readScale},
+                                  {"image", readImage},
+                                  {"ThumbnailSize", readThumbnailSize},
+                                  {"Thumbnail", readThumbnail},
+                                  {"end", Serializable::endHandler}});
 }
 
 ImageMap::ImageMap(SceneInterface* owner, const char* name) : SceneMember(owner, kImageMap, name) {
@@ -270,13 +264,8 @@ int32_t ImageMap::write(SceneStream& stream) {
         stream.setLine("imageFile \"%s\"\n", text);
         if (int32_t r = stream.writeLine()) return r;
     }
-    stream.setLine("domain");
-    for (double c : {domain_.x.min, domain_.y.min, domain_.x.max, domain_.y.max}) {
-        stream.appendToLine(" ");
-        stream.appendFixed(c, 6);
-    }
-    stream.appendToLine("\n");
-    if (int32_t r = stream.writeLine()) return r;
+    if (int32_t r = stream.writeNumbersLine("domain", {domain_.x.min, domain_.y.min, domain_.x.max, domain_.y.max}))
+        return r;
     if (int32_t r = writeTriple(stream, "translate", transform_.translate())) return r;
     if (int32_t r = writeTriple(stream, "rotate", transform_.rotate())) return r;
     return writeTriple(stream, "scale", transform_.scale());

@@ -3,6 +3,7 @@
 #include "scene/io/SceneStream.h"
 #include "scene/material/ImageMap.h"
 #include "scene/material/ReferenceCarry.h"
+#include "scene/member/KeywordRows.h"
 #include "scene/member/SceneInterface.h"
 
 #include <cstdio>
@@ -104,12 +105,7 @@ constexpr KeywordHandler kFlagReaders[] = {
 
 // The value lines of a material are formatted without a line feed, so no empty line follows them.
 int32_t writeNumbers(SceneStream& stream, const char* keyword, std::initializer_list<double> values) {
-    stream.setLine("%s", keyword);
-    for (double v : values) {
-        stream.appendToLine(" ");
-        stream.appendFixed(v, 6);
-    }
-    return stream.writeLine();
+    return stream.writeNumbersLine(keyword, values, "");
 }
 
 int32_t writeMapName(SceneStream& stream, const char* keyword, const ImageMap& map) {
@@ -128,16 +124,15 @@ Registry& MaterialX::classKeywordTable() {
 }
 
 void MaterialX::declareKeywords() {
-    declareNameKeyword();
-    registerKeyword("ambient", readColour<&MaterialX::setAmbient, kAmbient>);
-    registerKeyword("diffuse", readColour<&MaterialX::setDiffuse, kDiffuse>);
-    registerKeyword("specular", readSpecular);
-    registerKeyword("transparency", readTransparency);
-    registerKeyword("reflectivity", readReflectivity);
-    registerKeyword("colorMap", readMap<&MaterialX::setColorMap, kColorMap>);
-    registerKeyword("transparencyMap", readMap<&MaterialX::setTransparencyMap, kTransparencyMap>);
-    registerKeyword("reflectionMap", readMap<&MaterialX::setReflectionMap, kReflectionMap>);
-    registerKeyword("bumpMap", readBumpMap);
+    declareMemberKeywords(*this, {{"ambient", readColour<&MaterialX::setAmbient, kAmbient>},
+                                  {"diffuse", readColour<&MaterialX::setDiffuse, kDiffuse>},
+                                  {"specular", readSpecular},
+                                  {"transparency", readTransparency},
+                                  {"reflectivity", readReflectivity},
+                                  {"colorMap", readMap<&MaterialX::setColorMap, kColorMap>},
+                                  {"transparencyMap", readMap<&MaterialX::setTransparencyMap, kTransparencyMap>},
+                                  {"reflectionMap", readMap<&MaterialX::setReflectionMap, kReflectionMap>},
+                                  {"bumpMap", readBumpMap}});
     for (size_t i = 0; i < sizeof kFlagLines / sizeof kFlagLines[0]; ++i)
         registerKeyword(kFlagLines[i].keyword, kFlagReaders[i]);
     registerKeyword("end", Serializable::endHandler);

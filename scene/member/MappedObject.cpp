@@ -15,13 +15,7 @@ const char* const kMapTypeNames[] = {"MAP_TYPE_UV", "MAP_TYPE_PLANAR", "MAP_TYPE
                                      "MAP_TYPE_CUBIC"};
 
 int32_t writeVectorLine(SceneStream& stream, const char* keyword, const Vector3& v) {
-    stream.setLine("%s", keyword);
-    for (double c : {v.x, v.y, v.z}) {
-        stream.appendToLine(" ");
-        stream.appendFixed(c, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
+    return stream.writeNumbersLine(keyword, {v.x, v.y, v.z});
 }
 
 int32_t writeFlagLine(SceneStream& stream, const char* keyword, uint8_t value) {
@@ -114,12 +108,11 @@ int32_t MappedObject::write(SceneStream& stream) {
     if (r != 0) return r;
     if (hardShadingAngle_ < 0) {
         stream.setLine("hardShadingAngle -1.0\n");
+        r = stream.writeLine();
     } else {
-        stream.setLine("hardShadingAngle ");
-        stream.appendFixed(hardShadingAngle_, 6);
-        stream.appendToLine("\n");
+        r = stream.writeNumbersLine("hardShadingAngle", {hardShadingAngle_});
     }
-    if ((r = stream.writeLine()) != 0) return r;
+    if (r != 0) return r;
     if ((r = writeFlagLine(stream, "mapAutoFit", mapAutoFit_)) != 0) return r;
     if (mapType_ >= 0 && mapType_ <= 4) {
         stream.setLine("mapType \"%s\"\n", kMapTypeNames[mapType_]);

@@ -15,13 +15,7 @@ constexpr int32_t kKindRoot = SceneMember::kRoot;
 
 // "<keyword> x y z\n", each number with six decimals whatever the process locale.
 int32_t writeVectorLine(SceneStream& stream, const char* keyword, const Vector3& v) {
-    stream.setLine("%s", keyword);
-    for (double c : {v.x, v.y, v.z}) {
-        stream.appendToLine(" ");
-        stream.appendFixed(c, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
+    return stream.writeNumbersLine(keyword, {v.x, v.y, v.z});
 }
 
 TransformNode& node(Serializable& object) {

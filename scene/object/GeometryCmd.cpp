@@ -16,13 +16,7 @@ MeshSink& sinkOf(Serializable& object) {
 }
 
 int32_t writeVectorLine(SceneStream& stream, const char* keyword, double a, double b, double c) {
-    stream.setLine("%s", keyword);
-    for (double v : {a, b, c}) {
-        stream.appendToLine(" ");
-        stream.appendFixed(v, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
+    return stream.writeNumbersLine(keyword, {a, b, c});
 }
 
 int32_t readVertex(SceneStream& stream, Serializable& object) {

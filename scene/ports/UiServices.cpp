@@ -1,6 +1,6 @@
 #include "scene/ports/UiServices.h"
 
-#include <cstdio>
+#include "scene/core/Diagnostics.h"
 
 namespace qx {
 
@@ -11,7 +11,7 @@ UiServices* gServices = nullptr;
 } // namespace
 
 void UiServices::showMessageBox(const char* text) {
-    std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
+    diagErr("%s\n", text != nullptr ? text : "");
 }
 
 bool UiServices::openDialog(int32_t, const char*, char*) {

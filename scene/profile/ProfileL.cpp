@@ -2,6 +2,7 @@
 
 #include "scene/core/ChangeStamp.h"
 #include "scene/io/SceneStream.h"
+#include "scene/member/KeywordRows.h"
 #include "scene/profile/EdgeLibrary.h"
 
 namespace qx {
@@ -43,10 +44,7 @@ ProfileL::ProfileL(SceneInterface* owner, const ProfileL& source, int32_t mode) 
 }
 
 void ProfileL::declareKeywords() {
-    declareNameKeyword();
-    registerKeyword("libIdx", readLibIdx);
-    registerKeyword("end", Serializable::endHandler);
-    registerKeyword("load", readLoad);
+    declareMemberKeywords(*this, {{"libIdx", readLibIdx}, {"end", Serializable::endHandler}, {"load", readLoad}});
 }
 
 void ProfileL::copyFields(const ProfileL& source) {

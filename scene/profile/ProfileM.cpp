@@ -2,6 +2,7 @@
 
 #include "scene/doc/FrameValues.h"
 #include "scene/io/SceneStream.h"
+#include "scene/member/KeywordRows.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/LayerProfileClass.h"
 
@@ -130,14 +131,13 @@ ProfileM::ProfileM(SceneInterface* owner, const ProfileM& source, int32_t mode) 
 }
 
 void ProfileM::declareKeywords() {
-    declareNameKeyword();
-    registerKeyword("profileName", profileNameLine);
-    registerKeyword("startFrame", numberLine<applyStart>);
-    registerKeyword("showBeforeStart", numberLine<applyShow>);
-    registerKeyword("changeCounter", numberLine<applyCounter>);
-    registerKeyword("cycleOption", cycleOptionLine);
-    registerKeyword("randomSeed", numberLine<applySeed>);
-    registerKeyword("end", Serializable::endHandler);
+    declareMemberKeywords(*this, {{"profileName", profileNameLine},
+                                  {"startFrame", numberLine<applyStart>},
+                                  {"showBeforeStart", numberLine<applyShow>},
+                                  {"changeCounter", numberLine<applyCounter>},
+                                  {"cycleOption", cycleOptionLine},
+                                  {"randomSeed", numberLine<applySeed>},
+                                  {"end", Serializable::endHandler}});
 }
 
 Registry& ProfileM::keywordTable() {

@@ -3,6 +3,7 @@
 #include "scene/core/ChangeStamp.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/KeywordRows.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/Profile.h"
 
@@ -131,28 +132,27 @@ Registry& ObjectXStyle::classKeywordTable() {
 }
 
 void ObjectXStyle::declareKeywords() {
-    declareNameKeyword();
-    registerKeyword("perim", readProfileName<&ObjectXStyle::setPerimProfile>);
-    registerKeyword("hole", readProfileName<&ObjectXStyle::setHoleProfile>);
-    registerKeyword("frontPart", readPart<kFrontPart>);
-    registerKeyword("backPart", readPart<kBackPart>);
-    registerKeyword("perimPart", readPart<kPerimPart>);
-    registerKeyword("holePart", readPart<kHolePart>);
-    registerKeyword("perimXScale", readNumber<&ObjectXStyle::setPerimXScale>);
-    registerKeyword("holeXScale", readNumber<&ObjectXStyle::setHoleXScale>);
-    registerKeyword("frontFaceOffset", readNumber<&ObjectXStyle::setFrontFaceOffset>);
-    registerKeyword("spikeAngle", readNumber<&ObjectXStyle::setSpikeAngle>);
-    registerKeyword("pullBackDistance", readNumber<&ObjectXStyle::setPullBackDistance>);
-    registerKeyword("depth", readNumber<&ObjectXStyle::setDepth>);
-    registerKeyword("frontMtlidx", readSlot<&ObjectXStyle::setFrontMtlidx>);
-    registerKeyword("backMtlidx", readSlot<&ObjectXStyle::setBackMtlidx>);
-    registerKeyword("mitreMethod", readMitreMethod);
-    registerKeyword("material", readMaterial);
-    registerKeyword("trackProfile", readTrackFlag<&ObjectXStyle::setTrackProfile>);
-    registerKeyword("trackProperties", readTrackFlag<&ObjectXStyle::setTrackProperties>);
-    registerKeyword("trackXScale", readTrackFlag<&ObjectXStyle::setTrackXScale>);
-    registerKeyword("begin", readBegin);
-    registerKeyword("end", readEnd);
+    declareMemberKeywords(*this, {{"perim", readProfileName<&ObjectXStyle::setPerimProfile>},
+                                  {"hole", readProfileName<&ObjectXStyle::setHoleProfile>},
+                                  {"frontPart", readPart<kFrontPart>},
+                                  {"backPart", readPart<kBackPart>},
+                                  {"perimPart", readPart<kPerimPart>},
+                                  {"holePart", readPart<kHolePart>},
+                                  {"perimXScale", readNumber<&ObjectXStyle::setPerimXScale>},
+                                  {"holeXScale", readNumber<&ObjectXStyle::setHoleXScale>},
+                                  {"frontFaceOffset", readNumber<&ObjectXStyle::setFrontFaceOffset>},
+                                  {"spikeAngle", readNumber<&ObjectXStyle::setSpikeAngle>},
+                                  {"pullBackDistance", readNumber<&ObjectXStyle::setPullBackDistance>},
+                                  {"depth", readNumber<&ObjectXStyle::setDepth>},
+                                  {"frontMtlidx", readSlot<&ObjectXStyle::setFrontMtlidx>},
+                                  {"backMtlidx", readSlot<&ObjectXStyle::setBackMtlidx>},
+                                  {"mitreMethod", readMitreMethod},
+                                  {"material", readMaterial},
+                                  {"trackProfile", readTrackFlag<&ObjectXStyle::setTrackProfile>},
+                                  {"trackProperties", readTrackFlag<&ObjectXStyle::setTrackProperties>},
+                                  {"trackXScale", readTrackFlag<&ObjectXStyle::setTrackXScale>},
+                                  {"begin", readBegin},
+                                  {"end", readEnd}});
 }
 
 ObjectXStyle::ObjectXStyle(SceneInterface* owner, const char* name, int32_t partMask)
@@ -226,12 +226,7 @@ int32_t ObjectXStyle::write(SceneStream& stream) {
         escapeQuotes(text);
         return text;
     };
-    auto number = [&](const char* keyword, double v) {
-        stream.setLine("%s ", keyword);
-        stream.appendFixed(v, 6);
-        stream.appendToLine("\n");
-        r |= stream.writeLine();
-    };
+    auto number = [&](const char* keyword, double v) { r |= stream.writeNumbersLine(keyword, {v}); };
     auto integer = [&](const char* keyword, int32_t v) {
         stream.setLine("%s %d\n", keyword, v);
         r |= stream.writeLine();

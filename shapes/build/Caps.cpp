@@ -1,10 +1,10 @@
 #include "shapes/build/Caps.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/math/Box2.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -172,7 +172,7 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
         const int32_t r = shape.extractPolygon(ids, 256);
         if (r == 0) break;
         if (r < 0) {
-            std::printf("extractPolygon exception, extractLoop called.\n");
+            diagOut("extractPolygon exception, extractLoop called.\n");
             shape.extractLoop(ids, 256);
             if (ids.count() == 0) break;
         }

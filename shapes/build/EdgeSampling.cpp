@@ -1,7 +1,8 @@
 #include "shapes/build/EdgeSampling.h"
 
+#include "scene/core/Diagnostics.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace qx {
 
@@ -71,7 +72,7 @@ int32_t sampleEdgeCurve(const PolyMesh2* curves, int32_t curve, const InputProfi
                         const MtlIntervalSet* intervals, const EdgeSampling& how, SweepRecord& out) {
     out.clear();
     if (curves == nullptr) {
-        std::printf("bad sweep profile (1)!\n");
+        diagOut("bad sweep profile (1)!\n");
         return -1;
     }
     if (curve < 0 || curve >= curves->polygonCount()) return 0;

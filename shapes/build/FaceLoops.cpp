@@ -1,11 +1,11 @@
 #include "shapes/build/FaceLoops.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/member/SceneMember.h"
 #include "scene/profile/Profile.h"
 #include "shapes/loops/OutlineOffset.h"
 
 #include <cmath>
-#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -30,7 +30,7 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape) {
         const int32_t n = poly.vertexList.count();
         if (n < 3) continue;
         if (poly.normalList.count() != n) {
-            std::printf("missing normals on profile.\n");
+            diagOut("missing normals on profile.\n");
             continue;
         }
         points.setCount(n);
@@ -46,7 +46,7 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape) {
             normals[k] = -outlines.getNormal(nv).normalized();
         }
         if (!inRange) {
-            std::printf("missing normals on profile.\n");
+            diagOut("missing normals on profile.\n");
             continue;
         }
         // Every loop starts at its lowest point, so that loops read back from the shape start at a known corner.
@@ -117,16 +117,16 @@ void resolveCreasedOverlaps(PolyShape2& shape) {
 int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, double creaseDegrees, uint32_t* stampOut,
                              PolyShape2& shape) {
     if (face == nullptr) {
-        std::printf("profile '%s' not found.\n", name);
+        diagOut("profile '%s' not found.\n", name);
         return -1;
     }
     if (face->kindId() != SceneMember::kProfile) {
-        std::printf("'%s' is not a profile.\n", face->name());
+        diagOut("'%s' is not a profile.\n", face->name());
         return -1;
     }
     const PolyMesh2* outlines = static_cast<Profile*>(face)->getCurves(step, creaseDegrees, stampOut);
     if (outlines == nullptr) {
-        std::printf("'%s' has no geometry.\n", face->name());
+        diagOut("'%s' has no geometry.\n", face->name());
         return -1;
     }
     addFaceLoops(*outlines, shape);

@@ -1,12 +1,13 @@
 #include "shapes/build/MeshBuild.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/build/Caps.h"
 #include "shapes/build/EdgeSweep.h"
+#include "shapes/loops/LoopTolerances.h"
 
 #include "scene/math/Box2.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace qx {
 
@@ -56,7 +57,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     if ((sv.partMask & 3) != 0) {
         if (capsDirty) {
             PolyShape2 capLoops(faceLoops);
-            capLoops.weld(0.001);
+            capLoops.weld(kWeldDistance);
             if (how.meshingOn) capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false);
             capMesh.clear();
             CapParts parts;
@@ -83,7 +84,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     if (sampleEdgeProfile(style, how, true, sv.depth, sv.perimXScale, records) != 0) return -1;
     loops.sweepPass(true, records, parts, mesh);
     if (sampleEdgeProfile(style, how, false, sv.depth, sv.holeXScale, records) != 0) {
-        std::printf("bad hole path.\n");
+        diagOut("bad hole path.\n");
         return -1;
     }
     return loops.sweepPass(false, records, parts, mesh);

@@ -1,9 +1,10 @@
 #include "shapes/fonts/FontFile.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/fonts/TrueTypeReader.h"
 #include "shapes/fonts/Type1Reader.h"
 
-#include <cstdio>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,13 +36,10 @@ uint8_t fontDebug() {
 
 void fontDebugPrint(const char* format, ...) {
     if (!fontDebugFlag) return;
-    // Longer lines are cut at the buffer's end.
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    diagnose(DiagChannel::Output, format, args);
     va_end(args);
-    std::fputs(buffer, stdout);
 }
 
 GlyphOutline::GlyphOutline(int32_t code, const char* glyphName) : charCode(code) {
@@ -97,7 +95,7 @@ FontFile::FontFile(const char* path, int32_t flags) {
         reader = std::make_unique<TrueTypeReader>(*this, flags);
         kind = kFontTrueType;
     } else {
-        std::fprintf(stderr, "Unrecognized font file type: %s\n", path ? path : "");
+        diagErr("Unrecognized font file type: %s\n", path ? path : "");
         return;
     }
     reader->read(path);

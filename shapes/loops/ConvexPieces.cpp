@@ -1,10 +1,11 @@
 // Taking a PolyShape2 apart into convex counter-clockwise pieces of bounded size, or into whole loops.
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/FanIndex.h"
+#include "shapes/loops/LoopTolerances.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -261,122 +262,129 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
             continue;
         }
 
-    restart:
-        chain.clear();
-        lines.clear();
-        chain.append(s);
-        const Point2 A = vertexOf(s);
-        Box2 chainBox;
-        chainBox.extend(A);
-        int32_t cur = precs[s].next;
-        // At a convex start corner the fan must also stay left of the edge arriving there: a fan reaching round the
-        // corner would sweep over that edge, and no corner inside the fan need reveal it. (At a reflex start the
-        // filled side is everything left of either edge, which the fan's first edge already ensures.)
-        int32_t before = index.predOf(*this, s);
-        bool hasWedge = before >= 0 && before != s && cur >= 0 && precs[cur].vertexID >= 0 &&
-                        Point2::distanceSquared(vertexOf(before), A) > 0;
-        Line2 wedge;
-        if (hasWedge) {
-            wedge.set(vertexOf(before), A);
-            hasWedge = leftOrOn(wedge, vertexOf(cur));
-        }
-        for (;;) {
-            if (cur == s) break;
-            if (cur < 0 || precs[cur].vertexID < 0) {
-                std::printf("ASSERTION: prec list contains deleted entry.\n");
-                index.resumeFrom = 0;
-                return -1;
+        // A fan that splits its loop by a diagonal starts again from s over the new links.
+        bool split;
+        do {
+            split = false;
+            chain.clear();
+            lines.clear();
+            chain.append(s);
+            const Point2 A = vertexOf(s);
+            Box2 chainBox;
+            chainBox.extend(A);
+            int32_t cur = precs[s].next;
+            // At a convex start corner the fan must also stay left of the edge arriving there: a fan reaching round the
+            // corner would sweep over that edge, and no corner inside the fan need reveal it. (At a reflex start the
+            // filled side is everything left of either edge, which the fan's first edge already ensures.)
+            int32_t before = index.predOf(*this, s);
+            bool hasWedge = before >= 0 && before != s && cur >= 0 && precs[cur].vertexID >= 0 &&
+                            Point2::distanceSquared(vertexOf(before), A) > 0;
+            Line2 wedge;
+            if (hasWedge) {
+                wedge.set(vertexOf(before), A);
+                hasWedge = leftOrOn(wedge, vertexOf(cur));
             }
-            chain.append(cur);
-            const Point2 V = vertexOf(cur);
-            chainBox.extend(V);
-            const Point2 B = vertexOf(*chain.fromEnd(1));
-
-            // Sides are taken from the unnormalised cross product: a corner exactly on an earlier edge's line (common
-            // in outlines on a grid) must not fall to the wrong side by the rounding of a unit normal.
-            bool convex = !hasWedge || leftOrOn(wedge, V);
-            for (const Line2& l : lines) {
-                if (!leftOrOn(l, V)) {
-                    convex = false;
-                    break;
+            for (;;) {
+                if (cur == s) break;
+                if (cur < 0 || precs[cur].vertexID < 0) {
+                    diagOut("ASSERTION: prec list contains deleted entry.\n");
+                    index.resumeFrom = 0;
+                    return -1;
                 }
-            }
-            if (!convex) {
-                chain.setCount(chain.count() - 1);
-                break;
-            }
+                chain.append(cur);
+                const Point2 V = vertexOf(cur);
+                chainBox.extend(V);
+                const Point2 B = vertexOf(*chain.fromEnd(1));
 
-            if (Point2::distanceSquared(B, V) > 0 && chain.count() > 2) {
-                double turn = (B - A).cross(V - A);
-                if (turn == 0) {
-                    std::printf("coincident point in polygon !\n");
+                // Sides are taken from the unnormalised cross product: a corner exactly on an earlier edge's line
+                // (common in outlines on a grid) must not fall to the wrong side by the rounding of a unit normal.
+                bool convex = !hasWedge || leftOrOn(wedge, V);
+                for (const Line2& l : lines) {
+                    if (!leftOrOn(l, V)) {
+                        convex = false;
+                        break;
+                    }
+                }
+                if (!convex) {
                     chain.setCount(chain.count() - 1);
                     break;
                 }
-                // A corner that doubles back inside the fan passes the test against the earlier edges but would
-                // close the piece with a reflex corner at V; the fan ends before it.
-                if (turn < 0) {
-                    chain.setCount(chain.count() - 1);
-                    break;
-                }
-                Box2 tri;
-                tri.extend(A);
-                tri.extend(B);
-                tri.extend(V);
-                query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
-                const Line2& last = *lines.fromEnd(0);
-                double best = 1e20;
-                int32_t found = -1;
-                for (int32_t id : near) {
-                    int32_t vertex = gridVertexIds[id];
-                    const Point2& Q = vertices[vertex];
-                    if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
-                    if (Point2::distanceSquared(Q, B) < 0.001 || Point2::distanceSquared(Q, V) < 0.001 ||
-                        Point2::distanceSquared(Q, A) < 0.001)
-                        continue;
-                    if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) continue;
-                    // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer does.
-                    if (!index.anyLive(*this, vertex)) continue;
-                    double d = last.signedDistance(Q);
-                    if (d < best) {
-                        best = d;
-                        found = vertex;
-                    }
-                }
-                if (found >= 0) found = index.cornerAt(*this, found, B);
-                if (found >= 0) {
-                    if (--splitBudget < 0) {
-                        std::printf("ASSERTION: fan keeps splitting without progress.\n");
-                        index.resumeFrom = 0;
-                        return -1;
-                    }
-                    // The diagonal from B to the found corner, as splitByDiagonal makes it.
-                    int32_t a = *chain.fromEnd(1), b = found;
-                    int32_t p = index.predOf(*this, b);
-                    if (p >= 0) {
-                        int32_t aNext = precs[a].next;
-                        int32_t a2 = precs.append(Prec{precs[a].vertexID, aNext});
-                        int32_t b2 = precs.append(Prec{precs[b].vertexID, a2});
-                        precs[a].next = b;
-                        precs[p].next = b2;
-                        index.addRecord(*this, a2);
-                        index.addRecord(*this, b2);
-                        index.linkChanged(*this, a, aNext);
-                        index.linkChanged(*this, p, b);
-                        index.pred[b] = a;
-                        index.pred[b2] = p;
-                        index.pred[a2] = b2;
-                        index.pred[aNext] = a2;
-                        goto restart;
-                    }
-                }
-            }
 
-            if (precs[cur].next == chain[0]) break;
-            if (chain.count() >= maxSides) break;
-            lines.append(Line2(B, V));
-            cur = precs[cur].next;
-        }
+                if (Point2::distanceSquared(B, V) > 0 && chain.count() > 2) {
+                    double turn = (B - A).cross(V - A);
+                    if (turn == 0) {
+                        diagOut("coincident point in polygon !\n");
+                        chain.setCount(chain.count() - 1);
+                        break;
+                    }
+                    // A corner that doubles back inside the fan passes the test against the earlier edges but would
+                    // close the piece with a reflex corner at V; the fan ends before it.
+                    if (turn < 0) {
+                        chain.setCount(chain.count() - 1);
+                        break;
+                    }
+                    Box2 tri;
+                    tri.extend(A);
+                    tri.extend(B);
+                    tri.extend(V);
+                    query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
+                    const Line2& last = *lines.fromEnd(0);
+                    double best = 1e20;
+                    int32_t found = -1;
+                    for (int32_t id : near) {
+                        int32_t vertex = gridVertexIds[id];
+                        const Point2& Q = vertices[vertex];
+                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
+                        if (Point2::distanceSquared(Q, B) < kFanCornerDistanceSquared ||
+                            Point2::distanceSquared(Q, V) < kFanCornerDistanceSquared ||
+                            Point2::distanceSquared(Q, A) < kFanCornerDistanceSquared)
+                            continue;
+                        if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) continue;
+                        // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer
+                        // does.
+                        if (!index.anyLive(*this, vertex)) continue;
+                        double d = last.signedDistance(Q);
+                        if (d < best) {
+                            best = d;
+                            found = vertex;
+                        }
+                    }
+                    if (found >= 0) found = index.cornerAt(*this, found, B);
+                    if (found >= 0) {
+                        if (--splitBudget < 0) {
+                            diagOut("ASSERTION: fan keeps splitting without progress.\n");
+                            index.resumeFrom = 0;
+                            return -1;
+                        }
+                        // The diagonal from B to the found corner, as splitByDiagonal makes it.
+                        int32_t a = *chain.fromEnd(1), b = found;
+                        int32_t p = index.predOf(*this, b);
+                        if (p >= 0) {
+                            int32_t aNext = precs[a].next;
+                            int32_t a2 = precs.append(Prec{precs[a].vertexID, aNext});
+                            int32_t b2 = precs.append(Prec{precs[b].vertexID, a2});
+                            precs[a].next = b;
+                            precs[p].next = b2;
+                            index.addRecord(*this, a2);
+                            index.addRecord(*this, b2);
+                            index.linkChanged(*this, a, aNext);
+                            index.linkChanged(*this, p, b);
+                            index.pred[b] = a;
+                            index.pred[b2] = p;
+                            index.pred[a2] = b2;
+                            index.pred[aNext] = a2;
+                            split = true; // the fan starts again over the new links
+                            break;
+                        }
+                    }
+                }
+
+                if (precs[cur].next == chain[0]) break;
+                if (chain.count() >= maxSides) break;
+                lines.append(Line2(B, V));
+                cur = precs[cur].next;
+            }
+        } while (split);
 
         int32_t count = chain.count();
         if (count == 1 && precs[s].next != s) { // the start corner is reflex: try the next one

@@ -1,9 +1,11 @@
 // Cutting the loops of a PolyShape2 along lines and grids of lines.
+#include "shapes/loops/LoopTolerances.h"
 #include "shapes/loops/PolyShape2.h"
+
+#include "scene/core/Diagnostics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <queue>
 #include <set>
@@ -35,12 +37,12 @@ int32_t PolyShape2::clipByLine(const Line2& line) {
         double t = dA / (dA - dB);
         Point2 P = A * (1 - t) + B * t;
         int32_t cut;
-        if (t < 0.001) {
+        if (t < kCutEndFraction) {
             // At A: a new corner on A takes over every link into i, and leads on into i.
             cut = precs.append(Prec{va, i});
             for (int32_t r = 0; r < precs.count(); ++r)
                 if (r != cut && precs[r].next == i) precs[r].next = cut;
-        } else if (t > 0.999) {
+        } else if (t > 1 - kCutEndFraction) {
             cut = precs.append(Prec{vb, nx});
             precs[i].next = cut;
         } else {
@@ -58,7 +60,7 @@ int32_t PolyShape2::clipByLine(const Line2& line) {
     }
     if (rising.isEmpty() && falling.isEmpty()) return 0;
     if (rising.count() != falling.count()) {
-        std::printf("exception:  number of cuts sites differs in 2d clip.\n");
+        diagOut("exception:  number of cuts sites differs in 2d clip.\n");
         return -1;
     }
     auto byParameter = [](const Cut& a, const Cut& b) { return a.parameter < b.parameter; };
@@ -79,7 +81,7 @@ int32_t PolyShape2::splitByLine(const Line2& line) {
         double dA = line.signedDistance(A), dB = line.signedDistance(B);
         if ((dA <= 0) == (dB <= 0)) continue;
         double t = dA / (dA - dB);
-        if (t < 0.001 || t > 0.999) continue;
+        if (t < kCutEndFraction || t > 1 - kCutEndFraction) continue;
         int32_t v = appendInterpolated(va, vb, t, A * (1 - t) + B * t);
         precs[i].next = precs.append(Prec{v, nx});
     }
@@ -157,7 +159,7 @@ int32_t PolyShape2::clipByGridLines(bool vertical, double first, double last, co
             const double t = dA / (dA - dB);
             const Point2 P = A * (1 - t) + B * t;
             int32_t cut;
-            if (t < 0.001) {
+            if (t < kCutEndFraction) {
                 cut = precs.append(Prec{va, r});
                 if (static_cast<int32_t>(into.size()) <= r) into.resize(r + 1);
                 std::vector<int32_t> sources;
@@ -170,7 +172,7 @@ int32_t PolyShape2::clipByGridLines(bool vertical, double first, double last, co
                     linkInto(q);
                 }
                 linkInto(cut);
-            } else if (t > 0.999) {
+            } else if (t > 1 - kCutEndFraction) {
                 cut = precs.append(Prec{vb, nx});
                 precs[r].next = cut;
                 linkInto(cut);
@@ -196,7 +198,7 @@ int32_t PolyShape2::clipByGridLines(bool vertical, double first, double last, co
         }
         if (!rising.isEmpty() || !falling.isEmpty()) {
             if (rising.count() != falling.count()) {
-                std::printf("exception:  number of cuts sites differs in 2d clip.\n");
+                diagOut("exception:  number of cuts sites differs in 2d clip.\n");
                 return -1;
             }
             auto byParameter = [](const Cut& a, const Cut& b) { return a.parameter < b.parameter; };

@@ -1,9 +1,10 @@
 // Containment, orientation and nesting of the loops of a PolyShape2.
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace qx {
@@ -45,8 +46,8 @@ int32_t PolyShape2::loopContainsPoint(int32_t start, int32_t vertex) const {
     });
     if ((left & 1) && (right & 1)) return 1;
     if (!(left & 1) && !(right & 1)) return 0;
-    std::printf("PolyShape2::loopContainsPoint exception:\n");
-    std::printf("right_crossings %d left_crossings %d\n", right, left);
+    diagOut("PolyShape2::loopContainsPoint exception:\n");
+    diagOut("right_crossings %d left_crossings %d\n", right, left);
     return 0;
 }
 

@@ -1,10 +1,10 @@
 #include "shapes/loops/OutlineOffset.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/OutlineNormals.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace qx {
 
@@ -411,7 +411,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             // the two sides of a slot narrower than twice the distance pass through each other, and walls swept
             // through them would cross; the run collapses onto the pulled-back point all the same, closing the
             // slot's mouth there.
-            std::printf("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
+            diagOut("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
             for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
             k = next;
             continue;

@@ -2,13 +2,14 @@
 // vertices at crossings, and the re-linking that keeps only the boundary of the filled region.
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/ClosePairSweep.h"
+#include "shapes/loops/LoopTolerances.h"
 
 #include "scene/math/Box2.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <vector>
@@ -235,7 +236,9 @@ int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
         if (P.x == Q.x || !(std::min(P.x, Q.x) <= xm && xm < std::max(P.x, Q.x))) continue;
         double a = (Q.y - P.y) / (Q.x - P.x), b = P.y - a * P.x;
         double y = a * xm + b;
-        if (std::fabs(y - ym) < 0.001 && std::fabs(a - slope) < 0.001 && std::fabs(b - intercept) < 0.001) continue;
+        if (std::fabs(y - ym) < kSameLineTolerance && std::fabs(a - slope) < kSameLineTolerance &&
+            std::fabs(b - intercept) < kSameLineTolerance)
+            continue;
         if (y > ym) above += P.x > Q.x ? 1 : -1;
     }
     int32_t below = above + direction * times;
@@ -272,7 +275,7 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
         for (int32_t k = 0; k < static_cast<int32_t>(edges.size()); ++k) {
             const ClassEdge& e = edges[k];
             events.push_back(ClassEvent{e.x.min, k, 0});
-            bool query = pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == -999;
+            bool query = pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == kUnclassifiedEdge;
             if (query) events.push_back(ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1});
             events.push_back(ClassEvent{e.x.max, k, 2});
         }
@@ -303,8 +306,8 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
                     if (!(a.x.min <= xm && xm < a.x.max)) continue;
                     double y = a.slope * xm + a.intercept;
                     // An edge lying on this one (the same line) says nothing about either side.
-                    if (std::fabs(y - ym) < 0.001 && std::fabs(a.slope - e.slope) < 0.001 &&
-                        std::fabs(a.intercept - e.intercept) < 0.001)
+                    if (std::fabs(y - ym) < kSameLineTolerance && std::fabs(a.slope - e.slope) < kSameLineTolerance &&
+                        std::fabs(a.intercept - e.intercept) < kSameLineTolerance)
                         continue;
                     if (y > ym)
                         above += a.direction;
@@ -404,7 +407,7 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
 
 int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
     classes.setCount(precs.count());
-    for (int32_t& c : classes) c = -999;
+    for (int32_t& c : classes) c = kUnclassifiedEdge;
     for (const std::vector<int32_t>& group : classGroups(*this)) classifyGroup(*this, group, classes);
     return 0;
 }
@@ -509,7 +512,7 @@ int32_t PolyShape2::separateTouching(double tolerance) {
 
 int32_t PolyShape2::resolveOverlaps() {
     shareFoldedRuns(*this);
-    separateTouching(0.001);
+    separateTouching(kTouchDistance);
     splitIntersections();
     Array<int32_t> classes(0, 20);
     classifyLoops(classes);
@@ -524,7 +527,7 @@ int32_t PolyShape2::resolveOverlaps() {
             int32_t a = precs[i].vertexID, b = precs[precs[i].next].vertexID;
             if (a == b) continue;
             auto [it, fresh] = seen.emplace(std::make_pair(a, b), i);
-            if (!fresh) classes[i] = -999;
+            if (!fresh) classes[i] = kUnclassifiedEdge;
         }
         std::map<std::pair<int32_t, int32_t>, int32_t> repeats;
         for (int32_t i = 0; i < n; ++i)
@@ -533,7 +536,7 @@ int32_t PolyShape2::resolveOverlaps() {
         for (const auto& [edge, rec] : seen) {
             auto back = seen.find(std::make_pair(edge.second, edge.first));
             if (back != seen.end()) {
-                classes[rec] = -999;
+                classes[rec] = kUnclassifiedEdge;
             } else if (repeats[edge] > 1) {
                 classes[rec] = repeatedEdgeClass(*this, rec, repeats[edge]);
             }
@@ -567,14 +570,14 @@ int32_t PolyShape2::resolveOverlaps() {
             precs[kept].next = -1;
             keptIn[cut] = 1;
         } else {
-            std::printf("vertex %d shared without merge.\n", precs[a].vertexID);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", b, precs[b].vertexID, precs[b].next);
+            diagOut("vertex %d shared without merge.\n", precs[a].vertexID);
+            diagOut("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);
+            diagOut("  prec[%d].vertexID = %d, .next = %d\n", b, precs[b].vertexID, precs[b].next);
         }
     }
     for (Prec& p : precs)
         if (p.next == -1) p.vertexID = -1;
-    removeCollinear(0.01);
+    removeCollinear(kCollinearDistance);
     compact();
     return 0;
 }

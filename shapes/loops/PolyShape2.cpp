@@ -1,10 +1,10 @@
 #include "shapes/loops/PolyShape2.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/ClosePairSweep.h"
 #include "shapes/loops/FanIndex.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace qx {
 
@@ -89,7 +89,7 @@ int32_t PolyShape2::weld(double tolerance) {
             precs[b].vertexID = va;
         ++welded;
     }
-    std::printf("%d prec's welded.\n", welded);
+    diagOut("%d prec's welded.\n", welded);
 
     for (;;) {
         int32_t removed = 0;
@@ -103,7 +103,7 @@ int32_t PolyShape2::weld(double tolerance) {
                 if (precs[i].next == i) precs[i].vertexID = -1; // the loop collapsed to one corner
             }
         }
-        std::printf("%d duplicate vertices.\n", removed);
+        diagOut("%d duplicate vertices.\n", removed);
         if (removed == 0) break;
     }
     return 0;

@@ -4,7 +4,7 @@
 //
 //   PolyShape2 shape;
 //   shape.addLoop(points, normals);      // once per outline or hole
-//   shape.weld(0.001);
+//   shape.weld(kWeldDistance);           // LoopTolerances.h
 //   shape.organizeLoops();               // orient by nesting
 //   shape.resolveOverlaps();             // where loops may overlap or cross
 //   shape.buildGrid();
@@ -18,6 +18,7 @@
 #include "scene/core/Array.h"
 #include "scene/math/Line2.h"
 #include "scene/math/Point2.h"
+#include "shapes/loops/LoopTolerances.h"
 #include "shapes/loops/PointGrid2.h"
 
 #include <cstdint>
@@ -82,6 +83,8 @@ public:
     int32_t treatSpikes(double angle, double cutBack);
 
     // Overlap resolution.
+    // Per record, the class of its edge in the winding sweep: 0 for an edge on the boundary of the filled region
+    // (between winding 0 and winding 1); records without an edge keep kUnclassifiedEdge.
     int32_t classifyLoops(Array<int32_t>& classes) const;
     int32_t splitIntersections();
     int32_t separateTouching(double tolerance, const UnitRandom& random);

@@ -1,13 +1,13 @@
 #include "shapes/mesh/ExtractPolygon3D.h"
 
 #include "scene/core/Array.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/math/Plane.h"
 #include "scene/math/Point2.h"
 #include "shapes/loops/PolyShape2.h"
 #include "shapes/mesh/PolygonRecord.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace qx {
@@ -74,7 +74,7 @@ int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst) {
         const int64_t limit = 3 * static_cast<int64_t>(shape.precs.count());
         while (shape.precs.count() <= limit) {
             if (shape.extractPolygon(piece, kMaxPieceSides) <= 0) {
-                std::printf("extractPolygon exception, extractLoop called.\n");
+                diagOut("extractPolygon exception, extractLoop called.\n");
                 if (shape.extractLoop(piece, kMaxPieceSides) <= 0) break;
             }
             const int32_t m = piece.count();

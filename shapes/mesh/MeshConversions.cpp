@@ -1,6 +1,7 @@
 #include "shapes/mesh/MeshConversions.h"
 
 #include "scene/core/Array.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/core/PtrArray.h"
 #include "scene/math/CornerTable.h"
 #include "scene/math/Range.h"
@@ -9,7 +10,6 @@
 #include "shapes/mesh/PolygonRecord.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace qx {
@@ -80,7 +80,7 @@ int32_t copyMesh(const MeshSink& src, MeshSink& dst, int32_t section) {
 }
 
 int32_t quadrangulateMesh(const MeshSink& src, MeshSink& dst, int32_t maxSides) {
-    std::printf("quadrangulating to %d sides.\n", maxSides);
+    diagOut("quadrangulating to %d sides.\n", maxSides);
     for (int32_t i = 0; i < src.vertexCount(); ++i) dst.addVertex(src.getVertex(i));
     for (int32_t i = 0; i < src.uvCount(); ++i) dst.addUV(src.getUV(i));
     for (int32_t i = 0; i < src.normalCount(); ++i) dst.addNormal(src.getNormal(i));

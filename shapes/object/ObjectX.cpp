@@ -1,6 +1,7 @@
 #include "shapes/object/ObjectX.h"
 
 #include "scene/core/ChangeStamp.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
 #include "scene/material/MaterialX.h"
@@ -68,16 +69,6 @@ int32_t writeNameLine(SceneStream& stream, const char* keyword, const NameRef& r
     return stream.writeLine();
 }
 
-int32_t writeNumbersLine(SceneStream& stream, const char* keyword, std::initializer_list<double> values) {
-    stream.setLine("%s", keyword);
-    for (double v : values) {
-        stream.appendToLine(" ");
-        stream.appendFixed(v, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
-}
-
 // Difference of corners 0 and 1 to corner 2, and corner 2 itself.
 void setGroup(Vector3 group[3], const Vector3& a, const Vector3& b, const Vector3& c) {
     group[0] = a - c;
@@ -133,18 +124,18 @@ int32_t ObjectX::write(SceneStream& stream) {
     if (r != 0) return r;
     if ((r = writeNameLine(stream, "face", face_)) != 0) return r;
     if ((r = writeNameLine(stream, "style", style_)) != 0) return r;
-    if ((r = writeNumbersLine(stream, "flatPreview", {flatPreview_})) != 0) return r;
-    if ((r = writeNumbersLine(stream, "flatRender", {flatRender_})) != 0) return r;
+    if ((r = stream.writeNumbersLine("flatPreview", {flatPreview_})) != 0) return r;
+    if ((r = stream.writeNumbersLine("flatRender", {flatRender_})) != 0) return r;
     stream.setLine("selected %d\n", isSelected() ? 1 : 0);
     if ((r = stream.writeLine()) != 0) return r;
     stream.setLine("meshingOn %d\n", meshingOn_ != 0 ? 1 : 0);
     if ((r = stream.writeLine()) != 0) return r;
-    if ((r = writeNumbersLine(stream, "draftTileResolution", {draftTileResolution_.x, draftTileResolution_.y})) != 0)
+    if ((r = stream.writeNumbersLine("draftTileResolution", {draftTileResolution_.x, draftTileResolution_.y})) != 0)
         return r;
-    if ((r = writeNumbersLine(stream, "bestTileResolution", {bestTileResolution_.x, bestTileResolution_.y})) != 0)
+    if ((r = stream.writeNumbersLine("bestTileResolution", {bestTileResolution_.x, bestTileResolution_.y})) != 0)
         return r;
-    if ((r = writeNumbersLine(stream, "draftEdgeMeshing", {draftEdgeMeshing_})) != 0) return r;
-    return writeNumbersLine(stream, "bestEdgeMeshing", {bestEdgeMeshing_});
+    if ((r = stream.writeNumbersLine("draftEdgeMeshing", {draftEdgeMeshing_})) != 0) return r;
+    return stream.writeNumbersLine("bestEdgeMeshing", {bestEdgeMeshing_});
 }
 
 void ObjectX::setWriteFlag(bool on) {
@@ -235,7 +226,7 @@ void ObjectX::setHardShadingAngle(double angle, bool notify) {
 
 PolyMesh* ObjectX::getMesh(int32_t quality, uint32_t* stamp) {
     if (!inputsResolve()) {
-        std::printf("ObjectX: bad profile input.\n");
+        diagOut("ObjectX: bad profile input.\n");
         return nullptr;
     }
     if (needsRebuild(quality) && buildMesh(quality) != 0) return nullptr;

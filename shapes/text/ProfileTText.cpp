@@ -1,6 +1,7 @@
 // The scene text of a text profile: its settings, then, once a font has been loaded, the font's name and metrics
 // and every glyph record as "ip" (glyph), "cc" (contour), "c" (segment) and "p" (point) lines.
 #include "scene/io/SceneStream.h"
+#include "scene/member/KeywordRows.h"
 #include "shapes/text/ProfileT.h"
 
 #include <algorithm>
@@ -143,16 +144,6 @@ const char* justifyWord(int32_t justify) {
     return justify == ProfileT::kJustifyCenter ? "center" : justify == ProfileT::kJustifyRight ? "right" : "left";
 }
 
-int32_t writeFixedLine(SceneStream& stream, const char* keyword, std::initializer_list<double> values) {
-    stream.setLine("%s", keyword);
-    for (double v : values) {
-        stream.appendToLine(" ");
-        stream.appendFixed(v, 6);
-    }
-    stream.appendToLine("\n");
-    return stream.writeLine();
-}
-
 // The longest part of the text whose "text" line fits the line buffer with room to spare: an escape is never cut.
 std::string fittingText(const std::string& text) {
     constexpr size_t kRoom = SceneStream::kLineBufferSize - 10;
@@ -246,22 +237,21 @@ void ProfileT::declareClassKeywords() {
     static bool declared = false;
     if (declared) return;
     declared = true;
-    declareNameKeyword();
-    registerKeyword("text", readText);
-    registerKeyword("kerning", readKerning);
-    registerKeyword("kerningLen", readKerningLength);
-    registerKeyword("kerningLength", readKerningLength);
-    registerKeyword("eMWidth", readEMWidth);
-    registerKeyword("fontName", readFontName);
-    registerKeyword("justify", readJustify);
-    registerKeyword("textParms", readTextParms);
-    registerKeyword("fontParms", readFontParms);
-    registerKeyword("fontPSize", readFontPSize);
-    registerKeyword("ip", readGlyph);
-    registerKeyword("cc", readContour);
-    registerKeyword("c", readSegment);
-    registerKeyword("p", readPoint);
-    registerKeyword("end", Serializable::endHandler);
+    declareMemberKeywords(*this, {{"text", readText},
+                                  {"kerning", readKerning},
+                                  {"kerningLen", readKerningLength},
+                                  {"kerningLength", readKerningLength},
+                                  {"eMWidth", readEMWidth},
+                                  {"fontName", readFontName},
+                                  {"justify", readJustify},
+                                  {"textParms", readTextParms},
+                                  {"fontParms", readFontParms},
+                                  {"fontPSize", readFontPSize},
+                                  {"ip", readGlyph},
+                                  {"cc", readContour},
+                                  {"c", readSegment},
+                                  {"p", readPoint},
+                                  {"end", Serializable::endHandler}});
 }
 
 int32_t ProfileT::write(SceneStream& stream) {
@@ -294,13 +284,13 @@ int32_t ProfileT::write(SceneStream& stream) {
     }
     stream.setLine("justify \"%s\"\n", justifyWord(justify_));
     put();
-    if (r == 0) r = writeFixedLine(stream, "textParms", {leading_, tracking_});
+    if (r == 0) r = stream.writeNumbersLine("textParms", {leading_, tracking_});
     if (!fontName_) return r;
 
     stream.setLine("fontName \"%s\" %d\n", escapeSceneText(fontName_->c_str()).c_str(), fontFlags_);
     put();
-    if (r == 0) r = writeFixedLine(stream, "fontParms", {lineHeight_, bboxWidth_});
-    if (r == 0) r = writeFixedLine(stream, "fontPSize", {fontPSize_});
+    if (r == 0) r = stream.writeNumbersLine("fontParms", {lineHeight_, bboxWidth_});
+    if (r == 0) r = stream.writeNumbersLine("fontPSize", {fontPSize_});
     for (int32_t code = 0; code < kGlyphCount && r == 0; ++code) {
         const InputProfile2& g = glyphs_[static_cast<size_t>(code)];
         stream.setLine("ip %d ", code);
@@ -328,7 +318,7 @@ int32_t ProfileT::write(SceneStream& stream) {
             }
         }
     }
-    if (r == 0) r = writeFixedLine(stream, "eMWidth", {eMWidth_});
+    if (r == 0) r = stream.writeNumbersLine("eMWidth", {eMWidth_});
     return r;
 }
 

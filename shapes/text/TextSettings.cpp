@@ -1,6 +1,7 @@
 #include "shapes/text/TextSettings.h"
 
-#include <cstdio>
+#include "scene/core/Diagnostics.h"
+
 #include <string>
 
 namespace qx {
@@ -39,7 +40,7 @@ void noteDefaultFontFailure(const char* path, const char* reason) {
                 "); new text objects have no glyphs until a font is chosen.";
     if (s.reportedPath != where) {
         s.reportedPath = where;
-        std::printf("%s\n", s.message.c_str());
+        diagOut("%s\n", s.message.c_str());
     }
 }
 

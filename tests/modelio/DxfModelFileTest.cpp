@@ -26,10 +26,17 @@ protected:
         PtrArray list;
         for (MappedObject* o : objects) list.push(o);
         DiagnosticsCapture capture;
-        testing::internal::CaptureStdout(); // the quadrangulation reports itself on standard output
         int32_t r = write_dxf(path.c_str(), list, bake, 1, "\r\n");
-        testing::internal::GetCapturedStdout();
-        diag = capture.text();
+        // The writer's own texts: the quadrangulation's report of each object ("quadrangulating to 4 sides.") is
+        // the mesh library's and is left out.
+        diag.clear();
+        const std::string& all = capture.text();
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find('\n', at);
+            end = end == std::string::npos ? all.size() : end + 1;
+            if (all.compare(at, 17, "quadrangulating t") != 0) diag.append(all, at, end - at);
+            at = end;
+        }
         return r;
     }
     int32_t importText(const std::string& text) {

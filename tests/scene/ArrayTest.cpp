@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -95,6 +96,52 @@ TEST(Array, AssignmentReallocatesOnlyWhenTheSourceFillsTheCapacity) {
     EXPECT_EQ(copy.growStep(), 6);
     Array<int32_t> copy128(src, 128);
     EXPECT_EQ(copy128.growStep(), 128);
+}
+
+// Counts how its values travel: a grown block and a moved array must not copy elements.
+struct Counted {
+    static inline int32_t copies = 0;
+    int32_t value = 0;
+    Counted() = default;
+    Counted(const Counted& o) : value(o.value) { ++copies; }
+    Counted& operator=(const Counted& o) {
+        value = o.value;
+        ++copies;
+        return *this;
+    }
+    Counted(Counted&& o) noexcept : value(o.value) {}
+    Counted& operator=(Counted&& o) noexcept {
+        value = o.value;
+        return *this;
+    }
+};
+
+TEST(Array, MovesHandTheBlockOverAndGrowthMovesElements) {
+    Array<Counted> a(2, 2);
+    for (int32_t i = 0; i < 2; ++i) a[a.appendNew()].value = i + 1;
+    Counted::copies = 0;
+    a.appendNew(); // grows from 2 to 4: the two elements move into the new block
+    EXPECT_EQ(Counted::copies, 0);
+    EXPECT_EQ(a.capacity(), 4);
+
+    Array<Counted> b(std::move(a));
+    EXPECT_EQ(Counted::copies, 0);
+    EXPECT_EQ(b.count(), 3);
+    EXPECT_EQ(b.capacity(), 4);
+    EXPECT_EQ(b[1].value, 2);
+    EXPECT_EQ(b.growStep(), 4);
+    EXPECT_EQ(a.count(), 0);
+    EXPECT_EQ(a.capacity(), 0);
+    a.appendNew(); // a moved-from array is usable
+    EXPECT_EQ(a.count(), 1);
+
+    Array<Counted> c(8, 8);
+    c = std::move(b);
+    EXPECT_EQ(Counted::copies, 0);
+    EXPECT_EQ(c.count(), 3);
+    EXPECT_EQ(c.capacity(), 4);
+    EXPECT_EQ(c[0].value, 1);
+    EXPECT_EQ(b.count(), 0);
 }
 
 TEST(Array, InsertRemoveAndAppendFromItself) {

@@ -1,5 +1,7 @@
 #include "scene/core/Registry.h"
 
+#include "scene/core/Diagnostics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,12 +135,12 @@ TEST(NameRef, RenameToItsOwnNameChangesNothing) {
 
 TEST(NameRef, DestroyedAfterARenameReleasesAtTheTarget) {
     Registry r;
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     {
         NameRef h(r, "X", nullptr);
         r.rename(h.entry(), "Y");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.output(), "");
     EXPECT_EQ(r.find("X"), nullptr);
     EXPECT_EQ(r.find("Y"), nullptr);
 }
@@ -168,10 +170,9 @@ TEST(Registry, LostEntryDiagnostic) {
     NameRef h(r, "P", nullptr);
     Registry::Entry* old = h.entry();
     r.rename(old, "Q");
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     r.release(old); // released through the table after the rename: no longer in its chain
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ASSERTION in Registry:  trying to unregister a lost (not in hash) name.\n");
+    EXPECT_EQ(capture.output(), "ASSERTION in Registry:  trying to unregister a lost (not in hash) name.\n");
     // The entry was left allocated; give the handle its reference back so it can move on to Q.
     old->refCount = 1;
     EXPECT_STREQ(h.name(), "Q");

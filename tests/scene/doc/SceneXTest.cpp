@@ -2,6 +2,7 @@
 
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/doc/MemberClassTable.h"
 #include "scene/io/Serializable.h"
@@ -239,12 +240,12 @@ TEST_F(SceneDoc, AMemberThatLeavesKeepsANameTakenSince) {
 TEST_F(SceneDoc, RemovingAMemberThatIsNotListedOnlySaysSo) {
     SceneX scene;
     TestMember* m = member(scene, "MaterialX", 7, "m");
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     scene.removeMember(m, 3);
     scene.removeMember(m, 12);
     scene.removeMember(m, 9); // the root's kind: nothing to say
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Exception: SceneMember unable to be removed from scene!\n"
-                                                      "Exception: SceneMember unable to be removed from scene!\n");
+    EXPECT_EQ(capture.output(), "Exception: SceneMember unable to be removed from scene!\n"
+                                "Exception: SceneMember unable to be removed from scene!\n");
     EXPECT_EQ(scene.materialCount(), 1);
 }
 

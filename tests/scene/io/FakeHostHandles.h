@@ -4,6 +4,7 @@
 
 #include "scene/ports/HostHandles.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "shapes/build/EdgeSampling.h"
 
+#include "scene/core/Diagnostics.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/support/EachCase.h"
 
@@ -136,9 +137,9 @@ TEST(EdgeSampling, LongCurvesAreReadWhole) {
 
 TEST(EdgeSampling, FailuresAndClosedCurves) {
     SweepRecord r;
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     EXPECT_EQ(sampleEdgeCurve(nullptr, 0, nullptr, nullptr, {}, r), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "bad sweep profile (1)!\n");
+    EXPECT_EQ(capture.output(), "bad sweep profile (1)!\n");
 
     // A closed curve is closed once: its last point comes back to the first.
     InputProfile2 p;

@@ -1,5 +1,6 @@
 #include "shapes/build/EdgeSweep.h"
 
+#include "scene/core/Diagnostics.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/TangentFrames.h"
@@ -31,10 +32,10 @@ struct Built {
 };
 
 Built build(const PolyShape2& face, PolylineStyle& style, PolyMesh& caps, PolyMesh& mesh, BuildSettings how = {}) {
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     Built b;
     b.result = buildCapsAndSides(face, true, style, how, caps, mesh);
-    b.out = testing::internal::GetCapturedStdout();
+    b.out = capture.output();
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "shapes/build/FaceLoops.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/Profile.h"
 #include "shapes/loops/OutlineNormals.h"
@@ -65,9 +66,9 @@ void addOutline(PolyMesh2& set, const Array<Point2>& pts, int32_t normals = -2) 
 }
 
 std::string captured(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     f();
-    return testing::internal::GetCapturedStdout();
+    return capture.output();
 }
 
 TEST(FaceLoops, ProfileFailuresNameTheFaceAndGiveNoLoop) {

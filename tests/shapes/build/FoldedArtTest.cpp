@@ -46,7 +46,7 @@ test::SolidReport bevelPath(const std::vector<Point2>& path, int32_t edge, int32
     addEdge(style.hole, edge);
     PolyMesh caps, mesh;
     int32_t r = -1;
-    looptest::stdoutOf([&] { r = buildCapsAndSides(face, true, style, BuildSettings{}, caps, mesh); });
+    looptest::diagnosticsOf([&] { r = buildCapsAndSides(face, true, style, BuildSettings{}, caps, mesh); });
     if (r != 0) return none;
     return test::checkSolid(mesh);
 }

@@ -43,7 +43,7 @@ TEST(GlyphBuild, OverlappingAndTouchingGlyphsBuild) {
         ASSERT_EQ(finishFaceLoops(face, 0, 0, 0.1), 0) << file;
         // Overlapping and crossing contours are resolved: the caps cover their union.
         PolyShape2 oriented = looptest::shapeOf(rings);
-        looptest::stdoutOf([&] { oriented.organizeLoops(); });
+        looptest::diagnosticsOf([&] { oriented.organizeLoops(); });
         const double loopsArea = looptest::positiveWindingAreaBySlabs(looptest::loopsOf(oriented));
 
         test::PolylineStyle style;
@@ -52,7 +52,7 @@ TEST(GlyphBuild, OverlappingAndTouchingGlyphsBuild) {
         test::straightProfile(style.hole);
         PolyMesh caps, mesh;
         int32_t r = -1;
-        looptest::stdoutOf([&] { r = buildCapsAndSides(face, true, style, BuildSettings{}, caps, mesh); });
+        looptest::diagnosticsOf([&] { r = buildCapsAndSides(face, true, style, BuildSettings{}, caps, mesh); });
         ASSERT_EQ(r, 0) << file;
         EXPECT_NEAR(test::capArea(mesh, 0), loopsArea, 1e-6 * loopsArea) << file;
         EXPECT_NEAR(test::capArea(mesh, -100), -loopsArea, 1e-6 * loopsArea) << file;

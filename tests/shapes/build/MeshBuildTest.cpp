@@ -1,4 +1,5 @@
 #include "shapes/build/MeshBuild.h"
+#include "scene/core/Diagnostics.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
@@ -57,9 +58,8 @@ TEST(MeshBuild, OffsetSliverCutIntoThousandsOfTilesBuilds) {
     how.tile = Point2(8, 8);
     how.edgeMeshing = 2;
     PolyMesh caps, mesh;
-    ::testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     const int32_t built = buildCapsAndSides(face, true, style, how, caps, mesh);
-    ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(built, 0);
     EXPECT_GT(caps.polygonCount(), 1000);
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {

@@ -1,5 +1,6 @@
 #include "shapes/object/ObjectX.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/math/Matrix4.h"
 #include "scene/profile/Profile.h"
@@ -65,9 +66,8 @@ void setOutline(PolyMesh2& set, const Array<Point2>& pts) {
 
 // The mesh, with the build's reports on standard output left out.
 PolyMesh* quietMesh(ObjectX* o, int32_t quality) {
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     PolyMesh* m = o->getMesh(quality, nullptr);
-    testing::internal::GetCapturedStdout();
     return m;
 }
 
@@ -93,9 +93,8 @@ protected:
 };
 
 TEST_F(ObjectXBuild, SquareExtrudedStraight) {
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     PolyMesh* mesh = object->getMesh(1, nullptr);
-    testing::internal::GetCapturedStdout();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->vertexCount(), 16);
     EXPECT_EQ(mesh->normalCount(), 16);
@@ -151,9 +150,8 @@ TEST_F(ObjectXBuild, PivotMovesToTheMiddleAndTheObjectStays) {
     object->transform().setTranslate(Vector3(5, 6, 7));
     object->transform().setRotate(Vector3(0, 30, 0));
     const Matrix4 before = object->transform().matrix();
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     ASSERT_NE(object->getMesh(1, nullptr), nullptr);
-    testing::internal::GetCapturedStdout();
     EXPECT_LT(Matrix4::distance3x3(object->transform().matrix(), before), 1e-9);
     EXPECT_EQ(object->transform().matrix().translation(), before.translation());
     const Vector3 pivot = object->transform().origin();
@@ -163,9 +161,7 @@ TEST_F(ObjectXBuild, PivotMovesToTheMiddleAndTheObjectStays) {
     auto* text = new CurveProfile(&scene, "text", "ProfileT");
     setOutline(text->fixed, square(2, 2, 2));
     object->setFace("text");
-    testing::internal::CaptureStdout();
     ASSERT_NE(object->getMesh(1, nullptr), nullptr);
-    testing::internal::GetCapturedStdout();
     EXPECT_NEAR((object->transform().origin() - Vector3(0, 0, -5)).length(), 0, 1e-12);
 }
 
@@ -173,9 +169,9 @@ TEST_F(ObjectXBuild, FaceWithoutLoopsGivesAnEmptyObject) {
     new CurveProfile(&scene, "blank"); // no curves: no outline
     object->setFace("blank");
     object->transform().setOrigin(Vector3(1, 2, 3));
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     PolyMesh* mesh = object->getMesh(1, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.output(), "");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->vertexCount(), 0);
     EXPECT_EQ(object->bounds().x.min, 0);
@@ -200,9 +196,8 @@ TEST_F(ObjectXBuild, PartsAndDepth) {
         style->setPart(0, 15);
         style->setPart(1, c.parts);
         style->setDepth(c.depth);
-        testing::internal::CaptureStdout();
+        DiagnosticsCapture capture;
         PolyMesh* mesh = object->getMesh(1, nullptr);
-        testing::internal::GetCapturedStdout();
         ASSERT_NE(mesh, nullptr) << c.what;
         EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.what;
         EXPECT_EQ(mesh->polygonCount(), c.polygons) << c.what;

@@ -1,4 +1,5 @@
 #include "shapes/fonts/FontFile.h"
+#include "scene/core/Diagnostics.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
 #include "tests/support/EachCase.h"
 
@@ -37,9 +38,9 @@ TEST(FontFile, ReaderIsChosenByExtensionInAnyCase) {
                  {"g.PFA", &pfa, kFontType1}};
     qx::test::eachCase(cases, [&](const Case& c) {
         std::string path = dir.write(c.file, *c.bytes);
-        testing::internal::CaptureStderr();
+        DiagnosticsCapture capture;
         FontFile font(path.c_str(), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.file;
+        EXPECT_EQ(capture.errors(), "") << c.file;
         EXPECT_EQ(font.kind, c.kind) << c.file;
         EXPECT_EQ(font.failed(), 0) << c.file;
         ASSERT_NE(font.glyph(65), nullptr) << c.file;
@@ -51,9 +52,9 @@ TEST(FontFile, UnrecognizedExtensionLoadsNothingAndSaysSo) {
     std::vector<uint8_t> ttf = smallTrueType().build();
     for (const char* name : {"font.otf", "font", "font.ttf.bak", "dotted.dir/font"}) {
         std::string path = dir.path() + "/" + name;
-        testing::internal::CaptureStderr();
+        DiagnosticsCapture capture;
         FontFile font(path.c_str(), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unrecognized font file type: " + path + "\n");
+        EXPECT_EQ(capture.errors(), "Unrecognized font file type: " + path + "\n");
         EXPECT_EQ(font.kind, kFontNone) << name;
         EXPECT_EQ(font.glyphCount(), 0) << name;
         EXPECT_EQ(font.failed(), 0) << name;
@@ -106,14 +107,14 @@ TEST(FontFile, DiagnosticsAreSilentUnlessSwitchedOn) {
     for (const std::string& path : {ttf, pfb, pfa}) {
         if (path.empty()) continue;
         setFontDebug(0);
-        testing::internal::CaptureStdout();
+        DiagnosticsCapture capture;
         { FontFile font(path.c_str(), 0); }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << path;
+        EXPECT_EQ(capture.output(), "") << path;
 
         setFontDebug(1);
-        testing::internal::CaptureStdout();
+        capture.clear();
         { FontFile font(path.c_str(), 0); }
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = capture.output();
         setFontDebug(0);
         bool trueType = path == ttf;
         EXPECT_NE(out.find(trueType ? "Parsing 'glyf' table:" : "TYPE 1 SEGMENT HEADER"), std::string::npos) << path;

@@ -1,5 +1,6 @@
 // Illustrator artwork to mesh, end to end: the real files' filled paths become face profiles of the scene, and each
 // one bevelled with a library edge that starts on the face and ends on the back gives a closed mesh.
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -63,9 +64,8 @@ TEST_F(IllustratorMesh, ProbeRectangleBevelsIntoAClosedMesh) {
     ASSERT_EQ(scene.objectCount(), 1);
     for (int32_t quality : {0, 1}) {
         auto* o = static_cast<ObjectX*>(scene.object(0));
-        ::testing::internal::CaptureStdout();
+        DiagnosticsCapture capture;
         PolyMesh* mesh = o->getMesh(quality, nullptr);
-        ::testing::internal::GetCapturedStdout();
         ASSERT_NE(mesh, nullptr);
         EXPECT_TRUE(test::closedByPositions(*mesh)) << quality;
         EXPECT_GT(mesh->polygonCount(), 6) << quality;
@@ -82,9 +82,8 @@ TEST_F(IllustratorMesh, EveryFilledTigerPathBevelsClosed) {
     std::string open;
     for (int32_t i = 0; i < scene.objectCount(); ++i) {
         auto* o = static_cast<ObjectX*>(scene.object(i));
-        ::testing::internal::CaptureStdout();
+        DiagnosticsCapture capture;
         PolyMesh* mesh = o->getMesh(0, nullptr);
-        ::testing::internal::GetCapturedStdout();
         ASSERT_NE(mesh, nullptr) << o->name();
         if (test::closedByPositions(*mesh))
             ++closed;

@@ -18,7 +18,7 @@ struct Pieces {
 
 Pieces extractAll(PolyShape2& s, int32_t maxSides) {
     Pieces p;
-    p.output = stdoutOf([&] {
+    p.output = diagnosticsOf([&] {
         s.buildGrid();
         Array<int32_t> out(0, 20);
         for (int guard = 0; guard < 100000; ++guard) {
@@ -119,7 +119,7 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
         Rings rings = readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json");
         ASSERT_FALSE(rings.empty()) << name;
         PolyShape2 s = shapeOf(rings);
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
         });
@@ -137,7 +137,7 @@ TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
     s.buildGrid();
     Array<int32_t> out(0, 10);
     int32_t r = 0;
-    std::string text = stdoutOf([&] { r = s.extractPolygon(out, 256); });
+    std::string text = diagnosticsOf([&] { r = s.extractPolygon(out, 256); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(text, "ASSERTION: prec list contains deleted entry.\n");
     // The fallback reads the chain up to the cut and stops there.
@@ -226,7 +226,7 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
                            "water4",          "water-huge"};
     for (const char* name : names) {
         PolyShape2 s = shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
             s.resolveOverlaps();
@@ -241,7 +241,7 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
 TEST(ConvexPieces, AHoleTouchingItsOutlineAtACornerIsNotCovered) {
     // The hole's corner (10,40) is the outline's corner too.
     PolyShape2 s = shapeOf({square(10, 10, 25, 40), {{15, 30}, {10, 40}, {20, 35}}});
-    stdoutOf([&] {
+    diagnosticsOf([&] {
         s.weld(0.001);
         s.organizeLoops();
     });

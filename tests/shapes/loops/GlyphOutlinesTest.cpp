@@ -22,7 +22,7 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
         Rings rings = readLoopFixture(c.file);
         ASSERT_FALSE(rings.empty()) << c.file;
         PolyShape2 s = shapeOf(rings);
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
         });
@@ -34,12 +34,12 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
 
         // Resolution nudges corners that touch a foreign edge by up to 0.001 and drops corners within 0.01 of the
         // line through their neighbours, so the union's area is kept to that precision, not exactly.
-        stdoutOf([&] { s.resolveOverlaps(); });
+        diagnosticsOf([&] { s.resolveOverlaps(); });
         double resolvedArea = signedArea(loopsOf(s));
         EXPECT_NEAR(resolvedArea, want, 1e-6 * want) << c.file;
 
         double pieces = 0;
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.buildGrid();
             Array<int32_t> out(0, 20);
             while (s.extractPolygon(out, 256) == 1) {

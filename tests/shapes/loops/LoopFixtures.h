@@ -2,6 +2,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/math/Point2.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "shapes/loops/PolyShape2.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,14 +59,12 @@ inline Rings readLoopFixture(const std::string& name) {
     return readLoopFile(std::string(QX_TEST_DATA) + "/../shapes/loops/data/" + name);
 }
 
-// Standard output of a call, for the kernel's diagnostics.
+// The diagnostics a call writes (the kernel's texts go to standard output).
 template <class F>
-std::string stdoutOf(F&& f) {
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
+std::string diagnosticsOf(F&& f) {
+    DiagnosticsCapture capture;
     f();
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return capture.output();
 }
 
 // Area of the region of positive winding number (counter-clockwise loops count +1): exactly by slabs, and by the GLU

@@ -13,7 +13,7 @@ int32_t containsProbe(const Ring& ring, Point2 probe, std::string* out = nullptr
     PolyShape2 s = shapeOf({ring, {probe}});
     int32_t v = s.precs[static_cast<int32_t>(ring.size())].vertexID;
     int32_t r = 0;
-    std::string text = stdoutOf([&] { r = s.loopContainsPoint(0, v); });
+    std::string text = diagnosticsOf([&] { r = s.loopContainsPoint(0, v); });
     if (out) *out = text;
     return r;
 }
@@ -44,7 +44,7 @@ TEST(LoopQueries, DisagreeingCrossingCountsAnswerOutsideWithADiagnostic) {
     s.precs[2].next = -1;
     std::string out;
     int32_t r = 1;
-    out = stdoutOf([&] { r = s.loopContainsPoint(0, s.precs[3].vertexID); });
+    out = diagnosticsOf([&] { r = s.loopContainsPoint(0, s.precs[3].vertexID); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(out, "PolyShape2::loopContainsPoint exception:\nright_crossings 0 left_crossings 1\n");
 }
@@ -73,7 +73,7 @@ TEST(LoopQueries, NestingOrientsOutlinesCounterClockwiseAndHolesClockwise) {
     qx::test::eachCase(cases, [&](Case& c) {
         PolyShape2 s = shapeOf(c.rings);
         Array<int32_t> starts(0, 10), depths(0, 10);
-        stdoutOf([&] { s.loopNesting(starts, depths); });
+        diagnosticsOf([&] { s.loopNesting(starts, depths); });
         ASSERT_EQ(depths.count(), static_cast<int32_t>(c.depths.size())) << c.what;
         for (int32_t l = 0; l < depths.count(); ++l) {
             EXPECT_EQ(depths[l], c.depths[l]) << c.what << " loop " << l;
@@ -85,7 +85,7 @@ TEST(LoopQueries, NestingOrientsOutlinesCounterClockwiseAndHolesClockwise) {
 Rings clipped(const Ring& ring, Point2 a, Point2 b, int32_t* result = nullptr, std::string* out = nullptr) {
     PolyShape2 s = shapeOf({ring});
     int32_t r = 0;
-    std::string text = stdoutOf([&] { r = s.clipByLine(Line2(a, b)); });
+    std::string text = diagnosticsOf([&] { r = s.clipByLine(Line2(a, b)); });
     if (result) *result = r;
     if (out) *out = text;
     return loopsOf(s);
@@ -136,7 +136,7 @@ TEST(LoopClipping, UnpairedCutsAreReported) {
     PolyShape2 s = shapeOf({{{0, 0}, {2, 0}, {2, 1}}});
     s.precs[2].next = -1;
     int32_t r = 0;
-    std::string out = stdoutOf([&] { r = s.clipByLine(Line2(Point2(1, 0), Point2(1, 1))); });
+    std::string out = diagnosticsOf([&] { r = s.clipByLine(Line2(Point2(1, 0), Point2(1, 1))); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(out, "exception:  number of cuts sites differs in 2d clip.\n");
 }

@@ -13,7 +13,7 @@ enum class Op { Sweep, Front };
 
 Ring offset(Op op, const Ring& ring, double d, std::string* out = nullptr) {
     Array<Point2> q(0, 10);
-    std::string text = stdoutOf([&] {
+    std::string text = diagnosticsOf([&] {
         if (op == Op::Sweep)
             offsetOutline(toArray(ring), d, q);
         else

@@ -12,7 +12,7 @@ using namespace qx::looptest;
 
 Rings resolved(const Rings& rings, std::string* out = nullptr) {
     PolyShape2 s = shapeOf(rings);
-    std::string text = stdoutOf([&] { s.resolveOverlaps(); });
+    std::string text = diagnosticsOf([&] { s.resolveOverlaps(); });
     if (out) *out = text;
     return loopsOf(s);
 }
@@ -53,7 +53,7 @@ TEST(OverlapResolution, ClassesOfSpecialEdges) {
         {"clockwise square edge", {reversed(square(0, 0, 1, 1))}, 0, -1},
         {"vertical edge (second pass)", {square(0, 0, 1, 1)}, 1, 0},
         {"slope exactly 1", {{{0, 0}, {1, 1}, {0, 1}}}, 0, 0},
-        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, -999},
+        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, kUnclassifiedEdge},
         {"hole edge inside an outline", {square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))}, 4, 0},
     };
     for (Case& c : cases) {
@@ -98,7 +98,7 @@ TEST(OverlapResolution, CoincidentEdgesCountOnce) {
     };
     for (Case& c : cases) {
         PolyShape2 s = shapeOf(c.rings);
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.resolveOverlaps();
         });
@@ -137,7 +137,7 @@ TEST(OverlapResolution, BordersFoldingBackOnThemselvesEncloseNothing) {
     };
     for (Case& c : cases) {
         PolyShape2 s = shapeOf(c.rings);
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
             s.resolveOverlaps();
@@ -154,7 +154,7 @@ TEST(OverlapResolution, BordersFoldingBackOnThemselvesEncloseNothing) {
 TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
     // A bow tie whose crossing is an existing shared vertex.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}});
-    stdoutOf([&] { s.weld(0.001); });
+    diagnosticsOf([&] { s.weld(0.001); });
     int32_t before = s.precs.count();
     s.splitIntersections();
     EXPECT_EQ(s.precs.count(), before);
@@ -272,12 +272,12 @@ TEST(OverlapResolution, RealPolygonsKeepThePositiveWindingArea) {
     for (const char* name : names) {
         PolyShape2 s =
             shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
         });
         double want = positiveWindingAreaBySlabs(loopsOf(s));
-        stdoutOf([&] { s.resolveOverlaps(); });
+        diagnosticsOf([&] { s.resolveOverlaps(); });
         EXPECT_NEAR(signedArea(loopsOf(s)), want, 1e-9 * want) << name;
     }
 }
@@ -305,12 +305,12 @@ TEST(OverlapResolution, FramesFoldingBackKeepTheAreaAndCloseEveryLoop) {
     for (const Case& c : cases) {
         PolyShape2 s =
             shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + c.name + ".json"));
-        stdoutOf([&] {
+        diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
         });
         double want = positiveWindingAreaBySlabs(loopsOf(s));
-        stdoutOf([&] { s.resolveOverlaps(); });
+        diagnosticsOf([&] { s.resolveOverlaps(); });
         expectCleanLoops(s, c.name);
         EXPECT_NEAR(signedArea(loopsOf(s)), want, c.tolerance * want) << c.name;
     }

@@ -106,25 +106,25 @@ TEST(PolyShape2, WeldReportsItsWorkOnStandardOutput) {
     };
     for (Case& c : cases) {
         PolyShape2 s = shapeOf(c.rings);
-        EXPECT_EQ(stdoutOf([&] { s.weld(0.001); }), c.output) << c.what;
+        EXPECT_EQ(diagnosticsOf([&] { s.weld(0.001); }), c.output) << c.what;
     }
 }
 
 TEST(PolyShape2, WeldMergesWithinTheToleranceInclusive) {
     // Exactly the tolerance apart still welds; the larger vertex index gives way.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 0}, {1, 1}}, {{1.25, 0}, {3, 0}, {3, 3}}});
-    stdoutOf([&] { s.weld(0.25); });
+    diagnosticsOf([&] { s.weld(0.25); });
     EXPECT_EQ(s.precs[3].vertexID, 1);
     EXPECT_EQ(s.precs[2].vertexID, 2);
 
     PolyShape2 t = shapeOf({{{0, 0}, {1, 0}, {1, 1}}, {{1.2501, 0}, {3, 0}, {3, 3}}});
-    stdoutOf([&] { t.weld(0.25); });
+    diagnosticsOf([&] { t.weld(0.25); });
     EXPECT_EQ(t.precs[3].vertexID, 3);
 }
 
 TEST(PolyShape2, WeldCollapsesATwoPointLoopIntoNothing) {
     PolyShape2 s = shapeOf({{{0, 0}, {0.0001, 0}}});
-    std::string out = stdoutOf([&] { s.weld(0.001); });
+    std::string out = diagnosticsOf([&] { s.weld(0.001); });
     EXPECT_EQ(out, "1 prec's welded.\n1 duplicate vertices.\n0 duplicate vertices.\n");
     EXPECT_EQ(s.precs[0].vertexID, -1);
     EXPECT_EQ(s.precs[1].vertexID, -1);
@@ -132,7 +132,7 @@ TEST(PolyShape2, WeldCollapsesATwoPointLoopIntoNothing) {
 
 TEST(PolyShape2, CompactRenumbersAndKeepsSharingOnTheLastCopy) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1), square(1, 0, 2, 1)});
-    stdoutOf([&] { s.weld(0.001); });
+    diagnosticsOf([&] { s.weld(0.001); });
     s.precs[0].vertexID = -1; // a deleted record
     s.precs[3].next = 0;      // its predecessor now points at a dropped record
     s.compact();

@@ -1,6 +1,7 @@
 #include "shapes/mesh/ExtractPolygon3D.h"
 
 #include "MeshText.h"
+#include "scene/core/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ std::unique_ptr<Split> split(const std::vector<Vector3>& positions, const std::v
     PolyMesh src;
     fill(src, positions, faces, 8, 8);
     auto s = std::make_unique<Split>();
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     extractPolygon3D(src, s->dst);
-    s->output = testing::internal::GetCapturedStdout();
+    s->output = capture.output();
     s->polygons = polygonText(s->dst);
     EXPECT_EQ(s->dst.vertexCount(), src.vertexCount());
     EXPECT_EQ(s->dst.uvCount(), src.uvCount());

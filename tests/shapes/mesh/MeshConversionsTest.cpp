@@ -1,6 +1,7 @@
 #include "shapes/mesh/MeshConversions.h"
 
 #include "MeshText.h"
+#include "scene/core/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,9 @@ TEST(QuadrangulateMesh, CutsFansAroundTheFirstCorner) {
     for (const Case& c : cases) {
         PolyMesh src, dst;
         fill(src, row(6), {c.face}, 6, 1);
-        testing::internal::CaptureStdout();
+        DiagnosticsCapture capture;
         quadrangulateMesh(src, dst, c.maxSides);
-        std::string out = testing::internal::GetCapturedStdout();
+        std::string out = capture.output();
         EXPECT_EQ(out, "quadrangulating to " + std::to_string(c.maxSides) + " sides.\n") << c.what;
         EXPECT_EQ(dst.vertexCount(), 6) << c.what;
         EXPECT_EQ(dst.uvCount(), 6) << c.what;
@@ -96,9 +97,8 @@ TEST(QuadrangulateMesh, ShortTextureListIsDropped) {
         }
     } shortUVs;
     PolyMesh dst;
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     quadrangulateMesh(shortUVs, dst, 4);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(polygonText(dst), "f 0 0: 0 1 2 | |\n");
 }
 

@@ -1,5 +1,6 @@
 #include "shapes/object/ObjectX.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
@@ -111,9 +112,9 @@ TEST_F(ObjectXTest, FreshObjectWritesItsLinesAndHasNoMesh) {
     ASSERT_NE(text.find(" mapProportional 1\n\n face"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find("face")), kFreshObjectLines);
 
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     EXPECT_EQ(o.getMesh(0, nullptr), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ObjectX: bad profile input.\n");
+    EXPECT_EQ(capture.output(), "ObjectX: bad profile input.\n");
     EXPECT_EQ(o.meshStamp(), 1u);
     EXPECT_EQ(o.flags(), 0u);
     EXPECT_EQ(o.materialNames().count(), 0);
@@ -203,9 +204,9 @@ TEST_F(ObjectXTest, FaceNamesResolveInTheScene) {
     EXPECT_EQ(o.hardShadingAngle(), 30.0);
 
     // Still no style: no mesh, and the box and caches stay as they are.
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     EXPECT_EQ(o.getMesh(1, nullptr), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ObjectX: bad profile input.\n");
+    EXPECT_EQ(capture.output(), "ObjectX: bad profile input.\n");
     Box3 box;
     o.localBounds(box, 0);
     EXPECT_TRUE(box.x.isEmpty());

@@ -1,6 +1,7 @@
 // Text built with library edges is a clean solid: closed, consistently wound, enclosing a positive volume, and, for
 // single glyphs, free of walls that cross. Checked with exact predicates (SolidCheck) at both qualities and both
 // mitre methods.
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -59,9 +60,8 @@ protected:
         object->setStyle("style");
         for (const Build& b : kBuilds) {
             style->setMitreMethod(b.mitre);
-            testing::internal::CaptureStdout();
+            DiagnosticsCapture capture;
             PolyMesh* mesh = object->getMesh(b.quality, nullptr);
-            testing::internal::GetCapturedStdout();
             ASSERT_NE(mesh, nullptr);
             const test::SolidReport r = test::checkSolid(*mesh);
             check(b, r, *mesh);

@@ -1,5 +1,6 @@
 // Text to mesh, end to end: real glyphs laid out by a text profile, extruded 20 deep with a round bevel of the edge
 // library, at draft and best quality.
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -92,9 +93,8 @@ bool inPlane(const PolyMesh& mesh, const PolyMesh::Polygon& p, double z) {
 }
 
 PolyMesh* quietMesh(ObjectX& object, int32_t quality) {
-    testing::internal::CaptureStdout();
+    DiagnosticsCapture capture;
     PolyMesh* mesh = object.getMesh(quality, nullptr);
-    testing::internal::GetCapturedStdout();
     return mesh;
 }
 
