@@ -1,0 +1,124 @@
+#include "tests/setup/kit/KitModalScript.h"
+
+#include "platform/win32/InputDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx::kit {
+
+namespace driver = win32::driver;
+
+namespace {
+
+const char* kindName(int32_t kind) {
+    switch (kind) {
+    case 0:
+        return "message box";
+    case 1:
+        return "open dialog";
+    default:
+        return "save dialog";
+    }
+}
+
+} // namespace
+
+std::string KitModalScript::Step::name() const {
+    std::string n = std::string(kindName(static_cast<int32_t>(kind))) + " \"" + text + "\"";
+    if (kind != Kind::MessageBox) n += " of row " + std::to_string(fileType);
+    return n;
+}
+
+KitModalScript::KitModalScript() {
+    setUiServices(this);
+}
+
+KitModalScript::~KitModalScript() {
+    setUiServices(nullptr);
+    for (const std::string& name : leftovers()) ADD_FAILURE() << "scripted answer not used: " << name;
+}
+
+void KitModalScript::alert(int32_t button, const std::string& textPart) {
+    driverNames_.push_back("alert " + std::to_string(button) + (textPart.empty() ? "" : " \"" + textPart + "\""));
+    driver::expectModal(
+        driver::ModalKind::Dialog, [button, textPart](const driver::ModalEntry& entry) -> win32::LONG_PTR {
+            if (!textPart.empty() && entry.name.find(textPart) == std::string::npos)
+                driver::fail("alert \"" + entry.name + "\" where one with \"" + textPart + "\" was scripted");
+            return button;
+        });
+}
+
+void KitModalScript::messageBox(const std::string& text) {
+    steps_.push_back({Kind::MessageBox, text, 0, false, {}});
+}
+
+void KitModalScript::openFile(const std::string& title, int32_t fileType, const std::string& path) {
+    steps_.push_back({Kind::Open, title, fileType, false, path});
+}
+
+void KitModalScript::saveFile(const std::string& title, int32_t fileType, const std::string& path) {
+    steps_.push_back({Kind::Save, title, fileType, false, path});
+}
+
+void KitModalScript::cancelFile(const std::string& title, int32_t fileType) {
+    steps_.push_back({Kind::Open, title, fileType, true, {}});
+}
+
+std::vector<std::string> KitModalScript::leftovers() {
+    std::vector<std::string> names;
+    for (const Step& s : steps_) names.push_back(s.name());
+    steps_.clear();
+    // The driver's script is consumed from its front: the last scriptStepsLeft() answers are the unused ones.
+    const int left = driver::scriptStepsLeft();
+    const size_t used = driverNames_.size() - std::min(driverNames_.size(), static_cast<size_t>(left));
+    for (size_t i = used; i < driverNames_.size(); ++i) names.push_back(driverNames_[i]);
+    driverNames_.clear();
+    return names;
+}
+
+KitModalScript::Step KitModalScript::take(Kind kind, const std::string& text, int32_t fileType) {
+    Step wanted{kind, text, fileType, false, {}};
+    if (steps_.empty()) {
+        driver::fail("unscripted " + wanted.name());
+        return wanted;
+    }
+    Step next = steps_.front();
+    const bool cancelMatches = kind != Kind::MessageBox && next.cancel && next.kind == Kind::Open;
+    if ((next.kind != kind && !cancelMatches) || next.text != text ||
+        (kind != Kind::MessageBox && next.fileType != fileType)) {
+        driver::fail(wanted.name() + " where " + next.name() + " was scripted");
+        return wanted;
+    }
+    steps_.pop_front();
+    return next;
+}
+
+void KitModalScript::showMessageBox(const char* text) {
+    const std::string shown = text != nullptr ? text : "";
+    shown_.push_back(shown);
+    (void)take(Kind::MessageBox, shown, 0);
+}
+
+bool KitModalScript::fileAnswer(Kind kind, int32_t fileType, const char* title, char* path) {
+    const Step step = take(kind, title != nullptr ? title : "", fileType);
+    if (step.cancel || step.kind != kind) return false;
+    if (step.path.size() + 1 > static_cast<size_t>(kPathSize)) {
+        driver::fail("scripted path longer than a dialog answers: " + step.path);
+        return false;
+    }
+    std::memcpy(path, step.path.c_str(), step.path.size() + 1);
+    return true;
+}
+
+bool KitModalScript::openDialog(int32_t fileType, const char* title, char* path) {
+    return fileAnswer(Kind::Open, fileType, title, path);
+}
+
+bool KitModalScript::saveDialog(int32_t fileType, const char* title, const char*, char* path) {
+    return fileAnswer(Kind::Save, fileType, title, path);
+}
+
+} // namespace qx::kit
