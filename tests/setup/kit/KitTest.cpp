@@ -1,0 +1,127 @@
+// The test kit's own checks: scripted modals are answered in order and anything unscripted or left over fails by
+// name; the fixture scenes build their meshes and survive project text; the plug-in folder is where the start-up
+// file goes.
+#include "tests/setup/kit/KitApplication.h"
+#include "tests/setup/kit/KitModalScript.h"
+#include "tests/setup/kit/KitScenes.h"
+
+#include "platform/win32/Desktop.h"
+#include "platform/win32/InputDriver.h"
+#include "scene/doc/SceneX.h"
+#include "scene/member/ObjectPlacement.h"
+#include "scene/object/ObjectP.h"
+#include "scene/project/QuendSceneManager.h"
+#include "shapes/object/ObjectX.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qx::test {
+namespace {
+
+namespace driver = win32::driver;
+
+class KitModalScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { win32::resetDesktop(); }
+    void TearDown() override { win32::resetDesktop(); }
+
+    static win32::LONG_PTR enterAlert(const char* text) {
+        return driver::enterModal(driver::ModalKind::Dialog, text, nullptr, nullptr);
+    }
+};
+
+TEST_F(KitModalScriptTest, AnswersAreConsumedInTheirOrder) {
+    kit::KitModalScript script;
+    script.alert(2, "replace");
+    script.messageBox("Start frame must be between 1 and Total number of frames.");
+    script.alert(1);
+    script.openFile("Open Project", UiServices::kProjectFiles, "/tmp/a.ktp");
+    script.cancelFile("Locate Image", UiServices::kImageFiles);
+
+    EXPECT_EQ(enterAlert("Would you like to replace it?"), 2);
+    uiServices().showMessageBox("Start frame must be between 1 and Total number of frames.");
+    EXPECT_EQ(enterAlert("Keep the swatches?"), 1);
+    char path[UiServices::kPathSize] = "unchanged";
+    EXPECT_TRUE(uiServices().openDialog(UiServices::kProjectFiles, "Open Project", path));
+    EXPECT_STREQ(path, "/tmp/a.ktp");
+    EXPECT_FALSE(uiServices().openDialog(UiServices::kImageFiles, "Locate Image", path));
+    EXPECT_TRUE(script.leftovers().empty());
+    EXPECT_EQ(script.shownMessages().size(), 1u);
+}
+
+TEST_F(KitModalScriptTest, LeftoverAnswersAreNamed) {
+    kit::KitModalScript script;
+    script.alert(1, "Delete");
+    script.messageBox("done");
+    script.saveFile("Save Material Library", 3, "/tmp/m.ktm");
+    uiServices().showMessageBox("done");
+    const std::vector<std::string> left = script.leftovers();
+    EXPECT_EQ(left, (std::vector<std::string>{"save dialog \"Save Material Library\" of row 3", "alert 1 \"Delete\""}));
+}
+
+TEST_F(KitModalScriptTest, AnUnscriptedOrMismatchedModalFailsByName) {
+    kit::KitModalScript script;
+    try {
+        uiServices().showMessageBox("surprise");
+        FAIL() << "an unscripted message box was answered";
+    } catch (const driver::ScriptFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("message box \"surprise\""), std::string::npos) << e.what();
+    }
+    script.openFile("Open Project", UiServices::kProjectFiles, "/tmp/a.ktp");
+    char path[UiServices::kPathSize] = {};
+    try {
+        (void)uiServices().openDialog(UiServices::kImageFiles, "Open Project", path);
+        FAIL() << "a dialog of another file-type row was answered";
+    } catch (const driver::ScriptFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("of row 9 was scripted"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(enterAlert("nobody scripted me"), driver::ScriptFailure);
+    (void)script.leftovers();
+}
+
+TEST(KitScenes, FixtureObjectsBuildMeshesAndSurviveProjectText) {
+    kit::KitApplication app;
+    SceneX& scene = app.scene();
+    ObjectX* logo = kit::addArtworkObject(scene, "logo", kit::testData("illustrator/objects.ai"));
+    ASSERT_NE(logo, nullptr);
+    ObjectP* cube = kit::addCube(scene, "cube", 100);
+    ASSERT_EQ(cube->mesh().polygonCount(), 6);
+    const std::string font = kit::kitFont("dejavu/DejaVuSans.ttf");
+    if (!font.empty()) {
+        EXPECT_NE(kit::addTextObject(scene, "title", "Qx", font), nullptr);
+    }
+    kit::addSets(scene, 12);
+    char set12[32];
+    makeGroupName(12, set12, sizeof set12);
+    EXPECT_NE(scene.findMember(set12), nullptr);
+    PolyMesh* mesh = logo->getMesh(0, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_GT(mesh->polygonCount(), 0);
+
+    const int32_t objects = scene.objectCount();
+    const std::string project = app.plugin().path("fixture.ktp");
+    ASSERT_EQ(app.document().saveProject(project.c_str(), false), 0);
+    ASSERT_EQ(app.document().newScene(project.c_str(), false), 0);
+    SceneX& read = app.scene();
+    EXPECT_EQ(read.objectCount(), objects);
+    const char* names[] = {"logo", "cube", "dflt_cam", "profile_cam", "lighting_cam", "defaultMtl", set12};
+    for (const char* name : names) EXPECT_NE(read.findMember(name), nullptr) << name;
+}
+
+TEST(KitPluginFolder, TheStartupFileGoesIntoTheTemporaryFolderAndTheFolderGoesAfterwards) {
+    std::string folder;
+    {
+        kit::KitApplication app;
+        folder = app.plugin().folder();
+        EXPECT_EQ(app.document().saveStartupScene(), 0);
+        EXPECT_TRUE(app.plugin().exists(QuendSceneManager::kStartupFileName));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+} // namespace
+} // namespace qx::test
