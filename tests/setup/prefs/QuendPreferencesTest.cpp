@@ -12,12 +12,15 @@
 #include "scene/ports/RenderViewPort.h"
 #include "scene/profile/Profile.h"
 #include "scene/project/QuendSceneManager.h"
+#include "scene/style/ObjectXStyle.h"
 #include "setup/app/SetupApplicationParts.h"
 #include "setup/strings/UIStrings.h"
 #include "shapes/illustrator/IllustratorReader.h"
 #include "tests/setup/kit/KitApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -95,6 +98,8 @@ TEST(QuendPreferences, CustomEdgesComeFromTheArtworkInThePluginFolderOnceEach) {
     app.plugin().write("Custom Edges/b broken.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%AI5_Begin");
     app.plugin().write("Custom Edges/c notes.txt", std::string("\0\1\2binary", 9));
     app.plugin().makeFolder("Custom Edges/d folder.ai");
+    // A pipe would block a reader for ever: only regular files are offered.
+    ASSERT_EQ(::mkfifo(app.plugin().path("Custom Edges/e pipe.ai").c_str(), 0600), 0);
     QuendPreferences& p = app.preferences();
     ASSERT_TRUE(p.loadCustomEdges());
     const std::vector<std::string> expected = profileNames(*p.userEdgeStyles);
@@ -206,7 +211,9 @@ TEST(QuendPreferences, NumberUndosFromAProjectSetsTheUndoDepth) {
 class EditedMaterial : public DefaultSources {
 public:
     MaterialX* material = nullptr;
+    ObjectXStyle* style = nullptr;
     MaterialX* editedMaterial() override { return material; }
+    ObjectXStyle* currentObjectStyle() override { return style; }
 };
 
 TEST(QuendPreferences, SaveMaterialAsDefaultCopiesTheEditedMaterialOnlyWhenBothExist) {
@@ -226,6 +233,21 @@ TEST(QuendPreferences, SaveMaterialAsDefaultCopiesTheEditedMaterialOnlyWhenBothE
     EXPECT_EQ(target->diffuse(), ColorRGBA(0.8f, 0.6f, 0.1f, 1.0f));
     EXPECT_STREQ(target->name(), "defaultMtl");
     setDefaultSources(nullptr);
+}
+
+TEST(QuendPreferences, SaveAllAsDefaultMakesTheCurrentStyleTheDefaultStyle) {
+    kit::KitApplication app;
+    SceneX& scene = app.scene();
+    auto* target = dynamic_cast<ObjectXStyle*>(scene.findObjectStyle("defaultObjXStyle"));
+    ASSERT_NE(target, nullptr);
+    EditedMaterial sources;
+    sources.style = new ObjectXStyle(&scene, "deep", ObjectXStyle::kAllParts);
+    sources.style->setDepth(123.0);
+    setDefaultSources(&sources);
+    EXPECT_EQ(saveAllAsDefault(), 0);
+    setDefaultSources(nullptr);
+    EXPECT_EQ(target->depth(), 123.0);
+    EXPECT_STREQ(target->name(), "defaultObjXStyle");
 }
 
 TEST(QuendPreferences, SaveAllAsDefaultWritesTheStartupFileIntoThePluginFolder) {
