@@ -184,6 +184,17 @@ TEST(QuendPreferences, HeaderKeysCarryTheValuesThroughAProject) {
     EXPECT_NE(p.previewScene, nullptr);
 }
 
+// Every host call truncates the angle anyway, so the project keeps only its whole degrees.
+TEST(QuendPreferences, TheHardShadingAngleTravelsInWholeDegrees) {
+    kit::KitApplication app;
+    app.preferences().hardShadingAngle = 20.7;
+    const std::string project = app.plugin().path("angle.ktp");
+    ASSERT_EQ(app.document().saveProject(project.c_str(), false), 0);
+    app.preferences().hardShadingAngle = 45.0;
+    ASSERT_EQ(app.document().newScene(project.c_str(), false), 0);
+    EXPECT_EQ(app.preferences().hardShadingAngle, 20.0);
+}
+
 // A depth of 0 leaves nothing to undo; a later depth of 5 gives five fresh levels.
 TEST(QuendPreferences, NumberUndosFromAProjectSetsTheUndoDepth) {
     kit::KitApplication app;
