@@ -168,6 +168,10 @@ struct Desktop {
 
     // Devices, objects and surfaces (GdiState.h), made on first use.
     std::shared_ptr<GdiState> gdi;
+
+    // The system controls' records of each of their windows, freed with the window or with the desktop.
+    std::map<uintptr_t, std::shared_ptr<void>> controlState;
+    std::string clipboard; // the in-process clipboard's text
 };
 
 Desktop& desktop();
@@ -189,6 +193,9 @@ bool idleOnce(const char* waiter);
 void noteDriverActivity();
 // The drawing half drops a freed window's framebuffer and forgets its devices.
 void onWindowFreed(HWND hwnd);
+// Registers the system control classes with a new desktop (SystemClasses.cpp), each through its own source.
+void registerSystemClasses();
+void registerEditClass();
 // Case-insensitive equality of ASCII names.
 bool sameName(const std::string& a, const char* b);
 std::string lowerName(const char* s);

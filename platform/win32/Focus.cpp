@@ -1,5 +1,6 @@
 // Focus, activation, capture, key state and the cursor.
 #include "platform/win32/DesktopState.h"
+#include "platform/win32/PresenterHooks.h"
 
 #include <algorithm>
 
@@ -156,6 +157,7 @@ bool pollStep(int query) {
 SHORT GetAsyncKeyState(int vk) {
     Desktop& d = desktop();
     if (vk < 0 || vk > 255) return 0;
+    if (PresenterHooks* p = runningPresenter(); p && !d.pollActive) p->poll();
     if (pollStep(vk)) {
         const driver::PollFrame& f = d.pollFrames[d.pollIndex];
         bool down = (vk == VK_LBUTTON && f.left) || (vk == VK_RBUTTON && f.right) || (vk == VK_MBUTTON && f.middle);
@@ -188,6 +190,7 @@ SHORT GetKeyState(int vk) {
 BOOL GetCursorPos(POINT* out) {
     Desktop& d = desktop();
     if (!out) return FALSE;
+    if (PresenterHooks* p = runningPresenter(); p && !d.pollActive) p->poll();
     if (pollStep(-1))
         *out = d.pollFrames[d.pollIndex].cursor;
     else
@@ -226,6 +229,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     Desktop& d = desktop();
     HCURSOR old = d.cursorShape;
     d.cursorShape = cursor;
+    if (PresenterHooks* p = runningPresenter(); p && old != cursor) p->cursorChanged();
     return old;
 }
 

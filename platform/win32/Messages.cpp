@@ -1,6 +1,7 @@
 // Sent and posted messages, the thread's queue and loops, timers of the message clock, update regions and the
 // default window procedure.
 #include "platform/win32/DesktopState.h"
+#include "platform/win32/PresenterHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,6 +160,8 @@ namespace detail {
 
 bool idleOnce(const char* waiter) {
     Desktop& d = desktop();
+    // On a display the wait sleeps on the display's input and the next timer; the script's idle steps come first.
+    if (PresenterHooks* p = presenterHooks(); p && p->idle()) return true;
     std::string who = waiter ? std::string(waiter) : waiterName();
     if (!d.script.empty() && !d.script.front().modal) {
         std::function<void()> step = std::move(d.script.front().idle);
@@ -540,6 +543,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL MessageBeep(UINT type) {
     desktop().beeps.push_back(type);
+    if (PresenterHooks* p = runningPresenter()) p->beep(type);
     return TRUE;
 }
 

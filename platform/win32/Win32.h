@@ -9,12 +9,18 @@
 //   InputDriver.h the scripted user: input events, polling frames, modal answers, message log
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
+//   Presenter.h   on request, the top-level windows shown on an X display, with its mouse and keyboard as input
+//   Edit.h        the EDIT control and the in-process clipboard
+//   Files.h       the file calls over POSIX (CreateFileA, ReadFile, FindFirstFileA ...)
+//   FileDialogs.h the open and save dialogs (GetOpenFileNameA, GetSaveFileNameA) with child templates and hooks
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
 // Where the layer differs from Windows (on purpose, to stay headless and deterministic):
 // - One thread, no blocking: GetMessageA and WaitMessage never sleep; with nothing queued they run the script's next
-//   idle step or move the message clock to the next timer, and fail the test when neither exists.
+//   idle step or move the message clock to the next timer, and fail the test when neither exists. While a display
+//   presenter runs (Presenter.h) they sleep on the display until input or the next timer, and the message clock
+//   follows the display's time.
 // - The message clock (GetTickCount, MSG::time, double clicks, timers) moves only by the input driver (each input
 //   event adds DesktopConfig::inputStepMs) and by idle waits for timers.
 // - Input is routed when the driver queues it; a press activates the top-level window under it at that moment.
@@ -32,8 +38,12 @@
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
+#include "platform/win32/Edit.h"
+#include "platform/win32/FileDialogs.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Presenter.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/User.h"

@@ -1,5 +1,6 @@
 // Window records, classes, atoms, properties, creation and destruction, geometry and enumeration.
 #include "platform/win32/DesktopState.h"
+#include "platform/win32/PresenterHooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +27,7 @@ Desktop& desktop() {
     if (!slot) {
         slot = std::make_unique<Desktop>();
         slot->clock = slot->config.startTick;
+        registerSystemClasses();
     }
     return *slot;
 }
@@ -118,10 +120,12 @@ std::string lowerName(const char* s) {
 using namespace detail;
 
 void resetDesktop(const DesktopConfig& config) {
+    if (PresenterHooks* p = runningPresenter()) p->desktopReset();
     std::unique_ptr<Desktop>& slot = desktopSlot();
     slot = std::make_unique<Desktop>();
     slot->config = config;
     slot->clock = config.startTick;
+    registerSystemClasses();
 }
 
 const DesktopConfig& desktopConfig() {
@@ -329,6 +333,7 @@ void freeWindow(HWND hwnd) {
     if (d.foreground == hwnd) d.foreground = nullptr;
     if (d.lastClick.hwnd == hwnd) d.lastClick.valid = false;
     d.windows.erase(handleValue(hwnd));
+    d.controlState.erase(handleValue(hwnd));
     onWindowFreed(hwnd);
 }
 

@@ -63,7 +63,12 @@ public:
     ShadowMap* shadowMap() const { return shadowMap_; }
     void setShadowMap(ShadowMap* map) { shadowMap_ = map; }
     int32_t shadowSoftness() const { return shadowSoftness_; }
-    void setShadowSoftness(int32_t softness) { shadowSoftness_ = softness; }
+    // Softness 1 is a hard shadow; the soft test reads (2 softness - 1)^2 map pixels, so text cannot ask for more
+    // than kMaxShadowSoftness, nor for less than 1 (which has no test window).
+    static constexpr int32_t kMaxShadowSoftness = 16;
+    void setShadowSoftness(int32_t softness) {
+        shadowSoftness_ = softness < 1 ? 1 : (softness > kMaxShadowSoftness ? kMaxShadowSoftness : softness);
+    }
     double shadowDarkness() const { return shadowDarkness_; }
     void setShadowDarkness(double darkness) { shadowDarkness_ = darkness; }
     int32_t shadowMapXRes() const { return shadowMapXRes_; }

@@ -13,8 +13,10 @@ struct eQuendError {
     int32_t code;
 };
 
+// An image operation asked for a pixel layout that no kind of image holds.
 struct eBaseError {
-    int32_t code;
+    static constexpr int32_t kBadPixelLayout = 101;
+    int32_t code = 0;
 };
 
 // Internal error codes raised by the host glue.

@@ -11,8 +11,10 @@ namespace qx {
 
 class SceneX;
 
-// The values project text stores, with the renderer's defaults.
+// The software renderer's settings, with their defaults; project text stores the first ones.
 struct RenderSettings {
+    static constexpr int32_t kRenderShadows = 1;
+
     // Bit 0: render shadows; bit 3 is set by default and means nothing here.
     int32_t flags = 8;
     double width = 320.0;
@@ -22,9 +24,32 @@ struct RenderSettings {
     double dotsPerInch = 72.0;
     // 4 renders an alpha channel, 3 does not.
     uint8_t alphaMode = 4;
-    // One of the 17 anti-aliasing levels; 6 is a 3 x 3 grid without blur.
+    // One of the 17 anti-aliasing levels; 6 is a 3 x 3 grid without blur. The renderer keeps it in step with the
+    // grid and blur below, which are what it renders with.
     int32_t antiAliasLevel = 6;
     int32_t shadowMapSize = 512;
+    uint8_t bitsPerChannel = 8;
+    // N x N samples per pixel.
+    uint8_t aaGrid = 3;
+    // The largest tile of the software renderer, in pixels of the output (its square root is the tile side).
+    int32_t maxTileArea = 10000;
+    int32_t visibilityOption = 1;
+    // 1 best meshes, 0 draft.
+    uint8_t meshQuality = 1;
+    // 0 no blur after supersampling, 1 blur, 2 edge-selective blur.
+    int32_t blurMode = 0;
+    float blurRadius = 2.5f;
+    float blurParameter = 1.0f;
+    float pixelAspect = 1.0f;
+    // 1: a nearer opaque surface hides what lies behind it; 0: every surface stays (shadow-map renders).
+    int32_t cutBehindOpaque = 1;
+    // 1: colours are divided by alpha before they are stored.
+    int32_t unpremultiply = 1;
+    // 0: the camera's aspect frames the image; otherwise this aspect.
+    double targetAspect = 0.0;
+
+    void setFlags(int32_t mask, bool on) { flags = on ? (flags | mask) : (flags & ~mask); }
+    bool testFlags(int32_t mask) const { return (flags & mask) != 0; }
 };
 
 // How the OpenGL drawing draws a scene: one record per render view, handed to every scene drawing.

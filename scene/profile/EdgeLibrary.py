@@ -436,11 +436,18 @@ def num(v):
 def profile_lines(name, c):
     out = ["begin ProfileI", 'name "%s"' % name, 'filename ",0,0"', 'layer ""', "begin InputProfile2",
            "begin CompositeCurve2", "closed 0"]
-    for t, pts in c.segments:
+    last = len(c.segments) - 1
+    for i, (t, pts) in enumerate(c.segments):
         out.append("begin Curve2")
         out.append("type %s" % t)
         for p in pts:
             out.append("p %s %s" % (num(p[0]), num(p[1])))
+        # Every entry is one open chain: its segments carry the attachment flags, so that the chain flattens into one
+        # outline and the sweep gets the whole wall from it, not the first segment alone.
+        if i > 0:
+            out.append("attachedHead 1")
+        if i < last:
+            out.append("attachedTail 1")
         out.append("end Curve2")
     out += ["end CompositeCurve2", "end InputProfile2", "end ProfileI"]
     return out

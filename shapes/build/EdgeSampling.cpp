@@ -49,6 +49,22 @@ void addFlatEnds(Array<Point2>& pts, const CompositeCurve2* startCurve, const Co
     pts = out;
 }
 
+// How close, in profile units (the box is 0..100), an end of a profile curve must come to the front corner (0, 0) or
+// the back corner (0, 100) to be taken as lying on it. Stored profiles carry ends a few thousandths off (points kept
+// with six decimals, or drawn by hand); left as they are, the first and last rings miss the caps by a hairline and the
+// solid stays open. A hundredth is the distance below which a closed segment already counts its ends as one point.
+constexpr double kCapCornerSnap = 0.01;
+
+// Puts an end of the curve that lies within kCapCornerSnap of a cap corner exactly on it, so that its ring is the face
+// outline itself at the cap's depth and meets the cap edge for edge.
+void snapEndsToCaps(Array<Point2>& pts) {
+    if (pts.count() == 0) return;
+    const Point2 corners[] = {Point2(0, 0), Point2(0, 100)};
+    for (Point2* end : {&pts[0], &pts[pts.count() - 1]})
+        for (const Point2& c : corners)
+            if (std::fabs(end->x - c.x) <= kCapCornerSnap && std::fabs(end->y - c.y) <= kCapCornerSnap) *end = c;
+}
+
 } // namespace
 
 int32_t sampleEdgeCurve(const PolyMesh2* curves, int32_t curve, const InputProfile2* input,
@@ -68,6 +84,7 @@ int32_t sampleEdgeCurve(const PolyMesh2* curves, int32_t curve, const InputProfi
     if (poly.kind == 0 && pts.count() > 0 && Point2::distanceSquared(pts[0], *pts.fromEnd(0)) > 0.0001)
         pts.append(pts[0]);
 
+    snapEndsToCaps(pts);
     subdivide(pts, how);
 
     // Each curve's ends are judged by that curve itself; a profile with one curve per flattened polygon gives

@@ -104,6 +104,195 @@ void closedOutlineNormals(const Array<Point2>& P, Array<Point2>& N) {
 
 namespace {
 
+// Twice the signed area of the closed outline: positive counter-clockwise.
+double doubleArea(const Array<Point2>& P) {
+    double a = 0;
+    const int32_t n = P.count();
+    for (int32_t i = 0; i < n; ++i) a += P[i].cross(P[wrap(i + 1, n)]);
+    return a;
+}
+
+// Whether X lies inside the closed outline (even-odd rule).
+bool insideOutline(const Point2& X, const Array<Point2>& P) {
+    bool in = false;
+    const int32_t n = P.count();
+    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point2 &a = P[i], &b = P[j];
+        if ((a.y > X.y) != (b.y > X.y) && X.x < (b.x - a.x) * (X.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// Signed area (doubled) of the loop that the points first..last (indices mod n) make with X standing before the
+// first and after the last.
+double runLoopArea(const Array<Point2>& Q, int32_t first, int32_t last, const Point2& X) {
+    const int32_t n = Q.count();
+    double a = 0;
+    Point2 prev = X;
+    for (int32_t k = first;; k = wrap(k + 1, n)) {
+        a += prev.cross(Q[k]);
+        prev = Q[k];
+        if (k == last) break;
+    }
+    return a + prev.cross(X);
+}
+
+// Whether the edges a0-a1 and b0-b1 cross at one point inside both; X receives that point. Edges that only touch,
+// run along each other or have no length do not cross.
+bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& X) {
+    const Point2 r = a1 - a0, s = b1 - b0;
+    const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
+    const double d3 = s.cross(a0 - b0), d4 = s.cross(a1 - b0);
+    // An end of one edge on the other's inside (to rounding) is a crossing too: two corners mitred onto one offset
+    // line from either side of a slot meet there, and the walls through them lie on each other.
+    const double rr = r.lengthSquared(), ss = s.lengthSquared();
+    if (rr > 0 && ss > 0) {
+        const double tol = 1e-9;
+        auto onInside = [tol](const Point2& p, const Point2& o, const Point2& dir, double len2, double cross) {
+            if (cross * cross > tol * tol * len2 * len2) return false;
+            const double t = (p - o).dot(dir) / len2;
+            return t > tol && t < 1 - tol;
+        };
+        const bool endsApart = !(a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1);
+        if (endsApart) {
+            if (onInside(b0, a0, r, rr, d1)) return X = b0, true;
+            if (onInside(b1, a0, r, rr, d2)) return X = b1, true;
+            if (onInside(a0, b0, s, ss, d3)) return X = a0, true;
+            if (onInside(a1, b0, s, ss, d4)) return X = a1, true;
+        }
+    }
+    if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))) return false;
+    if (!((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return false;
+    const double t = d3 / (d3 - d4);
+    X = a0 + r * t;
+    return true;
+}
+
+// Merges the ends of ring edges that run against their outline edge. Moved away from the filled side, an edge keeps
+// its direction or shrinks to nothing; one that comes out reversed is the inside-out middle of a swallowtail, left
+// where a corner's mitre overshoots a short edge, and the side walls through it twist across their neighbours. The
+// points of the reversed edge (with the runs already collapsed onto either end) become one, where the ring edges on
+// either side meet, or halfway when those do not meet close by. Outline edges of no length give no direction and
+// are let be.
+void mergeReversedEdges(Array<Point2>& Q, const Array<Point2>& P) {
+    const int32_t n = Q.count();
+    if (n < 3) return;
+    // Every merge leaves one distinct point fewer, so n merges always suffice.
+    for (int32_t pass = 0; pass < n; ++pass) {
+        int32_t at = -1;
+        for (int32_t i = 0; i < n && at < 0; ++i) {
+            const int32_t j = wrap(i + 1, n);
+            const Point2 e = P[j] - P[i], f = Q[j] - Q[i];
+            if (e.lengthSquared() > 0 && f.lengthSquared() > 0 && e.dot(f) < 0) at = i;
+        }
+        if (at < 0) return;
+        // The run a..b of points standing on the reversed edge's two ends.
+        const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
+        int32_t a = at, b = wrap(at + 1, n), span = 2;
+        while (span < n && Q[wrap(a - 1, n)] == head) {
+            a = wrap(a - 1, n);
+            ++span;
+        }
+        while (span < n && Q[wrap(b + 1, n)] == tail) {
+            b = wrap(b + 1, n);
+            ++span;
+        }
+        Point2 M = (head + tail) * 0.5;
+        if (span < n) {
+            const Line2 before(Q[wrap(a - 1, n)], head), after(tail, Q[wrap(b + 1, n)]);
+            Point2 X;
+            if (before.directionLengthSquared() > 0 && after.directionLengthSquared() > 0 &&
+                before.intersectLines(after, X) && Point2::distance(X, M) <= Point2::distance(head, tail))
+                M = X;
+        }
+        for (int32_t k = a;; k = wrap(k + 1, n)) {
+            Q[k] = M;
+            if (k == b) break;
+        }
+    }
+}
+
+// Whether the outline points first..last (indices mod n) all turn the same way about X: the fan of triangles from X
+// to the run's edges, which the walls make when the run's ring points collapse onto X, then covers the region the run
+// encloses with X once and reaches nothing beyond it.
+bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2& X) {
+    const int32_t n = P.count();
+    int32_t sign = 0;
+    Point2 prev = X;
+    for (int32_t k = first;; k = wrap(k + 1, n)) {
+        const double c = (prev - X).cross(P[k] - X);
+        const int32_t sg = c > 0 ? 1 : c < 0 ? -1 : 0;
+        if (sg != 0 && sign != 0 && sg != sign) return false;
+        if (sg != 0) sign = sg;
+        prev = P[k];
+        if (k == last) break;
+    }
+    return true;
+}
+
+// Clips the ring where it crosses itself. Where the repaired corners still leave a slot or counter narrower than
+// twice the distance, the offsets of its two sides pass through each other and the ring crosses itself; the side
+// walls swept through such rings cross inside the solid. At each crossing the ring falls into two loops: the one
+// turning against the outline (a part turned inside out, or a pocket cut off inside the slot) or, when both turn
+// alike, the smaller one is collapsed onto the crossing point. The ring keeps one point per outline point, so the
+// walls stay joined corner for corner; collapsed runs give triangles or nothing in the bands beside them. A run
+// whose outline does not fan out from the crossing point (a long channel wrapping round another part) is left as it
+// is: its walls collapsed onto one point would cut through the parts it wraps round.
+void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
+    const int32_t n = Q.count();
+    if (n < 4) return;
+    Array<uint8_t> kept(n, 10); // edges whose crossings are left as they are
+    kept.setCount(n);
+    for (uint8_t& k : kept) k = 0;
+    // Every clip collapses at least one point and every crossing left keeps its edge out of the search, so 2 n
+    // rounds always suffice.
+    // A clip only shortens the two crossing edges to the crossing point and collapses edges to nothing, so it never
+    // makes a new crossing: edges found clear stay clear, and the search goes on from the last crossing edge. The
+    // whole clip therefore costs one pass over the edge pairs.
+    int32_t from = 0;
+    for (int32_t pass = 0; pass < 2 * n; ++pass) {
+        int32_t fi = -1, fj = -1;
+        Point2 X;
+        for (int32_t i = from; i < n && fi < 0; ++i) {
+            if (kept[i]) continue;
+            const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
+            const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
+            const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
+            for (int32_t j = i + 2; j < n; ++j) {
+                if (i == 0 && j == n - 1) continue;
+                const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
+                if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
+                    std::min(b0.y, b1.y) > ay1)
+                    continue;
+                if (edgesCross(a0, a1, b0, b1, X)) {
+                    fi = i;
+                    fj = j;
+                    break;
+                }
+            }
+        }
+        if (fi < 0) return;
+        from = fi;
+        // Inner loop: points fi + 1 .. fj; outer loop: fj + 1 .. fi.
+        const double inner = runLoopArea(Q, fi + 1, fj, X), outer = runLoopArea(Q, wrap(fj + 1, n), fi, X);
+        const bool innerAgainst = inner * outlineArea < 0, outerAgainst = outer * outlineArea < 0;
+        bool collapseInner;
+        if (innerAgainst != outerAgainst)
+            collapseInner = innerAgainst;
+        else
+            collapseInner = std::fabs(inner) <= std::fabs(outer);
+        const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
+        if (!fansFrom(P, first, last, X)) {
+            kept[fi] = 1;
+            continue;
+        }
+        for (int32_t k = first;; k = wrap(k + 1, n)) {
+            Q[k] = X;
+            if (k == last) break;
+        }
+    }
+}
+
 // The one rule in which the two offsets differ: at which sharp turns a corner beside a very short edge is moved
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
@@ -136,15 +325,24 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     if (d <= 0) return 0;
 
     const double near = 0.999 * d;
+    // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
+    // other side of the outline has gone through it, however far from it it ends (the corners of a counter narrower
+    // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
+    const double area = doubleArea(P);
+    const bool wantInside = area < 0;
     Array<uint8_t> hit(n, 10);
     hit.setCount(n);
     int32_t clear = 0;
     for (int32_t i = 0; i < n; ++i) {
         int32_t k;
-        hit[i] = findCollision(Q[i], P, near, k) ? 1 : 0;
+        hit[i] = findCollision(Q[i], P, near, k) || insideOutline(Q[i], P) != wantInside ? 1 : 0;
         if (!hit[i]) ++clear;
     }
-    if (clear == n) return 0;
+    if (clear == n) {
+        mergeReversedEdges(Q, P);
+        clipSelfCrossings(Q, P, area);
+        return 0;
+    }
 
     int32_t start = -1;
     if (clear == 0) {
@@ -209,14 +407,20 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
         int64_t diff = std::llabs(next - edge) % n;
         if (diff > 5) {
-            // The collision is far along the outline: not a local fan, so the run is left as it is.
+            // The collision is far along the outline: not a local fan. The run's points are where the offsets of
+            // the two sides of a slot narrower than twice the distance pass through each other, and walls swept
+            // through them would cross; the run collapses onto the pulled-back point all the same, closing the
+            // slot's mouth there.
             std::printf("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
-            ++k;
+            for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
+            k = next;
             continue;
         }
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
         k = next;
     }
+    mergeReversedEdges(Q, P);
+    clipSelfCrossings(Q, P, area);
     return 0;
 }
 

@@ -39,6 +39,39 @@ TEST(EdgeSampling, StraightProfileScalesToFractions) {
     EXPECT_EQ(s.record.materials[1], 0);
 }
 
+TEST(EdgeSampling, EndsNearTheCapCornersMeetThem) {
+    struct Case {
+        Point2 first, last;         // profile units
+        Point2 wantFirst, wantLast; // fractions
+    } cases[] = {
+        // As stored for "Basic, Flat Sides" and "Basic, Highlight Edges": a hairline off the caps.
+        {{0, 0.0049}, {0, 99.996101}, {0, 0}, {0, 1}},
+        {{0, 0.0024}, {0.0044, 99.999496}, {0, 0}, {0, 1}},
+        {{-0.009, 0.009}, {0.009, 100.009}, {0, 0}, {0, 1}},
+        // Farther off, the end is the profile's own.
+        {{0, 0.02}, {0.02, 100}, {0, 0.0002}, {0.0002, 1}},
+        {{0, -0.05}, {0, 99.9}, {0, -0.0005}, {0, 0.999}},
+    };
+    for (const Case& c : cases) {
+        InputProfile2 p;
+        addPolyline(p, {c.first, {0, 50}, c.last});
+        Sampled s = sample(p, 0, nullptr);
+        ASSERT_EQ(s.record.points.count(), 3);
+        const Point2 &first = s.record.points[0], &last = s.record.points[2];
+        EXPECT_NEAR(first.x, c.wantFirst.x, 1e-15) << c.first.x << " " << c.first.y;
+        EXPECT_NEAR(first.y, c.wantFirst.y, 1e-15) << c.first.x << " " << c.first.y;
+        EXPECT_NEAR(last.x, c.wantLast.x, 1e-15) << c.last.x << " " << c.last.y;
+        EXPECT_NEAR(last.y, c.wantLast.y, 1e-15) << c.last.x << " " << c.last.y;
+        // A snapped end lies on the cap exactly, not merely near it.
+        if (c.wantFirst == Point2(0, 0)) {
+            EXPECT_EQ(first, c.wantFirst);
+        }
+        if (c.wantLast == Point2(0, 1)) {
+            EXPECT_EQ(last, c.wantLast);
+        }
+    }
+}
+
 TEST(EdgeSampling, FlatEndsGetARimPoint) {
     InputProfile2 p;
     // Leaves the axis running outwards, comes back to it running inwards.

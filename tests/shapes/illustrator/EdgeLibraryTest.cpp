@@ -198,9 +198,20 @@ TEST_F(EdgeLibrary, EveryEdgeIsAnOpenChain) {
         } else {
             EXPECT_TRUE(near(last, 0, 100)) << last.x << " " << last.y;
         }
+        // Each segment carries on from the one before, so the chain flattens into one open outline: the sweep takes
+        // one outline per chain, and a chain falling apart into pieces would leave the rest of the wall out.
+        for (int32_t s = 0; s < chain.segmentCount(); ++s) {
+            EXPECT_EQ(chain.segment(s).testFlags(Curve2::kAttachedHead), s > 0) << "segment " << s;
+            EXPECT_EQ(chain.segment(s).testFlags(Curve2::kAttachedTail), s + 1 < chain.segmentCount())
+                << "segment " << s;
+        }
         PolyMesh2 outlines;
         EXPECT_EQ(curves.flatten(0.5, 20, outlines), 0);
         EXPECT_GE(outlines.vertexCount(), 2);
+        ASSERT_EQ(outlines.polygonCount(), 1);
+        EXPECT_EQ(outlines.polygon(0).kind, 2);
+        EXPECT_EQ(outlines.getVertex(outlines.polygon(0).vertexList[0]), first);
+        EXPECT_EQ(outlines.getVertex(*outlines.polygon(0).vertexList.fromEnd(0)), last);
     }
     EXPECT_EQ(linearOnly, 57);
     EXPECT_EQ(bezierOnly, 19);

@@ -85,19 +85,100 @@ TEST(OutlineOffset, ANearlyStraightCornerMovesAlongTheNextEdgeOnly) {
     EXPECT_EQ(got[1], want);
 }
 
+// Pairs of ring edges that cross at a point inside both (touching and collapsed edges do not count).
+int32_t selfCrossings(const Ring& q) {
+    const size_t n = q.size();
+    int32_t count = 0;
+    auto side = [](const Point2& o, const Point2& a, const Point2& b) { return (a - o).cross(b - o); };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            const Point2 &a0 = q[i], &a1 = q[(i + 1) % n], &b0 = q[j], &b1 = q[(j + 1) % n];
+            const double d1 = side(a0, a1, b0), d2 = side(a0, a1, b1), d3 = side(b0, b1, a0), d4 = side(b0, b1, a1);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) ++count;
+        }
+    return count;
+}
+
 TEST(OutlineOffset, CollidingRunsArePulledBackOntoOnePoint) {
     // A slot 1 wide and 5 deep in the top of a counter-clockwise square: offset outwards by 1, the slot's walls
-    // would cross, so the corners at its bottom collapse onto one point just clear of the outline, at its mouth.
+    // would cross, so the corners at its bottom collapse onto one point just clear of the outline, at its mouth. The
+    // mouth's own corners, mitred onto the top's offset line from either side, join that point instead of running
+    // back and forth along the line past each other.
     Ring notch = {{0, 0}, {10, 0}, {10, 10}, {5.5, 10}, {5.5, 5}, {4.5, 5}, {4.5, 10}, {0, 10}};
     std::string out;
     Ring got = offset(Op::Sweep, notch, 1, &out);
     ASSERT_EQ(got.size(), notch.size());
-    EXPECT_EQ(got[4], got[5]);
-    EXPECT_NEAR(got[4].x, 4.5, 1e-12);
+    for (int32_t i : {3, 5, 6}) EXPECT_EQ(got[i], got[4]) << i;
+    EXPECT_GE(got[4].x, 4.5);
+    EXPECT_LE(got[4].x, 5.5);
     EXPECT_NEAR(got[4].y, 11, 0.002);
     int32_t k;
     EXPECT_FALSE(findCollision(got[4], toArray(notch), 0.999, k));
+    EXPECT_EQ(selfCrossings(got), 0);
     EXPECT_EQ(out, "");
+}
+
+// The points from a (included) to b (left out), n of them evenly spaced, as a flattened curve gives them.
+void addRun(Ring& r, const Point2& a, const Point2& b, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) r.push_back(a + (b - a) * (static_cast<double>(k) / n));
+}
+
+TEST(OutlineOffset, SlotsNarrowerThanTwiceTheDistanceAreClipped) {
+    // A counter-clockwise outline shaped like the letter e: a bar above a slot whose floor (the lower stroke's top)
+    // falls away from the mouth, 2 below the bar there and 5 at the slot's end. Offset outwards by more than half the
+    // mouth, the lower stroke's corner passes into the bar's offset many points along the outline, and the two sides of
+    // the slot cross; what lies deeper is a pocket cut off from the outside.
+    Ring e;
+    addRun(e, {0, 0}, {18, 0}, 6);
+    addRun(e, {18, 0}, {18, 5}, 2);
+    addRun(e, {18, 5}, {4, 2}, 10);
+    addRun(e, {4, 2}, {4, 7}, 2);
+    addRun(e, {4, 7}, {20, 7}, 10);
+    addRun(e, {20, 7}, {20, 14}, 3);
+    addRun(e, {20, 14}, {0, 14}, 6);
+    addRun(e, {0, 14}, {0, 0}, 6);
+    ASSERT_GT(signedArea(e), 0);
+    for (double d : {0.5, 1.5, 2.5, 4.0}) {
+        std::string out;
+        const Ring got = offset(Op::Sweep, e, d, &out);
+        ASSERT_EQ(got.size(), e.size());
+        EXPECT_EQ(selfCrossings(got), 0) << "distance " << d << " " << out;
+    }
+}
+
+TEST(OutlineOffset, RingEdgesNeverRunAgainstTheirOutlineEdge) {
+    // Counter-clockwise outlines with a short edge between two turns the same way (a small step in the top, a
+    // small bevel in a notch), offset outwards by more than the short edge: the mitres overshoot it and its ring edge
+    // would come out reversed, twisting the walls beside it.
+    const Ring step = {{0, 0}, {10, 0}, {10, 10}, {5.2, 10}, {5, 9.8}, {0, 9.8}};
+    const Ring notch = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5.3, 6}, {4.7, 6}, {4, 10}, {0, 10}};
+    for (const Ring& outline : {step, notch})
+        for (double d : {0.5, 1.0, 2.0}) {
+            const Ring got = offset(Op::Sweep, outline, d);
+            ASSERT_EQ(got.size(), outline.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                const size_t j = (i + 1) % got.size();
+                EXPECT_GE((outline[j] - outline[i]).dot(got[j] - got[i]), 0) << "edge " << i << " distance " << d;
+            }
+            EXPECT_EQ(selfCrossings(got), 0) << "distance " << d;
+        }
+}
+
+TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
+    // A thin clockwise triangle (a hole as nesting orients it): offset into it by more than its inner radius, its
+    // offset lines meet on the far side, turned about, farther than the distance from every edge.
+    const Ring sliver = {{401.1, 172}, {401.7, 172}, {401.169, 171.755}};
+    ASSERT_LT(signedArea(sliver), 0);
+    for (double d : {0.5, 1.0}) {
+        const Ring got = offset(Op::Sweep, sliver, d);
+        ASSERT_EQ(got.size(), 3u);
+        const Point2 c = (sliver[0] + sliver[1] + sliver[2]) * (1.0 / 3);
+        for (const Point2& q : got) {
+            EXPECT_NEAR(q.x, c.x, 1e-9) << d;
+            EXPECT_NEAR(q.y, c.y, 1e-9) << d;
+        }
+    }
 }
 
 TEST(OutlineOffset, EdgeHelpers) {

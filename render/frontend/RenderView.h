@@ -1,0 +1,78 @@
+// RenderView: the one object through which the system renders a scene. It holds the scene, the render method, the
+// software renderer's settings, the OpenGL drawing state and the image of the last software render.
+//
+//   RenderView view;
+//   view.setScene(&scene, 0);
+//   view.setAntiAliasLevel(7);                        // 3 x 3 grid, blur 0.6
+//   std::unique_ptr<ktPicture> p = view.renderToPicture(320, 240, true, false);
+//
+// The project document makes its view through the maker that installRenderPorts() installs. The OpenGL paths
+// (contexts, the Hi-Quality render) live with the OpenGL side; renderToPicture reaches the Hi-Quality render
+// through the renderer that side installs with setHiQualityRenderer.
+#pragma once
+
+#include "render/image/ImageBuffer.h"
+#include "scene/ports/RenderViewPort.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qx {
+
+class ktPicture;
+
+// One of the 17 anti-aliasing levels: grid, blur mode and radius, and the menu text.
+struct AntiAliasLevel {
+    int32_t level;
+    uint8_t grid;
+    int32_t blurMode;
+    float blurRadius;
+    const char* menuText;
+};
+// Levels 1 to 17; any other level answers level 1's entry.
+const AntiAliasLevel& antiAliasLevelEntry(int32_t level);
+
+class RenderView : public RenderViewPort {
+public:
+    RenderView();
+    ~RenderView() override;
+    RenderView(const RenderView&) = delete;
+    RenderView& operator=(const RenderView&) = delete;
+
+    void setScene(SceneX* scene, int32_t subMode) override;
+    void freeResultImage() { result_.reset(); }
+    ImageBuffer* result() const { return result_.get(); }
+
+    void setPixelAspect(float aspect) { settings.pixelAspect = aspect; }
+    // Levels 2 to 17 as in the table; any other value gives level 1. Every level sets the blur parameter to 0.
+    void setAntiAliasLevel(int32_t level) override;
+    // The level the grid and blur settings amount to (1 when they match none).
+    int32_t antiAliasLevelFromSettings() const;
+
+    // The software render: the frame, the swatch (sub-mode 1) or the light icon (sub-mode 2). Null without a
+    // scene or after an abort; the progress slot is always empty afterwards.
+    ImageBuffer* renderSoftware(bool clearImages, bool quick, bool interactive, bool abortable);
+    // The render in a new 32-bit picture of that size; the caller owns it.
+    std::unique_ptr<ktPicture> renderToPicture(int32_t width, int32_t height, bool fit, bool showWindow);
+    void renderSoftwareToPicture(ktPicture& picture, bool fit);
+    // The 8-bit channels of pixel (x, y) of the last software render: false outside the render size, and false
+    // with all four 0 when there is no result.
+    virtual bool getPixel(int32_t x, int32_t y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a);
+
+    // Units: 0 pixels, 1 points, 2 inches, 3 millimetres.
+    static void convertRenderSizeUnits(int32_t fromUnit, int32_t toUnit, double dpi, double& width, double& height,
+                                       double& pixelWidth, double& pixelHeight);
+
+private:
+    std::unique_ptr<ImageBuffer> result_;
+};
+
+// The Hi-Quality OpenGL render of a view into a picture, installed by the OpenGL side: 0, or -1.
+using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow);
+void setHiQualityRenderer(HiQualityRenderer renderer);
+
+// Installs what the renderer fills of the scene model: the image cache and the maker of render views. Call once
+// at start-up, after the shape classes are registered.
+void installRenderPorts();
+
+} // namespace qx

@@ -1,0 +1,47 @@
+// The software frame render: the shadow maps of the shadow-casting lights, then visibility tiles of the scene seen from
+// "dflt_cam", each covered pixel shaded from its surface tree through the materials' surface shading, into a new RGBA
+// image whose row 0 is the bottom of the view.
+//
+//   std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(scene, settings, false);   // null after an abort
+//
+// Progress is reported and aborts honoured through the progress slot (per pixel row and per tile). The output image
+// is budgeted against the available physical memory, held to kMaxRenderBudget, and paged beyond it; the blurred
+// anti-aliasing levels end with a blur of the frame.
+#pragma once
+
+#include "render/image/ImageBuffer.h"
+#include "scene/math/ColorRGBA.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qx {
+
+class SceneX;
+struct RenderSettings;
+struct ShadeContext;
+struct SurfaceRecord;
+struct TriangleShading;
+
+// The largest memory budget of a frame: enough for any frame in memory up to 16k x 16k RGBA, whatever the machine
+// reports as free, so a 64-bit machine never wraps the budget into a paging or out-of-memory failure.
+constexpr int64_t kMaxRenderBudget = int64_t{1} << 30;
+// The frame's image budget from the free memory: free - 1,024,000, halved when a blur needs a second image, held to
+// kMaxRenderBudget. Unknown free memory (0) gives 0: the frame is made in memory.
+int64_t renderMemoryBudget(uint64_t freeBytes, bool blur);
+
+std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive);
+// The 50 x 50 material or style swatch and the lighting-style icon, composited over their backdrops, row 0 at the
+// top; null without an image.
+std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene);
+std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene);
+
+// The premultiplied colour of one pixel from its surface tree.
+ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
+                        std::vector<TriangleShading>& shadings);
+// Fills the shading point of context from a triangle's record at weights (u, v) and the footprint's corner weights.
+void evaluateTriangleShading(const TriangleShading& record, ShadeContext& context, float u, float v,
+                             const float cornerU[4], const float cornerV[4]);
+
+} // namespace qx

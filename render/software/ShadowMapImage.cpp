@@ -1,0 +1,173 @@
+#include "render/software/ShadowMapImage.h"
+
+#include "render/frontend/RenderProgress.h"
+#include "render/software/VisibilityTiles.h"
+#include "scene/camera/CameraX.h"
+#include "scene/camera/LightX.h"
+#include "scene/doc/SceneX.h"
+#include "scene/member/MappedObject.h"
+#include "scene/ports/RenderViewPort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+// A stored depth must lie this far in front of the point to shadow it: surfaces do not shadow themselves.
+constexpr double kDepthBias = 0.001;
+// Depths at or below this were never stored.
+constexpr double kStoredDepthFloor = 1e-5;
+// The largest side of a shadow map (the project text holds "ShadowQuality" to 8,192).
+constexpr int32_t kMaxShadowMapSize = 8192;
+
+} // namespace
+
+int32_t clampShadowSoftness(int32_t softness) {
+    return std::clamp(softness, 1, LightX::kMaxShadowSoftness);
+}
+
+ShadowMapImage::ShadowMapImage(bool orthographic, const Matrix4& cameraWorld, int32_t width, int32_t height,
+                               int32_t softness)
+    : ImageBuffer(width, height, 1, 32, nullptr, 0), orthographic_(orthographic),
+      lightTransform_(cameraWorld.inverse()) {
+    kernelSize_ = 2 * clampShadowSoftness(softness) - 1;
+    const int32_t n = kernelSize_;
+    const int32_t half = n / 2;
+    kernel_.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0f);
+    double total = 0;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            const double x = n == 1 ? 0.0 : double(i) / half - 1.0;
+            const double y = n == 1 ? 0.0 : double(j) / half - 1.0;
+            const double w = std::pow(2.0, -2.0 * (x * x + y * y));
+            kernel_[size_t(i) * size_t(n) + size_t(j)] = static_cast<float>(w);
+            total += w;
+        }
+    for (float& w : kernel_) w = static_cast<float>(w / total);
+}
+
+void ShadowMapImage::bounds(double out[6]) const {
+    std::memcpy(out, bounds_, sizeof bounds_);
+}
+
+void ShadowMapImage::setBounds(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax) {
+    const double b[6] = {xmin, ymin, zmin, xmax, ymax, zmax};
+    std::memcpy(bounds_, b, sizeof bounds_);
+}
+
+int32_t ShadowMapImage::depthAt(int32_t x, int32_t y, double& depth) const {
+    uint8_t raw[8];
+    if (const_cast<ShadowMapImage*>(this)->getRaw64(x, y, raw) != 0) return -1;
+    std::memcpy(&depth, raw, sizeof depth);
+    return 0;
+}
+
+void ShadowMapImage::setDepth(int32_t x, int32_t y, double depth) {
+    uint8_t raw[8];
+    std::memcpy(raw, &depth, sizeof depth);
+    setRaw64(x, y, raw);
+}
+
+double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const {
+    const int32_t n = kernelSize_;
+    const int32_t half = n / 2;
+    const double outsideWeight = 1.0 / (double(n) * n);
+    double sum = 0;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            double stored = 0;
+            if (depthAt(ix - half + i, iy - half + j, stored) != 0) {
+                sum += outsideWeight;
+            } else if (stored > kStoredDepthFloor && stored + kDepthBias < depth) {
+                sum += kernel_[size_t(j) * size_t(n) + size_t(i)];
+            }
+        }
+    return std::clamp(1.0 - sum, 0.0, 1.0);
+}
+
+std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    const int32_t size = std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize);
+    const Matrix4 L = light.worldMatrix();
+    const bool directional = light.type() == LightX::kDirectional;
+    Matrix4 V = L;
+    double hx = 0, hy = 0, depthRange = 0, dx = 1, dy = 1;
+    if (directional) {
+        Matrix4 Linv = L.inverse();
+        Box3 box;
+        box.reset();
+        for (int32_t i = 0; i < scene.objectCount(); ++i) {
+            MappedObject* object = scene.object(i);
+            if (object == nullptr || !object->isEnabled()) continue;
+            const Box3 world = object->worldBoundsAt(settings.meshQuality != 0 ? 1 : 0);
+            if (world.x.isEmpty() || world.y.isEmpty() || world.z.isEmpty()) continue;
+            Vector3 corners[8];
+            world.corners(corners);
+            for (const Vector3& c : corners) box.extend(Matrix4::transformPoint(Linv, c));
+        }
+        if (box.x.isEmpty()) box.set(Vector3(-1, -1, -1), Vector3(1, 1, 1));
+        dx = std::max(box.x.max - box.x.min, 1e-6);
+        dy = std::max(box.y.max - box.y.min, 1e-6);
+        const double dz = box.z.max - box.z.min;
+        const double margin = 0.05 * dz;
+        depthRange = dz + margin;
+        hx = dx / 2;
+        hy = dy / 2;
+        // The box was measured with the light's own translation; the shadow camera moves from the light to above
+        // the box's centre, so the offsets are added to that translation (replacing it would place the camera
+        // wrongly for any light not at the origin).
+        Linv.m[3][0] -= box.x.min + hx;
+        Linv.m[3][1] -= box.y.min + hy;
+        Linv.m[3][2] -= box.z.max + margin;
+        V = Linv.inverse();
+    }
+    // The temporary camera leaves the scene when it goes, on every path out.
+    auto camera = std::make_unique<CameraX>(&scene, "shadowmapLight");
+    camera->setMode(CameraBase::kLookAt);
+    camera->setEye(Matrix4::transformPoint(V, Vector3(0, 0, 0)));
+    camera->setTarget(Matrix4::transformPoint(V, Vector3(0, 0, -1)));
+    if (directional) {
+        camera->setProjection(CameraBase::kOrthographic);
+        camera->setOrthoWidth(dx);
+        camera->setAspect(dx / dy);
+        camera->setScaleVertically(true);
+    } else {
+        double inner = 0, outer = 30;
+        light.angles(inner, outer);
+        camera->setProjection(CameraBase::kPerspective);
+        camera->setAspect(1.0);
+        camera->setScaleVertically(false);
+        (void)camera->setAperture(1.0);
+        (void)camera->setFieldOfView(2.0 * outer);
+    }
+    auto map = std::make_unique<ShadowMapImage>(directional, camera->worldMatrix(), size, size, light.shadowSoftness());
+    if (!directional) map->setLens(camera->lens());
+    map->setBounds(-hx, -hy, 0, hx, hy, depthRange);
+
+    RenderSettings shadow;
+    shadow.width = shadow.height = size;
+    shadow.aaGrid = 1;
+    shadow.cutBehindOpaque = 0;
+    shadow.meshQuality = settings.meshQuality;
+    VisibilityTiles tiles(scene, shadow, camera.get());
+    const int32_t count = tiles.tileCount();
+    for (int32_t t = 0; t < count; ++t) {
+        VisibilityTile* tile = tiles.getTile(t);
+        if (tile == nullptr) continue;
+        for (int32_t y = tile->y0; y <= tile->y1; ++y) {
+            if (pollProgress(t, count)) return nullptr;
+            for (int32_t x = tile->x0; x <= tile->x1; ++x) {
+                const Fragment* head = tile->fragmentListAt(x, y);
+                if (head != nullptr && head->next != nullptr)
+                    map->setDepth(x, y, (double(head->depth) + double(head->next->depth)) * 0.5);
+            }
+        }
+        tiles.releaseTile(t);
+        if (pollProgress(0, 0)) return nullptr;
+    }
+    return map;
+}
+
+} // namespace qx

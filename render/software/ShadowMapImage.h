@@ -1,0 +1,60 @@
+// ShadowMapImage: a light's depth image for one frame, the scene's ShadowMap as the software renderer makes it. Per
+// map pixel it keeps the depth halfway between the first two surfaces the light sees (0.0 where fewer than two
+// were seen), and answers the lit fraction of a point by a soft test over an n x n window, n = 2 softness - 1.
+//
+//   std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, light, settings);   // null after an abort
+//   light.setShadowMap(map.get());                                                  // the light only refers to it
+//
+// Softness is held to 1..LightX::kMaxShadowSoftness: 0 or less has no kernel, and a huge one would cost n^2 memory and
+// work per lookup. The lit fraction is held to 0..1 (the window's samples outside the map could push it below 0).
+#pragma once
+
+#include "render/image/ImageBuffer.h"
+#include "scene/camera/LightX.h"
+#include "scene/camera/ShadowMap.h"
+#include "scene/math/Matrix4.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qx {
+
+class LightX;
+class SceneX;
+struct RenderSettings;
+
+int32_t clampShadowSoftness(int32_t softness);
+
+class ShadowMapImage final : public ImageBuffer, public ShadowMap {
+public:
+    ShadowMapImage(bool orthographic, const Matrix4& cameraWorld, int32_t width, int32_t height, int32_t softness);
+
+    Matrix4 lightTransform() const override { return lightTransform_; }
+    void bounds(double out[6]) const override;
+    int32_t width() const override { return hasPixels() ? ImageBuffer::width() : -1; }
+    double projectionScale() const override { return lens_; }
+    double shadowFactor(int32_t ix, int32_t iy, double depth) const override;
+
+    void setBounds(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax);
+    void setLens(double lens) { lens_ = lens; }
+    double lens() const { return lens_; }
+    bool orthographic() const { return orthographic_; }
+    int32_t kernelSize() const { return kernelSize_; }
+    const std::vector<float>& kernel() const { return kernel_; }
+    // The stored depth: 0, or -1 outside the image.
+    int32_t depthAt(int32_t x, int32_t y, double& depth) const;
+    void setDepth(int32_t x, int32_t y, double depth);
+
+private:
+    bool orthographic_;
+    double lens_ = 1.0;
+    Matrix4 lightTransform_;
+    double bounds_[6] = {0, 0, 0, 0, 0, 0};
+    int32_t kernelSize_ = 1;
+    std::vector<float> kernel_;
+};
+
+std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
+
+} // namespace qx

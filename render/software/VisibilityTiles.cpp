@@ -1,0 +1,449 @@
+#include "render/software/VisibilityTiles.h"
+
+#include "scene/camera/CameraX.h"
+#include "scene/core/Diagnostics.h"
+#include "scene/doc/SceneX.h"
+#include "scene/material/MaterialX.h"
+#include "scene/member/MappedObject.h"
+#include "scene/mesh/MeshSink.h"
+#include "scene/ports/RenderViewPort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace qx {
+
+namespace {
+
+// Screen coordinates are held inside this range before they become integers: a corner projected from near the
+// eye lands arbitrarily far away, and a conversion of such a value would be undefined.
+constexpr double kCoordinateLimit = 1.0e9;
+// A screen cut into more tiles than this (a tiny tile area from project text on a huge frame) gets wider tiles.
+constexpr int64_t kMaxTiles = 1 << 20;
+// The largest supersampled side; the render size is held to 30,000 pixels and the grid to 5 by its readers.
+constexpr double kMaxSubpixels = 1.0e6;
+constexpr double kEmptySpan = 1.0e20;
+
+int32_t truncTo(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Set-up
+
+VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera) {
+    diagOut("creating visibility tiles...\n");
+    const int32_t grid = std::max<int32_t>(settings.aaGrid, 1);
+    const double w = grid * settings.width, h = grid * settings.height;
+    W_ = std::isfinite(w) ? static_cast<int32_t>(std::clamp(w, 0.0, kMaxSubpixels)) : 0;
+    H_ = std::isfinite(h) ? static_cast<int32_t>(std::clamp(h, 0.0, kMaxSubpixels)) : 0;
+    pixelAspect_ = settings.pixelAspect;
+    camera_ = camera != nullptr ? camera : scene.findCamera("dflt_cam");
+    if (camera_ == nullptr) {
+        diagOut("The scene has no camera \"dflt_cam\": nothing is rendered.\n");
+        return;
+    }
+    lens_ = camera_->lens();
+    nearClip_ = camera_->nearClip();
+    const double a = H_ > 0 ? double(W_) / H_ : 1.0;
+    if (camera_->projection() == CameraBase::kPerspective) {
+        sx_ = W_ / camera_->aperture();
+        sy_ = W_ * pixelAspect_ / camera_->aperture();
+    } else {
+        const double c = settings.targetAspect != 0.0 ? settings.targetAspect : camera_->aspect();
+        const double ow = camera_->orthoWidth();
+        if (camera_->scaleVertically()) {
+            sx_ = W_ / ow;
+            sy_ = H_ * c / ow;
+        } else {
+            sx_ = sy_ = c < a ? W_ / ow : H_ * c / ow;
+        }
+    }
+    perspective_ = camera_->projection() == CameraBase::kPerspective ? 1 : 0;
+    cutBehindOpaque_ = settings.cutBehindOpaque;
+
+    diagOut("Maximum Tile Area set to %d subpixels.\n", settings.maxTileArea);
+    int64_t side = int64_t(std::sqrt(double(std::max(settings.maxTileArea, 1)))) * grid;
+    auto countFor = [&](int64_t s) { return ((W_ - 1) / s + 1) * ((H_ - 1) / s + 1); };
+    while (W_ > 0 && H_ > 0 && countFor(side) > kMaxTiles) side *= 2;
+    tileSide_ = static_cast<int32_t>(std::min<int64_t>(side, INT32_MAX));
+    const int32_t across = W_ > 0 ? (W_ - 1) / tileSide_ + 1 : 0;
+    tilesDown_ = H_ > 0 ? (H_ - 1) / tileSide_ + 1 : 0;
+    diagOut("Screen tiled to %d sections.\n", across * tilesDown_);
+    tiles_.reserve(static_cast<size_t>(across) * static_cast<size_t>(tilesDown_));
+    for (int32_t i = 0; i < across; ++i)
+        for (int32_t j = 0; j < tilesDown_; ++j) {
+            const int32_t x0 = i * tileSide_, y0 = j * tileSide_;
+            const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t(i + 1) * tileSide_ - 1, W_ - 1));
+            const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t(y0) + tileSide_ - 1, H_ - 1));
+            tiles_.push_back(std::make_unique<VisibilityTile>(this, x0, x1, y0, y1, grid));
+        }
+
+    triangleCount_ = 0;
+    if (!tiles_.empty()) {
+        const Matrix4 viewInverse = camera_->worldMatrix().inverse();
+        for (int32_t i = 0; i < scene.objectCount(); ++i) {
+            MappedObject* object = scene.object(i);
+            if (object != nullptr && object->isEnabled()) addObject(*object, settings.meshQuality, viewInverse);
+        }
+    }
+    diagOut("Scene contains %d triangles.\n", triangleCount_);
+    for (size_t t = 0; t < tiles_.size(); ++t)
+        if (!tiles_[t]->triangles_.empty()) nonEmptyTiles_.push_back(static_cast<int32_t>(t));
+    diagOut("setup done...\n");
+}
+
+VisibilityTiles::~VisibilityTiles() {
+    freeAllTiles();
+}
+
+Vector3 VisibilityTiles::project(const Vector3& p) const {
+    const double depth = -p.z;
+    double x = p.x, y = p.y;
+    if (perspective_ != 0 && depth != 0.0) {
+        x *= lens_ / depth;
+        y *= lens_ / depth;
+    }
+    return Vector3(W_ / 2.0 + sx_ * x, H_ / 2.0 + sy_ * y, depth);
+}
+
+void VisibilityTiles::addObject(MappedObject& object, int32_t meshQuality, const Matrix4& viewInverse) {
+    MeshSink* mesh = object.getMesh(meshQuality != 0 ? 1 : 0, nullptr);
+    if (mesh == nullptr) return;
+    const Matrix4 M = Matrix4::multiply(object.worldMatrix(), viewInverse);
+    const int32_t vertexCount = mesh->vertexCount();
+    std::vector<Vector3> cameraSpace(static_cast<size_t>(std::max(vertexCount, 0)));
+    for (int32_t v = 0; v < vertexCount; ++v) cameraSpace[size_t(v)] = Matrix4::transformPoint(M, mesh->getVertex(v));
+    std::vector<int32_t> corners;
+    for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
+        int32_t kind = -1, section = 0, n = 0;
+        mesh->getPolygon(i, &kind, &section, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
+        // Faces only; a face needs three corners to cover anything.
+        if (kind != kPolygonFace || n < 3) continue;
+        corners.assign(static_cast<size_t>(n), 0);
+        mesh->getPolygon(i, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
+        if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
+        int32_t opaque = 0;
+        if (cutBehindOpaque_ != 0) {
+            // A polygon without any material (not even the scene's "defaultMtl") is drawn as an opaque surface.
+            const MaterialX* material = object.materialOrDefault(i);
+            opaque = material == nullptr ||
+                     (material->transparency() == 0.0 && !material->hasComponent(MaterialX::kTransparencyMap));
+        }
+        for (int32_t j = 0; j + 2 < n; ++j) {
+            const Vector3 p[3] = {cameraSpace[size_t(corners[0])], cameraSpace[size_t(corners[size_t(j) + 1])],
+                                  cameraSpace[size_t(corners[size_t(j) + 2])]};
+            if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
+            TriangleRef ref;
+            ref.object = &object;
+            ref.polygon = i;
+            ref.fan = j;
+            ref.flags = opaque != 0 ? TriangleRef::kOpaque : 0;
+            addTriangle(ref, p);
+        }
+    }
+}
+
+bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedTriangle& t, double plane[4]) const {
+    Vector3 n = (p[1] - p[0]).cross(p[2] - p[0]);
+    const double length = n.length();
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    n = n.scaled(1.0 / length);
+    const double a = n.x, b = n.y, c = n.z, d = -n.dot(p[0]);
+    plane[0] = a;
+    plane[1] = b;
+    plane[2] = c;
+    plane[3] = d;
+    if (perspective_ == 0) {
+        if (c == 0.0) return false;
+        t.depthPlane = {a / (c * sx_), b / (c * sy_), (d - a * (W_ / 2.0) / sx_ - b * (H_ / 2.0) / sy_) / c};
+    } else {
+        if (d == 0.0) return false;
+        t.depthPlane = {-a / (d * lens_ * sx_), -b / (d * lens_ * sy_),
+                        (a * (W_ / 2.0) / (lens_ * sx_) + b * (H_ / 2.0) / (lens_ * sy_) + c) / d};
+    }
+    // A linear function that is 1 at corner `one` and 0 on the line through the other two.
+    auto unitAt = [&](int32_t one, int32_t o1, int32_t o2, ScreenPlane& out) {
+        const double ex = s[o1].x - s[o2].x, ey = s[o1].y - s[o2].y;
+        const double nx = -ey, ny = ex;
+        const double den = nx * (s[one].x - s[o2].x) + ny * (s[one].y - s[o2].y);
+        if (den == 0.0 || !std::isfinite(den)) return false;
+        out = {nx / den, ny / den, -(nx * s[o2].x + ny * s[o2].y) / den};
+        if (perspective_ != 0) {
+            double inv = t.depthPlane.at(s[one].x, s[one].y);
+            if (inv == 0.0) inv = 1.0;
+            out = {out.ax * inv, out.ay * inv, out.a0 * inv};
+        }
+        return true;
+    };
+    return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
+}
+
+void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3]) {
+    const Vector3 s[3] = {project(p[0]), project(p[1]), project(p[2])};
+    BinnedTriangle t;
+    t.ref = ref;
+    double plane[4];
+    if (!makePlanes(p, s, t, plane)) return;
+    if (perspective_ != 0 ? plane[3] > 0.0 : plane[2] > 0.0) t.ref.flags |= TriangleRef::kFacesCamera;
+    // Clip against the near plane, one plane of Sutherland-Hodgman: 0, 3 or 4 corners.
+    Vector3 q[4];
+    int32_t count = 0;
+    auto outside = [&](const Vector3& v) { return -v.z < nearClip_; };
+    const Vector3* prev = &p[2];
+    for (int32_t k = 0; k < 3; ++k) {
+        const Vector3& cur = p[k];
+        if (outside(*prev) != outside(cur)) {
+            const double u = (cur.z + nearClip_) / (cur.z - prev->z);
+            q[count++] = cur.scaled(1.0 - u) + prev->scaled(u);
+        }
+        if (!outside(cur)) q[count++] = cur;
+        prev = &cur;
+    }
+    if (count >= 3) {
+        const Vector3 first[3] = {q[0], q[1], q[2]};
+        bin(t, first);
+    }
+    if (count == 4) {
+        const Vector3 second[3] = {q[0], q[2], q[3]};
+        bin(t, second);
+    }
+}
+
+void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
+    ++triangleCount_;
+    BinnedTriangle t = prototype;
+    double xMin = kCoordinateLimit, xMax = -kCoordinateLimit;
+    t.yMin = kCoordinateLimit;
+    t.yMax = -kCoordinateLimit;
+    for (int32_t k = 0; k < 3; ++k) {
+        const Vector3 s = project(q[k]);
+        if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
+        t.screen[k][0] = s.x;
+        t.screen[k][1] = s.y;
+        xMin = std::min(xMin, s.x);
+        xMax = std::max(xMax, s.x);
+        t.yMin = std::min(t.yMin, s.y);
+        t.yMax = std::max(t.yMax, s.y);
+    }
+    const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
+    const int32_t iy0 = std::max(truncTo(t.yMin + 0.5), 0), iy1 = std::min(truncTo(t.yMax - 0.5), H_ - 1);
+    if (ix1 < ix0 || iy1 < iy0) return;
+    // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
+    for (int32_t i = ix0 / tileSide_; i <= ix1 / tileSide_; ++i)
+        for (int32_t j = iy0 / tileSide_; j <= iy1 / tileSide_; ++j)
+            tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
+                ->triangles_.push_back(t);
+}
+
+VisibilityTile* VisibilityTiles::getTile(int32_t i) {
+    diagOut("getting tile %d\n", i);
+    if (i < 0 || i >= tileCount()) return nullptr;
+    VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
+    if (tile != nullptr) tile->prepare();
+    return tile;
+}
+
+void VisibilityTiles::releaseTile(int32_t i) {
+    if (i < 0 || i >= tileCount()) return;
+    tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].reset();
+}
+
+void VisibilityTiles::freeAllTiles() {
+    tiles_.clear();
+    nonEmptyTiles_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// One tile
+
+VisibilityTile::VisibilityTile(VisibilityTiles* owner, int32_t x0_, int32_t x1_, int32_t y0_, int32_t y1_,
+                               int32_t grid_)
+    : px0(x0_ / grid_), px1(x1_ / grid_), py0(y0_ / grid_), py1(y1_ / grid_), x0(x0_), x1(x1_), y0(y0_), y1(y1_),
+      grid(grid_), owner_(owner) {}
+
+Fragment* VisibilityTile::newFragment() {
+    if (freeInBlock_ == 0) {
+        blocks_.push_back(std::make_unique<Fragment[]>(kFragmentBlock));
+        freeInBlock_ = kFragmentBlock;
+    }
+    return &blocks_.back()[static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
+}
+
+Fragment* VisibilityTile::fragmentListAt(int32_t x, int32_t y) const {
+    if (x < x0 || x > x1 || y < y0 || y > y1 || heads_.empty()) return nullptr;
+    return heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
+}
+
+void VisibilityTile::prepare() {
+    blocks_.clear();
+    freeInBlock_ = 0;
+    heads_.assign(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1), nullptr);
+    spanMin_.assign(static_cast<size_t>(y1 - y0 + 1), kEmptySpan);
+    spanMax_.assign(static_cast<size_t>(y1 - y0 + 1), -kEmptySpan);
+    for (int32_t k = 0; k < static_cast<int32_t>(triangles_.size()); ++k) rasterize(k);
+}
+
+void VisibilityTile::rasterize(int32_t k) {
+    const BinnedTriangle& t = triangles_[static_cast<size_t>(k)];
+    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), y0);
+    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), y1);
+    if (rowLast < rowFirst) return;
+    for (int32_t y = rowFirst; y <= rowLast; ++y) {
+        spanMin_[size_t(y - y0)] = kEmptySpan;
+        spanMax_[size_t(y - y0)] = -kEmptySpan;
+    }
+    static constexpr int32_t kEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const auto& e : kEdges) {
+        const double* a = t.screen[e[0]];
+        const double* b = t.screen[e[1]];
+        const double* lo = b[1] < a[1] ? b : a;
+        const double* hi = lo == a ? b : a;
+        if (lo[1] == hi[1]) continue;
+        const double slope = (hi[0] - lo[0]) / (hi[1] - lo[1]);
+        const double offset = lo[0] - slope * lo[1];
+        const int32_t r0 = std::max(truncTo(lo[1] + 0.5), y0), r1 = std::min(truncTo(hi[1] - 0.5), y1);
+        for (int32_t row = r0; row <= r1; ++row) {
+            const double x = (row + 0.5) * slope + offset;
+            spanMin_[size_t(row - y0)] = std::min(spanMin_[size_t(row - y0)], x);
+            spanMax_[size_t(row - y0)] = std::max(spanMax_[size_t(row - y0)], x);
+        }
+    }
+    const bool perspective = owner_->perspective_ != 0;
+    for (int32_t y = rowFirst; y <= rowLast; ++y) {
+        const double lo = spanMin_[size_t(y - y0)], hi = spanMax_[size_t(y - y0)];
+        if (lo > hi) continue;
+        const int32_t c0 = std::max(truncTo(lo + 0.5), x0), c1 = std::min(truncTo(hi - 0.5), x1);
+        if (c1 < c0) continue;
+        Fragment f;
+        f.triangle = k;
+        f.opaque = t.ref.isOpaque() ? 1 : 0;
+        double w = t.depthPlane.at(c0 + 0.5, y + 0.5);
+        if (perspective) {
+            for (int32_t x = c0; x <= c1; ++x, w += t.depthPlane.ax) {
+                if (w == 0.0) continue;
+                f.depth = static_cast<float>(1.0 / w);
+                insert(x, y, f);
+            }
+        } else {
+            float depth = static_cast<float>(w);
+            const float step = static_cast<float>(t.depthPlane.ax);
+            for (int32_t x = c0; x <= c1; ++x, depth += step) {
+                f.depth = depth;
+                insert(x, y, f);
+            }
+        }
+    }
+}
+
+void VisibilityTile::insert(int32_t x, int32_t y, const Fragment& fragment) {
+    Fragment*& head =
+        heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
+    if (head == nullptr) {
+        head = newFragment();
+        *head = fragment;
+        head->next = nullptr;
+        return;
+    }
+    if (fragment.depth < head->depth) {
+        if (fragment.opaque != 0) {
+            // Everything behind an opaque surface is cut.
+            *head = fragment;
+            head->next = nullptr;
+        } else {
+            Fragment* f = newFragment();
+            *f = fragment;
+            f->next = head;
+            head = f;
+        }
+        return;
+    }
+    if (head->opaque != 0) return;
+    Fragment* before = head;
+    for (Fragment* p = head->next; p != nullptr; before = p, p = p->next) {
+        if (fragment.depth < p->depth) {
+            if (fragment.opaque != 0) {
+                *p = fragment;
+                p->next = nullptr;
+            } else {
+                Fragment* f = newFragment();
+                *f = fragment;
+                f->next = p;
+                before->next = f;
+            }
+            return;
+        }
+        if (p->opaque != 0) return;
+    }
+    Fragment* f = newFragment();
+    *f = fragment;
+    f->next = nullptr;
+    before->next = f;
+}
+
+SurfaceRecord* VisibilityTile::pixelSurfaces(int32_t px, int32_t py) {
+    if (heads_.empty()) return nullptr;
+    std::vector<Fragment*> list;
+    list.reserve(static_cast<size_t>(grid) * static_cast<size_t>(grid));
+    for (int32_t j = 0; j < grid; ++j)
+        for (int32_t i = 0; i < grid; ++i) list.push_back(fragmentListAt(grid * px + i, grid * py + j));
+    surfaces_.clear();
+    return resolve(grid * px, grid * py, list);
+}
+
+SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, const std::vector<Fragment*>& list) {
+    int32_t T = -1;
+    for (const Fragment* f : list)
+        if (f != nullptr) {
+            T = f->triangle;
+            break;
+        }
+    if (T < 0) return nullptr;
+    std::vector<Fragment*> behind(list.size(), nullptr), other(list.size(), nullptr);
+    int32_t count = 0, otherCount = 0;
+    double sumI = 0, sumJ = 0;
+    for (size_t e = 0; e < list.size(); ++e) {
+        Fragment* f = list[e];
+        if (f == nullptr) continue;
+        if (f->triangle == T) {
+            ++count;
+            sumI += double(e % size_t(grid));
+            sumJ += double(e / size_t(grid));
+            behind[e] = f->next;
+        } else {
+            other[e] = f;
+            ++otherCount;
+        }
+    }
+    const BinnedTriangle& t = triangles_[static_cast<size_t>(T)];
+    const bool perspective = owner_->perspective_ != 0;
+    auto uvAt = [&](double X, double Y, float& u, float& v) {
+        double du = t.uPlane.at(X, Y), dv = t.vPlane.at(X, Y);
+        if (perspective) {
+            const double w = t.depthPlane.at(X, Y);
+            if (w != 0.0) {
+                du /= w;
+                dv /= w;
+            }
+        }
+        u = static_cast<float>(du);
+        v = static_cast<float>(dv);
+    };
+    SurfaceRecord record;
+    record.triangle = T;
+    record.coverage = static_cast<float>(double(count) / (double(grid) * grid));
+    uvAt(X0 + sumI / count + 0.5, Y0 + sumJ / count + 0.5, record.u, record.v);
+    const double g = grid;
+    const double corners[4][2] = {{0, 0}, {0, g}, {g, g}, {g, 0}};
+    for (int32_t c = 0; c < 4; ++c) uvAt(X0 + corners[c][0], Y0 + corners[c][1], record.cornerU[c], record.cornerV[c]);
+    record.other = otherCount != 0 ? resolve(X0, Y0, other) : nullptr;
+    record.behind = resolve(X0, Y0, behind);
+    surfaces_.push_back(record);
+    return &surfaces_.back();
+}
+
+} // namespace qx

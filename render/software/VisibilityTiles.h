@@ -1,0 +1,163 @@
+// VisibilityTiles: the hidden-surface stage of the software renderer. The faces of every enabled object become
+// screen triangles on the supersampled screen (aaGrid x aaGrid subpixels per pixel), binned into square tiles; one
+// tile at a time they are scan-converted into per-subpixel fragment lists ordered front to back, and each output
+// pixel resolves into a small tree of surface records (which triangle, over what share of the pixel, where inside
+// the triangle, with which texture footprint).
+//
+//   VisibilityTiles vis(scene, settings, nullptr);          // null camera: the scene's "dflt_cam"
+//   for (int32_t i = 0; i < vis.tileCount(); ++i) {
+//       VisibilityTile* tile = vis.getTile(i);
+//       for (py = tile->py0 .. tile->py1) for (px = ...) shade(tile->pixelSurfaces(px, py));
+//       vis.releaseTile(i);
+//   }
+//
+// Screen coordinates are subpixels, X to the right and Y upwards; subpixel (x, y) is sampled at (x + 0.5, y + 0.5).
+// Faces of any corner count are cut into fans with buffers sized per polygon; faces under three corners and corners
+// naming missing vertices are dropped. Only one tile's fragments exist at a time.
+#pragma once
+
+#include "scene/math/Matrix4.h"
+#include "scene/math/Vector3.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace qx {
+
+class CameraX;
+class MappedObject;
+class SceneX;
+struct RenderSettings;
+
+struct TriangleRef {
+    MappedObject* object = nullptr;
+    int32_t polygon = 0;
+    int32_t fan = 0;
+    int32_t flags = 0; // bit 0 opaque, bit 1 faces the camera
+    static constexpr int32_t kOpaque = 1;
+    static constexpr int32_t kFacesCamera = 2;
+    bool isOpaque() const { return (flags & kOpaque) != 0; }
+    bool facesCamera() const { return (flags & kFacesCamera) != 0; }
+};
+
+// A linear function of the screen: ax X + ay Y + a0.
+struct ScreenPlane {
+    double ax = 0, ay = 0, a0 = 0;
+    double at(double x, double y) const { return ax * x + ay * y + a0; }
+};
+
+struct BinnedTriangle {
+    double screen[3][2];
+    TriangleRef ref;
+    double yMin = 0, yMax = 0;
+    // Depth D (orthographic) or 1 / D (perspective); u and v (times 1 / D for perspective cameras).
+    ScreenPlane depthPlane, uPlane, vPlane;
+};
+
+struct Fragment {
+    int32_t triangle = 0;
+    float depth = 0;
+    int32_t opaque = 0;
+    Fragment* next = nullptr;
+};
+
+struct SurfaceRecord {
+    int32_t triangle = 0;
+    float coverage = 0;
+    float u = 0, v = 0;
+    float cornerU[4] = {0, 0, 0, 0};
+    float cornerV[4] = {0, 0, 0, 0};
+    SurfaceRecord* other = nullptr;
+    SurfaceRecord* behind = nullptr;
+};
+
+class VisibilityTiles;
+
+class VisibilityTile {
+public:
+    static constexpr int32_t kFragmentBlock = 1024;
+
+    VisibilityTile(VisibilityTiles* owner, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t grid);
+
+    // The surface tree of output pixel (px, py), or null when no subpixel of it holds a fragment. Valid until the
+    // next call.
+    SurfaceRecord* pixelSurfaces(int32_t px, int32_t py);
+    // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null.
+    Fragment* fragmentListAt(int32_t x, int32_t y) const;
+    const std::vector<BinnedTriangle>& triangles() const { return triangles_; }
+
+    int32_t px0, px1, py0, py1; // output pixels, inclusive
+    int32_t x0, x1, y0, y1;     // subpixels, inclusive
+    int32_t grid;
+
+private:
+    friend class VisibilityTiles;
+    void prepare();
+    void rasterize(int32_t k);
+    void insert(int32_t x, int32_t y, const Fragment& fragment);
+    Fragment* newFragment();
+    SurfaceRecord* resolve(int32_t X0, int32_t Y0, const std::vector<Fragment*>& list);
+
+    VisibilityTiles* owner_;
+    std::vector<std::unique_ptr<Fragment[]>> blocks_;
+    int32_t freeInBlock_ = 0;
+    std::vector<Fragment*> heads_;
+    std::deque<SurfaceRecord> surfaces_;
+    std::vector<double> spanMin_, spanMax_;
+    std::vector<BinnedTriangle> triangles_;
+};
+
+class VisibilityTiles {
+public:
+    // Projects and bins every enabled object; camera null means the scene's "dflt_cam". A scene without that camera
+    // gives no tiles (and a diagnostic). Raises the allocation failure when memory runs out.
+    VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera);
+    ~VisibilityTiles();
+    VisibilityTiles(const VisibilityTiles&) = delete;
+    VisibilityTiles& operator=(const VisibilityTiles&) = delete;
+
+    int32_t tileCount() const { return static_cast<int32_t>(nonEmptyTiles_.size()); }
+    VisibilityTile* getTile(int32_t i);
+    void releaseTile(int32_t i);
+    void freeAllTiles();
+
+    int32_t width() const { return W_; }
+    int32_t height() const { return H_; }
+    int32_t tileSide() const { return tileSide_; }
+    int32_t allTileCount() const { return static_cast<int32_t>(tiles_.size()); }
+    const VisibilityTile* tileAt(int32_t index) const { return tiles_[static_cast<size_t>(index)].get(); }
+    int32_t triangleCount() const { return triangleCount_; }
+    bool perspective() const { return perspective_ != 0; }
+    CameraX* camera() const { return camera_; }
+    bool hasCamera() const { return camera_ != nullptr; }
+    // Camera-space point to screen (X, Y) with the depth D = -z as the third coordinate.
+    Vector3 project(const Vector3& p) const;
+    // The subpixel scale of the screen: subpixels per camera-space unit.
+    double scaleX() const { return sx_; }
+    double scaleY() const { return sy_; }
+    double lens() const { return lens_; }
+
+private:
+    friend class VisibilityTile;
+    void addObject(MappedObject& object, int32_t meshQuality, const Matrix4& viewInverse);
+    void addTriangle(const TriangleRef& ref, const Vector3 corners[3]);
+    bool makePlanes(const Vector3 corners[3], const Vector3 screen[3], BinnedTriangle& t, double plane[4]) const;
+    void bin(const BinnedTriangle& prototype, const Vector3 q[3]);
+
+    double pixelAspect_ = 1;
+    std::vector<std::unique_ptr<VisibilityTile>> tiles_;
+    std::vector<int32_t> nonEmptyTiles_;
+    double sx_ = 1, sy_ = 1;
+    int32_t W_ = 0, H_ = 0;
+    int32_t perspective_ = 1;
+    double lens_ = 1, nearClip_ = 0;
+    CameraX* camera_ = nullptr;
+    int32_t cutBehindOpaque_ = 1;
+    int32_t triangleCount_ = 0;
+    int32_t tileSide_ = 1;
+    int32_t tilesDown_ = 1;
+};
+
+} // namespace qx

@@ -1,0 +1,155 @@
+#include "render/software/ImageBlur.h"
+#include "render/image/ImageBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qx {
+namespace {
+
+std::unique_ptr<ImageBuffer> impulse(int32_t kind, int32_t w, int32_t h, int32_t x, int32_t y) {
+    auto made = std::make_unique<ImageBuffer>(w, h, kind, nullptr, 0);
+    ImageBuffer& image = *made;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    if (kind == ImageBuffer::kRGBA) {
+        const uint8_t black[4] = {0, 0, 0, 255};
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i) image.setRGBA(i, j, black);
+        image.setRGBA(x, y, white);
+    } else {
+        image.setPixelRGB(x, y, white);
+    }
+    return made;
+}
+
+TEST(ImageBlur, KernelSizesAndRadiusOneWeights) {
+    struct Case {
+        float radius;
+        int32_t n;
+    } cases[] = {{0.3f, 1}, {0.5f, 1}, {0.6f, 3}, {1.0f, 3}, {1.5f, 3}, {2.5f, 5}};
+    for (const Case& c : cases) EXPECT_EQ(blurKernelSize(c.radius), c.n) << c.radius;
+
+    std::unique_ptr<ImageBuffer> made = impulse(ImageBuffer::kRGB, 5, 5, 2, 2);
+    ImageBuffer& image = *made;
+    ASSERT_EQ(blurImage(image, false, 1.0f, 0.0f, 0), 0);
+    // 255 times 1 / 2.25, 0.25 / 2.25 and 0.0625 / 2.25, truncated.
+    const struct {
+        int32_t x, y, value;
+    } expected[] = {{2, 2, 113}, {1, 2, 28}, {2, 3, 28}, {1, 1, 7}, {3, 3, 7}, {0, 0, 0}, {4, 2, 0}};
+    for (const auto& e : expected) {
+        uint8_t px[3];
+        image.getRGB(e.x, e.y, px);
+        EXPECT_EQ(px[0], e.value) << e.x << "," << e.y;
+    }
+}
+
+TEST(ImageBlur, KernelIsCentredForEveryRadius) {
+    for (float radius : {0.6f, 1.0f, 1.5f, 2.5f}) {
+        const int32_t n = blurKernelSize(radius);
+        std::vector<float> w;
+        makeBlurKernel(radius, n, w);
+        float sum = 0;
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < n; ++j) {
+                sum += w[size_t(i * n + j)];
+                EXPECT_FLOAT_EQ(w[size_t(i * n + j)], w[size_t((n - 1 - i) * n + j)]) << radius;
+                EXPECT_FLOAT_EQ(w[size_t(i * n + j)], w[size_t(j * n + i)]) << radius;
+            }
+        EXPECT_NEAR(sum, 1.0f, 1e-6);
+        // The centre weighs most: a blurred impulse stays where it was.
+        EXPECT_EQ(std::max_element(w.begin(), w.end()) - w.begin(), (n * n) / 2);
+    }
+}
+
+TEST(ImageBlur, SmallRadiusChangesNothingAndOtherKindsAreRefused) {
+    std::unique_ptr<ImageBuffer> made = impulse(ImageBuffer::kRGB, 3, 3, 1, 1);
+    ImageBuffer& image = *made;
+    ASSERT_EQ(blurImage(image, false, 0.4f, 0.0f, 0), 0);
+    uint8_t px[3];
+    image.getRGB(1, 1, px);
+    EXPECT_EQ(px[0], 255);
+    ImageBuffer raw(3, 3, ImageBuffer::kRaw64, nullptr, 0);
+    EXPECT_EQ(blurImage(raw, false, 1.0f, 0.0f, 0), -1);
+}
+
+TEST(ImageBlur, SelectiveBlurTouchesOnlyEdges) {
+    // A pixel whose diagonal neighbour differs in red by 103 (threshold 102) is an edge; by 102 it is not. Below
+    // radius 2 nothing is compared at all.
+    for (int32_t difference : {103, 102}) {
+        for (float radius : {1.5f, 2.0f}) {
+            ImageBuffer image(5, 5, ImageBuffer::kRGB, nullptr, 0);
+            const uint8_t grey[3] = {100, 100, 100};
+            for (int32_t y = 0; y < 5; ++y)
+                for (int32_t x = 0; x < 5; ++x) image.setPixelRGB(x, y, grey);
+            const uint8_t odd[3] = {uint8_t(100 + difference), 100, 100};
+            image.setPixelRGB(3, 3, odd);
+            ASSERT_EQ(blurImage(image, true, radius, 1.0f, 0), 0);
+            uint8_t px[3];
+            image.getRGB(2, 2, px);
+            const bool blurred = px[0] != 100;
+            EXPECT_EQ(blurred, difference > 102 && radius >= 2.0f) << difference << " " << radius;
+        }
+    }
+}
+
+TEST(ImageBlur, TransparentNeighboursKeepTheColour) {
+    ImageBuffer image(3, 3, ImageBuffer::kRGBA, nullptr, 0);
+    const uint8_t spot[4] = {200, 100, 50, 255};
+    image.setRGBA(1, 1, spot);
+    ASSERT_EQ(blurImage(image, false, 1.0f, 0.0f, 0), 0);
+    uint8_t px[4];
+    image.getRGBA(1, 1, px);
+    EXPECT_NEAR(px[0], 200, 1);
+    EXPECT_NEAR(px[1], 100, 1);
+    EXPECT_NEAR(px[2], 50, 1);
+    EXPECT_EQ(px[3], 113);
+    image.getRGBA(0, 0, px);
+    EXPECT_NEAR(px[0], 200, 1);
+    EXPECT_EQ(px[3], 7);
+}
+
+TEST(ImageBlur, RowsOfAnyStrideMatchTheImageBlur) {
+    // A 7 x 4 picture, non-square, held bottom-up with a negative stride and padding at each row's end.
+    const int32_t w = 7, h = 4;
+    const std::ptrdiff_t rowBytes = w * 4 + 12;
+    std::vector<uint8_t> memory(size_t(rowBytes) * h, 0xEE);
+    ImageBuffer image(w, h, ImageBuffer::kRGBA, nullptr, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t rgba[4] = {uint8_t(x * 30), uint8_t(y * 60), uint8_t((x * y * 17) & 0xFF),
+                                     uint8_t(x == 3 ? 0 : 255)};
+            image.setRGBA(x, y, rgba);
+            uint8_t* p = memory.data() + size_t(h - 1 - y) * size_t(rowBytes) + size_t(x) * 4;
+            p[0] = rgba[2];
+            p[1] = rgba[1];
+            p[2] = rgba[0];
+            p[3] = rgba[3];
+        }
+    BgraRows rows;
+    rows.width = w;
+    rows.height = h;
+    rows.stride = -rowBytes;
+    rows.pixels = memory.data() + size_t(h - 1) * size_t(rowBytes);
+    ASSERT_EQ(blurRows(false, 1.5f, 0.0f, rows, 0), 0);
+    ASSERT_EQ(blurImage(image, false, 1.5f, 0.0f, 0), 0);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t want[4];
+            image.getRGBA(x, y, want);
+            const uint8_t* p = memory.data() + size_t(h - 1 - y) * size_t(rowBytes) + size_t(x) * 4;
+            EXPECT_EQ(p[2], want[0]);
+            EXPECT_EQ(p[1], want[1]);
+            EXPECT_EQ(p[0], want[2]);
+            EXPECT_EQ(p[3], want[3]);
+        }
+        // The padding after each row is untouched.
+        EXPECT_EQ(memory[size_t(y) * size_t(rowBytes) + size_t(w) * 4], 0xEE);
+    }
+    EXPECT_EQ(blurRows(false, 1.0f, 0.0f, BgraRows{}, 0), -1);
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,118 @@
+#include "render/software/ShadowMapImage.h"
+#include "render/frontend/RenderProgress.h"
+#include "scene/core/Diagnostics.h"
+#include "scene/ports/RenderViewPort.h"
+#include "tests/render/GoldenScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qx {
+namespace {
+
+TEST(ShadowMapImage, KernelForSoftnessSixAndClampedSoftness) {
+    ShadowMapImage map(false, Matrix4(), 8, 8, 6);
+    ASSERT_EQ(map.kernelSize(), 11);
+    const std::vector<float>& k = map.kernel();
+    const float centre = k[5 * 11 + 5];
+    EXPECT_NEAR(k[0] / centre, std::pow(2.0, -4.0), 1e-6);
+    EXPECT_NEAR(k[10 * 11 + 10] / centre, std::pow(2.0, -4.0), 1e-6);
+    float sum = 0;
+    for (float w : k) sum += w;
+    EXPECT_NEAR(sum, 1.0f, 1e-5);
+    struct Case {
+        int32_t softness, n;
+    } cases[] = {{1, 1}, {0, 1}, {-7, 1}, {16, 31}, {1000000, 31}};
+    for (const Case& c : cases) EXPECT_EQ(ShadowMapImage(false, Matrix4(), 4, 4, c.softness).kernelSize(), c.n);
+    LightX light(nullptr, "lamp");
+    light.setShadowSoftness(0);
+    EXPECT_EQ(light.shadowSoftness(), 1);
+    light.setShadowSoftness(500);
+    EXPECT_EQ(light.shadowSoftness(), LightX::kMaxShadowSoftness);
+}
+
+TEST(ShadowMapImage, SoftTestAndItsEdges) {
+    ShadowMapImage hard(true, Matrix4(), 4, 4, 1);
+    hard.setDepth(1, 1, 10.0);
+    struct Case {
+        int32_t x, y;
+        double depth, lit;
+    } cases[] = {
+        {1, 1, 10.5, 0.0},   // behind the stored surface
+        {1, 1, 10.001, 1.0}, // exactly 0.001 behind does not occlude
+        {1, 1, 9.0, 1.0},    // in front
+        {2, 2, 50.0, 1.0},   // nothing stored: never occludes
+        {-1, 0, 1.0, 0.0},   // outside the map: an occluding sample of weight 1
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(hard.shadowFactor(c.x, c.y, c.depth), c.lit) << c.x << " " << c.depth;
+
+    // Softness 2 (3 x 3) at a corner: five of nine samples lie outside, each weighing 1/9, and the four inside all
+    // occlude: the sum passes 1 and the lit fraction is held at 0 instead of going negative.
+    ShadowMapImage soft(true, Matrix4(), 4, 4, 2);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x) soft.setDepth(x, y, 5.0);
+    EXPECT_EQ(soft.shadowFactor(0, 0, 10.0), 0.0);
+    EXPECT_NEAR(soft.shadowFactor(0, 0, 1.0), 1.0 - 5.0 / 9.0, 1e-12);
+    EXPECT_EQ(soft.shadowFactor(1, 1, 1.0), 1.0);
+}
+
+TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
+    resetProgressState();
+    DiagnosticsCapture quiet;
+    SceneX scene;
+    test::addCamera(scene);
+    LightX* spot = test::addLight(scene, "spot", LightX::kSpot, Vector3(0, 50, 0), Vector3(0, 0, 0), 1, true);
+    spot->setAngles(20, 30);
+    LightX* sun = test::addLight(scene, "sun", LightX::kDirectional, Vector3(3, 50, 2), Vector3(0, 0, 0), 1, true);
+    RenderSettings settings;
+    settings.shadowMapSize = 32;
+    // Over a scene without objects nothing reaches a map.
+    std::unique_ptr<ShadowMapImage> empty = buildShadowMap(scene, *sun, settings);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->lens(), 1.0);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            double d = -1;
+            ASSERT_EQ(empty->depthAt(x, y, d), 0);
+            ASSERT_EQ(d, 0.0);
+        }
+    // The spot's map looks with a field of view of twice the outer cone: lens 0.5 / tan(30 degrees).
+    std::unique_ptr<ShadowMapImage> spotMap = buildShadowMap(scene, *spot, settings);
+    ASSERT_NE(spotMap, nullptr);
+    EXPECT_NEAR(spotMap->lens(), 0.5 / std::tan(30 * M_PI / 180), 1e-6);
+    EXPECT_EQ(scene.findCamera("shadowmapLight"), nullptr);
+
+    // A floating square over a floor: a point on the floor under the square is shadowed, one beside it is lit.
+    test::addFace(scene, "square", {{-5, 10, -5}, {5, 10, -5}, {5, 10, 5}, {-5, 10, 5}});
+    test::addFace(scene, "floor", {{-40, 0, -40}, {40, 0, -40}, {40, 0, 40}, {-40, 0, 40}});
+    for (LightX* light : {sun, spot}) {
+        std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, *light, settings);
+        ASSERT_NE(map, nullptr);
+        light->updateDirection();
+        light->setShadowMap(map.get());
+        light->setShadowDarkness(1.0);
+        EXPECT_LT(light->shadowFactor(Vector3(0, 0.01, 0)), 0.5) << light->name();
+        EXPECT_GT(light->shadowFactor(Vector3(15, 0.01, 15)), 0.99) << light->name();
+        EXPECT_GT(light->shadowFactor(Vector3(0, 10.5, 0)), 0.99) << light->name();
+        light->setShadowMap(nullptr);
+    }
+}
+
+TEST(ShadowMapImage, AbortedBuildGivesNoMap) {
+    resetProgressState();
+    DiagnosticsCapture quiet;
+    SceneX scene;
+    test::addCamera(scene);
+    test::addFace(scene, "floor", {{-40, 0, -40}, {40, 0, -40}, {40, 0, 40}, {-40, 0, 40}});
+    LightX* sun = test::addLight(scene, "sun", LightX::kDirectional, Vector3(3, 50, 2), Vector3(0, 0, 0), 1, true);
+    RenderSettings settings;
+    settings.shadowMapSize = 32;
+    setAbortState(true, 0);
+    EXPECT_EQ(buildShadowMap(scene, *sun, settings), nullptr);
+    EXPECT_EQ(scene.findCamera("shadowmapLight"), nullptr);
+    resetProgressState();
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,255 @@
+#include "render/software/VisibilityTiles.h"
+#include "scene/core/Diagnostics.h"
+#include "scene/ports/RenderViewPort.h"
+#include "tests/render/RenderTestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+using test::addCamera;
+using test::addFace;
+
+RenderSettings settingsOf(double width, double height, uint8_t grid) {
+    RenderSettings s;
+    s.width = width;
+    s.height = height;
+    s.aaGrid = grid;
+    return s;
+}
+
+// An orthographic camera whose view is 10 units wide: on a 10 x 10 screen of grid g, X = g (5 + x), Y = g (5 + y).
+CameraX* orthoCamera(SceneX& scene) {
+    CameraX* camera = addCamera(scene);
+    camera->setProjection(CameraBase::kOrthographic);
+    camera->setOrthoWidth(10);
+    return camera;
+}
+
+std::vector<Vector3> square(double half, double z) {
+    return {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
+}
+
+// The objects of a subpixel's fragment list, front to back.
+std::string listAt(const VisibilityTile& tile, int32_t x, int32_t y) {
+    std::string names;
+    for (const Fragment* f = tile.fragmentListAt(x, y); f != nullptr; f = f->next) {
+        if (!names.empty()) names += ",";
+        names += tile.triangles()[static_cast<size_t>(f->triangle)].ref.object->name();
+    }
+    return names;
+}
+
+TEST(VisibilityTiles, TileGridIsColumnMajor) {
+    SceneX scene;
+    addCamera(scene);
+    RenderSettings s = settingsOf(641, 641, 1);
+    s.maxTileArea = 90000; // tiles of 300 subpixels
+    DiagnosticsCapture capture;
+    VisibilityTiles vis(scene, s, nullptr);
+    EXPECT_NE(capture.output().find("Maximum Tile Area set to 90000 subpixels.\nScreen tiled to 9 sections.\n"),
+              std::string::npos);
+    EXPECT_NE(capture.output().find("Scene contains 0 triangles.\nsetup done...\n"), std::string::npos);
+    ASSERT_EQ(vis.allTileCount(), 9);
+    EXPECT_EQ(vis.tileSide(), 300);
+    const int32_t columns[3][2] = {{0, 299}, {300, 599}, {600, 640}};
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) {
+            const VisibilityTile* t = vis.tileAt(i * 3 + j);
+            EXPECT_EQ(t->x0, columns[i][0]);
+            EXPECT_EQ(t->x1, columns[i][1]);
+            EXPECT_EQ(t->y0, columns[j][0]);
+            EXPECT_EQ(t->y1, columns[j][1]);
+        }
+    EXPECT_EQ(vis.tileCount(), 0);
+}
+
+TEST(VisibilityTiles, FragmentOrderOpaqueCutAndEqualDepths) {
+    struct Case {
+        int32_t cutBehindOpaque;
+        double transparencyOfA;
+        const char* expected;
+    } cases[] = {
+        // Every surface stays: depth order, and the later of two equal depths goes behind.
+        {0, 0.0, "A,C,B"},
+        // A nearer opaque surface cuts everything behind it, whatever came first.
+        {1, 0.0, "A"},
+        // A see-through A keeps B behind it; C at A's depth is opaque and ends the list there.
+        {1, 0.5, "A,C"},
+    };
+    for (const Case& c : cases) {
+        SceneX scene;
+        orthoCamera(scene);
+        test::addMaterial(scene, "glass", ColorRGBA(1, 1, 1, 1), c.transparencyOfA);
+        // Rasterised in scene order: B first, then A, then C at A's depth.
+        addFace(scene, "B", square(5, -10));
+        addFace(scene, "A", square(5, -5))->setMaterial(0, "glass");
+        addFace(scene, "C", square(5, -5));
+        RenderSettings s = settingsOf(10, 10, 1);
+        s.cutBehindOpaque = c.cutBehindOpaque;
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, s, nullptr);
+        ASSERT_EQ(vis.tileCount(), 1);
+        VisibilityTile* tile = vis.getTile(0);
+        EXPECT_EQ(listAt(*tile, 7, 2), c.expected) << c.cutBehindOpaque << " " << c.transparencyOfA;
+        const Fragment* head = tile->fragmentListAt(7, 2);
+        ASSERT_NE(head, nullptr);
+        EXPECT_FLOAT_EQ(head->depth, 5.0f);
+    }
+}
+
+TEST(VisibilityTiles, NearPlaneClipping) {
+    struct Case {
+        std::vector<Vector3> corners;
+        int32_t pieces;
+    } cases[] = {
+        {{{-1, -1, -0.5}, {1, -1, -0.5}, {0, 1, -0.5}}, 0}, // all nearer than the near plane at 1
+        {{{-1, -1, -5}, {1, -1, -5}, {0, 1, 1}}, 2},        // one corner behind: a quadrilateral, two pieces
+        {{{-1, -1, -5}, {1, -1, 1}, {0, 1, 1}}, 1},         // two corners behind: one triangle
+        {{{-1, -1, -5}, {1, -1, -5}, {0, 1, -5}}, 1},
+    };
+    for (const Case& c : cases) {
+        SceneX scene;
+        addCamera(scene);
+        addFace(scene, "tri", c.corners);
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, settingsOf(32, 32, 1), nullptr);
+        EXPECT_EQ(vis.triangleCount(), c.pieces);
+    }
+}
+
+TEST(VisibilityTiles, HalfCoveredPixel) {
+    SceneX scene;
+    orthoCamera(scene);
+    // x from -5 to -0.5 covers screen X 0..9 of a grid-2 screen: subpixel 8 (centre 8.5) in, 9 (9.5) out.
+    addFace(scene, "left", {{-5, -5, -5}, {-0.5, -5, -5}, {-0.5, 5, -5}, {-5, 5, -5}});
+    DiagnosticsCapture quiet;
+    VisibilityTiles vis(scene, settingsOf(10, 10, 2), nullptr);
+    ASSERT_EQ(vis.tileCount(), 1);
+    VisibilityTile* tile = vis.getTile(0);
+    const SurfaceRecord* half = tile->pixelSurfaces(4, 6);
+    ASSERT_NE(half, nullptr);
+    EXPECT_FLOAT_EQ(half->coverage, 0.5f);
+    EXPECT_EQ(half->other, nullptr);
+    EXPECT_EQ(half->behind, nullptr);
+    const SurfaceRecord* full = tile->pixelSurfaces(2, 6);
+    ASSERT_NE(full, nullptr);
+    EXPECT_FLOAT_EQ(full->coverage, 1.0f);
+    EXPECT_EQ(tile->pixelSurfaces(6, 6), nullptr);
+}
+
+TEST(VisibilityTiles, SeeThroughSurfaceKeepsWhatIsBehind) {
+    SceneX scene;
+    orthoCamera(scene);
+    test::addMaterial(scene, "glass", ColorRGBA(1, 1, 1, 1), 0.5);
+    addFace(scene, "A", square(5, -5))->setMaterial(0, "glass");
+    addFace(scene, "B", square(5, -8));
+    DiagnosticsCapture quiet;
+    VisibilityTiles vis(scene, settingsOf(10, 10, 3), nullptr);
+    VisibilityTile* tile = vis.getTile(0);
+    const SurfaceRecord* s = tile->pixelSurfaces(7, 2);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(tile->triangles()[size_t(s->triangle)].ref.object->name(), "A");
+    ASSERT_NE(s->behind, nullptr);
+    EXPECT_STREQ(tile->triangles()[size_t(s->behind->triangle)].ref.object->name(), "B");
+    EXPECT_FLOAT_EQ(s->behind->coverage, 1.0f);
+    EXPECT_EQ(s->other, nullptr);
+}
+
+// Barycentric weights of the ray from the eye through (dx, dy, -1) on triangle p: the independent oracle.
+bool rayWeights(const Vector3& dir, const Vector3 p[3], double& u, double& v) {
+    const Vector3 e1 = p[1] - p[0], e2 = p[2] - p[0];
+    const Vector3 h = dir.cross(e2);
+    const double det = e1.dot(h);
+    if (std::fabs(det) < 1e-12) return false;
+    const Vector3 s = Vector3(0, 0, 0) - p[0];
+    const double b1 = s.dot(h) / det;
+    const Vector3 q = s.cross(e1);
+    const double b2 = dir.dot(q) / det;
+    // Point = p0 + b1 e1 + b2 e2: weight of corner 0 is 1 - b1 - b2, of corner 1 b1.
+    u = 1 - b1 - b2;
+    v = b1;
+    return true;
+}
+
+TEST(VisibilityTiles, PerspectiveCorrectTextureWeights) {
+    SceneX scene;
+    addCamera(scene); // lens 50, aperture 35, at the origin looking down -z
+    const Vector3 p[3] = {{-3, -2, -4}, {4, -3, -12}, {0, 5, -7}};
+    addFace(scene, "slanted", {p[0], p[1], p[2]});
+    const int32_t W = 40;
+    DiagnosticsCapture quiet;
+    VisibilityTiles vis(scene, settingsOf(W, W, 1), nullptr);
+    ASSERT_EQ(vis.tileCount(), 1);
+    VisibilityTile* tile = vis.getTile(0);
+    const double scale = W / 35.0 * 50.0; // subpixels per unit of x / D
+    int32_t checked = 0;
+    for (int32_t py = 0; py < W; ++py)
+        for (int32_t px = 0; px < W; ++px) {
+            const SurfaceRecord* s = tile->pixelSurfaces(px, py);
+            if (s == nullptr || s->coverage < 1.0f) continue;
+            const Vector3 dir((px + 0.5 - W / 2.0) / scale, (py + 0.5 - W / 2.0) / scale, -1.0);
+            double u = 0, v = 0;
+            ASSERT_TRUE(rayWeights(dir, p, u, v));
+            EXPECT_NEAR(s->u, u, 2e-5) << px << "," << py;
+            EXPECT_NEAR(s->v, v, 2e-5) << px << "," << py;
+            // The footprint's first corner (X0, Y0) by the same oracle.
+            const Vector3 corner((px - W / 2.0) / scale, (py - W / 2.0) / scale, -1.0);
+            ASSERT_TRUE(rayWeights(corner, p, u, v));
+            EXPECT_NEAR(s->cornerU[0], u, 2e-5);
+            EXPECT_NEAR(s->cornerV[0], v, 2e-5);
+            ++checked;
+        }
+    EXPECT_GT(checked, 20);
+}
+
+TEST(VisibilityTiles, FacesOfAnyCornerCountAndDegenerateFaces) {
+    for (int32_t n : {300, 5000}) {
+        SceneX scene;
+        addCamera(scene);
+        std::vector<Vector3> ring;
+        for (int32_t k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * k / n;
+            ring.push_back(Vector3(10 * std::cos(a), 10 * std::sin(a), -40));
+        }
+        addFace(scene, "disc", ring);
+        addFace(scene, "line", {{0, 0, -10}, {1, 1, -10}});
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, settingsOf(48, 48, 2), nullptr);
+        EXPECT_EQ(vis.triangleCount(), n - 2);
+        int32_t covered = 0;
+        for (int32_t t = 0; t < vis.tileCount(); ++t) {
+            VisibilityTile* tile = vis.getTile(t);
+            for (int32_t py = tile->py0; py <= tile->py1; ++py)
+                for (int32_t px = tile->px0; px <= tile->px1; ++px)
+                    if (tile->pixelSurfaces(px, py) != nullptr) ++covered;
+            vis.releaseTile(t);
+        }
+        // The disc's radius is 10 / 40 x 50 / 35 x 48 = 17.1 pixels: about 920 pixels.
+        EXPECT_NEAR(covered, M_PI * 17.14 * 17.14, 60) << n;
+    }
+}
+
+TEST(VisibilityTiles, FindsTheDefaultCameraByName) {
+    SceneX scene;
+    CameraX* first = addCamera(scene, "other");
+    CameraX* dflt = addCamera(scene, "dflt_cam");
+    DiagnosticsCapture capture;
+    VisibilityTiles vis(scene, settingsOf(8, 8, 1), nullptr);
+    EXPECT_EQ(vis.camera(), dflt);
+    VisibilityTiles given(scene, settingsOf(8, 8, 1), first);
+    EXPECT_EQ(given.camera(), first);
+    SceneX none;
+    VisibilityTiles without(none, settingsOf(8, 8, 1), nullptr);
+    EXPECT_FALSE(without.hasCamera());
+    EXPECT_EQ(without.tileCount(), 0);
+    EXPECT_NE(capture.text().find("no camera \"dflt_cam\""), std::string::npos);
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,219 @@
+// Text built with library edges is a clean solid: closed, consistently wound, enclosing a positive volume, and, for
+// single glyphs, free of walls that cross. Checked with exact predicates (SolidCheck) at both qualities and both
+// mitre methods.
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/SceneX.h"
+#include "scene/profile/EdgeLibrary.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/ShapeClasses.h"
+#include "shapes/object/ObjectX.h"
+#include "shapes/text/ProfileT.h"
+#include "tests/shapes/build/SolidCheck.h"
+#include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/shapes/text/TextTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace qx {
+namespace {
+
+constexpr double kDepth = 24;
+
+struct Build {
+    int32_t quality;
+    int32_t mitre;
+};
+constexpr Build kBuilds[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+
+class SolidText : public test::NoDefaultFont {
+protected:
+    static void SetUpTestSuite() {
+        registerShapeClasses();
+        if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    }
+    void SetUp() override {
+        test::NoDefaultFont::SetUp();
+        registerShapeClasses();
+        ASSERT_EQ(edgeLibraryCount(), 107);
+    }
+
+    // The text, extruded kDepth deep with the library edge on its outlines and holes, built once per quality and
+    // mitre method; the report of each build is handed to check.
+    template <typename Check>
+    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check) {
+        SceneX scene;
+        auto* profile = new ProfileT(&scene, "text");
+        ASSERT_EQ(profile->setFont(fontPath.c_str(), -1), 0) << fontPath;
+        profile->setText(text.c_str());
+        Profile* bevel = createLibraryProfile(&scene, edge);
+        ASSERT_NE(bevel, nullptr) << edge;
+        auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+        style->setPerimProfile(bevel->name());
+        style->setDepth(kDepth);
+        auto* object = new ObjectX(&scene, "object");
+        object->setFace("text");
+        object->setStyle("style");
+        for (const Build& b : kBuilds) {
+            style->setMitreMethod(b.mitre);
+            testing::internal::CaptureStdout();
+            PolyMesh* mesh = object->getMesh(b.quality, nullptr);
+            testing::internal::GetCapturedStdout();
+            ASSERT_NE(mesh, nullptr);
+            const test::SolidReport r = test::checkSolid(*mesh);
+            check(b, r, *mesh);
+        }
+    }
+};
+
+std::string fontOrFail(const char* relative) {
+    const std::string path = installedFont(relative);
+    EXPECT_FALSE(path.empty()) << relative << " is not installed (scripts/setup installs it)";
+    return path;
+}
+
+std::string where(const std::string& text, int32_t edge, const Build& b) {
+    return "'" + text + "' edge " + std::to_string(edge) + " \"" + edgeLibraryName(edge) + "\" quality " +
+           std::to_string(b.quality) + " mitre " + std::to_string(b.mitre);
+}
+
+// The chiseled entries run from the outline forwards and inwards to a ridge: they carve the front of an object and
+// are never meant to close it, so they stand apart from the closing edges.
+bool isChiseled(int32_t edge) {
+    return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
+}
+
+// A line of text with a library edge: closed and consistently wound, enclosing volume.
+void expectClosedLine(const test::SolidReport& r, const std::string& what) {
+    EXPECT_TRUE(r.closed() && r.volume > 0) << what << ": " << r.describe();
+}
+
+// One or two edges of every group, among them every kind of chain (lines only, curves only, both) and the round and
+// semicircular edges whose many segments once fell apart; every library edge is swept in the full survey below.
+const char* const kRepresentativeEdges[] = {
+    "Basic, Flat Sides",
+    "Basic, Highlight Edges",
+    "Bead, Medium",
+    "Bevel, Medium",
+    "Bevel with Scoop",
+    "Bowl, Crescent",
+    "Circle, Shallow Flanged",
+    "Fins, Medium Stepped",
+    "Flare, Straight",
+    "Grooves, Small",
+    "Heart, Clipped",
+    "Pipe, Full",
+    "Pleats, 4",
+    "Round Edges, Small",
+    "Round Edges, Large",
+    "Round, Quarter",
+    "Semicircle",
+    "Semicircle, 6 Stripe",
+    "Star, Overhanging",
+    "Tiers, Rounded",
+    "Wavey",
+};
+
+TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
+    const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    // A letter with a counter and one with slots: holes and narrow openings both get the edge.
+    const std::string text = "o3";
+    for (const char* name : kRepresentativeEdges) {
+        const int32_t edge = findLibraryProfile(name);
+        ASSERT_GE(edge, 0) << name;
+        build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+            expectClosedLine(r, where(text, edge, b));
+        });
+    }
+}
+
+// Whether the single glyph's solid is clean: closed, wound one way, enclosing volume, and no walls of one solid
+// crossing. Solids of separate outlines (an accent and its letter) may grow into each other: that is the shape the
+// edge asks for.
+bool cleanGlyph(const test::SolidReport& r) {
+    return r.closed() && r.volume > 0 && r.crossingWalls == 0;
+}
+
+const char* const kCommonEdges[] = {"Round Edges, Small", "Bevel, Medium", "Basic, Flat Sides"};
+
+TEST_F(SolidText, GlyphsAreCleanSolids) {
+    struct Case {
+        const char* font;
+        const char* glyphs;
+    } cases[] = {
+        {"dejavu/DejaVuSans.ttf", "g&@\xB3\xC5\xDF"},
+        {"dejavu/DejaVuSans-Bold.ttf", "bes\xA5\xC7\xE6"},
+    };
+    for (const Case& c : cases) {
+        const std::string font = fontOrFail(c.font);
+        ASSERT_FALSE(font.empty());
+        for (const char* name : kCommonEdges)
+            for (const char* g = c.glyphs; *g != 0; ++g) {
+                const std::string text(1, *g);
+                build(font, text, findLibraryProfile(name),
+                      [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                          EXPECT_TRUE(cleanGlyph(r))
+                              << c.font << " " << where(text, findLibraryProfile(name), b) << ": " << r.describe();
+                      });
+            }
+    }
+}
+
+// The full sweep, too long for every test run under the sanitizers: every closing library edge on a line of text,
+// and every Latin-1 glyph with outlines, each on its own, in both fonts with the three common edges. Prints each
+// build that is not clean, the pairs of separate solids grown into each other on the line, and a count per font and
+// edge; run it by hand (--gtest_also_run_disabled_tests) in an optimised build, about a minute.
+TEST_F(SolidText, DISABLED_EveryLatin1GlyphAndEveryEdge) {
+    int64_t unclean = 0;
+    {
+        const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
+        ASSERT_FALSE(font.empty());
+        const std::string text = "Solid 3D";
+        for (int32_t edge = 0; edge < 107; ++edge) {
+            if (isChiseled(edge)) continue;
+            int64_t grown = 0;
+            build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                expectClosedLine(r, where(text, edge, b));
+                grown = std::max(grown, r.betweenShells);
+            });
+            if (grown > 0)
+                std::printf("'%s' \"%s\": up to %lld intersecting pairs between separate solids\n", text.c_str(),
+                            edgeLibraryName(edge), static_cast<long long>(grown));
+        }
+    }
+    for (const char* f : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf"}) {
+        const std::string font = fontOrFail(f);
+        ASSERT_FALSE(font.empty());
+        for (const char* name : kCommonEdges) {
+            const int32_t edge = findLibraryProfile(name);
+            int32_t glyphs = 0, bad = 0, grownTogether = 0;
+            for (int32_t code = 33; code < 256; ++code) {
+                if (code >= 127 && code < 161) continue;
+                const std::string text(1, static_cast<char>(code));
+                bool counted = false, clean = true, together = false;
+                build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                    if (r.triangles == 0) return;
+                    counted = true;
+                    together = together || r.betweenShells > 0;
+                    if (cleanGlyph(r)) return;
+                    clean = false;
+                    std::printf("%s code %d %s: %s\n", f, code, where(text, edge, b).c_str(), r.describe().c_str());
+                });
+                glyphs += counted;
+                bad += counted && !clean;
+                grownTogether += together;
+            }
+            std::printf("%s \"%s\": %d glyphs, %d not clean, %d with separate solids grown together\n", f, name, glyphs,
+                        bad, grownTogether);
+            unclean += bad;
+        }
+    }
+    EXPECT_EQ(unclean, 0);
+}
+
+} // namespace
+} // namespace qx
