@@ -1,6 +1,6 @@
 #include "tests/setup/kit/KitModalScript.h"
 
-#include "platform/win32/InputDriver.h"
+#include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,51 @@ void KitModalScript::alert(int32_t button, const std::string& textPart) {
                 driver::fail("alert \"" + entry.name + "\" where one with \"" + textPart + "\" was scripted");
             return button;
         });
+}
+
+namespace {
+
+// The text of the file-type row a dialog opens on (its 1-based filter index; 0 is the first row).
+std::string openingRow(const win32::OPENFILENAMEA* ofn) {
+    if (ofn == nullptr) return "(no record)";
+    const std::vector<win32::FileFilter> rows = win32::parseFileFilter(ofn->lpstrFilter);
+    const size_t index = ofn->nFilterIndex == 0 ? 0 : ofn->nFilterIndex - 1;
+    return index < rows.size() ? rows[index].name : "(no row " + std::to_string(ofn->nFilterIndex) + ")";
+}
+
+bool checkFileDialog(const driver::ModalEntry& entry, const std::string& title, const std::string& row) {
+    if (entry.name != title) {
+        driver::fail("file dialog \"" + entry.name + "\" where \"" + title + "\" was scripted");
+        return false;
+    }
+    if (row.empty()) return true;
+    const std::string opening = openingRow(static_cast<const win32::OPENFILENAMEA*>(entry.data));
+    if (opening != row) {
+        driver::fail("file dialog \"" + title + "\" opens on row \"" + opening + "\" where \"" + row +
+                     "\" was scripted");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void KitModalScript::fileDialog(const std::string& title, const std::string& row, const std::string& path) {
+    driverNames_.push_back("file dialog \"" + title + "\"");
+    driver::expectModal(driver::ModalKind::FileDialog, [title, row, path](const driver::ModalEntry& entry) {
+        if (!checkFileDialog(entry, title, row)) return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+        // The name field has the focus with its text selected: typing replaces it, Enter confirms.
+        driver::typeText(path + "\r");
+        return static_cast<win32::LONG_PTR>(0);
+    });
+}
+
+void KitModalScript::cancelFileDialog(const std::string& title, const std::string& row) {
+    driverNames_.push_back("file dialog \"" + title + "\" (cancel)");
+    driver::expectModal(driver::ModalKind::FileDialog, [title, row](const driver::ModalEntry& entry) {
+        (void)checkFileDialog(entry, title, row);
+        return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+    });
 }
 
 void KitModalScript::messageBox(const std::string& text) {

@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx::kit {
@@ -31,6 +32,10 @@ public:
     // The next alert of the window library answers button (1 the first); textPart, when given, must occur in the
     // alert's name.
     void alert(int32_t button, const std::string& textPart = {});
+    // The next file dialog of the window library: its title must be title and the file-type row it opens on must
+    // be row (the row's text, "Brinmoor Project (*.ktp)"); path is typed into its name field and confirmed.
+    void fileDialog(const std::string& title, const std::string& row, const std::string& path);
+    void cancelFileDialog(const std::string& title, const std::string& row);
     // The next message box must show exactly text.
     void messageBox(const std::string& text);
     // The next open / save dialog must have this title and file-type row; it answers path, or is cancelled.

@@ -5,6 +5,7 @@
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitScenes.h"
 
+#include "kt/files/ktFileSpec.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/InputDriver.h"
 #include "scene/doc/SceneX.h"
@@ -26,7 +27,18 @@ namespace driver = win32::driver;
 
 class KitModalScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override { win32::resetDesktop(); }
+    void SetUp() override {
+        win32::resetDesktop();
+        // The file dialogs' child templates are made of static texts and buttons; a desktop without the window
+        // library's own classes gets plain ones.
+        for (const char* name : {"BUTTON", "STATIC"}) {
+            win32::WNDCLASSA wc{};
+            wc.style = win32::CS_GLOBALCLASS;
+            wc.lpfnWndProc = win32::DefWindowProcA;
+            wc.lpszClassName = name;
+            (void)win32::RegisterClassA(&wc);
+        }
+    }
     void TearDown() override { win32::resetDesktop(); }
 
     static win32::LONG_PTR enterAlert(const char* text) {
@@ -81,6 +93,32 @@ TEST_F(KitModalScriptTest, AnUnscriptedOrMismatchedModalFailsByName) {
     }
     EXPECT_THROW(enterAlert("nobody scripted me"), driver::ScriptFailure);
     (void)script.leftovers();
+}
+
+TEST_F(KitModalScriptTest, AFileDialogIsCheckedByTitleAndRowAndAnsweredByItsPath) {
+    kit::KitPluginFolder folder;
+    folder.write("show.ktp", "project");
+    kit::KitModalScript script;
+    // The window library's open dialog keeps the system's own title.
+    script.fileDialog("Open", "Brinmoor Project (*.ktp)", folder.path("show.ktp"));
+    script.cancelFileDialog("Open", "Brinmoor Project (*.ktp)");
+    const int32_t projects[] = {9};
+    ktFileSpec spec;
+    ASSERT_TRUE(spec.openDialog(1, projects, "Open Project"));
+    EXPECT_EQ(std::string(spec.path()), folder.path("show.ktp"));
+    EXPECT_FALSE(spec.openDialog(1, projects, "Open Project"));
+    EXPECT_TRUE(script.leftovers().empty());
+
+    // Another row than the one scripted fails by name.
+    script.fileDialog("Open", "Brinmoor Project (*.ktp)", folder.path("show.ktp"));
+    const int32_t libraries[] = {5};
+    try {
+        (void)spec.openDialog(1, libraries, "Open Project");
+        FAIL() << "a dialog on another row was answered";
+    } catch (const driver::ScriptFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("opens on row \"Brinmoor Material Library (*.ktm)\""), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(KitScenes, FixtureObjectsBuildMeshesAndSurviveProjectText) {
