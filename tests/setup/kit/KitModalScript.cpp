@@ -76,7 +76,46 @@ bool checkFileDialog(const driver::ModalEntry& entry, const std::string& title, 
     return true;
 }
 
+// The button message that answers a check box's state, and the state of a checked one.
+constexpr win32::UINT kButtonGetCheck = 0x00F0;
+constexpr win32::LRESULT kButtonChecked = 1;
+
+struct ControlSearch {
+    int32_t id;
+    win32::HWND found;
+};
+
+win32::BOOL findControl(win32::HWND hwnd, win32::LPARAM data) {
+    auto* search = reinterpret_cast<ControlSearch*>(data);
+    if (win32::GetDlgCtrlID(hwnd) != search->id) return win32::TRUE;
+    search->found = hwnd;
+    return win32::FALSE;
+}
+
 } // namespace
+
+void KitModalScript::illustratorDialog(const std::string& title, const std::string& path,
+                                       std::vector<std::pair<int32_t, bool>> options) {
+    driverNames_.push_back("Illustrator dialog \"" + title + "\"");
+    driver::expectModal(driver::ModalKind::FileDialog, [title, path, options](const driver::ModalEntry& entry) {
+        if (!checkFileDialog(entry, title, {})) return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+        // Input is routed when it is queued: the path goes to the name field, which has the focus, the clicks to
+        // the boxes, and Enter to the name field again, which still has the focus when Enter is queued.
+        driver::typeText(path);
+        for (const auto& [id, on] : options) {
+            ControlSearch search{id, nullptr};
+            win32::EnumChildWindows(entry.window, findControl, reinterpret_cast<win32::LPARAM>(&search));
+            if (search.found == nullptr || !win32::IsWindowVisible(search.found)) {
+                driver::fail("Illustrator dialog \"" + title + "\" shows no option " + std::to_string(id));
+                return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+            }
+            const bool checked = win32::SendMessageA(search.found, kButtonGetCheck, 0, 0) == kButtonChecked;
+            if (checked != on) driver::clickClient(search.found, 2, 2);
+        }
+        driver::keyPress(win32::VK_RETURN);
+        return static_cast<win32::LONG_PTR>(0);
+    });
+}
 
 void KitModalScript::fileDialog(const std::string& title, const std::string& row, const std::string& path) {
     driverNames_.push_back("file dialog \"" + title + "\"");

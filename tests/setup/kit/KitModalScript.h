@@ -36,6 +36,12 @@ public:
     // be row (the row's text, "Brinmoor Project (*.ktp)"); path is typed into its name field and confirmed.
     void fileDialog(const std::string& title, const std::string& row, const std::string& path);
     void cancelFileDialog(const std::string& title, const std::string& row);
+    // The Illustrator open dialog: as fileDialog (without a row), and first its option check boxes, by the ids of
+    // its child template (1005 layers, 1006 colours, 1007 dismantle groups, 1008 layer cycle, 1018 move to
+    // centre), are clicked where their state differs from the one asked for, so the dialog's own rules apply.
+    void illustratorDialog(const std::string& title, const std::string& path,
+                           std::vector<std::pair<int32_t, bool>> options);
+
     // The next message box must show exactly text.
     void messageBox(const std::string& text);
     // The next open / save dialog must have this title and file-type row; it answers path, or is cancelled.

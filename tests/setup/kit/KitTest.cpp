@@ -25,6 +25,27 @@ namespace {
 
 namespace driver = win32::driver;
 
+// A check box enough for the dialogs' hooks: a click toggles it and tells the parent; the state answers the button
+// messages.
+win32::LRESULT standInControl(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) {
+    constexpr win32::UINT kGetCheck = 0x00F0, kSetCheck = 0x00F1;
+    switch (msg) {
+    case kGetCheck:
+        return win32::GetWindowLongA(hwnd, win32::GWL_USERDATA);
+    case kSetCheck:
+        win32::SetWindowLongA(hwnd, win32::GWL_USERDATA, static_cast<win32::LONG_PTR>(wParam));
+        return 0;
+    case win32::WM_LBUTTONUP:
+        win32::SetWindowLongA(hwnd, win32::GWL_USERDATA, !win32::GetWindowLongA(hwnd, win32::GWL_USERDATA));
+        win32::SendMessageA(win32::GetParent(hwnd), win32::WM_COMMAND,
+                            win32::MAKEWPARAM(static_cast<win32::WORD>(win32::GetDlgCtrlID(hwnd)), 0),
+                            reinterpret_cast<win32::LPARAM>(hwnd));
+        return 0;
+    default:
+        return win32::DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
 class KitModalScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +55,7 @@ protected:
         for (const char* name : {"BUTTON", "STATIC"}) {
             win32::WNDCLASSA wc{};
             wc.style = win32::CS_GLOBALCLASS;
-            wc.lpfnWndProc = win32::DefWindowProcA;
+            wc.lpfnWndProc = standInControl;
             wc.lpszClassName = name;
             (void)win32::RegisterClassA(&wc);
         }
@@ -119,6 +140,29 @@ TEST_F(KitModalScriptTest, AFileDialogIsCheckedByTitleAndRowAndAnsweredByItsPath
         EXPECT_NE(std::string(e.what()).find("opens on row \"Brinmoor Material Library (*.ktm)\""), std::string::npos)
             << e.what();
     }
+}
+
+TEST_F(KitModalScriptTest, TheIllustratorDialogTakesItsOptionsByClicks) {
+    kit::KitPluginFolder folder;
+    folder.copyInto("logo.ai", kit::testData("illustrator/objects.ai"));
+    kit::KitModalScript script;
+    script.illustratorDialog("Open", folder.path("logo.ai"), {{1005, true}, {1006, true}, {1018, false}});
+    ktFileSpec spec;
+    bool layers = false, cycle = false, colours = false, dismantle = true, centre = true;
+    ASSERT_TRUE(spec.openIllustratorDialog("Open Illustrator File", false, false, &layers, &cycle, &colours, &dismantle,
+                                           &centre, 0));
+    EXPECT_EQ(std::string(spec.path()), folder.path("logo.ai"));
+    EXPECT_TRUE(layers);
+    EXPECT_TRUE(colours);
+    EXPECT_FALSE(dismantle);
+    EXPECT_FALSE(centre);
+    EXPECT_FALSE(cycle);
+
+    // An option the dialog does not show fails by name.
+    script.illustratorDialog("Open", folder.path("logo.ai"), {{1008, true}});
+    EXPECT_THROW((void)spec.openIllustratorDialog("Open Illustrator File", false, false, &layers, &cycle, &colours,
+                                                  &dismantle, &centre, 0),
+                 driver::ScriptFailure);
 }
 
 TEST(KitScenes, FixtureObjectsBuildMeshesAndSurviveProjectText) {
