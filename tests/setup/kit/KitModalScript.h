@@ -1,13 +1,15 @@
 // Scripted answers for the modal moments of a Set-Up test, in the order the test expects them: the window library's
-// alerts (through the input driver's modal script) and the scene model's message boxes and file dialogs (through
-// UiServices, which the script stands in for while it lives). Each file dialog is checked against its title and
-// file-type row. An unscripted modal, or one of another kind or title than the next answer, fails by name through
-// the input driver's failure handler (a ScriptFailure by default), so a test never hangs; answers still waiting
-// when the script goes fail the test by name.
+// alerts, file dialogs and Illustrator open dialog (through the input driver's modal script), and the scene model's
+// message boxes and file dialogs (through UiServices, which the script stands in for while it lives). Each file
+// dialog is checked against its title and file-type row. An unscripted modal, or one of another kind or title than the
+// next answer, fails by name through the input driver's failure handler (a ScriptFailure by default), so a test never
+// hangs; answers still waiting when the script goes fail the test by name.
 //
 //     kit::KitModalScript script;
 //     script.alert(1);                                                      // "Yes" of the next alert
-//     script.openFile("Open Project", UiServices::kProjectFiles, path);
+//     script.openFile("Open Project", UiServices::kProjectFiles, path);       // the scene model's dialog
+//     script.fileDialog("Open", "Brinmoor Project (*.ktp)", path);            // the window library's
+//     script.illustratorDialog("Open", aiPath, {{1005, true}});               // "Open as Layers" checked
 //     script.messageBox("The file could not be read.");
 //     ... run the command ...
 //     EXPECT_TRUE(script.leftovers().empty());
