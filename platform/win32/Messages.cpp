@@ -539,16 +539,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// ---- Message box and beep -------------------------------------------------------------------------------------------
+// ---- Beep -----------------------------------------------------------------------------------------------------------
 
 BOOL MessageBeep(UINT type) {
     desktop().beeps.push_back(type);
     if (PresenterHooks* p = runningPresenter()) p->beep(type);
     return TRUE;
-}
-
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR, UINT) {
-    return static_cast<int>(driver::enterModal(driver::ModalKind::MessageBox, text ? text : "", owner, nullptr));
 }
 
 } // namespace win32

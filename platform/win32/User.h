@@ -136,8 +136,12 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 
-// Sound and the plain message box: the beep is recorded (InputDriver.h); the message box is answered by the input
-// driver's script, as a modal entry of kind MessageBox named by its text.
+// Sound and the plain message box: the beep is recorded (InputDriver.h); the message box is a real dialog (the
+// caption "Error" when none is given, the buttons its type asks for) answered by the input driver's script, as a
+// modal entry of kind MessageBox named by its text: the answer ends the box with that value, and
+// kRunMessageBoxLoop lets it run on the input the step queued (Enter presses the first button; Escape and the close
+// box answer Cancel, or OK when OK is the only button).
+inline constexpr LONG_PTR kRunMessageBoxLoop = -1;
 BOOL MessageBeep(UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

@@ -13,6 +13,10 @@
 //   Edit.h        the EDIT control and the in-process clipboard
 //   Files.h       the file calls over POSIX (CreateFileA, ReadFile, FindFirstFileA ...)
 //   FileDialogs.h the open and save dialogs (GetOpenFileNameA, GetSaveFileNameA) with child templates and hooks
+//   Resources.h   the module's resource table (bitmaps, cursors, icons, dialog templates) and global memory
+//   Dialogs.h     dialog templates, the dialog manager and the system controls (BUTTON, STATIC, SCROLLBAR)
+//   Menus.h       pop-up menus and their modal loop
+//   ColorChooser.h the colour chooser dialog
 //
 // Tests reset the desktop in their fixture (win32::resetDesktop()) and script the user through win32::driver.
 //
@@ -32,18 +36,23 @@
 // - New child windows join the bottom of their siblings' z-order (dialog controls keep template order), new
 //   top-level windows the top.
 // - The update region is kept as its bounding rectangle. Window longs are pointer-wide (LONG_PTR).
-// - The window menu (Alt+Space) and MessageBoxA are modal entries that the driver's script answers.
+// - The window menu (Alt+Space), dialogs, menus, MessageBoxA and the colour chooser are modal entries that the
+//   driver's script answers.
 // - LoadCursorA / LoadIconA answer handles by number; they do not check that a module resource exists.
 #pragma once
 
+#include "platform/win32/ColorChooser.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
+#include "platform/win32/Dialogs.h"
 #include "platform/win32/Edit.h"
 #include "platform/win32/FileDialogs.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Menus.h"
 #include "platform/win32/Presenter.h"
+#include "platform/win32/Resources.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/User.h"

@@ -1,5 +1,6 @@
 // Window records, classes, atoms, properties, creation and destruction, geometry and enumeration.
 #include "platform/win32/DesktopState.h"
+#include "platform/win32/Dialogs.h"
 #include "platform/win32/PresenterHooks.h"
 
 #include <algorithm>
@@ -374,6 +375,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     Desktop& d = desktop();
     std::shared_ptr<WindowClass> cls = findClass(className, instance);
+    if (!cls) {
+        // The system's own control classes exist from the start on Windows; here they are registered when first
+        // asked for, so a reset desktop gets them back.
+        registerSystemControlClasses();
+        cls = findClass(className, instance);
+    }
     if (!cls) {
         d.lastError = ERROR_CANNOT_FIND_WND_CLASS;
         return nullptr;

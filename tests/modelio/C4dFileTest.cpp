@@ -275,7 +275,7 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
 }
 
 // The bytes of a small export, pinned: a cube in two sections, one with a material, moved and turned. The file was
-// made by this writer and read back by this reader (see tests/data/modelio/c4d/SOURCES.md); set QX_WRITE_GOLDEN
+// made by this writer and read back by this reader (see tests/data/modelio/c4d/SOURCES.md); set QX_WRITE_GOLDENS
 // to write it anew.
 TEST_F(C4dTest, GoldenCube) {
     auto* m = new MaterialX(&scene, "paint");
@@ -295,7 +295,7 @@ TEST_F(C4dTest, GoldenCube) {
     c->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
     ASSERT_EQ(write({c}), 0);
     const std::string golden = QX_TEST_DATA "/modelio/c4d/cube.c4d";
-    if (std::getenv("QX_WRITE_GOLDEN") != nullptr)
+    if (std::getenv("QX_WRITE_GOLDENS") != nullptr)
         std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
     std::vector<uint8_t> expected;
     ASSERT_EQ(loadBinaryFile(golden.c_str(), expected), 0);

@@ -1,5 +1,5 @@
 // Golden 160 x 120 frames of the software renderer, compared with PNG files a person has looked at. Set
-// QX_WRITE_GOLDEN=1 to write the frames (into tests/data/render/golden) instead of comparing them.
+// QX_WRITE_GOLDENS=1 to write the frames (into tests/data/render/golden) instead of comparing them.
 #include "render/frontend/RenderProgress.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
@@ -39,7 +39,7 @@ test::RgbaPicture pictureOf(ImageBuffer& frame) {
 
 void compareWithGolden(ImageBuffer& frame, const std::string& name) {
     const test::RgbaPicture got = pictureOf(frame);
-    const char* write = std::getenv("QX_WRITE_GOLDEN");
+    const char* write = std::getenv("QX_WRITE_GOLDENS");
     if (write != nullptr && std::string(write) == "1") {
         ASSERT_TRUE(test::writePng(goldenPath(name), got));
         GTEST_SKIP() << "wrote " << goldenPath(name);

@@ -1,0 +1,165 @@
+// ktWindow: the root of every window of the system. A window is either native (it owns a Win32 window of the class
+// "__ktWindowClassName" whose messages reach its handlers through ktWindowProc) or windowless (it lives in its
+// parent's list of children, takes its place from its rectangle and is hit-tested and drawn through its top window;
+// the effect-controls panel is such a tree, attached to the host's window).
+//
+//     class Palette : public ktWindow {
+//     public:
+//         Palette(ktRect& r, ktWindow* parent) : ktWindow(r, parent, "Palette", true, false, false) { create(); }
+//         bool onMouseDown(ktEvent& e) override { ...; return false; }   // false: handled
+//     };
+//
+// Ownership: a window owns its native window (destroyed with it, never an attached foreign one) and its background
+// picture; it does not own its children. A windowless child takes itself out of its parent's list when it is
+// deleted, and a parent that goes first leaves its children without a parent instead of pointing at freed memory.
+// A window whose native creation failed keeps a null handle; every later call on it is harmless.
+#pragma once
+
+#include "kt/window/ktEvent.h"
+#include "kt/window/ktPoint.h"
+#include "kt/window/ktPtrArray.h"
+#include "kt/window/ktRect.h"
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qx {
+
+class ktPicture;
+
+class ktWindow {
+public:
+    static constexpr int32_t kTitleSize = 260;
+    // offsetTo into a top-level window subtracts this much more from y: room for its caption.
+    static constexpr int32_t kCaptionAllowance = 20;
+    // The class background brush, a COLORREF (red 238, green 238, blue 238).
+    static constexpr win32::COLORREF kClassBackground = 0xEEEEEE;
+    static constexpr int32_t kClassIconId = 209;
+    static constexpr const char* kClassName = "__ktWindowClassName";
+    static constexpr const char* kMdiClassName = "__ktMDIWindowClassName";
+
+    ktWindow(const ktRect& rect, ktWindow* parent, const char* title, bool visible, bool dialogFrame, bool windowless);
+    virtual ~ktWindow();
+    ktWindow(const ktWindow&) = delete;
+    ktWindow& operator=(const ktWindow&) = delete;
+
+    // The virtual operations, in the order every subclass relies on.
+    virtual win32::HWND handle() const;
+    virtual void reposition(const ktRect& rect, ktWindow* parent);
+    virtual void typeName(char* buffer) const;
+    virtual void clientRect(ktRect& out) const;
+    virtual void getRect(ktRect& out) const;
+    virtual void setRect(const ktRect& rect);
+    virtual void invalidate();
+    virtual void update();
+    virtual void redraw();
+    virtual void centerOnScreen();
+    virtual void beforeShow();
+    virtual void setBackgroundPicture(int32_t resourceId);
+    virtual void sendCommand(int32_t id, int32_t value, int32_t type);
+    virtual char* title();
+    virtual void setTitle(const char* text);
+    virtual void activate();
+    virtual void deactivate();
+    virtual void show();
+    virtual void hide();
+    virtual void spareHook(int32_t);
+    virtual bool onCommand(ktEvent& e);
+    virtual ktWindow* parent() const;
+    virtual int32_t id() const;
+    virtual void resetResult(ktEvent& e);
+    virtual void resetResult2(ktEvent& e);
+    virtual ktWindow* findChildAt(int32_t x, int32_t y);
+    virtual void drawDebugCross();
+    virtual ktWindow* topWindow();
+    virtual bool dragEnter(ktWindow* dragged, ktEvent& e);
+    virtual bool dragLeave(ktWindow* dragged, ktEvent& e);
+    virtual bool dragOver(ktWindow* dragged, ktEvent& e, bool* outline);
+    virtual bool drop(ktWindow* dragged, ktEvent& e);
+    virtual void windowRect(ktRect& out) const;
+    virtual void convertRect(ktRect& r, ktWindow* other);
+    virtual void convertPoint(ktPoint& p, ktWindow* other);
+    virtual void offsetTo(ktPoint& out, ktWindow* other);
+    virtual bool spareHandler1(ktEvent& e);
+    virtual bool spareHandler2(ktEvent& e);
+    virtual bool onCreate(ktEvent& e);
+    virtual bool onDraw(ktEvent& e);
+    virtual bool onEraseBackground(ktEvent& e);
+    virtual bool onDestroy(ktEvent& e);
+    virtual bool onResize(ktEvent& e);
+    virtual bool onDoubleClick(ktEvent& e);
+    virtual bool onMouseDown(ktEvent& e);
+    virtual bool onKillFocus(ktEvent& e);
+    virtual bool onMouseUp(ktEvent& e);
+    virtual bool onMouseMove(ktEvent& e);
+    virtual bool onKeyDown(ktEvent& e);
+    virtual bool onMessage(ktEvent& e);
+    virtual void create();
+    virtual void setId(int32_t id);
+    virtual void onIdle();
+    virtual void registerClasses();
+    virtual void unregisterClasses();
+    virtual win32::DWORD exStyle() const;
+    virtual win32::DWORD style() const;
+    virtual void className(char* buffer) const;
+    virtual void mdiClassName(char* buffer) const;
+    virtual void captureMouse();
+    virtual void releaseMouse();
+    virtual void init();
+
+    // Non-virtual operations.
+    bool isWindowless() const { return windowless_; }
+    bool isHidden() const;
+    bool isCaptured() const { return captured_; }
+    bool hasDialogFrame() const { return dialogFrame_; }
+    void getRectInTop(ktRect& out);
+    // Fills the client area with standard colour 1 and answers false, or draws nothing and answers true when the top
+    // window has a background picture (which then shows through). The device context is in this window's client
+    // coordinates.
+    bool fillBackground(win32::HDC dc);
+    void attach(win32::HWND window, int32_t x, int32_t y);
+    void setPaintDC(win32::HDC dc);
+    win32::HDC paintDC() const { return paintDC_; }
+    void addChild(ktWindow* child);
+    void removeChild(ktWindow* child);
+    bool hasChildren() const { return children_.count() > 0; }
+    int32_t childCount() const { return children_.count(); }
+    ktWindow* childAt(int32_t index) const { return static_cast<ktWindow*>(*children_.at(index)); }
+    const ktPtrArray& children() const { return children_; }
+    void forEachChild(void (*function)(ktWindow* child, void* argument), void* argument);
+    void drawNow(bool withChildren);
+    int32_t backgroundId() const { return backgroundId_; }
+    const ktPicture* background() const { return background_.get(); }
+    int32_t originX() const { return originX_; }
+    int32_t originY() const { return originY_; }
+    bool isVisibleAtStart() const { return visible_; }
+    win32::HINSTANCE instance() const { return instance_; }
+
+protected:
+    win32::HWND hwnd_ = nullptr;
+    ktWindow* parent_ = nullptr;
+    int32_t originX_ = 0;
+    int32_t originY_ = 0;
+    char title_[kTitleSize] = {};
+    ktRect rect_;
+    bool captured_ = false;
+    int32_t id_ = 0;
+    int32_t backgroundId_ = 0;
+    std::unique_ptr<ktPicture> background_;
+    bool dialogFrame_ = false;
+    bool hidden_ = false;
+    bool windowless_ = false;
+    bool visible_ = true;
+    bool mdiChild_ = false;
+    win32::HINSTANCE instance_ = nullptr;
+    ktPtrArray children_{0, 10};
+    win32::HDC paintDC_ = nullptr;
+
+private:
+    void addParentOffsets(ktRect& r) const;
+    void drawBackground(win32::HDC dc);
+    static void drawWindowTree(ktWindow* window);
+};
+
+} // namespace qx

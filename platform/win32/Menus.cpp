@@ -1,0 +1,504 @@
+// Menus and the pop-up menu loop (see Menus.h).
+#include "platform/win32/Menus.h"
+
+#include "platform/win32/Constants.h"
+#include "platform/win32/Dialogs.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/InputDriver.h"
+#include "platform/win32/User.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+struct Item {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    std::string text;
+    HMENU submenu = nullptr;
+    ULONG_PTR data = 0;
+    // Laid out when the menu shows.
+    int top = 0;
+    int height = 0;
+    int width = 0;
+};
+
+struct Menu {
+    std::vector<Item> items;
+};
+
+// Menu handles apart from windows, GDI objects and global memory, below 0x08000000 like them.
+constexpr uintptr_t kFirstMenuHandle = 0x00070000;
+constexpr uintptr_t kMenuHandleStep = 4;
+// Room around an item's text: the left column (for marks), the right column (for a submenu's arrow), and above and
+// below the text; a separator's height.
+constexpr int kLeftColumn = 18;
+constexpr int kRightColumn = 18;
+constexpr int kTextPad = 2;
+constexpr int kSeparatorHeight = 8;
+// A menu whose submenus nest deeper than this is refused: a menu appended into itself would open without end.
+constexpr int kMaxMenuDepth = 16;
+
+struct Menus {
+    std::map<uintptr_t, std::unique_ptr<Menu>> table;
+    uintptr_t next = kFirstMenuHandle;
+};
+Menus& menus() {
+    static Menus m;
+    return m;
+}
+
+Menu* menuOf(HMENU handle) {
+    auto it = menus().table.find(reinterpret_cast<uintptr_t>(handle));
+    return it == menus().table.end() ? nullptr : it->second.get();
+}
+
+HMENU newMenu() {
+    uintptr_t handle = menus().next;
+    menus().next += kMenuHandleStep;
+    menus().table[handle] = std::make_unique<Menu>();
+    return reinterpret_cast<HMENU>(handle);
+}
+
+bool selectable(const Item& item) {
+    return !(item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP));
+}
+
+// Whether the command id names a selectable item of the menu or of one of its submenus.
+bool findCommand(HMENU handle, UINT_PTR id, int depth) {
+    Menu* menu = menuOf(handle);
+    if (!menu || depth > kMaxMenuDepth) return false;
+    for (const Item& item : menu->items) {
+        if (item.flags & MF_POPUP) {
+            if (findCommand(item.submenu, id, depth + 1)) return true;
+        } else if (item.id == id && selectable(item)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One open menu window of a tracking run.
+struct Open {
+    HMENU menu;
+    HWND window;
+    int hot = -1;
+};
+
+struct Tracking {
+    HWND owner = nullptr;
+    std::vector<Open> open; // the top menu first, then each open submenu
+    bool done = false;
+    UINT_PTR chosen = 0;
+    HFONT font = nullptr;
+};
+Tracking* gTracking = nullptr;
+
+Open* openOf(HWND window) {
+    if (!gTracking) return nullptr;
+    for (Open& o : gTracking->open) {
+        if (o.window == window) return &o;
+    }
+    return nullptr;
+}
+
+void drawItem(HDC dc, HMENU handle, const Item& item, int width, bool hot, UINT action) {
+    RECT r{0, item.top, width, item.top + item.height};
+    if (item.flags & MF_OWNERDRAW) {
+        DRAWITEMSTRUCT dis{ODT_MENU,
+                           0,
+                           static_cast<UINT>(item.id),
+                           action,
+                           (hot ? ODS_SELECTED : 0u) | ((item.flags & MF_GRAYED) ? ODS_GRAYED : 0u),
+                           reinterpret_cast<HWND>(handle),
+                           dc,
+                           r,
+                           item.data};
+        SendMessageA(gTracking->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+    FillRect(dc, &r, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    if (item.flags & MF_SEPARATOR) {
+        RECT line{2, item.top + item.height / 2 - 1, width - 2, item.top + item.height / 2};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+        OffsetRect(&line, 0, 1);
+        FillRect(dc, &line, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+        return;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc,
+                 GetSysColor((item.flags & MF_GRAYED) ? COLOR_GRAYTEXT : (hot ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)));
+    RECT text{kLeftColumn, item.top, width - kRightColumn, item.top + item.height};
+    DrawTextA(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (item.flags & MF_POPUP) {
+        int cx = width - kRightColumn / 2, cy = item.top + item.height / 2;
+        POINT arrow[3] = {{cx - 2, cy - 4}, {cx + 2, cy}, {cx - 2, cy + 4}};
+        COLORREF ink = GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+        HBRUSH brush = CreateSolidBrush(ink);
+        HPEN pen = CreatePen(PS_SOLID, 1, ink);
+        HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
+        Polygon(dc, arrow, 3);
+        SelectObject(dc, ob);
+        SelectObject(dc, op);
+        DeleteObject(brush);
+        DeleteObject(pen);
+    }
+}
+
+LRESULT menuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Open* o = openOf(hwnd);
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (o) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+            HGDIOBJ old = SelectObject(dc, gTracking->font);
+            Menu* menu = menuOf(o->menu);
+            for (size_t i = 0; menu && i < menu->items.size(); ++i)
+                drawItem(dc, o->menu, menu->items[i], r.right, static_cast<int>(i) == o->hot, ODA_DRAWENTIRE);
+            SelectObject(dc, old);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void registerMenuClass() {
+    WNDCLASSA existing;
+    if (GetClassInfoA(nullptr, kMenuClassName, &existing)) return;
+    WNDCLASSA wc{};
+    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
+    wc.lpfnWndProc = menuWindowProc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kMenuClassName;
+    RegisterClassA(&wc);
+}
+
+// Measures the menu's items and opens its window with its top-left corner at (x, y).
+bool openMenu(HMENU handle, int x, int y) {
+    Menu* menu = menuOf(handle);
+    if (!menu || menu->items.empty() || gTracking->open.size() > static_cast<size_t>(kMaxMenuDepth)) return false;
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, gTracking->font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(screen, &tm);
+    int width = 0, top = 0;
+    for (Item& item : menu->items) {
+        if (item.flags & MF_OWNERDRAW) {
+            MEASUREITEMSTRUCT mis{ODT_MENU, 0, static_cast<UINT>(item.id), 0, 0, item.data};
+            SendMessageA(gTracking->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+            item.width = static_cast<int>(mis.itemWidth);
+            item.height = static_cast<int>(mis.itemHeight);
+        } else if (item.flags & MF_SEPARATOR) {
+            item.width = 0;
+            item.height = kSeparatorHeight;
+        } else {
+            SIZE size{};
+            GetTextExtentPoint32A(screen, item.text.c_str(), static_cast<int>(item.text.size()), &size);
+            item.width = kLeftColumn + size.cx + kRightColumn;
+            item.height = tm.tmHeight + 2 * kTextPad;
+        }
+        item.top = top;
+        top += item.height;
+        width = std::max(width, item.width);
+    }
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    RECT r{x, y, x + width, y + top};
+    AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOPMOST);
+    // The menu's client area, not its border, starts at the point asked for.
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClassName, "", WS_POPUP | WS_BORDER,
+                                  x - (x - r.left), y - (y - r.top), r.right - r.left, r.bottom - r.top,
+                                  gTracking->owner, nullptr, nullptr, nullptr);
+    if (!window) return false;
+    gTracking->open.push_back({handle, window, -1});
+    ShowWindow(window, SW_SHOWNA);
+    UpdateWindow(window);
+    return true;
+}
+
+void closeFrom(size_t level) {
+    while (gTracking->open.size() > level) {
+        DestroyWindow(gTracking->open.back().window);
+        gTracking->open.pop_back();
+    }
+}
+
+void setHot(size_t level, int index) {
+    Open& o = gTracking->open[level];
+    if (o.hot == index) return;
+    Menu* menu = menuOf(o.menu);
+    RECT client;
+    GetClientRect(o.window, &client);
+    HDC dc = GetDC(o.window);
+    HGDIOBJ old = SelectObject(dc, gTracking->font);
+    int previous = o.hot;
+    o.hot = index;
+    for (int i : {previous, index}) {
+        if (i < 0 || static_cast<size_t>(i) >= menu->items.size()) continue;
+        drawItem(dc, o.menu, menu->items[static_cast<size_t>(i)], client.right, i == index,
+                 (menu->items[static_cast<size_t>(i)].flags & MF_OWNERDRAW) ? ODA_SELECT : ODA_DRAWENTIRE);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(o.window, dc);
+}
+
+// Acts on an item of an open menu: a submenu opens beside it, a selectable item is chosen.
+void activate(size_t level, int index) {
+    Open& o = gTracking->open[level];
+    Menu* menu = menuOf(o.menu);
+    if (index < 0 || static_cast<size_t>(index) >= menu->items.size()) return;
+    const Item& item = menu->items[static_cast<size_t>(index)];
+    setHot(level, index);
+    if (item.flags & MF_POPUP) {
+        closeFrom(level + 1);
+        RECT r;
+        GetWindowRect(gTracking->open[level].window, &r);
+        openMenu(item.submenu, r.right, r.top + 1 + item.top);
+        return;
+    }
+    if (!selectable(item)) return;
+    gTracking->chosen = item.id;
+    gTracking->done = true;
+}
+
+int itemAt(const Open& o, int y) {
+    Menu* menu = menuOf(o.menu);
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const Item& item = menu->items[i];
+        if (y >= item.top && y < item.top + item.height) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The keys and mouse of the menu loop, taken before any window sees them. Answers whether the message was the
+// menu's.
+bool handleMenuInput(const MSG& m) {
+    Tracking& t = *gTracking;
+    size_t level = 0;
+    bool onMenu = false;
+    for (size_t i = 0; i < t.open.size(); ++i) {
+        if (t.open[i].window == m.hwnd) {
+            level = i;
+            onMenu = true;
+        }
+    }
+    switch (m.message) {
+    case WM_MOUSEMOVE:
+        if (onMenu) setHot(level, itemAt(t.open[level], GET_Y_LPARAM(m.lParam)));
+        return onMenu;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!onMenu) t.done = true; // a press outside the menu cancels it, and goes nowhere else
+        return true;
+    case WM_LBUTTONUP:
+        if (onMenu) activate(level, itemAt(t.open[level], GET_Y_LPARAM(m.lParam)));
+        return true;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        size_t deepest = t.open.size() - 1;
+        Open& o = t.open[deepest];
+        int count = static_cast<int>(menuOf(o.menu)->items.size());
+        switch (m.wParam) {
+        case VK_ESCAPE:
+            if (deepest == 0) {
+                t.done = true;
+            } else {
+                closeFrom(deepest);
+            }
+            break;
+        case VK_UP:
+        case VK_DOWN: {
+            int step = m.wParam == static_cast<WPARAM>(VK_DOWN) ? 1 : -1;
+            int i = o.hot;
+            for (int n = 0; n < count; ++n) {
+                i = ((i < 0 ? (step > 0 ? -1 : 0) : i) + step + count) % count;
+                if (!(menuOf(o.menu)->items[static_cast<size_t>(i)].flags & MF_SEPARATOR)) break;
+            }
+            setHot(deepest, i);
+            break;
+        }
+        case VK_RIGHT:
+        case VK_RETURN:
+            activate(deepest, o.hot);
+            break;
+        case VK_LEFT:
+            if (deepest > 0) closeFrom(deepest);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ends a tracking run however it is left: its windows and font go, and no other run is disturbed.
+class TrackingScope {
+public:
+    explicit TrackingScope(Tracking& t) : saved_(gTracking) { gTracking = &t; }
+    ~TrackingScope() {
+        closeFrom(0);
+        if (gTracking->font) DeleteObject(gTracking->font);
+        gTracking = saved_;
+    }
+    TrackingScope(const TrackingScope&) = delete;
+    TrackingScope& operator=(const TrackingScope&) = delete;
+
+private:
+    Tracking* saved_;
+};
+
+} // namespace
+
+HMENU CreateMenu() {
+    return newMenu();
+}
+
+HMENU CreatePopupMenu() {
+    return newMenu();
+}
+
+BOOL AppendMenuA(HMENU handle, UINT flags, UINT_PTR id, LPCSTR lpNewItem) {
+    Menu* menu = menuOf(handle);
+    if (!menu) return FALSE;
+    Item item;
+    item.flags = flags;
+    if (flags & MF_POPUP) {
+        item.submenu = reinterpret_cast<HMENU>(id);
+        if (!menuOf(item.submenu) || item.submenu == handle) return FALSE;
+    } else {
+        item.id = id;
+    }
+    if (flags & MF_OWNERDRAW) {
+        item.data = reinterpret_cast<ULONG_PTR>(lpNewItem);
+    } else if (!(flags & MF_SEPARATOR) && lpNewItem) {
+        item.text = lpNewItem;
+    }
+    menu->items.push_back(std::move(item));
+    return TRUE;
+}
+
+namespace {
+int positionOf(Menu* menu, UINT position, UINT flags) {
+    if (flags & MF_BYPOSITION) return position < menu->items.size() ? static_cast<int>(position) : -1;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        if (!(menu->items[i].flags & MF_POPUP) && menu->items[i].id == position) return static_cast<int>(i);
+    }
+    return -1;
+}
+} // namespace
+
+BOOL RemoveMenu(HMENU handle, UINT position, UINT flags) {
+    Menu* menu = menuOf(handle);
+    int i = menu ? positionOf(menu, position, flags) : -1;
+    if (i < 0) return FALSE;
+    menu->items.erase(menu->items.begin() + i);
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU handle, UINT position, UINT flags) {
+    Menu* menu = menuOf(handle);
+    int i = menu ? positionOf(menu, position, flags) : -1;
+    if (i < 0) return FALSE;
+    HMENU sub = menu->items[static_cast<size_t>(i)].submenu;
+    menu->items.erase(menu->items.begin() + i);
+    if (sub) DestroyMenu(sub);
+    return TRUE;
+}
+
+BOOL DestroyMenu(HMENU handle) {
+    auto it = menus().table.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == menus().table.end()) return FALSE;
+    std::unique_ptr<Menu> menu = std::move(it->second);
+    menus().table.erase(it);
+    for (const Item& item : menu->items) {
+        if (item.submenu) DestroyMenu(item.submenu);
+    }
+    return TRUE;
+}
+
+BOOL IsMenu(HMENU handle) {
+    return menuOf(handle) ? TRUE : FALSE;
+}
+
+int GetMenuItemCount(HMENU handle) {
+    Menu* menu = menuOf(handle);
+    return menu ? static_cast<int>(menu->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU handle, int position) {
+    Menu* menu = menuOf(handle);
+    if (!menu || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return static_cast<UINT>(-1);
+    const Item& item = menu->items[static_cast<size_t>(position)];
+    return (item.flags & MF_POPUP) ? static_cast<UINT>(-1) : static_cast<UINT>(item.id);
+}
+
+HMENU GetSubMenu(HMENU handle, int position) {
+    Menu* menu = menuOf(handle);
+    if (!menu || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return nullptr;
+    return menu->items[static_cast<size_t>(position)].submenu;
+}
+
+int liveMenuCount() {
+    return static_cast<int>(menus().table.size());
+}
+
+BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    if (!menuOf(handle) || !IsWindow(owner)) return FALSE;
+    registerMenuClass();
+    Tracking tracking;
+    tracking.owner = owner;
+    tracking.font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    TrackingScope scope(tracking);
+    if (!openMenu(handle, x, y)) return FALSE;
+    char title[260] = {};
+    GetWindowTextA(owner, title, sizeof title);
+    LONG_PTR answer = driver::enterModal(driver::ModalKind::Menu, title, tracking.open[0].window, handle);
+    if (answer != kRunMenuLoop) {
+        tracking.done = true;
+        if (answer > 0 && findCommand(handle, static_cast<UINT_PTR>(answer), 0))
+            tracking.chosen = static_cast<UINT_PTR>(answer);
+    }
+    MSG m;
+    while (!tracking.done) {
+        if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            WaitMessage();
+            continue;
+        }
+        if (!GetMessageA(&m, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(m.wParam)); // for the loop outside the menu
+            break;
+        }
+        if (handleMenuInput(m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    UINT_PTR chosen = tracking.chosen;
+    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+    if (chosen) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return chosen ? TRUE : FALSE;
+}
+
+} // namespace win32
