@@ -337,6 +337,7 @@ inline const LPCSTR IDI_APPLICATION = reinterpret_cast<LPCSTR>(IDI_APPLICATION_I
 
 // Error codes (GetLastError).
 inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;

@@ -23,6 +23,7 @@
 //   not desktop handles and survive resetDesktop().
 #pragma once
 
+#include "platform/win32/Constants.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/User.h" // GetLastError
 
@@ -55,7 +56,6 @@ inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 inline constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
-inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD ERROR_WRITE_FAULT = 29;
 inline constexpr DWORD ERROR_READ_FAULT = 30;

@@ -15,6 +15,7 @@
 // Global memory (GlobalAlloc and its relatives) hands out movable blocks by handle; a lock answers their address.
 #pragma once
 
+#include "platform/win32/Constants.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -64,6 +65,5 @@ HGLOBAL GlobalFree(HGLOBAL memory); // null on success
 int globalBlockCount();             // live blocks (tests check that nothing leaks)
 
 inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 
 } // namespace win32
