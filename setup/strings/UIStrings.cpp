@@ -1,7 +1,6 @@
 #include "setup/strings/UIStrings.h"
 
-#include <cstring>
-#include <vector>
+#include "kt/window/ktStringTable.h"
 
 namespace qx {
 
@@ -198,53 +197,26 @@ constexpr CatalogueText kCatalogue[] = {
           "unsupported version."},
 };
 
-// The table the lookups walk: entries in the order they were added, a text of at most 255 characters each.
-class StringTable {
-public:
-    static constexpr size_t kTextSize = 256;
-
-    void add(int32_t id, const char* text) {
-        Entry& e = entries_.emplace_back();
-        e.id = id;
-        std::strncpy(e.text, text, kTextSize - 1);
-        e.text[kTextSize - 1] = '\0';
-    }
-    const char* find(int32_t id) const {
-        for (const Entry& e : entries_) {
-            if (e.id == id) return e.text;
-        }
-        return nullptr;
-    }
-    int32_t count() const { return static_cast<int32_t>(entries_.size()); }
-
-private:
-    struct Entry {
-        int32_t id = 0;
-        char text[kTextSize] = {};
-    };
-    std::vector<Entry> entries_;
-};
-
 // The provider: the one table while any application holds a share, else nothing to read.
-std::weak_ptr<StringTable> gShared;
-StringTable* gProvider = nullptr;
+std::weak_ptr<ktStringTable> gShared;
+ktStringTable* gProvider = nullptr;
 
 } // namespace
 
 std::shared_ptr<void> installUIStrings() {
-    if (std::shared_ptr<StringTable> live = gShared.lock()) return live;
-    std::shared_ptr<StringTable> table(new StringTable(), [](StringTable* t) {
+    if (std::shared_ptr<ktStringTable> live = gShared.lock()) return live;
+    std::shared_ptr<ktStringTable> table(new ktStringTable(), [](ktStringTable* t) {
         if (gProvider == t) gProvider = nullptr;
         delete t;
     });
-    for (const CatalogueText& c : kCatalogue) table->add(c.id, c.text);
+    for (const CatalogueText& c : kCatalogue) table->addString(c.id, c.text);
     gShared = table;
     gProvider = table.get();
     return table;
 }
 
 const char* uiString(int32_t id) {
-    return gProvider != nullptr ? gProvider->find(id) : nullptr;
+    return gProvider != nullptr ? gProvider->getString(id, nullptr) : nullptr;
 }
 
 int32_t uiStringCount() {

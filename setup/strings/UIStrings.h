@@ -4,8 +4,8 @@
 //     std::shared_ptr<void> texts = installUIStrings();   // an application holds this while it lives
 //     menu.addItem(uiString(45));                          // use the text at once; do not keep the pointer
 //
-// One table serves the whole process. Every application holds a share of it; it is built and made the provider by
-// the first installation and freed with the last holder, so a lookup never reaches a freed table, also when the
+// One ktStringTable serves the whole process. Every application holds a share of it; it is built and made the provider
+// by the first installation and freed with the last holder, so a lookup never reaches a freed table, also when the
 // application that installed it goes while others live on. Host thread only.
 #pragma once
 
