@@ -1,5 +1,6 @@
 #include "tests/setup/kit/KitModalScript.h"
 
+#include "kt/window/ModalLoop.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,37 @@ KitModalScript::~KitModalScript() {
 
 void KitModalScript::alert(int32_t button, const std::string& textPart) {
     driverNames_.push_back("alert " + std::to_string(button) + (textPart.empty() ? "" : " \"" + textPart + "\""));
-    driver::expectModal(
-        driver::ModalKind::Dialog, [button, textPart](const driver::ModalEntry& entry) -> win32::LONG_PTR {
-            if (!textPart.empty() && entry.name.find(textPart) == std::string::npos)
-                driver::fail("alert \"" + entry.name + "\" where one with \"" + textPart + "\" was scripted");
-            return button;
-        });
+    driver::expectModal(driver::ModalKind::Dialog, [button, textPart](const driver::ModalEntry& entry) {
+        // The alert's message is the text of its message control; a modal without one is named by its entry.
+        std::string message = entry.name;
+        char text[512] = {};
+        if (entry.window != nullptr && win32::GetDlgItemTextA(entry.window, kAlertMessageId, text, sizeof text) > 0)
+            message = text;
+        if (!textPart.empty() && message.find(textPart) == std::string::npos)
+            driver::fail("alert \"" + message + "\" where one with \"" + textPart + "\" was scripted");
+        // The third button has its own control id; the first two are 1 and 2.
+        return static_cast<win32::LONG_PTR>(button == 3 ? kAlertButton3Id : button);
+    });
+}
+
+void KitModalScript::colour(uint8_t red, uint8_t green, uint8_t blue) {
+    driverNames_.push_back("colour chooser");
+    driver::expectModal(driver::ModalKind::ColorChooser, [red, green, blue](const driver::ModalEntry& entry) {
+        auto* record = static_cast<win32::CHOOSECOLORA*>(entry.data);
+        if (record == nullptr) {
+            driver::fail("colour chooser without its record");
+            return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+        }
+        // While the chooser runs its record holds the colour shown as chosen: writing it there picks the colour.
+        record->rgbResult = win32::RGB(red, green, blue);
+        return static_cast<win32::LONG_PTR>(win32::IDOK);
+    });
+}
+
+void KitModalScript::cancelColour() {
+    driverNames_.push_back("colour chooser (cancel)");
+    driver::expectModal(driver::ModalKind::ColorChooser,
+                        [](const driver::ModalEntry&) { return static_cast<win32::LONG_PTR>(win32::IDCANCEL); });
 }
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "scene/ports/UiServices.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
@@ -31,9 +32,12 @@ public:
     KitModalScript(const KitModalScript&) = delete;
     KitModalScript& operator=(const KitModalScript&) = delete;
 
-    // The next alert of the window library answers button (1 the first); textPart, when given, must occur in the
-    // alert's name.
+    // The next alert of the window library answers button (1, 2 or 3); textPart, when given, must occur in the
+    // alert's message.
     void alert(int32_t button, const std::string& textPart = {});
+    // The next colour chooser picks this colour, or is cancelled.
+    void colour(uint8_t red, uint8_t green, uint8_t blue);
+    void cancelColour();
     // The next file dialog of the window library: its title must be title and the file-type row it opens on must
     // be row (the row's text, "Brinmoor Project (*.ktp)"); path is typed into its name field and confirmed.
     void fileDialog(const std::string& title, const std::string& row, const std::string& path);

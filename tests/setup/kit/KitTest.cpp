@@ -6,8 +6,11 @@
 #include "tests/setup/kit/KitScenes.h"
 
 #include "kt/files/ktFileSpec.h"
+#include "kt/window/ModalLoop.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Win32.h"
+#include "resources/ModuleResources.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
@@ -25,42 +28,16 @@ namespace {
 
 namespace driver = win32::driver;
 
-// A check box enough for the dialogs' hooks: a click toggles it and tells the parent; the state answers the button
-// messages.
-win32::LRESULT standInControl(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) {
-    constexpr win32::UINT kGetCheck = 0x00F0, kSetCheck = 0x00F1;
-    switch (msg) {
-    case kGetCheck:
-        return win32::GetWindowLongA(hwnd, win32::GWL_USERDATA);
-    case kSetCheck:
-        win32::SetWindowLongA(hwnd, win32::GWL_USERDATA, static_cast<win32::LONG_PTR>(wParam));
-        return 0;
-    case win32::WM_LBUTTONUP:
-        win32::SetWindowLongA(hwnd, win32::GWL_USERDATA, !win32::GetWindowLongA(hwnd, win32::GWL_USERDATA));
-        win32::SendMessageA(win32::GetParent(hwnd), win32::WM_COMMAND,
-                            win32::MAKEWPARAM(static_cast<win32::WORD>(win32::GetDlgCtrlID(hwnd)), 0),
-                            reinterpret_cast<win32::LPARAM>(hwnd));
-        return 0;
-    default:
-        return win32::DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-}
-
 class KitModalScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win32::resetDesktop();
-        // The file dialogs' child templates are made of static texts and buttons; a desktop without the window
-        // library's own classes gets plain ones.
-        for (const char* name : {"BUTTON", "STATIC"}) {
-            win32::WNDCLASSA wc{};
-            wc.style = win32::CS_GLOBALCLASS;
-            wc.lpfnWndProc = standInControl;
-            wc.lpszClassName = name;
-            (void)win32::RegisterClassA(&wc);
-        }
+        resetModalState();
     }
-    void TearDown() override { win32::resetDesktop(); }
+    void TearDown() override {
+        win32::resetDesktop();
+        resetModalState();
+    }
 
     static win32::LONG_PTR enterAlert(const char* text) {
         return driver::enterModal(driver::ModalKind::Dialog, text, nullptr, nullptr);
@@ -163,6 +140,30 @@ TEST_F(KitModalScriptTest, TheIllustratorDialogTakesItsOptionsByClicks) {
     EXPECT_THROW((void)spec.openIllustratorDialog("Open Illustrator File", false, false, &layers, &cycle, &colours,
                                                   &dismantle, &centre, 0),
                  driver::ScriptFailure);
+}
+
+TEST_F(KitModalScriptTest, RealAlertsAndTheColourChooserTakeTheirScriptedAnswers) {
+    ensureModuleResources();
+    kit::KitModalScript script;
+    script.alert(3, "in the bin");
+    script.alert(1);
+    script.colour(10, 200, 30);
+    script.cancelColour();
+    EXPECT_EQ(showAlert(nullptr, "A swatch is already in the bin.", "Replace old", "Rename new", "Ignore new", 1), 3);
+    EXPECT_EQ(showAlert(nullptr, "Nothing to undo.", "OK", nullptr, nullptr, 1), 1);
+    win32::COLORREF custom[win32::kCustomColorCount] = {};
+    win32::CHOOSECOLORA record{
+        sizeof record, nullptr, nullptr, win32::RGB(255, 0, 0), custom, win32::CC_RGBINIT | win32::CC_FULLOPEN, 0,
+        nullptr,       nullptr};
+    ASSERT_TRUE(win32::ChooseColorA(&record));
+    EXPECT_EQ(record.rgbResult, win32::RGB(10, 200, 30));
+    EXPECT_FALSE(win32::ChooseColorA(&record));
+    EXPECT_EQ(record.rgbResult, win32::RGB(10, 200, 30));
+    EXPECT_TRUE(script.leftovers().empty());
+
+    // An alert of another message fails by name.
+    script.alert(1, "Delete");
+    EXPECT_THROW((void)showAlert(nullptr, "Nothing to undo.", "OK", nullptr, nullptr, 1), driver::ScriptFailure);
 }
 
 TEST(KitScenes, FixtureObjectsBuildMeshesAndSurviveProjectText) {
