@@ -57,6 +57,44 @@ void KitModalScript::alert(int32_t button, const std::string& textPart) {
     });
 }
 
+namespace {
+
+// The input dialog's controls: its prompt and its field.
+constexpr int kInputPromptId = 1004;
+constexpr int kInputFieldId = 1003;
+
+// Checks that the modal is an input dialog whose prompt holds promptPart; fails by name otherwise.
+bool checkInput(const driver::ModalEntry& entry, const std::string& promptPart) {
+    char prompt[512] = {};
+    const bool isInput = entry.window != nullptr && win32::GetDlgItem(entry.window, kInputFieldId) != nullptr;
+    if (isInput) (void)win32::GetDlgItemTextA(entry.window, kInputPromptId, prompt, sizeof prompt);
+    if (!isInput || std::string(prompt).find(promptPart) == std::string::npos) {
+        driver::fail("dialog \"" + (isInput ? std::string(prompt) : entry.name) + "\" where an input dialog asking \"" +
+                     promptPart + "\" was scripted");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void KitModalScript::inputText(const std::string& promptPart, const std::string& text) {
+    driverNames_.push_back("input \"" + promptPart + "\"");
+    driver::expectModal(driver::ModalKind::Dialog, [promptPart, text](const driver::ModalEntry& entry) {
+        if (!checkInput(entry, promptPart)) return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+        win32::SetDlgItemTextA(entry.window, kInputFieldId, text.c_str());
+        return static_cast<win32::LONG_PTR>(win32::IDOK);
+    });
+}
+
+void KitModalScript::cancelInput(const std::string& promptPart) {
+    driverNames_.push_back("input \"" + promptPart + "\" (cancel)");
+    driver::expectModal(driver::ModalKind::Dialog, [promptPart](const driver::ModalEntry& entry) {
+        (void)checkInput(entry, promptPart);
+        return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+    });
+}
+
 void KitModalScript::colour(uint8_t red, uint8_t green, uint8_t blue) {
     driverNames_.push_back("colour chooser");
     driver::expectModal(driver::ModalKind::ColorChooser, [red, green, blue](const driver::ModalEntry& entry) {

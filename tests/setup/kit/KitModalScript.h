@@ -1,15 +1,17 @@
 // Scripted answers for the modal moments of a Set-Up test, in the order the test expects them: the window library's
-// alerts, file dialogs and Illustrator open dialog (through the input driver's modal script), and the scene model's
-// message boxes and file dialogs (through UiServices, which the script stands in for while it lives). Each file
-// dialog is checked against its title and file-type row. An unscripted modal, or one of another kind or title than the
-// next answer, fails by name through the input driver's failure handler (a ScriptFailure by default), so a test never
-// hangs; answers still waiting when the script goes fail the test by name.
+// alerts, input dialogs, file dialogs, Illustrator open dialog and colour chooser (through the input driver's modal
+// script), and the scene model's message boxes and file dialogs (through UiServices, which the script stands in for
+// while it lives). Each file dialog is checked against its title and file-type row. An unscripted modal, or one of
+// another kind or title than the next answer, fails by name through the input driver's failure handler (a ScriptFailure
+// by default), so a test never hangs; answers still waiting when the script goes fail the test by name.
 //
 //     kit::KitModalScript script;
 //     script.alert(1);                                                      // "Yes" of the next alert
 //     script.openFile("Open Project", UiServices::kProjectFiles, path);       // the scene model's dialog
 //     script.fileDialog("Open", "Brinmoor Project (*.ktp)", path);            // the window library's
 //     script.illustratorDialog("Open", aiPath, {{1005, true}});               // "Open as Layers" checked
+//     script.inputText("name of the view", "Close-up");
+//     script.colour(255, 128, 0);
 //     script.messageBox("The file could not be read.");
 //     ... run the command ...
 //     EXPECT_TRUE(script.leftovers().empty());
@@ -35,6 +37,9 @@ public:
     // The next alert of the window library answers button (1, 2 or 3); textPart, when given, must occur in the
     // alert's message.
     void alert(int32_t button, const std::string& textPart = {});
+    // The next input dialog (its prompt holding promptPart) gets text typed into its field and OK, or is cancelled.
+    void inputText(const std::string& promptPart, const std::string& text);
+    void cancelInput(const std::string& promptPart);
     // The next colour chooser picks this colour, or is cancelled.
     void colour(uint8_t red, uint8_t green, uint8_t blue);
     void cancelColour();

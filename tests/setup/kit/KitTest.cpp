@@ -14,6 +14,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
+#include "scene/platform/ModulePath.h"
 #include "scene/project/QuendSceneManager.h"
 #include "shapes/object/ObjectX.h"
 
@@ -163,6 +164,51 @@ TEST_F(KitModalScriptTest, RealAlertsAndTheColourChooserTakeTheirScriptedAnswers
 
     // An alert of another message fails by name.
     script.alert(1, "Delete");
+    EXPECT_THROW((void)showAlert(nullptr, "Nothing to undo.", "OK", nullptr, nullptr, 1), driver::ScriptFailure);
+}
+
+// A small input dialog over the module's template 172: the prompt, the field, OK and Cancel.
+struct InputRun {
+    std::string prompt;
+    std::string typed;
+};
+
+win32::LONG_PTR inputProc(win32::HWND dialog, win32::UINT msg, win32::WPARAM wParam, win32::LPARAM lParam) {
+    static InputRun* run = nullptr;
+    if (msg == win32::WM_INITDIALOG) {
+        run = reinterpret_cast<InputRun*>(lParam);
+        win32::SetDlgItemTextA(dialog, 1004, run->prompt.c_str());
+        return win32::TRUE;
+    }
+    if (msg == win32::WM_COMMAND &&
+        (win32::LOWORD(wParam) == win32::IDOK || win32::LOWORD(wParam) == win32::IDCANCEL)) {
+        char text[256] = {};
+        win32::GetDlgItemTextA(dialog, 1003, text, sizeof text);
+        run->typed = text;
+        win32::EndDialog(dialog, win32::LOWORD(wParam));
+        return win32::TRUE;
+    }
+    return win32::FALSE;
+}
+
+win32::LONG_PTR runInput(InputRun& run) {
+    return win32::DialogBoxParamA(static_cast<win32::HINSTANCE>(moduleHandle()), win32::MAKEINTRESOURCEA(172), nullptr,
+                                  inputProc, reinterpret_cast<win32::LPARAM>(&run));
+}
+
+TEST_F(KitModalScriptTest, AnInputDialogGetsItsTextOrIsCancelled) {
+    ensureModuleResources();
+    kit::KitModalScript script;
+    script.inputText("name of the view", "Close-up");
+    script.cancelInput("name of the view");
+    InputRun run{"Enter the name of the view:", {}};
+    EXPECT_EQ(runInput(run), win32::IDOK);
+    EXPECT_EQ(run.typed, "Close-up");
+    EXPECT_EQ(runInput(run), win32::IDCANCEL);
+    EXPECT_TRUE(script.leftovers().empty());
+
+    // An alert where an input was scripted fails by name.
+    script.inputText("name of the view", "x");
     EXPECT_THROW((void)showAlert(nullptr, "Nothing to undo.", "OK", nullptr, nullptr, 1), driver::ScriptFailure);
 }
 
