@@ -1,10 +1,10 @@
 #include "setup/prefs/QuendPreferences.h"
 
+#include "render/frontend/RenderView.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/PathName.h"
 #include "scene/material/MaterialX.h"
-#include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/illustrator/IllustratorReader.h"
@@ -47,9 +47,7 @@ bool QuendPreferences::loadPreviewScene() {
     if (scene == nullptr) throw std::bad_alloc();
     thumbnailRenderer.reset();
     previewScene.reset(scene);
-    RenderViewPort* view = makeRenderView();
-    if (view == nullptr) throw std::bad_alloc();
-    thumbnailRenderer.reset(view);
+    thumbnailRenderer = std::make_unique<RenderView>();
     thumbnailRenderer->setScene(previewScene.get(), kSwatchSubMode);
     (void)loadCustomEdges();
     return true;

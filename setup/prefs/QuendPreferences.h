@@ -21,7 +21,7 @@ namespace qx {
 
 class MaterialX;
 class ObjectXStyle;
-class RenderViewPort;
+class RenderView;
 class SceneX;
 
 class QuendPreferences : public PreferenceValues {
@@ -46,7 +46,7 @@ public:
     bool loadCustomEdges();
 
     std::unique_ptr<SceneX> userEdgeStyles;
-    std::unique_ptr<RenderViewPort> thumbnailRenderer;
+    std::unique_ptr<RenderView> thumbnailRenderer;
     std::unique_ptr<SceneX> previewScene;
 };
 

@@ -4,6 +4,7 @@
 #include "setup/prefs/QuendPreferences.h"
 
 #include "host/Application.h"
+#include "render/frontend/RenderView.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
@@ -85,6 +86,12 @@ TEST(QuendPreferences, ThePreviewSceneHoldsTheBallAndTheRendererDrawsItAsSwatche
     EXPECT_EQ(p.thumbnailRenderer->subMode(), 1);
     ASSERT_NE(p.userEdgeStyles, nullptr);
     EXPECT_STREQ(p.userEdgeStyles->name(), "UserEdgeStyles");
+
+    // The renderer draws the ball as a swatch picture.
+    ImageBuffer* swatch = p.thumbnailRenderer->renderSoftware(true, false, false, false);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->width(), 50);
+    EXPECT_EQ(swatch->height(), 50);
 }
 
 // Two layered artwork files give their profiles; a junk file, a sub-folder and a broken file give nothing and stop
