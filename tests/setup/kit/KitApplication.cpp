@@ -4,6 +4,7 @@
 #include "host/ApplicationParts.h"
 #include "host/ApplicationServices.h"
 #include "platform/win32/Desktop.h"
+#include "render/frontend/RenderView.h"
 #include "scene/doc/SceneX.h"
 #include "scene/ports/ApplicationPort.h"
 #include "scene/ports/UiServices.h"
@@ -39,6 +40,8 @@ KitApplication::KitApplication(KitOptions options) : headlessWindows_(options.he
     if (gLiveKitApplications++ == 0) resetSetupState();
     if (headlessWindows_) win32::resetDesktop();
     registerShapeClasses();
+    // The document renders through the renderer's own render view, as in the module.
+    installRenderPorts();
     for (const auto& [relative, source] : options.pluginFiles) plugin_.copyInto(relative, testData(source));
     installSetupApplicationParts();
     app_ = std::make_unique<EffectApplication>();

@@ -1,5 +1,6 @@
 // The current application of a Set-Up test: an effect application initialised with the Set-Up side's parts (the
-// interface texts and QuendPreferences), its project document holding a new scene, and a temporary plug-in folder
+// interface texts and QuendPreferences), its project document holding a new scene and rendering through a
+// RenderView, and a temporary plug-in folder
 // for the start-up file and the custom edges. Optionally a fresh headless desktop for windows. Everything the
 // application touches process-wide is reset before and after.
 //

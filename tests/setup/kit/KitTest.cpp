@@ -10,6 +10,7 @@
 #include "platform/win32/Desktop.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
+#include "render/frontend/RenderView.h"
 #include "resources/ModuleResources.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/ObjectPlacement.h"
@@ -231,6 +232,7 @@ TEST(KitScenes, FixtureObjectsBuildMeshesAndSurviveProjectText) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_GT(mesh->polygonCount(), 0);
 
+    EXPECT_NE(dynamic_cast<RenderView*>(&app.document().renderView()), nullptr);
     const int32_t objects = scene.objectCount();
     const std::string project = app.plugin().path("fixture.ktp");
     ASSERT_EQ(app.document().saveProject(project.c_str(), false), 0);
