@@ -93,6 +93,19 @@ std::shared_ptr<Library> library() {
     return std::static_pointer_cast<Library>(g.fonts);
 }
 
+// The characters of bytes 0x80 to 0x9F in the ANSI code page (Windows-1252), where Latin-1 has control codes;
+// 0 for the five bytes the code page leaves undefined. Texts of the system use a few of them (the bullet 0x95 of
+// the pop-up menus' marks).
+constexpr FT_ULong kAnsiHighCharacters[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+FT_ULong ansiCharacter(unsigned char c) {
+    return c >= 0x80 && c <= 0x9F ? kAnsiHighCharacters[c - 0x80] : c;
+}
+
 } // namespace
 
 const Glyph& FontInstance::glyph(unsigned char c) {
@@ -100,9 +113,9 @@ const Glyph& FontInstance::glyph(unsigned char c) {
     if (it != glyphs.end()) return it->second;
     Glyph& g = glyphs[c];
     if (!face) return g;
-    // Bytes are Latin-1 characters.
+    // Bytes are characters of the ANSI code page: Latin-1 but for 0x80 to 0x9F.
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-    if (FT_Load_Char(face, c, flags)) return g;
+    if (FT_Load_Char(face, ansiCharacter(c), flags)) return g;
     FT_GlyphSlot slot = face->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;

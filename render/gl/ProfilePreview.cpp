@@ -85,26 +85,41 @@ Point2 markerCorner(const CompositeCurve2& curve, double a, double b, double s, 
 }
 
 bool isEditedSide(const ProfileEditorState& e, int32_t flags) {
-    return (e.area == ProfileEditorState::kOutsideEdge && (flags & kSideOutside) != 0) ||
-           (e.area == ProfileEditorState::kHoleEdge && (flags & kSideUnmirrored) != 0);
+    return (e.edge == ProfileEditorState::kOutsideEdge && (flags & kSideOutside) != 0) ||
+           (e.edge == ProfileEditorState::kHoleEdge && (flags & kSideUnmirrored) != 0);
 }
 
-int32_t sideOf(int32_t flags) {
-    return (flags & kSideOutside) != 0 ? 1 : 0;
+bool isOutside(int32_t flags) {
+    return (flags & kSideOutside) != 0;
+}
+
+// Where the hover point is drawn: on the outline under the pointer (its edge's own coordinates), or at the pointer
+// (view coordinates) when it is on no outline.
+Point2 hoverPoint(const ProfileEditorState& e) {
+    return e.pointerT >= 0 ? e.curvePoint : e.pointerPoint;
+}
+
+// The unit normal of the outline under the pointer, which turns the hover point's arrowhead; across the view when
+// the pointer is on no outline.
+Point2 hoverDirection(Profile* profile, const ProfileEditorState& e) {
+    const CompositeCurve2* curve = outlineCurve(profile, e.outline);
+    if (curve == nullptr || e.pointerT < 0) return Point2(1, 0);
+    Point2 n;
+    evaluate(*curve, e.pointerT, n);
+    return n;
 }
 
 } // namespace
 
-const MtlIntervalSet* ProfileEditorState::edgeCurve(int32_t side, int32_t i) const {
+MtlIntervalSet* ProfileEditorState::edgeCurve(bool outside, int32_t i) const {
     if (style == nullptr) return nullptr;
-    const ProfileProperty& p =
-        side == 1 || style->trackProperties() != 0 ? style->perimProperties() : style->holeProperties();
-    return p.findSet(i);
+    return outside ? style->perimProperty(i) : style->holeProperty(i);
 }
 
-const std::vector<double>* ProfileEditorState::jointList(int32_t side, int32_t outline) const {
-    if (side < 0 || side > 1 || outline < 0 || outline >= static_cast<int32_t>(joints[side].size())) return nullptr;
-    return &joints[side][static_cast<size_t>(outline)];
+const std::vector<double>* ProfileEditorState::stopsOf(bool outside, int32_t i) const {
+    for (const OutlineStops& stops : outside ? outsideStops : holeStops)
+        if (stops.outline == i) return &stops.positions;
+    return nullptr;
 }
 
 void drawStartMarker(Point2 P, Point2 D, double s, int32_t flags) {
@@ -146,10 +161,10 @@ void drawMaterialMarker(Profile* profile, const ProfileEditorState& editor, Poin
         glGetFloatv(GL_LINE_WIDTH, &previous);
         glLineWidth(3);
         glColor3fv(kMarkRed);
-        if (editor.dragKind == ProfileEditorState::kEdgeInterval) {
-            const CompositeCurve2* curve = outlineCurve(profile, editor.selectedOutline);
-            const MtlIntervalSet* set = editor.edgeCurve(sideOf(flags), editor.selectedOutline);
-            const int32_t k = editor.selectedInterval;
+        if (editor.faceHit == ProfileEditorState::kIntervalMarker) {
+            const CompositeCurve2* curve = outlineCurve(profile, editor.outline);
+            const MtlIntervalSet* set = editor.edgeCurve(isOutside(flags), editor.outline);
+            const int32_t k = editor.index;
             const int32_t first = highlight == 2 ? k - 1 : k;
             if (curve != nullptr && set != nullptr && first >= 0 && k < set->count()) {
                 const double a = set->interval(first).start(), b = set->interval(k).end();
@@ -161,9 +176,9 @@ void drawMaterialMarker(Profile* profile, const ProfileEditorState& editor, Poin
                 }
                 glEnd();
             }
-        } else if (editor.dragKind == ProfileEditorState::kFrontCap ||
-                   editor.dragKind == ProfileEditorState::kBackCap) {
-            const double y = editor.dragKind == ProfileEditorState::kFrontCap ? 0 : kBack;
+        } else if (editor.faceHit == ProfileEditorState::kFrontFace ||
+                   editor.faceHit == ProfileEditorState::kBackFace) {
+            const double y = editor.faceHit == ProfileEditorState::kFrontFace ? 0 : kBack;
             glBegin(GL_LINES);
             glVertex3d(0, y, 5);
             glVertex3d(kOutsideX, y, 5);
@@ -209,7 +224,7 @@ void drawProfileCurves(Profile* profile, const ProfileEditorState& editor, doubl
     glPushMatrix();
     InputProfile2* curves = profile != nullptr ? profile->sourceCurves() : nullptr;
     const int32_t outlineCount = curves != nullptr ? curves->curveCount() : 0;
-    if ((editor.displayFlags & ProfileEditorState::kShowHandles) != 0) {
+    if ((editor.displayFlags & ProfileEditorState::kSplitHandles) != 0) {
         glColor3fv(kHandleBlue);
         for (int32_t i = 0; i < outlineCount; ++i) {
             const CompositeCurve2& c = curves->curve(i);
@@ -229,17 +244,17 @@ void drawProfileCurves(Profile* profile, const ProfileEditorState& editor, doubl
         }
     }
     const bool edited = isEditedSide(editor, flags);
-    const bool draggingBreak = (editor.displayFlags & ProfileEditorState::kDraggingBreak) != 0;
-    if ((editor.displayFlags & ProfileEditorState::kShowMaterials) == 0) {
+    const bool hovering = (editor.displayFlags & ProfileEditorState::kHoverPoint) != 0;
+    if ((editor.displayFlags & ProfileEditorState::kSplitMarkers) == 0) {
         glPopMatrix();
         return;
     }
-    const int32_t side = sideOf(flags);
+    const bool outside = isOutside(flags);
     for (int32_t i = 0; i < outlineCount; ++i) {
-        const MtlIntervalSet* set = editor.edgeCurve(side, i);
+        const MtlIntervalSet* set = editor.edgeCurve(outside, i);
         if (set == nullptr) continue;
         const CompositeCurve2& curve = curves->curve(i);
-        const std::vector<double>* joints = editor.jointList(side, i);
+        const std::vector<double>* joints = editor.stopsOf(outside, i);
         const bool closed = curve.hasFlags(CompositeCurve2::kClosed);
         for (int32_t k = 0; k < set->count(); ++k) {
             const MtlInterval& iv = set->interval(k);
@@ -248,14 +263,14 @@ void drawProfileCurves(Profile* profile, const ProfileEditorState& editor, doubl
             const Point2 P = evaluate(curve, a, N);
             const Point2 M(-N.x, -N.y);
             const bool joint = onJoint(joints, a);
-            const bool draggedHere = draggingBreak && edited && editor.selectedOutline == i;
+            const bool draggedHere = hovering && edited && editor.outline == i;
             if (k == 0) {
                 if (closed) {
                     Point2 n1;
                     evaluate(curve, 1, n1);
                     drawStartMarker(P, unit(Point2(M.x - n1.x, M.y - n1.y)), s, flags);
                 }
-            } else if (!(draggedHere && k == editor.selectedInterval)) {
+            } else if (!(draggedHere && k == editor.index)) {
                 if (joint) {
                     Point2 n2;
                     evaluate(curve, a + kJointStep, n2);
@@ -264,7 +279,7 @@ void drawProfileCurves(Profile* profile, const ProfileEditorState& editor, doubl
                     drawBreakMarker(P, M, s, 1, flags);
                 }
             }
-            if (!(draggedHere && (k == editor.selectedInterval || k == editor.selectedInterval - 1)))
+            if (!(draggedHere && (k == editor.index || k == editor.index - 1)))
                 drawMaterialMarker(profile, editor, markerCorner(curve, a, b, s, flags), iv.material, 0, flags);
         }
     }
@@ -274,51 +289,52 @@ void drawProfileCurves(Profile* profile, const ProfileEditorState& editor, doubl
         drawMaterialMarker(profile, editor, Point2(kMiddleX - kMarkerHalf * s, kBack + 3 * s),
                            editor.style->backMtlidx(), 0, kSideUnmirrored);
     }
-    const int32_t highlightOne = editor.selectedOutline >= 0 ? 1 : 0;
-    if (!draggingBreak) {
-        if ((editor.displayFlags & ProfileEditorState::kDraggingMaterial) != 0 &&
-            editor.dragKind == ProfileEditorState::kEdgeInterval && edited) {
-            Point2 p = editor.draggedPoint;
-            if (editor.area == ProfileEditorState::kOutsideEdge) p.x += kMarkerHalf * s;
-            if (editor.area == ProfileEditorState::kHoleEdge) p.x -= kMarkerHalf * s;
-            if (editor.area != ProfileEditorState::kCaps) p.y -= kMarkerHalf * s;
-            drawMaterialMarker(profile, editor, p, editor.currentMaterial, highlightOne, flags);
+    const int32_t highlightOne = editor.outline >= 0 ? 1 : 0;
+    if (!hovering) {
+        if ((editor.displayFlags & ProfileEditorState::kAssignmentDrag) != 0 &&
+            editor.faceHit == ProfileEditorState::kIntervalMarker && edited) {
+            Point2 p = editor.pointerPoint;
+            if (editor.edge == ProfileEditorState::kOutsideEdge) p.x += kMarkerHalf * s;
+            if (editor.edge == ProfileEditorState::kHoleEdge) p.x -= kMarkerHalf * s;
+            if (editor.edge != ProfileEditorState::kNoEdge) p.y -= kMarkerHalf * s;
+            drawMaterialMarker(profile, editor, p, editor.currentSlot, highlightOne, flags);
         }
     } else {
         int32_t fillMode = 2;
-        if (editor.selectedOutline >= 0 && editor.draggedParameter >= 0)
-            fillMode = onJoint(editor.jointList(side, editor.selectedOutline), editor.draggedParameter) ? 0 : 1;
-        const CompositeCurve2* curve = outlineCurve(profile, editor.selectedOutline);
-        const MtlIntervalSet* set = editor.edgeCurve(side, editor.selectedOutline);
-        const int32_t k = editor.selectedInterval;
-        if (editor.selectedOutline >= 0 && editor.currentMaterial >= -1 && edited && curve != nullptr &&
-            set != nullptr && k >= 1 && k < set->count())
+        if (editor.outline >= 0 && editor.pointerT >= 0)
+            fillMode = onJoint(editor.stopsOf(outside, editor.outline), editor.pointerT) ? 0 : 1;
+        const CompositeCurve2* curve = outlineCurve(profile, editor.outline);
+        const MtlIntervalSet* set = editor.edgeCurve(outside, editor.outline);
+        const int32_t k = editor.index;
+        if (editor.outline >= 0 && editor.currentSlot >= -1 && edited && curve != nullptr && set != nullptr && k >= 1 &&
+            k < set->count())
             drawMaterialMarker(profile, editor,
                                markerCorner(*curve, set->interval(k - 1).start(), set->interval(k).end(), s, flags),
-                               editor.currentMaterial, 2, flags);
-        Point2 D(-editor.draggedDirection.x, -editor.draggedDirection.y);
+                               editor.currentSlot, 2, flags);
+        const Point2 direction = hoverDirection(profile, editor);
+        const Point2 hover = hoverPoint(editor);
+        Point2 D(-direction.x, -direction.y);
         if ((fillMode == 0 || fillMode == 1) && edited) {
-            drawBreakMarker(editor.draggedPoint, D, s, fillMode, flags);
+            drawBreakMarker(hover, D, s, fillMode, flags);
         } else if (fillMode == 2 && (flags & kSideOutside) != 0) {
-            if (editor.draggedPoint.x < kMiddleX) D.x = -D.x;
-            drawBreakMarker(editor.draggedPoint, D, s, 2, kSideUnmirrored);
+            if (hover.x < kMiddleX) D.x = -D.x;
+            drawBreakMarker(hover, D, s, 2, kSideUnmirrored);
         }
     }
     glPopMatrix();
 }
 
 void drawDraggedMarker(Profile* profile, const ProfileEditorState& editor, double s) {
-    const int32_t need = ProfileEditorState::kShowMaterials | ProfileEditorState::kDraggingMaterial;
-    if ((editor.displayFlags & need) != need || editor.dragKind == ProfileEditorState::kEdgeInterval) return;
+    const int32_t need = ProfileEditorState::kSplitMarkers | ProfileEditorState::kAssignmentDrag;
+    if ((editor.displayFlags & need) != need || editor.faceHit == ProfileEditorState::kIntervalMarker) return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    Point2 p = editor.draggedPoint;
-    if (editor.area != ProfileEditorState::kCaps) {
-        p.x += editor.area == ProfileEditorState::kOutsideEdge ? kMarkerHalf * s : -kMarkerHalf * s;
+    Point2 p = editor.pointerPoint;
+    if (editor.edge != ProfileEditorState::kNoEdge) {
+        p.x += editor.edge == ProfileEditorState::kOutsideEdge ? kMarkerHalf * s : -kMarkerHalf * s;
         p.y -= kMarkerHalf * s;
     }
-    drawMaterialMarker(profile, editor, p, editor.currentMaterial, editor.selectedOutline >= 0 ? 1 : 0,
-                       kSideUnmirrored);
+    drawMaterialMarker(profile, editor, p, editor.currentSlot, editor.outline >= 0 ? 1 : 0, kSideUnmirrored);
     glPopMatrix();
 }
 
@@ -368,11 +384,11 @@ int32_t drawProfilePreview(SceneX&, CameraBase& camera, const ProfileEditorState
 
         Profile* outside = editor.style->perimProfile();
         Profile* holes = editor.style->holeProfile();
-        drawProfileOutline(outside, editor.quality, kSideOutside | kSideFullColour, state);
+        drawProfileOutline(outside, editor.tolerance, kSideOutside | kSideFullColour, state);
         drawProfileCurves(outside, editor, s, kSideOutside | kSideFullColour);
         const bool tracking = editor.style->trackProperties() != 0;
         const int32_t holeFlags = tracking ? kSideUnmirrored | kSideDashed : kSideUnmirrored | kSideFullColour;
-        drawProfileOutline(holes, editor.quality, holeFlags, state);
+        drawProfileOutline(holes, editor.tolerance, holeFlags, state);
         if (!tracking) drawProfileCurves(holes, editor, s, holeFlags);
         drawDraggedMarker(outside, editor, s);
     }

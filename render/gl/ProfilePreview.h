@@ -3,8 +3,10 @@
 // interval and of the two caps, and the feedback of a drag. The editing belongs to the viewer's profile editor; this
 // drawing only reads its state.
 //
-//   ProfileEditorState editor;  editor.style = style;  editor.displayFlags = kShowHandles | kShowMaterials;
+//   ProfileEditorState editor;  editor.style = style;      // the split points shown, no gesture
 //   drawProfilePreview(scene, *scene.findCamera("profile_cam"), editor, state);
+//
+// The viewer's profile editor keeps a ProfileEditorState of its own and hands it to the drawing.
 //
 // Profile space: x from -33 (the outside edge) to 0 (the hole edge), y from 0 (front) to 100 (back). Draws into the
 // current context. Host thread only.
@@ -24,31 +26,60 @@ class ObjectXStyle;
 class Profile;
 class SceneX;
 
-// What the drawing reads of the viewer's profile editor.
+// Per outline of an edge profile: the normalised length positions of its curve's vertices (0 first, then the
+// running length at each vertex over the whole length), tagged with the outline's index. A split point on one of
+// them sits on a corner of the curve.
+struct OutlineStops {
+    std::vector<double> positions;
+    int32_t outline = -1;
+};
+
+// What the viewer's profile editor shows: the edited style, the split display and the state of the gesture in
+// progress. The editor keeps these fields here and fills them as it goes; the drawing only reads them.
 struct ProfileEditorState {
-    enum DisplayFlags : int32_t { kShowHandles = 1, kShowMaterials = 2, kDraggingBreak = 4, kDraggingMaterial = 8 };
-    enum Area : int32_t { kOutsideEdge = 0, kHoleEdge = 1, kCaps = 2 };
-    enum DragKind : int32_t { kNoDrag = 0, kFrontCap = 1, kBackCap = 2, kEdgeInterval = 3 };
+    enum DisplayFlags : int32_t {
+        // Bits 0 and 1: the split points shown; the palette's splits switch sets and clears both together. The
+        // drawing reads bit 0 for the curves' control-point handles and bit 1 for the interval starts and markers.
+        kSplitHandles = 1,
+        kSplitMarkers = 2,
+        kSplitsShown = kSplitHandles | kSplitMarkers,
+        // A point on an outline under the pointer: where a click would split, or the grabbed split point held past
+        // a neighbour.
+        kHoverPoint = 4,
+        // A material slot is dragged onto an interval or a face marker.
+        kAssignmentDrag = 8,
+        // Cleared with the two above at every release; no gesture sets it.
+        kSpareFlag = 16,
+    };
+    enum Edge : int32_t { kOutsideEdge = 0, kHoleEdge = 1, kNoEdge = 2 };
+    enum FaceHit : int32_t { kNoHit = 0, kFrontFace = 1, kBackFace = 2, kIntervalMarker = 3 };
 
     ObjectXStyle* style = nullptr;
-    // Flatness of the outlines drawn.
-    double quality = 1.0;
-    int32_t displayFlags = 0;
-    int32_t area = kOutsideEdge;
-    Point2 draggedPoint;
-    Point2 draggedDirection{1, 0};
-    double draggedParameter = -1;
-    int32_t selectedOutline = -1;
-    int32_t selectedInterval = 0;
-    int32_t currentMaterial = -1;
-    int32_t dragKind = kNoDrag;
-    // Per side (0 holes, 1 outside), per outline index: the sorted curve parameters of joints.
-    std::vector<std::vector<double>> joints[2];
+    // The resolution the edge profiles' outlines are built with.
+    double tolerance = 0.5;
+    int32_t displayFlags = kSplitsShown;
+    // Where the gesture is: 0 the outside edge, 1 the hole edge, 2 neither (nothing, or a face marker).
+    int32_t edge = kNoEdge;
+    // The pointer (or the marker under it) in view coordinates; for an interval marker, in its edge's own.
+    Point2 pointerPoint;
+    // The point of the outline under the pointer, in its edge's own coordinates.
+    Point2 curvePoint;
+    // The pointer's position 0..1 along the outline; -1 none.
+    double pointerT = -1;
+    int32_t outline = -1;
+    // The grabbed split point (the start of interval index) or the interval whose marker is hit; -1 none.
+    int32_t index = -1;
+    std::vector<OutlineStops> outsideStops;
+    std::vector<OutlineStops> holeStops;
+    // The material slot an assignment carries, or the one a grabbed split point met past a neighbour; -2 none.
+    int32_t currentSlot = -2;
+    int32_t faceHit = kNoHit;
 
-    // The interval set of outline i: side 1 the perimeter properties, side 0 the hole properties (the perimeter
-    // ones while the style's hole properties track them); null without a style or set.
-    const MtlIntervalSet* edgeCurve(int32_t side, int32_t i) const;
-    const std::vector<double>* jointList(int32_t side, int32_t outline) const;
+    // The interval set of outline i of the outside edge (outside true) or the hole edge (the outside one's while
+    // the style's hole properties follow it); null without a style or set.
+    MtlIntervalSet* edgeCurve(bool outside, int32_t i) const;
+    // The vertex positions of outline i of one edge, or null.
+    const std::vector<double>* stopsOf(bool outside, int32_t i) const;
 };
 
 // Side flags: bit 1 the outside side (mirrored), bit 2 the hole side (unmirrored), bit 4 full colour, bit 8 dashed.

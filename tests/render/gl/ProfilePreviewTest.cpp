@@ -108,7 +108,7 @@ TEST_F(ProfilePreview, WithoutAStyleOnlyTheBackground) {
 // none. The labels and the guides are drawn around the profiles.
 TEST_F(ProfilePreview, CapMarkersAndLabelsWhereTheLayoutPutsThem) {
     editor_.style = style_;
-    editor_.displayFlags = ProfileEditorState::kShowMaterials;
+    editor_.displayFlags = ProfileEditorState::kSplitMarkers;
     int32_t x = 0, y = 0;
     pixelOf(-16.5 - 6.5 * kS, -16 * kS, x, y);
     // Greener or redder pixels in the marker's square (a pixel of slack for the raster position's rounding).
@@ -146,7 +146,7 @@ TEST_F(ProfilePreview, CapMarkersAndLabelsWhereTheLayoutPutsThem) {
 // properties track the outside ones, the hole side draws no markers of its own.
 TEST_F(ProfilePreview, IntervalMarkersFollowTheirMaterial) {
     editor_.style = style_;
-    editor_.displayFlags = ProfileEditorState::kShowMaterials;
+    editor_.displayFlags = ProfileEditorState::kSplitMarkers;
     auto count = [](const std::vector<uint8_t>& f, bool green) {
         int32_t n = 0;
         for (size_t i = 0; i < f.size(); i += 4) {
@@ -169,7 +169,7 @@ TEST_F(ProfilePreview, IntervalMarkersFollowTheirMaterial) {
 // The view with handles and materials shown: intervals of materials 1 and 6, no material on the front cap.
 TEST_F(ProfilePreview, Golden) {
     editor_.style = style_;
-    editor_.displayFlags = ProfileEditorState::kShowHandles | ProfileEditorState::kShowMaterials;
+    editor_.displayFlags = ProfileEditorState::kSplitHandles | ProfileEditorState::kSplitMarkers;
     Array<MtlInterval> list;
     list.append(MtlInterval(0, 0.5, 0));
     list.append(MtlInterval(0.5, 1, 5));
@@ -183,7 +183,7 @@ TEST_F(ProfilePreview, Golden) {
 // While the hole properties track the outside ones, the hole side is dashed and half intense, without handles.
 TEST_F(ProfilePreview, TrackedHoleSideHasNoHandles) {
     editor_.style = style_;
-    editor_.displayFlags = ProfileEditorState::kShowHandles;
+    editor_.displayFlags = ProfileEditorState::kSplitHandles;
     auto handles = [](const std::vector<uint8_t>& f) {
         int32_t n = 0;
         for (size_t i = 0; i < f.size(); i += 4) n += f[i] == 255 && f[i + 1] > 60 && f[i + 1] < 90 && f[i + 2] == 0;

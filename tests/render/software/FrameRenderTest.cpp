@@ -3,6 +3,8 @@
 #include "render/frontend/RenderView.h"
 #include "render/software/ShadowMapImage.h"
 #include "scene/core/Diagnostics.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/profile/EdgeLibrary.h"
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/GoldenScenes.h"
 
@@ -176,6 +178,22 @@ TEST_F(FrameRender, RenderViewRendersSwatchesAndLightIcons) {
     uint8_t px[4];
     icon->getRGBA(25, 25, px);
     EXPECT_EQ(px[0], lightIconBackdrop()->level(25, 25));
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// The module loads the edge library at start-up, before any application makes the built-in images.
+TEST(BuiltinImages, AreMadeWhenTheEdgeLibraryIsAlreadyLoaded) {
+    resetBuiltinImages();
+    resetEdgeLibrary();
+    ASSERT_EQ(loadEdgeLibrary(), 0);
+    EXPECT_EQ(createBuiltinImages(), 0);
+    EXPECT_NE(swatchBackdrop(), nullptr);
+    EXPECT_NE(lightIconBackdrop(), nullptr);
 }
 
 } // namespace
