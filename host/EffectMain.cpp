@@ -7,8 +7,12 @@
 #include "host/HostGlue.h"
 #include "host/HostMemory.h"
 #include "host/ParamSync.h"
+#include "host/RenderGlue.h"
 #include "host/SequenceData.h"
 #include "host/SequenceLock.h"
+#include "platform/win32/User.h"
+#include "render/frontend/RenderProgress.h"
+#include "render/frontend/RenderView.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/ports/RenderViewPort.h"
@@ -70,7 +74,8 @@ void doDialog(SequenceRecord& record) {
     RenderViewPort* view = application->sceneManager() ? &application->sceneManager()->renderView() : nullptr;
     const bool wireframe = view != nullptr && view->drawState.lightingMode == 0;
     (void)application->run();
-    if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe) view->drawState.lightingMode = wireframe ? 0 : 2;
+    if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe)
+        view->drawState.lightingMode = wireframe ? 0 : 2;
     applicationServices().refreshPanel(*application);
 }
 
@@ -172,6 +177,12 @@ void runSelector(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef
     }
 }
 
+// Escape and Caps Lock as the window layer's asynchronous key state reports them: held at the moment asked.
+class WindowKeyState final : public RenderKeyState {
+public:
+    bool isKeyDown(int32_t virtualKey) override { return (win32::GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+};
+
 } // namespace
 
 PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData) {
@@ -208,6 +219,11 @@ void moduleStartup() {
     registerShapeClasses();
     (void)createBuiltinImages();
     (void)loadEdgeLibrary();
+    // The image cache and the render views come before the glue, which renders through them.
+    installRenderPorts();
+    static WindowKeyState keys;
+    (void)setRenderKeyState(&keys);
+    setHostGlue(&renderGlue());
 }
 
 PF_Err effectMain(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output,

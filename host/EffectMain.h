@@ -28,7 +28,8 @@ constexpr const char* kAboutText = "3D Quendrix";
 PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData);
 
 // Loads what the module needs before its first call: the scene model's member classes, the built-in images and
-// the edge library. Runs once; later calls do nothing.
+// the edge library, then the renderer's ports (image cache, render views), the key state and the render glue.
+// Runs once; later calls do nothing.
 void moduleStartup();
 
 } // namespace qx

@@ -68,9 +68,11 @@ struct TestHost::Callbacks {
         ++gHost->checkins_;
         return PF_Err_NONE;
     }
-    static PF_Err progress(PF_ProgPtr, int32_t, int32_t) {
+    static PF_Err progress(PF_ProgPtr, int32_t current, int32_t total) {
         TestHost& h = *gHost;
         ++h.progressCalls_;
+        h.lastProgress_[0] = current;
+        h.lastProgress_[1] = total;
         if (h.onProgress) h.onProgress();
         return h.progressFailAt > 0 && h.progressCalls_ >= h.progressFailAt ? h.progressAnswer : PF_Err_NONE;
     }

@@ -114,6 +114,9 @@ public:
     PF_Err abortAnswer = 0;
     std::function<void()> onProgress;
     int32_t progressCalls() const { return progressCalls_; }
+    // The last (current, total) the effect reported through progress.
+    int32_t lastProgressCurrent() const { return lastProgress_[0]; }
+    int32_t lastProgressTotal() const { return lastProgress_[1]; }
     int32_t abortCalls() const { return abortCalls_; }
 
     // ---- Checks after each call
@@ -144,6 +147,7 @@ private:
     std::set<std::string> refused_;
     std::map<std::string, int32_t> acquired_, released_;
     int32_t progressCalls_ = 0;
+    int32_t lastProgress_[2] = {0, 0};
     int32_t abortCalls_ = 0;
     std::vector<std::string> lockLeaks_;
     int32_t stringCopies_ = 0;

@@ -1,6 +1,8 @@
 #include "kt/window/ktWindow.h"
 
 #include "kt/draw/PictureResource.h"
+#include "kt/draw/ktDevice.h"
+#include "kt/draw/ktDrawingItem.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
@@ -13,86 +15,6 @@
 namespace qx {
 
 using namespace win32;
-
-namespace {
-
-// Standard colour 1 of the interface (window background fill), 8 bits a channel.
-constexpr COLORREF kStandardBackground = RGB(233, 231, 227);
-
-// A drawing surface of a window in its own client coordinates: a paint of a native window (BeginPaint), the device
-// context of a native window, or, for a windowless window, the top window's shared paint context (or its native
-// window's) with the origin moved to the window's place. When a windowless window paints into a shared context that
-// has a clip region, its painting is clipped to its rectangle and the rectangle is then taken out of the region, so
-// what a later window paints (its ancestors, its later siblings) cannot cover it: the same precedence as the
-// hit-test. The window library's drawing devices take this role once they exist; until then the defaults of
-// ktWindow draw through it.
-class WindowSurface {
-public:
-    WindowSurface(ktWindow& window, bool paint) : window_(window) {
-        if (!window.isWindowless()) {
-            hwnd_ = window.handle();
-            if (!hwnd_) return;
-            if (paint) {
-                dc_ = BeginPaint(hwnd_, &ps_);
-                painting_ = true;
-            } else {
-                dc_ = GetDC(hwnd_);
-                released_ = true;
-            }
-            return;
-        }
-        ktWindow* top = window.topWindow();
-        dc_ = top->paintDC();
-        if (!dc_) {
-            hwnd_ = top->handle();
-            if (!hwnd_) return;
-            dc_ = GetDC(hwnd_);
-            released_ = true;
-        }
-        ktRect inTop;
-        window.getRectInTop(inTop);
-        inTop.toRECT(&inTop_);
-        if (paint) {
-            savedClip_ = CreateRectRgn(0, 0, 0, 0);
-            if (GetClipRgn(dc_, savedClip_) == 1) {
-                IntersectClipRect(dc_, inTop_.left, inTop_.top, inTop_.right, inTop_.bottom);
-                protect_ = true;
-            }
-        }
-        GetWindowOrgEx(dc_, &savedOrigin_);
-        SetWindowOrgEx(dc_, savedOrigin_.x - inTop.left(), savedOrigin_.y - inTop.top(), nullptr);
-        moved_ = true;
-    }
-    ~WindowSurface() {
-        if (!dc_) return;
-        if (moved_) SetWindowOrgEx(dc_, savedOrigin_.x, savedOrigin_.y, nullptr);
-        if (protect_) {
-            SelectClipRgn(dc_, savedClip_);
-            ExcludeClipRect(dc_, inTop_.left, inTop_.top, inTop_.right, inTop_.bottom);
-        }
-        if (savedClip_) DeleteObject(savedClip_);
-        if (painting_) EndPaint(hwnd_, &ps_);
-        if (released_) ReleaseDC(hwnd_, dc_);
-    }
-    WindowSurface(const WindowSurface&) = delete;
-    WindowSurface& operator=(const WindowSurface&) = delete;
-    HDC dc() const { return dc_; }
-
-private:
-    ktWindow& window_;
-    HWND hwnd_ = nullptr;
-    HDC dc_ = nullptr;
-    PAINTSTRUCT ps_{};
-    POINT savedOrigin_{0, 0};
-    RECT inTop_{0, 0, 0, 0};
-    HRGN savedClip_ = nullptr;
-    bool protect_ = false;
-    bool painting_ = false;
-    bool released_ = false;
-    bool moved_ = false;
-};
-
-} // namespace
 
 ktWindow::ktWindow(const ktRect& rect, ktWindow* parent, const char* title, bool visible, bool dialogFrame,
                    bool windowless) {
@@ -265,18 +187,17 @@ void ktWindow::resetResult2(ktEvent& e) {
 }
 
 void ktWindow::drawDebugCross() {
-    WindowSurface surface(*this, false);
-    if (!surface.dc()) return;
+    ktDevice device(this, true);
+    if (!device.hdc()) return;
     ktRect r;
     clientRect(r);
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
-    HGDIOBJ old = SelectObject(surface.dc(), pen);
-    MoveToEx(surface.dc(), r.left(), r.top(), nullptr);
-    LineTo(surface.dc(), r.right(), r.bottom());
-    MoveToEx(surface.dc(), r.right(), r.top(), nullptr);
-    LineTo(surface.dc(), r.left(), r.bottom());
-    SelectObject(surface.dc(), old);
-    DeleteObject(pen);
+    ktColor red(0xFFFF, 0, 0);
+    ktPen pen(2, &red);
+    pen.selectInto(&device);
+    device.moveTo(r.left(), r.top());
+    device.lineTo(r.right(), r.bottom());
+    device.moveTo(r.right(), r.top());
+    device.lineTo(r.left(), r.bottom());
 }
 
 ktWindow* ktWindow::topWindow() {
@@ -340,14 +261,16 @@ bool ktWindow::onCreate(ktEvent& e) {
 }
 
 bool ktWindow::onDraw(ktEvent&) {
-    WindowSurface surface(*this, true);
-    if (surface.dc()) drawBackground(surface.dc());
+    ktPaintDevice device(this);
+    if (device.hdc()) drawBackground(device);
     return false;
 }
 
 bool ktWindow::onEraseBackground(ktEvent& e) {
     HDC dc = reinterpret_cast<HDC>(e.wParam);
-    if (dc) drawBackground(dc);
+    if (!dc) return false;
+    ktDevice device(dc);
+    drawBackground(device);
     return false;
 }
 
@@ -525,23 +448,20 @@ void ktWindow::addParentOffsets(ktRect& r) const {
     parent_->addParentOffsets(r);
 }
 
-bool ktWindow::fillBackground(HDC dc) {
+bool ktWindow::fillBackground(ktDevice& device) {
     if (topWindow()->background_) return true;
     ktRect r;
     clientRect(r);
-    RECT fill;
-    r.toRECT(&fill);
-    HBRUSH brush = CreateSolidBrush(kStandardBackground);
-    FillRect(dc, &fill, brush);
-    DeleteObject(brush);
+    ktBrush brush(ktColor(1));
+    device.fillRect(r, brush);
     return false;
 }
 
-void ktWindow::drawBackground(HDC dc) {
+void ktWindow::drawBackground(ktDevice& device) {
     if (background_) {
-        drawPicture(dc, *background_, 0, 0);
+        drawPicture(device.hdc(), *background_, 0, 0);
     } else {
-        fillBackground(dc);
+        fillBackground(device);
     }
 }
 

@@ -27,6 +27,7 @@
 namespace qx {
 
 class ktPicture;
+class ktDevice;
 
 class ktWindow {
 public:
@@ -115,9 +116,9 @@ public:
     bool hasDialogFrame() const { return dialogFrame_; }
     void getRectInTop(ktRect& out);
     // Fills the client area with standard colour 1 and answers false, or draws nothing and answers true when the top
-    // window has a background picture (which then shows through). The device context is in this window's client
+    // window has a background picture (which then shows through). The device is in this window's client
     // coordinates.
-    bool fillBackground(win32::HDC dc);
+    bool fillBackground(ktDevice& device);
     void attach(win32::HWND window, int32_t x, int32_t y);
     void setPaintDC(win32::HDC dc);
     win32::HDC paintDC() const { return paintDC_; }
@@ -158,7 +159,7 @@ protected:
 
 private:
     void addParentOffsets(ktRect& r) const;
-    void drawBackground(win32::HDC dc);
+    void drawBackground(ktDevice& device);
     static void drawWindowTree(ktWindow* window);
 };
 

@@ -186,7 +186,9 @@ void setUpdate(Window& w, const RECT& rect, bool erase);
 DWORD tick();
 void logDelivery(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, driver::Delivery how);
 LRESULT callProc(Window& w, UINT msg, WPARAM wParam, LPARAM lParam); // sends and logs
-void activateNextTopLevel(HWND leaving);
+// Moves the activation away from a top-level window that is going: to its owner when that is still shown, else to
+// the first enabled, shown top-level window. A destroyed window's record is gone by then, so its owner is passed.
+void activateNextTopLevel(HWND leaving, HWND leavingOwner = nullptr);
 // Runs one idle step of the script or fires the next timer; false when neither can happen (the failure handler has
 // been called).
 bool idleOnce(const char* waiter);

@@ -163,8 +163,8 @@ void paintNow(HWND dialog) {
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
 }
 
-// Ends a dialog however its loop is left (a script failure in a test throws through it): the window goes and the
-// owner is enabled again when the dialog had disabled it.
+// Ends a dialog however its loop is left (a script failure in a test throws through it): the owner is enabled again
+// when the dialog had disabled it, before the window goes, so that the activation can return to the owner.
 class DialogScope {
 public:
     DialogScope(HWND dialog, HWND owner) : dialog_(dialog), owner_(owner) {
@@ -174,8 +174,8 @@ public:
         }
     }
     ~DialogScope() {
-        if (IsWindow(dialog_)) DestroyWindow(dialog_);
         if (reenable_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+        if (IsWindow(dialog_)) DestroyWindow(dialog_);
     }
     DialogScope(const DialogScope&) = delete;
     DialogScope& operator=(const DialogScope&) = delete;
@@ -271,11 +271,14 @@ LONG_PTR runDialog(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGP
         if (!control) return -1;
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     }
-    SendMessageA(dialog, WM_INITDIALOG, 0, param);
+    LRESULT setDefaultFocus = SendMessageA(dialog, WM_INITDIALOG, 0, param);
     DialogState* live = stateOf(dialog);
     if (live && !live->ended) {
         ShowWindow(dialog, SW_SHOW);
-        SetFocus(dialog);
+        // A procedure that answers FALSE has put the focus where it wants it; only a focus left outside the dialog
+        // is moved into it.
+        HWND focus = GetFocus();
+        if (setDefaultFocus || !focus || (focus != dialog && !IsChild(dialog, focus))) SetFocus(dialog);
         paintNow(dialog);
         LONG_PTR press = driver::enterModal(kind, name, dialog, data);
         live = stateOf(dialog);

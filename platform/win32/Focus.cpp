@@ -7,12 +7,13 @@
 namespace win32 {
 namespace detail {
 
-void activateNextTopLevel(HWND leaving) {
+void activateNextTopLevel(HWND leaving, HWND leavingOwner) {
     Desktop& d = desktop();
     HWND next = nullptr;
     Window* leavingWindow = findWindow(leaving);
-    if (leavingWindow && leavingWindow->owner) {
-        Window* o = findWindow(leavingWindow->owner);
+    if (leavingWindow) leavingOwner = leavingWindow->owner;
+    if (leavingOwner) {
+        Window* o = findWindow(leavingOwner);
         if (o && (o->style & WS_VISIBLE) && !o->destroying) next = o->handle;
     }
     if (!next) {

@@ -505,6 +505,7 @@ BOOL DestroyWindow(HWND hwnd) {
     bool wasForeground = d.foreground == hwnd;
     bool wasVisible = (w->style & WS_VISIBLE) != 0;
     HWND parent = w->parent;
+    HWND owner = w->owner;
     RECT rect = w->rect;
     markDestroying(*w);
     w->style &= ~WS_VISIBLE;
@@ -512,7 +513,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (d.focus && isDescendant(hwnd, d.focus)) SetFocus(nullptr);
     destroyTree(hwnd);
     if (wasVisible && parent) InvalidateRect(parent, &rect, TRUE);
-    if (wasForeground) activateNextTopLevel(hwnd);
+    if (wasForeground) activateNextTopLevel(hwnd, owner);
     return TRUE;
 }
 

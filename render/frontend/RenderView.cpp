@@ -1,7 +1,11 @@
 #include "render/frontend/RenderView.h"
 
 #include "render/frontend/RenderProgress.h"
+#include "render/gl/GLViewTargets.h"
+#include "render/gl/HiQualityRender.h"
+#include "render/image/PictureFiles.h"
 #include "render/software/FrameRender.h"
+#include "render/software/ImageBlur.h"
 #include "render/texture/TextureImageCache.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/ktPicture.h"
@@ -32,12 +36,42 @@ constexpr double kRadiusTolerance = 0.01;
 HiQualityRenderer gHiQuality = nullptr;
 
 RenderViewPort* makeRenderViewForDocument() {
-    return new RenderView();
+    auto* view = new RenderView();
+    // Project text does not store the lighting mode: a document read from text (a reopened host project among them)
+    // draws its OpenGL frames lit and smooth, as a new scene does, not as wireframes.
+    view->drawState.lightingMode = 2;
+    return view;
 }
 
 uint8_t backgroundByte(float channel) {
     const double v = std::trunc(double(channel) * 255.0);
     return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+}
+
+bool keyHeld(int32_t key) {
+    RenderKeyState* keys = setRenderKeyState(nullptr);
+    (void)setRenderKeyState(keys);
+    return keys != nullptr && keys->isKeyDown(key);
+}
+
+// The Hi-Quality render as the view asks for it: the view's own anti-aliasing and blur, stopped by Escape or Caps
+// Lock or by the progress callback in force when it began (the host's, during a host frame).
+int32_t renderHiQualityOfView(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow) {
+    const RenderSettings& s = view.settings;
+    HiQualitySettings hq;
+    hq.aaGrid = std::clamp<int32_t>(s.aaGrid, 1, 5);
+    hq.blurMode = s.blurMode;
+    hq.blurRadius = s.blurRadius;
+    hq.blurParameter = s.blurParameter;
+    HiQualityAbort abort;
+    abort.keys = [] { return keyHeld(RenderKeyState::kEscape) || keyHeld(RenderKeyState::kCapsLock); };
+    if (progressCallback() != nullptr) abort.host = [] { return pollProgress(0, 1); };
+    return renderHiQualityGL(view.glTargets(), view, hq, picture, hostFrame, showWindow, abort);
+}
+
+void blurPictureRows(bool selective, float radius, float parameter, int32_t width, int32_t height, int32_t stride,
+                     uint8_t* rows) {
+    (void)blurRows(selective, radius, parameter, BgraRows{width, height, stride, rows}, 0);
 }
 
 } // namespace
@@ -52,7 +86,23 @@ void setHiQualityRenderer(HiQualityRenderer renderer) {
 
 void installRenderPorts() {
     installImageCache();
+    installPictureFileReader();
     setRenderViewMaker(&makeRenderViewForDocument);
+    setHiQualityRenderer(&renderHiQualityOfView);
+    setHiQualityBlur(&blurPictureRows);
+}
+
+GLViewTargets& RenderView::glTargets() {
+    if (!gl_) gl_ = std::make_unique<GLViewTargets>();
+    return *gl_;
+}
+
+int32_t RenderView::renderHiQuality(ktPicture& picture, bool hostFrame, bool showWindow) {
+    if (gHiQuality == nullptr) {
+        diagErr("The OpenGL renderer is not available.\n");
+        return kHiQualityFailed;
+    }
+    return gHiQuality(*this, picture, hostFrame, showWindow);
 }
 
 RenderView::RenderView() {

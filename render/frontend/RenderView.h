@@ -19,6 +19,7 @@
 
 namespace qx {
 
+class GLViewTargets;
 class ktPicture;
 
 // One of the 17 anti-aliasing levels: grid, blur mode and radius, and the menu text.
@@ -59,20 +60,29 @@ public:
     // with all four 0 when there is no result.
     virtual bool getPixel(int32_t x, int32_t y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a);
 
+    // The OpenGL contexts and pictures of this view (made on first use).
+    GLViewTargets& glTargets();
+    // The Hi-Quality OpenGL render into the 32-bit picture through the installed renderer: 0, kHiQualityFailed
+    // (-1: nothing to show, or no OpenGL renderer) or kHiQualityCancelled (-2: stopped by an abort). An abort
+    // between passes raises the standard allocation exception; hiQualityAbortSeen() then answers true.
+    int32_t renderHiQuality(ktPicture& picture, bool hostFrame, bool showWindow);
+
     // Units: 0 pixels, 1 points, 2 inches, 3 millimetres.
     static void convertRenderSizeUnits(int32_t fromUnit, int32_t toUnit, double dpi, double& width, double& height,
                                        double& pixelWidth, double& pixelHeight);
 
 private:
     std::unique_ptr<ImageBuffer> result_;
+    std::unique_ptr<GLViewTargets> gl_;
 };
 
 // The Hi-Quality OpenGL render of a view into a picture, installed by the OpenGL side: 0, or -1.
 using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow);
 void setHiQualityRenderer(HiQualityRenderer renderer);
 
-// Installs what the renderer fills of the scene model: the image cache and the maker of render views. Call once
-// at start-up, after the shape classes are registered.
+// Installs what the renderer fills of the scene model and the window library: the image cache, the maker of render
+// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer with the software renderer's
+// blur. Call once at start-up, after the shape classes are registered.
 void installRenderPorts();
 
 } // namespace qx

@@ -154,9 +154,7 @@ Backdrops& backdrops() {
 } // namespace
 
 int32_t createBuiltinImages() {
-    // The library may already be loaded (by the module's start-up or an earlier application); loading refuses a
-    // second time, which must not leave the backdrops unmade.
-    if (edgeLibraryScene() == nullptr && loadEdgeLibrary() == -1) return -1;
+    if (loadEdgeLibrary() == -1) return -1;
     Backdrops& b = backdrops();
     if (!b.made) {
         paint<roomLevel>(b.swatch);

@@ -2,6 +2,7 @@
 
 #include "scene/io/SceneStream.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qx {
@@ -40,6 +41,13 @@ ktPicture::ktPicture(int32_t width, int32_t height, int32_t bitsPerPixel)
 }
 
 ktPicture::~ktPicture() = default;
+
+void ktPicture::flipVertical() {
+    if (!isValid()) return;
+    const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(bytesPerPixel());
+    for (int32_t top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixel(0, top), pixel(0, top) + rowBytes, pixel(0, bottom));
+}
 
 int32_t ktPicture::WriteThumbnail(SceneStream& stream, bool binary) const {
     if (!isValid()) return -1;

@@ -32,6 +32,14 @@ public:
     // The pixel's first byte (blue); x and y must lie inside the picture.
     uint8_t* pixel(int32_t x, int32_t y) { return pixels_.data() + offsetOf(x, y); }
     const uint8_t* pixel(int32_t x, int32_t y) const { return pixels_.data() + offsetOf(x, y); }
+    // The pixel's address for callers that walk rows: rows are kept without padding, top row first, so (0, 0) is the
+    // start of the pixel memory. Null outside the picture or for a picture without pixels.
+    uint8_t* PixelAddress(int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+        return pixel(x, y);
+    }
+    // Turns the rows upside down (a bottom-up frame read back from OpenGL shown top-down).
+    void flipVertical();
 
     // Writes "ThumbnailSize w h" and the rows, raw (binary) or as one line of hexadecimal pairs per row; three
     // bytes per pixel in either form. -1, writing nothing, for a picture without pixels.

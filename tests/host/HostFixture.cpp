@@ -14,9 +14,10 @@ void HostTest::SetUp() {
     resetHostCallState();
     resetSequenceState();
     resetParamNames();
+    // Start-up installs the render glue the first time only: the tests start from the stand-in in any order.
+    moduleStartup();
     setHostGlue(nullptr);
     setApplicationServices(nullptr);
-    moduleStartup();
     host = std::make_unique<qxhost::TestHost>(&effectMain);
 }
 

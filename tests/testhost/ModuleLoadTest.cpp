@@ -60,8 +60,7 @@ TEST(ModuleLoadTest, AnInstanceLivesThroughEverySelector) {
     draw.e_type = PF_Event_DRAW;
     EXPECT_EQ(host->call(PF_Cmd_ABOUT, a), PF_Err_NONE);
     EXPECT_EQ(host->call(PF_Cmd_FRAME_SETUP, a), PF_Err_NONE);
-    // No frame renderer is part of the module yet: the host gets an error, never an unrendered frame.
-    EXPECT_NE(host->call(PF_Cmd_RENDER, a), PF_Err_NONE);
+    EXPECT_EQ(host->call(PF_Cmd_RENDER, a), PF_Err_NONE);
     EXPECT_EQ(host->call(PF_Cmd_FRAME_SETDOWN, a), PF_Err_NONE);
     EXPECT_EQ(host->call(PF_Cmd_USER_CHANGED_PARAM, a, &changed), PF_Err_NONE);
     EXPECT_EQ(host->call(PF_Cmd_UPDATE_PARAMS_UI, a), PF_Err_NONE);

@@ -185,6 +185,22 @@ TEST_F(MessageBoxTest, ButtonsByTypeAndTheirKeys) {
     EXPECT_EQ(liveWindowCount(), 0);
 }
 
+TEST_F(MessageBoxTest, TheActivationReturnsToTheOwnerWhenTheBoxGoes) {
+    // The owner lies under another window, so only the owner link (not the z-order) brings it back.
+    HWND owner = topLevel("Owner", 10, 10, 200, 150);
+    HWND other = topLevel("Other", 40, 40, 200, 150);
+    SetForegroundWindow(other);
+    SetFocus(owner);
+    driver::expectModal(driver::ModalKind::MessageBox, [&](const driver::ModalEntry&) -> LONG_PTR {
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        return IDOK;
+    });
+    EXPECT_EQ(MessageBoxA(owner, "Done.", "Title", MB_OK), IDOK);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
+}
+
 TEST_F(MessageBoxTest, DrawnAsLookedAt) {
     Image shot;
     std::string caption;

@@ -181,6 +181,8 @@ public:
 };
 
 TEST(ImageFile, RelinkRepairsOnlyMissingDiskImages) {
+    // A file that exists wherever the tests run from (compilers may give __FILE__ relative to the build).
+    const std::string present = QX_TEST_DATA "/project/flattened.ktp";
     struct Case {
         const char* path;
         bool searchFinds;
@@ -191,7 +193,7 @@ TEST(ImageFile, RelinkRepairsOnlyMissingDiskImages) {
     };
     const Case cases[] = {
         {"|ExtMap3", true, true, "", "|ExtMap3", true},
-        {__FILE__, true, true, "", __FILE__, true},
+        {present.c_str(), true, true, "", present.c_str(), true},
         {"C:\\gone\\stone.tga", true, true, "stone.tga", "/found/stone.tga", true},
         {"/gone/dir/marble.tga", false, true, "marble.tga", "", false},
         {"/gone/dir/marble.tga", false, false, "", "", false},

@@ -1,0 +1,75 @@
+#include "host/PixelCopy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx {
+
+namespace {
+
+uint8_t channel(double v) {
+    return static_cast<uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0));
+}
+
+// The pixels a world's rows hold: its width, cut to what its row bytes reach. -1 when it has none.
+int32_t usableWidth(const PF_LayerDef& world) {
+    if (world.data == nullptr || world.width <= 0 || world.height <= 0) return -1;
+    const int32_t perRow = (world.rowbytes & ~3) / static_cast<int32_t>(sizeof(PF_Pixel));
+    if (perRow <= 0) return -1;
+    return std::min(world.width, perRow);
+}
+
+const PF_Pixel* rowOf(const PF_LayerDef& world, int32_t y) {
+    return reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const uint8_t*>(world.data) +
+                                             static_cast<std::ptrdiff_t>(y) * (world.rowbytes & ~3));
+}
+
+} // namespace
+
+PF_Pixel copyPixel(const PixelRules& rules, const uint8_t rendered[4], const PF_Pixel& in) {
+    const uint8_t r = rendered[0], g = rendered[1], b = rendered[2], a = rendered[3];
+    const double f = a / 255.0;
+    switch (rules.mode) {
+    case PixelMode::kComposite: {
+        if (a == 0) return in;
+        const double keep = 1.0 - f;
+        // Over a transparent input the rendered colour goes in whole: nothing underneath shares the pixel.
+        const double scale = in.alpha > 0 ? f : 1.0;
+        return PF_Pixel{channel(in.alpha * keep + a), channel(in.red * keep + r * scale),
+                        channel(in.green * keep + g * scale), channel(in.blue * keep + b * scale)};
+    }
+    case PixelMode::kAsRendered:
+        return PF_Pixel{a, r, g, b};
+    case PixelMode::kOverBackground: {
+        const double* bg = rules.background;
+        return PF_Pixel{255, channel(r * f + bg[0] * (1.0 - f) * 255.0), channel(g * f + bg[1] * (1.0 - f) * 255.0),
+                        channel(b * f + bg[2] * (1.0 - f) * 255.0)};
+    }
+    case PixelMode::kDraftKeepAlpha:
+        return PF_Pixel{a, r, g, b};
+    case PixelMode::kDraftOpaque:
+        return PF_Pixel{255, r, g, b};
+    }
+    return in;
+}
+
+bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t renderWidth, int32_t renderHeight,
+               const PF_LayerDef& input, PF_LayerDef& output) {
+    const int32_t inWidth = usableWidth(input), outWidth = usableWidth(output);
+    if (inWidth < 0 || outWidth < 0 || renderWidth <= 0 || renderHeight <= 0) return false;
+    const int32_t width = std::min({inWidth, outWidth, renderWidth});
+    const int32_t height = std::min({input.height, output.height, renderHeight});
+    uint8_t px[4];
+    for (int32_t y = 0; y < height; ++y) {
+        const PF_Pixel* in = rowOf(input, y);
+        auto* out = const_cast<PF_Pixel*>(rowOf(output, y));
+        const int32_t row = renderHeight - 1 - y;
+        for (int32_t x = 0; x < width; ++x) {
+            rendered(x, row, px);
+            out[x] = copyPixel(rules, px, in[x]);
+        }
+    }
+    return true;
+}
+
+} // namespace qx

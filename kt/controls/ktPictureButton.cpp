@@ -1,0 +1,142 @@
+#include "kt/controls/ktPictureButton.h"
+
+#include "kt/controls/ControlSurface.h"
+#include "kt/draw/PictureResource.h"
+#include "platform/win32/Gdi.h"
+#include "resources/ModuleResources.h"
+
+namespace qx {
+
+using namespace win32;
+
+namespace {
+
+constexpr int kCrossPenWidth = 2;
+
+} // namespace
+
+ktPictureButton::ktPictureButton(const ktRect& rect, ktWindow* parent, int32_t id, int32_t dragPayload)
+    : ktDragCtl(rect, parent, "", id, dragPayload) {
+    ktPictureButton::init();
+    create();
+}
+
+void ktPictureButton::init() {
+    toggleState_ = 0;
+    for (int32_t i = 0; i < LookCount; ++i) {
+        ids_[i] = 0;
+        pictures_[i].reset();
+    }
+}
+
+void ktPictureButton::setPicture(Look look, int32_t resourceId) {
+    if (resourceId == ids_[look]) return;
+    pictures_[look].reset();
+    ids_[look] = resourceId;
+    if (resourceId != 0) {
+        ensureModuleResources();
+        pictures_[look] = pictureFromResource(instance(), resourceId);
+    }
+    update();
+}
+
+void ktPictureButton::setNormalPicture(int32_t id) {
+    setPicture(Normal, id);
+}
+void ktPictureButton::setOnPicture(int32_t id) {
+    setPicture(On, id);
+}
+void ktPictureButton::setOnHoverPicture(int32_t id) {
+    setPicture(OnHover, id);
+}
+void ktPictureButton::setHoverPicture(int32_t id) {
+    setPicture(Hover, id);
+}
+void ktPictureButton::setPressedPicture(int32_t id) {
+    setPicture(Pressed, id);
+}
+void ktPictureButton::setDisabledPicture(int32_t id) {
+    setPicture(Disabled, id);
+}
+
+bool ktPictureButton::isOn() {
+    return toggleState_ == 1;
+}
+
+void ktPictureButton::setOn() {
+    toggleState_ = 1;
+    redraw();
+}
+
+void ktPictureButton::setOff() {
+    toggleState_ = 0;
+    redraw();
+}
+
+void ktPictureButton::toggle() {
+    if (toggleState_ == 0) {
+        setOn();
+    } else if (toggleState_ == 1) {
+        setOff();
+    }
+}
+
+ktPicture* ktPictureButton::normalPicture() {
+    return pictures_[Normal].get();
+}
+ktPicture* ktPictureButton::onPicture() {
+    return pictures_[On].get();
+}
+ktPicture* ktPictureButton::hoverPicture() {
+    return pictures_[Hover].get();
+}
+ktPicture* ktPictureButton::pressedPicture() {
+    return pictures_[Pressed].get();
+}
+ktPicture* ktPictureButton::disabledPicture() {
+    return pictures_[Disabled].get();
+}
+
+void ktPictureButton::deletePictures() {
+    for (auto& picture : pictures_) picture.reset();
+}
+
+void ktPictureButton::deletePicture(std::unique_ptr<ktPicture>* picture) {
+    if (picture) picture->reset();
+}
+
+ktPictureButton::Look ktPictureButton::currentLook() {
+    if (isDisabled()) return Disabled;
+    if (toggleState_ == 1) return isHilited() && pictures_[OnHover] ? OnHover : On;
+    if (!isHilited()) return Normal;
+    if (!isHilitedAndPressed()) return Hover;
+    return pictures_[Pressed] ? Pressed : Hover;
+}
+
+ktPicture* ktPictureButton::shownPicture() {
+    ktPicture* chosen = pictures_[currentLook()].get();
+    return chosen ? chosen : pictures_[Normal].get();
+}
+
+bool ktPictureButton::onDraw(ktEvent&) {
+    ControlSurface surface(*this, true);
+    HDC dc = surface.dc();
+    if (!dc) return false;
+    if (ktPicture* picture = shownPicture()) {
+        drawPicture(dc, *picture, 0, 0);
+        return false;
+    }
+    ktRect r;
+    clientRect(r);
+    HPEN pen = CreatePen(PS_SOLID, kCrossPenWidth, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, r.left(), r.top(), nullptr);
+    LineTo(dc, r.right(), r.bottom());
+    MoveToEx(dc, r.right(), r.top(), nullptr);
+    LineTo(dc, r.left(), r.bottom());
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    return false;
+}
+
+} // namespace qx

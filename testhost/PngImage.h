@@ -1,0 +1,26 @@
+// PngImage: the pictures the host program reads (an input layer) and writes (rendered frames), as ARGB pixels
+// with the top row first, the host's own pixel order. libpng does the work.
+#pragma once
+
+#include "platform/effectsdk/EffectSdk.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+struct ArgbImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<PF_Pixel> pixels;
+};
+
+// Any PNG, expanded to 8-bit ARGB; false with the reason in error. Pictures beyond kMaxPngSide on a side are refused.
+bool readPng(const std::string& path, ArgbImage& out, std::string& error);
+// An 8-bit RGBA PNG; false with the reason in error.
+bool writePng(const std::string& path, int32_t width, int32_t height, const PF_Pixel* pixels, std::string& error);
+
+constexpr int32_t kMaxPngSide = 16384;
+
+} // namespace qxhost

@@ -1,0 +1,57 @@
+// RenderCommand: the host program's main command. It renders frames of a project file to PNG files through the
+// effect module, the way a compositing application would: the project text goes to the module as the flattened
+// sequence data of an instance, which is set up again from it, then each frame is rendered at the asked size and
+// quality, optionally over an input picture, and written out.
+//
+//     quendrix-render examples/hello.ktp out/ --frames 0-9 --size 640x360 --quality draft
+//
+// Relative file names inside a project (models, image maps, artwork) are found beside the project file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+struct RenderOptions {
+    std::string project;
+    std::string outDir;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    // 0: the project's render size.
+    int32_t width = 0;
+    int32_t height = 0;
+    // "project" (full quality, the project's method), "software", "hiquality" or "draft".
+    std::string quality = "project";
+    std::string input;
+    bool composite = false;
+    int32_t framesPerSecond = 30;
+    std::string module;
+    bool progress = true;
+    bool verbose = false;
+};
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitRenderFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitOutput = 3;
+
+// Reads the command line; false with a one-line reason in error. help is set for --help.
+bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options, bool& help, std::string& error);
+std::string renderUsage(const char* program);
+
+// The render size a project's text asks for ("RenderSize w h"), or false.
+bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height);
+// The text with its render method set (1 software, 2 Hi-Quality OpenGL).
+std::string withRenderMethod(const std::string& text, int32_t method);
+// The flattened sequence record of a project text: "FLAT", the size, the text and one spare byte.
+std::vector<uint8_t> flattenedRecord(const std::string& text);
+
+// Runs the command; messages go to standard error. Returns an exit code.
+int runRenderCommand(const RenderOptions& options);
+
+} // namespace qxhost
+
+extern "C" int qxRenderCommandMain(int argc, char** argv);
