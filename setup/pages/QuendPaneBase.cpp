@@ -2,6 +2,8 @@
 
 #include "setup/pages/QuendTabBase.h"
 
+#include "kt/controls/ktButton.h"
+
 namespace qx {
 
 QuendPaneBase::QuendPaneBase(const ktRect& rect, const char* title, bool dialogFrame)
@@ -20,6 +22,16 @@ QuendPaneBase::~QuendPaneBase() {
 
 void QuendPaneBase::repaint() {
     invalidate();
+}
+
+ktCaption* QuendPaneBase::addCaption(const ktRect& rect, ktWindow* parent, const char* title, int32_t fontStyle,
+                                     int32_t alignment, const ktColor* colour, bool flag) {
+    return static_cast<ktCaption*>(
+        adoptCaption(new ktCaption(rect, parent, title, fontStyle, alignment, colour, flag)));
+}
+
+ktFill* QuendPaneBase::addFill(const ktRect& rect, ktWindow* parent, const ktColor& colour) {
+    return static_cast<ktFill*>(adoptFill(new ktFill(rect, parent, colour)));
 }
 
 ktWindow* QuendPaneBase::adoptCaption(ktWindow* caption) {

@@ -15,6 +15,10 @@
 
 namespace qx {
 
+class ktCaption;
+class ktColor;
+class ktFill;
+
 class QuendPaneBase : public ktWindow {
 public:
     static constexpr int32_t kListStep = 10;
@@ -31,6 +35,12 @@ public:
     virtual void showLightMode() = 0;
     virtual void showCameraMode() = 0;
 
+    // A label with exactly these arguments (font style 0 "Arial" 14, 1 "System" 10 bold; a null colour keeps the
+    // label's default text colour), owned by the page. Raises the allocation failure, the list left as it was.
+    ktCaption* addCaption(const ktRect& rect, ktWindow* parent, const char* title, int32_t fontStyle, int32_t alignment,
+                          const ktColor* colour, bool flag);
+    // A window filled with one colour, owned by the page.
+    ktFill* addFill(const ktRect& rect, ktWindow* parent, const ktColor& colour);
     ktWindow* adoptCaption(ktWindow* caption);
     ktWindow* adoptFill(ktWindow* fill);
 

@@ -1,5 +1,7 @@
 #include "setup/pages/QuendTabBase.h"
 
+#include "kt/controls/ktButton.h"
+
 #include <cstring>
 
 namespace qx {
@@ -36,6 +38,16 @@ QuendTabBase::~QuendTabBase() {
 
 void QuendTabBase::typeName(char* buffer) const {
     std::strcpy(buffer, "QuendTabBase");
+}
+
+ktCaption* QuendTabBase::addCaption(const ktRect& rect, ktWindow* parent, const char* title, int32_t fontStyle,
+                                    int32_t alignment, const ktColor* colour, bool flag) {
+    return static_cast<ktCaption*>(
+        adoptCaption(new ktCaption(rect, parent, title, fontStyle, alignment, colour, flag)));
+}
+
+ktFill* QuendTabBase::addFill(const ktRect& rect, ktWindow* parent, const ktColor& colour) {
+    return static_cast<ktFill*>(adoptFill(new ktFill(rect, parent, colour)));
 }
 
 ktWindow* QuendTabBase::adoptCaption(ktWindow* caption) {

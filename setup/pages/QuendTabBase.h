@@ -20,6 +20,9 @@
 
 namespace qx {
 
+class ktCaption;
+class ktColor;
+class ktFill;
 class ktRect;
 
 class QuendTabBase : public ktWindow {
@@ -31,6 +34,13 @@ public:
     ~QuendTabBase() override;
 
     void typeName(char* buffer) const override;
+
+    // A label with exactly these arguments (font style 0 "Arial" 14, 1 "System" 10 bold; a null colour keeps the
+    // label's default text colour), owned by the page. Raises the allocation failure, the list left as it was.
+    virtual ktCaption* addCaption(const ktRect& rect, ktWindow* parent, const char* title, int32_t fontStyle,
+                                  int32_t alignment, const ktColor* colour, bool flag);
+    // A window filled with one colour, owned by the page.
+    virtual ktFill* addFill(const ktRect& rect, ktWindow* parent, const ktColor& colour);
 
     // Takes ownership of a label / backing panel the page made. Raises the allocation failure (deleting the window,
     // the list left as it was) when the list cannot grow.

@@ -3,6 +3,8 @@
 #include "setup/pages/QuendPaneBase.h"
 #include "setup/pages/QuendTabBase.h"
 
+#include "kt/controls/ktButton.h"
+#include "kt/draw/ktColor.h"
 #include "kt/window/ktRect.h"
 #include "platform/win32/Win32.h"
 
@@ -67,6 +69,28 @@ TEST_F(PageBases, ListsGrowTo10And20And40AtThe1stAnd11thAnd21stAppend) {
         EXPECT_EQ(page.fills().capacity(), c.capacity) << c.appends;
         EXPECT_EQ(page.captions().count(), c.appends);
     }
+}
+
+TEST_F(PageBases, AddCaptionAndAddFillMakeLabelsAndPanelsThePageOwns) {
+    Pane pane(ktRect(0, 0, 300, 200), "Set-Up", true);
+    Page page(ktRect(0, 0, 200, 100), &pane);
+    const ktColor grey(0x8000, 0x8000, 0x8000);
+    ktFill* fill = page.addFill(ktRect(0, 0, 200, 40), &page, grey);
+    ktCaption* label = page.addCaption(ktRect(5, 5, 100, 17), &page, "Depth:", 0, 0, nullptr, false);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(page.fills().count(), 1);
+    EXPECT_EQ(page.captions().count(), 1);
+    EXPECT_EQ(*page.captions().at(0), label);
+    EXPECT_EQ(label->parent(), &page);
+    char name[64] = {};
+    label->typeName(name);
+    EXPECT_STRNE(name, "QuendTabBase");
+    // The pane's own labels and panels, and 21 more on the page.
+    EXPECT_NE(pane.addCaption(ktRect(0, 0, 50, 12), &pane, "Views...", 1, 1, &grey, true), nullptr);
+    EXPECT_NE(pane.addFill(ktRect(0, 0, 50, 12), &pane, grey), nullptr);
+    for (int i = 0; i < 21; ++i) page.addCaption(ktRect(0, 20 + i, 50, 12), &page, "x", 0, 0, nullptr, false);
+    EXPECT_EQ(page.captions().capacity(), 40);
 }
 
 TEST_F(PageBases, AnEmptyPageAllocatesNoListStorage) {
