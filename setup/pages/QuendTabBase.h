@@ -6,7 +6,8 @@
 //         LightsTab(const ktRect& r, ktWindow* parent) : QuendTabBase(r, parent) {
 //             ...own state...;
 //             create();            // each page creates its native window itself, then adds its controls
-//             adoptFill(...);      // backing panels, then the labels over them
+//             addFill(ktRect(0, 0, 156, 40), this, grey);                        // a backing panel
+//             addCaption(ktRect(4, 4, 80, 12), this, "Depth:", 0, 0, nullptr, false); // a label over it
 //         }
 //     };
 //
