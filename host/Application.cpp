@@ -1,5 +1,6 @@
 #include "host/Application.h"
 
+#include "host/ApplicationParts.h"
 #include "host/ApplicationServices.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
@@ -27,7 +28,7 @@ void formatInternalError(char* out, int32_t size, int32_t code) {
     std::snprintf(out, static_cast<size_t>(size), "Fatal Quendrix error (%d) occurred during operation.", code);
 }
 
-Application::Application() {
+Application::Application() : preferences_(std::make_unique<PreferenceValues>()) {
     ++gLiveApplications;
 }
 
@@ -43,9 +44,12 @@ int32_t Application::liveCount() {
 }
 
 bool Application::init() {
-    // Loaded once per process; a second call leaves what is there.
+    ApplicationParts& parts = applicationParts();
+    uiStrings_ = parts.installStrings();
+    // Loaded once per process; a second call leaves what is there. The preview scene's ball needs the library.
     (void)createBuiltinImages();
-    preferences_ = PreferenceValues();
+    std::unique_ptr<PreferenceValues> preferences = parts.createPreferences();
+    if (preferences) preferences_ = std::move(preferences);
     sceneManager_ = std::make_unique<QuendSceneManager>();
     return true;
 }

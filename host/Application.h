@@ -27,7 +27,8 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Builds the built-in images and the project document (no scene yet). Raises the allocation failure.
+    // Installs the interface texts, builds the built-in images, the preferences (with their preview scene and custom
+    // edges) and the project document (no scene yet). Raises the allocation failure.
     virtual bool init();
     // The Set-Up run with its 1000-byte reserve: its result, or 100 after an error was reported.
     virtual int32_t run();
@@ -38,7 +39,7 @@ public:
     // 0 when the project document holds a scene afterwards, else -1.
     virtual int32_t runStartupDialog();
 
-    PreferenceValues& preferences() override { return preferences_; }
+    PreferenceValues& preferences() override { return *preferences_; }
     QuendSceneManager* document() override { return sceneManager_.get(); }
     QuendSceneManager* sceneManager() const { return sceneManager_.get(); }
 
@@ -46,7 +47,10 @@ public:
     static int32_t liveCount();
 
 protected:
-    PreferenceValues preferences_;
+    // Declared first so it goes last: the texts outlive every page and dialog the application owns.
+    std::shared_ptr<void> uiStrings_;
+    // Plain factory values until init asks the Set-Up side for the application's own preferences.
+    std::unique_ptr<PreferenceValues> preferences_;
     std::unique_ptr<QuendSceneManager> sceneManager_;
 };
 

@@ -13,9 +13,15 @@ class SceneStream;
 class SceneX;
 class Serializable;
 
-// The preferences that project text stores, with their factory values.
+// The preferences that project text stores, with their factory values. The Set-Up side derives the application's
+// preferences from it (with the resources they own), so the header keys read and written here reach that object.
 struct PreferenceValues {
-    int32_t defaultSet = 1;
+    PreferenceValues() = default;
+    PreferenceValues(const PreferenceValues&) = default;
+    PreferenceValues& operator=(const PreferenceValues&) = default;
+    virtual ~PreferenceValues() = default;
+
+    int32_t defaultGroup = 1;
     int32_t shadowQuality = 512;
     double duplicationOffset[3] = {50.0, -50.0, 0.0};
     uint8_t groundPlane = 1;
@@ -25,7 +31,7 @@ struct PreferenceValues {
     uint8_t showTexturesECW = 0;
     uint8_t showTexturesComp = 0;
     uint8_t showTexturesSetup = 0;
-    int32_t groundPlaneOffset = 0;
+    int32_t groundOffset = 0;
     double hardShadingAngle = 20.0;
     // 0 thumbnails as raw bytes, 1 as hexadecimal text.
     uint8_t saveMode = 0;

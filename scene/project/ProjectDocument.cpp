@@ -126,7 +126,7 @@ void QuendSceneManager::makeDefaultScene() {
     rv.settings.flags |= 1;
     rv.settings.shadowMapSize = 512;
     rv.drawState.groundPlane = p.groundPlane != 0 ? 1 : 0;
-    rv.drawState.groundHeight = static_cast<float>(p.groundPlaneOffset);
+    rv.drawState.groundHeight = static_cast<float>(p.groundOffset);
     setThumbnailSaveMode(p.saveMode != 0 ? 1 : 0);
 }
 

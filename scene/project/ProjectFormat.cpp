@@ -137,7 +137,7 @@ int32_t readGroundPlane(SceneStream& stream, Serializable& object) {
     int32_t on = 0, offset = 0;
     if (stream.readBool(on) != 0 || stream.readBool(offset) != 0) return 0;
     prefs().groundPlane = on != 0 ? 1 : 0;
-    prefs().groundPlaneOffset = offset;
+    prefs().groundOffset = offset;
     GLDrawState& gl = documentOf(object).renderView().drawState;
     gl.groundPlane = on != 0 ? 1 : 0;
     gl.groundHeight = static_cast<float>(offset);
@@ -251,7 +251,7 @@ void declareKeywords(Registry& t) {
         });
     });
     reg("BackgroundColor", readBackground);
-    reg("DefaultGroup", [](S& s, O&) { return withInt(s, [](int32_t v) { prefs().defaultSet = v; }); });
+    reg("DefaultGroup", [](S& s, O&) { return withInt(s, [](int32_t v) { prefs().defaultGroup = v; }); });
     reg("ShadowQuality", readShadowQuality);
     reg("DuplicationOffset", readDuplicationOffset);
     reg("GroundPlane", readGroundPlane);
@@ -364,7 +364,7 @@ int32_t QuendSceneManager::write(SceneStream& s) {
     fixed(rv.drawState.background.b);
     s.appendToLine("\n");
     put();
-    s.setLine("DefaultGroup \"%d\"\n", p.defaultSet);
+    s.setLine("DefaultGroup \"%d\"\n", p.defaultGroup);
     put();
     s.setLine("ShadowQuality \"%d\"\n", p.shadowQuality);
     put();
@@ -375,7 +375,7 @@ int32_t QuendSceneManager::write(SceneStream& s) {
     }
     s.appendToLine("\n");
     put();
-    s.setLine("GroundPlane %d %d\n", p.groundPlane != 0 ? 1 : 0, p.groundPlaneOffset);
+    s.setLine("GroundPlane %d %d\n", p.groundPlane != 0 ? 1 : 0, p.groundOffset);
     put();
     s.setLine("NumberUndos %d\n", p.numberUndos);
     put();

@@ -35,7 +35,7 @@ std::string startupText(bool withDefaultCamera) {
 
 TEST_F(ProjectTest, WithoutAStartupFileANewSceneIsTheUntitledDefaultWithFallBackSettings) {
     app.prefs.saveMode = 1;
-    app.prefs.groundPlaneOffset = -12;
+    app.prefs.groundOffset = -12;
     ASSERT_EQ(doc.newScene(nullptr, true), 0);
     ASSERT_NE(doc.scene(), nullptr);
     EXPECT_STREQ(doc.scene()->name(), "Untitled");
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, StartupFileIsUsedOnlyWhenItHoldsTheDefaultCamera) {
         EXPECT_EQ(doc.scene()->findMaterial("startMtl") != nullptr, withCamera);
         EXPECT_EQ(app.bin(BinKind::kMaterials).size(), withCamera ? 1u : 0u);
         // Header lines apply whether or not the scene is kept; the fall-back settings only when it is not.
-        EXPECT_EQ(app.prefs.defaultSet, 3);
+        EXPECT_EQ(app.prefs.defaultGroup, 3);
         EXPECT_EQ(doc.renderView().settings.width, withCamera ? 100.0 : 640.0);
     }
 }

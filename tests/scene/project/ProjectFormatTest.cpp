@@ -52,7 +52,24 @@ TEST_F(ProjectTest, HeaderReadsBackExceptFractionalAngleAndBackgroundAlpha) {
     rv.setUseAlphaMask(false);
     rv.settings.flags = 6; // shadows off, other bits set
     rv.setBackgroundColour(ColorRGBA(0.25f, 0.5f, 0.75f, 0.6f));
-    app.prefs = {2, 1024, {1.5, 2.5, -3.5}, 0, 9, 1, 0, 1, 1, 1, -40, 37.5, 1};
+    {
+        PreferenceValues& p = app.prefs;
+        p.defaultGroup = 2;
+        p.shadowQuality = 1024;
+        p.duplicationOffset[0] = 1.5;
+        p.duplicationOffset[1] = 2.5;
+        p.duplicationOffset[2] = -3.5;
+        p.groundPlane = 0;
+        p.numberUndos = 9;
+        p.advancedGLLighting = 1;
+        p.hideGLRenderWindows = 0;
+        p.showTexturesECW = 1;
+        p.showTexturesComp = 1;
+        p.showTexturesSetup = 1;
+        p.groundOffset = -40;
+        p.hardShadingAngle = 37.5;
+        p.saveMode = 1;
+    }
     const std::string text = flatten();
 
     PreferenceValues written = app.prefs;
@@ -84,11 +101,11 @@ TEST_F(ProjectTest, HeaderReadsBackExceptFractionalAngleAndBackgroundAlpha) {
 
     written.hardShadingAngle = 37.0;
     const PreferenceValues& p = app.prefs;
-    EXPECT_EQ(p.defaultSet, written.defaultSet);
+    EXPECT_EQ(p.defaultGroup, written.defaultGroup);
     EXPECT_EQ(p.shadowQuality, written.shadowQuality);
     EXPECT_EQ(p.duplicationOffset[2], written.duplicationOffset[2]);
     EXPECT_EQ(p.groundPlane, written.groundPlane);
-    EXPECT_EQ(p.groundPlaneOffset, written.groundPlaneOffset);
+    EXPECT_EQ(p.groundOffset, written.groundOffset);
     EXPECT_EQ(p.numberUndos, written.numberUndos);
     EXPECT_EQ(p.advancedGLLighting, written.advancedGLLighting);
     EXPECT_EQ(p.hideGLRenderWindows, written.hideGLRenderWindows);
@@ -205,7 +222,7 @@ TEST_F(ProjectTest, EveryKnownVersionIsReadAndSetsTheMacFileFlag) {
         setMacFileFlag(!c.mac);
         EXPECT_EQ(readText(std::string("Version \"") + c.version + "\"\nDefaultGroup 4\n"), 0);
         EXPECT_EQ(macFileFlag(), c.mac);
-        EXPECT_EQ(app.prefs.defaultSet, 4);
+        EXPECT_EQ(app.prefs.defaultGroup, 4);
     }
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -217,7 +234,7 @@ TEST_F(ProjectTest, UnknownVersionEndsReadingWithOneMessage) {
                                    "byte ",
                                    0),
               0u);
-    EXPECT_EQ(app.prefs.defaultSet, 1);
+    EXPECT_EQ(app.prefs.defaultGroup, 1);
 }
 
 TEST_F(ProjectTest, MacVersionThumbnailsHoldFourBytesPerPixel) {
@@ -265,7 +282,7 @@ TEST_F(ProjectTest, FailureInsideASceneBlockIsShownAndReadingGoesOn) {
     EXPECT_NE(ui.messages[0].find("<<begin>> for class <<SceneX>>"), std::string::npos);
     EXPECT_NE(doc.scene()->findCamera("dflt_cam"), nullptr);
     EXPECT_NE(doc.lightBinScene()->findLight("binLight"), nullptr);
-    EXPECT_EQ(app.prefs.defaultSet, 7);
+    EXPECT_EQ(app.prefs.defaultGroup, 7);
 }
 
 TEST_F(ProjectTest, BinBlocksAreMadeWithTheirOwnersAndOnlyPlacedSwatchesAreWritten) {
