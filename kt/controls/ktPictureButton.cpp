@@ -1,7 +1,7 @@
 #include "kt/controls/ktPictureButton.h"
 
-#include "kt/controls/ControlSurface.h"
 #include "kt/draw/PictureResource.h"
+#include "kt/draw/ktDevice.h"
 #include "platform/win32/Gdi.h"
 #include "resources/ModuleResources.h"
 
@@ -119,8 +119,8 @@ ktPicture* ktPictureButton::shownPicture() {
 }
 
 bool ktPictureButton::onDraw(ktEvent&) {
-    ControlSurface surface(*this, true);
-    HDC dc = surface.dc();
+    ktPaintDevice surface(this);
+    HDC dc = surface.hdc();
     if (!dc) return false;
     if (ktPicture* picture = shownPicture()) {
         drawPicture(dc, *picture, 0, 0);
