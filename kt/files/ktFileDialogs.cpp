@@ -23,9 +23,6 @@ using namespace win32;
 
 namespace {
 
-// Check box messages, with the values of the system's headers.
-constexpr UINT kGetCheck = 0x00F0;
-constexpr UINT kSetCheck = 0x00F1;
 constexpr DWORD kOpenFlags = 0x80064;
 constexpr DWORD kSaveFlags = 0x80066;
 constexpr int kPathBuffer = 260;
@@ -81,11 +78,11 @@ HINSTANCE moduleInstance() {
 }
 
 bool checked(HWND dialog, int id) {
-    return SendMessageA(GetDlgItem(dialog, id), kGetCheck, 0, 0) == 1;
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void setCheck(HWND dialog, int id, bool on) {
-    SendMessageA(GetDlgItem(dialog, id), kSetCheck, on ? 1 : 0, 0);
+    SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void setItemText(HWND dialog, int id, const char* text) {
