@@ -1,5 +1,6 @@
 #include "kt/controls/ktPictureChooser.h"
 
+#include "kt/draw/PictureDrawing.h"
 #include "kt/draw/PictureFile.h"
 #include "kt/draw/PictureResource.h"
 #include "kt/draw/ktColor.h"
@@ -81,7 +82,7 @@ bool ktPictureChooser::onDraw(ktEvent&) {
         inner.inset(1, 1);
         device.fillRect(inner, ktBrush(ktColor(kEmptySlotColor)));
     } else {
-        drawPicture(device.hdc(), *thumbnail_, 0, 0);
+        drawPictureAt(device, *thumbnail_, 0, 0);
         if (selected_) {
             const ktColor red(kSelectionFrameColor);
             ktPen pen(1, &red);

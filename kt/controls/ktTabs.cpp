@@ -1,5 +1,6 @@
 #include "kt/controls/ktTabs.h"
 
+#include "kt/draw/PictureDrawing.h"
 #include "kt/draw/PictureResource.h"
 #include "kt/draw/ktDevice.h"
 #include "platform/win32/Win32.h"
@@ -58,7 +59,7 @@ bool ktTabs::onDraw(ktEvent&) {
     ktPaintDevice surface(this);
     if (!surface.hdc() || current_ < 0 || current_ >= tabCount()) return false;
     if (const ktPicture* picture = tabs_[static_cast<size_t>(current_)]->picture.get())
-        drawPicture(surface.hdc(), *picture, 0, 0);
+        drawPictureAt(surface, *picture, 0, 0);
     return false;
 }
 
