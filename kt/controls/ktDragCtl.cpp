@@ -1,6 +1,6 @@
 #include "kt/controls/ktDragCtl.h"
 
-#include "kt/controls/ControlSurface.h"
+#include "kt/draw/ktDevice.h"
 #include "platform/win32/Gdi.h"
 
 namespace qx {
@@ -76,8 +76,8 @@ bool ktDragCtl::onMouseUp(ktEvent& e) {
 
 void ktDragCtl::drawDragOutline() {
     ktWindow* top = topWindow();
-    ControlSurface surface(*top, false);
-    if (!surface.dc()) return;
+    ktDevice surface(top, true);
+    if (!surface.hdc()) return;
     ktRect client;
     clientRect(client);
     ktRect mine, topInTop;
@@ -88,7 +88,7 @@ void ktDragCtl::drawDragOutline() {
     outline.offset(mine.left() - topInTop.left(), mine.top() - topInTop.top());
     RECT r;
     outline.toRECT(&r);
-    DrawFocusRect(surface.dc(), &r);
+    DrawFocusRect(surface.hdc(), &r);
 }
 
 } // namespace qx

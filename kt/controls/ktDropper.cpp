@@ -1,5 +1,7 @@
 #include "kt/controls/ktDropper.h"
 
+#include "kt/controls/ktColorControl.h"
+#include "kt/draw/ktColor.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
@@ -17,7 +19,7 @@ bool aButtonIsDown() {
 
 } // namespace
 
-ktDropper::ktDropper(const ktRect& rect, ktWindow* parent, int32_t id, ktDropperTarget* target)
+ktDropper::ktDropper(const ktRect& rect, ktWindow* parent, int32_t id, ktColorControl* target)
     : ktPictureButton(rect, parent, id, 0) {
     ktDropper::init();
     enableHoverRedraw();
@@ -46,22 +48,19 @@ void ktDropper::TrackPick(int32_t value, int32_t type) {
     if (HCURSOR cursor = LoadCursorA(instance(), MAKEINTRESOURCEA(kCursor))) SetCursor(cursor);
     releaseMouse();
     // The click that started the pick is over; the pick itself starts with the next press.
-    while (!aButtonIsDown()) {
-    }
+    while (!aButtonIsDown()) {}
     do {
         POINT p{0, 0};
         GetCursorPos(&p);
         COLORREF c = GetPixel(screen, p.x, p.y);
         if (colorTarget_ && c != CLR_INVALID) {
-            colorTarget_->setColor(static_cast<uint16_t>(GetRValue(c) << 8), static_cast<uint16_t>(GetGValue(c) << 8),
-                                   static_cast<uint16_t>(GetBValue(c) << 8));
+            colorTarget_->setColor(ktColor(GetRValue(c) << 8, GetGValue(c) << 8, GetBValue(c) << 8));
         }
     } while (aButtonIsDown());
     ReleaseDC(nullptr, screen);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     MSG m;
-    while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MBUTTONDBLCLK, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MBUTTONDBLCLK, PM_REMOVE)) {}
     setOff();
     ktControl::notify(value, type);
 }

@@ -4,10 +4,10 @@
 // button is held, giving every sample to its colour target at once (so the swatch follows the pointer). Then the
 // mouse messages that queued up meanwhile are dropped and the parent hears the click.
 //
-//     ktDropper dropper(ktRect(130, 8, 150, 28), editor, 21, &swatchTarget);
+//     ktDropper dropper(ktRect(130, 8, 150, 28), editor, 21, &swatch);   // swatch: a ktColorControl
 //
-// The target is not owned. It receives colours with 16-bit channels: the screen's 8-bit red, green and blue shifted
-// left by 8.
+// The target, the colour control beside the dropper, is not owned. It receives colours with 16-bit channels: the
+// screen's 8-bit red, green and blue shifted left by 8.
 #pragma once
 
 #include "kt/controls/ktPictureButton.h"
@@ -16,12 +16,7 @@
 
 namespace qx {
 
-// What receives the dropper's colours: the colour control beside it.
-class ktDropperTarget {
-public:
-    virtual ~ktDropperTarget() = default;
-    virtual void setColor(uint16_t red, uint16_t green, uint16_t blue) = 0;
-};
+class ktColorControl;
 
 class ktDropper : public ktPictureButton {
 public:
@@ -29,7 +24,7 @@ public:
     static constexpr int32_t kOnPicture = 324;
     static constexpr int32_t kCursor = 208;
 
-    ktDropper(const ktRect& rect, ktWindow* parent, int32_t id, ktDropperTarget* target);
+    ktDropper(const ktRect& rect, ktWindow* parent, int32_t id, ktColorControl* target);
     ~ktDropper() override = default;
 
     void init() override;
@@ -37,10 +32,10 @@ public:
     void notify(int32_t value, int32_t type) override;
     virtual void TrackPick(int32_t value, int32_t type);
 
-    ktDropperTarget* colorTarget() const { return colorTarget_; }
+    ktColorControl* colorTarget() const { return colorTarget_; }
 
 private:
-    ktDropperTarget* colorTarget_ = nullptr;
+    ktColorControl* colorTarget_ = nullptr;
 };
 
 } // namespace qx

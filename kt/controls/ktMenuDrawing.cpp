@@ -1,7 +1,7 @@
 // Drawing of the pop-up menu control: the button's three looks, its flashing arrows, the text part, and the
 // owner-drawn items of the native pop-up. Every pen, brush and font is made for one step and deleted at once.
-#include "kt/controls/PaintSurface.h"
 #include "kt/controls/ktMenu.h"
+#include "kt/draw/ktDevice.h"
 #include "platform/win32/Win32.h"
 
 #include <cstring>
@@ -129,8 +129,8 @@ void ktMenu::drawUpperLeftCorner(HDC dc, const RECT& c, int32_t dt, int32_t dl, 
 }
 
 bool ktMenu::onDraw(ktEvent&) {
-    PaintSurface surface(*this);
-    HDC dc = surface.dc();
+    ktPaintDevice surface(this);
+    HDC dc = surface.hdc();
     if (!dc) return true;
     if (isHilitedAndPressed()) {
         drawPressedLook(dc);

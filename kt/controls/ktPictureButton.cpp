@@ -1,7 +1,9 @@
 #include "kt/controls/ktPictureButton.h"
 
-#include "kt/controls/ControlSurface.h"
+#include "kt/draw/PictureDrawing.h"
 #include "kt/draw/PictureResource.h"
+#include "kt/draw/ktDevice.h"
+#include "kt/draw/ktDrawingItem.h"
 #include "platform/win32/Gdi.h"
 #include "resources/ModuleResources.h"
 
@@ -119,23 +121,22 @@ ktPicture* ktPictureButton::shownPicture() {
 }
 
 bool ktPictureButton::onDraw(ktEvent&) {
-    ControlSurface surface(*this, true);
-    HDC dc = surface.dc();
-    if (!dc) return false;
+    ktPaintDevice device(this);
+    if (!device.hdc()) return false;
     if (ktPicture* picture = shownPicture()) {
-        drawPicture(dc, *picture, 0, 0);
+        drawPictureAt(device, *picture, 0, 0);
         return false;
     }
     ktRect r;
     clientRect(r);
-    HPEN pen = CreatePen(PS_SOLID, kCrossPenWidth, RGB(0, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, r.left(), r.top(), nullptr);
-    LineTo(dc, r.right(), r.bottom());
-    MoveToEx(dc, r.right(), r.top(), nullptr);
-    LineTo(dc, r.left(), r.bottom());
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    // A button without pictures shows a black cross.
+    ktPen pen(kCrossPenWidth, nullptr);
+    pen.selectInto(&device);
+    device.moveTo(r.left(), r.top());
+    device.lineTo(r.right(), r.bottom());
+    device.moveTo(r.right(), r.top());
+    device.lineTo(r.left(), r.bottom());
+    pen.deselect();
     return false;
 }
 

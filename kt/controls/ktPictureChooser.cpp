@@ -1,10 +1,13 @@
 #include "kt/controls/ktPictureChooser.h"
 
-#include "kt/controls/ControlSurface.h"
+#include "kt/draw/PictureDrawing.h"
+#include "kt/draw/PictureFile.h"
 #include "kt/draw/PictureResource.h"
+#include "kt/draw/ktColor.h"
+#include "kt/draw/ktDevice.h"
+#include "kt/draw/ktDrawingItem.h"
 #include "kt/files/ktFileSpec.h"
 #include "platform/win32/Gdi.h"
-#include "scene/ports/UiServices.h"
 
 #include <cstdio>
 
@@ -14,23 +17,13 @@ using namespace win32;
 
 namespace {
 
-// Standard colour 17 fills an empty slot; standard colour 14 is the selection frame.
-constexpr COLORREF kEmptySlot = RGB(109, 109, 109);
-constexpr COLORREF kSelectionFrame = RGB(252, 0, 0);
-
-// Four lines on the rectangle's inner edge with the selected pen.
-void frame(HDC dc, const ktRect& r) {
-    MoveToEx(dc, r.left(), r.top(), nullptr);
-    LineTo(dc, r.left(), r.bottom() - 1);
-    LineTo(dc, r.right() - 1, r.bottom() - 1);
-    LineTo(dc, r.right() - 1, r.top());
-    LineTo(dc, r.left(), r.top());
-}
+// An empty slot is filled with standard colour 17; the selection frame is standard colour 14.
+constexpr int32_t kEmptySlotColor = 17;
+constexpr int32_t kSelectionFrameColor = 14;
 
 } // namespace
 
-ktPictureChooser::ktPictureChooser(const ktRect& rect, ktWindow* parent, int32_t id)
-    : ktControl(rect, parent, "", id) {
+ktPictureChooser::ktPictureChooser(const ktRect& rect, ktWindow* parent, int32_t id) : ktControl(rect, parent, "", id) {
     ktPictureChooser::init();
     create();
 }
@@ -64,7 +57,7 @@ PathName* ktPictureChooser::mapPath() {
 std::unique_ptr<ktPicture> ktPictureChooser::pictureOfFile(const char* path) {
     ktRect r;
     clientRect(r);
-    return std::unique_ptr<ktPicture>(uiServices().pictureFromFile(path, r.width(), r.height()));
+    return pictureFromFile(path, r.width(), r.height());
 }
 
 void ktPictureChooser::setMap(const char* path, const ktPicture* picture) {
@@ -80,34 +73,29 @@ void ktPictureChooser::setMap(const char* path, const ktPicture* picture) {
 }
 
 bool ktPictureChooser::onDraw(ktEvent&) {
-    ControlSurface surface(*this, true);
-    HDC dc = surface.dc();
-    if (!dc) return false;
+    ktPaintDevice device(this);
+    if (!device.hdc()) return false;
     ktRect r;
     clientRect(r);
     if (!thumbnail_) {
         ktRect inner = r;
         inner.inset(1, 1);
-        RECT fill;
-        inner.toRECT(&fill);
-        HBRUSH brush = CreateSolidBrush(kEmptySlot);
-        FillRect(dc, &fill, brush);
-        DeleteObject(brush);
+        device.fillRect(inner, ktBrush(ktColor(kEmptySlotColor)));
     } else {
-        drawPicture(dc, *thumbnail_, 0, 0);
+        drawPictureAt(device, *thumbnail_, 0, 0);
         if (selected_) {
-            HPEN pen = CreatePen(PS_SOLID, 1, kSelectionFrame);
-            HGDIOBJ old = SelectObject(dc, pen);
+            const ktColor red(kSelectionFrameColor);
+            ktPen pen(1, &red);
+            pen.selectInto(&device);
             ktRect inner = r;
             inner.inset(1, 1);
-            frame(dc, inner);
+            device.frameRect(inner);
             inner.inset(1, 1);
-            frame(dc, inner);
-            SelectObject(dc, old);
-            DeleteObject(pen);
+            device.frameRect(inner);
+            pen.deselect();
         }
     }
-    frame(dc, r);
+    device.frameRect(r);
     return false;
 }
 

@@ -7,8 +7,9 @@
 //     colourMap.setMap(material.colourMapPath(), material.thumbnail());   // null picture: read from the file
 //     ... on command 9000 with value 1: material.setColourMap(colourMap.mapPath()->c_str());
 //
-// The chooser owns its path and its thumbnail. Thumbnails of files are made through the window library's picture
-// service (uiServices().pictureFromFile); names beginning with "|" stand for layers of the host and have no file.
+// The chooser owns its path and its thumbnail. Thumbnails of files are read at the control's size by
+// pictureFromFile, through the reader the renderer installs at start-up; names beginning with "|" stand for layers of
+// the host and have no file.
 #pragma once
 
 #include "kt/window/ktControl.h"

@@ -1,7 +1,9 @@
 #include "kt/controls/ktSlider.h"
 
-#include "kt/controls/ControlSurface.h"
 #include "kt/controls/TextNumbers.h"
+#include "kt/draw/ktColor.h"
+#include "kt/draw/ktDevice.h"
+#include "kt/draw/ktDrawingItem.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
@@ -18,9 +20,10 @@ using namespace win32;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-// Standard colour 6, the thumb's outline.
-constexpr COLORREF kThumbColor = RGB(0, 0, 0);
+// The slider's background; the thumb is outlined in standard colour 6.
+constexpr int32_t kFull = 0xFFFF;
+constexpr int32_t kThumbStandardColor = 6;
+constexpr int32_t kLabelFontHeight = 8;
 constexpr int32_t kTrackRightMargin = 10;
 constexpr int32_t kTrackBottomMargin = 7;
 constexpr int32_t kThumbHalfWidth = 6;
@@ -53,8 +56,8 @@ void formatValue(char* out, size_t size, double value, int32_t decimals) {
 
 } // namespace
 
-ktSlider::ktSlider(const char* title, const ktRect& rect, ktWindow* parent, int32_t id, double minimum,
-                   double maximum, double value, int32_t decimals, int32_t labelStyle, bool numberField, bool curved)
+ktSlider::ktSlider(const char* title, const ktRect& rect, ktWindow* parent, int32_t id, double minimum, double maximum,
+                   double value, int32_t decimals, int32_t labelStyle, bool numberField, bool curved)
     : ktControl(rect, parent, title, id) {
     ktSlider::init();
     minimum_ = minimum;
@@ -216,85 +219,68 @@ void ktSlider::labelText(char* out, size_t size) const {
 }
 
 bool ktSlider::onEraseBackground(ktEvent&) {
-    ControlSurface surface(*this, false);
-    if (!surface.dc()) return false;
+    ktDevice device(this, true);
+    if (!device.hdc()) return false;
     ktRect r;
     clientRect(r);
-    RECT fill;
-    r.toRECT(&fill);
-    HBRUSH white = CreateSolidBrush(kWhite);
-    FillRect(surface.dc(), &fill, white);
-    DeleteObject(white);
+    device.fillRect(r, ktBrush(ktColor(kFull, kFull, kFull)));
     return false;
 }
 
-void ktSlider::drawLabel(HDC dc, const ktRect& client) {
+void ktSlider::drawLabel(ktDevice& device, const ktRect& client) {
     char text[ktWindow::kTitleSize + 420];
     if (numberField_) {
         std::snprintf(text, sizeof text, "%s", title());
     } else {
         labelText(text, sizeof text);
     }
-    RECT r;
-    client.toRECT(&r);
     if (labelStyle_ == 0) {
-        DrawTextA(dc, text, -1, &r, DT_WORDBREAK | DT_VCENTER);
+        device.drawText(text, client, ktDevice::kAlignVCenter);
         return;
     }
-    r.left = labelWidth_;
-    HFONT font = CreateFontA(8, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
-    HGDIOBJ old = SelectObject(dc, font);
-    DrawTextA(dc, text, -1, &r, DT_WORDBREAK);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    ktRect r = client;
+    r.setLeft(labelWidth_);
+    ktFont font("MS Sans Serif", kLabelFontHeight, false, false);
+    font.selectInto(&device);
+    device.drawText(text, r, 0);
+    font.deselect();
 }
 
-void ktSlider::drawTrack(HDC dc) {
-    MoveToEx(dc, trackLeft(), trackY(), nullptr);
-    LineTo(dc, trackRight(), trackY());
+void ktSlider::drawTrack(ktDevice& device) {
+    device.moveTo(trackLeft(), trackY());
+    device.lineTo(trackRight(), trackY());
 }
 
-void ktSlider::drawThumb(HDC dc) {
-    POINT corners[3] = {{thumbCenter(), trackY()},
-                        {thumbLeft() - 1, thumbBottom() + 1},
-                        {thumbRight() + 1, thumbBottom() + 1}};
-    HRGN triangle = CreatePolygonRgn(corners, 3, ALTERNATE);
-    HBRUSH brush = CreateSolidBrush(kThumbColor);
-    FrameRgn(dc, triangle, brush, 1, 1);
-    DeleteObject(brush);
-    DeleteObject(triangle);
+void ktSlider::drawThumb(ktDevice& device) {
+    const ktPoint corners[3] = {ktPoint(thumbCenter(), trackY()), ktPoint(thumbLeft() - 1, thumbBottom() + 1),
+                                ktPoint(thumbRight() + 1, thumbBottom() + 1)};
+    ktRegion triangle(corners, 3);
+    device.frameRegion(triangle, ktBrush(ktColor(kThumbStandardColor)));
 }
 
 bool ktSlider::onDraw(ktEvent&) {
-    ControlSurface surface(*this, true);
-    HDC dc = surface.dc();
-    if (!dc) return false;
+    ktPaintDevice device(this);
+    if (!device.hdc()) return false;
     ktRect client;
     clientRect(client);
-    RECT fill;
-    client.toRECT(&fill);
-    HBRUSH white = CreateSolidBrush(kWhite);
-    FillRect(dc, &fill, white);
-    DeleteObject(white);
+    device.fillRect(client, ktBrush(ktColor(kFull, kFull, kFull)));
     if (labelWidth_ == -1) {
         if (labelStyle_ == 1) {
             labelWidth_ = kLabelGap;
         } else if (title()[0] == '\0') {
             labelWidth_ = 0;
         } else {
-            DWORD extent = GetTabbedTextExtentA(dc, title(), static_cast<int>(std::strlen(title())), 0, nullptr);
-            labelWidth_ = LOWORD(extent) + kLabelGap;
+            labelWidth_ = device.textWidth(title()) + kLabelGap;
         }
     }
-    drawLabel(dc, client);
+    drawLabel(device, client);
     if (numberField_) {
         char text[400];
         fieldText(text, sizeof text);
         numberField_->setText(text);
     }
-    drawTrack(dc);
-    if (!isDisabled()) drawThumb(dc);
+    drawTrack(device);
+    if (!isDisabled()) drawThumb(device);
     return false;
 }
 

@@ -21,6 +21,8 @@
 
 namespace qx {
 
+class ktDevice;
+
 class ktSlider : public ktControl {
 public:
     // The number field's control id, and how close a value must come to the snap value to take it.
@@ -48,8 +50,8 @@ public:
     virtual void setLowLimit(double low);
     virtual void setHighLimit(double high);
     virtual void setSnap(int32_t value);
-    virtual void drawTrack(win32::HDC dc);
-    virtual void drawThumb(win32::HDC dc);
+    virtual void drawTrack(ktDevice& device);
+    virtual void drawThumb(ktDevice& device);
     virtual int32_t trackRight();
     virtual int32_t trackLeft();
     virtual int32_t trackY();
@@ -90,7 +92,7 @@ protected:
     int32_t snapValue_ = 0;
 
 private:
-    void drawLabel(win32::HDC dc, const ktRect& client);
+    void drawLabel(ktDevice& device, const ktRect& client);
     // The cursor's x in the slider's client coordinates.
     int32_t cursorX();
 };

@@ -1,7 +1,8 @@
 #include "kt/controls/ktTabs.h"
 
-#include "kt/controls/PaintSurface.h"
+#include "kt/draw/PictureDrawing.h"
 #include "kt/draw/PictureResource.h"
+#include "kt/draw/ktDevice.h"
 #include "platform/win32/Win32.h"
 
 namespace qx {
@@ -55,10 +56,10 @@ bool ktTabs::onMouseUp(ktEvent& e) {
 }
 
 bool ktTabs::onDraw(ktEvent&) {
-    PaintSurface surface(*this);
-    if (!surface.dc() || current_ < 0 || current_ >= tabCount()) return false;
+    ktPaintDevice surface(this);
+    if (!surface.hdc() || current_ < 0 || current_ >= tabCount()) return false;
     if (const ktPicture* picture = tabs_[static_cast<size_t>(current_)]->picture.get())
-        drawPicture(surface.dc(), *picture, 0, 0);
+        drawPictureAt(surface, *picture, 0, 0);
     return false;
 }
 

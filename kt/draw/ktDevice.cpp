@@ -173,21 +173,29 @@ void ktDevice::acquire() {
         hdc_ = releaseTo_ ? GetDC(releaseTo_) : nullptr;
         return;
     }
+    if (!takeTopContext()) return;
+    ktRect r;
+    window_->getRectInTop(r);
+    moveOriginOnto(r);
+}
+
+bool ktDevice::takeTopContext() {
     ktWindow* top = window_->topWindow();
     hdc_ = top->paintDC();
-    if (!hdc_) {
-        // Outside the host's draw event there is no shared context: the top window's native one stands in.
-        releaseTo_ = top->handle();
-        if (!releaseTo_) return;
-        hdc_ = GetDC(releaseTo_);
-    }
+    if (hdc_) return true;
+    // Outside the host's draw event there is no shared context: the top window's native one stands in.
+    releaseTo_ = top->handle();
+    if (!releaseTo_) return false;
+    hdc_ = GetDC(releaseTo_);
+    return true;
+}
+
+void ktDevice::moveOriginOnto(const ktRect& inTop) {
     POINT saved{0, 0};
     GetWindowOrgEx(hdc_, &saved);
     savedOrgX_ = static_cast<int16_t>(saved.x);
     savedOrgY_ = static_cast<int16_t>(saved.y);
-    ktRect r;
-    window_->getRectInTop(r);
-    SetWindowOrgEx(hdc_, savedOrgX_ - r.left(), savedOrgY_ - r.top(), nullptr);
+    SetWindowOrgEx(hdc_, savedOrgX_ - inTop.left(), savedOrgY_ - inTop.top(), nullptr);
     borrowed_ = true;
 }
 
@@ -236,17 +244,7 @@ void ktPaintDevice::begin() {
         if (painted_) hdc_ = BeginPaint(painted_, &paint_);
         return;
     }
-    ktWindow* top = window_->topWindow();
-    hdc_ = top->paintDC();
-    if (!hdc_) {
-        releaseTo_ = top->handle();
-        if (!releaseTo_) return;
-        hdc_ = GetDC(releaseTo_);
-    }
-    POINT saved{0, 0};
-    GetWindowOrgEx(hdc_, &saved);
-    savedOrgX_ = static_cast<int16_t>(saved.x);
-    savedOrgY_ = static_cast<int16_t>(saved.y);
+    if (!takeTopContext()) return;
     ktRect r;
     window_->getRectInTop(r);
     r.toRECT(&inTop_);
@@ -257,8 +255,8 @@ void ktPaintDevice::begin() {
     } else {
         DeleteObject(clip);
     }
-    SetWindowOrgEx(hdc_, savedOrgX_ - r.left(), savedOrgY_ - r.top(), nullptr);
-    borrowed_ = true;
+    // The clip above is set in the top window's coordinates, before the origin moves onto the window.
+    moveOriginOnto(r);
 }
 
 void ktPaintDevice::end() {

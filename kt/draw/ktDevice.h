@@ -88,6 +88,12 @@ protected:
     bool borrowed_ = false;
     win32::HWND releaseTo_ = nullptr;
 
+    // A windowless window's context: the top window's paint context or, without one, its native context (then
+    // released to releaseTo_); false when the top window has no native window.
+    bool takeTopContext();
+    // Saves the origin and moves it so the window draws in its own coordinates (inTop: its rectangle in the top).
+    void moveOriginOnto(const ktRect& inTop);
+
 private:
     void drawTextWith(const char* text, const ktRect& r, int32_t align);
 

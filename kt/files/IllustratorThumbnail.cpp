@@ -164,4 +164,21 @@ bool readIllustratorThumbnailFile(const char* path, IllustratorThumbnail& out) {
     return read && decodeIllustratorThumbnail(bytes.data(), bytes.size(), out);
 }
 
+std::unique_ptr<ktPicture> readIllustratorThumbnail(const char* path) {
+    IllustratorThumbnail t;
+    if (!readIllustratorThumbnailFile(path, t)) return nullptr;
+    auto picture = std::make_unique<ktPicture>(t.width, t.height, 24);
+    for (int32_t y = 0; y < t.height; ++y) {
+        for (int32_t x = 0; x < t.width; ++x) {
+            const uint8_t* in =
+                &t.rgb[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 3];
+            uint8_t* out = picture->pixel(x, y); // blue, green, red
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    return picture;
+}
+
 } // namespace qx

@@ -2,6 +2,7 @@
 //
 //     qx::IllustratorThumbnail thumb;
 //     if (qx::readIllustratorThumbnailFile(path, thumb)) ... thumb.width x thumb.height, thumb.rgb ...
+//     std::unique_ptr<qx::ktPicture> picture = qx::readIllustratorThumbnail(path);   // null without a thumbnail
 //
 // The file's header carries "%AI7_Thumbnail: <width> <height> <bits per pixel>", then "%%BeginData: <count>" and
 // lines of "%<hex digits>" up to "%%EndData". For 8 bits per pixel the data are a palette of 256 red, green, blue
@@ -15,8 +16,11 @@
 // throws except std::bad_alloc.
 #pragma once
 
+#include "scene/ports/ktPicture.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qx {
@@ -38,6 +42,8 @@ struct IllustratorThumbnail {
 bool decodeIllustratorThumbnail(const uint8_t* data, size_t size, IllustratorThumbnail& out);
 // The same for a file (a regular file, read through the window layer's file calls).
 bool readIllustratorThumbnailFile(const char* path, IllustratorThumbnail& out);
+// The file's thumbnail as a 24-bit picture, ready to draw; null when the file has none that can be read.
+std::unique_ptr<ktPicture> readIllustratorThumbnail(const char* path);
 
 // The run-length expansion of 8-bit thumbnails, into at most `limit` indices.
 std::vector<uint8_t> expandThumbnailRle(const uint8_t* data, size_t size, size_t limit);

@@ -1,5 +1,7 @@
 // The file dialogs of ktFileSpec: the common open and save dialogs of the window layer with the module's child
 // templates (FileDialogTemplates.h) and a hook per dialog kind.
+#include "kt/draw/PictureDrawing.h"
+#include "kt/draw/ktDevice.h"
 #include "kt/files/FileDialogTemplates.h"
 #include "kt/files/IllustratorThumbnail.h"
 #include "kt/files/ktFileSpec.h"
@@ -21,9 +23,6 @@ using namespace win32;
 
 namespace {
 
-// Check box messages, with the values of the system's headers.
-constexpr UINT kGetCheck = 0x00F0;
-constexpr UINT kSetCheck = 0x00F1;
 constexpr DWORD kOpenFlags = 0x80064;
 constexpr DWORD kSaveFlags = 0x80066;
 constexpr int kPathBuffer = 260;
@@ -63,7 +62,7 @@ struct ModelImportOptions {
 // State of the hooks, one dialog of a kind at a time.
 struct HookState {
     IllustratorOpenOptions* illustrator = nullptr;
-    std::unique_ptr<IllustratorThumbnail> preview;
+    std::unique_ptr<ktPicture> preview;
     HWND previewWindow = nullptr;
     ModelImportOptions* import = nullptr;
     ModelExportOptions* exportOptions = nullptr;
@@ -79,11 +78,11 @@ HINSTANCE moduleInstance() {
 }
 
 bool checked(HWND dialog, int id) {
-    return SendMessageA(GetDlgItem(dialog, id), kGetCheck, 0, 0) == 1;
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void setCheck(HWND dialog, int id, bool on) {
-    SendMessageA(GetDlgItem(dialog, id), kSetCheck, on ? 1 : 0, 0);
+    SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void setItemText(HWND dialog, int id, const char* text) {
@@ -140,30 +139,12 @@ UINT_PTR fileDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM lParam) {
     return 0;
 }
 
-void drawPreview(HDC hdc, const IllustratorThumbnail& t) {
-    // Rows of 24-bit pixels, blue green red, each padded to four bytes, top row first.
-    size_t stride = (static_cast<size_t>(t.width) * 3 + 3) & ~size_t{3};
-    std::vector<uint8_t> bits(stride * static_cast<size_t>(t.height), 0);
-    for (int32_t y = 0; y < t.height; ++y) {
-        for (int32_t x = 0; x < t.width; ++x) {
-            const uint8_t* in = &t.rgb[(static_cast<size_t>(y) * t.width + x) * 3];
-            uint8_t* out = &bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = t.width;
-    info.bmiHeader.biHeight = -t.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    int x = (kPreviewInner - t.width) / 2;
-    int y = (kPreviewInner - t.height) / 2;
-    SetDIBitsToDevice(hdc, x < 0 ? 0 : x, y < 0 ? 0 : y, static_cast<DWORD>(t.width), static_cast<DWORD>(t.height), 0,
-                      0, 0, static_cast<UINT>(t.height), bits.data(), &info, DIB_RGB_COLORS);
+// Centred in the preview square; a thumbnail larger than the square keeps its top-left corner in view.
+void drawPreview(HDC hdc, const ktPicture& picture) {
+    ktDevice device(hdc);
+    const int32_t x = (kPreviewInner - picture.width()) / 2;
+    const int32_t y = (kPreviewInner - picture.height()) / 2;
+    drawPictureAt(device, picture, x < 0 ? 0 : x, y < 0 ? 0 : y);
 }
 
 LRESULT illustratorThumbProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -177,7 +158,7 @@ LRESULT illustratorThumbProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         FrameRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&rc, -1, -1);
         IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
-        if (const IllustratorThumbnail* t = hooks().preview.get()) {
+        if (const ktPicture* t = hooks().preview.get()) {
             FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             drawPreview(hdc, *t);
         }
@@ -194,8 +175,7 @@ void updatePreview(HWND dialog) {
     // Every selection change reads a file the user points at: whatever it holds, the dialog must go on.
     if (length > 0 && length <= kPathBuffer) {
         try {
-            auto t = std::make_unique<IllustratorThumbnail>();
-            if (readIllustratorThumbnailFile(path, *t)) s.preview = std::move(t);
+            s.preview = readIllustratorThumbnail(path);
         } catch (const std::bad_alloc&) {
             s.preview.reset();
         }

@@ -1,5 +1,6 @@
 // Drag control hooks and outline, picture button looks and fallbacks, and the dropper's screen sampling.
 #include "../window/Recorder.h"
+#include "kt/controls/ktColorControl.h"
 #include "kt/controls/ktDropper.h"
 #include "kt/controls/ktPictureButton.h"
 #include "kt/draw/PictureResource.h"
@@ -293,15 +294,21 @@ TEST_F(PictureButtonTest, SettingTheSameIdKeepsThePictureAndZeroRemovesIt) {
 }
 
 // The dropper.
-struct Swatch : ktDropperTarget {
+// The colour control beside it, keeping every colour it is given.
+struct Swatch : ktColorControl {
+    explicit Swatch(ktWindow* parent) : ktColorControl(ktRect(40, 120, 60, 140), parent, "", 31, ktColor(6)) {}
     std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> colours;
-    void setColor(uint16_t r, uint16_t g, uint16_t b) override { colours.emplace_back(r, g, b); }
+    void setColor(const ktColor& c) override {
+        colours.emplace_back(c.r(), c.g(), c.b());
+        ktColorControl::setColor(c);
+    }
 };
 
 class DropperTest : public DragTest {
 protected:
     void SetUp() override {
         DragTest::SetUp();
+        swatch = std::make_unique<Swatch>(top.get());
         // Three patches on a window of their own, read back from the screen.
         art = std::make_unique<Recorder>("art", ktRect(0, 0, 90, 30), nullptr);
         driver::pumpMessages();
@@ -321,6 +328,7 @@ protected:
     }
     void TearDown() override {
         dropper.reset();
+        swatch.reset();
         art.reset();
         DragTest::TearDown();
     }
@@ -328,11 +336,11 @@ protected:
     std::unique_ptr<Recorder> art;
     std::unique_ptr<ktDropper> dropper;
     POINT patch[3];
-    Swatch swatch;
+    std::unique_ptr<Swatch> swatch;
 };
 
 TEST_F(DropperTest, TheDropperIsNotDraggableAndShowsItsPictures) {
-    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, &swatch);
+    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, swatch.get());
     EXPECT_EQ(dropper->dragPayload(), 0);
     char text[32];
     GetWindowTextA(dropper->handle(), text, sizeof text);
@@ -341,11 +349,11 @@ TEST_F(DropperTest, TheDropperIsNotDraggableAndShowsItsPictures) {
                       ktPictureButton::Disabled, ktPictureButton::OnHover})
         EXPECT_EQ(dropper->pictureId(look), 323);
     EXPECT_EQ(dropper->pictureId(ktPictureButton::On), 324);
-    EXPECT_EQ(dropper->colorTarget(), &swatch);
+    EXPECT_EQ(dropper->colorTarget(), swatch.get());
 }
 
 TEST_F(DropperTest, APickWaitsForAPressThenSamplesUntilBothButtonsAreUp) {
-    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, &swatch);
+    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, swatch.get());
     driver::pumpMessages();
     seen().clear();
     // Each frame is given three times: the repaints read the key state too, and whichever copy a query meets,
@@ -362,11 +370,12 @@ TEST_F(DropperTest, APickWaitsForAPressThenSamplesUntilBothButtonsAreUp) {
     driver::pollScript(frames);
     dropper->TrackPick(0, kControlNotify);
     EXPECT_EQ(driver::pollFramesLeft(), 0);
-    ASSERT_FALSE(swatch.colours.empty());
+    ASSERT_FALSE(swatch->colours.empty());
     using C = std::tuple<uint16_t, uint16_t, uint16_t>;
-    EXPECT_EQ(swatch.colours.front(), (C{0xAB00, 0, 0xFF00}));
-    EXPECT_EQ(swatch.colours.back(), (C{0x0A00, 0xC800, 0x1E00}));
-    for (const C& c : swatch.colours) EXPECT_NE(c, (C{0xFF00, 0xFF00, 0})) << "sampled before the press";
+    EXPECT_EQ(swatch->colours.front(), (C{0xAB00, 0, 0xFF00}));
+    EXPECT_EQ(swatch->colours.back(), (C{0x0A00, 0xC800, 0x1E00}));
+    EXPECT_EQ(C(swatch->color().r(), swatch->color().g(), swatch->color().b()), swatch->colours.back());
+    for (const C& c : swatch->colours) EXPECT_NE(c, (C{0xFF00, 0xFF00, 0})) << "sampled before the press";
     EXPECT_FALSE(dropper->isOn());
     int notices = 0;
     for (const auto& s : seen()) notices += s.handler == "command" && s.id == 30;
@@ -374,20 +383,20 @@ TEST_F(DropperTest, APickWaitsForAPressThenSamplesUntilBothButtonsAreUp) {
 }
 
 TEST_F(DropperTest, AShortPressSamplesOnce) {
-    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, &swatch);
+    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, swatch.get());
     driver::pumpMessages();
     driver::pollScript({frame(1, true)});
     dropper->TrackPick(0, kControlNotify);
-    ASSERT_EQ(swatch.colours.size(), 1u);
-    EXPECT_EQ(std::get<1>(swatch.colours[0]), 0xC800);
+    ASSERT_EQ(swatch->colours.size(), 1u);
+    EXPECT_EQ(std::get<1>(swatch->colours[0]), 0xC800);
 }
 
 TEST_F(DropperTest, APointOffTheScreenGivesNoColour) {
-    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, &swatch);
+    dropper = std::make_unique<ktDropper>(ktRect(10, 120, 30, 140), top.get(), 30, swatch.get());
     driver::pumpMessages();
     driver::pollScript({driver::PollFrame(-20, -20, true)});
     dropper->TrackPick(0, kControlNotify);
-    EXPECT_TRUE(swatch.colours.empty());
+    EXPECT_TRUE(swatch->colours.empty());
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // click with its prompt and command 9000.
 #include "../window/Recorder.h"
 #include "kt/controls/ktPictureChooser.h"
+#include "kt/draw/PictureFile.h"
 #include "platform/win32/FileDialogs.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Win32.h"
-#include "scene/ports/UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +27,31 @@ constexpr int32_t kChooserId = 3;
 // The prompt's control in the open dialog's own part.
 constexpr int kPromptControl = 1004;
 
-// Pictures of files: a solid colour by name, and the paths asked for.
-class FakePictures : public UiServices {
-public:
-    std::vector<std::string> asked;
-    ktPicture* pictureFromFile(const char* path, int32_t width, int32_t height) override {
-        asked.push_back(path);
-        auto* p = new ktPicture(width, height, 24);
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                uint8_t* px = p->pixel(x, y);
-                px[0] = 200; // blue
-                px[1] = 100;
-                px[2] = 50;
-            }
+// Pictures of files: a solid colour, and the paths asked for.
+std::vector<std::string> gAsked;
+
+void fakeReader(const char* path, ktPicture& p) {
+    gAsked.push_back(path);
+    for (int32_t y = 0; y < p.height(); ++y) {
+        for (int32_t x = 0; x < p.width(); ++x) {
+            uint8_t* px = p.pixel(x, y);
+            px[0] = 200; // blue
+            px[1] = 100;
+            px[2] = 50;
         }
-        return p;
     }
+}
+
+struct FakePictures {
+    std::vector<std::string>& asked = gAsked;
 };
 
 class PictureChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetDesktop();
-        setUiServices(&pictures);
+        gAsked.clear();
+        setPictureFileReader(fakeReader);
         seen().clear();
         top = std::make_unique<Recorder>("editor", ktRect(0, 0, 300, 200), nullptr);
         chooser = std::make_unique<ktPictureChooser>(ktRect(10, 10, 74, 74), top.get(), kChooserId);
@@ -66,7 +67,7 @@ protected:
     void TearDown() override {
         chooser.reset();
         top.reset();
-        setUiServices(nullptr);
+        setPictureFileReader(nullptr);
         resetDesktop();
         std::remove(image.c_str());
         ::rmdir(dir.c_str());
@@ -129,9 +130,9 @@ TEST_F(PictureChooserTest, HostLayerNamesKeepThePathAndShowTheEmptySlot) {
     driver::pumpMessages();
     Image shot = snapshot(chooser->handle());
     ASSERT_EQ(shot.width, 64);
-    EXPECT_EQ(shot.at(0, 0), 0x000000u);   // the border
+    EXPECT_EQ(shot.at(0, 0), 0x000000u); // the border
     EXPECT_EQ(shot.at(63, 63), 0x000000u);
-    EXPECT_EQ(shot.at(1, 1), 0x6D6D6Du);   // standard colour 17
+    EXPECT_EQ(shot.at(1, 1), 0x6D6D6Du); // standard colour 17
     EXPECT_EQ(shot.at(32, 40), 0x6D6D6Du);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -166,6 +167,22 @@ TEST(IllustratorThumbnailTest, ReadsTheFixtureFileAndRefusesWhatIsNoFile) {
     EXPECT_FALSE(readIllustratorThumbnailFile(QX_TEST_DATA "/illustrator", t));
     EXPECT_FALSE(readIllustratorThumbnailFile("", t));
     EXPECT_FALSE(readIllustratorThumbnailFile(QX_TEST_DATA "/illustrator/objects.ai", t)); // art without thumbnail
+}
+
+TEST(IllustratorThumbnailTest, ThePictureOfAFileHoldsItsPixelsBlueFirst) {
+    std::unique_ptr<ktPicture> p = readIllustratorThumbnail(QX_TEST_DATA "/illustrator/thumbnail-rle.ai");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width(), 8);
+    EXPECT_EQ(p->height(), 6);
+    EXPECT_EQ(p->bitsPerPixel(), 24);
+    const uint8_t* first = p->pixel(7, 0);
+    EXPECT_EQ((std::vector<uint8_t>{first[0], first[1], first[2]}), (std::vector<uint8_t>{0x70, 0xEF, 0x10}));
+    const uint8_t* second = p->pixel(0, 1);
+    EXPECT_EQ((std::vector<uint8_t>{second[0], second[1], second[2]}),
+              (std::vector<uint8_t>{(0xFD * 7) & 255, 0x02, 0xFD}));
+    EXPECT_EQ(readIllustratorThumbnail(QX_TEST_DATA "/illustrator/missing.ai"), nullptr);
+    EXPECT_EQ(readIllustratorThumbnail(QX_TEST_DATA "/illustrator/objects.ai"), nullptr);
+    EXPECT_EQ(readIllustratorThumbnail(nullptr), nullptr);
 }
 
 } // namespace

@@ -17,42 +17,6 @@ namespace {
 
 using namespace win32;
 
-constexpr UINT kGetCheck = 0x00F0;
-constexpr UINT kSetCheck = 0x00F1;
-
-// Stand-ins for the system's check boxes, radio buttons and static texts, enough for the dialogs' hooks: a click
-// checks (radio) or toggles (check box) and tells the parent; BM_GETCHECK and BM_SETCHECK keep the state.
-LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case kGetCheck:
-        return GetWindowLongA(hwnd, GWL_USERDATA);
-    case kSetCheck:
-        SetWindowLongA(hwnd, GWL_USERDATA, static_cast<LONG_PTR>(wParam));
-        return 0;
-    case WM_LBUTTONUP: {
-        bool radio = (GetWindowLongA(hwnd, GWL_STYLE) & 0x0F) == 0x09;
-        LONG_PTR state = radio ? 1 : !GetWindowLongA(hwnd, GWL_USERDATA);
-        SetWindowLongA(hwnd, GWL_USERDATA, state);
-        SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), 0),
-                     reinterpret_cast<LPARAM>(hwnd));
-        return 0;
-    }
-    default:
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-}
-
-void registerStandIns() {
-    for (const char* name : {"BUTTON", "STATIC"}) {
-        WNDCLASSA wc{};
-        wc.style = CS_GLOBALCLASS;
-        wc.lpfnWndProc = buttonProc;
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = name;
-        RegisterClassA(&wc); // a desktop that has the real classes keeps them
-    }
-}
-
 HWND findControl(HWND root, int id) {
     for (HWND c = GetWindow(root, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (GetDlgCtrlID(c) == id) return c;
@@ -68,7 +32,7 @@ std::string textOf(HWND h) {
 }
 
 bool isChecked(HWND root, int id) {
-    return SendMessageA(findControl(root, id), kGetCheck, 0, 0) == 1;
+    return SendMessageA(findControl(root, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 LRESULT ownerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -79,7 +43,6 @@ class ktFileDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetDesktop();
-        registerStandIns();
         WNDCLASSA wc{};
         wc.lpfnWndProc = ownerProc;
         wc.lpszClassName = "testOwner";
@@ -126,7 +89,7 @@ protected:
     static void clickControl(HWND dialog, int id) {
         HWND c = findControl(dialog, id);
         ASSERT_NE(c, nullptr) << id;
-        SendMessageA(c, WM_LBUTTONUP, 0, 0);
+        SendMessageA(c, BM_CLICK, 0, 0);
     }
     HWND owner_ = nullptr;
     std::string dir_;
