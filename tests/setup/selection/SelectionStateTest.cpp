@@ -4,6 +4,7 @@
 
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/UndoHistory.h"
+#include "scene/material/MaterialX.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/viewer/ProfileEditor.h"
 #include "shapes/illustrator/ProfileI.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,9 @@ protected:
         return undoCount;
     }
 
-    // The object-style bin's scene: the scene copies of its swatches keep names of its table, so it outlives them.
-    std::unique_ptr<SceneX> bin = std::make_unique<SceneX>("bin");
     test::ViewerScene v;
+    // The object-style bin's scene; it closes before the viewer's scene, as a bin may.
+    std::unique_ptr<SceneX> bin = std::make_unique<SceneX>("bin");
     RecordingPages pages;
     SelectionState state;
 };
@@ -430,9 +432,15 @@ TEST_F(SelectionStateTest, ApplyingAStyleMakesTheObjectsShareIt) {
     ObjectX* xa = addObjectX("Object 1", "style a");
     ObjectX* xb = addObjectX("Object 2", "style b");
     auto* dropped = new ObjectXStyle(bin.get(), "gold style", ObjectXStyle::kAllParts);
+    new MaterialX(bin.get(), "gold");
+    dropped->setMaterial(1, "gold");
     select({xa, xb});
     EXPECT_TRUE(state.applyStyleToSelected(dropped));
+    bin.reset();
     ASSERT_NE(xa->style(), nullptr);
+    auto* taken = static_cast<ObjectXStyle*>(xa->style());
+    ASSERT_NE(taken->material(1), nullptr) << "the swatch's material came along";
+    EXPECT_EQ(taken->material(1), v.scene->findMember("gold"));
     EXPECT_EQ(xa->style(), xb->style());
     EXPECT_STREQ(xa->style()->name(), "gold style");
     EXPECT_EQ(state.currentStyle(), xa->style()) << "updated";
