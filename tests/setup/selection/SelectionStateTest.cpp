@@ -287,6 +287,27 @@ TEST_F(SelectionStateTest, SetTransformsKeepThePivot) {
     expectNear(untouched.translate(), {7, 7, 7}, "no such set");
 }
 
+TEST_F(SelectionStateTest, ASetTransformWithUndoIsUndoneAndRedone) {
+    Group* set = test::setGroup(*v.scene, 2);
+    set->transform().setOrigin({1, 2, 3});
+    set->transform().setTranslate({4, 5, 6});
+    Transform t;
+    t.setTranslate({10, 0, 0});
+    t.setRotate({0, 90, 0});
+    t.setScale({2, 2, 2});
+    setSetTransform(*v.scene, 2, t, true);
+    EXPECT_EQ(undoLevels(), 1);
+    undo(*v.scene);
+    expectNear(set->transform().translate(), {4, 5, 6}, "translate undone");
+    expectNear(set->transform().rotate(), {0, 0, 0}, "rotate undone");
+    expectNear(set->transform().scale(), {1, 1, 1}, "scale undone");
+    expectNear(set->transform().origin(), {1, 2, 3}, "pivot");
+    redo(*v.scene);
+    expectNear(set->transform().translate(), {10, 0, 0}, "translate redone");
+    expectNear(set->transform().rotate(), {0, 90, 0}, "rotate redone");
+    expectNear(set->transform().scale(), {2, 2, 2}, "scale redone");
+}
+
 // ---- selection commands
 
 TEST_F(SelectionStateTest, SelectByIndexAndSelectAll) {
