@@ -51,6 +51,33 @@ void placeObject(SceneX& scene, SceneMember& member, int32_t group) {
     scene.moveToFrontOfSelection(&member);
 }
 
+// Groups are not copied between scenes (a set's group is never merged), so a level keeps a group of the same name in
+// its snapshot holding the set's transform and flags; restoring gives them back to the scene's group of that name.
+void snapshotGroup(SceneX& snapshot, Group& group) {
+    if (Group* kept = snapshot.findGroup(group.name()))
+        kept->copyFrom(group);
+    else
+        new Group(&snapshot, group.name(), group);
+}
+
+void snapshotGroups(SceneX& snapshot, SceneX& from, SceneX* current) {
+    for (int32_t i = 0; i < from.groupCount(); ++i) {
+        Group* kept = from.group(i);
+        Group* now = current != nullptr ? current->findGroup(kept->name()) : nullptr;
+        snapshotGroup(snapshot, now != nullptr ? *now : *kept);
+    }
+}
+
+void restoreGroups(SceneX& scene, SceneX& snapshot) {
+    for (int32_t i = 0; i < snapshot.groupCount(); ++i) {
+        Group* kept = snapshot.group(i);
+        if (Group* group = scene.findGroup(kept->name())) {
+            group->copyFrom(*kept);
+            group->markChanged();
+        }
+    }
+}
+
 UndoHistory* historyOf(SceneMember* member) {
     if (member == nullptr) return nullptr;
     auto* scene = dynamic_cast<SceneX*>(member->owner());
@@ -179,7 +206,10 @@ void UndoHistory::recordMembers(int32_t i, int32_t kind, SceneMember* const* mem
     Registry& names = l.snapshot->nameRegistry();
     for (int32_t k = 0; k < count; ++k) {
         SceneMember* m = members[k];
-        copyObjectIntoScene(*l.snapshot, *m, deep ? 5 : 3, nullptr);
+        if (m->kindId() == SceneMember::kGroup)
+            snapshotGroup(*l.snapshot, static_cast<Group&>(*m));
+        else
+            copyObjectIntoScene(*l.snapshot, *m, deep ? 5 : 3, nullptr);
         l.names.append(NameRef(names, m->name()));
         if (list) {
             char number[16];
@@ -225,8 +255,10 @@ int32_t UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo)
         fillLevel(spare, from.kind, from.listFlag, new SceneX);
         const bool changed = from.kind == UndoLevel::kChanged;
         c.deep = changed && !forRedo && from.deep;
-        if (from.snapshot != nullptr)
+        if (from.snapshot != nullptr) {
             mergeScene(*c.snapshot, *from.snapshot, nullptr, changed ? &scene : nullptr, c.deep);
+            snapshotGroups(*c.snapshot, *from.snapshot, changed ? &scene : nullptr);
+        }
         for (const NameRef& n : from.names) c.names.append(NameRef(c.snapshot->nameRegistry(), n.name()));
         break;
     }
@@ -300,7 +332,10 @@ int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {
         if (l.names.count() > 0) {
             if (SceneMember* first = scene.findMember(l.names[0].name())) result = first->kindId();
         }
-        if (l.snapshot != nullptr) mergeScene(scene, *l.snapshot, alwaysReplace, nullptr, l.deep);
+        if (l.snapshot != nullptr) {
+            mergeScene(scene, *l.snapshot, alwaysReplace, nullptr, l.deep);
+            restoreGroups(scene, *l.snapshot);
+        }
         break;
     case UndoLevel::kRename:
         if (l.names.count() >= 2) {

@@ -107,7 +107,8 @@ private:
 
 // Recorders. Each finds the history of the scene that owns the member (or the list's first member), making it when
 // missing, and records one level. Running out of memory while recording clears the whole history: the edit goes on
-// without an undo level, rather than leaving half a level behind.
+// without an undo level, rather than leaving half a level behind. A changed group (a transform set, which is never
+// copied between scenes) is recorded by its transform and flags.
 void saveUndoCreated(SceneMember* member);
 void saveUndoCreatedList(const PtrArray& members);
 void saveUndoDeletedList(const PtrArray& members);

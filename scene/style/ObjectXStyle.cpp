@@ -174,6 +174,7 @@ ObjectXStyle::ObjectXStyle(SceneInterface* owner, const char* name, const Object
     perimProperties_ = source.perimProperties_;
     holeProperties_ = source.holeProperties_;
     for (const NameRef& m : source.materials_) materials_.append(m);
+    if (owner != nullptr && owner != source.owner()) nameInOwnScene();
 }
 
 void ObjectXStyle::copySettings(const ObjectXStyle& source) {

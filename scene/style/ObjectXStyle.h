@@ -37,7 +37,9 @@ public:
 
     // A new style with the defaults; every creator gives partMask 15.
     ObjectXStyle(SceneInterface* owner, const char* name, int32_t partMask);
-    // A copy under a new name in the source's own scene: it names the same profiles and materials.
+    // A copy under a new name: in the source's own scene it names the same profiles and materials. A source from
+    // another scene (a bin's swatch) may go first, so there the copy names them in its own scene's table, reusing
+    // the members of those names and copying in the ones its scene lacks.
     ObjectXStyle(SceneInterface* owner, const char* name, const ObjectXStyle& source);
     // The copy into another scene with a copy mode 0 .. 5, bringing the profiles and materials it names along
     // (scene/doc/SceneCopy.h gives the modes).
@@ -149,6 +151,8 @@ private:
     NameRef carryProfile(const NameRef& from, int32_t mode, bool sameScene, const NameRef& unresolved);
     NameRef carryMaterial(const NameRef& from, int32_t mode, bool sameScene);
     void assignWithMode(const ObjectXStyle& source, int32_t mode);
+    // Moves the handles this style took from a style of another scene into its own scene's table.
+    void nameInOwnScene();
 
     NameRef perim_;
     NameRef hole_;

@@ -99,6 +99,21 @@ ObjectXStyle::ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, in
         materials_.append(mode == 5 || owner == nullptr ? m : carryMaterial(m, mode, sameScene));
 }
 
+void ObjectXStyle::nameInOwnScene() {
+    Registry& table = owner()->nameRegistry();
+    // Placeholders of the process-wide table ("unnamed") outlive every scene and stay as they are; a name that
+    // resolves to nothing keeps its name here, to resolve once this scene has such a member. Only made when needed:
+    // an entry of the name would make the member look present and stop it being copied in.
+    auto byName = [&table](const NameRef& from) {
+        if (from.registry() == &table || from.registry() == &globalNameRegistry()) return from;
+        return NameRef(table, from.name());
+    };
+    // Mode 1: members of the same name are used unchanged, missing ones are copied in.
+    perim_ = profileOf(perim_) != nullptr ? carryProfile(perim_, 1, false, perim_) : byName(perim_);
+    hole_ = profileOf(hole_) != nullptr ? carryProfile(hole_, 1, false, hole_) : byName(hole_);
+    for (NameRef& m : materials_) m = MaterialX::resolve(m) != nullptr ? carryMaterial(m, 1, false) : byName(m);
+}
+
 void ObjectXStyle::assignWithMode(const ObjectXStyle& source, int32_t mode) {
     // Taken first: the source may be this very style.
     const Array<NameRef> sourceMaterials(source.materials_);

@@ -85,6 +85,26 @@ TEST_F(UndoHistoryTest, UndoAndRedoRestoreTheSceneTextExactly) {
              m->setTransparency(0.5);
          },
          SceneMember::kMaterial},
+        {"set transform",
+         [](SceneX& s) {
+             Group* set = s.findGroup("|QUEND_GROUP1");
+             saveUndoObject(set, false);
+             set->transform().setTranslate(Vector3(10, 0, -5));
+             set->transform().setRotate(Vector3(0, 90, 0));
+             set->transform().setScale(Vector3(2, 2, 0.5));
+             set->markChanged();
+         },
+         SceneMember::kGroup},
+        {"set and light together, deep",
+         [](SceneX& s) {
+             Group* set = s.findGroup("|QUEND_GROUP1");
+             LightX* l = s.findLight("lamp");
+             saveUndoObjects(listOf({set, l}), true);
+             set->transform().setTranslate(Vector3(0, 7, 0));
+             set->setFlags(true, TransformNode::kFlagDisabled);
+             l->transform().setTranslate(Vector3(1, 2, 3));
+         },
+         SceneMember::kGroup},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +113,8 @@ TEST_F(UndoHistoryTest, UndoAndRedoRestoreTheSceneTextExactly) {
         new LightX(&s, "lamp");
         new LightX(&s, "fill");
         new MaterialX(&s, "paint");
+        auto* set = new Group(&s, "|QUEND_GROUP1");
+        set->transform().setOrigin(Vector3(1, 2, 3));
         const std::string before = sceneText(s);
         c.edit(s);
         const std::string after = sceneText(s);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -56,6 +57,51 @@ TEST_F(StyleCopy, NewNameInItsOwnSceneSharesEveryReference) {
     for (int32_t aspect = 0; aspect <= 4; ++aspect) EXPECT_EQ(copy->sameAs(aspect, s), 1) << aspect;
     EXPECT_EQ(copy->counter(0), 1u);
     EXPECT_EQ(from.profileCount(), 1);
+}
+
+// A style found or copied from a bin's scene must not keep names of that scene's table: the bin may close first.
+TEST_F(StyleCopy, NewNameInAnotherSceneNamesItsOwnScenesMembersAndOutlivesTheSource) {
+    auto bin = std::make_unique<SceneX>("bin");
+    profile(*bin, "p", "ProfileI", 7);
+    material(*bin, "gold", 0.5f);
+    material(*bin, "chrome", 0.3f);
+    auto* s = new ObjectXStyle(bin.get(), "style", 15);
+    s->setTrackProfile(0);
+    s->setPerimProfile("p");
+    s->setHoleProfile("later"); // named, but no member yet
+    s->setMaterial(1, "gold");
+    s->setMaterial(2, "chrome");
+    s->setMaterial(3, "ghost");
+    s->setDepth(12);
+    MaterialX* gold = material(to, "gold", 0.9f);
+
+    auto* copy = static_cast<ObjectXStyle*>(findOrCopyObject(to, *s, "dropped"));
+    ASSERT_NE(copy, nullptr);
+    bin.reset();
+
+    EXPECT_STREQ(copy->name(), "dropped");
+    EXPECT_EQ(copy->depth(), 12.0);
+    EXPECT_EQ(copy->perimRef().registry(), &to.nameRegistry());
+    EXPECT_EQ(copy->holeRef().registry(), &to.nameRegistry());
+    for (int32_t slot = 0; slot < copy->materialCount(); ++slot)
+        EXPECT_EQ(copy->materialRef(slot)->registry(), &to.nameRegistry()) << slot;
+    ASSERT_NE(copy->perimProfile(), nullptr) << "missing here, so copied in";
+    EXPECT_EQ(copy->perimProfile()->owner(), &to);
+    EXPECT_EQ(stub(copy->perimProfile())->content, 7);
+    EXPECT_STREQ(copy->holeRef().name(), "later");
+    EXPECT_EQ(copy->holeProfile(), nullptr);
+    EXPECT_EQ(copy->material(1), gold) << "the scene's own member of the name is used";
+    EXPECT_EQ(red(gold), 0.9f);
+    ASSERT_NE(copy->material(2), nullptr);
+    EXPECT_EQ(red(copy->material(2)), 0.3f);
+    EXPECT_STREQ(copy->materialRef(3)->name(), "ghost");
+    EXPECT_STREQ(copy->materialRef(0)->name(), "defaultMtl");
+    EXPECT_EQ(to.materialCount(), 2);
+    EXPECT_EQ(to.profileCount(), 1);
+
+    profile(to, "later", "ProfileI", 9);
+    ASSERT_NE(copy->holeProfile(), nullptr);
+    EXPECT_EQ(stub(copy->holeProfile())->content, 9);
 }
 
 TEST_F(StyleCopy, ModeTwoIntoItsOwnSceneCopiesThePerimeterProfileTwice) {

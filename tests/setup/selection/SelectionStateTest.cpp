@@ -4,6 +4,7 @@
 
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/UndoHistory.h"
+#include "scene/material/MaterialX.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/viewer/ProfileEditor.h"
 #include "shapes/illustrator/ProfileI.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,9 @@ protected:
         return undoCount;
     }
 
-    // The object-style bin's scene: the scene copies of its swatches keep names of its table, so it outlives them.
-    std::unique_ptr<SceneX> bin = std::make_unique<SceneX>("bin");
     test::ViewerScene v;
+    // The object-style bin's scene; it closes before the viewer's scene, as a bin may.
+    std::unique_ptr<SceneX> bin = std::make_unique<SceneX>("bin");
     RecordingPages pages;
     SelectionState state;
 };
@@ -285,6 +287,27 @@ TEST_F(SelectionStateTest, SetTransformsKeepThePivot) {
     expectNear(untouched.translate(), {7, 7, 7}, "no such set");
 }
 
+TEST_F(SelectionStateTest, ASetTransformWithUndoIsUndoneAndRedone) {
+    Group* set = test::setGroup(*v.scene, 2);
+    set->transform().setOrigin({1, 2, 3});
+    set->transform().setTranslate({4, 5, 6});
+    Transform t;
+    t.setTranslate({10, 0, 0});
+    t.setRotate({0, 90, 0});
+    t.setScale({2, 2, 2});
+    setSetTransform(*v.scene, 2, t, true);
+    EXPECT_EQ(undoLevels(), 1);
+    undo(*v.scene);
+    expectNear(set->transform().translate(), {4, 5, 6}, "translate undone");
+    expectNear(set->transform().rotate(), {0, 0, 0}, "rotate undone");
+    expectNear(set->transform().scale(), {1, 1, 1}, "scale undone");
+    expectNear(set->transform().origin(), {1, 2, 3}, "pivot");
+    redo(*v.scene);
+    expectNear(set->transform().translate(), {10, 0, 0}, "translate redone");
+    expectNear(set->transform().rotate(), {0, 90, 0}, "rotate redone");
+    expectNear(set->transform().scale(), {2, 2, 2}, "scale redone");
+}
+
 // ---- selection commands
 
 TEST_F(SelectionStateTest, SelectByIndexAndSelectAll) {
@@ -430,9 +453,15 @@ TEST_F(SelectionStateTest, ApplyingAStyleMakesTheObjectsShareIt) {
     ObjectX* xa = addObjectX("Object 1", "style a");
     ObjectX* xb = addObjectX("Object 2", "style b");
     auto* dropped = new ObjectXStyle(bin.get(), "gold style", ObjectXStyle::kAllParts);
+    new MaterialX(bin.get(), "gold");
+    dropped->setMaterial(1, "gold");
     select({xa, xb});
     EXPECT_TRUE(state.applyStyleToSelected(dropped));
+    bin.reset();
     ASSERT_NE(xa->style(), nullptr);
+    auto* taken = static_cast<ObjectXStyle*>(xa->style());
+    ASSERT_NE(taken->material(1), nullptr) << "the swatch's material came along";
+    EXPECT_EQ(taken->material(1), v.scene->findMember("gold"));
     EXPECT_EQ(xa->style(), xb->style());
     EXPECT_STREQ(xa->style()->name(), "gold style");
     EXPECT_EQ(state.currentStyle(), xa->style()) << "updated";
