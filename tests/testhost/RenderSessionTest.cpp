@@ -1,7 +1,7 @@
 // A whole host session of the built module that renders: set-up, frames at the three qualities compared with
 // golden frames, flatten and a second instance from the saved bytes rendering the same frames, the host's abort
 // codes, and set-down with no handle, lock or suite left. Golden frames live in tests/data/host/golden; after a
-// change that alters them, run with QX_WRITE_GOLDEN=1, look at the pictures, and check them in.
+// change that alters them, run with QX_WRITE_GOLDENS=1, look at the pictures, and check them in.
 #include "testhost/PngImage.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
@@ -36,7 +36,7 @@ std::string readText(const fs::path& path) {
 void expectGolden(const qxhost::World& frame, const char* name) {
     const fs::path path = fs::path(QX_TEST_DATA) / "host" / "golden" / name;
     std::string error;
-    if (std::getenv("QX_WRITE_GOLDEN") != nullptr) {
+    if (std::getenv("QX_WRITE_GOLDENS") != nullptr) {
         fs::create_directories(path.parent_path());
         ASSERT_TRUE(qxhost::writePng(path.string(), frame.width, frame.height, frame.pixels.data(), error)) << error;
         return;
