@@ -6,7 +6,7 @@
 //     if (spec.FindFirst(0)) while (spec.FindNext()) ... spec.path() names each "*.ai" of the directory ...
 //
 // The dialogs (ktFileDialogs.cpp) ask the user through the window layer's common dialogs with the module's child
-// templates (FileDialogTemplates.h): on true the chosen file is in path, name and directory; on false the spec is
+// templates (FileDialogTemplates.h): on true the chosen file is in path, name and directory; on false the ktFileSpec is
 // cleared. Scripts answer them as FileDialog modal entries.
 //
 //     qx::ktFileSpec spec(false);
@@ -51,8 +51,8 @@ public:
     ktFileSpec& operator=(const ktFileSpec& other);
     virtual ~ktFileSpec();
 
-    // The file dialogs (ktFileDialogs.cpp): true when the user confirmed a file, false (and the spec cleared) when
-    // the dialog was cancelled or failed.
+    // The file dialogs (ktFileDialogs.cpp): true when the user confirmed a file, false (and this ktFileSpec
+    // cleared) when the dialog was cancelled or failed.
     virtual bool openIllustratorDialog(const char* prompt, bool optionsDisabled, bool layerCycleOffered,
                                        bool* openAsLayers, bool* layerCycle, bool* useIllustratorColors,
                                        bool* dismantleGroups, bool* moveToCenter, int32_t reserved);
