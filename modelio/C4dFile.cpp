@@ -1,6 +1,7 @@
 #include "modelio/C4dFile.h"
 
 #include "modelio/IffCursor.h"
+#include "modelio/ModelIoCommon.h"
 #include "modelio/LightWaveFile.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
@@ -11,9 +12,7 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
-#include "scene/profile/Profile.h"
 #include "shapes/mesh/MeshConversions.h"
-#include "shapes/object/ObjectX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,24 +65,6 @@ void endChunk(IffWriter& out) {
     out.u32(0);
     out.u32(0);
 }
-
-bool cyclesLayers(MappedObject* object) {
-    if (std::strcmp(object->className(), "ObjectX") != 0) return false;
-    Profile* face = static_cast<ObjectX*>(object)->face();
-    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
-}
-
-// The frame the export changes while it walks a layer-cycling object, set back on every way out.
-class FrameRestore {
-public:
-    FrameRestore() : frame_(currentFrame()) {}
-    ~FrameRestore() { setCurrentFrame(frame_); }
-    FrameRestore(const FrameRestore&) = delete;
-    FrameRestore& operator=(const FrameRestore&) = delete;
-
-private:
-    int32_t frame_;
-};
 
 // Every polygon as fans of at most four corners around its first: (c0, c1, c2, c3), (c0, c3, c4, c5), ..., and a
 // last triangle for an odd count. Pieces keep the polygon's kind and section; fewer than three corners give none.
@@ -601,8 +582,8 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
     int64_t facesSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
-        const bool cycling = cyclesLayers(object);
-        FrameRestore restore;
+        const bool cycling = isLayerCyclingObject(object);
+        CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);

@@ -1,6 +1,7 @@
 #include "modelio/FactFile.h"
 
 #include "modelio/IffCursor.h"
+#include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
@@ -12,8 +13,6 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
-#include "scene/profile/Profile.h"
-#include "shapes/object/ObjectX.h"
 
 #include <algorithm>
 #include <climits>
@@ -348,24 +347,6 @@ public:
     int32_t v, t, n;
 };
 
-bool cyclesLayers(MappedObject* object) {
-    if (std::strcmp(object->className(), "ObjectX") != 0) return false;
-    Profile* face = static_cast<ObjectX*>(object)->face();
-    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
-}
-
-// The frame the export changes while it walks a layer-cycling object, set back on every way out.
-class FrameRestore {
-public:
-    FrameRestore() : frame_(currentFrame()) {}
-    ~FrameRestore() { setCurrentFrame(frame_); }
-    FrameRestore(const FrameRestore&) = delete;
-    FrameRestore& operator=(const FrameRestore&) = delete;
-
-private:
-    int32_t frame_;
-};
-
 void writeExtended(IffWriter& out, double v) {
     uint8_t bytes[kExtendedSize];
     DoubleToExtended(v, bytes);
@@ -667,8 +648,8 @@ int32_t write_fact(const char* path, PtrArray list, bool best) {
     int64_t polygonsSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
-        const bool cycling = cyclesLayers(object);
-        FrameRestore restore;
+        const bool cycling = isLayerCyclingObject(object);
+        CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);

@@ -1,6 +1,7 @@
 #include "modelio/LightWaveFile.h"
 
 #include "modelio/IffCursor.h"
+#include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
@@ -11,10 +12,8 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
-#include "scene/profile/Profile.h"
 #include "shapes/mesh/ExtractPolygon3D.h"
 #include "shapes/mesh/MeshConversions.h"
-#include "shapes/object/ObjectX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,24 +323,6 @@ void LwoReader::buildObjects() {
 
 // ---- export
 
-bool cyclesLayers(MappedObject* object) {
-    if (std::strcmp(object->className(), "ObjectX") != 0) return false;
-    Profile* face = static_cast<ObjectX*>(object)->face();
-    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
-}
-
-// The frame the export changes while it walks a layer-cycling object, set back on every way out.
-class FrameRestore {
-public:
-    FrameRestore() : frame_(currentFrame()) {}
-    ~FrameRestore() { setCurrentFrame(frame_); }
-    FrameRestore(const FrameRestore&) = delete;
-    FrameRestore& operator=(const FrameRestore&) = delete;
-
-private:
-    int32_t frame_;
-};
-
 struct SectionCounts {
     int64_t inSection[kSectionCount] = {};
     int64_t unsectioned = 0;
@@ -557,8 +538,8 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
     int64_t facesSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
-        const bool cycling = cyclesLayers(object);
-        FrameRestore restore;
+        const bool cycling = isLayerCyclingObject(object);
+        CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);
