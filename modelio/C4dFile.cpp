@@ -29,7 +29,6 @@ constexpr uint32_t kObjectChunk = 5020;
 constexpr uint32_t kMaterialChunk = 5703;
 constexpr uint32_t kVersion = 5190;
 constexpr uint32_t kOldestVersion = 5000;
-constexpr int32_t kSectionCount = 6;
 constexpr int32_t kWideIndices = 65536; // from this many points on, polygons name their points in four bytes
 constexpr const char* kDefaultMaterial = "defaultMtl";
 constexpr size_t kLongestName = SceneInterface::kNameBufferSize - 1;
@@ -589,19 +588,11 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
             if (cycling) setCurrentFrame(f);
             PolyMesh cut;
             if (MeshSink* mesh = object->getMesh(quality, nullptr)) cutToQuadrilaterals(*mesh, cut);
-            int64_t counts[kSectionCount] = {}, unsectioned = 0;
-            for (int32_t p = 0; p < cut.polygonCount(); ++p) {
-                const PolyMesh::Polygon& poly = cut.polygon(p);
-                if (poly.kind != kPolygonFace) continue;
-                if (++facesSeen % 5000 == 0) cursor.step(1);
-                if (poly.section >= 0 && poly.section < kSectionCount)
-                    ++counts[poly.section];
-                else if (poly.section == -1)
-                    ++unsectioned;
-            }
-            bool any = false;
-            for (int64_t c : counts) any = any || c > 0;
-            if (!any && unsectioned == 0) {
+            const SectionFaceCounts counts = countSectionFaces(cut);
+            for (int32_t p = 0; p < cut.polygonCount(); ++p)
+                if (cut.polygon(p).kind == kPolygonFace && ++facesSeen % 5000 == 0) cursor.step(1);
+            const bool any = counts.anySectioned();
+            if (!any && counts.unsectioned == 0) {
                 diagOut("write_c4d: no geometry to export!%s", "\r\n");
                 return -1;
             }
@@ -615,7 +606,7 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
                 continue;
             }
             for (int32_t s = 0; s < kSectionCount; ++s) {
-                if (counts[s] == 0) continue;
+                if (counts.inSection[s] == 0) continue;
                 char sectionText[32];
                 std::snprintf(sectionText, sizeof sectionText, "-Section %d", s + 1);
                 MaterialX* m = object->material(s);

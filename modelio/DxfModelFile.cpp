@@ -23,8 +23,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kSectionCount = 6;
-constexpr int32_t kUnsectioned = kSectionCount;
 constexpr int64_t kPolygonsPerCursorStep = 5000;
 constexpr int64_t kCodesPerCursorStep = 5000;
 
@@ -241,21 +239,13 @@ int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, cons
             PolyMesh scratch;
             quadrangulateMesh(*mesh, scratch, 4);
 
-            int64_t faces[kSectionCount + 1] = {};
-            for (int32_t i = 0; i < scratch.polygonCount(); ++i) {
-                const PolyMesh::Polygon& p = scratch.polygon(i);
-                if (p.kind == kPolygonFace) {
-                    if (p.section == -1)
-                        ++faces[kUnsectioned];
-                    else if (p.section >= 0 && p.section < kSectionCount)
-                        ++faces[p.section];
-                }
+            const SectionFaceCounts faces = countSectionFaces(scratch);
+            for (int32_t i = 0; i < scratch.polygonCount(); ++i)
                 if (++walked % kPolygonsPerCursorStep == 0) cursor.step(1);
-            }
             int32_t s0 = -1;
             for (int32_t s = kSectionCount - 1; s >= 0; --s)
-                if (faces[s] > 0) s0 = s;
-            if (s0 < 0 && faces[kUnsectioned] == 0) {
+                if (faces.inSection[s] > 0) s0 = s;
+            if (s0 < 0 && faces.unsectioned == 0) {
                 diagOut("write_dxf: no faces to export in '%s'.\n", object->name());
                 file.discard();
                 return -1;
@@ -268,7 +258,7 @@ int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, cons
             }
             // Every section takes its own slot's material, for imported objects as for extruded ones.
             for (int32_t s = s0; s < kSectionCount; ++s)
-                if (faces[s] > 0)
+                if (faces.inSection[s] > 0)
                     WriteDxfFaces(file, scratch, s, layerName(object->name(), layerCycling, k, s), world, bake,
                                   slotColor(*object, s), lineEnd);
         }

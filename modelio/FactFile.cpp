@@ -32,7 +32,6 @@ constexpr size_t kGroupTransformSize = 144;
 constexpr size_t kGroupAttributesSize = 58;
 constexpr size_t kExtendedSize = 12;
 constexpr int32_t kLongestGroupName = 31;
-constexpr int32_t kSectionCount = 6;
 constexpr uint32_t kGroupInfoFlags = 0x24600007;
 constexpr uint32_t kLinkFlags = 0xC0000001;
 const ColorRGBA kGrey(0.5f, 0.5f, 0.5f, 1.0f);
@@ -654,21 +653,13 @@ int32_t write_fact(const char* path, PtrArray list, bool best) {
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);
             MeshSink* mesh = object->getMesh(quality, nullptr);
-            int64_t counts[kSectionCount] = {}, unsectioned = 0;
-            for (int32_t p = 0; mesh != nullptr && p < mesh->polygonCount(); ++p) {
+            const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
+            for (int32_t p = 0; mesh != nullptr && p < mesh->polygonCount(); ++p)
                 if (++polygonsSeen % 5000 == 0) cursor.step(1);
-                int32_t kind = 0, section = 0, cv = 0, ct = 0, cn = 0;
-                mesh->getPolygon(p, &kind, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
-                if (kind != kPolygonFace) continue;
-                if (section >= 0 && section < kSectionCount)
-                    ++counts[section];
-                else if (section == -1)
-                    ++unsectioned;
-            }
             int32_t first = -1, further = 0;
             for (int32_t s = 0; s < kSectionCount; ++s)
-                if (counts[s] > 0) (first < 0 ? first = s : ++further);
-            if (first < 0 && unsectioned == 0) {
+                if (counts.inSection[s] > 0) (first < 0 ? first = s : ++further);
+            if (first < 0 && counts.unsectioned == 0) {
                 diagOut("write_fact: no geometry to export!\n");
                 return -1;
             }
@@ -683,7 +674,7 @@ int32_t write_fact(const char* path, PtrArray list, bool best) {
                 continue;
             }
             for (int32_t s = first; s < kSectionCount; ++s) {
-                if (counts[s] == 0) continue;
+                if (counts.inSection[s] == 0) continue;
                 char sectionText[32];
                 std::snprintf(sectionText, sizeof sectionText, "-Section %d", s + 1);
                 const std::string name = std::string(object->name()) + frameText + sectionText;

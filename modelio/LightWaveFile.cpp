@@ -32,7 +32,6 @@ constexpr uint16_t kCornerCountMask = 0x03FF;
 constexpr int32_t kMostCorners = 1023;
 // Degrees per radian as the system has always converted a surface's smoothing angle.
 constexpr double kDegreesPerRadian = 57.2957763671875;
-constexpr int32_t kSectionCount = 6;
 constexpr const char* kDefaultMaterial = "defaultMtl";
 
 struct LwoPolygon {
@@ -323,29 +322,6 @@ void LwoReader::buildObjects() {
 
 // ---- export
 
-struct SectionCounts {
-    int64_t inSection[kSectionCount] = {};
-    int64_t unsectioned = 0;
-    int64_t total = 0;
-};
-
-SectionCounts countFaces(const MeshSink& mesh) {
-    SectionCounts c;
-    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
-        int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
-        mesh.getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
-        if (kind != kPolygonFace) continue;
-        if (section >= 0 && section < kSectionCount)
-            ++c.inSection[section];
-        else if (section == -1)
-            ++c.unsectioned;
-        else
-            continue;
-        ++c.total;
-    }
-    return c;
-}
-
 void writeSurface(IffWriter& out, const std::string& name, const MaterialX& m, float angle) {
     const size_t at = out.beginChunk("SURF");
     out.s0(name);
@@ -522,7 +498,7 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
         MeshSink* mesh = object->getMesh(quality, nullptr);
-        const SectionCounts counts = mesh != nullptr ? countFaces(*mesh) : SectionCounts();
+        const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
         for (int32_t s = 0; s < kSectionCount; ++s) {
             const std::string name = materialName(object->material(s));
             if (name.empty() || table.indexOf(name) >= 0) continue;
@@ -544,7 +520,7 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);
             MeshSink* mesh = object->getMesh(quality, nullptr);
-            const SectionCounts counts = mesh != nullptr ? countFaces(*mesh) : SectionCounts();
+            const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
             for (int64_t k = 0; k < counts.total; ++k)
                 if (++facesSeen % 5000 == 0) cursor.step(1);
             if (counts.total == 0) {

@@ -160,6 +160,23 @@ CurrentFrameGuard::~CurrentFrameGuard() {
     setCurrentFrame(frame_);
 }
 
+SectionFaceCounts countSectionFaces(const MeshSink& mesh) {
+    SectionFaceCounts c;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
+        mesh.getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
+        if (kind != kPolygonFace) continue;
+        if (section >= 0 && section < kSectionCount)
+            ++c.inSection[section];
+        else if (section == -1)
+            ++c.unsectioned;
+        else
+            continue;
+        ++c.total;
+    }
+    return c;
+}
+
 PolygonCopier::PolygonCopier(const MeshSink& src)
     : src_(src), vertexMap_(static_cast<size_t>(std::max(src.vertexCount(), 0)), -1),
       uvMap_(static_cast<size_t>(std::max(src.uvCount(), 0)), -1),

@@ -107,6 +107,21 @@ private:
     int32_t frame_;
 };
 
+// The sections an object's faces can name: each becomes a layer, group or object of its own in the files written.
+constexpr int32_t kSectionCount = 6;
+
+// The faces of a mesh by section, as the writers split an object: faces of section -1 belong to none, faces of any
+// other section outside 0..kSectionCount-1 are not counted at all (not in total either); lines and points never are.
+struct SectionFaceCounts {
+    int64_t inSection[kSectionCount] = {};
+    int64_t unsectioned = 0;
+    int64_t total = 0;
+
+    // Whether any face lies in one of the sections.
+    bool anySectioned() const { return total > unsectioned; }
+};
+SectionFaceCounts countSectionFaces(const MeshSink& mesh);
+
 // Copies listed polygons of one mesh, with the vertices, texture vertices and normals they use, each once in the
 // order of first use; the copies get section 0. The same copy as copyMesh for one section, for a reader that has
 // already sorted its polygons by group: each copy walks only its own polygons, and the renumbering tables are made

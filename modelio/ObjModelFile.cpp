@@ -24,10 +24,6 @@ namespace {
 constexpr int64_t kPolygonsPerCursorStep = 5000;
 constexpr int64_t kLinesPerCursorStep = 2000;
 
-// Seven face counters per block: sections 0 to 5, and the faces without a section in the last.
-constexpr int32_t kSectionCount = 6;
-constexpr int32_t kUnsectioned = kSectionCount;
-
 const char* const kDefaultGroupName = "OBJ default";
 
 void putVector(ModelTextWriter& file, const char* keyword, const Vector3& v, std::string_view lineEnd) {
@@ -228,21 +224,11 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
             file.put(lineEnd);
             WriteObjVertices(file, *mesh, bake, object->worldMatrix(), lineEnd);
 
-            int64_t faces[kSectionCount + 1] = {};
-            for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
-                int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
-                mesh->getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
-                if (kind == kPolygonFace) {
-                    if (section == -1)
-                        ++faces[kUnsectioned];
-                    else if (section >= 0 && section < kSectionCount)
-                        ++faces[section];
-                }
+            const SectionFaceCounts faces = countSectionFaces(*mesh);
+            for (int32_t i = 0; i < mesh->polygonCount(); ++i)
                 if (++walked % kPolygonsPerCursorStep == 0) cursor.step(1);
-            }
-            bool anySectioned = false;
-            for (int32_t s = 0; s < kSectionCount; ++s) anySectioned = anySectioned || faces[s] > 0;
-            if (!anySectioned && faces[kUnsectioned] == 0) {
+            const bool anySectioned = faces.anySectioned();
+            if (!anySectioned && faces.unsectioned == 0) {
                 diagOut("write_obj: no geometry to export!\n");
                 file.discard();
                 return -1;
@@ -252,7 +238,7 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
                               normalBase, lineEnd);
             } else {
                 for (int32_t s = 0; s < kSectionCount; ++s)
-                    if (faces[s] > 0)
+                    if (faces.inSection[s] > 0)
                         WriteObjGroup(file, *mesh, s, groupName(object->name(), layerCycling, k, s), vertexBase, uvBase,
                                       normalBase, lineEnd);
             }
