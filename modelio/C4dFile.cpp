@@ -1,8 +1,8 @@
 #include "modelio/C4dFile.h"
 
 #include "modelio/IffCursor.h"
-#include "modelio/ModelIoCommon.h"
 #include "modelio/LightWaveFile.h"
+#include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"

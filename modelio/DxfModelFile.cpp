@@ -457,32 +457,19 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
     if (nonFinite > 0) diagOut("DXF Import: %d numbers out of range read as 0 !\n", nonFinite);
     if (remaining != 0 || inEntities) return -1;
 
-    std::vector<std::vector<int32_t>> byLayer(layers.size());
-    for (int32_t i = 0; i < work.polygonCount(); ++i) {
-        const int32_t section = work.polygon(i).section;
-        if (section >= 0 && static_cast<size_t>(section) < byLayer.size())
-            byLayer[static_cast<size_t>(section)].push_back(i);
-    }
+    const std::vector<std::vector<int32_t>> byLayer = polygonsBySection(work, layers.size());
     PolygonCopier copier(work);
     for (size_t l = 0; l < layers.size(); ++l) {
         if (byLayer[l].empty()) continue; // a layer named by a face that then took another
-        const std::string name = importedMemberName(scene, layers[l]);
-        auto* object = new ObjectP(&scene, name.c_str());
+        ObjectP* object = newImportedObject(*root, layers[l], path, created);
         object->setOrigName(layers[l].c_str());
-        (void)object->setParentByName(root->name());
-        object->setFileName(path ? path : "");
-        created.push(object);
         PolyMesh scratch;
         copier.copy(byLayer[l], scratch);
         weldMeshHashed(scratch, object->mesh(), kWeldTolerance);
         const int32_t li = static_cast<int32_t>(l);
         if (li < materials.size() && !materials.entry(li).empty()) object->setMaterial(0, materials.entry(li).c_str());
+        if (dropEmptyImport(object, created)) continue;
         PolyMesh& mesh = object->mesh();
-        if (mesh.polygonCount() == 0 || mesh.vertexCount() == 0) {
-            created.pop();
-            delete object;
-            continue;
-        }
         if (mesh.normalCount() == 0)
             mesh.computeNormals(MappedObject::defaultHardShadingAngle());
         else

@@ -7,6 +7,8 @@
 #include "scene/math/Matrix4.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneInterface.h"
+#include "scene/member/TransformNode.h"
+#include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/profile/Profile.h"
 #include "shapes/object/ObjectX.h"
@@ -228,6 +230,16 @@ void PolygonCopier::copy(const std::vector<int32_t>& polygons, MeshSink& dst) {
     }
 }
 
+std::vector<std::vector<int32_t>> polygonsBySection(const PolyMesh& mesh, size_t groupCount) {
+    std::vector<std::vector<int32_t>> lists(groupCount);
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const int32_t section = mesh.polygon(i).section;
+        if (section >= 0 && static_cast<size_t>(section) < lists.size())
+            lists[static_cast<size_t>(section)].push_back(i);
+    }
+    return lists;
+}
+
 std::string importedMemberName(SceneInterface& scene, std::string_view name) {
     char buffer[SceneInterface::kNameBufferSize] = {};
     const size_t n = std::min(name.size(), sizeof buffer - 1);
@@ -235,6 +247,23 @@ std::string importedMemberName(SceneInterface& scene, std::string_view name) {
     buffer[n] = '\0';
     if (scene.nameRegistry().contains(buffer)) scene.uniqueName(buffer);
     return buffer;
+}
+
+ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created) {
+    SceneInterface& scene = *root.owner();
+    const std::string unique = importedMemberName(scene, name);
+    auto* object = new ObjectP(&scene, unique.c_str());
+    (void)object->setParentByName(root.name());
+    object->setFileName(path ? path : "");
+    created.push(object);
+    return object;
+}
+
+bool dropEmptyImport(ObjectP* object, PtrArray& created) {
+    if (object->mesh().polygonCount() != 0 && object->mesh().vertexCount() != 0) return false;
+    created.pop();
+    delete object;
+    return true;
 }
 
 void finishImportedObject(ObjectP& object) {

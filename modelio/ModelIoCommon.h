@@ -29,6 +29,7 @@ namespace qx {
 
 class MappedObject;
 class ObjectP;
+class PolyMesh;
 class SceneInterface;
 class TransformNode;
 
@@ -141,9 +142,21 @@ private:
     int32_t kind_ = 0;
 };
 
+// The polygons of a mesh listed by section, for the sections 0 to groupCount-1 a text reader numbered its groups or
+// layers with; a polygon of any other section is in no list.
+std::vector<std::vector<int32_t>> polygonsBySection(const PolyMesh& mesh, size_t groupCount);
+
 // The name a reader gives a new object or material: cut to the scene's name limit, and made unique when the scene's
 // name table already holds it (".1", ".2", ...).
 std::string importedMemberName(SceneInterface& scene, std::string_view name);
+
+// A new object for one group of a text file: named by importedMemberName, placed under root, told the file it came
+// from, and listed in created.
+ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created);
+
+// An object newImportedObject made whose copy kept no polygon or no vertex is taken off created and deleted: true when
+// it was dropped.
+bool dropEmptyImport(ObjectP* object, PtrArray& created);
 
 // The last steps of every import: the mesh's bounds and caches rebuilt, and the pivot moved to the centre of the
 // object's world box without moving the object (its matrix kept, its components derived anew around the pivot).

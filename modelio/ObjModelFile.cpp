@@ -333,29 +333,14 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
     if (!fileHasNormals) work.computeNormals(MappedObject::defaultHardShadingAngle());
     if (groups.empty()) groups.emplace_back(kDefaultGroupName);
 
-    std::vector<std::vector<int32_t>> byGroup(groups.size());
-    for (int32_t i = 0; i < work.polygonCount(); ++i) {
-        const int32_t section = work.polygon(i).section;
-        if (section >= 0 && static_cast<size_t>(section) < byGroup.size())
-            byGroup[static_cast<size_t>(section)].push_back(i);
-    }
-
-    SceneInterface& scene = *root->owner();
+    const std::vector<std::vector<int32_t>> byGroup = polygonsBySection(work, groups.size());
     PolygonCopier copier(work);
     for (size_t g = 0; g < groups.size(); ++g) {
         if (byGroup[g].empty()) continue; // nothing would survive the copy
-        const std::string name = importedMemberName(scene, groups[g]);
-        auto* object = new ObjectP(&scene, name.c_str());
-        (void)object->setParentByName(root->name());
-        object->setFileName(path ? path : "");
+        ObjectP* object = newImportedObject(*root, groups[g], path, created);
         if (fileHasNormals) object->setHardShadingAngle(-1.0, true);
-        created.push(object);
         copier.copy(byGroup[g], object->mesh());
-        if (object->mesh().polygonCount() == 0 || object->mesh().vertexCount() == 0) {
-            created.pop();
-            delete object;
-            continue;
-        }
+        if (dropEmptyImport(object, created)) continue;
         finishImportedObject(*object);
     }
     diagOut("OBJ import done.\n");
