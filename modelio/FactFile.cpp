@@ -32,6 +32,8 @@ constexpr size_t kGroupTransformSize = 144;
 constexpr size_t kGroupAttributesSize = 58;
 constexpr size_t kExtendedSize = 12;
 constexpr int32_t kLongestGroupName = 31;
+// A name the reader gives keeps one character fewer than the scene holds.
+constexpr size_t kLongestMemberName = SceneInterface::kNameBufferSize - 2;
 constexpr uint32_t kGroupInfoFlags = 0x24600007;
 constexpr uint32_t kLinkFlags = 0xC0000001;
 const ColorRGBA kGrey(0.5f, 0.5f, 0.5f, 1.0f);
@@ -78,7 +80,6 @@ private:
 
     ObjectP* newObject(const char* name);
     ObjectP& current() { return *groups_.back().object; }
-    std::string memberName(const std::string& name) const;
     void newGroup();
     void readChunk(uint32_t id, IffCursor data);
     void readGroupInfo(IffCursor data);
@@ -107,18 +108,6 @@ ObjectP* FactReader::newObject(const char* name) {
     object->setFileName(path_);
     created_.push(object);
     return object;
-}
-
-// A name already held gets a "." when it ends in a digit, then a free number.
-std::string FactReader::memberName(const std::string& name) const {
-    char buffer[SceneInterface::kNameBufferSize] = {};
-    const size_t n = std::min(name.size(), sizeof buffer - 2);
-    std::memcpy(buffer, name.data(), n);
-    if (scene_->isLiveName(buffer)) {
-        if (n > 0 && buffer[n - 1] >= '0' && buffer[n - 1] <= '9') buffer[n] = '.';
-        scene_->uniqueName(buffer);
-    }
-    return buffer;
 }
 
 void FactReader::run(IffCursor file) {
@@ -209,7 +198,7 @@ void FactReader::readGroupInfo(IffCursor data) {
         // A NUL would cut the name short of what the file says: the name ends there.
         name.resize(std::strlen(name.c_str()));
         if (!name.empty()) {
-            const std::string unique = memberName(name);
+            const std::string unique = uniqueReadName(*scene_, name, kLongestMemberName, true);
             (void)current().rename(unique.c_str());
             current().setOrigName(unique.c_str());
         }
@@ -257,7 +246,8 @@ void FactReader::readGroupAttributes(IffCursor data) {
     const ColorRGBA diffuse = (flags & 7) != 0 ? color(2) : color(46);
     const ColorRGBA ambient = color(6);
     const float transparency = 1.0f - color(10).a;
-    const std::string name = memberName(std::string(current().name()) + " Material");
+    const std::string name =
+        uniqueReadName(*scene_, std::string(current().name()) + " Material", kLongestMemberName, true);
     auto* material = new MaterialX(scene_, name.c_str());
     material->setDiffuse(diffuse);
     material->setAmbient(ambient);

@@ -71,7 +71,6 @@ private:
     void readPolygons(IffCursor data);
     void readTags(IffCursor data);
     void readSurface(IffCursor data);
-    std::string memberName(const std::string& name, bool dotAfterDigit) const;
 
     const char* path_;
     TransformNode* root_;
@@ -87,17 +86,6 @@ private:
     int32_t unnamedCounter_ = 1;
     WaitCursor cursor_{true};
 };
-
-std::string LwoReader::memberName(const std::string& name, bool dotAfterDigit) const {
-    char buffer[SceneInterface::kNameBufferSize] = {};
-    const size_t n = std::min(name.size(), kLongestName);
-    std::memcpy(buffer, name.data(), n);
-    if (scene_->isLiveName(buffer)) {
-        if (dotAfterDigit && n > 0 && n < kLongestName && buffer[n - 1] >= '0' && buffer[n - 1] <= '9') buffer[n] = '.';
-        scene_->uniqueName(buffer);
-    }
-    return buffer;
-}
 
 void LwoReader::read(IffCursor file) {
     int32_t chunkCount = 0;
@@ -159,7 +147,7 @@ void LwoReader::readLayer(IffCursor data) {
     for (int i = 0; i < 3; ++i) (void)data.f32();
     std::string name = data.s0(kLongestName);
     layers_.push_back(std::make_unique<LwoLayer>());
-    layers_.back()->name = memberName(name, true);
+    layers_.back()->name = uniqueReadName(*scene_, name, kLongestName, true);
 }
 
 void LwoReader::readPoints(IffCursor data, bool newLayer) {
@@ -261,7 +249,7 @@ void LwoReader::readSurface(IffCursor data) {
     }
     if (name.empty()) return; // no polygon can name it
     smoothing_[name] = s.smoothingDegrees;
-    auto* material = new MaterialX(scene_, memberName(name, true).c_str());
+    auto* material = new MaterialX(scene_, uniqueReadName(*scene_, name, kLongestName, true).c_str());
     material->setDiffuse(ColorRGBA(s.red * s.diffuse, s.green * s.diffuse, s.blue * s.diffuse, 1.0f));
     material->setReflectivity(s.reflection);
     material->setTransparency(s.transparency);
@@ -289,7 +277,7 @@ void LwoReader::buildObjects() {
             else
                 std::snprintf(label, sizeof label, "%s", layer.name.c_str());
             ++unnamedCounter_;
-            const std::string name = memberName(label, false);
+            const std::string name = uniqueReadName(*scene_, label, kLongestName, false);
             auto* object = new ObjectP(scene_, name.c_str());
             object->setOrigName(label);
             (void)object->setParentByName(root_->name());

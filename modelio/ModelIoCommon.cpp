@@ -249,6 +249,18 @@ std::string importedMemberName(SceneInterface& scene, std::string_view name) {
     return buffer;
 }
 
+std::string uniqueReadName(SceneInterface& scene, std::string_view name, size_t longest, bool dotAfterDigit) {
+    char buffer[SceneInterface::kNameBufferSize] = {};
+    const size_t n = std::min({name.size(), longest, sizeof buffer - 1});
+    std::memcpy(buffer, name.data(), n);
+    if (scene.isLiveName(buffer)) {
+        if (dotAfterDigit && n > 0 && n + 1 < sizeof buffer && buffer[n - 1] >= '0' && buffer[n - 1] <= '9')
+            buffer[n] = '.';
+        scene.uniqueName(buffer);
+    }
+    return buffer;
+}
+
 ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created) {
     SceneInterface& scene = *root.owner();
     const std::string unique = importedMemberName(scene, name);

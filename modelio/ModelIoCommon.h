@@ -158,6 +158,11 @@ ObjectP* newImportedObject(TransformNode& root, std::string_view name, const cha
 // it was dropped.
 bool dropEmptyImport(ObjectP* object, PtrArray& created);
 
+// The name a binary reader gives a new object, layer or material: name cut to its first longest characters; when the
+// scene already holds that, a "." is put after a last digit (when dotAfterDigit and there is room), then the scene
+// makes it unique.
+std::string uniqueReadName(SceneInterface& scene, std::string_view name, size_t longest, bool dotAfterDigit);
+
 // The last steps of every import: the mesh's bounds and caches rebuilt, and the pivot moved to the centre of the
 // object's world box without moving the object (its matrix kept, its components derived anew around the pivot).
 void finishImportedObject(ObjectP& object);
