@@ -557,9 +557,7 @@ int32_t read_c4d(const char* path, TransformNode* root, PtrArray& created) {
 int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
-    struct ArrowOnExit {
-        ~ArrowOnExit() { WaitCursor::restoreArrowCursor(); }
-    } arrow;
+    ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
 
     IffWriter out;

@@ -210,9 +210,7 @@ void WriteDxfFaces(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 
 int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, const char* lineEndText) {
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
     const std::string_view lineEnd = lineEndText ? lineEndText : "";
     ModelTextWriter file(path);
     if (file.open() != 0) {
@@ -346,18 +344,13 @@ int32_t DxfMaterialTable::find(std::string_view name) const {
 }
 
 int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
-    std::string text;
-    if (loadModelText(path, text) != 0) return -1;
-    return readDxfText(text, path, root, created);
+    return readModelTextFile(path, root, created, readDxfText);
 }
 
 int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
     SceneInterface& scene = *root->owner();
 
     bool inSection = false, inEntities = false, inFace = false, pending = false;

@@ -618,9 +618,7 @@ void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::
 int32_t write_fact(const char* path, PtrArray list, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
-    struct ArrowOnExit {
-        ~ArrowOnExit() { WaitCursor::restoreArrowCursor(); }
-    } arrow;
+    ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
 
     IffWriter out;

@@ -474,9 +474,7 @@ void writeLwoLayer(IffWriter& out, const MeshSink& mesh, int32_t section, int32_
 int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
-    struct ArrowOnExit {
-        ~ArrowOnExit() { WaitCursor::restoreArrowCursor(); }
-    } arrow;
+    ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
     SceneInterface* scene = list.count() > 0 ? list.get<MappedObject>(0)->owner() : nullptr;
     auto materialName = [](MaterialX* m) { return m != nullptr ? std::string(m->name()) : std::string(); };

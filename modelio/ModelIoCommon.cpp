@@ -10,6 +10,7 @@
 #include "scene/member/TransformNode.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
+#include "scene/platform/WaitCursor.h"
 #include "scene/profile/Profile.h"
 #include "shapes/object/ObjectX.h"
 
@@ -52,6 +53,13 @@ int32_t loadModelText(const char* path, std::string& out) {
     }
     file.close();
     return 0;
+}
+
+int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read) {
+    if (root == nullptr || root->owner() == nullptr) return -1;
+    std::string text;
+    if (loadModelText(path, text) != 0) return -1;
+    return read(text, path, root, created);
 }
 
 bool TextLines::next(std::string_view& line) {
@@ -160,6 +168,10 @@ CurrentFrameGuard::CurrentFrameGuard() : frame_(currentFrame()) {}
 
 CurrentFrameGuard::~CurrentFrameGuard() {
     setCurrentFrame(frame_);
+}
+
+ArrowCursorOnExit::~ArrowCursorOnExit() {
+    WaitCursor::restoreArrowCursor();
 }
 
 SectionFaceCounts countSectionFaces(const MeshSink& mesh) {

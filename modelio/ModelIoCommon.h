@@ -36,6 +36,13 @@ class TransformNode;
 // Reads the whole of a regular file: 0, or -1 when it cannot be opened or read.
 int32_t loadModelText(const char* path, std::string& out);
 
+// The reader of a text model format, over a text held in memory.
+using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+
+// Reads a text model file whole and hands it to read: -1 without a scene to read into or when the file cannot be
+// read, else what read gives.
+int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read);
+
 // Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
 // line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
 // vanish. Unlike a fixed line buffer, a line is never cut: a long face or value stays whole.
@@ -122,6 +129,16 @@ struct SectionFaceCounts {
     bool anySectioned() const { return total > unsectioned; }
 };
 SectionFaceCounts countSectionFaces(const MeshSink& mesh);
+
+// Puts the arrow cursor back when it goes, on every way out of a reader or writer that shows the wait cursor;
+// declared after that WaitCursor, so that it goes first.
+class ArrowCursorOnExit {
+public:
+    ArrowCursorOnExit() = default;
+    ~ArrowCursorOnExit();
+    ArrowCursorOnExit(const ArrowCursorOnExit&) = delete;
+    ArrowCursorOnExit& operator=(const ArrowCursorOnExit&) = delete;
+};
 
 // Copies listed polygons of one mesh, with the vertices, texture vertices and normals they use, each once in the
 // order of first use; the copies get section 0. The same copy as copyMesh for one section, for a reader that has

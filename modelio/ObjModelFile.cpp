@@ -174,9 +174,7 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 
 int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEndText) {
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
     const std::string_view lineEnd = lineEndText ? lineEndText : "";
     ModelTextWriter file(path);
     if (file.open() != 0) {
@@ -255,18 +253,13 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
 }
 
 int32_t read_obj(const char* path, TransformNode* root, PtrArray& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
-    std::string text;
-    if (loadModelText(path, text) != 0) return -1;
-    return readObjText(text, path, root, created);
+    return readModelTextFile(path, root, created, readObjText);
 }
 
 int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
 
     PolyMesh work;
     std::vector<std::string> groups;
