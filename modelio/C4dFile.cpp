@@ -2,6 +2,7 @@
 
 #include "modelio/IffCursor.h"
 #include "modelio/LightWaveFile.h"
+#include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
@@ -11,9 +12,7 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
-#include "scene/profile/Profile.h"
 #include "shapes/mesh/MeshConversions.h"
-#include "shapes/object/ObjectX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +29,6 @@ constexpr uint32_t kObjectChunk = 5020;
 constexpr uint32_t kMaterialChunk = 5703;
 constexpr uint32_t kVersion = 5190;
 constexpr uint32_t kOldestVersion = 5000;
-constexpr int32_t kSectionCount = 6;
 constexpr int32_t kWideIndices = 65536; // from this many points on, polygons name their points in four bytes
 constexpr const char* kDefaultMaterial = "defaultMtl";
 constexpr size_t kLongestName = SceneInterface::kNameBufferSize - 1;
@@ -66,24 +64,6 @@ void endChunk(IffWriter& out) {
     out.u32(0);
     out.u32(0);
 }
-
-bool cyclesLayers(MappedObject* object) {
-    if (std::strcmp(object->className(), "ObjectX") != 0) return false;
-    Profile* face = static_cast<ObjectX*>(object)->face();
-    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
-}
-
-// The frame the export changes while it walks a layer-cycling object, set back on every way out.
-class FrameRestore {
-public:
-    FrameRestore() : frame_(currentFrame()) {}
-    ~FrameRestore() { setCurrentFrame(frame_); }
-    FrameRestore(const FrameRestore&) = delete;
-    FrameRestore& operator=(const FrameRestore&) = delete;
-
-private:
-    int32_t frame_;
-};
 
 // Every polygon as fans of at most four corners around its first: (c0, c1, c2, c3), (c0, c3, c4, c5), ..., and a
 // last triangle for an odd count. Pieces keep the polygon's kind and section; fewer than three corners give none.
@@ -577,9 +557,7 @@ int32_t read_c4d(const char* path, TransformNode* root, PtrArray& created) {
 int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
-    struct ArrowOnExit {
-        ~ArrowOnExit() { WaitCursor::restoreArrowCursor(); }
-    } arrow;
+    ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
 
     IffWriter out;
@@ -601,26 +579,18 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
     int64_t facesSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
-        const bool cycling = cyclesLayers(object);
-        FrameRestore restore;
+        const bool cycling = isLayerCyclingObject(object);
+        CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);
             PolyMesh cut;
             if (MeshSink* mesh = object->getMesh(quality, nullptr)) cutToQuadrilaterals(*mesh, cut);
-            int64_t counts[kSectionCount] = {}, unsectioned = 0;
-            for (int32_t p = 0; p < cut.polygonCount(); ++p) {
-                const PolyMesh::Polygon& poly = cut.polygon(p);
-                if (poly.kind != kPolygonFace) continue;
-                if (++facesSeen % 5000 == 0) cursor.step(1);
-                if (poly.section >= 0 && poly.section < kSectionCount)
-                    ++counts[poly.section];
-                else if (poly.section == -1)
-                    ++unsectioned;
-            }
-            bool any = false;
-            for (int64_t c : counts) any = any || c > 0;
-            if (!any && unsectioned == 0) {
+            const SectionFaceCounts counts = countSectionFaces(cut);
+            for (int32_t p = 0; p < cut.polygonCount(); ++p)
+                if (cut.polygon(p).kind == kPolygonFace && ++facesSeen % 5000 == 0) cursor.step(1);
+            const bool any = counts.anySectioned();
+            if (!any && counts.unsectioned == 0) {
                 diagOut("write_c4d: no geometry to export!%s", "\r\n");
                 return -1;
             }
@@ -634,7 +604,7 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
                 continue;
             }
             for (int32_t s = 0; s < kSectionCount; ++s) {
-                if (counts[s] == 0) continue;
+                if (counts.inSection[s] == 0) continue;
                 char sectionText[32];
                 std::snprintf(sectionText, sizeof sectionText, "-Section %d", s + 1);
                 MaterialX* m = object->material(s);

@@ -23,8 +23,6 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kSectionCount = 6;
-constexpr int32_t kUnsectioned = kSectionCount;
 constexpr int64_t kPolygonsPerCursorStep = 5000;
 constexpr int64_t kCodesPerCursorStep = 5000;
 
@@ -212,9 +210,7 @@ void WriteDxfFaces(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 
 int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, const char* lineEndText) {
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
     const std::string_view lineEnd = lineEndText ? lineEndText : "";
     ModelTextWriter file(path);
     if (file.open() != 0) {
@@ -241,21 +237,13 @@ int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, cons
             PolyMesh scratch;
             quadrangulateMesh(*mesh, scratch, 4);
 
-            int64_t faces[kSectionCount + 1] = {};
-            for (int32_t i = 0; i < scratch.polygonCount(); ++i) {
-                const PolyMesh::Polygon& p = scratch.polygon(i);
-                if (p.kind == kPolygonFace) {
-                    if (p.section == -1)
-                        ++faces[kUnsectioned];
-                    else if (p.section >= 0 && p.section < kSectionCount)
-                        ++faces[p.section];
-                }
+            const SectionFaceCounts faces = countSectionFaces(scratch);
+            for (int32_t i = 0; i < scratch.polygonCount(); ++i)
                 if (++walked % kPolygonsPerCursorStep == 0) cursor.step(1);
-            }
             int32_t s0 = -1;
             for (int32_t s = kSectionCount - 1; s >= 0; --s)
-                if (faces[s] > 0) s0 = s;
-            if (s0 < 0 && faces[kUnsectioned] == 0) {
+                if (faces.inSection[s] > 0) s0 = s;
+            if (s0 < 0 && faces.unsectioned == 0) {
                 diagOut("write_dxf: no faces to export in '%s'.\n", object->name());
                 file.discard();
                 return -1;
@@ -268,7 +256,7 @@ int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, cons
             }
             // Every section takes its own slot's material, for imported objects as for extruded ones.
             for (int32_t s = s0; s < kSectionCount; ++s)
-                if (faces[s] > 0)
+                if (faces.inSection[s] > 0)
                     WriteDxfFaces(file, scratch, s, layerName(object->name(), layerCycling, k, s), world, bake,
                                   slotColor(*object, s), lineEnd);
         }
@@ -356,18 +344,13 @@ int32_t DxfMaterialTable::find(std::string_view name) const {
 }
 
 int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
-    std::string text;
-    if (loadModelText(path, text) != 0) return -1;
-    return readDxfText(text, path, root, created);
+    return readModelTextFile(path, root, created, readDxfText);
 }
 
 int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
     SceneInterface& scene = *root->owner();
 
     bool inSection = false, inEntities = false, inFace = false, pending = false;
@@ -467,32 +450,19 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
     if (nonFinite > 0) diagOut("DXF Import: %d numbers out of range read as 0 !\n", nonFinite);
     if (remaining != 0 || inEntities) return -1;
 
-    std::vector<std::vector<int32_t>> byLayer(layers.size());
-    for (int32_t i = 0; i < work.polygonCount(); ++i) {
-        const int32_t section = work.polygon(i).section;
-        if (section >= 0 && static_cast<size_t>(section) < byLayer.size())
-            byLayer[static_cast<size_t>(section)].push_back(i);
-    }
+    const std::vector<std::vector<int32_t>> byLayer = polygonsBySection(work, layers.size());
     PolygonCopier copier(work);
     for (size_t l = 0; l < layers.size(); ++l) {
         if (byLayer[l].empty()) continue; // a layer named by a face that then took another
-        const std::string name = importedMemberName(scene, layers[l]);
-        auto* object = new ObjectP(&scene, name.c_str());
+        ObjectP* object = newImportedObject(*root, layers[l], path, created);
         object->setOrigName(layers[l].c_str());
-        (void)object->setParentByName(root->name());
-        object->setFileName(path ? path : "");
-        created.push(object);
         PolyMesh scratch;
         copier.copy(byLayer[l], scratch);
         weldMeshHashed(scratch, object->mesh(), kWeldTolerance);
         const int32_t li = static_cast<int32_t>(l);
         if (li < materials.size() && !materials.entry(li).empty()) object->setMaterial(0, materials.entry(li).c_str());
+        if (dropEmptyImport(object, created)) continue;
         PolyMesh& mesh = object->mesh();
-        if (mesh.polygonCount() == 0 || mesh.vertexCount() == 0) {
-            created.pop();
-            delete object;
-            continue;
-        }
         if (mesh.normalCount() == 0)
             mesh.computeNormals(MappedObject::defaultHardShadingAngle());
         else

@@ -1,6 +1,7 @@
 #include "modelio/FactFile.h"
 
 #include "modelio/IffCursor.h"
+#include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
@@ -12,8 +13,6 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
-#include "scene/profile/Profile.h"
-#include "shapes/object/ObjectX.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,7 +32,8 @@ constexpr size_t kGroupTransformSize = 144;
 constexpr size_t kGroupAttributesSize = 58;
 constexpr size_t kExtendedSize = 12;
 constexpr int32_t kLongestGroupName = 31;
-constexpr int32_t kSectionCount = 6;
+// A name the reader gives keeps one character fewer than the scene holds.
+constexpr size_t kLongestMemberName = SceneInterface::kNameBufferSize - 2;
 constexpr uint32_t kGroupInfoFlags = 0x24600007;
 constexpr uint32_t kLinkFlags = 0xC0000001;
 const ColorRGBA kGrey(0.5f, 0.5f, 0.5f, 1.0f);
@@ -80,7 +80,6 @@ private:
 
     ObjectP* newObject(const char* name);
     ObjectP& current() { return *groups_.back().object; }
-    std::string memberName(const std::string& name) const;
     void newGroup();
     void readChunk(uint32_t id, IffCursor data);
     void readGroupInfo(IffCursor data);
@@ -109,18 +108,6 @@ ObjectP* FactReader::newObject(const char* name) {
     object->setFileName(path_);
     created_.push(object);
     return object;
-}
-
-// A name already held gets a "." when it ends in a digit, then a free number.
-std::string FactReader::memberName(const std::string& name) const {
-    char buffer[SceneInterface::kNameBufferSize] = {};
-    const size_t n = std::min(name.size(), sizeof buffer - 2);
-    std::memcpy(buffer, name.data(), n);
-    if (scene_->isLiveName(buffer)) {
-        if (n > 0 && buffer[n - 1] >= '0' && buffer[n - 1] <= '9') buffer[n] = '.';
-        scene_->uniqueName(buffer);
-    }
-    return buffer;
 }
 
 void FactReader::run(IffCursor file) {
@@ -211,7 +198,7 @@ void FactReader::readGroupInfo(IffCursor data) {
         // A NUL would cut the name short of what the file says: the name ends there.
         name.resize(std::strlen(name.c_str()));
         if (!name.empty()) {
-            const std::string unique = memberName(name);
+            const std::string unique = uniqueReadName(*scene_, name, kLongestMemberName, true);
             (void)current().rename(unique.c_str());
             current().setOrigName(unique.c_str());
         }
@@ -259,7 +246,8 @@ void FactReader::readGroupAttributes(IffCursor data) {
     const ColorRGBA diffuse = (flags & 7) != 0 ? color(2) : color(46);
     const ColorRGBA ambient = color(6);
     const float transparency = 1.0f - color(10).a;
-    const std::string name = memberName(std::string(current().name()) + " Material");
+    const std::string name =
+        uniqueReadName(*scene_, std::string(current().name()) + " Material", kLongestMemberName, true);
     auto* material = new MaterialX(scene_, name.c_str());
     material->setDiffuse(diffuse);
     material->setAmbient(ambient);
@@ -346,24 +334,6 @@ public:
         return 0;
     }
     int32_t v, t, n;
-};
-
-bool cyclesLayers(MappedObject* object) {
-    if (std::strcmp(object->className(), "ObjectX") != 0) return false;
-    Profile* face = static_cast<ObjectX*>(object)->face();
-    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
-}
-
-// The frame the export changes while it walks a layer-cycling object, set back on every way out.
-class FrameRestore {
-public:
-    FrameRestore() : frame_(currentFrame()) {}
-    ~FrameRestore() { setCurrentFrame(frame_); }
-    FrameRestore(const FrameRestore&) = delete;
-    FrameRestore& operator=(const FrameRestore&) = delete;
-
-private:
-    int32_t frame_;
 };
 
 void writeExtended(IffWriter& out, double v) {
@@ -648,9 +618,7 @@ void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::
 int32_t write_fact(const char* path, PtrArray list, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
-    struct ArrowOnExit {
-        ~ArrowOnExit() { WaitCursor::restoreArrowCursor(); }
-    } arrow;
+    ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
 
     IffWriter out;
@@ -667,27 +635,19 @@ int32_t write_fact(const char* path, PtrArray list, bool best) {
     int64_t polygonsSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
-        const bool cycling = cyclesLayers(object);
-        FrameRestore restore;
+        const bool cycling = isLayerCyclingObject(object);
+        CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);
             MeshSink* mesh = object->getMesh(quality, nullptr);
-            int64_t counts[kSectionCount] = {}, unsectioned = 0;
-            for (int32_t p = 0; mesh != nullptr && p < mesh->polygonCount(); ++p) {
+            const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
+            for (int32_t p = 0; mesh != nullptr && p < mesh->polygonCount(); ++p)
                 if (++polygonsSeen % 5000 == 0) cursor.step(1);
-                int32_t kind = 0, section = 0, cv = 0, ct = 0, cn = 0;
-                mesh->getPolygon(p, &kind, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
-                if (kind != kPolygonFace) continue;
-                if (section >= 0 && section < kSectionCount)
-                    ++counts[section];
-                else if (section == -1)
-                    ++unsectioned;
-            }
             int32_t first = -1, further = 0;
             for (int32_t s = 0; s < kSectionCount; ++s)
-                if (counts[s] > 0) (first < 0 ? first = s : ++further);
-            if (first < 0 && unsectioned == 0) {
+                if (counts.inSection[s] > 0) (first < 0 ? first = s : ++further);
+            if (first < 0 && counts.unsectioned == 0) {
                 diagOut("write_fact: no geometry to export!\n");
                 return -1;
             }
@@ -702,7 +662,7 @@ int32_t write_fact(const char* path, PtrArray list, bool best) {
                 continue;
             }
             for (int32_t s = first; s < kSectionCount; ++s) {
-                if (counts[s] == 0) continue;
+                if (counts.inSection[s] == 0) continue;
                 char sectionText[32];
                 std::snprintf(sectionText, sizeof sectionText, "-Section %d", s + 1);
                 const std::string name = std::string(object->name()) + frameText + sectionText;

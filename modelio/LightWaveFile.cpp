@@ -1,6 +1,7 @@
 #include "modelio/LightWaveFile.h"
 
 #include "modelio/IffCursor.h"
+#include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
@@ -11,10 +12,8 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
-#include "scene/profile/Profile.h"
 #include "shapes/mesh/ExtractPolygon3D.h"
 #include "shapes/mesh/MeshConversions.h"
-#include "shapes/object/ObjectX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +32,6 @@ constexpr uint16_t kCornerCountMask = 0x03FF;
 constexpr int32_t kMostCorners = 1023;
 // Degrees per radian as the system has always converted a surface's smoothing angle.
 constexpr double kDegreesPerRadian = 57.2957763671875;
-constexpr int32_t kSectionCount = 6;
 constexpr const char* kDefaultMaterial = "defaultMtl";
 
 struct LwoPolygon {
@@ -73,7 +71,6 @@ private:
     void readPolygons(IffCursor data);
     void readTags(IffCursor data);
     void readSurface(IffCursor data);
-    std::string memberName(const std::string& name, bool dotAfterDigit) const;
 
     const char* path_;
     TransformNode* root_;
@@ -89,17 +86,6 @@ private:
     int32_t unnamedCounter_ = 1;
     WaitCursor cursor_{true};
 };
-
-std::string LwoReader::memberName(const std::string& name, bool dotAfterDigit) const {
-    char buffer[SceneInterface::kNameBufferSize] = {};
-    const size_t n = std::min(name.size(), kLongestName);
-    std::memcpy(buffer, name.data(), n);
-    if (scene_->isLiveName(buffer)) {
-        if (dotAfterDigit && n > 0 && n < kLongestName && buffer[n - 1] >= '0' && buffer[n - 1] <= '9') buffer[n] = '.';
-        scene_->uniqueName(buffer);
-    }
-    return buffer;
-}
 
 void LwoReader::read(IffCursor file) {
     int32_t chunkCount = 0;
@@ -161,7 +147,7 @@ void LwoReader::readLayer(IffCursor data) {
     for (int i = 0; i < 3; ++i) (void)data.f32();
     std::string name = data.s0(kLongestName);
     layers_.push_back(std::make_unique<LwoLayer>());
-    layers_.back()->name = memberName(name, true);
+    layers_.back()->name = uniqueReadName(*scene_, name, kLongestName, true);
 }
 
 void LwoReader::readPoints(IffCursor data, bool newLayer) {
@@ -263,7 +249,7 @@ void LwoReader::readSurface(IffCursor data) {
     }
     if (name.empty()) return; // no polygon can name it
     smoothing_[name] = s.smoothingDegrees;
-    auto* material = new MaterialX(scene_, memberName(name, true).c_str());
+    auto* material = new MaterialX(scene_, uniqueReadName(*scene_, name, kLongestName, true).c_str());
     material->setDiffuse(ColorRGBA(s.red * s.diffuse, s.green * s.diffuse, s.blue * s.diffuse, 1.0f));
     material->setReflectivity(s.reflection);
     material->setTransparency(s.transparency);
@@ -291,7 +277,7 @@ void LwoReader::buildObjects() {
             else
                 std::snprintf(label, sizeof label, "%s", layer.name.c_str());
             ++unnamedCounter_;
-            const std::string name = memberName(label, false);
+            const std::string name = uniqueReadName(*scene_, label, kLongestName, false);
             auto* object = new ObjectP(scene_, name.c_str());
             object->setOrigName(label);
             (void)object->setParentByName(root_->name());
@@ -323,47 +309,6 @@ void LwoReader::buildObjects() {
 }
 
 // ---- export
-
-bool cyclesLayers(MappedObject* object) {
-    if (std::strcmp(object->className(), "ObjectX") != 0) return false;
-    Profile* face = static_cast<ObjectX*>(object)->face();
-    return face != nullptr && std::strcmp(face->className(), "ProfileM") == 0;
-}
-
-// The frame the export changes while it walks a layer-cycling object, set back on every way out.
-class FrameRestore {
-public:
-    FrameRestore() : frame_(currentFrame()) {}
-    ~FrameRestore() { setCurrentFrame(frame_); }
-    FrameRestore(const FrameRestore&) = delete;
-    FrameRestore& operator=(const FrameRestore&) = delete;
-
-private:
-    int32_t frame_;
-};
-
-struct SectionCounts {
-    int64_t inSection[kSectionCount] = {};
-    int64_t unsectioned = 0;
-    int64_t total = 0;
-};
-
-SectionCounts countFaces(const MeshSink& mesh) {
-    SectionCounts c;
-    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
-        int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
-        mesh.getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
-        if (kind != kPolygonFace) continue;
-        if (section >= 0 && section < kSectionCount)
-            ++c.inSection[section];
-        else if (section == -1)
-            ++c.unsectioned;
-        else
-            continue;
-        ++c.total;
-    }
-    return c;
-}
 
 void writeSurface(IffWriter& out, const std::string& name, const MaterialX& m, float angle) {
     const size_t at = out.beginChunk("SURF");
@@ -529,9 +474,7 @@ void writeLwoLayer(IffWriter& out, const MeshSink& mesh, int32_t section, int32_
 int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
-    struct ArrowOnExit {
-        ~ArrowOnExit() { WaitCursor::restoreArrowCursor(); }
-    } arrow;
+    ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
     SceneInterface* scene = list.count() > 0 ? list.get<MappedObject>(0)->owner() : nullptr;
     auto materialName = [](MaterialX* m) { return m != nullptr ? std::string(m->name()) : std::string(); };
@@ -541,7 +484,7 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
         MeshSink* mesh = object->getMesh(quality, nullptr);
-        const SectionCounts counts = mesh != nullptr ? countFaces(*mesh) : SectionCounts();
+        const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
         for (int32_t s = 0; s < kSectionCount; ++s) {
             const std::string name = materialName(object->material(s));
             if (name.empty() || table.indexOf(name) >= 0) continue;
@@ -557,13 +500,13 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
     int64_t facesSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
         auto* object = list.get<MappedObject>(i);
-        const bool cycling = cyclesLayers(object);
-        FrameRestore restore;
+        const bool cycling = isLayerCyclingObject(object);
+        CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;
         for (int32_t f = 0; f < frames; ++f) {
             if (cycling) setCurrentFrame(f);
             MeshSink* mesh = object->getMesh(quality, nullptr);
-            const SectionCounts counts = mesh != nullptr ? countFaces(*mesh) : SectionCounts();
+            const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
             for (int64_t k = 0; k < counts.total; ++k)
                 if (++facesSeen % 5000 == 0) cursor.step(1);
             if (counts.total == 0) {

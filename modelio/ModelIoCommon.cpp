@@ -7,7 +7,10 @@
 #include "scene/math/Matrix4.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneInterface.h"
+#include "scene/member/TransformNode.h"
+#include "scene/mesh/PolyMesh.h"
 #include "scene/object/ObjectP.h"
+#include "scene/platform/WaitCursor.h"
 #include "scene/profile/Profile.h"
 #include "shapes/object/ObjectX.h"
 
@@ -50,6 +53,13 @@ int32_t loadModelText(const char* path, std::string& out) {
     }
     file.close();
     return 0;
+}
+
+int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read) {
+    if (root == nullptr || root->owner() == nullptr) return -1;
+    std::string text;
+    if (loadModelText(path, text) != 0) return -1;
+    return read(text, path, root, created);
 }
 
 bool TextLines::next(std::string_view& line) {
@@ -160,6 +170,27 @@ CurrentFrameGuard::~CurrentFrameGuard() {
     setCurrentFrame(frame_);
 }
 
+ArrowCursorOnExit::~ArrowCursorOnExit() {
+    WaitCursor::restoreArrowCursor();
+}
+
+SectionFaceCounts countSectionFaces(const MeshSink& mesh) {
+    SectionFaceCounts c;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
+        mesh.getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
+        if (kind != kPolygonFace) continue;
+        if (section >= 0 && section < kSectionCount)
+            ++c.inSection[section];
+        else if (section == -1)
+            ++c.unsectioned;
+        else
+            continue;
+        ++c.total;
+    }
+    return c;
+}
+
 PolygonCopier::PolygonCopier(const MeshSink& src)
     : src_(src), vertexMap_(static_cast<size_t>(std::max(src.vertexCount(), 0)), -1),
       uvMap_(static_cast<size_t>(std::max(src.uvCount(), 0)), -1),
@@ -211,6 +242,16 @@ void PolygonCopier::copy(const std::vector<int32_t>& polygons, MeshSink& dst) {
     }
 }
 
+std::vector<std::vector<int32_t>> polygonsBySection(const PolyMesh& mesh, size_t groupCount) {
+    std::vector<std::vector<int32_t>> lists(groupCount);
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const int32_t section = mesh.polygon(i).section;
+        if (section >= 0 && static_cast<size_t>(section) < lists.size())
+            lists[static_cast<size_t>(section)].push_back(i);
+    }
+    return lists;
+}
+
 std::string importedMemberName(SceneInterface& scene, std::string_view name) {
     char buffer[SceneInterface::kNameBufferSize] = {};
     const size_t n = std::min(name.size(), sizeof buffer - 1);
@@ -218,6 +259,35 @@ std::string importedMemberName(SceneInterface& scene, std::string_view name) {
     buffer[n] = '\0';
     if (scene.nameRegistry().contains(buffer)) scene.uniqueName(buffer);
     return buffer;
+}
+
+std::string uniqueReadName(SceneInterface& scene, std::string_view name, size_t longest, bool dotAfterDigit) {
+    char buffer[SceneInterface::kNameBufferSize] = {};
+    const size_t n = std::min({name.size(), longest, sizeof buffer - 1});
+    std::memcpy(buffer, name.data(), n);
+    if (scene.isLiveName(buffer)) {
+        if (dotAfterDigit && n > 0 && n + 1 < sizeof buffer && buffer[n - 1] >= '0' && buffer[n - 1] <= '9')
+            buffer[n] = '.';
+        scene.uniqueName(buffer);
+    }
+    return buffer;
+}
+
+ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created) {
+    SceneInterface& scene = *root.owner();
+    const std::string unique = importedMemberName(scene, name);
+    auto* object = new ObjectP(&scene, unique.c_str());
+    (void)object->setParentByName(root.name());
+    object->setFileName(path ? path : "");
+    created.push(object);
+    return object;
+}
+
+bool dropEmptyImport(ObjectP* object, PtrArray& created) {
+    if (object->mesh().polygonCount() != 0 && object->mesh().vertexCount() != 0) return false;
+    created.pop();
+    delete object;
+    return true;
 }
 
 void finishImportedObject(ObjectP& object) {

@@ -29,11 +29,19 @@ namespace qx {
 
 class MappedObject;
 class ObjectP;
+class PolyMesh;
 class SceneInterface;
 class TransformNode;
 
 // Reads the whole of a regular file: 0, or -1 when it cannot be opened or read.
 int32_t loadModelText(const char* path, std::string& out);
+
+// The reader of a text model format, over a text held in memory.
+using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+
+// Reads a text model file whole and hands it to read: -1 without a scene to read into or when the file cannot be
+// read, else what read gives.
+int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read);
 
 // Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
 // line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
@@ -107,6 +115,31 @@ private:
     int32_t frame_;
 };
 
+// The sections an object's faces can name: each becomes a layer, group or object of its own in the files written.
+constexpr int32_t kSectionCount = 6;
+
+// The faces of a mesh by section, as the writers split an object: faces of section -1 belong to none, faces of any
+// other section outside 0..kSectionCount-1 are not counted at all (not in total either); lines and points never are.
+struct SectionFaceCounts {
+    int64_t inSection[kSectionCount] = {};
+    int64_t unsectioned = 0;
+    int64_t total = 0;
+
+    // Whether any face lies in one of the sections.
+    bool anySectioned() const { return total > unsectioned; }
+};
+SectionFaceCounts countSectionFaces(const MeshSink& mesh);
+
+// Puts the arrow cursor back when it goes, on every way out of a reader or writer that shows the wait cursor;
+// declared after that WaitCursor, so that it goes first.
+class ArrowCursorOnExit {
+public:
+    ArrowCursorOnExit() = default;
+    ~ArrowCursorOnExit();
+    ArrowCursorOnExit(const ArrowCursorOnExit&) = delete;
+    ArrowCursorOnExit& operator=(const ArrowCursorOnExit&) = delete;
+};
+
 // Copies listed polygons of one mesh, with the vertices, texture vertices and normals they use, each once in the
 // order of first use; the copies get section 0. The same copy as copyMesh for one section, for a reader that has
 // already sorted its polygons by group: each copy walks only its own polygons, and the renumbering tables are made
@@ -126,9 +159,26 @@ private:
     int32_t kind_ = 0;
 };
 
+// The polygons of a mesh listed by section, for the sections 0 to groupCount-1 a text reader numbered its groups or
+// layers with; a polygon of any other section is in no list.
+std::vector<std::vector<int32_t>> polygonsBySection(const PolyMesh& mesh, size_t groupCount);
+
 // The name a reader gives a new object or material: cut to the scene's name limit, and made unique when the scene's
 // name table already holds it (".1", ".2", ...).
 std::string importedMemberName(SceneInterface& scene, std::string_view name);
+
+// A new object for one group of a text file: named by importedMemberName, placed under root, told the file it came
+// from, and listed in created.
+ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created);
+
+// An object newImportedObject made whose copy kept no polygon or no vertex is taken off created and deleted: true when
+// it was dropped.
+bool dropEmptyImport(ObjectP* object, PtrArray& created);
+
+// The name a binary reader gives a new object, layer or material: name cut to its first longest characters; when the
+// scene already holds that, a "." is put after a last digit (when dotAfterDigit and there is room), then the scene
+// makes it unique.
+std::string uniqueReadName(SceneInterface& scene, std::string_view name, size_t longest, bool dotAfterDigit);
 
 // The last steps of every import: the mesh's bounds and caches rebuilt, and the pivot moved to the centre of the
 // object's world box without moving the object (its matrix kept, its components derived anew around the pivot).

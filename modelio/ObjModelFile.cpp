@@ -24,10 +24,6 @@ namespace {
 constexpr int64_t kPolygonsPerCursorStep = 5000;
 constexpr int64_t kLinesPerCursorStep = 2000;
 
-// Seven face counters per block: sections 0 to 5, and the faces without a section in the last.
-constexpr int32_t kSectionCount = 6;
-constexpr int32_t kUnsectioned = kSectionCount;
-
 const char* const kDefaultGroupName = "OBJ default";
 
 void putVector(ModelTextWriter& file, const char* keyword, const Vector3& v, std::string_view lineEnd) {
@@ -178,9 +174,7 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 
 int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEndText) {
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
     const std::string_view lineEnd = lineEndText ? lineEndText : "";
     ModelTextWriter file(path);
     if (file.open() != 0) {
@@ -228,21 +222,11 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
             file.put(lineEnd);
             WriteObjVertices(file, *mesh, bake, object->worldMatrix(), lineEnd);
 
-            int64_t faces[kSectionCount + 1] = {};
-            for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
-                int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
-                mesh->getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
-                if (kind == kPolygonFace) {
-                    if (section == -1)
-                        ++faces[kUnsectioned];
-                    else if (section >= 0 && section < kSectionCount)
-                        ++faces[section];
-                }
+            const SectionFaceCounts faces = countSectionFaces(*mesh);
+            for (int32_t i = 0; i < mesh->polygonCount(); ++i)
                 if (++walked % kPolygonsPerCursorStep == 0) cursor.step(1);
-            }
-            bool anySectioned = false;
-            for (int32_t s = 0; s < kSectionCount; ++s) anySectioned = anySectioned || faces[s] > 0;
-            if (!anySectioned && faces[kUnsectioned] == 0) {
+            const bool anySectioned = faces.anySectioned();
+            if (!anySectioned && faces.unsectioned == 0) {
                 diagOut("write_obj: no geometry to export!\n");
                 file.discard();
                 return -1;
@@ -252,7 +236,7 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
                               normalBase, lineEnd);
             } else {
                 for (int32_t s = 0; s < kSectionCount; ++s)
-                    if (faces[s] > 0)
+                    if (faces.inSection[s] > 0)
                         WriteObjGroup(file, *mesh, s, groupName(object->name(), layerCycling, k, s), vertexBase, uvBase,
                                       normalBase, lineEnd);
             }
@@ -269,18 +253,13 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
 }
 
 int32_t read_obj(const char* path, TransformNode* root, PtrArray& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
-    std::string text;
-    if (loadModelText(path, text) != 0) return -1;
-    return readObjText(text, path, root, created);
+    return readModelTextFile(path, root, created, readObjText);
 }
 
 int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     WaitCursor cursor(true);
-    struct ArrowBack {
-        ~ArrowBack() { WaitCursor::restoreArrowCursor(); }
-    } arrowBack;
+    ArrowCursorOnExit arrowBack;
 
     PolyMesh work;
     std::vector<std::string> groups;
@@ -347,29 +326,14 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
     if (!fileHasNormals) work.computeNormals(MappedObject::defaultHardShadingAngle());
     if (groups.empty()) groups.emplace_back(kDefaultGroupName);
 
-    std::vector<std::vector<int32_t>> byGroup(groups.size());
-    for (int32_t i = 0; i < work.polygonCount(); ++i) {
-        const int32_t section = work.polygon(i).section;
-        if (section >= 0 && static_cast<size_t>(section) < byGroup.size())
-            byGroup[static_cast<size_t>(section)].push_back(i);
-    }
-
-    SceneInterface& scene = *root->owner();
+    const std::vector<std::vector<int32_t>> byGroup = polygonsBySection(work, groups.size());
     PolygonCopier copier(work);
     for (size_t g = 0; g < groups.size(); ++g) {
         if (byGroup[g].empty()) continue; // nothing would survive the copy
-        const std::string name = importedMemberName(scene, groups[g]);
-        auto* object = new ObjectP(&scene, name.c_str());
-        (void)object->setParentByName(root->name());
-        object->setFileName(path ? path : "");
+        ObjectP* object = newImportedObject(*root, groups[g], path, created);
         if (fileHasNormals) object->setHardShadingAngle(-1.0, true);
-        created.push(object);
         copier.copy(byGroup[g], object->mesh());
-        if (object->mesh().polygonCount() == 0 || object->mesh().vertexCount() == 0) {
-            created.pop();
-            delete object;
-            continue;
-        }
+        if (dropEmptyImport(object, created)) continue;
         finishImportedObject(*object);
     }
     diagOut("OBJ import done.\n");

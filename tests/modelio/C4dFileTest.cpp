@@ -6,6 +6,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "scene/object/ObjectP.h"
+#include "tests/modelio/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,49 +45,19 @@ std::vector<uint8_t> hex(const char* text) {
     return out;
 }
 
-class C4dTest : public ::testing::Test {
+class C4dTest : public test::BinaryExportTest {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("c4d-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        path = (dir / "out.c4d").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    C4dTest() : BinaryExportTest("c4d-", "out.c4d") {}
 
     int32_t write(std::vector<ObjectP*> objects, float angle = 20.0f) {
         PtrArray list;
         for (ObjectP* o : objects) list.push(o);
         return write_c4d(path.c_str(), list, angle, true);
     }
-    std::vector<uint8_t> bytes() {
-        std::vector<uint8_t> b;
-        EXPECT_EQ(loadBinaryFile(path.c_str(), b), 0);
-        return b;
-    }
     std::vector<C4dChunk> top(const std::vector<uint8_t>& b) { return level(b, 16, b.size()); }
     std::vector<C4dChunk> inside(const std::vector<uint8_t>& b, const C4dChunk& c) {
         return level(b, c.data, c.data + c.size);
     }
-
-    ObjectP* cube(const char* name, bool faceNormals) {
-        auto* o = new ObjectP(&scene, name);
-        for (int32_t i = 0; i < 8; ++i) o->mesh().addVertex(Vector3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
-        const int32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        for (int32_t f = 0; f < 6; ++f) {
-            int32_t n[4];
-            if (faceNormals) {
-                const int32_t k = o->mesh().addNormal(Vector3(f, 0, 1).normalized());
-                for (int32_t& x : n) x = k;
-            }
-            o->mesh().addPolygon(kPolygonFace, 0, 4, faces[f], 0, nullptr, faceNormals ? 4 : 0, n);
-        }
-        return o;
-    }
-
-    std::filesystem::path dir;
-    std::string path;
-    SceneX scene;
 };
 
 TEST_F(C4dTest, HeaderFixedChunksAndSizes) {
@@ -278,28 +249,8 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
 // made by this writer and read back by this reader (see tests/data/modelio/c4d/SOURCES.md); set QX_WRITE_GOLDENS
 // to write it anew.
 TEST_F(C4dTest, GoldenCube) {
-    auto* m = new MaterialX(&scene, "paint");
-    m->setDiffuse(ColorRGBA(0.8f, 0.4f, 0.2f, 1.0f));
-    m->setSpecular(40.0, 0.5);
-    ObjectP* o = cube("cube", true);
-    auto* c = new ObjectP(&scene, "cube2");
-    for (int32_t i = 0; i < o->mesh().vertexCount(); ++i) c->mesh().addVertex(o->mesh().getVertex(i));
-    for (int32_t i = 0; i < o->mesh().normalCount(); ++i) c->mesh().addNormal(o->mesh().getNormal(i));
-    for (int32_t f = 0; f < 6; ++f) {
-        const PolyMesh::Polygon& p = o->mesh().polygon(f);
-        c->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 1, 4, p.vertexList, 0, nullptr, 4, p.normalList);
-    }
-    c->setMaterial(1, "paint");
-    c->transform().setTranslate(Vector3(1, -2, 3));
-    c->transform().setRotate(Vector3(10, 20, 30));
-    c->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
-    ASSERT_EQ(write({c}), 0);
-    const std::string golden = QX_TEST_DATA "/modelio/c4d/cube.c4d";
-    if (std::getenv("QX_WRITE_GOLDENS") != nullptr)
-        std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
-    std::vector<uint8_t> expected;
-    ASSERT_EQ(loadBinaryFile(golden.c_str(), expected), 0);
-    EXPECT_EQ(bytes(), expected);
+    ASSERT_EQ(write({goldenCube()}), 0);
+    expectGolden(QX_TEST_DATA "/modelio/c4d/cube.c4d");
 }
 
 TEST_F(C4dTest, AnObjectWithoutFacesLeavesNoFile) {

@@ -1,9 +1,12 @@
 // What the model-file tests share: a scratch folder, file text, small imported objects, a layer-cycling extruded
-// object, and the counts an independent reader (assimp's command-line tool) finds in a file.
+// object, the fixture of the binary writers' tests with their pinned cube, and the counts an independent reader
+// (assimp's command-line tool) finds in a file.
 #pragma once
 
+#include "modelio/IffCursor.h"
 #include "scene/core/PtrArray.h"
 #include "scene/doc/SceneX.h"
+#include "scene/material/MaterialX.h"
 #include "scene/math/Box2.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/mesh/PolyMesh2.h"
@@ -14,8 +17,11 @@
 #include "shapes/object/ObjectX.h"
 #include "tests/shapes/build/BuildFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -136,6 +142,81 @@ struct CyclingObject {
         object->setStyle("cycle style");
     }
     ObjectX* object = nullptr;
+};
+
+// A writer test's scene and the one file it writes, in a folder of its own removed after the test.
+class BinaryExportTest : public ::testing::Test {
+protected:
+    // prefix names the folder under the temporary directory, fileName the written file inside it.
+    BinaryExportTest(const char* prefix, const char* fileName) : prefix_(prefix), fileName_(fileName) {}
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        path = (dir / fileName_).string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::vector<uint8_t> bytes() {
+        std::vector<uint8_t> b;
+        EXPECT_EQ(loadBinaryFile(path.c_str(), b), 0);
+        return b;
+    }
+
+    // A unit cube of eight vertices and six quads, in one section, optionally with one normal per face.
+    ObjectP* cube(const char* name, bool faceNormals) {
+        auto* o = new ObjectP(&scene, name);
+        for (int32_t i = 0; i < 8; ++i) o->mesh().addVertex(Vector3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+        const int32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int32_t f = 0; f < 6; ++f) {
+            int32_t n[4];
+            if (faceNormals) {
+                const int32_t k = o->mesh().addNormal(Vector3(f, 0, 1).normalized());
+                for (int32_t& x : n) x = k;
+            }
+            o->mesh().addPolygon(kPolygonFace, 0, 4, faces[f], 0, nullptr, faceNormals ? 4 : 0, n);
+        }
+        return o;
+    }
+
+    // The object of the pinned exports: the cube with face normals, four faces in section 0 and two in section 1,
+    // section 1 painted with a material of its own, moved, turned and pivoted off its corner.
+    ObjectP* goldenCube() {
+        auto* m = new MaterialX(&scene, "paint");
+        m->setDiffuse(ColorRGBA(0.8f, 0.4f, 0.2f, 1.0f));
+        m->setSpecular(40.0, 0.5);
+        ObjectP* o = cube("cube", true);
+        auto* c = new ObjectP(&scene, "cube2");
+        for (int32_t i = 0; i < o->mesh().vertexCount(); ++i) c->mesh().addVertex(o->mesh().getVertex(i));
+        for (int32_t i = 0; i < o->mesh().normalCount(); ++i) c->mesh().addNormal(o->mesh().getNormal(i));
+        for (int32_t f = 0; f < 6; ++f) {
+            const PolyMesh::Polygon& p = o->mesh().polygon(f);
+            c->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 1, 4, p.vertexList, 0, nullptr, 4, p.normalList);
+        }
+        c->setMaterial(1, "paint");
+        c->transform().setTranslate(Vector3(1, -2, 3));
+        c->transform().setRotate(Vector3(10, 20, 30));
+        c->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
+        return c;
+    }
+
+    // The written file against the golden one, byte for byte; with QX_WRITE_GOLDENS set the golden is written anew.
+    void expectGolden(const std::string& golden) {
+        if (std::getenv("QX_WRITE_GOLDENS") != nullptr)
+            std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
+        std::vector<uint8_t> expected;
+        ASSERT_EQ(loadBinaryFile(golden.c_str(), expected), 0);
+        EXPECT_EQ(bytes(), expected);
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+    SceneX scene;
+
+private:
+    std::string prefix_;
+    std::string fileName_;
 };
 
 struct AssimpCounts {
