@@ -1,6 +1,7 @@
 // Artwork to mesh figures: a generated Illustrator layer of glyph contours on a grid (see ArtworkGenerator), read as
 // one profile and extruded 5 deep with the library's "Bevel, Medium" at best quality, as one object: the build of
 // thousands of separate outlines in one face. The file is read once; each iteration rebuilds the mesh.
+#include "scene/core/Diagnostics.h"
 #include "bench/shapes/ArtworkGenerator.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -13,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,25 +25,6 @@ using namespace qx;
 
 constexpr const char* kEdge = "Bevel, Medium";
 
-// Standard output goes to /dev/null while the build reports into it, so that the figures stay readable.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        devNull_ = open("/dev/null", O_WRONLY);
-        if (devNull_ >= 0) dup2(devNull_, 1);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        if (saved_ >= 0) dup2(saved_, 1);
-        for (int fd : {saved_, devNull_})
-            if (fd >= 0) close(fd);
-    }
-
-private:
-    int saved_ = -1, devNull_ = -1;
-};
 
 void BM_ArtworkLayerMesh(benchmark::State& state) {
     registerShapeClasses();
@@ -77,7 +57,7 @@ void BM_ArtworkLayerMesh(benchmark::State& state) {
 
     int64_t triangles = 0;
     {
-        QuietStdout quiet;
+        DiagnosticsSilencer quiet;
         for (auto _ : state) {
             object->setFlags(ObjectX::kRebuildForced);
             PolyMesh* mesh = object->getMesh(1, nullptr);

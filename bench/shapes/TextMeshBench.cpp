@@ -3,6 +3,7 @@
 // only, the other also lays the text out and flattens it again, as a change of the text does. BM_TextMesh takes 20,
 // 80, 320 and 1,280 characters on one line and in lines of 20, with fast and complex mitres, so that the growth with
 // the length of the text shows: a cost linear in the text keeps the time per triangle flat. All report triangles.
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -13,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -27,25 +26,6 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kLine = "Quendrix Titles 2026"; // 20 characters
 constexpr const char* kBevel = "Round Edges, Small";
 
-// Standard output goes to /dev/null while the build reports into it, so that the figures stay readable.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        devNull_ = open("/dev/null", O_WRONLY);
-        if (devNull_ >= 0) dup2(devNull_, 1);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        if (saved_ >= 0) dup2(saved_, 1);
-        for (int fd : {saved_, devNull_})
-            if (fd >= 0) close(fd);
-    }
-
-private:
-    int saved_ = -1, devNull_ = -1;
-};
 
 // The 20-character line repeated to the given length, in lines of perLine characters (0: one line).
 std::string repeatedText(int32_t characters, int32_t perLine) {
@@ -81,7 +61,7 @@ void textMesh(benchmark::State& state, bool relayout, const std::string& line = 
 
     int64_t triangles = 0;
     {
-        QuietStdout quiet;
+        DiagnosticsSilencer quiet;
         for (auto _ : state) {
             if (relayout) text->touch();
             object->setFlags(ObjectX::kRebuildForced);

@@ -54,4 +54,19 @@ private:
     std::string all_, out_, err_;
 };
 
+// Drops every diagnostic written while it lives (benchmarks, where the texts are not what is measured and collecting
+// them would grow without end); the previous sink comes back when it goes.
+class DiagnosticsSilencer final : public DiagnosticsSink {
+public:
+    DiagnosticsSilencer() : previous_(setDiagnosticsSink(this)) {}
+    ~DiagnosticsSilencer() override { setDiagnosticsSink(previous_); }
+    DiagnosticsSilencer(const DiagnosticsSilencer&) = delete;
+    DiagnosticsSilencer& operator=(const DiagnosticsSilencer&) = delete;
+
+    void write(DiagChannel, std::string_view) override {}
+
+private:
+    DiagnosticsSink* previous_;
+};
+
 } // namespace qx

@@ -29,5 +29,15 @@ TEST(Diagnostics, LongTextsAreWrittenWhole) {
     EXPECT_EQ(capture.output(), "profile '" + longName + "' not found.\n");
 }
 
+TEST(Diagnostics, SilencerDropsTextsOnlyWhileItLives) {
+    DiagnosticsCapture outer;
+    {
+        DiagnosticsSilencer quiet;
+        diagOut("dropped\n");
+    }
+    diagOut("kept\n");
+    EXPECT_EQ(outer.text(), "kept\n");
+}
+
 } // namespace
 } // namespace qx

@@ -1,12 +1,11 @@
 // Loop kernel figures: overlap resolution, outline offsetting and convex pieces over real polygon sets (the earcut
 // fixtures), a page of glyph outlines, and unions of many overlapping polygons.
+#include "scene/core/Diagnostics.h"
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/PolyShape2.h"
 #include "tests/shapes/loops/RingFiles.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -30,26 +29,6 @@ std::string repoRoot() {
     return file.substr(0, file.rfind("/bench/"));
 }
 
-// The kernel's diagnostics go to standard output; they are not what is measured.
-struct QuietStdout {
-    QuietStdout() {
-        std::fflush(stdout);
-        saved = dup(1);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            close(null);
-        }
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        if (saved >= 0) {
-            dup2(saved, 1);
-            close(saved);
-        }
-    }
-    int saved;
-};
 
 const std::vector<std::string> kEarcut = {
     "building", "dude",           "earcut",          "eberly-3", "hole-touching-outer", "issue35",
@@ -104,7 +83,7 @@ int64_t cutPieces(PolyShape2& s) {
 
 void BM_ResolveEarcutSet(benchmark::State& state) {
     std::vector<Rings> set = earcutSet();
-    QuietStdout quiet;
+    qx::DiagnosticsSilencer quiet;
     int64_t corners = 0;
     for (auto _ : state) {
         for (const Rings& rings : set) {
@@ -120,7 +99,7 @@ BENCHMARK(BM_ResolveEarcutSet)->Unit(benchmark::kMillisecond);
 
 void BM_ConvexPiecesEarcutSet(benchmark::State& state) {
     std::vector<Rings> set = earcutSet();
-    QuietStdout quiet;
+    qx::DiagnosticsSilencer quiet;
     int64_t pieces = 0;
     for (auto _ : state) {
         for (const Rings& rings : set) {
@@ -136,7 +115,7 @@ BENCHMARK(BM_ConvexPiecesEarcutSet)->Unit(benchmark::kMillisecond);
 // The cap of a bevelled page of text: every loop offset inwards, the offsets resolved, the result cut into pieces.
 void BM_GlyphPageOffsetResolveCut(benchmark::State& state) {
     Rings page = glyphPage();
-    QuietStdout quiet;
+    qx::DiagnosticsSilencer quiet;
     int64_t pieces = 0;
     for (auto _ : state) {
         PolyShape2 s = shapeOf(page);
@@ -183,7 +162,7 @@ void BM_ResolveOverlappingPolygons(benchmark::State& state) {
         }
         rings.push_back(ring);
     }
-    QuietStdout quiet;
+    qx::DiagnosticsSilencer quiet;
     for (auto _ : state) {
         PolyShape2 s = shapeOf(rings);
         s.resolveOverlaps();
@@ -202,7 +181,7 @@ void BM_OffsetLongOutline(benchmark::State& state) {
         ring.push_back({r * std::cos(a), r * std::sin(a)});
     }
     Array<Point2> P = toArray(ring), Q(0, 64);
-    QuietStdout quiet;
+    qx::DiagnosticsSilencer quiet;
     for (auto _ : state)
         for (int k = 1; k <= 10; ++k) qx::offsetOutline(P, 2.0 * k, Q);
     state.SetItemsProcessed(state.iterations() * 10 * 4000);
