@@ -68,6 +68,15 @@ int32_t wholeHardShadingAngle(const PreferenceValues& preferences);
 // the name "Unknown" for a format outside 0..4.
 int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root, PtrArray* created);
 
+// A stand-in for a format's reader or writer, which tests install to see what reaches it or to make it fail;
+// null restores the format's own. resetModelOptions restores them all.
+using ModelReaderOverride = int32_t (*)(const char* path, TransformNode* root, PtrArray& created,
+                                        const float* defaultAngle);
+using ModelWriterOverride = int32_t (*)(int32_t format, const char* path, PtrArray list, bool best, bool bake,
+                                        float angle);
+void setModelReaderOverride(int32_t format, ModelReaderOverride reader);
+void setModelWriterOverride(int32_t format, ModelWriterOverride writer);
+
 // Runs the format's writer with a copy of list and the options (best unless the quality is draft; the angle only
 // for C4D and LightWave, bake only for OBJ, DXF and LightWave, a CR LF line end for the text formats). The writer's
 // result, or -1 for a format outside 0..4. A writer that fails has removed what it began to write.
