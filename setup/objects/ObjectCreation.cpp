@@ -2,7 +2,9 @@
 
 #include "kt/files/ktFileSpec.h"
 #include "modelio/ModelFormats.h"
+#include "scene/camera/CameraX.h"
 #include "scene/core/SystemErrors.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
@@ -46,6 +48,10 @@ constexpr size_t kPromptSize = 512;
 // The file-type rows of the located-file dialogs.
 constexpr int32_t kIllustratorFilesRow = 0;
 constexpr int32_t kAllFilesRow = 17;
+
+// The standard lens and view presets of the camera view list.
+constexpr int32_t kLastLensPreset = 6;
+constexpr int32_t kLastViewPreset = 8;
 
 constexpr const char* kDefaultStyleName = "defaultObjXStyle";
 constexpr const char* kReplaceCyclePrompt =
@@ -200,6 +206,22 @@ void rebuildUsers(SceneX& scene, const Profile* face) {
 }
 
 } // namespace
+
+void CameraPresetPort::applyLensPreset(int32_t preset) {
+    ViewerController* viewer = currentViewerController();
+    CameraX* camera = viewer != nullptr ? viewer->viewerCamera() : nullptr;
+    if (camera == nullptr || preset < 0 || preset > kLastLensPreset) return;
+    qx::applyLensPreset(camera, preset);
+    storeViewerCamera();
+}
+
+void CameraPresetPort::applyViewPreset(int32_t preset) {
+    ViewerController* viewer = currentViewerController();
+    CameraX* camera = viewer != nullptr ? viewer->viewerCamera() : nullptr;
+    if (camera == nullptr || preset < 0 || preset > kLastViewPreset) return;
+    applyCameraViewPreset(camera, preset);
+    storeViewerCamera();
+}
 
 void CameraPresetPort::requestRedraw() {
     if (ViewerController* viewer = currentViewerController()) viewer->requestRedraw();

@@ -83,13 +83,14 @@ int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratc
 // A new model file for the single selected imported object: 0, 202, 203, 204, 207, or the import's own failure.
 int32_t replaceModelFile(SelectionState& state);
 
-// What object creation asks of the camera presets, which the bins keep: the lens preset and then the view preset are
-// applied to the viewer camera without an undo level. Until the bins install theirs, nothing is applied.
+// What object creation does to the viewer camera: the lens preset and then the view preset, without an undo level,
+// each stored as the camera views' current view afterwards (as the camera presets' own commands do), and a redraw.
+// The defaults act on the current viewer's camera (nothing without one); tests install a port of their own.
 class CameraPresetPort {
 public:
     virtual ~CameraPresetPort() = default;
-    virtual void applyLensPreset(int32_t preset) { (void)preset; }
-    virtual void applyViewPreset(int32_t preset) { (void)preset; }
+    virtual void applyLensPreset(int32_t preset);
+    virtual void applyViewPreset(int32_t preset);
     // The current viewer shows what changed.
     virtual void requestRedraw();
 };

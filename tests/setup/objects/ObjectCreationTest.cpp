@@ -5,13 +5,18 @@
 
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
+#include "kt/window/ktRect.h"
+#include "scene/camera/CameraX.h"
 #include "scene/core/SystemErrors.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/material/MaterialX.h"
 #include "scene/object/ObjectP.h"
 #include "scene/profile/ProfileM.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/illustrator/ProfileI.h"
+#include "setup/viewer/ViewerController.h"
 #include "shapes/object/ObjectX.h"
+#include "tests/setup/kit/SceneFixtures.h"
 
 #include <cstring>
 #include <filesystem>
@@ -384,6 +389,59 @@ TEST_F(ObjectCreationTest, ReloadOfSeveralImportedObjectsOfOneFileReadsItOnce) {
         EXPECT_NEAR(box.x.max - box.x.min, 40.0, 1e-6) << p->name();
         EXPECT_STREQ(p->name(), p == objects[0] ? "mine a" : "mine b");
     }
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+int32_t gStored = 0;
+void countStore() {
+    ++gStored;
+}
+
+// An application whose current viewer is the controller under test.
+class ViewerApplication : public ApplicationPort {
+public:
+    explicit ViewerApplication(ViewerPort* viewer) : viewer_(viewer) {}
+    PreferenceValues& preferences() override { return preferences_; }
+    ViewerPort* setupViewer() override { return viewer_; }
+
+private:
+    PreferenceValues preferences_;
+    ViewerPort* viewer_;
+};
+
+TEST(CameraPresetPortTest, TheDefaultsSetTheViewerCameraAndStoreIt) {
+    ViewerScene v;
+    ViewerController controller(ktRect(0, 0, kViewWidth, kViewHeight), ktRect(0, 200, 320, 222), nullptr, false);
+    controller.attachScene(v.scene.get());
+    ViewerApplication app(&controller);
+    setCurrentApplication(&app);
+    gStored = 0;
+    setCameraStoreHook(countStore);
+
+    CameraPresetPort port;
+    port.applyLensPreset(kFirstObjectLensPreset);
+    port.applyViewPreset(kFirstObjectViewPreset);
+    port.applyViewPreset(99); // no such preset: nothing
+    CameraX expected(v.scene.get(), "expected");
+    applyLensPreset(&expected, kFirstObjectLensPreset);
+    applyCameraViewPreset(&expected, kFirstObjectViewPreset);
+    EXPECT_EQ(v.camera->lens(), expected.lens());
+    EXPECT_EQ(v.camera->eye().x, expected.eye().x);
+    EXPECT_EQ(v.camera->eye().y, expected.eye().y);
+    EXPECT_EQ(v.camera->eye().z, expected.eye().z);
+    EXPECT_EQ(gStored, 2);
+
+    setCameraStoreHook(nullptr);
+    setCurrentApplication(nullptr);
+    // Without a viewer nothing happens.
+    port.applyLensPreset(kFirstObjectLensPreset);
+    port.requestRedraw();
+    EXPECT_EQ(gStored, 2);
 }
 
 } // namespace
