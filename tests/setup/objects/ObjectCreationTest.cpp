@@ -14,6 +14,7 @@
 #include "scene/profile/ProfileM.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/illustrator/ProfileI.h"
+#include "setup/objects/ModelCommands.h"
 #include "setup/viewer/ViewerController.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/setup/kit/SceneFixtures.h"
@@ -351,6 +352,28 @@ TEST_F(ObjectCreationTest, ReloadOfAMovedLayerFileAsksWhereItIs) {
               true);
 }
 
+TEST_F(ObjectCreationTest, ReloadOfALayerCycleTakesTheLayersOfItsFileAgain) {
+    folder.copyInto("cycle.ai", art("layered.ai"));
+    ASSERT_EQ(open(folder.path("cycle.ai"), {{1008, true}, {1018, false}}, true), 0);
+    auto* cycle = static_cast<ProfileM*>(static_cast<ObjectX*>(scene->object(0))->face());
+    ASSERT_EQ(cycle->profileCount(), 3);
+    const int32_t levels = undoCount();
+    EXPECT_EQ(reloadObjects(state), 0);
+    // A reload takes every layer as it is, the speck among them.
+    EXPECT_EQ(cycle->profileCount(), 4);
+    EXPECT_EQ(undoCount(), levels + 1);
+}
+
+TEST_F(ObjectCreationTest, LayerNamesThatAUserCouldNotTypeAreMadeTypeable) {
+    folder.write("reserved.ai", "%!PS-Adobe-3.0 \n%%Creator: Adobe Illustrator(R) 8.0\n%%EndComments\n%%EndProlog\n"
+                                "%%BeginSetup\n%%EndSetup\n%AI5_BeginLayer\n1 1 1 1 0 0 0 79 128 255 0 50 Lb\n"
+                                "(|QUEND_GROUP2) Ln\n0 0 m\n30 0 l\n30 30 l\nf\nLB\n%AI5_EndLayer--\n%%EOF\n");
+    ASSERT_EQ(open(folder.path("reserved.ai"), {{1005, true}, {1018, false}}), 0);
+    ASSERT_EQ(scene->objectCount(), 1);
+    EXPECT_STREQ(scene->object(0)->name(), "QUEND_GROUP2.1");
+    EXPECT_STREQ(static_cast<TransformNode*>(scene->object(0))->parent()->name(), "|QUEND_GROUP1");
+}
+
 int32_t gReads = 0;
 
 // Stands in for the OBJ reader: two cubes named "a" and "b" whose size tells this read from the first.
@@ -362,6 +385,32 @@ int32_t twoCubes(const char* path, TransformNode* root, PtrArray& created, const
         created.push(cube);
     }
     return 0;
+}
+
+TEST_F(ObjectCreationTest, ReplacingAModelGivesTheObjectTheNewFilesMesh) {
+    folder.copyInto("box.obj", kit::testData("modelio/obj/box.obj"));
+    ObjectP* mine = kit::addCube(*scene, "mine", 100);
+    mine->transform().setTranslate(Vector3(1, 2, 3));
+    scene->select(mine);
+    state.update();
+    const int32_t levels = undoCount();
+    kit::KitModalScript script;
+    script.fileDialog("Open", "All formats", folder.path("box.obj"));
+    ASSERT_EQ(replaceModelFile(state), 0);
+    EXPECT_EQ(mine->fileType(), kModelFormatObj);
+    EXPECT_EQ(std::string(mine->fileName()), folder.path("box.obj"));
+    EXPECT_STRNE(mine->origName(), "");
+    EXPECT_STREQ(mine->name(), "mine");
+    Box3 box;
+    mine->localBounds(box, 1);
+    EXPECT_LT(box.x.max - box.x.min, 10.0); // the box of the file, not the 100 cube
+    EXPECT_EQ(undoCount(), levels + 1);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"mine"});
+    EXPECT_EQ(scene->objectCount(), 1); // the file's objects stayed in the scratch scene
+
+    driver::expectModal(driver::ModalKind::FileDialog,
+                        [](const driver::ModalEntry&) { return static_cast<win32::LONG_PTR>(win32::IDCANCEL); });
+    EXPECT_EQ(replaceModelFile(state), kModelDialogCancelled);
 }
 
 TEST_F(ObjectCreationTest, ReloadOfSeveralImportedObjectsOfOneFileReadsItOnce) {
