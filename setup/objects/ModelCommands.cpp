@@ -67,10 +67,8 @@ void extensionOf(const char* path, char* out, size_t size) {
 class RootScaleGuard {
 public:
     explicit RootScaleGuard(TransformNode& root) : root_(root), saved_(root.transform().scale()) {}
-    ~RootScaleGuard() {
-        root_.transform().setScale(saved_);
-        root_.markChanged();
-    }
+    // The world matrices are derived from the transforms when asked, so setting the scale back is all it takes.
+    ~RootScaleGuard() { root_.transform().setScale(saved_); }
     RootScaleGuard(const RootScaleGuard&) = delete;
     RootScaleGuard& operator=(const RootScaleGuard&) = delete;
     const Vector3& saved() const { return saved_; }
@@ -209,7 +207,6 @@ int32_t exportModel(SelectionState& state) {
     TransformNode& root = *scene->rootGroup();
     RootScaleGuard guard(root);
     root.transform().setScale(times(guard.saved(), static_cast<double>(options.exportScale)));
-    root.markChanged();
     if (list.count() == 0) return kModelNothingToExport;
 
     const float angle = static_cast<float>(wholeHardShadingAngle(currentApplication().preferences()));

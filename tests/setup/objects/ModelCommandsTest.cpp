@@ -11,6 +11,7 @@
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
 #include "setup/objects/ModelCommands.h"
+#include "setup/strings/UIStrings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -160,6 +161,8 @@ TEST_F(ModelCommandsTest, TheFormatComesFromTheExtension) {
 }
 
 TEST_F(ModelCommandsTest, AFailedReadNamesTheFormatAndAnEmptyOneSaysSo) {
+    // The texts come from the interface catalogue.
+    const std::shared_ptr<void> texts = installUIStrings();
     folder.copyInto("empty.obj", kit::testData("modelio/obj/invalid/empty.obj"));
     kit::KitModalScript script;
     script.messageBox(importFailedText("DXF"));
