@@ -303,6 +303,14 @@ TEST_F(ObjectCreationTest, AReplacedFaceKeepsItsNameAndUndoBringsTheOldOutlineBa
     EXPECT_NEAR(back.x.min, oldBox.x.min, 1e-6);
     EXPECT_NEAR(back.x.max, oldBox.x.max, 1e-6);
     EXPECT_NEAR(back.y.max, oldBox.y.max, 1e-6);
+
+    ASSERT_GE(redo(*scene), 0);
+    o = objectX(*scene, scene->object(0)->name());
+    ASSERT_TRUE(o != nullptr && o->face() != nullptr);
+    EXPECT_STREQ(o->face()->name(), faceName.c_str());
+    (void)o->face()->getOutlines(1.5, 20, nullptr);
+    const Box2 again = o->face()->bounds();
+    EXPECT_NEAR(again.x.max - again.x.min, 80.0, 1e-6);
 }
 
 TEST_F(ObjectCreationTest, ReplacingALayerCycleReadsTheNewLayers) {
