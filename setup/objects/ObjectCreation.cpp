@@ -277,8 +277,8 @@ int32_t createTextObject(SelectionState& state, const char* text) {
     return 0;
 }
 
-int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors,
-                              bool* dismantleGroups, bool* moveToCenter, const char* prompt, bool optionsLocked) {
+int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors, bool* dismantleGroups,
+                              bool* moveToCenter, const char* prompt, bool optionsLocked) {
     ktFileSpec spec;
     if (!spec.openIllustratorDialog(prompt, optionsLocked, true, asLayers, layerCycle, useColors, dismantleGroups,
                                     moveToCenter, 0))

@@ -51,8 +51,8 @@ int32_t openIllustratorFile(SelectionState& state, bool recordUndo, bool layerCy
 // The Illustrator open dialog with the prompt; asLayers and layerCycle come in as the dialog is to show them, the
 // other three are preset (colours and groups off, centring on). Unless optionsLocked the user's choices come back.
 // 0 with the path, or kIllustratorDialogCancelled.
-int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors,
-                              bool* dismantleGroups, bool* moveToCenter, const char* prompt, bool optionsLocked);
+int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors, bool* dismantleGroups,
+                              bool* moveToCenter, const char* prompt, bool optionsLocked);
 
 // Reads the file and makes its objects, selected: 0, or -1 (after the message) when no object could be made.
 // moveToCenter is the caller's to act on.

@@ -9,9 +9,9 @@ namespace {
 // Objects go first, so that nothing still names the profiles, styles and materials that follow; groups go after the
 // objects that may have been put under them.
 constexpr int32_t kRemovalOrder[SceneX::kListCount] = {
-    SceneMember::kObject,   SceneMember::kGroup,     SceneMember::kLight,
-    SceneMember::kCamera,   SceneMember::kProfile,   SceneMember::kObjectStyle,
-    SceneMember::kMaterial, SceneMember::kImageMap,  SceneMember::kImageFile,
+    SceneMember::kObject,   SceneMember::kGroup,    SceneMember::kLight,
+    SceneMember::kCamera,   SceneMember::kProfile,  SceneMember::kObjectStyle,
+    SceneMember::kMaterial, SceneMember::kImageMap, SceneMember::kImageFile,
 };
 
 } // namespace

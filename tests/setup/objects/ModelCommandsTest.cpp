@@ -260,8 +260,8 @@ TEST_F(ModelCommandsTest, NothingToExportAnswers203AndWritesNoFile) {
         int32_t scope;
         bool hidden;
     };
-    for (const Case c : {Case{ModelExportOptions::kSelectedObjects, false}, Case{ModelExportOptions::kVisibleObjects,
-                                                                                  true}}) {
+    for (const Case c :
+         {Case{ModelExportOptions::kSelectedObjects, false}, Case{ModelExportOptions::kVisibleObjects, true}}) {
         modelExportOptions().exportScope = c.scope;
         cube->setFlags(c.hidden, TransformNode::kFlagDisabled);
         scene->select(nullptr);
@@ -336,8 +336,11 @@ TEST_F(ModelCommandsTest, TheWritersGetTheWholeAngleTheQualityAndTheBake) {
         int32_t format;
         const char* name;
     };
-    const Case cases[] = {{0, kModelFormatFact, "f"}, {1, kModelFormatC4d, "c"}, {2, kModelFormatObj, "o"},
-                          {3, kModelFormatLwo, "l"},  {4, kModelFormatDxf, "d"}};
+    const Case cases[] = {{0, kModelFormatFact, "f"},
+                          {1, kModelFormatC4d, "c"},
+                          {2, kModelFormatObj, "o"},
+                          {3, kModelFormatLwo, "l"},
+                          {4, kModelFormatDxf, "d"}};
     for (const Case& c : cases) {
         setModelWriterOverride(c.format, noteWriter);
         gSeen = {};

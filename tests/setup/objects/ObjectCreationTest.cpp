@@ -3,9 +3,9 @@
 // result codes, the located-file dialog and the undo of a replaced face.
 #include "tests/setup/objects/ObjectFixture.h"
 
+#include "kt/window/ktRect.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
-#include "kt/window/ktRect.h"
 #include "scene/camera/CameraX.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
@@ -13,9 +13,9 @@
 #include "scene/object/ObjectP.h"
 #include "scene/profile/ProfileM.h"
 #include "scene/style/ObjectXStyle.h"
-#include "shapes/illustrator/ProfileI.h"
 #include "setup/objects/ModelCommands.h"
 #include "setup/viewer/ViewerController.h"
+#include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
@@ -94,7 +94,7 @@ TEST_F(ObjectCreationTest, TextObjectTakesTheFirstFreeNames) {
     EXPECT_NE(styleOf(*made), nullptr);
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"Object 2"});
     EXPECT_EQ(undoCount(), before + 1);
-    EXPECT_EQ(made->groupIndex(), 1); // the default set
+    EXPECT_EQ(made->groupIndex(), 1);  // the default set
     EXPECT_TRUE(camera.calls.empty()); // the scene had objects
 }
 
@@ -356,8 +356,7 @@ TEST_F(ObjectCreationTest, ReloadOfAMovedLayerFileAsksWhereItIs) {
     ASSERT_NE(two->face(), nullptr);
     EXPECT_STRNE(two->face()->name(), oldFace.c_str());
     EXPECT_STREQ(static_cast<ProfileI*>(two->face())->layerName(), "Two");
-    EXPECT_EQ(std::string(static_cast<ProfileI*>(two->face())->filename()).find("moved.ai") != std::string::npos,
-              true);
+    EXPECT_EQ(std::string(static_cast<ProfileI*>(two->face())->filename()).find("moved.ai") != std::string::npos, true);
 }
 
 TEST_F(ObjectCreationTest, ReloadOfALayerCycleTakesTheLayersOfItsFileAgain) {

@@ -5,8 +5,8 @@
 
 #include "kt/window/ModalLoop.h"
 #include "modelio/ModelFormats.h"
-#include "scene/core/Diagnostics.h"
 #include "platform/win32/Desktop.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/member/MappedObject.h"
