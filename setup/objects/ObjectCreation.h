@@ -36,9 +36,10 @@ inline constexpr int32_t kIllustratorDialogCancelled = 209;
 // What the Object Stats panel shows for a code (null for the codes it shows nothing for, and for 0).
 const char* replaceResultText(int32_t code);
 
-// The texts of this group (the byte after "Illustrator" is U+00A8, the diaeresis, in UTF-8).
+// The texts of this group. The byte after "Illustrator" is 0xA8, the diaeresis of the ANSI code page in which the
+// window layer draws its texts.
 inline constexpr const char* kNoUsablePathsText = "There were no usable vector paths in this file.";
-inline constexpr const char* kOpenIllustratorPrompt = "Select an Illustrator\u00a8 format vector file to open.";
+inline constexpr const char* kOpenIllustratorPrompt = "Select an Illustrator\xA8 format vector file to open.";
 
 // A new text object of text, alone selected, with one undo level; the first object of a scene sets the camera.
 // Raises eQuendError kErrorMissingDefaultStyle when the scene has no "defaultObjXStyle". 0.

@@ -352,7 +352,7 @@ TEST_F(ObjectCreationTest, ReloadOfAMovedLayerFileAsksWhereItIs) {
     });
     const std::string oldFace = two->faceRef().name();
     EXPECT_EQ(reloadObjects(state), 0);
-    EXPECT_EQ(prompt, "Please locate Adobe Illustrator\u00a8 file: layered.ai");
+    EXPECT_EQ(prompt, "Please locate Adobe Illustrator\xA8 file: layered.ai");
     ASSERT_NE(two->face(), nullptr);
     EXPECT_STRNE(two->face()->name(), oldFace.c_str());
     EXPECT_STREQ(static_cast<ProfileI*>(two->face())->layerName(), "Two");
