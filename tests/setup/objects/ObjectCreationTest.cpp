@@ -420,6 +420,27 @@ TEST_F(ObjectCreationTest, ReplacingAModelGivesTheObjectTheNewFilesMesh) {
     EXPECT_EQ(replaceModelFile(state), kModelDialogCancelled);
 }
 
+TEST_F(ObjectCreationTest, AMissingModelFileIsAskedForAndCancellingSkipsTheObject) {
+    ObjectP* p = kit::addCube(*scene, "lost", 10);
+    p->setFileName(folder.path("gone/model.obj").c_str());
+    p->setFileTypeCode(kModelFormatObj);
+    scene->select(p);
+    state.update();
+    std::string prompt, title, row;
+    driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& entry) {
+        prompt = controlText(entry.window, 1004);
+        title = entry.name;
+        row = static_cast<const win32::OPENFILENAMEA*>(entry.data)->lpstrFilter;
+        return static_cast<win32::LONG_PTR>(win32::IDCANCEL);
+    });
+    const std::string before = sceneText();
+    EXPECT_EQ(reloadObjects(state), kReplaceWrongKind);
+    EXPECT_EQ(prompt, "Please locate the file: model.obj");
+    EXPECT_EQ(title, "Open");
+    EXPECT_EQ(row, "All files");
+    EXPECT_EQ(sceneText(), before);
+}
+
 TEST_F(ObjectCreationTest, ReloadOfSeveralImportedObjectsOfOneFileReadsItOnce) {
     folder.write("model.obj", "# stands in\n");
     const std::string path = folder.path("model.obj");
