@@ -102,6 +102,7 @@ struct WriterSeen {
     bool best = false, bake = false;
     int32_t count = -1;
     Vector3 rootScale;
+    std::vector<std::string> names;
 };
 WriterSeen gSeen;
 SceneX* gScene = nullptr;
@@ -112,6 +113,7 @@ int32_t noteWriter(int32_t format, const char*, PtrArray list, bool best, bool b
     gSeen.best = best;
     gSeen.bake = bake;
     gSeen.count = list.count();
+    for (int32_t i = 0; i < list.count(); ++i) gSeen.names.emplace_back(list.get<SceneMember>(i)->name());
     gSeen.rootScale = gScene->rootGroup()->transform().scale();
     return 0;
 }
@@ -352,6 +354,29 @@ TEST_F(ModelCommandsTest, TheWritersGetTheWholeAngleTheQualityAndTheBake) {
         EXPECT_FALSE(gSeen.bake) << c.name;
         EXPECT_EQ(gSeen.count, 2) << c.name;
         expectNear(gSeen.rootScale, Vector3(3, 3, 3), c.name);
+    }
+}
+
+TEST_F(ModelCommandsTest, TheScopeChoosesTheObjectsAndTheirOrder) {
+    ObjectP* a = kit::addCube(*scene, "a", 10);
+    ObjectP* b = kit::addCube(*scene, "b", 10);
+    kit::addCube(*scene, "c", 10)->setFlags(true, TransformNode::kFlagDisabled);
+    setModelWriterOverride(kModelFormatFact, noteWriter);
+    struct Case {
+        int32_t scope;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{ModelExportOptions::kAllObjects, {"a", "b", "c"}},
+                          {ModelExportOptions::kSelectedObjects, {"b", "a"}},
+                          {ModelExportOptions::kVisibleObjects, {"a", "b"}}};
+    for (const Case& c : cases) {
+        scene->select(b);
+        scene->addToSelection(a);
+        modelExportOptions().exportScope = c.scope;
+        gSeen = {};
+        answerSave(folder.path("scope"), 0);
+        ASSERT_EQ(exportModel(state), 0) << c.scope;
+        EXPECT_EQ(gSeen.names, c.names) << c.scope;
     }
 }
 

@@ -198,6 +198,14 @@ TEST_F(ObjectCreationTest, ALayerCycleOfThreeUsableLayersIsOneObject) {
     EXPECT_EQ(camera.calls, (std::vector<std::string>{"lens 3", "view 4"}));
 }
 
+TEST_F(ObjectCreationTest, AnOpenWithoutUndoLeavesTheHistoryEmpty) {
+    kit::KitModalScript script;
+    script.illustratorDialog("Open", art("coloured.ai"), {{1018, false}});
+    ASSERT_EQ(openIllustratorFile(state, false, false), 0);
+    EXPECT_EQ(scene->objectCount(), 4);
+    EXPECT_EQ(undoCount(), 0);
+}
+
 TEST_F(ObjectCreationTest, CentringAfterOpeningMovesTheObjectsAndShowsTheViewAgain) {
     ASSERT_EQ(open(art("triangle.ai"), {}), 0);
     EXPECT_EQ(camera.calls, (std::vector<std::string>{"lens 3", "view 4", "view 4"}));
