@@ -150,7 +150,10 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
         uiServices().showMessageBox(catalogueText(kNoObjectsTextId, kNoObjectsText));
         return -1;
     }
-    for (int32_t i = 0; i < created.count(); ++i) created.get<ObjectP>(i)->setFileTypeCode(format);
+    for (int32_t i = 0; i < created.count(); ++i) {
+        auto* made = created.get<SceneMember>(i);
+        if (std::strcmp(made->className(), "ObjectP") == 0) static_cast<ObjectP*>(made)->setFileTypeCode(format);
+    }
 
     const ModelImportOptions& options = modelImportOptions();
     if (target == nullptr) {
