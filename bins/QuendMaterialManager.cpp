@@ -312,6 +312,8 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace) {
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     if (readLibrary(in, loaded) != 0) {
+        // The loaded swatches name members of the scratch scene: they go first.
+        loaded.reset();
         dropReaderSwatches();
         deleteScratch();
         return -1;

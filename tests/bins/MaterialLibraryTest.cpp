@@ -187,6 +187,10 @@ TEST_F(Library, ReadsThatFailChangeNothing) {
     } cases[] = {
         {"a swatch block without a scene block stops at its name",
          " begin QuendMaterialStyle\n  Name \"gold\"\n  BinPosition 0 1\n end QuendMaterialStyle\n"},
+        {"a good swatch, then a block of another kind",
+         " begin SceneX\n  name \"MaterialLib\"\n  begin MaterialX\n   name \"gold\"\n  end MaterialX\n end SceneX\n"
+         " begin QuendMaterialStyle\n  Name \"gold\"\n  BinPosition 0 1\n end QuendMaterialStyle\n"
+         " begin QuendObjectStyle\n end QuendObjectStyle\n"},
         {"a block of another kind",
          " begin SceneX\n  name \"MaterialLib\"\n end SceneX\n begin QuendLightStyle\n end QuendLightStyle\n"},
         {"a damaged scene block",
