@@ -8,6 +8,8 @@
 #include "kt/window/ktRect.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/object/ObjectP.h"
+#include "scene/material/ImageMap.h"
+#include "setup/prefs/QuendPreferences.h"
 #include "setup/selection/SelectionState.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitScenes.h"
@@ -333,6 +335,25 @@ TEST_F(Manager, AddMaterialFilesOneUnplacedSwatchPerMaterial) {
     QuendMaterialStyle* again = manager().addMaterial(m);
     EXPECT_EQ(bin().count(), 1);
     EXPECT_EQ(again->material(), m);
+}
+
+TEST_F(Manager, SaveMaterialAsDefaultCopiesTheEditedSwatchWithItsMaps) {
+    MaterialX* target = scene().findMaterial("defaultMtl");
+    ASSERT_NE(target, nullptr);
+    const double before = target->transparency();
+    // Nothing in the editor: nothing changes.
+    saveMaterialAsDefault();
+    EXPECT_EQ(target->transparency(), before);
+    QuendMaterialStyle* gold = placed("gold", 0, 0);
+    gold->setTransparency(60);
+    ASSERT_TRUE(gold->setColorMap("|ExtMap2", nullptr));
+    pages->loadMaterial(gold);
+    saveMaterialAsDefault();
+    EXPECT_DOUBLE_EQ(target->transparency(), 0.6);
+    ASSERT_NE(target->colorMap(), nullptr);
+    EXPECT_STREQ(target->colorMap()->name(), "|ExtMap2");
+    EXPECT_TRUE(target->hasComponent(MaterialX::kColorMap));
+    EXPECT_STREQ(gold->name(), "gold");
 }
 
 } // namespace
