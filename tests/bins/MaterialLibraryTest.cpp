@@ -131,6 +131,20 @@ TEST_F(Library, AppendedRowsLandBelowTheRowsInUse) {
     EXPECT_EQ(got[3].column, 4);
 }
 
+TEST_F(Library, RowsMovedDownByAnAppendStayWithinSixteenBits) {
+    test::TempFolder dir;
+    test::writeWhole(dir.file("far.ktm"),
+                     " begin SceneX\n  name \"MaterialLib\"\n  begin MaterialX\n   name \"far\"\n  end MaterialX\n"
+                     " end SceneX\n begin QuendMaterialStyle\n  Name \"far\"\n  BinPosition 99999 1\n"
+                     " end QuendMaterialStyle\n");
+    swatch("near", 2, 0);
+    ASSERT_EQ(load(dir.file("far.ktm"), false), 0);
+    QuendBinItem* far = bin().findByName("far");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->row(), QuendBinItem::kMaxCell);
+    EXPECT_EQ(far->column(), 1);
+}
+
 TEST_F(Library, ClashAsksOnceAndEachAnswerDoesItsPart) {
     test::TempFolder dir;
     swatch("gold", 1, 3, 0.9f);
