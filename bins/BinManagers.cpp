@@ -34,8 +34,10 @@ BinManagers::~BinManagers() {
 
 StyleManager* BinManagers::manager(BinKind kind) const {
     switch (kind) {
-    case BinKind::kMaterials: return materials_.get();
-    default: return nullptr;
+    case BinKind::kMaterials:
+        return materials_.get();
+    default:
+        return nullptr;
     }
 }
 

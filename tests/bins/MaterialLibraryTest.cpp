@@ -43,7 +43,8 @@ std::ostream& operator<<(std::ostream& os, const Cell& c) {
 
 std::vector<Cell> cells(StyleBin& bin) {
     std::vector<Cell> out;
-    for (int32_t i = 0; i < bin.count(); ++i) out.push_back({bin.item(i)->name(), bin.item(i)->row(), bin.item(i)->column()});
+    for (int32_t i = 0; i < bin.count(); ++i)
+        out.push_back({bin.item(i)->name(), bin.item(i)->row(), bin.item(i)->column()});
     return out;
 }
 
@@ -56,13 +57,15 @@ TEST_F(Library, SaveWritesTheMaterialsOfPlacedSwatchesThenTheirBlocks) {
     ASSERT_EQ(manager().saveLibraryFile(dir.file("two.ktm").c_str()), 0);
     const std::string text = test::readWhole(dir.file("two.ktm"));
     EXPECT_EQ(text.rfind(" begin SceneX\n\n  name \"MaterialLib\"\n\n", 0), 0u);
-    const std::vector<std::string> outer = {"begin SceneX",          "end SceneX",
-                                            "begin QuendMaterialStyle", "end QuendMaterialStyle",
-                                            "begin QuendMaterialStyle", "end QuendMaterialStyle"};
+    const std::vector<std::string> outer = {"begin SceneX",
+                                            "end SceneX",
+                                            "begin QuendMaterialStyle",
+                                            "end QuendMaterialStyle",
+                                            "begin QuendMaterialStyle",
+                                            "end QuendMaterialStyle"};
     EXPECT_EQ(outerLines(text), outer);
-    for (const char* inner : {"  begin MaterialX\n", "  begin ImageMap\n", "  begin ImageFile\n",
-                              "   name \"gold\"\n", "   name \"silver\"\n", "  Name \"gold\"\n",
-                              "  BinPosition 0 2\n"})
+    for (const char* inner : {"  begin MaterialX\n", "  begin ImageMap\n", "  begin ImageFile\n", "   name \"gold\"\n",
+                              "   name \"silver\"\n", "  Name \"gold\"\n", "  BinPosition 0 2\n"})
         EXPECT_NE(text.find(inner), std::string::npos) << inner;
     EXPECT_EQ(text.find("loose"), std::string::npos);
 }

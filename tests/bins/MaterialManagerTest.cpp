@@ -3,12 +3,12 @@
 #include "tests/bins/MaterialFixtures.h"
 
 #include "kt/window/ktEvent.h"
-#include "scene/camera/CameraX.h"
 #include "kt/window/ktPoint.h"
 #include "kt/window/ktRect.h"
+#include "scene/camera/CameraX.h"
 #include "scene/doc/UndoHistory.h"
-#include "scene/object/ObjectP.h"
 #include "scene/material/ImageMap.h"
+#include "scene/object/ObjectP.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/selection/SelectionState.h"
 #include "tests/setup/kit/KitModalScript.h"
@@ -44,9 +44,9 @@ public:
                 ktRect(120 + 40 * (i % 5), 10 + 40 * (i / 5), 160 + 40 * (i % 5), 50 + 40 * (i / 5)), top.get(),
                 QuendMaterialManager::kFirstBinDockId + i, SwatchDock::kMaterialKind, true, false);
         for (int32_t i = 0; i < 6; ++i)
-            wells[static_cast<size_t>(i)] =
-                std::make_unique<TestDock>(ktRect(10 + 40 * i, 200, 50 + 40 * i, 240), top.get(),
-                                           QuendMaterialManager::kFirstWellId + i, SwatchDock::kMaterialKind, true, true);
+            wells[static_cast<size_t>(i)] = std::make_unique<TestDock>(
+                ktRect(10 + 40 * i, 200, 50 + 40 * i, 240), top.get(), QuendMaterialManager::kFirstWellId + i,
+                SwatchDock::kMaterialKind, true, true);
     }
     ~Pages() override {
         for (auto& w : wells) w.reset();

@@ -8,8 +8,8 @@
 #include "scene/doc/UndoHistory.h"
 #include "scene/material/ImageMap.h"
 #include "scene/material/ThumbnailModes.h"
-#include "tests/scene/io/MemorySceneStream.h"
 #include "scene/ports/ktPicture.h"
+#include "tests/scene/io/MemorySceneStream.h"
 #include "tests/support/EachCase.h"
 
 #include <functional>
@@ -37,14 +37,23 @@ TEST_F(Materials, EditorUnitsConvertAndEachSetterRecordsAnUndoLevel) {
         double wantStored, wantShown;
     } cases[] = {
         {"brightness", [&] { s->setHighlightBrightness(0.8); },
-         [&] { double e, st; m->specular(e, st); return st; }, [&] { return s->getHighlightBrightness(); }, 0.8, 0.8},
+         [&] {
+             double e, st;
+             m->specular(e, st);
+             return st;
+         },
+         [&] { return s->getHighlightBrightness(); }, 0.8, 0.8},
         {"sharpness keeps the brightness", [&] { s->setHighlightSharpness(64); },
-         [&] { double e, st; m->specular(e, st); return e + st; }, [&] { return s->getHighlightSharpness(); }, 64.8,
-         64},
+         [&] {
+             double e, st;
+             m->specular(e, st);
+             return e + st;
+         },
+         [&] { return s->getHighlightSharpness(); }, 64.8, 64},
         {"transparency", [&] { s->setTransparency(25); }, [&] { return m->transparency(); },
          [&] { return s->getTransparency(); }, 0.25, 25},
-        {"bumpiness", [&] { s->setBumpiness(40); }, [&] { return m->bumpAmount(); },
-         [&] { return s->getBumpiness(); }, 0.4, 40},
+        {"bumpiness", [&] { s->setBumpiness(40); }, [&] { return m->bumpAmount(); }, [&] { return s->getBumpiness(); },
+         0.4, 40},
         {"reflectivity", [&] { s->setReflectivity(5); }, [&] { return m->reflectivity(); },
          [&] { return s->getReflectivity(); }, 0.05, 5},
     };
