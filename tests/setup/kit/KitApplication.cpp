@@ -23,6 +23,7 @@ void resetSetupState() {
     setApplicationParts(nullptr);
     setApplicationServices(nullptr);
     setDefaultSources(nullptr);
+    setEditedMaterialCopier(nullptr);
     setCurrentApplication(nullptr);
     resetHeadlessApplication();
     resetProjectState();
@@ -43,7 +44,10 @@ KitApplication::KitApplication(KitOptions options) : headlessWindows_(options.he
     // The document renders through the renderer's own render view, as in the module.
     installRenderPorts();
     for (const auto& [relative, source] : options.pluginFiles) plugin_.copyInto(relative, testData(source));
-    installSetupApplicationParts();
+    if (options.parts != nullptr)
+        setApplicationParts(options.parts);
+    else
+        installSetupApplicationParts();
     app_ = std::make_unique<EffectApplication>();
     app_->init();
     if (options.withScene) {
