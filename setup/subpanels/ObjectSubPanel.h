@@ -26,6 +26,9 @@ class SceneMember;
 
 class ObjectSubPanel : public QuendTabBase {
 public:
+    // Where the shape tab places the layer-cycling and the text panel (one at a time shows).
+    static constexpr int32_t kLowerLeft = 1, kLowerTop = 88, kLowerWidth = 156, kLowerHeight = 132;
+
     ObjectSubPanel(const ktRect& rect, ktWindow* parent);
     ~ObjectSubPanel() override = default;
 
