@@ -126,9 +126,9 @@ void LayerCyclePanel::loadFromProfile(Profile* profile) {
     accept(kRandomSeed);
     accept(kTotalFrames);
     showCurrentFrame();
-    totalFrames_->setText(decimal(frameCount()).c_str());
-    startFrame_->setText(decimal(cycle->startFrame() + 1).c_str());
-    randomSeed_->setText(decimal(cycle->randomSeed()).c_str());
+    setFieldText(totalFrames_.get(), decimal(frameCount()));
+    setFieldText(startFrame_.get(), decimal(cycle->startFrame() + 1));
+    setFieldText(randomSeed_.get(), decimal(cycle->randomSeed()));
     if (cycle->showBeforeStart() != 0)
         showBeforeStart_->check();
     else
@@ -147,12 +147,12 @@ void LayerCyclePanel::enableControls(bool on) {
 }
 
 void LayerCyclePanel::showCurrentFrame() {
-    currentFrame_->setText(decimal(currentFrame() + 1).c_str());
+    setFieldText(currentFrame_.get(), decimal(currentFrame() + 1));
 }
 
 bool LayerCyclePanel::onCommand(ktEvent& e) {
     // A message of this panel is up: what arrives now is the focus leaving a field, not the user.
-    if (isReporting()) return false;
+    if (isBusy()) return false;
     auto* cycle = static_cast<ProfileM*>(currentFace("ProfileM"));
     if (cycle == nullptr) return false;
     command(*cycle, e);
@@ -163,10 +163,15 @@ void LayerCyclePanel::command(ProfileM& cycle, const ktEvent& e) {
     switch (e.id) {
     case kCurrentFrame: {
         const std::string text = fieldText(currentFrame_.get());
+        // The rest of the edit's notifications find the text the refusal put back: the frame stays until the user
+        // commits that text or types another.
+        if (e.value == 0 && text == correctedFrame_) return;
+        correctedFrame_.clear();
         const int32_t n = leadingNumber(text);
         if (n < 1 || n > frameCount()) {
             refuse(kCurrentFrame, text, kCurrentFrameRange);
-            currentFrame_->setText(decimal(n < 1 ? 1 : frameCount()).c_str());
+            correctedFrame_ = decimal(n < 1 ? 1 : frameCount());
+            setFieldText(currentFrame_.get(), correctedFrame_);
             // The field holds a value in range again: the next refusal is a new one.
             accept(kCurrentFrame);
             return;
@@ -187,7 +192,7 @@ void LayerCyclePanel::command(ProfileM& cycle, const ktEvent& e) {
         const int32_t n = leadingNumber(text);
         if (n < 1) {
             refuse(kTotalFrames, text, kTotalFramesRange);
-            totalFrames_->setText(decimal(frameCount()).c_str());
+            setFieldText(totalFrames_.get(), decimal(frameCount()));
             accept(kTotalFrames);
             return;
         }

@@ -14,6 +14,7 @@
 #include "setup/subpanels/ObjectSubPanel.h"
 
 #include <memory>
+#include <string>
 
 namespace qx {
 
@@ -69,6 +70,8 @@ private:
     std::unique_ptr<ktMenu> sequence_;
     std::unique_ptr<ktMenu> changeEvery_;
     std::unique_ptr<ktCheckbox> showBeforeStart_;
+    // The current frame's text a refusal put back, until the user commits it or types another.
+    std::string correctedFrame_;
 };
 
 } // namespace qx

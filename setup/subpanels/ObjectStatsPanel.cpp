@@ -88,7 +88,7 @@ ObjectStatsPanel::~ObjectStatsPanel() {
 void ObjectStatsPanel::showObject(SceneMember* object) {
     if (object == nullptr) {
         fileNameCaption_->setText("");
-        nameField_->setText("");
+        setFieldText(nameField_.get(), "");
         enableControls(false);
         return;
     }
@@ -99,7 +99,7 @@ void ObjectStatsPanel::showObject(SceneMember* object) {
         (void)selection->firstSelectedName(name);
         (void)selection->sourceFileName(file);
     }
-    nameField_->setText(name);
+    setFieldText(nameField_.get(), name);
     fileNameCaption_->setText(file);
     enableControls(true);
 }
@@ -129,6 +129,7 @@ void ObjectStatsPanel::enableControls(bool on) {
 }
 
 bool ObjectStatsPanel::onCommand(ktEvent& e) {
+    if (isBusy()) return false;
     switch (e.id) {
     case kStatsButton:
         openStats();
@@ -204,9 +205,11 @@ void ObjectStatsPanel::rename() {
     else if (sceneHasName(*scene, typed.c_str()))
         refusal = kNameTaken;
     if (refusal != nullptr) {
-        showMessageBox(refusal);
+        refuse(kNameField, typed, refusal);
         selection->update();
-        nameField_->setText(old.c_str());
+        setFieldText(nameField_.get(), old);
+        // The field holds the old name again: the next refusal is a new one.
+        accept(kNameField);
         return;
     }
     saveUndoRename(*scene, old.c_str(), typed.c_str());

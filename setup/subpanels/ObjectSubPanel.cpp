@@ -64,6 +64,13 @@ void ObjectSubPanel::refuse(int32_t fieldId, const std::string& text, const char
     reporting_ = false;
 }
 
+void ObjectSubPanel::setFieldText(ktEditField* field, const std::string& text) {
+    const bool was = writing_;
+    writing_ = true;
+    field->setText(text.c_str());
+    writing_ = was;
+}
+
 void ObjectSubPanel::accept(int32_t fieldId) {
     if (fieldId == refusedField_) {
         refusedField_ = 0;

@@ -57,11 +57,15 @@ protected:
     void refuse(int32_t fieldId, const std::string& text, const char* message);
     // An accepted value of a field: a later refusal of any text is told again.
     void accept(int32_t fieldId);
-    // A message of the panel is showing: notifications that arrive meanwhile are the focus moving, not the user.
-    bool isReporting() const { return reporting_; }
+    // A message of the panel is showing, or the panel is writing a field: notifications that arrive meanwhile are
+    // the focus moving or the field telling of the panel's own text, not the user.
+    bool isBusy() const { return reporting_ || writing_; }
+    // Shows text in a field without hearing it back as an edit.
+    void setFieldText(ktEditField* field, const std::string& text);
 
 private:
     bool reporting_ = false;
+    bool writing_ = false;
     int32_t refusedField_ = 0;
     std::string refusedText_;
 };

@@ -7,6 +7,7 @@
 //     typeInto(panel.nameField(), "cube\r");
 #pragma once
 
+#include "kt/controls/ktButton.h"
 #include "kt/controls/ktEditField.h"
 #include "kt/window/ktWindow.h"
 #include "platform/win32/Win32.h"
@@ -131,6 +132,12 @@ protected:
         win32::driver::typeText(typed);
         win32::driver::pumpMessages();
     }
+    // The field's whole text arrives at once and the field tells its panel (value 0 as after a typed character, 1 as
+    // a commit), without the focus moving.
+    static void enter(ktEditField* field, const std::string& text, int32_t value = 0) {
+        field->setText(text.c_str());
+        field->parent()->sendCommand(field->id(), value, 0x13);
+    }
     static std::string textOf(ktWindow* field) {
         char text[512] = {};
         win32::GetWindowTextA(field->handle(), text, sizeof text);
@@ -140,7 +147,12 @@ protected:
         win32::driver::clickClient(control->handle(), 3, 3);
         win32::driver::pumpMessages();
     }
-    static bool enabled(ktWindow* control) { return win32::IsWindowEnabled(control->handle()) != 0; }
+    // Controls the library draws keep their own disabled state; fields and buttons the system's.
+    static bool enabled(ktWindow* control) {
+        if (auto* own = dynamic_cast<ktControl*>(control); own != nullptr && dynamic_cast<ktButton*>(control) == nullptr)
+            return !own->isDisabled();
+        return win32::IsWindowEnabled(control->handle()) != 0;
+    }
     static bool visible(ktWindow* control) { return win32::IsWindowVisible(control->handle()) != 0; }
 
     int32_t undoLevels() {
