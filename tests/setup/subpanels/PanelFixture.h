@@ -143,7 +143,9 @@ protected:
         win32::GetWindowTextA(field->handle(), text, sizeof text);
         return text;
     }
+    // A click of its own: past the double-click time since any click before.
     static void click(ktWindow* control) {
+        win32::driver::advanceTime(1000);
         win32::driver::clickClient(control->handle(), 3, 3);
         win32::driver::pumpMessages();
     }
