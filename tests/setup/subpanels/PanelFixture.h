@@ -63,6 +63,8 @@ public:
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest() : app(headless()) {
+        // The buttons' shared font belonged to the desktop before this one.
+        ktButton::resetSharedFont();
         services.state = &state;
         setObjectPanelServices(&services);
     }
