@@ -201,3 +201,41 @@ TEST_F(FilePanelTest, ANameLongerThanTheFieldHandsOutSurvivesACommitAndAnEditKee
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The selection's own file commands behind the buttons, as the Set-Up window wires them by answering only selection().
+struct SelectionOnly : ObjectPanelServices {
+    SelectionState* state = nullptr;
+    SelectionState* selection() override { return state; }
+};
+
+TEST_F(FilePanelTest, TheSelectionsOwnCommandsAnswerThroughTheButtons) {
+    SelectionOnly wired;
+    wired.state = &state;
+    setObjectPanelServices(&wired);
+    TabWindow tab;
+    ObjectStatsPanel panel(&tab);
+    ObjectX* logo = artwork("logo");
+    ObjectX* emblem = artwork("emblem");
+    selectOnly(logo);
+    alsoSelect(emblem);
+    panel.showObject(logo);
+    expectMessage("You can only replace a single object at a time.");
+    panel.sendCommand(ObjectStatsPanel::kReplaceButton, 0, 0x13);
+    // A whole-file artwork object was not loaded by layers: nothing to reload.
+    selectOnly(logo);
+    expectMessage(
+        "You can only \"Reload\" object(s) that have been created with the \"Load By Layers\" option turned on.");
+    panel.sendCommand(ObjectStatsPanel::kReloadButton, 0, 0x13);
+    EXPECT_EQ(shown.size(), 2u);
+    setObjectPanelServices(&services);
+    // Without a selection state the stand-in's commands find no current object.
+    setObjectPanelServices(nullptr);
+    EXPECT_EQ(objectPanelServices().reloadObjects(), kCodeNoCurrentObject);
+    setObjectPanelServices(&services);
+}
+
+} // namespace
+} // namespace qx::test
