@@ -7,8 +7,8 @@
 #include "kt/files/ktFileSpec.h"
 #include "kt/window/ModalLoop.h"
 #include "platform/win32/Gdi.h"
-#include "shapes/text/ProfileT.h"
 #include "setup/viewer/ViewerController.h"
+#include "shapes/text/ProfileT.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,8 +90,10 @@ TextObjectPanel::TextObjectPanel(const ktRect& rect, ktWindow* parent) : ObjectS
     fontMenu_->setFocusOnClick(true);
     textField_ = std::make_unique<ktEditField>(box(11, 28, 143, 46), this, kTextField, false, true, false, false, 0);
     textField_->setMaxLines(2);
-    leadingField_ = std::make_unique<ktEditField>(box(31, 105, 38, 16), this, kLeadingField, false, false, false, false, 0);
-    spacingField_ = std::make_unique<ktEditField>(box(116, 105, 38, 16), this, kSpacingField, true, false, false, false, 0);
+    leadingField_ =
+        std::make_unique<ktEditField>(box(31, 105, 38, 16), this, kLeadingField, false, false, false, false, 0);
+    spacingField_ =
+        std::make_unique<ktEditField>(box(116, 105, 38, 16), this, kSpacingField, true, false, false, false, 0);
     alignLeft_ = std::make_unique<ktPictureButton>(box(11, 82, 25, 13), this, kAlignLeft, 0);
     alignLeft_->setNormalPicture(346);
     alignLeft_->setOnPicture(345);

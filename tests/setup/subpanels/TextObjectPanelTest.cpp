@@ -1,6 +1,7 @@
 // The text panel: the installed font list (sorted byte-wise, each name once, values from 32000), what it shows of a
 // text profile, loading TrueType and Type 1 font files through "Select Font File" and reporting one that cannot be
-// read (the open dialog shows the prompt "Select Font File"), leading and letter spacing with their ranges, alignment, and the text written only on commit.
+// read (the open dialog shows the prompt "Select Font File"), leading and letter spacing with their ranges, alignment,
+// and the text written only on commit.
 #include "setup/subpanels/TextObjectPanel.h"
 
 #include "kt/controls/ktMenu.h"
@@ -70,9 +71,9 @@ protected:
 };
 
 TEST_F(TextPanelTest, TheFontListIsSortedByteWiseWithEachNameOnce) {
-    const std::vector<std::string> expected = {"Arial",       "Bitstream Charter", "C059 Roman",      "DejaVu Sans",
-                                               "DejaVu Sans Bold", "Liberation Mono", "Nimbus Roman", "Nimbus Sans",
-                                               "Zapf Dingbats", "arial"};
+    const std::vector<std::string> expected = {
+        "Arial",           "Bitstream Charter", "C059 Roman",  "DejaVu Sans",   "DejaVu Sans Bold",
+        "Liberation Mono", "Nimbus Roman",      "Nimbus Sans", "Zapf Dingbats", "arial"};
     Array<FontNameEntry>& names = installedFontNames();
     ASSERT_EQ(names.count(), static_cast<int32_t>(expected.size()));
     EXPECT_EQ(names.capacity(), names.count());
