@@ -1,0 +1,99 @@
+// The fixture of the bins' page tests: a kit application (interface texts, the project document with the default
+// scene and its render view) on a fresh headless desktop, a 300 x 200 Set-Up viewer attached to the document's scene,
+// and the application's camera view list, all current. Requests of the document and the pages are logged.
+//
+//     class MyTest : public test::PageFixture {};
+//     TEST_F(MyTest, ...) { CameraPresetsTab tab(ktRect(0, 0, 300, 140), nullptr); ... undoLevels() ... }
+#pragma once
+
+#include "bins/CameraViewList.h"
+#include "host/Application.h"
+#include "kt/window/ktRect.h"
+#include "scene/doc/SceneX.h"
+#include "scene/doc/UndoHistory.h"
+#include "scene/ports/ApplicationPort.h"
+#include "scene/ports/RenderViewPort.h"
+#include "scene/project/QuendSceneManager.h"
+#include "setup/viewer/ViewerController.h"
+#include "tests/setup/kit/KitApplication.h"
+#include "tests/setup/kit/SceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace qx::test {
+
+// The kit's application as a Set-Up run sees it: the same preferences and document, with a Set-Up viewer.
+class PageApplication : public ApplicationPort {
+public:
+    explicit PageApplication(kit::KitApplication& kit) : kit_(kit) {}
+    PreferenceValues& preferences() override { return kit_.app().preferences(); }
+    QuendSceneManager* document() override { return &kit_.document(); }
+    ViewerPort* setupViewer() override { return viewer; }
+    void request(SetupRequest what, SceneX* scene, int32_t argument) override {
+        requests.push_back(what);
+        ApplicationPort::request(what, scene, argument);
+    }
+
+    ViewerPort* viewer = nullptr;
+    std::vector<SetupRequest> requests;
+
+private:
+    kit::KitApplication& kit_;
+};
+
+class PageFixture : public ::testing::Test {
+protected:
+    PageFixture() : kit_(windowsKit()), app_(kit_) {}
+    void SetUp() override {
+        setCurrentApplication(&app_);
+        controller_ = std::make_unique<ViewerController>(ktRect(0, 0, kViewWidth, kViewHeight),
+                                                         ktRect(0, 200, 320, 222), nullptr, false);
+        app_.viewer = controller_.get();
+        controller_->attachScene(&scene());
+        setCurrentCameraViewList(&views_);
+    }
+    void TearDown() override {
+        setCurrentCameraViewList(nullptr);
+        app_.viewer = nullptr;
+        controller_.reset();
+        kit_.makeCurrent();
+    }
+
+    SceneX& scene() { return kit_.scene(); }
+    QuendSceneManager& document() { return kit_.document(); }
+    RenderViewPort& renderView() { return kit_.document().renderView(); }
+    ViewerController& controller() { return *controller_; }
+    CameraViewList& views() { return views_; }
+    PageApplication& app() { return app_; }
+    int32_t undoLevels() {
+        int32_t undos = 0, redos = 0;
+        getUndoState(scene(), undos, redos);
+        return undos;
+    }
+
+private:
+    static kit::KitOptions windowsKit() {
+        kit::KitOptions options;
+        options.headlessWindows = true;
+        return options;
+    }
+
+    kit::KitApplication kit_;
+    PageApplication app_;
+    std::unique_ptr<ViewerController> controller_;
+    CameraViewList views_;
+};
+
+// A command event from a control of the page, as the window library delivers it.
+inline ktEvent commandEvent(ktWindow* page, int32_t id, int32_t value) {
+    ktEvent e(page);
+    e.setType(ktEvent::Command);
+    e.id = id;
+    e.value = value;
+    return e;
+}
+
+} // namespace qx::test
