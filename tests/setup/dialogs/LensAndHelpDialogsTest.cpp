@@ -118,3 +118,23 @@ TEST_F(Dialogs, LensDialogLooksLikeTheCheckedInPicture) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST_F(Dialogs, HelpWindowLooksLikeTheCheckedInPicture) {
+    QuendHelpDialog help(ktRect(0, 0, 633, 376), "Quendrix Help", QuendHelpDialog::kSetupHelpPicture);
+    win32::driver::pumpMessages();
+    win32::Image shot = win32::snapshot(help.handle());
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/help-window.png", shot);
+    win32::Image golden;
+    std::string error;
+    ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/help-window.png", golden, error)) << error;
+    win32::ImageDifference d = win32::compareImages(shot, golden);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_LE(d.largestChannelDifference, 48);
+    EXPECT_LE(d.differingPixels, shot.width * shot.height / 100);
+}
+
+} // namespace
+} // namespace qx
