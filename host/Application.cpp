@@ -33,6 +33,7 @@ Application::Application() : preferences_(std::make_unique<PreferenceValues>()) 
 }
 
 Application::~Application() {
+    bins_.reset();
     // The image caches hold images every instance shares (among them the layer-map placeholder): they go with the
     // last instance, never from under another one.
     if (--gLiveApplications == 0) releaseImageCaches();
@@ -51,7 +52,28 @@ bool Application::init() {
     std::unique_ptr<PreferenceValues> preferences = parts.createPreferences();
     if (preferences) preferences_ = std::move(preferences);
     sceneManager_ = std::make_unique<QuendSceneManager>();
+    bins_ = parts.createBins();
     return true;
+}
+
+int32_t Application::binEntryCount(BinKind kind) {
+    return bins_ ? bins_->binEntryCount(kind) : 0;
+}
+
+BinEntry Application::binEntry(BinKind kind, int32_t i) {
+    return bins_ ? bins_->binEntry(kind, i) : BinEntry{};
+}
+
+Serializable* Application::makeBinBlock(BinKind kind, SceneX* owner) {
+    return bins_ ? bins_->makeBinBlock(kind, owner) : nullptr;
+}
+
+void Application::clearBin(BinKind kind) {
+    if (bins_) bins_->clearBin(kind);
+}
+
+Serializable* Application::binManager(BinKind kind) {
+    return bins_ ? bins_->binManager(kind) : nullptr;
 }
 
 int32_t Application::run() {
@@ -94,6 +116,7 @@ EffectApplication::EffectApplication() {
 }
 
 EffectApplication::~EffectApplication() {
+    bins_.reset();
     setupPushed_.reset();
     ecwPushed_.reset();
     sceneManager_.reset();

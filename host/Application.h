@@ -17,6 +17,7 @@
 
 namespace qx {
 
+class ApplicationBins;
 class QuendSceneManager;
 class SceneX;
 
@@ -40,6 +41,13 @@ public:
     virtual int32_t runStartupDialog();
 
     PreferenceValues& preferences() override { return *preferences_; }
+    int32_t binEntryCount(BinKind kind) override;
+    BinEntry binEntry(BinKind kind, int32_t i) override;
+    Serializable* makeBinBlock(BinKind kind, SceneX* owner) override;
+    void clearBin(BinKind kind) override;
+    Serializable* binManager(BinKind kind) override;
+    // The bins, null until init made them (or when no bins are installed).
+    ApplicationBins* bins() const { return bins_.get(); }
     QuendSceneManager* document() override { return sceneManager_.get(); }
     QuendSceneManager* sceneManager() const { return sceneManager_.get(); }
 
@@ -52,6 +60,8 @@ protected:
     // Plain factory values until init asks the Set-Up side for the application's own preferences.
     std::unique_ptr<PreferenceValues> preferences_;
     std::unique_ptr<QuendSceneManager> sceneManager_;
+    // The swatches name members of the document's scenes: the bins go before the document.
+    std::unique_ptr<ApplicationBins> bins_;
 };
 
 class EffectApplication : public Application {

@@ -1,6 +1,6 @@
 // ApplicationParts: the pieces of an application object that the Set-Up side builds, asked for by
 // Application::init in its order: first the interface texts, later the preferences with their shared resources.
-// The Set-Up side installs its own at start-up; until then the stand-in below answers no texts and plain preferences
+// The Set-Up side (and above it the bins) installs its own at start-up; until then the stand-in below answers no texts and plain preferences
 // with factory values and no resources.
 //
 //     setApplicationParts(&setupParts);   // once, before the first application is initialised
@@ -13,6 +13,18 @@
 
 namespace qx {
 
+// The bins of one application: the swatch bin managers and what the project document asks of them. The bins'
+// side builds it; the application owns it and hands the document's bin requests on to it.
+class ApplicationBins {
+public:
+    virtual ~ApplicationBins() = default;
+    virtual int32_t binEntryCount(BinKind kind) = 0;
+    virtual BinEntry binEntry(BinKind kind, int32_t i) = 0;
+    virtual Serializable* makeBinBlock(BinKind kind, SceneX* owner) = 0;
+    virtual void clearBin(BinKind kind) = 0;
+    virtual Serializable* binManager(BinKind kind) = 0;
+};
+
 class ApplicationParts {
 public:
     virtual ~ApplicationParts() = default;
@@ -22,6 +34,8 @@ public:
     virtual std::shared_ptr<void> installStrings() { return nullptr; }
     // A new preferences object with factory values and its resources built. Raises the allocation failure.
     virtual std::unique_ptr<PreferenceValues> createPreferences() { return std::make_unique<PreferenceValues>(); }
+    // The bin managers of a new application, or null (no bins).
+    virtual std::unique_ptr<ApplicationBins> createBins() { return nullptr; }
 };
 
 // The installed parts, else the stand-in.

@@ -118,6 +118,8 @@ public:
     }
     // Deletes the kind's swatches (or the camera views) and empties its bin.
     virtual void clearBin(BinKind) {}
+    // The manager of a swatch bin (the object that reads and writes its library files), or null.
+    virtual Serializable* binManager(BinKind) { return nullptr; }
 
     // scene is the document's main scene (null when there is none). The selection requests act on it; the others
     // only redraw. The stand-in does what the selection requests ask of the scene and nothing else.

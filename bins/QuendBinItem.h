@@ -1,0 +1,103 @@
+// QuendBinItem: the base of the bin swatches, the small pictures that stand for one reusable thing of a bin (a
+// material, an object style, a light, a lighting style). It holds what every swatch has: the scene that owns the
+// thing, a handle to the thing's name (whose value is the thing, or nothing), the swatch's cell in the bin grid, its
+// selection state and a cached thumbnail. It writes itself as a keyword block of scene text (how swatches travel in
+// project files and bin libraries) and reads that block back through the keywords defineCommands registers.
+//
+//     swatch->setBinPosition(0, 3);             // placed: the named member is kept by the purge
+//     ktPicture* p = swatch->thumbnail(50, 50); // rendered only when dirty or asked for at another size
+//     swatch->writeObject(stream);              // "begin <kind>", Name, BinPosition, thumbnail, "end <kind>"
+//
+// The swatch owns its thumbnail; the bin (StyleBin) that lists it owns the swatch. The owner scene is not owned.
+#pragma once
+
+#include "scene/core/Registry.h"
+#include "scene/io/Serializable.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qx {
+
+class SceneMember;
+class SceneX;
+class ktPicture;
+
+class QuendBinItem : public Serializable {
+public:
+    // Selection states.
+    enum Selection : uint8_t { kNotSelected = 0, kSelected = 1, kAddedToSelection = 2 };
+    // Thumbnails are small pictures: the largest the system makes is 120 x 83. A side up to this fits one row of
+    // the text form into the stream's token buffer also for the four-byte pixels of older files, and bounds what a
+    // "ThumbnailSize" line from outside can make the reader allocate.
+    static constexpr int32_t kMaxThumbnailSide = 127;
+    // Cells are 16-bit; rows and columns read from outside (and rows moved down by a library append) stay below.
+    static constexpr int32_t kMaxCell = 32767;
+
+    explicit QuendBinItem(SceneX* owner);
+    ~QuendBinItem() override;
+    QuendBinItem(const QuendBinItem&) = delete;
+    QuendBinItem& operator=(const QuendBinItem&) = delete;
+
+    // The swatch's own lines: "Name", "BinPosition" and the thumbnail when there is one. Answers 0, or the stream's
+    // write failure.
+    int32_t write(SceneStream& stream) override;
+
+    SceneX* owner() const { return owner_; }
+    // The name text, after any rename the handle follows.
+    const char* name() const { return name_.name(); }
+    // Renames the thing the swatch stands for (with an undo level of the owner scene); false when the owner already
+    // holds the name, when the name is not one a user may type, or when the swatch names nothing.
+    virtual bool rename(const char* newName);
+    NameRef* nameRef() { return &name_; }
+    // Points the swatch at another named thing; the owner changes only when one is given.
+    void setName(const NameRef& name, SceneX* owner);
+    // The scene member the name stands for, or null.
+    SceneMember* namedMember() const;
+
+    int32_t selectionState() const { return selection_; }
+    int32_t row() const { return row_; }
+    int32_t column() const { return column_; }
+    bool isPlaced() const { return row_ >= 0 && column_ >= 0; }
+    // Stores the cell; the named member's defaultObject flag follows whether the swatch is now placed.
+    void setBinPosition(int32_t row, int32_t column);
+
+    // Renders a new picture of the size, stores it (clean) and answers it; null when the thing is missing.
+    virtual ktPicture* renderThumbnail(int32_t width, int32_t height) = 0;
+    // The cached picture: with -1 for either side the stored one (possibly none) without rendering; else rendered
+    // again when dirty, missing or of another size.
+    ktPicture* thumbnail(int32_t width, int32_t height);
+    // Takes the picture (null: none, and dirty).
+    void setThumbnail(std::unique_ptr<ktPicture> picture);
+    void setThumbnailDirty(bool dirty) { thumbnailDirty_ = dirty ? 1 : 0; }
+    void markThumbnailDirty() { thumbnailDirty_ = 1; }
+    bool isThumbnailDirty() const { return thumbnailDirty_ != 0; }
+
+    void select() { selection_ = kSelected; }
+    void addToSelection() { selection_ = kAddedToSelection; }
+    void deselect() { selection_ = kNotSelected; }
+
+    // Registers "BinPosition", "ThumbnailSize", "Thumbnail" and "BinaryThumbnail" on a kind's keyword table.
+    static void defineCommands(Registry& table);
+
+protected:
+    // The kinds' renders store their result through this (clean).
+    ktPicture* storeThumbnail(std::unique_ptr<ktPicture> picture);
+
+private:
+    static int32_t onBinPosition(SceneStream& stream, Serializable& object);
+    static int32_t onThumbnailSize(SceneStream& stream, Serializable& object);
+    static int32_t onThumbnail(SceneStream& stream, Serializable& object);
+    static int32_t onBinaryThumbnail(SceneStream& stream, Serializable& object);
+    int32_t readThumbnailRows(SceneStream& stream, bool binary);
+
+    SceneX* owner_;
+    NameRef name_;
+    uint8_t thumbnailDirty_ = 1;
+    std::unique_ptr<ktPicture> thumbnail_;
+    int16_t row_ = -1;
+    int16_t column_ = -1;
+    uint8_t selection_ = kNotSelected;
+};
+
+} // namespace qx
