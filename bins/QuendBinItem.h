@@ -62,6 +62,10 @@ public:
     // Stores the cell; the named member's defaultObject flag follows whether the swatch is now placed.
     void setBinPosition(int32_t row, int32_t column);
 
+    // Whether the swatch has a block to write: it stands for something (a member of its owner, for the kinds that
+    // name one). A block of a swatch whose thing is gone is left out of every file.
+    virtual bool writesBlock() const { return namedMember() != nullptr; }
+
     // Renders a new picture of the size, stores it (clean) and answers it; null when the thing is missing.
     virtual ktPicture* renderThumbnail(int32_t width, int32_t height) = 0;
     // The cached picture: with -1 for either side the stored one (possibly none) without rendering; else rendered

@@ -1,6 +1,7 @@
 #include "bins/StyleBin.h"
 
 #include "bins/QuendBinItem.h"
+#include "bins/QuendMaterialStyle.h"
 #include "scene/core/Registry.h"
 
 #include <algorithm>
@@ -129,6 +130,18 @@ void StyleBin::clickSelect(QuendBinItem* swatch, bool modifier) {
         swatch->deselect();
         --selectedCount_;
     }
+}
+
+QuendMaterialStyle* StyleBin::addCopy(QuendMaterialStyle* swatch, bool place) {
+    if (swatch == nullptr || swatch->owner() == nullptr || swatch->material() == nullptr) return nullptr;
+    auto* copy = new QuendMaterialStyle(swatch->owner(), *swatch, swatch->name(), 2);
+    const int32_t cell = place ? -2 : -1;
+    if (placeItem(copy, cell, cell)) return copy;
+    // Another swatch of the copy's name took its part; it names the same material, which keeps its protection.
+    auto* twin = dynamic_cast<QuendMaterialStyle*>(findByName(copy->name()));
+    copy->setName(NameRef(globalNameRegistry(), "unnamed", nullptr), nullptr);
+    delete copy;
+    return twin;
 }
 
 void StyleBin::updateRowCount() {

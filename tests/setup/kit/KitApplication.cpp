@@ -43,7 +43,10 @@ KitApplication::KitApplication(KitOptions options) : headlessWindows_(options.he
     // The document renders through the renderer's own render view, as in the module.
     installRenderPorts();
     for (const auto& [relative, source] : options.pluginFiles) plugin_.copyInto(relative, testData(source));
-    installSetupApplicationParts();
+    if (options.parts != nullptr)
+        setApplicationParts(options.parts);
+    else
+        installSetupApplicationParts();
     app_ = std::make_unique<EffectApplication>();
     app_->init();
     if (options.withScene) {

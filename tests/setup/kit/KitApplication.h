@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace qx {
+class ApplicationParts;
 class EffectApplication;
 class QuendPreferences;
 class QuendSceneManager;
@@ -32,6 +33,8 @@ struct KitOptions {
     bool headlessWindows = false;
     // Files put into the plug-in folder before the application is made (relative path, source under tests/data).
     std::vector<std::pair<std::string, std::string>> pluginFiles;
+    // The parts the application is made with (the bins' tests give theirs); null: the Set-Up side's.
+    ApplicationParts* parts = nullptr;
 
     static KitOptions noScene() {
         KitOptions o;

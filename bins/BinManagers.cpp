@@ -1,0 +1,58 @@
+#include "bins/BinManagers.h"
+
+#include "bins/QuendBinItem.h"
+#include "bins/QuendMaterialManager.h"
+#include "bins/StyleBin.h"
+
+namespace qx {
+
+BinManagers::BinManagers() : materials_(std::make_unique<QuendMaterialManager>()) {}
+
+// The swatches go before anything they name; the managers go in the reverse order of their making.
+BinManagers::~BinManagers() {
+    materials_.reset();
+}
+
+StyleManager* BinManagers::manager(BinKind kind) const {
+    switch (kind) {
+    case BinKind::kMaterials: return materials_.get();
+    default: return nullptr;
+    }
+}
+
+int32_t BinManagers::binEntryCount(BinKind kind) {
+    StyleManager* m = manager(kind);
+    return m != nullptr ? m->bin().count() : 0;
+}
+
+BinEntry BinManagers::binEntry(BinKind kind, int32_t i) {
+    StyleManager* m = manager(kind);
+    QuendBinItem* swatch = m != nullptr ? m->bin().item(i) : nullptr;
+    // A swatch whose thing is gone has no block to write.
+    if (swatch == nullptr || !swatch->writesBlock()) return {};
+    return {swatch, swatch->row(), swatch->column()};
+}
+
+Serializable* BinManagers::makeBinBlock(BinKind kind, SceneX* owner) {
+    StyleManager* m = manager(kind);
+    return m != nullptr ? m->makeReaderSwatch(owner) : nullptr;
+}
+
+void BinManagers::clearBin(BinKind kind) {
+    if (kind == BinKind::kMaterials) materials_->clear();
+}
+
+Serializable* BinManagers::binManager(BinKind kind) {
+    return manager(kind);
+}
+
+std::unique_ptr<ApplicationBins> BinApplicationParts::createBins() {
+    return std::make_unique<BinManagers>();
+}
+
+void installBinApplicationParts() {
+    static BinApplicationParts parts;
+    setApplicationParts(&parts);
+}
+
+} // namespace qx

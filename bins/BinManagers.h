@@ -1,0 +1,51 @@
+// BinManagers: the bins of one application object, made by Application::init through the installed parts: the
+// material manager now, in the order the managers are made (object styles, materials, lights, lighting styles),
+// and the answers to the project document's bin requests (the swatches a project writes, the swatch blocks it
+// reads, the bins it empties before another project is read).
+//
+//     installBinApplicationParts();           // once at start-up: the Set-Up side's parts with the bins
+//     app->init();                            // the application now owns a BinManagers
+//     currentMaterialManager()->addMaterial(m);
+//
+// The application owns it; it owns the managers, which own their bins.
+#pragma once
+
+#include "host/ApplicationParts.h"
+#include "setup/app/SetupApplicationParts.h"
+
+#include <memory>
+
+namespace qx {
+
+class QuendMaterialManager;
+class StyleManager;
+
+class BinManagers : public ApplicationBins {
+public:
+    BinManagers();
+    ~BinManagers() override;
+
+    int32_t binEntryCount(BinKind kind) override;
+    BinEntry binEntry(BinKind kind, int32_t i) override;
+    Serializable* makeBinBlock(BinKind kind, SceneX* owner) override;
+    void clearBin(BinKind kind) override;
+    Serializable* binManager(BinKind kind) override;
+
+    QuendMaterialManager* materials() const { return materials_.get(); }
+
+private:
+    StyleManager* manager(BinKind kind) const;
+
+    std::unique_ptr<QuendMaterialManager> materials_;
+};
+
+// The Set-Up side's parts (texts, preferences) and the bins.
+class BinApplicationParts : public SetupApplicationParts {
+public:
+    std::unique_ptr<ApplicationBins> createBins() override;
+};
+
+// Makes the process-wide BinApplicationParts the installed parts.
+void installBinApplicationParts();
+
+} // namespace qx

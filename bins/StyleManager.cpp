@@ -1,0 +1,138 @@
+#include "bins/StyleManager.h"
+
+#include "bins/QuendBinItem.h"
+#include "bins/StyleBin.h"
+#include "scene/doc/SceneX.h"
+#include "scene/io/DiskFile.h"
+#include "scene/io/FileSceneStream.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace qx {
+
+StyleManager::StyleManager(int32_t columns) : columns_(columns), bin_(std::make_unique<StyleBin>(columns)) {}
+
+StyleManager::~StyleManager() {
+    bin_.reset();
+    dropReaderSwatches();
+    deleteScratch();
+}
+
+void StyleManager::setScratch(SceneX* scene, bool owned) {
+    deleteScratch();
+    scratch_ = scene;
+    ownsScratch_ = owned;
+}
+
+void StyleManager::deleteScratch() {
+    if (ownsScratch_) delete scratch_;
+    scratch_ = nullptr;
+    ownsScratch_ = false;
+}
+
+int32_t StyleManager::write(SceneStream& stream) {
+    if (scratch_ != nullptr && acceptsSceneBlock()) {
+        if (int32_t r = scratch_->writeObject(stream)) return r;
+    }
+    for (int32_t i = 0; i < bin_->count(); ++i) {
+        QuendBinItem* swatch = bin_->item(i);
+        // A swatch whose thing is gone has nothing to say; its block is left out, so no block is left open.
+        if (!swatch->isPlaced() || !swatch->writesBlock()) continue;
+        if (int32_t r = swatch->writeObject(stream)) return r;
+    }
+    return 0;
+}
+
+QuendBinItem* StyleManager::makeReaderSwatch(SceneX* owner) {
+    readerSwatches_.push_back(makeStreamSwatch(owner));
+    return readerSwatches_.back().get();
+}
+
+void StyleManager::fileReaderSwatch(QuendBinItem* swatch) {
+    auto it = std::find_if(readerSwatches_.begin(), readerSwatches_.end(),
+                           [&](const auto& p) { return p.get() == swatch; });
+    if (it == readerSwatches_.end()) {
+        // Not a reader's own: the bin takes it or the caller keeps it.
+        (void)bin_->placeItem(swatch, -1, -1);
+        return;
+    }
+    QuendBinItem* raw = it->release();
+    readerSwatches_.erase(it);
+    // A swatch another of its name took the part of stays kept until the read is over: the stream still sends it
+    // the rest of its block.
+    if (!bin_->placeItem(raw, -1, -1)) readerSwatches_.emplace_back(raw);
+}
+
+void StyleManager::dropReaderSwatches() {
+    for (auto& swatch : readerSwatches_) {
+        // Such a swatch names what a swatch of the bin names; going, it must not take that one's protection.
+        swatch->setName(NameRef(globalNameRegistry(), "unnamed", nullptr), nullptr);
+    }
+    readerSwatches_.clear();
+}
+
+int32_t StyleManager::onBegin(SceneStream& stream, Serializable& object) {
+    auto& manager = dynamic_cast<StyleManager&>(object);
+    char token[SceneStream::kTokenSize + 1];
+    if (stream.readToken(token, sizeof token) != 0) return -1;
+    // A library is read only through the load, which makes the scratch scene.
+    if (manager.scratch_ == nullptr) return -1;
+    if (manager.acceptsSceneBlock() && std::strcmp(token, "SceneX") == 0) {
+        return readSceneFromStream(stream, manager.scratch_) != nullptr ? 0 : -1;
+    }
+    if (std::strcmp(token, manager.swatchClassName()) == 0) {
+        stream.push(manager.makeReaderSwatch(manager.scratch_));
+        return 0;
+    }
+    return -1;
+}
+
+int32_t StyleManager::readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded) {
+    std::unique_ptr<StyleBin> kept = std::exchange(bin_, std::make_unique<StyleBin>(columns_));
+    setScratch(new SceneX(), true);
+    int32_t result = 0;
+    {
+        FileSceneStream stream(scratch_);
+        if (stream.setInput(&in) != 0) {
+            result = -1;
+        } else {
+            result = stream.runCommandLoop(*this);
+        }
+    }
+    loaded = std::exchange(bin_, std::move(kept));
+    return result;
+}
+
+int32_t StyleManager::writeLibrary(DiskFile& out, SceneX* base) {
+    FileSceneStream stream(base);
+    if (stream.setOutput(&out) != 0) return -1;
+    const int32_t r = write(stream);
+    return r != 0 || stream.hasWriteError() ? -1 : 0;
+}
+
+int32_t StyleManager::saveLibraryFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return -1;
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return -1;
+    ::close(fd);
+    int32_t result = -1;
+    {
+        DiskFile file(temporary.c_str());
+        if (file.create() == 0) {
+            result = saveLibrary(file);
+            file.close();
+        }
+    }
+    if (result == 0 && std::rename(temporary.c_str(), path) != 0) result = -1;
+    if (result != 0) std::remove(temporary.c_str());
+    return result;
+}
+
+} // namespace qx

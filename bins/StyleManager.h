@@ -1,0 +1,84 @@
+// StyleManager: what the four bin managers share. A manager owns its bin grid (StyleBin) and carries the bin's
+// library files: plain scene text that is the sequence of blocks the manager writes (a "SceneX" block of the things
+// the swatches stand for, then one block per placed swatch), read back with the manager as the top object of a
+// file stream, whose "begin" handler fills a scratch scene and makes the swatches.
+//
+//     QuendMaterialManager& materials = ...;
+//     materials.saveLibraryFile("/home/me/gold.ktm");   // complete, or no file at all
+//     DiskFile in(path); in.openRead();
+//     materials.loadLibrary(in, false);                  // appended below the rows in use
+//
+// The kinds derive from it: they name their swatch class, make stream swatches, and add the kind's own load,
+// drop and delete rules. Swatches that a reader made but that no bin took are kept here until the read is over.
+#pragma once
+
+#include "bins/SwatchDock.h"
+#include "scene/io/Serializable.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qx {
+
+class DiskFile;
+class QuendBinItem;
+class SceneX;
+class StyleBin;
+
+class StyleManager : public Serializable, public SwatchDropHandler {
+public:
+    explicit StyleManager(int32_t columns);
+    ~StyleManager() override;
+    StyleManager(const StyleManager&) = delete;
+    StyleManager& operator=(const StyleManager&) = delete;
+
+    // The scratch scene as a block, then every placed swatch that stands for something, in list order.
+    int32_t write(SceneStream& stream) override;
+
+    // The bin in use: during a library read, the new bin the loaded swatches are filed into.
+    StyleBin& bin() { return *bin_; }
+    int32_t columns() const { return columns_; }
+    SceneX* scratchScene() const { return scratch_; }
+
+    // The kind's swatch class name ("QuendMaterialStyle") and a swatch made by the stream constructor.
+    virtual const char* swatchClassName() const = 0;
+    virtual std::unique_ptr<QuendBinItem> makeStreamSwatch(SceneX* owner) = 0;
+    // Whether a library of the kind holds a "SceneX" block at its outer level.
+    virtual bool acceptsSceneBlock() const { return true; }
+
+    // A swatch for a reader of scene text (project or library), kept here until its "Name" line files it.
+    QuendBinItem* makeReaderSwatch(SceneX* owner);
+    // Files a reader's swatch into the bin (unplaced); a swatch the bin did not take stays kept here.
+    void fileReaderSwatch(QuendBinItem* swatch);
+    // Deletes the kept swatches; they no longer touch what they name.
+    void dropReaderSwatches();
+
+    // The "begin" handler every manager's keyword table holds.
+    static int32_t onBegin(SceneStream& stream, Serializable& object);
+
+    // Writes the library into a new file at path through a temporary file beside it, which takes the path only
+    // when everything was written: 0, or -1 with no file left behind (an old file of that path stays).
+    int32_t saveLibraryFile(const char* path);
+    virtual int32_t saveLibrary(DiskFile& out) = 0;
+
+protected:
+    // The first steps of every load: a new bin and scratch scene, the file read with the manager on top. Answers
+    // the read's result; afterwards the manager's own bin is back and loaded holds the loaded swatches. The
+    // scratch scene stays for the caller (deleteScratch).
+    int32_t readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded);
+    // Writes the manager's blocks over out with the scratch scene (or, null, base) as the stream's base object: 0,
+    // or -1 when a block or the file failed.
+    int32_t writeLibrary(DiskFile& out, SceneX* base);
+    void setScratch(SceneX* scene, bool owned);
+    void deleteScratch();
+
+private:
+    int32_t columns_;
+    std::unique_ptr<StyleBin> bin_;
+    SceneX* scratch_ = nullptr;
+    bool ownsScratch_ = false;
+    std::vector<std::unique_ptr<QuendBinItem>> readerSwatches_;
+};
+
+} // namespace qx

@@ -1,0 +1,187 @@
+// The material swatch as the editor's model: unit conversions with undo, the defaults of a swatch without material,
+// the map slots, copying a material, and the rendered thumbnail.
+#include "tests/bins/MaterialFixtures.h"
+
+#include "kt/draw/ktColor.h"
+#include "scene/core/Diagnostics.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/UndoHistory.h"
+#include "scene/material/ImageMap.h"
+#include "scene/ports/ktPicture.h"
+#include "tests/support/EachCase.h"
+
+#include <functional>
+#include <string>
+
+namespace qx {
+namespace {
+
+using Materials = test::MaterialBinTest;
+
+int32_t undoCount(SceneX& scene) {
+    int32_t undos = 0, redos = 0;
+    getUndoState(scene, undos, redos);
+    return undos;
+}
+
+TEST_F(Materials, EditorUnitsConvertAndEachSetterRecordsAnUndoLevel) {
+    QuendMaterialStyle* s = swatch("gold", 0, 0);
+    MaterialX* m = s->material();
+    m->setSpecular(33.0, 0.1);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::function<double()> stored, shown;
+        double wantStored, wantShown;
+    } cases[] = {
+        {"brightness", [&] { s->setHighlightBrightness(0.8); },
+         [&] { double e, st; m->specular(e, st); return st; }, [&] { return s->getHighlightBrightness(); }, 0.8, 0.8},
+        {"sharpness keeps the brightness", [&] { s->setHighlightSharpness(64); },
+         [&] { double e, st; m->specular(e, st); return e + st; }, [&] { return s->getHighlightSharpness(); }, 64.8,
+         64},
+        {"transparency", [&] { s->setTransparency(25); }, [&] { return m->transparency(); },
+         [&] { return s->getTransparency(); }, 0.25, 25},
+        {"bumpiness", [&] { s->setBumpiness(40); }, [&] { return m->bumpAmount(); },
+         [&] { return s->getBumpiness(); }, 0.4, 40},
+        {"reflectivity", [&] { s->setReflectivity(5); }, [&] { return m->reflectivity(); },
+         [&] { return s->getReflectivity(); }, 0.05, 5},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const int32_t before = undoCount(scene());
+        s->thumbnail(-1, -1);
+        s->setThumbnailDirty(false);
+        c.set();
+        EXPECT_NEAR(c.stored(), c.wantStored, 1e-9) << c.what;
+        EXPECT_NEAR(c.shown(), c.wantShown, 1e-9) << c.what;
+        EXPECT_EQ(undoCount(scene()), std::min(before + 1, 5)) << c.what;
+        EXPECT_TRUE(s->isThumbnailDirty()) << c.what;
+    });
+    ktColor colour(0);
+    colour.setRGB(65535, 0, 32768);
+    s->setColor(colour);
+    EXPECT_FLOAT_EQ(m->diffuse().r, 1.0f);
+    EXPECT_FLOAT_EQ(m->diffuse().a, 1.0f);
+    ktColor back(0);
+    s->getColor(back);
+    EXPECT_EQ(back.r(), 65535);
+    EXPECT_EQ(back.g(), 0);
+    EXPECT_EQ(back.b(), 32768);
+}
+
+TEST_F(Materials, SwatchWithoutMaterialAnswersTheDefaults) {
+    QuendMaterialStyle s(&scene());
+    EXPECT_STREQ(s.name(), "New Material.1");
+    EXPECT_EQ(s.material(), nullptr);
+    EXPECT_EQ(s.getHighlightSharpness(), 20.0);
+    EXPECT_EQ(s.getHighlightBrightness(), 0.5);
+    EXPECT_EQ(s.getBumpiness(), 0);
+    EXPECT_EQ(s.getTransparency(), 0);
+    EXPECT_EQ(s.getReflectivity(), 0);
+    ktColor colour(0);
+    s.getColor(colour);
+    ktColor grey(17);
+    EXPECT_EQ(colour.r(), grey.r());
+    EXPECT_EQ(colour.b(), grey.b());
+    s.setThumbnailDirty(false);
+    s.setTransparency(50);
+    EXPECT_TRUE(s.isThumbnailDirty());
+    EXPECT_EQ(s.thumbnail(50, 50), nullptr);
+    EXPECT_FALSE(s.writesBlock());
+}
+
+TEST_F(Materials, FileMapsAreNumberedAndHostLayerMapsShared) {
+    QuendMaterialStyle* s = swatch("wood", 0, 0);
+    ktPicture picture(4, 4, 24);
+    ASSERT_TRUE(s->setColorMap("/maps/a.tga", &picture));
+    ASSERT_TRUE(s->setColorMap("/maps/a.tga", &picture));
+    EXPECT_NE(scene().findImageMap("ImageMap1"), nullptr);
+    ASSERT_NE(scene().findImageMap("ImageMap2"), nullptr);
+    EXPECT_STREQ(s->material()->colorMapRef().name(), "ImageMap2");
+    EXPECT_STREQ(s->colorMapImage(), "/maps/a.tga");
+    ASSERT_NE(s->colorMapThumbnail(), nullptr);
+    EXPECT_EQ(s->colorMapThumbnail()->width(), 4);
+    EXPECT_TRUE(s->colorMapEnabled());
+
+    const int32_t maps = scene().imageMapCount();
+    ASSERT_TRUE(s->setBumpMap("|ExtMap3", nullptr));
+    ASSERT_TRUE(s->setBumpMap("|ExtMap3", nullptr));
+    EXPECT_EQ(scene().imageMapCount(), maps + 1);
+    EXPECT_STREQ(s->material()->bumpMapRef().name(), "|ExtMap3");
+
+    // Switched off, the slot keeps its map; on again, it shows the same image.
+    s->setBumpMapEnabled(false);
+    EXPECT_FALSE(s->bumpMapEnabled());
+    EXPECT_STREQ(s->material()->bumpMapRef().name(), "|ExtMap3");
+    s->setBumpMapEnabled(true);
+    EXPECT_STREQ(s->bumpMapImage(), "|ExtMap3");
+
+    // A layer-map name held by a member of another kind is never used as an image map.
+    material("|ExtMap5", 0.1f);
+    EXPECT_FALSE(s->setTransparencyMap("|ExtMap5", nullptr));
+    EXPECT_EQ(s->transparencyMapImage(), nullptr);
+    // Clearing a map leaves its bit for the editor to switch.
+    ASSERT_TRUE(s->setColorMap(nullptr, nullptr));
+    EXPECT_EQ(s->colorMapImage(), nullptr);
+    EXPECT_TRUE(s->colorMapEnabled());
+}
+
+TEST_F(Materials, CopyingAMaterialCarriesValuesAndMapsAndClearsMissingMaps) {
+    QuendMaterialStyle* s = swatch("source", 0, 0, 0.75f);
+    s->setReflectivity(30);
+    ASSERT_TRUE(s->setColorMap("/maps/c.tga", nullptr));
+    s->material()->setFieldBits(MaterialX::kSpecular, false);
+    s->material()->setBumpMap("nothing here");
+    s->material()->setFieldBits(MaterialX::kBumpMap, true);
+
+    SceneX other("other");
+    auto* target = new MaterialX(&other, "target");
+    target->setBumpMap("old bump");
+    target->setFieldBits(MaterialX::kBumpMap, false);
+    copyMaterialInto(*s, *target);
+    EXPECT_FLOAT_EQ(target->diffuse().r, 0.75f);
+    EXPECT_DOUBLE_EQ(target->reflectivity(), 0.3);
+    EXPECT_FALSE(target->hasComponent(MaterialX::kSpecular));
+    ASSERT_NE(target->colorMap(), nullptr);
+    EXPECT_STREQ(target->colorMap()->imageFileSpec(), "/maps/c.tga");
+    EXPECT_TRUE(target->hasComponent(MaterialX::kColorMap));
+    // The bump map names nothing in the swatch's scene: the target's map is cleared, its bit left.
+    EXPECT_EQ(target->bumpMap(), nullptr);
+    EXPECT_STRNE(target->bumpMapRef().name(), "old bump");
+    EXPECT_FALSE(target->hasComponent(MaterialX::kBumpMap));
+}
+
+TEST_F(Materials, ApplyToCopiesIntoTheTargetsMaterialWithUndoAndThePicture) {
+    QuendMaterialStyle* from = swatch("from", 0, 0, 0.9f);
+    QuendMaterialStyle* to = swatch("to", 0, 1, 0.1f);
+    from->setThumbnail(std::make_unique<ktPicture>(3, 3, 24));
+    const int32_t before = undoCount(scene());
+    from->applyTo(to);
+    EXPECT_FLOAT_EQ(to->material()->diffuse().r, 0.9f);
+    EXPECT_EQ(undoCount(scene()), before + 1);
+    ASSERT_NE(to->thumbnail(-1, -1), nullptr);
+    EXPECT_EQ(to->thumbnail(-1, -1)->width(), 3);
+    EXPECT_STREQ(to->name(), "to");
+}
+
+TEST_F(Materials, ThumbnailIsTheBallOverTheBackdropAndBeyondItTheBackdropsEdge) {
+    DiagnosticsCapture quiet;
+    QuendMaterialStyle* s = swatch("red", 0, 0, 1.0f);
+    ktPicture* small = s->thumbnail(50, 50);
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(s->isThumbnailDirty());
+    // The ball in the middle is lit and reddish; the corner is the backdrop.
+    const uint8_t* centre = small->pixel(25, 25);
+    EXPECT_GT(centre[2], centre[1]);
+    const Backdrop* backdrop = swatchBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    ktPicture* large = s->thumbnail(60, 60);
+    ASSERT_NE(large, nullptr);
+    for (auto [x, y] : {std::pair{55, 10}, std::pair{10, 59}, std::pair{59, 59}}) {
+        const uint8_t level = backdrop->level(std::min(x, 49), std::min(y, 49));
+        EXPECT_EQ(large->pixel(x, y)[0], level) << x << "," << y;
+        EXPECT_EQ(large->pixel(x, y)[2], level) << x << "," << y;
+    }
+}
+
+} // namespace
+} // namespace qx
