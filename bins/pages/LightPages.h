@@ -7,11 +7,15 @@
 // The light editor is reached through LightEditorPage, the part of it the lights tab and the manager use.
 #pragma once
 
+#include <cstdint>
+
 namespace qx {
 
 class ApplicationPort;
 class LightX;
 class LightsTab;
+class QuendLightStyle;
+class SwatchDock;
 
 class LightEditorPage {
 public:
@@ -24,6 +28,17 @@ public:
     virtual void refreshCurrentSwatch() = 0;
     // Forgets the edited light's swatch (its dock shows nothing).
     virtual void dropCurrentSwatch() = 0;
+    // The edited light's swatch (owner: the current scene), or null.
+    virtual QuendLightStyle* editedSwatch() { return nullptr; }
+    // Whether the dock is the editor's large dock of the edited light.
+    virtual bool isLargeDock(const SwatchDock* dock) const {
+        (void)dock;
+        return false;
+    }
+    // The bin row the editor's first row of docks shows.
+    virtual int32_t binScrollRow() const { return 0; }
+    // Paints the bin docks at once.
+    virtual void redrawBinDocks() {}
 };
 
 struct LightPages {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "bins/CameraViewList.h"
+#include "bins/QuendLightManager.h"
 #include "host/Application.h"
+#include "scene/core/Diagnostics.h"
 #include "kt/window/ktRect.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
@@ -32,12 +34,17 @@ public:
     PreferenceValues& preferences() override { return kit_.app().preferences(); }
     QuendSceneManager* document() override { return &kit_.document(); }
     ViewerPort* setupViewer() override { return viewer; }
+    // The light bin is the fixture's own; the other bins are the kit application's.
+    Serializable* binManager(BinKind kind) override {
+        return kind == BinKind::kLights ? lights : kit_.app().binManager(kind);
+    }
     void request(SetupRequest what, SceneX* scene, int32_t argument) override {
         requests.push_back(what);
         ApplicationPort::request(what, scene, argument);
     }
 
     ViewerPort* viewer = nullptr;
+    QuendLightManager* lights = nullptr;
     std::vector<SetupRequest> requests;
 
 private:
@@ -52,12 +59,16 @@ protected:
         controller_ = std::make_unique<ViewerController>(ktRect(0, 0, kViewWidth, kViewHeight),
                                                          ktRect(0, 200, 320, 222), nullptr, false);
         app_.viewer = controller_.get();
+        lights_ = std::make_unique<QuendLightManager>();
+        app_.lights = lights_.get();
         controller_->attachScene(&scene());
         setCurrentCameraViewList(&views_);
     }
     void TearDown() override {
         setCurrentCameraViewList(nullptr);
         app_.viewer = nullptr;
+        app_.lights = nullptr;
+        lights_.reset();
         controller_.reset();
         kit_.makeCurrent();
     }
@@ -67,6 +78,8 @@ protected:
     RenderViewPort& renderView() { return kit_.document().renderView(); }
     ViewerController& controller() { return *controller_; }
     CameraViewList& views() { return views_; }
+    QuendLightManager& lights() { return *lights_; }
+    SceneX& lightBin() { return *kit_.document().lightBinScene(); }
     PageApplication& app() { return app_; }
     int32_t undoLevels() {
         int32_t undos = 0, redos = 0;
@@ -81,10 +94,13 @@ private:
         return options;
     }
 
+    // The swatch renders report their progress; the pages' tests keep quiet.
+    DiagnosticsCapture quiet_;
     kit::KitApplication kit_;
     PageApplication app_;
     std::unique_ptr<ViewerController> controller_;
     CameraViewList views_;
+    std::unique_ptr<QuendLightManager> lights_;
 };
 
 // A command event from a control of the page, as the window library delivers it.
