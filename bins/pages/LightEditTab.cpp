@@ -176,6 +176,8 @@ void LightEditTab::loadLight(LightX* light) {
         nameField_->setText("");
     }
     enableLightControls(scene != nullptr ? light : nullptr);
+    // The field's own notice of the text just shown is no edit of the user's.
+    nameEdited_ = false;
 }
 
 void LightEditTab::enableLightControls(LightX* light) {
