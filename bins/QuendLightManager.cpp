@@ -119,7 +119,10 @@ QuendLightStyle* QuendLightManager::addCopy(QuendLightStyle* swatch) {
 }
 
 void QuendLightManager::deleteItems(bool selectedOnly) {
-    SceneX* lightBin = currentLightBinScene();
+    deleteSwatches(currentLightBinScene(), selectedOnly);
+}
+
+void QuendLightManager::deleteSwatches(SceneX* lightBin, bool selectedOnly) {
     for (int32_t i = bin().count() - 1; i >= 0; --i) {
         QuendBinItem* swatch = bin().item(i);
         if (selectedOnly && swatch->selectionState() == QuendBinItem::kNotSelected) continue;
@@ -190,6 +193,11 @@ int32_t QuendLightManager::renameOnClash(SceneMember&, SceneMember&) {
 int32_t QuendLightManager::loadLibrary(DiskFile& in, bool replace) {
     SceneX* lightBin = currentLightBinScene();
     if (lightBin == nullptr) return -1;
+    return loadLibraryInto(*lightBin, in, replace);
+}
+
+int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+    SceneX* lightBin = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     int32_t read = 0;
@@ -203,7 +211,7 @@ int32_t QuendLightManager::loadLibrary(DiskFile& in, bool replace) {
         deleteScratch();
         return -1;
     }
-    if (replace) deleteItems(false);
+    if (replace) deleteSwatches(lightBin, false);
     SceneX* library = scratchScene();
     (void)mergeScene(*lightBin, *library, renameOnClash, nullptr, false);
 

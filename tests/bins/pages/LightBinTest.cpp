@@ -15,6 +15,7 @@
 #include "scene/io/DiskFile.h"
 #include "scene/ports/ktPicture.h"
 #include "tests/bins/pages/PageFixture.h"
+#include "tests/scene/io/FakeHostHandles.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/support/EachCase.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -203,12 +205,17 @@ TEST_F(LightBin, DeletingSwatchesDeletesTheirLights) {
 }
 
 TEST_F(LightBin, ALibraryHoldsTheWholeLightBinSceneThenThePlacedSwatches) {
-    lights().addLight(sceneLight("Light 1"), 0, 0);
+    QuendLightStyle* placed = lights().addLight(sceneLight("Light 1"), 0, 0);
+    (void)placed->thumbnail(4, 3);
     QuendLightStyle* unplaced = lights().addLight(sceneLight("Light 2"), 0, 1);
     unplaced->setBinPosition(-1, -1);
     const std::string file = path("lights.ktl");
     ASSERT_EQ(lights().saveLibraryFile(file.c_str()), 0);
     const std::string text = readFile(file);
+    // The fuzz target's seed is such a library.
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS"))
+        std::ofstream(std::string(dir) + "/LightLibraryFuzzSeed.ktl", std::ios::binary) << text;
+    EXPECT_NE(text.find("ThumbnailSize 4 3"), std::string::npos);
     const size_t scene = text.find("begin SceneX");
     const size_t sceneEnd = text.find("end SceneX");
     const size_t swatch = text.find("begin QuendLightStyle");
@@ -320,6 +327,43 @@ TEST_F(LightBin, TheIconIsFiftyPixelsAndGreyBeyond) {
     for (int32_t y = 0; y < 50; ++y)
         for (int32_t x = 0; x < 50; ++x) differing += lit.pixel(x, y)[2] != dark->pixel(x, y)[2];
     EXPECT_GT(differing, 50);
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+std::string projectText(QuendSceneManager& doc, FakeHostHandles& handles) {
+    HostHandle h = handles.make(std::string(2000, '\0'));
+    EXPECT_EQ(doc.writeToHandle(handles, h, 0, true, false), 0);
+    return FakeHostHandles::text(h);
+}
+
+TEST_F(LightBin, PlacedSwatchesTravelInTheProject) {
+    QuendLightStyle* a = lights().addLight(sceneLight("Light 2"), 0, 3);
+    (void)a->thumbnail(5, 4);
+    lights().addLight(sceneLight("Light 4"), 2, 1);
+    QuendLightStyle* unplaced = lights().addLight(sceneLight("Light 5"), -2, -2);
+    unplaced->setBinPosition(-1, -1);
+    FakeHostHandles handles;
+    const std::string text = projectText(document(), handles);
+    EXPECT_NE(text.find("begin QuendLightStyle"), std::string::npos);
+
+    lights().clearBin();
+    HostHandle h = handles.make(text);
+    ASSERT_EQ(document().loadFromHandle(handles, h, false, 0, false), 0);
+    ASSERT_NE(swatchAt(0, 3), nullptr);
+    ASSERT_NE(swatchAt(2, 1), nullptr);
+    EXPECT_EQ(swatchAt(0, 3)->light()->owner(), document().lightBinScene());
+    EXPECT_NE(swatchAt(0, 3)->thumbnail(-1, -1), nullptr);
+    EXPECT_EQ(lights().bin().count(), 2);
+    // The light-bin scene and the swatches read back as they were written (the viewer's camera may differ).
+    const std::string again = projectText(document(), handles);
+    const std::string binScene = "name \"##Quendrix Light Bin Scene##\"";
+    ASSERT_NE(text.find(binScene), std::string::npos);
+    EXPECT_EQ(again.substr(again.find(binScene)), text.substr(text.find(binScene)));
 }
 
 } // namespace

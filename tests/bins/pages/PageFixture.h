@@ -7,7 +7,10 @@
 #pragma once
 
 #include "bins/CameraViewList.h"
+#include "bins/QuendBinItem.h"
 #include "bins/QuendLightManager.h"
+#include "bins/StyleBin.h"
+#include "bins/pages/PageRequests.h"
 #include "host/Application.h"
 #include "scene/core/Diagnostics.h"
 #include "kt/window/ktRect.h"
@@ -38,8 +41,27 @@ public:
     Serializable* binManager(BinKind kind) override {
         return kind == BinKind::kLights ? lights : kit_.app().binManager(kind);
     }
+    // The light bin's project blocks, as the application's bins answer them.
+    int32_t binEntryCount(BinKind kind) override {
+        return kind == BinKind::kLights ? (lights != nullptr ? lights->bin().count() : 0) : kit_.app().binEntryCount(kind);
+    }
+    BinEntry binEntry(BinKind kind, int32_t i) override {
+        if (kind != BinKind::kLights) return kit_.app().binEntry(kind, i);
+        QuendBinItem* swatch = lights != nullptr ? lights->bin().item(i) : nullptr;
+        if (swatch == nullptr || !swatch->writesBlock()) return {};
+        return {swatch, swatch->row(), swatch->column()};
+    }
+    Serializable* makeBinBlock(BinKind kind, SceneX* owner) override {
+        if (kind != BinKind::kLights) return kit_.app().makeBinBlock(kind, owner);
+        return lights != nullptr ? lights->makeReaderSwatch(owner) : nullptr;
+    }
+    void clearBin(BinKind kind) override {
+        if (kind != BinKind::kLights) return kit_.app().clearBin(kind);
+        if (lights != nullptr) lights->clearBin();
+    }
     void request(SetupRequest what, SceneX* scene, int32_t argument) override {
         requests.push_back(what);
+        if (answerPageRequest(what, argument)) return;
         ApplicationPort::request(what, scene, argument);
     }
 
