@@ -2,11 +2,30 @@
 
 #include "bins/QuendBinItem.h"
 #include "bins/QuendMaterialManager.h"
+#include "bins/QuendMaterialStyle.h"
 #include "bins/StyleBin.h"
+#include "scene/material/MaterialX.h"
+#include "setup/prefs/QuendPreferences.h"
 
 namespace qx {
 
-BinManagers::BinManagers() : materials_(std::make_unique<QuendMaterialManager>()) {}
+namespace {
+
+// "Save material as default": the edited swatch's material, with its maps, into "defaultMtl".
+bool copyEditedMaterial(MaterialX& target) {
+    QuendMaterialManager* manager = currentMaterialManager();
+    QuendMaterialStyle* edited = manager != nullptr ? manager->pages().editedSwatch() : nullptr;
+    if (edited == nullptr || edited->material() == nullptr) return false;
+    if (edited->material() != &target) copyMaterialInto(*edited, target);
+    return true;
+}
+
+} // namespace
+
+BinManagers::BinManagers() : materials_(std::make_unique<QuendMaterialManager>()) {
+    // The copy asks the current application's manager, so one installation serves every application.
+    setEditedMaterialCopier(copyEditedMaterial);
+}
 
 // The swatches go before anything they name; the managers go in the reverse order of their making.
 BinManagers::~BinManagers() {
@@ -15,8 +34,10 @@ BinManagers::~BinManagers() {
 
 StyleManager* BinManagers::manager(BinKind kind) const {
     switch (kind) {
-    case BinKind::kMaterials: return materials_.get();
-    default: return nullptr;
+    case BinKind::kMaterials:
+        return materials_.get();
+    default:
+        return nullptr;
     }
 }
 

@@ -299,7 +299,8 @@ int32_t QuendMaterialManager::materialConflictAnswer(SceneMember& existing, Scen
     // Only a clash of two materials is the user's question; other members of the library take free names.
     if (existing.kind() != SceneMember::kMaterial) return kMergeRename;
     const char* text = uiString(kClashPrompt);
-    const int32_t button = showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
+    const int32_t button =
+        showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
     const int32_t choice = button == 1 ? kMergeReplace : button == 2 ? kMergeRename : kMergeIgnore;
     gLoadAnswer = kMergeSticky | choice;
     return gLoadAnswer;
@@ -312,6 +313,8 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace) {
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     if (readLibrary(in, loaded) != 0) {
+        // The loaded swatches name members of the scratch scene: they go first.
+        loaded.reset();
         dropReaderSwatches();
         deleteScratch();
         return -1;

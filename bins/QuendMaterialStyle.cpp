@@ -30,19 +30,31 @@ constexpr double kPercent = 100.0;
 
 const NameRef& mapRef(const MaterialX& m, int32_t slot) {
     switch (slot) {
-    case QuendMaterialStyle::kColorMapSlot: return m.colorMapRef();
-    case QuendMaterialStyle::kReflectionMapSlot: return m.reflectionMapRef();
-    case QuendMaterialStyle::kTransparencyMapSlot: return m.transparencyMapRef();
-    default: return m.bumpMapRef();
+    case QuendMaterialStyle::kColorMapSlot:
+        return m.colorMapRef();
+    case QuendMaterialStyle::kReflectionMapSlot:
+        return m.reflectionMapRef();
+    case QuendMaterialStyle::kTransparencyMapSlot:
+        return m.transparencyMapRef();
+    default:
+        return m.bumpMapRef();
     }
 }
 
 void setMapName(MaterialX& m, int32_t slot, const char* name) {
     switch (slot) {
-    case QuendMaterialStyle::kColorMapSlot: m.setColorMap(name); break;
-    case QuendMaterialStyle::kReflectionMapSlot: m.setReflectionMap(name); break;
-    case QuendMaterialStyle::kTransparencyMapSlot: m.setTransparencyMap(name); break;
-    default: m.setBumpMap(name); break;
+    case QuendMaterialStyle::kColorMapSlot:
+        m.setColorMap(name);
+        break;
+    case QuendMaterialStyle::kReflectionMapSlot:
+        m.setReflectionMap(name);
+        break;
+    case QuendMaterialStyle::kTransparencyMapSlot:
+        m.setTransparencyMap(name);
+        break;
+    default:
+        m.setBumpMap(name);
+        break;
     }
 }
 
@@ -91,8 +103,7 @@ QuendMaterialStyle::QuendMaterialStyle(SceneX* owner) : QuendBinItem(owner) {
     setName(NameRef(globalNameRegistry(), name, nullptr), nullptr);
 }
 
-QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name,
-                                       int32_t copyMode)
+QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name, int32_t copyMode)
     : QuendBinItem(owner) {
     classKeywords();
     MaterialX* from = source.material();
@@ -357,8 +368,8 @@ void copyMaterialInto(QuendMaterialStyle& swatch, MaterialX& target) {
     target.setTransparency(source->transparency());
     target.setReflectivity(source->reflectivity());
     target.setBumpAmount(source->bumpAmount());
-    constexpr int32_t kValueBits = MaterialX::kAmbient | MaterialX::kDiffuse | MaterialX::kSpecular |
-                                   MaterialX::kTransparency;
+    constexpr int32_t kValueBits =
+        MaterialX::kAmbient | MaterialX::kDiffuse | MaterialX::kSpecular | MaterialX::kTransparency;
     target.setFieldBits(kValueBits, false);
     target.setFieldBits(source->componentFlags() & kValueBits, true);
     SceneX* into = sceneOf(target);

@@ -33,7 +33,9 @@ public:
     StyleBin& operator=(const StyleBin&) = delete;
 
     int32_t count() const { return static_cast<int32_t>(items_.size()); }
-    QuendBinItem* item(int32_t i) const { return i >= 0 && i < count() ? items_[static_cast<size_t>(i)].get() : nullptr; }
+    QuendBinItem* item(int32_t i) const {
+        return i >= 0 && i < count() ? items_[static_cast<size_t>(i)].get() : nullptr;
+    }
     bool contains(const QuendBinItem* swatch) const;
     int32_t rows() const { return rows_; }
     void setRows(int32_t rows) { rows_ = rows; }

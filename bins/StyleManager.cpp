@@ -55,8 +55,8 @@ QuendBinItem* StyleManager::makeReaderSwatch(SceneX* owner) {
 }
 
 void StyleManager::fileReaderSwatch(QuendBinItem* swatch) {
-    auto it = std::find_if(readerSwatches_.begin(), readerSwatches_.end(),
-                           [&](const auto& p) { return p.get() == swatch; });
+    auto it =
+        std::find_if(readerSwatches_.begin(), readerSwatches_.end(), [&](const auto& p) { return p.get() == swatch; });
     if (it == readerSwatches_.end()) {
         // Not a reader's own: the bin takes it or the caller keeps it.
         (void)bin_->placeItem(swatch, -1, -1);

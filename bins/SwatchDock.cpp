@@ -8,7 +8,6 @@
 #include "scene/ports/ApplicationPort.h"
 #include "scene/ports/ktPicture.h"
 
-
 namespace qx {
 
 namespace {
@@ -23,11 +22,16 @@ constexpr int32_t kRingColors[kSetCount][SwatchDock::kRingCount] = {
 
 BinKind binKindOfDock(int32_t kind) {
     switch (kind) {
-    case SwatchDock::kMaterialKind: return BinKind::kMaterials;
-    case SwatchDock::kObjectStyleKind: return BinKind::kObjectStyles;
-    case SwatchDock::kLightingStyleKind: return BinKind::kLightingStyles;
-    case SwatchDock::kLightKind: return BinKind::kLights;
-    default: return BinKind::kCameraViews;
+    case SwatchDock::kMaterialKind:
+        return BinKind::kMaterials;
+    case SwatchDock::kObjectStyleKind:
+        return BinKind::kObjectStyles;
+    case SwatchDock::kLightingStyleKind:
+        return BinKind::kLightingStyles;
+    case SwatchDock::kLightKind:
+        return BinKind::kLights;
+    default:
+        return BinKind::kCameraViews;
     }
 }
 

@@ -1,7 +1,7 @@
 // ApplicationParts: the pieces of an application object that the Set-Up side builds, asked for by
 // Application::init in its order: first the interface texts, later the preferences with their shared resources.
-// The Set-Up side (and above it the bins) installs its own at start-up; until then the stand-in below answers no texts and plain preferences
-// with factory values and no resources.
+// The Set-Up side (and above it the bins) installs its own at start-up; until then the stand-in below answers no texts
+// and plain preferences with factory values and no resources.
 //
 //     setApplicationParts(&setupParts);   // once, before the first application is initialised
 //     app->init();                        // asks installStrings() first, then createPreferences()

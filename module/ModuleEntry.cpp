@@ -1,8 +1,8 @@
 // The effect module's one exported function. The host finds it by the name the property list gives, "main"; the
 // body has its own name so that nothing clashes with a program's main, and everything else of the module stays
 // hidden (the link keeps only this symbol and binds the module's calls to itself).
-#include "host/EffectMain.h"
 #include "bins/BinManagers.h"
+#include "host/EffectMain.h"
 
 extern "C" __attribute__((visibility("default"))) PF_Err quendEffectEntry(PF_Cmd cmd, PF_InData* in_data,
                                                                           PF_OutData* out_data, PF_ParamDef* params[],

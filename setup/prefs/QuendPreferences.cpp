@@ -18,6 +18,7 @@ namespace qx {
 namespace {
 
 DefaultSources* gSources = nullptr;
+EditedMaterialCopier gCopier = nullptr;
 
 // Only regular files are offered to the reader: the folder's own entries, sub-folders, and pipes or devices (which
 // could block a read for ever) add nothing.
@@ -81,11 +82,16 @@ void setDefaultSources(DefaultSources* sources) {
     gSources = sources;
 }
 
+void setEditedMaterialCopier(EditedMaterialCopier copier) {
+    gCopier = copier;
+}
+
 void saveMaterialAsDefault() {
     SceneX* scene = documentScene();
     if (scene == nullptr) return;
     MaterialX* target = scene->findMaterial("defaultMtl");
     if (target == nullptr) return;
+    if (gCopier != nullptr && gCopier(*target)) return;
     MaterialX* edited = defaultSources().editedMaterial();
     if (edited == nullptr || edited == target) return;
     target->assign(*edited);

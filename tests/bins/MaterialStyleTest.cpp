@@ -7,7 +7,9 @@
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/material/ImageMap.h"
+#include "scene/material/ThumbnailModes.h"
 #include "scene/ports/ktPicture.h"
+#include "tests/scene/io/MemorySceneStream.h"
 #include "tests/support/EachCase.h"
 
 #include <functional>
@@ -35,14 +37,23 @@ TEST_F(Materials, EditorUnitsConvertAndEachSetterRecordsAnUndoLevel) {
         double wantStored, wantShown;
     } cases[] = {
         {"brightness", [&] { s->setHighlightBrightness(0.8); },
-         [&] { double e, st; m->specular(e, st); return st; }, [&] { return s->getHighlightBrightness(); }, 0.8, 0.8},
+         [&] {
+             double e, st;
+             m->specular(e, st);
+             return st;
+         },
+         [&] { return s->getHighlightBrightness(); }, 0.8, 0.8},
         {"sharpness keeps the brightness", [&] { s->setHighlightSharpness(64); },
-         [&] { double e, st; m->specular(e, st); return e + st; }, [&] { return s->getHighlightSharpness(); }, 64.8,
-         64},
+         [&] {
+             double e, st;
+             m->specular(e, st);
+             return e + st;
+         },
+         [&] { return s->getHighlightSharpness(); }, 64.8, 64},
         {"transparency", [&] { s->setTransparency(25); }, [&] { return m->transparency(); },
          [&] { return s->getTransparency(); }, 0.25, 25},
-        {"bumpiness", [&] { s->setBumpiness(40); }, [&] { return m->bumpAmount(); },
-         [&] { return s->getBumpiness(); }, 0.4, 40},
+        {"bumpiness", [&] { s->setBumpiness(40); }, [&] { return m->bumpAmount(); }, [&] { return s->getBumpiness(); },
+         0.4, 40},
         {"reflectivity", [&] { s->setReflectivity(5); }, [&] { return m->reflectivity(); },
          [&] { return s->getReflectivity(); }, 0.05, 5},
     };
@@ -66,6 +77,44 @@ TEST_F(Materials, EditorUnitsConvertAndEachSetterRecordsAnUndoLevel) {
     EXPECT_EQ(back.r(), 65535);
     EXPECT_EQ(back.g(), 0);
     EXPECT_EQ(back.b(), 32768);
+}
+
+TEST_F(Materials, BlockOfAMaterialAtZeroTwoWithAFortyPixelThumbnail) {
+    QuendMaterialStyle* s = swatch("gold", 0, 2);
+    auto picture = std::make_unique<ktPicture>(40, 40, 24);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x) picture->pixel(x, y)[0] = static_cast<uint8_t>(x + y);
+    s->setThumbnail(std::move(picture));
+    resetThumbnailModes();
+    setThumbnailSaveMode(1);
+    test::MemorySceneStream text(nullptr);
+    ASSERT_EQ(s->writeObject(text), 0);
+    std::string want = " begin QuendMaterialStyle\n\n  Name \"gold\"\n\n  BinPosition 0 2\n\n"
+                       "  ThumbnailSize 40 40\n\n  Thumbnail\n\n";
+    static const char digits[] = "0123456789abcdef";
+    for (int32_t y = 0; y < 40; ++y) {
+        want += "  ";
+        for (int32_t x = 0; x < 40; ++x) {
+            const int32_t b = x + y;
+            want += digits[b >> 4];
+            want += digits[b & 15];
+            want += "0000";
+        }
+        want += "\n";
+    }
+    want += " end QuendMaterialStyle\n\n";
+    EXPECT_EQ(text.out, want);
+
+    setThumbnailSaveMode(0);
+    test::MemorySceneStream raw(nullptr);
+    ASSERT_EQ(s->writeObject(raw), 0);
+    const std::string head = " begin QuendMaterialStyle\n\n  Name \"gold\"\n\n  BinPosition 0 2\n\n"
+                             "  ThumbnailSize 40 40\n\n  BinaryThumbnail\n";
+    const std::string tail = " end QuendMaterialStyle\n\n";
+    ASSERT_EQ(raw.out.size(), head.size() + 4800 + tail.size());
+    EXPECT_EQ(raw.out.substr(0, head.size()), head);
+    EXPECT_EQ(raw.out.substr(head.size() + 4800), tail);
+    resetThumbnailModes();
 }
 
 TEST_F(Materials, SwatchWithoutMaterialAnswersTheDefaults) {

@@ -55,10 +55,10 @@ protected:
         setCurrentApplication(&app);
         top = std::make_unique<ktWindow>(ktRect(0, 0, 300, 200), nullptr, "bins", true, false, false);
         top->create();
-        cell = std::make_unique<SwatchDock>(ktRect(10, 10, 70, 70), top.get(), 10930, SwatchDock::kMaterialKind,
-                                            true, false);
-        well = std::make_unique<SwatchDock>(ktRect(100, 10, 160, 70), top.get(), 10801, SwatchDock::kMaterialKind,
-                                            true, true);
+        cell = std::make_unique<SwatchDock>(ktRect(10, 10, 70, 70), top.get(), 10930, SwatchDock::kMaterialKind, true,
+                                            false);
+        well = std::make_unique<SwatchDock>(ktRect(100, 10, 160, 70), top.get(), 10801, SwatchDock::kMaterialKind, true,
+                                            true);
         light = std::make_unique<SwatchDock>(ktRect(200, 10, 260, 70), top.get(), 10715, SwatchDock::kLightKind, true,
                                              false);
         win32::driver::pumpMessages();

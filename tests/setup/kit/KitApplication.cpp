@@ -23,6 +23,7 @@ void resetSetupState() {
     setApplicationParts(nullptr);
     setApplicationServices(nullptr);
     setDefaultSources(nullptr);
+    setEditedMaterialCopier(nullptr);
     setCurrentApplication(nullptr);
     resetHeadlessApplication();
     resetProjectState();
