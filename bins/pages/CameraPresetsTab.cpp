@@ -101,8 +101,8 @@ CameraPresetsTab::CameraPresetsTab(const ktRect& rect, ktWindow* parent) : Quend
     renderMethodMenu_ = std::make_unique<ktMenu>(ktRect(123, 7, 253, 24), this, kRenderMethodId, false, false, false);
     antiAliasMenu_ = std::make_unique<ktMenu>(ktRect(123, 27, 253, 44), this, kAntiAliasId, false, false, false);
     addCaption(ktRect(123, 48, 242, 65), this, "Render to Comp", 0, 0, nullptr, false);
-    alphaBox_ = std::make_unique<ktCheckbox>(ktRect(123, 70, 237, 86), this, text(kAlphaString), kAlphaBoxId, true,
-                                             false);
+    alphaBox_ =
+        std::make_unique<ktCheckbox>(ktRect(123, 70, 237, 86), this, text(kAlphaString), kAlphaBoxId, true, false);
     addCaption(ktRect(240, 70, 298, 88), this, text(kBackgroundString), 0, 1, nullptr, false);
     backgroundColorControl_ =
         std::make_unique<ktColorControl>(ktRect(254, 49, 291, 68), this, "", kBackgroundId, ktColor(kWhite));
@@ -224,8 +224,7 @@ void CameraPresetsTab::onViewsMenu(ktEvent& e) {
             saveView();
         } else {
             // Saved view i has the value 10523 + i and the index 9 + i.
-            list->applyViewPreset(v - (CameraViewList::kSavedViewItemBase - CameraViewList::kSavedViewIndexBase),
-                                  true);
+            list->applyViewPreset(v - (CameraViewList::kSavedViewItemBase - CameraViewList::kSavedViewIndexBase), true);
         }
     }
     requestViewerRedraw();

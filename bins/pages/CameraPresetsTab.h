@@ -27,8 +27,8 @@ class ktMenu;
 class CameraPresetsTab : public QuendTabBase, public CameraViewPages {
 public:
     // Control ids.
-    static constexpr int32_t kLensMenuId = 10502, kViewsMenuId = 10511, kRenderMethodId = 10524,
-                             kAntiAliasId = 10525, kBackgroundId = 10542, kAlphaBoxId = 10544;
+    static constexpr int32_t kLensMenuId = 10502, kViewsMenuId = 10511, kRenderMethodId = 10524, kAntiAliasId = 10525,
+                             kBackgroundId = 10542, kAlphaBoxId = 10544;
     // Lens menu values: the seven presets from 10503 (orthographic) on, then "Other...".
     static constexpr int32_t kOrthographicItem = 10503, kLastLensPresetItem = 10509, kOtherLensItem = 10510;
     // The lens menu's items: "Orthographic" at 0, a separator, the six focal lengths from 2, "Other..." at 8.

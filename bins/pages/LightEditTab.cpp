@@ -99,8 +99,8 @@ LightEditTab::LightEditTab(const ktRect& rect, ktWindow* parent)
     commandsMenu_->selectIndex(0);
     commandsMenu_->setLabel(text(kCommandsTitleString), false);
     nameField_ = std::make_unique<ktEditField>(box(6, 191, 140, 18), this, kNameFieldId, false, false, false, false, 0);
-    bigDock_ = std::make_unique<SwatchDock>(box(205, 215, 60, 60), this, kLargeDockId, SwatchDock::kLightKind, true,
-                                            true);
+    bigDock_ =
+        std::make_unique<SwatchDock>(box(205, 215, 60, 60), this, kLargeDockId, SwatchDock::kLightKind, true, true);
     colorControl_ = std::make_unique<ktColorControl>(box(57, 217, 28, 20), this, "", kColorId, ktColor(kWhite));
     dropper_ = std::make_unique<ktDropper>(box(88, 217, 20, 20), this, kDropperId, colorControl_.get());
     addCaption(box(27, 223, 28, 20), this, "Color", 0, 0, nullptr, false);
@@ -114,8 +114,8 @@ LightEditTab::LightEditTab(const ktRect& rect, ktWindow* parent)
     addFill(box(16, 322, 1, 65), this, line);
     darknessSlider_ = std::make_unique<ktSlider>("Shadow Darkness", box(18, 326, 148, 24), this, kDarknessId, 0.0,
                                                  100.0, 70.0, 0, 1, false, false);
-    softnessSlider_ = std::make_unique<ktSlider>("Shadow Softness", box(18, 350, 148, 24), this, kSoftnessId, 1.0,
-                                                 20.0, 8.0, 0, 1, false, false);
+    softnessSlider_ = std::make_unique<ktSlider>("Shadow Softness", box(18, 350, 148, 24), this, kSoftnessId, 1.0, 20.0,
+                                                 8.0, 0, 1, false, false);
     lightPagesOf(application_).lightEditor = this;
 }
 
@@ -286,12 +286,23 @@ void LightEditTab::onBinDockClick(int32_t id, bool shift) {
 void LightEditTab::onScroll(ktEvent& e) {
     int32_t position = scrollBar_->position();
     switch (e.type()) {
-    case ktEvent::ScrollLineDown: position += 1; break;
-    case ktEvent::ScrollLineUp: position -= 1; break;
-    case ktEvent::ScrollPageDown: position += kScrollPage; break;
-    case ktEvent::ScrollPageUp: position -= kScrollPage; break;
-    case ktEvent::ScrollThumb: position = e.value; break;
-    default: return;
+    case ktEvent::ScrollLineDown:
+        position += 1;
+        break;
+    case ktEvent::ScrollLineUp:
+        position -= 1;
+        break;
+    case ktEvent::ScrollPageDown:
+        position += kScrollPage;
+        break;
+    case ktEvent::ScrollPageUp:
+        position -= kScrollPage;
+        break;
+    case ktEvent::ScrollThumb:
+        position = e.value;
+        break;
+    default:
+        return;
     }
     scrollBar_->setPosition(std::clamp(position, scrollBar_->minimum(), scrollBar_->maximum()));
     (void)refreshBin(true);

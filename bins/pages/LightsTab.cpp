@@ -77,8 +77,8 @@ LightsTab::LightsTab(const ktRect& rect, ktWindow* parent)
     addFill(box(140, 101, 150, 1), this, ktColor(kLineDark));
     addFill(box(130, 9, 1, 122), this, ktColor(kLineShadow));
     addFill(box(131, 9, 1, 122), this, ktColor(kLineLight));
-    preview_ = std::make_unique<QuendLightingViewer>(box(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight),
-                                                     this);
+    preview_ =
+        std::make_unique<QuendLightingViewer>(box(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight), this);
     lightPagesOf(application_).lightsTab = this;
 }
 

@@ -79,7 +79,7 @@ bool QuendLightingViewer::drawInto(uint8_t* pixels, int32_t width, int32_t heigh
     GLWindowSurface surface{reinterpret_cast<uintptr_t>(this), {frame.data(), width, height, width * 4, 32}, 32};
     try {
         renderView_->glTargets().drawPreview(*renderView_, surface, kLightingPreviewMode,
-                                              trackball_ ? trackball_->light() : nullptr);
+                                             trackball_ ? trackball_->light() : nullptr);
     } catch (const std::exception&) {
         // No OpenGL context for this window: the preview stays empty instead of taking the page down.
         return false;

@@ -23,8 +23,8 @@ QuendLensDialog::QuendLensDialog(const ktRect& rect, const char* title, LensResu
     // Each control is held until the next is made, so a failure part-way leaves nothing behind.
     std::unique_ptr<ktCaption> label(
         new ktCaption(box(32, 10, 135, 16), this, "Focal Length (in mm)", ktCaption::kStyleSystem, 0, nullptr, false));
-    std::unique_ptr<ktEditField> field(new ktEditField(box(63, 38, 58, 22), this, kLengthId, true, false, false,
-                                                       false, 0));
+    std::unique_ptr<ktEditField> field(
+        new ktEditField(box(63, 38, 58, 22), this, kLengthId, true, false, false, false, 0));
     std::unique_ptr<ktButton> cancel(new ktButton(box(18, 78, 68, 20), this, "Cancel", kCancelId, true));
     std::unique_ptr<ktButton> ok(new ktButton(box(98, 78, 68, 20), this, "OK", kOkId, true));
     label_ = label.release();

@@ -61,9 +61,9 @@ QuendLensDialog* openLensDialog() {
 TEST_F(CameraPresets, MenusAsBuilt) {
     CameraPresetsTab tab(ktRect(0, 0, 300, 140), nullptr);
     const std::vector<std::pair<std::string, int32_t>> lenses = {
-        {"Orthographic", 10503},        {"-", ktMenu::kSeparatorValue},  {"Fisheye (12mm)", 10504},
-        {"Wide Angle (28mm)", 10505},   {"Normal (50mm)", 10506},       {"Portrait (85mm)", 10507},
-        {"Telephoto (200mm)", 10508},   {"Wildlife (1000mm)", 10509},   {"Other...", 10510}};
+        {"Orthographic", 10503},      {"-", ktMenu::kSeparatorValue}, {"Fisheye (12mm)", 10504},
+        {"Wide Angle (28mm)", 10505}, {"Normal (50mm)", 10506},       {"Portrait (85mm)", 10507},
+        {"Telephoto (200mm)", 10508}, {"Wildlife (1000mm)", 10509},   {"Other...", 10510}};
     EXPECT_EQ(items(*tab.lensMenu()), lenses);
     EXPECT_EQ(chosenText(*tab.lensMenu()), "Normal (50mm)");
     EXPECT_EQ(items(*tab.renderMethodMenu()),
@@ -88,9 +88,9 @@ TEST_F(CameraPresets, SavedViewsSitBetweenSeparatorsAndApplyByIndex) {
     views().addView("Far");
     CameraPresetsTab tab(ktRect(0, 0, 300, 140), nullptr);
     const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"Front", 10512},    {"High Right", 10513}, {"High Left", 10514}, {"Low Right", 10515},
-        {"Low Left", 10516}, {"Right", 10517},      {"Left", 10518},      {"Top", 10519},
-        {"-", 9999},          {"Close", 10524},      {"Far", 10525},       {"-", 9999},
+        {"Front", 10512},    {"High Right", 10513},   {"High Left", 10514},   {"Low Right", 10515},
+        {"Low Left", 10516}, {"Right", 10517},        {"Left", 10518},        {"Top", 10519},
+        {"-", 9999},         {"Close", 10524},        {"Far", 10525},         {"-", 9999},
         {"Fit All", 10520},  {"Fit Selected", 10521}, {"Save View...", 10522}};
     EXPECT_EQ(items(*tab.viewsMenu()), expected);
     camera().setDistance(10);
@@ -177,10 +177,18 @@ TEST_F(CameraPresets, ShowLensByName) {
         const char* face; // the face text, or null when the chosen item shows
         const char* item;
     } cases[] = {
-        {"#85", "85 mm", nullptr},       {"#10000", "10000 mm", nullptr}, {"3", nullptr, "Normal (50mm)"},
-        {"0", nullptr, "Orthographic"},  {"junk", nullptr, "Orthographic"}, {"", nullptr, "Orthographic"},
-        {"1", nullptr, "Fisheye (12mm)"}, {"6", nullptr, "Wildlife (1000mm)"}, {"-1", nullptr, "Orthographic"},
-        {"7", nullptr, "Other..."},      {"8", nullptr, "Other..."},     {"-2", nullptr, "Other..."},
+        {"#85", "85 mm", nullptr},
+        {"#10000", "10000 mm", nullptr},
+        {"3", nullptr, "Normal (50mm)"},
+        {"0", nullptr, "Orthographic"},
+        {"junk", nullptr, "Orthographic"},
+        {"", nullptr, "Orthographic"},
+        {"1", nullptr, "Fisheye (12mm)"},
+        {"6", nullptr, "Wildlife (1000mm)"},
+        {"-1", nullptr, "Orthographic"},
+        {"7", nullptr, "Other..."},
+        {"8", nullptr, "Other..."},
+        {"-2", nullptr, "Other..."},
         {"99999999999", nullptr, "Other..."},
     };
     eachCase(cases, [&](const auto& c) {

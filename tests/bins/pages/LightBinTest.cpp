@@ -288,7 +288,8 @@ TEST_F(LightBin, ABadLibraryChangesNothing) {
         const char* what;
         const char* text;
     } cases[] = {
-        {"a swatch naming no light", "begin QuendLightStyle\n Name \"Nobody\"\n BinPosition 0 0\nend QuendLightStyle\n"},
+        {"a swatch naming no light",
+         "begin QuendLightStyle\n Name \"Nobody\"\n BinPosition 0 0\nend QuendLightStyle\n"},
         {"another class", "begin QuendMaterialStyle\n Name \"x\"\nend QuendMaterialStyle\n"},
     };
     eachCase(cases, [&](const auto& c) {

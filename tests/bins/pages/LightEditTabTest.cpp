@@ -119,7 +119,7 @@ TEST_F(LightEditor, SlidersWriteHundredthsAndWholeSoftness) {
         slider->enable();
         slider->setValue(c.value);
         send(c.id, 0);
-        const double stored = c.id == LightEditTab::kIntensityId ? light->intensity()
+        const double stored = c.id == LightEditTab::kIntensityId  ? light->intensity()
                               : c.id == LightEditTab::kDarknessId ? light->shadowDarkness()
                                                                   : light->shadowSoftness();
         EXPECT_DOUBLE_EQ(stored, c.expected);
@@ -145,7 +145,7 @@ TEST_F(LightEditor, RenamesNeedAnEditOfAFreeAllowedName) {
     const struct {
         std::string typed;
         const char* result;
-    } refused[] = {{"Light 2", "Light 1"}, {"dflt_cam", "Light 1"}, {"defaultMtl", "Light 1"},
+    } refused[] = {{"Light 2", "Light 1"}, {"dflt_cam", "Light 1"},      {"defaultMtl", "Light 1"},
                    {"", "Light 1"},        {"|QUEND_GROUP5", "Light 1"}, {"ends\\", "Light 1"}};
     eachCase(refused, [&](const auto& c) {
         typeName(c.typed);
@@ -305,7 +305,8 @@ TEST_F(LightEditor, LibraryCommandsGoThroughTheFileDialogsAndSayWhatFailed) {
         binCommand(LightEditTab::kSaveBinItem);
         script.saveFile(LightEditTab::kSavePrompt, LightEditTab::kLightLibraryFiles, file);
         binCommand(LightEditTab::kSaveBinItem);
-        script.saveFile(LightEditTab::kSavePrompt, LightEditTab::kLightLibraryFiles, (folder / "no/such/x.ktl").string());
+        script.saveFile(LightEditTab::kSavePrompt, LightEditTab::kLightLibraryFiles,
+                        (folder / "no/such/x.ktl").string());
         script.messageBox(LightEditTab::kUnsavedLibrary);
         binCommand(LightEditTab::kSaveBinItem);
         script.openFile(LightEditTab::kOpenPrompt, LightEditTab::kLightLibraryFiles, file);

@@ -237,7 +237,6 @@ TEST_F(LightsPage, LooksLikeTheCheckedInPicture) {
 } // namespace
 } // namespace qx::test
 
-
 namespace qx::test {
 namespace {
 

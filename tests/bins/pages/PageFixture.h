@@ -12,8 +12,8 @@
 #include "bins/StyleBin.h"
 #include "bins/pages/PageRequests.h"
 #include "host/Application.h"
-#include "scene/core/Diagnostics.h"
 #include "kt/window/ktRect.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/ports/ApplicationPort.h"
@@ -43,7 +43,8 @@ public:
     }
     // The light bin's project blocks, as the application's bins answer them.
     int32_t binEntryCount(BinKind kind) override {
-        return kind == BinKind::kLights ? (lights != nullptr ? lights->bin().count() : 0) : kit_.app().binEntryCount(kind);
+        return kind == BinKind::kLights ? (lights != nullptr ? lights->bin().count() : 0)
+                                        : kit_.app().binEntryCount(kind);
     }
     BinEntry binEntry(BinKind kind, int32_t i) override {
         if (kind != BinKind::kLights) return kit_.app().binEntry(kind, i);
