@@ -9,6 +9,7 @@
 #include "bins/SwatchDock.h"
 #include "bins/pages/LightEditTab.h"
 #include "bins/pages/LightsTab.h"
+#include "bins/pages/PageRequests.h"
 #include "host/PushedLights.h"
 #include "kt/controls/ktSlider.h"
 #include "scene/camera/LightX.h"
@@ -365,6 +366,12 @@ TEST_F(LightBin, PlacedSwatchesTravelInTheProject) {
     const std::string binScene = "name \"##Quendrix Light Bin Scene##\"";
     ASSERT_NE(text.find(binScene), std::string::npos);
     EXPECT_EQ(again.substr(again.find(binScene)), text.substr(text.find(binScene)));
+    // The editor let go of the old scene's light before that scene went; refreshed, it edits the new scene's light.
+    EXPECT_EQ(editor_->editedSwatch(), nullptr);
+    ASSERT_TRUE(answerPageRequest(SetupRequest::kLightsTabFillMenu, 0));
+    ASSERT_NE(editor_->editedSwatch(), nullptr);
+    EXPECT_EQ(editor_->editedSwatch()->light(), lightsTab_->currentLight());
+    EXPECT_EQ(lightsTab_->currentLight()->owner(), document().scene());
 }
 
 } // namespace
