@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +42,9 @@ protected:
         lightsTab_ = std::make_unique<LightsTab>(ktRect(0, 0, 300, 140), nullptr);
         editor_ = std::make_unique<LightEditTab>(ktRect(0, 0, 320, 400), nullptr);
         lightsTab_->fillLightMenu();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qx-lightbin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("qx-lightbin-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {

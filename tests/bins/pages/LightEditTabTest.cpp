@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -296,7 +298,8 @@ TEST_F(LightEditor, SaveLightDuplicateDeleteAndClear) {
 TEST_F(LightEditor, LibraryCommandsGoThroughTheFileDialogsAndSayWhatFailed) {
     pick("Light 1");
     lights().addLight(scene().findLight("Light 1"), 0, 0);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx-light-editor-lib";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qx-light-editor-lib-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "mine.ktl").string();
     {
