@@ -2,6 +2,7 @@
 #include "host/ApplicationServices.h"
 
 #include "host/Application.h"
+#include "host/PushedLights.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/project/QuendSceneManager.h"
 
@@ -17,6 +18,14 @@ void ApplicationServices::runStartupDialog(EffectApplication& application) {
 
 int32_t ApplicationServices::runSetupWindow(EffectApplication&) {
     throw eQuendError{kErrorSetupUnavailable};
+}
+
+void ApplicationServices::pushLights(EffectApplication& application, SceneX* pushed) {
+    qx::pushLights(application.scene(), pushed);
+}
+
+void ApplicationServices::popLights(EffectApplication& application, SceneX* pushed) {
+    qx::popLights(application.scene(), pushed);
 }
 
 ApplicationServices& applicationServices() {

@@ -3,8 +3,9 @@
 // install their own; until they do, the stand-in below answers:
 //   - the start-up dialog makes a new scene (its first choice) without showing anything;
 //   - the Set-Up run raises kErrorSetupUnavailable, which the application's run reports like any internal error;
-//   - saving and restoring the viewer camera and the lights in the pushed-state scenes, choosing a set and
-//     refreshing pages do nothing (there is no viewer or page to act on yet).
+//   - the lights are saved into and restored from the pushed-state scenes (PushedLights), which needs no window;
+//   - saving and restoring the viewer camera, choosing a set and refreshing pages do nothing (there is no viewer
+//     or page to act on yet).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ public:
     // Copies the current viewer's camera / the first seven scene lights into the pushed-state scene, or back.
     virtual void pushViewerCamera(EffectApplication&, SceneX* pushed) { (void)pushed; }
     virtual void popViewerCamera(EffectApplication&, SceneX* pushed) { (void)pushed; }
-    virtual void pushLights(EffectApplication&, SceneX* pushed) { (void)pushed; }
-    virtual void popLights(EffectApplication&, SceneX* pushed) { (void)pushed; }
+    virtual void pushLights(EffectApplication& application, SceneX* pushed);
+    virtual void popLights(EffectApplication& application, SceneX* pushed);
     // Chooses the transform set shown in the panel and the Set-Up window (0 none).
     virtual void selectSet(EffectApplication&, int32_t set) { (void)set; }
     virtual void refreshLightsTab(EffectApplication&) {}

@@ -404,12 +404,17 @@ const std::vector<Drawn>& artworkTable() {
             1024, 633, 376, "Set-Up help page",
             [](Canvas& c) {
                 helpPage(c, "Set-Up window",
-                         {"The viewer shows the scene. Pick a mode (camera, light or object) above the tools,",
-                          "then drag in the viewer with a tool: tumble, roll, track, dolly, scale or zoom.",
-                          "The tabs on the right edit the selected object, its materials and its style;",
-                          "the pages below the viewer hold the camera presets, the lights and the materials.",
-                          "Undo and Redo step through your changes. Ok keeps them, Cancel leaves the",
-                          "effect as it was when the window opened. Hold Ctrl to turn Ok into Test."});
+                         {"Areas: the viewer (top left) shows the scene; below it the tool palette, then the camera",
+                          "presets, lights and materials pages. The tabs on the right edit the selected object, its",
+                          "materials, its object style, the lights and the lighting styles, with their bins.",
+                          "Tools: pick a mode (camera, light or object) above the tools, then drag in the viewer to",
+                          "tumble, roll, track, dolly, pick, zoom or scale. Drag swatches from the bins onto objects.",
+                          "Keys: C camera, L light, O object mode; T tumble, R roll, M track, D dolly, V pick,",
+                          "Z zoom, S scale; the arrow keys nudge (Shift for larger steps). Delete removes the",
+                          "selection. Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save the project, Ctrl+I import a model,",
+                          "Ctrl+E export. In the material set-up view: S edit, D dolly, G track, Z zoom.",
+                          "Ok keeps your changes, Cancel leaves the effect as it was when the window opened;",
+                          "hold Ctrl to turn Ok into Test. Click this page to close it."});
             },
             8);
         add(

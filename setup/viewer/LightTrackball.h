@@ -31,6 +31,7 @@ public:
     void setLight(LightX* light);
     LightX* light() const { return light_; }
     CameraBase* camera() const { return camera_; }
+    const IntRect& viewRect() const { return viewRect_; }
 
     // The Shift state is accepted and not used.
     void mouseDown(double x, double y, int32_t shift);

@@ -1,0 +1,258 @@
+#include "bins/QuendLightManager.h"
+
+#include "bins/QuendLightStyle.h"
+#include "bins/StyleBin.h"
+#include "bins/SwatchDock.h"
+#include "bins/pages/LightPages.h"
+#include "bins/pages/LightsTab.h"
+#include "scene/camera/LightX.h"
+#include "scene/core/Registry.h"
+#include "scene/doc/SceneMerge.h"
+#include "scene/doc/SceneX.h"
+#include "scene/project/QuendSceneManager.h"
+#include "setup/viewer/ViewerController.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+// The manager reading a library now: the "Name" lines of its swatches file them into its temporary bin.
+QuendLightManager* gReading = nullptr;
+
+class ReadingScope {
+public:
+    explicit ReadingScope(QuendLightManager* manager) : previous_(gReading) { gReading = manager; }
+    ~ReadingScope() { gReading = previous_; }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+    QuendLightManager* previous_;
+};
+
+void fileNamedSwatch(QuendLightStyle& swatch) {
+    QuendLightManager* manager = gReading != nullptr ? gReading : currentLightManager();
+    if (manager != nullptr) manager->fileReaderSwatch(&swatch);
+}
+
+QuendLightStyle* lightSwatch(QuendBinItem* item) {
+    return dynamic_cast<QuendLightStyle*>(item);
+}
+
+SceneX* sceneOf(SceneMember& member) {
+    return dynamic_cast<SceneX*>(member.owner());
+}
+
+LightEditorPage* lightEditor() {
+    return currentLightPages().lightEditor;
+}
+
+void refreshEditorBin() {
+    if (LightEditorPage* editor = lightEditor()) (void)editor->refreshBin(true);
+}
+
+} // namespace
+
+QuendLightManager* currentLightManager() {
+    return dynamic_cast<QuendLightManager*>(currentApplication().binManager(BinKind::kLights));
+}
+
+SceneX* currentLightBinScene() {
+    QuendSceneManager* document = currentApplication().document();
+    return document != nullptr ? document->lightBinScene() : nullptr;
+}
+
+Registry& QuendLightManager::classKeywords() {
+    static Registry table(Registry::kDefaultBuckets);
+    static const bool made = [] {
+        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
+        return true;
+    }();
+    (void)made;
+    return table;
+}
+
+QuendLightManager::QuendLightManager() : StyleManager(StyleBin::kLightColumns) {
+    classKeywords();
+    setLightSwatchFiler(fileNamedSwatch);
+}
+
+QuendLightManager::~QuendLightManager() = default;
+
+std::unique_ptr<QuendBinItem> QuendLightManager::makeStreamSwatch(SceneX* owner) {
+    return std::make_unique<QuendLightStyle>(owner);
+}
+
+QuendLightStyle* QuendLightManager::addLight(LightX* light, int32_t row, int32_t column) {
+    SceneX* lightBin = currentLightBinScene();
+    if (light == nullptr || lightBin == nullptr) return nullptr;
+    auto swatch = std::make_unique<QuendLightStyle>(lightBin, light, 2);
+    QuendLightStyle* made = swatch.get();
+    if (bin().placeItem(made, row, column)) {
+        (void)swatch.release();
+        return made;
+    }
+    // A swatch of the bin already stands for that light (one of the light-bin scene): it is the one filed.
+    QuendLightStyle* twin = lightSwatch(bin().findByName(made->name()));
+    swatch.reset();
+    if (twin == nullptr) return nullptr;
+    if (row >= 0 && column >= 0) (void)bin().placeItem(twin, row, column);
+    twin->setBinPosition(twin->row(), twin->column());
+    return twin;
+}
+
+QuendLightStyle* QuendLightManager::addCopy(QuendLightStyle* swatch) {
+    if (swatch == nullptr) return nullptr;
+    auto copy = std::make_unique<QuendLightStyle>(swatch->owner(), *swatch, swatch->name(), 5);
+    QuendLightStyle* made = copy.get();
+    if (bin().placeItem(made, -2, -2)) {
+        (void)copy.release();
+        return made;
+    }
+    QuendLightStyle* twin = lightSwatch(bin().findByName(made->name()));
+    copy.reset();
+    if (twin != nullptr) twin->setBinPosition(twin->row(), twin->column());
+    return twin;
+}
+
+void QuendLightManager::deleteItems(bool selectedOnly) {
+    deleteSwatches(currentLightBinScene(), selectedOnly);
+}
+
+void QuendLightManager::deleteSwatches(SceneX* lightBin, bool selectedOnly) {
+    for (int32_t i = bin().count() - 1; i >= 0; --i) {
+        QuendBinItem* swatch = bin().item(i);
+        if (selectedOnly && swatch->selectionState() == QuendBinItem::kNotSelected) continue;
+        // Only the bin's own copies go with their swatches, never a light of the edited scene.
+        if (LightX* light = lightSwatch(swatch) != nullptr ? lightSwatch(swatch)->light() : nullptr;
+            light != nullptr && lightBin != nullptr && sceneOf(*light) == lightBin) {
+            delete light;
+        }
+        bin().removeItem(swatch);
+    }
+    bin().updateRowCount();
+    refreshEditorBin();
+}
+
+void QuendLightManager::clearBin() {
+    bin().deleteAll();
+    bin().setRows(0);
+    bin().setSelectedCount(0);
+    dropReaderSwatches();
+}
+
+bool QuendLightManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
+    if (source == nullptr || source->kind() != SwatchDock::kLightKind) return false;
+    if (target != nullptr && target->kind() != SwatchDock::kLightKind) return false;
+    QuendLightStyle* dragged = lightSwatch(source->item());
+    if (dragged == nullptr) return false;
+    LightEditorPage* editor = lightEditor();
+    QuendLightStyle* edited = editor != nullptr ? editor->editedSwatch() : nullptr;
+
+    if (target == nullptr || (edited != nullptr && target->item() == edited)) {
+        if (edited != nullptr && dragged->light() != nullptr) {
+            dragged->applyTo(*edited);
+            editor->loadLight(edited->light());
+            if (LightsTab* tab = currentLightPages().lightsTab) tab->refreshPreview();
+            if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
+        }
+    } else if (source != target) {
+        int32_t row = 0, column = 0;
+        target->cell(row, column);
+        row = std::min(row + (editor != nullptr ? editor->binScrollRow() : 0), QuendBinItem::kMaxCell);
+        if (edited != nullptr && dragged == edited) {
+            if (edited->light() == nullptr) return false;
+            (void)addLight(edited->light(), row, column);
+        } else {
+            QuendLightStyle* moved = source->altAtPress() ? addCopy(dragged) : dragged;
+            if (moved != nullptr) (void)bin().placeItem(moved, row, column);
+        }
+        refreshEditorBin();
+    }
+
+    bin().deselectAll();
+    bin().setSelectedCount(0);
+    const bool toLargeDock = editor != nullptr && editor->isLargeDock(target);
+    if (target != nullptr && !toLargeDock) {
+        if (QuendBinItem* shown = target->item(); shown != nullptr && bin().contains(shown)) {
+            shown->select();
+            bin().setSelectedCount(1);
+        }
+    }
+    if (editor != nullptr) editor->redrawBinDocks();
+    return true;
+}
+
+int32_t QuendLightManager::renameOnClash(SceneMember&, SceneMember&) {
+    return kMergeRename | kMergeSticky;
+}
+
+int32_t QuendLightManager::loadLibrary(DiskFile& in, bool replace) {
+    SceneX* lightBin = currentLightBinScene();
+    if (lightBin == nullptr) return -1;
+    return loadLibraryInto(*lightBin, in, replace);
+}
+
+int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+    SceneX* lightBin = &target;
+    // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
+    std::unique_ptr<StyleBin> loaded;
+    int32_t read = 0;
+    {
+        ReadingScope reading(this);
+        read = readLibrary(in, loaded);
+    }
+    if (read != 0) {
+        loaded.reset();
+        dropReaderSwatches();
+        deleteScratch();
+        return -1;
+    }
+    if (replace) deleteSwatches(lightBin, false);
+    SceneX* library = scratchScene();
+    (void)mergeScene(*lightBin, *library, renameOnClash, nullptr, false);
+
+    const int32_t rowOffset = std::clamp(bin().rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+    for (int32_t i = 0; i < library->lightCount(); ++i) {
+        LightX* incoming = library->light(i);
+        LightX* merged = lightBin->findLight(incoming->name());
+        QuendLightStyle* saved = lightSwatch(loaded->findByName(incoming->name()));
+        if (merged == nullptr || saved == nullptr) continue;
+        int32_t row = -1, column = -1;
+        if (saved->isPlaced()) {
+            row = std::min(saved->row() + rowOffset, QuendBinItem::kMaxCell);
+            column = saved->column();
+        }
+        auto fresh = std::make_unique<QuendLightStyle>(lightBin, *saved, merged->name(), 1);
+        QuendLightStyle* made = fresh.get();
+        if (bin().placeItem(made, row, column)) {
+            (void)fresh.release();
+        } else {
+            fresh.reset();
+            if (QuendLightStyle* twin = lightSwatch(bin().findByName(merged->name())))
+                twin->setBinPosition(twin->row(), twin->column());
+        }
+    }
+    // The read swatches name lights of the library's own scene: they go before it.
+    loaded.reset();
+    dropReaderSwatches();
+    deleteScratch();
+    bin().updateRowCount();
+    refreshEditorBin();
+    return 0;
+}
+
+int32_t QuendLightManager::saveLibrary(DiskFile& out) {
+    SceneX* lightBin = currentLightBinScene();
+    if (lightBin == nullptr) return -1;
+    // The whole light-bin scene goes first, then the placed swatches; the scene stays the document's.
+    setScratch(lightBin, false);
+    const int32_t result = writeLibrary(out, lightBin);
+    setScratch(nullptr, false);
+    return result;
+}
+
+} // namespace qx

@@ -1,0 +1,151 @@
+#include "bins/QuendLightStyle.h"
+
+#include "host/PushedLights.h"
+#include "render/frontend/RenderView.h"
+#include "render/image/ImageBuffer.h"
+#include "scene/camera/LightX.h"
+#include "scene/core/Registry.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/SceneCopy.h"
+#include "scene/doc/SceneX.h"
+#include "scene/doc/UndoHistory.h"
+#include "scene/io/SceneStream.h"
+#include "scene/ports/ktPicture.h"
+
+#include <memory>
+#include <new>
+
+namespace qx {
+
+namespace {
+
+LightSwatchFiler gFiler = nullptr;
+
+SceneX* sceneOf(SceneMember& member) {
+    return dynamic_cast<SceneX*>(member.owner());
+}
+
+LightX* lightOf(const QuendBinItem& swatch) {
+    SceneMember* member = swatch.namedMember();
+    return member != nullptr && member->kind() == SceneMember::kLight ? dynamic_cast<LightX*>(member) : nullptr;
+}
+
+} // namespace
+
+void setLightSwatchFiler(LightSwatchFiler filer) {
+    gFiler = filer;
+}
+
+Registry& QuendLightStyle::classKeywords() {
+    static Registry table(Registry::kDefaultBuckets);
+    static const bool made = [] {
+        Serializable::registerKeyword(table, "Name", onName);
+        Serializable::registerKeyword(table, "end", Serializable::endHandler);
+        QuendBinItem::defineCommands(table);
+        return true;
+    }();
+    (void)made;
+    return table;
+}
+
+QuendLightStyle::QuendLightStyle(SceneX* owner) : QuendBinItem(owner) {
+    classKeywords();
+    char name[SceneInterface::kNameBufferSize] = "New Light.1";
+    if (owner != nullptr) makeFreeName(*owner, kDefaultName, name);
+    setName(NameRef(globalNameRegistry(), name, nullptr), nullptr);
+}
+
+QuendLightStyle::QuendLightStyle(SceneX* owner, LightX* light, int32_t copyMode) : QuendBinItem(owner) {
+    classKeywords();
+    if (light == nullptr || owner == nullptr) throw std::bad_alloc();
+    SceneMember* named = light;
+    if (sceneOf(*light) != owner) {
+        named = copyObjectIntoScene(*owner, *light, copyMode, nullptr);
+        if (named == nullptr) throw std::bad_alloc();
+    }
+    setName(named->nameRef(), nullptr);
+    named->setDefaultFlag(true);
+}
+
+QuendLightStyle::QuendLightStyle(SceneX* owner, QuendLightStyle& source, const char* newName, int32_t copyMode)
+    : QuendBinItem(owner) {
+    classKeywords();
+    LightX* from = source.light();
+    if (from == nullptr || owner == nullptr) throw std::bad_alloc();
+    if (ktPicture* picture = source.thumbnail(-1, -1)) setThumbnail(std::make_unique<ktPicture>(*picture));
+    SceneMember* copy =
+        copyObjectIntoScene(*owner, *from, copyMode, newName != nullptr && newName[0] != '\0' ? newName : kDefaultName);
+    if (copy == nullptr) throw std::bad_alloc();
+    setName(copy->nameRef(), nullptr);
+    copy->setDefaultFlag(true);
+}
+
+QuendLightStyle::~QuendLightStyle() {
+    if (LightX* l = light()) l->setDefaultFlag(false);
+}
+
+LightX* QuendLightStyle::light() const {
+    return lightOf(*this);
+}
+
+int32_t QuendLightStyle::write(SceneStream& stream) {
+    if (light() == nullptr) return -1;
+    return QuendBinItem::write(stream);
+}
+
+void QuendLightStyle::applyTo(QuendBinItem& target) {
+    LightX* to = lightOf(target);
+    if (to == nullptr) return;
+    saveUndoObject(to, false);
+    const bool on = isLightOn(*to);
+    if (LightX* from = light(); from != nullptr && from != to) {
+        to->assign(*from);
+        setLightOn(*to, on);
+    }
+    ktPicture* picture = thumbnail(-1, -1);
+    target.setThumbnail(picture != nullptr ? std::make_unique<ktPicture>(*picture) : nullptr);
+}
+
+ktPicture* QuendLightStyle::renderThumbnail(int32_t width, int32_t height) {
+    setThumbnail(nullptr);
+    LightX* l = light();
+    if (l == nullptr || width <= 0 || height <= 0) return nullptr;
+    auto picture = std::make_unique<ktPicture>(width, height, 24);
+    SceneX lightScene("tempLightScene");
+    (void)copyObjectIntoScene(lightScene, *l, 2, "renderlight");
+    std::unique_ptr<SceneX> preview(createLightingPreviewScene("renderBalls", &lightScene));
+    RenderView view;
+    view.setScene(preview.get(), 2);
+    ImageBuffer* image = view.renderSoftware(true, false, true, true);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* out = picture->pixel(x, y);
+            uint8_t px[4] = {kOutsideGrey, kOutsideGrey, kOutsideGrey, 255};
+            // The icon covers its 50 x 50; a larger picture is grey beyond it, never undefined memory.
+            if (image != nullptr && x < kIconSize && y < kIconSize && x < image->width() && y < image->height() &&
+                image->getRGBA(x, y, px) != 0) {
+                px[0] = px[1] = px[2] = kOutsideGrey;
+            }
+            out[0] = px[2];
+            out[1] = px[1];
+            out[2] = px[0];
+        }
+    }
+    view.freeResultImage();
+    view.setScene(nullptr, 0);
+    return storeThumbnail(std::move(picture));
+}
+
+int32_t QuendLightStyle::onName(SceneStream& stream, Serializable& object) {
+    auto& swatch = static_cast<QuendLightStyle&>(object);
+    char name[SceneStream::kTokenSize + 1];
+    if (stream.readToken(name, sizeof name) != 0) return -1;
+    SceneX* owner = swatch.owner();
+    LightX* light = owner != nullptr ? owner->findLight(name) : nullptr;
+    if (light == nullptr) return -1;
+    swatch.setName(light->nameRef(), nullptr);
+    if (gFiler != nullptr) gFiler(swatch);
+    return 0;
+}
+
+} // namespace qx

@@ -1,0 +1,55 @@
+// LightPages: how the two light pages of a Set-Up window find each other. Each page registers itself under the
+// application that is current when it is built and leaves when it goes, so the lights tab reaches the light editor
+// of its own window (and the light manager reaches both) without the window handing pointers around.
+//
+//     currentLightPages().lightEditor->loadLight(light);   // when there is one
+//
+// The light editor is reached through LightEditorPage, the part of it the lights tab and the manager use.
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+class ApplicationPort;
+class LightX;
+class LightsTab;
+class QuendLightStyle;
+class SwatchDock;
+
+class LightEditorPage {
+public:
+    virtual ~LightEditorPage() = default;
+    // The light becomes the edited one (null: none; the controls are disabled).
+    virtual void loadLight(LightX* light) = 0;
+    // Lays the light bin out on the docks; true.
+    virtual bool refreshBin(bool redraw) = 0;
+    // The edited light's swatch takes a new picture at its next paint, and its dock is painted; nothing without one.
+    virtual void refreshCurrentSwatch() = 0;
+    // Forgets the edited light's swatch (its dock shows nothing).
+    virtual void dropCurrentSwatch() = 0;
+    // The edited light's swatch (owner: the current scene), or null.
+    virtual QuendLightStyle* editedSwatch() { return nullptr; }
+    // Whether the dock is the editor's large dock of the edited light.
+    virtual bool isLargeDock(const SwatchDock* dock) const {
+        (void)dock;
+        return false;
+    }
+    // The bin row the editor's first row of docks shows.
+    virtual int32_t binScrollRow() const { return 0; }
+    // Paints the bin docks at once.
+    virtual void redrawBinDocks() {}
+};
+
+struct LightPages {
+    LightsTab* lightsTab = nullptr;
+    LightEditorPage* lightEditor = nullptr;
+};
+
+// The pages of the current application's window (both null while it has none).
+LightPages& currentLightPages();
+// The pages registered under an application; forgetLightPages drops its entry.
+LightPages& lightPagesOf(const ApplicationPort* application);
+void forgetLightPages(const ApplicationPort* application);
+
+} // namespace qx
