@@ -16,6 +16,9 @@
 #include "scene/object/ObjectP.h"
 #include "setup/pages/ObjectTab.h"
 #include "setup/pages/PageLinks.h"
+#include "setup/pages/ShapeTab.h"
+#include "setup/app/SetupApplicationParts.h"
+#include "setup/prefs/QuendPreferences.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/selection/SelectionState.h"
 #include "tests/setup/kit/KitApplication.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,11 +79,15 @@ public:
     }
     void shapeTabLoadFromObject(SceneMember*) override {
         ++shapeLoads;
+        if (shapeTab != nullptr) shapeTab->loadFromObject();
     }
-    SceneX* userEdgeStyles() override { return edges; }
+    SceneX* userEdgeStyles() override {
+        QuendPreferences* prefs = currentPreferences();
+        return prefs != nullptr ? prefs->userEdgeStyles.get() : nullptr;
+    }
 
     ObjectTab* objectTab = nullptr;
-    SceneX* edges = nullptr;
+    ShapeTab* shapeTab = nullptr;
     int32_t shapeLoads = 0;
 };
 
@@ -91,7 +99,7 @@ public:
 
 class PagesFixture : public ::testing::Test {
 protected:
-    PagesFixture() {
+    explicit PagesFixture(kit::KitOptions o = options()) : app(std::move(o)) {
         links.state = &state;
         state.setPages(&wired);
         setPageLinks(&links);
@@ -147,7 +155,7 @@ protected:
     }
 
     SetLimit sets{kPagesSetLimit};
-    kit::KitApplication app{options()};
+    kit::KitApplication app;
     SelectionState state;
     WiredPages wired;
     RecordingLinks links;
