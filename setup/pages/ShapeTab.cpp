@@ -361,11 +361,10 @@ void ShapeTab::showOutsideOnHoleMenu() {
     SelectionState* state = selection();
     ObjectXStyle* style = state != nullptr ? state->currentStyle() : nullptr;
     if (style == nullptr) return;
+    // A custom edge is no library profile: its item carries the profile's own name.
     const char* name = style->perimRef().name();
-    Profile* outside = style->perimProfile();
-    const bool custom = outside != nullptr && isClass(outside, "ProfileI") && menuNameOfProfile(name)[0] == '\0' &&
-                        edgeLibraryIndexOfMenuName(name) < 0;
-    hole_.menu->selectItemByText(custom ? name : menuNameOfProfile(name));
+    const char* menuName = menuNameOfProfile(name);
+    hole_.menu->selectItemByText(menuName[0] != '\0' ? menuName : name);
     hole_.menu->setLabel("", true);
 }
 
@@ -441,13 +440,13 @@ bool ShapeTab::handleEvent(ktEvent& e) {
             showOutsideOnHoleMenu();
             hole_.menu->disable();
             sameMaterialBox_->enable();
-            if (state != nullptr) state->setTrackOption(1, sameMaterialBox_->isChecked());
+            if (state != nullptr) state->setTrackOption(1, sameMaterialBox_->isChecked(), false);
         } else {
             hole_.menu->enable();
             if (state != nullptr) state->setTrackOption(0, false);
             setChecked(*sameMaterialBox_, false);
             sameMaterialBox_->disable();
-            if (state != nullptr) state->setTrackOption(1, false);
+            if (state != nullptr) state->setTrackOption(1, false, false);
         }
         break;
     case kSameScaleBox:

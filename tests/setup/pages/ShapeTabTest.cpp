@@ -305,6 +305,10 @@ TEST_F(ShapeTabTest, UncheckingUseSameProfileUnchecksAndDisablesUseSameMaterial)
     EXPECT_FALSE(page->holeEdgeMenu()->isDisabled());
     EXPECT_EQ(styleOf(x)->trackProperties(), 0);
     EXPECT_EQ(styleOf(x)->trackProfile(), 0);
+    // One click, one undo: both options come back together.
+    (void)undo(scene());
+    EXPECT_EQ(styleOf(x)->trackProfile(), 1);
+    EXPECT_EQ(styleOf(x)->trackProperties(), 1);
 }
 
 TEST_F(ShapeTabTest, TypedValuesAreClampedSpikeBusterTo359AndTheFlatteningStepsToAtLeast001) {
@@ -340,7 +344,8 @@ TEST_F(ShapeTabTest, EveryControlChangeLeavesOneUndoLevelAndOneRedraw) {
                                 ShapeTab::kHoleBox,       ShapeTab::kOffsetSlider,     ShapeTab::kOutsideScaleSlider,
                                 ShapeTab::kHoleScaleSlider, ShapeTab::kDepthSlider,   ShapeTab::kSpikeSlider,
                                 ShapeTab::kDraftSlider,   ShapeTab::kBestSlider,       ShapeTab::kSameScaleBox,
-                                ShapeTab::kSameMaterialBox, ShapeTab::kOutsideEdgeMenu, ShapeTab::kHoleEdgeMenu};
+                                ShapeTab::kSameMaterialBox, ShapeTab::kOutsideEdgeMenu, ShapeTab::kHoleEdgeMenu,
+                                ShapeTab::kSameProfileBox, ShapeTab::kSameProfileBox};
     eachCase(controls, [&](int32_t id) {
         const int32_t levels = undoLevels();
         const int32_t redraws = links.redraws;
@@ -350,6 +355,8 @@ TEST_F(ShapeTabTest, EveryControlChangeLeavesOneUndoLevelAndOneRedraw) {
             toggle(page->sameScaleBox());
         else if (id == ShapeTab::kSameMaterialBox)
             toggle(page->sameMaterialBox());
+        else if (id == ShapeTab::kSameProfileBox)
+            toggle(page->sameProfileBox());
         else if (id == ShapeTab::kOutsideEdgeMenu || id == ShapeTab::kHoleEdgeMenu)
             send(id, 1010);
         else
