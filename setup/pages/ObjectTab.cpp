@@ -139,7 +139,9 @@ void ObjectTab::syncSelectionPopup() {
 void ObjectTab::showCurrentSet() {
     SelectionState* state = selection();
     const int32_t set = state != nullptr ? state->currentSet() : 0;
-    setPopup_->selectIndex(set);
+    // An object can sit in a group numbered beyond the sets this host offers (a project made elsewhere): the popup
+    // then keeps its item and only its text tells the number.
+    if (set >= 0 && set < setPopup_->itemCount()) setPopup_->selectIndex(set);
     char shown[16];
     std::snprintf(shown, sizeof shown, "%d", set);
     setPopup_->setLabel(shown, true);

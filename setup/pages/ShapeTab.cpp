@@ -235,13 +235,14 @@ ktMenu* ShapeTab::buildEdgeMenu(ktMenu* menu) {
         sub->setStyleForValue(kReloadCustomEdgesValue, false, true, false);
         sub->appendItem("-", kCustomSeparatorValue);
         for (int32_t i = 0; i < custom->profileCount(); ++i) {
-            char name[SceneInterface::kNameBufferSize] = {};
             Profile* p = custom->profile(i);
-            if (isClass(p, "ProfileI"))
+            if (isClass(p, "ProfileI")) {
+                char name[SceneInterface::kNameBufferSize];
                 customEdgeName(static_cast<ProfileI*>(p), name);
-            else if (p != nullptr)
-                std::strncpy(name, p->name(), sizeof name - 1);
-            sub->appendItem(name, i + 1);
+                sub->appendItem(name, i + 1);
+            } else {
+                sub->appendItem(p != nullptr ? p->name() : "", i + 1);
+            }
         }
         menu->appendSubmenu("Custom Edges", sub);
     }

@@ -185,6 +185,15 @@ TEST_F(ObjectTabTest, SetPopupOffersSets0To8AndItsFirstItemPutsTheSelectionIntoS
     EXPECT_EQ(undoLevels(), before + 1);
 }
 
+TEST_F(ObjectTabTest, AnObjectInASetBeyondTheOfferedOnesShowsItsNumberWithoutAnItem) {
+    ObjectP* cube = addCube("cube");
+    putInSet(scene(), *cube, 12);
+    scene().select(cube);
+    refresh();
+    EXPECT_STREQ(page->setPopup()->label(), "12");
+    EXPECT_EQ(page->setPopup()->currentIndex(), 0);
+}
+
 TEST_F(ObjectTabTest, UncheckingMakeInvisibleShowsTheObjectAndClearsItsMark) {
     ObjectP* cube = addCube("cube");
     cube->setFlags(true, TransformNode::kFlagDisabled);
