@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32/Desktop.h"
+#include "platform/win32/Fonts.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/User.h"
 
@@ -165,6 +166,10 @@ struct Desktop {
     bool logging = false;
     std::vector<driver::LoggedMessage> log;
     std::vector<UINT> beeps;
+
+    // Installed fonts: a fixed list a test set, else fontconfig's.
+    bool fixedFonts = false;
+    std::vector<InstalledFont> fonts;
 
     // Devices, objects and surfaces (GdiState.h), made on first use.
     std::shared_ptr<GdiState> gdi;

@@ -140,6 +140,9 @@ inline constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
 inline constexpr DWORD DEFAULT_QUALITY = 0;
 inline constexpr DWORD NONANTIALIASED_QUALITY = 3;
 inline constexpr DWORD ANTIALIASED_QUALITY = 4;
+inline constexpr DWORD GREEK_CHARSET = 161;
+inline constexpr DWORD RUSSIAN_CHARSET = 204;
+inline constexpr DWORD EASTEUROPE_CHARSET = 238;
 inline constexpr DWORD DEFAULT_PITCH = 0;
 inline constexpr DWORD FF_DONTCARE = 0;
 inline constexpr DWORD FF_SWISS = 0x20;
@@ -249,6 +252,41 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* out);
 DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int length, int tabCount, const int* tabStops);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* out);
+
+// Font enumeration over the installed fonts (fontconfig's list, or the fixed list of Fonts.h): one record per font
+// and character set it covers (Western, Greek, Cyrillic, Central European). DEFAULT_CHARSET asks for every character
+// set, an empty face name for every family; a face name limits the records to that family. The callback answers 0 to
+// stop; the call answers the callback's last answer (1 when it was never called).
+inline constexpr int LF_FACESIZE = 32;
+inline constexpr int LF_FULLFACESIZE = 64;
+inline constexpr DWORD RASTER_FONTTYPE = 0x0001;
+inline constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+struct LOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+};
+// What the callback's first argument points at.
+struct ENUMLOGFONTEXA {
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+    BYTE elfScript[LF_FACESIZE];
+};
+using FONTENUMPROCA = int (*)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM lParam);
+int EnumFontFamiliesExA(HDC hdc, LOGFONTA* logfont, FONTENUMPROCA proc, LPARAM lParam, DWORD flags);
 
 // Rectangle helpers.
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);

@@ -48,6 +48,7 @@
 #include "platform/win32/Edit.h"
 #include "platform/win32/FileDialogs.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/Fonts.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Menus.h"

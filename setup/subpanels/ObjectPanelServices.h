@@ -1,0 +1,51 @@
+// ObjectPanelServices: what the object sub-panels and the statistics window reach outside themselves: the
+// application's selection state (whose current object every panel follows), the file commands of the selection behind
+// "Reload" and "Replace", and the redraw of the Set-Up main window. The Set-Up window installs its own at start-up;
+// until then the stand-in answers no selection (so the panels act on nothing), codes of failure for the commands and
+// asks the application for a redraw of the Set-Up window.
+//
+//     class SetupPanelServices : public ObjectPanelServices {
+//         SelectionState* selection() override { return &state_; }
+//         int32_t reloadObjects() override { return state_.reloadObjects(); }
+//         ...
+//     };
+//     setObjectPanelServices(&services);   // not owned; null restores the stand-in
+#pragma once
+
+#include <cstdint>
+
+namespace qx {
+
+class SelectionState;
+
+// The result codes of the selection's file commands that the file panel words.
+inline constexpr int32_t kCodeManySelected = 202;
+inline constexpr int32_t kCodeNoCurrentObject = 203;
+inline constexpr int32_t kCodeWrongKind = 204;
+
+class ObjectPanelServices {
+public:
+    virtual ~ObjectPanelServices() = default;
+
+    // The application's selection state, or null when there is none.
+    virtual SelectionState* selection() { return nullptr; }
+    // "Reload": reads the selected objects again from their files; 0 when objects were reloaded, 203 without a
+    // current object, 204 when nothing was reloaded.
+    virtual int32_t reloadObjects();
+    // "Replace" of an extruded object's Illustrator file and of an imported object's model file: 0, 202 (more than one
+    // object selected), 203, 204, or the command's own code of a cancelled or failed file choice.
+    virtual int32_t replaceIllustratorFile();
+    virtual int32_t replaceModelFile();
+    // Invalidates and redraws the Set-Up main window.
+    virtual void redrawSetupWindow();
+};
+
+// The installed services, else the stand-in.
+ObjectPanelServices& objectPanelServices();
+// Null restores the stand-in.
+void setObjectPanelServices(ObjectPanelServices* services);
+
+// The installed services' selection state, or null.
+SelectionState* panelSelection();
+
+} // namespace qx
