@@ -1,6 +1,8 @@
 #include "setup/pages/ObjectPanelSlots.h"
 
 #include "setup/pages/QuendTabBase.h"
+#include "setup/subpanels/LayerCyclePanel.h"
+#include "setup/subpanels/ObjectStatsPanel.h"
 
 namespace qx {
 
@@ -9,6 +11,18 @@ namespace {
 class EmptyPanelPage : public QuendTabBase {
 public:
     EmptyPanelPage(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, parent) { create(); }
+};
+
+// A sub-panel of the object panels' own base, hosted as a slot.
+class HostedPanel : public ObjectPanel {
+public:
+    explicit HostedPanel(std::unique_ptr<ObjectSubPanel> panel) : panel_(std::move(panel)) {}
+    ktWindow& window() override { return *panel_; }
+    void showObject(SceneMember* object) override { panel_->showObject(object); }
+    void loadFromProfile(Profile* profile) override { panel_->loadFromProfile(profile); }
+
+private:
+    std::unique_ptr<ObjectSubPanel> panel_;
 };
 
 ObjectPanelMaker*& installedMaker() {
@@ -24,6 +38,18 @@ StandInObjectPanel::StandInObjectPanel(ObjectPanelKind kind, const ktRect& rect,
 StandInObjectPanel::~StandInObjectPanel() = default;
 
 std::unique_ptr<ObjectPanel> ObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent) {
+    switch (kind) {
+    case ObjectPanelKind::kStats:
+        return std::make_unique<HostedPanel>(std::make_unique<ObjectStatsPanel>(rect, parent));
+    case ObjectPanelKind::kLayerCycle:
+        return std::make_unique<HostedPanel>(std::make_unique<LayerCyclePanel>(rect, parent));
+    default:
+        return std::make_unique<StandInObjectPanel>(kind, rect, parent);
+    }
+}
+
+std::unique_ptr<ObjectPanel> StandInObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect,
+                                                           ktWindow* parent) {
     return std::make_unique<StandInObjectPanel>(kind, rect, parent);
 }
 

@@ -1,7 +1,8 @@
 // ObjectPanelSlots: the object sub-panels the shape page and the imported object page host (the file panel with
 // "Stats", "Reload" and "Replace", the layer-cycling panel and the text panel), as the pages see them: a window to
-// place, show and hide, the current object to show and a face profile to load. The sub-panels install a maker that
-// builds theirs; until then the stand-in panels are empty pages that remember what they were given.
+// place, show and hide, the current object to show and a face profile to load. The plain maker builds the real
+// sub-panels (a kind that has none yet gets a stand-in); tests install the stand-in maker, whose panels are empty
+// pages that remember what they were given.
 //
 //     std::unique_ptr<ObjectPanel> stats = objectPanelMaker().make(ObjectPanelKind::kStats, rect, page);
 //     stats->showObject(current);
@@ -66,9 +67,15 @@ private:
     int32_t loads_ = 0;
 };
 
-// The installed maker, else the one that makes stand-ins.
+// Makes stand-ins of every kind.
+class StandInObjectPanelMaker : public ObjectPanelMaker {
+public:
+    std::unique_ptr<ObjectPanel> make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent) override;
+};
+
+// The installed maker, else the plain one.
 ObjectPanelMaker& objectPanelMaker();
-// Null restores the stand-in maker.
+// Null restores the plain maker.
 void setObjectPanelMaker(ObjectPanelMaker* maker);
 
 } // namespace qx

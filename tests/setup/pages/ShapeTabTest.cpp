@@ -13,6 +13,7 @@
 #include "scene/style/ObjectXStyle.h"
 #include "setup/pages/EdgeMenuNames.h"
 #include "setup/pages/ImportedObjectTab.h"
+#include "setup/subpanels/ObjectPanelServices.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "tests/setup/pages/PagesFixture.h"
 #include "tests/support/EachCase.h"
@@ -56,9 +57,11 @@ TEST(EdgeMenuNames, EveryMenuNameStandsForExactlyOneLibraryProfileInTheLibrarysO
 
 class ShapeTabTest : public PagesFixture {
 protected:
-    ShapeTabTest() {
+    explicit ShapeTabTest(bool realPanels = false) {
         if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
         app.document().setUndoLevels(40);
+        // The stand-in panels tell what the pages gave them.
+        if (!realPanels) setObjectPanelMaker(&standIns);
         imported = std::make_unique<ImportedObjectTab>(ktRect(330, 0, 330 + 322, 410), &root);
         page = std::make_unique<ShapeTab>(ktRect(0, 0, 320, 410), &root);
         links.imported = imported.get();
@@ -69,6 +72,7 @@ protected:
         links.imported = nullptr;
         page.reset();
         imported.reset();
+        setObjectPanelMaker(nullptr);
     }
 
     // An extruded object with its own style on the library profile named edge.
@@ -145,8 +149,24 @@ protected:
         app.plugin().write("Custom Edges/Bolts.ai", art);
     }
 
+    StandInObjectPanelMaker standIns;
     std::unique_ptr<ImportedObjectTab> imported;
     std::unique_ptr<ShapeTab> page;
+};
+
+// The pages with the real file and layer-cycling panels.
+class HostedPanelsTest : public ShapeTabTest {
+protected:
+    class Services : public ObjectPanelServices {
+    public:
+        explicit Services(SelectionState& s) : state(s) {}
+        SelectionState* selection() override { return &state; }
+        SelectionState& state;
+    };
+    HostedPanelsTest() : ShapeTabTest(true) { setObjectPanelServices(&services); }
+    ~HostedPanelsTest() override { setObjectPanelServices(nullptr); }
+
+    Services services{state};
 };
 
 TEST_F(ShapeTabTest, WithoutCustomEdgesTheEdgeMenuStartsWithBevelsAndNumbersTheLibraryFrom1000) {
@@ -371,12 +391,14 @@ TEST_F(ShapeTabTest, EveryControlChangeLeavesOneUndoLevelAndOneRedraw) {
     EXPECT_EQ(undoLevels(), levels);
 }
 
-TEST_F(ShapeTabTest, PagesLookAsTheCheckedInImages) {
+TEST_F(HostedPanelsTest, PagesLookAsTheCheckedInImages) {
     ObjectX* x = addShape("x", "Semicircle");
     select(x);
     expectGolden(page->handle(), "shape-tab.png");
     select(addCube("model"));
     expectGolden(imported->handle(), "imported-object-tab.png");
+    select(addShape("cycling", "Bevel, Medium", new ProfileM(&scene(), "cycle face")));
+    expectGolden(page->handle(), "shape-tab-layer-cycle.png");
 }
 
 } // namespace
