@@ -7,6 +7,7 @@
 //     expectGolden(page->handle(), "object-tab.png");   // tests/data/setup/pages/object-tab.png
 #pragma once
 
+#include "kt/controls/ktButton.h"
 #include "kt/window/ktWindow.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Snapshot.h"
@@ -102,6 +103,8 @@ protected:
     explicit PagesFixture(kit::KitOptions o = options()) : app(std::move(o)) {
         links.state = &state;
         state.setPages(&wired);
+        // The buttons' shared font is made at the resolution of the desktop the first button of the process met.
+        ktButton::resetSharedFont();
         setPageLinks(&links);
     }
     ~PagesFixture() override { setPageLinks(nullptr); }
