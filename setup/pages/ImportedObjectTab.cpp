@@ -3,6 +3,7 @@
 #include "kt/controls/ktButton.h"
 #include "kt/draw/ktColor.h"
 #include "kt/window/ktRect.h"
+#include "setup/pages/ShapeTab.h"
 #include "setup/strings/UIStrings.h"
 
 namespace qx {
@@ -27,6 +28,9 @@ ImportedObjectTab::ImportedObjectTab(const ktRect& rect, ktWindow* parent) : Que
     addFill(box(1, 22, 320, 1), this, ktColor(kRuleColour));
     statsPanel_ = objectPanelMaker().make(ObjectPanelKind::kStats, box(1, 30, 156, 60), this);
 }
+
+ImportedObjectTab::ImportedObjectTab(ktWindow* parent)
+    : ImportedObjectTab(box(ShapeTab::kLeft, ShapeTab::kTop, ShapeTab::kWidth, ShapeTab::kHeight), parent) {}
 
 ImportedObjectTab::~ImportedObjectTab() = default;
 

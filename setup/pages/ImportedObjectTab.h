@@ -21,6 +21,8 @@ class ktCaption;
 class ImportedObjectTab : public QuendTabBase {
 public:
     ImportedObjectTab(const ktRect& rect, ktWindow* parent);
+    // At the right-hand pages' place of the main window, where the shape page lies.
+    explicit ImportedObjectTab(ktWindow* parent);
     ~ImportedObjectTab() override;
 
     ObjectPanel* statsPanel() const { return statsPanel_.get(); }

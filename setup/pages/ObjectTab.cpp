@@ -95,6 +95,8 @@ ObjectTab::ObjectTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, 
     addFill(box(122, 9, 1, 122), this, ktColor(kWhite));
 }
 
+ObjectTab::ObjectTab(ktWindow* parent) : ObjectTab(box(kLeft, kTop, kWidth, kHeight), parent) {}
+
 ObjectTab::~ObjectTab() = default;
 
 void ObjectTab::fillSelectionMenu() {

@@ -50,7 +50,12 @@ public:
     // The selection popup's fixed items.
     enum SelectionValue : int32_t { kNoneSelected = 1001, kSelectAll = 1002, kSelectInvisible = 1003 };
 
+    // Where the Set-Up main window places its lower-left pages.
+    static constexpr int32_t kLeft = 8, kTop = 256, kWidth = 304, kHeight = 137;
+
     ObjectTab(const ktRect& rect, ktWindow* parent);
+    // At the lower-left pages' place of the main window.
+    explicit ObjectTab(ktWindow* parent);
     ~ObjectTab() override;
 
     bool onCommand(ktEvent& e) override { return handleEvent(e); }

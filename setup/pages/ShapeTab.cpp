@@ -175,6 +175,8 @@ ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, pa
     bestSlider_->setLowLimit(kMinFlatness);
 }
 
+ShapeTab::ShapeTab(ktWindow* parent) : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent) {}
+
 ShapeTab::~ShapeTab() {
     // The menus go before the submenus they show.
     outside_.menu.reset();

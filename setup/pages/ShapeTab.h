@@ -51,7 +51,12 @@ public:
     static constexpr int32_t kCustomSeparatorValue = -1;
     static constexpr int32_t kFirstLibraryValue = 1000;
 
+    // Where the Set-Up main window places its right-hand pages.
+    static constexpr int32_t kLeft = 323, kTop = 21, kWidth = 316, kHeight = 414;
+
     ShapeTab(const ktRect& rect, ktWindow* parent);
+    // At the right-hand pages' place of the main window.
+    explicit ShapeTab(ktWindow* parent);
     ~ShapeTab() override;
 
     bool onCommand(ktEvent& e) override { return handleEvent(e); }

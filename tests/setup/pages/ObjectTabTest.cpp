@@ -25,7 +25,7 @@ namespace {
 class ObjectTabTest : public PagesFixture {
 protected:
     ObjectTabTest() {
-        page = std::make_unique<ObjectTab>(ktRect(8, 256, 8 + 304, 256 + 137), &root);
+        page = std::make_unique<ObjectTab>(&root);
         wired.objectTab = page.get();
     }
     ~ObjectTabTest() override {
@@ -250,6 +250,15 @@ TEST_F(ObjectTabTest, DragUsingObjectAxesFollowsTheViewerAndReachesIt) {
     EXPECT_TRUE(page->objectAxesChecked());
     EXPECT_FALSE(send(ObjectTab::kObjectAxes, 0));
     EXPECT_EQ(links.redraws, 1);
+}
+
+TEST_F(ObjectTabTest, PageSitsAtTheLowerLeftPagesPlace) {
+    ktRect r;
+    page->getRect(r);
+    EXPECT_EQ(r.left(), 8);
+    EXPECT_EQ(r.top(), 256);
+    EXPECT_EQ(r.right(), 8 + 304);
+    EXPECT_EQ(r.bottom(), 256 + 137);
 }
 
 TEST_F(ObjectTabTest, PageLooksAsTheCheckedInImage) {

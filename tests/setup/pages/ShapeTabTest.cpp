@@ -62,8 +62,8 @@ protected:
         app.document().setUndoLevels(40);
         // The stand-in panels tell what the pages gave them.
         if (!realPanels) setObjectPanelMaker(&standIns);
-        imported = std::make_unique<ImportedObjectTab>(ktRect(330, 0, 330 + 322, 410), &root);
-        page = std::make_unique<ShapeTab>(ktRect(0, 0, 320, 410), &root);
+        imported = std::make_unique<ImportedObjectTab>(&root);
+        page = std::make_unique<ShapeTab>(&root);
         links.imported = imported.get();
         wired.shapeTab = page.get();
     }
@@ -392,12 +392,20 @@ TEST_F(ShapeTabTest, EveryControlChangeLeavesOneUndoLevelAndOneRedraw) {
 }
 
 TEST_F(HostedPanelsTest, PagesLookAsTheCheckedInImages) {
+    // The main window shows one page of its right-hand area at a time.
+    auto showOnly = [](ktWindow* shown, ktWindow* hidden) {
+        hidden->hide();
+        shown->show();
+    };
     ObjectX* x = addShape("x", "Semicircle");
     select(x);
+    showOnly(page.get(), imported.get());
     expectGolden(page->handle(), "shape-tab.png");
     select(addCube("model"));
+    showOnly(imported.get(), page.get());
     expectGolden(imported->handle(), "imported-object-tab.png");
     select(addShape("cycling", "Bevel, Medium", new ProfileM(&scene(), "cycle face")));
+    showOnly(page.get(), imported.get());
     expectGolden(page->handle(), "shape-tab-layer-cycle.png");
 }
 
