@@ -25,7 +25,10 @@ namespace {
 
 class PrefsDialogTest : public PagesFixture {
 protected:
-    ~PrefsDialogTest() override { dialog.reset(); }
+    ~PrefsDialogTest() override {
+        dialog.reset();
+        MappedObject::setDefaultHardShadingAngle(savedAngle);
+    }
 
     QuendPrefsDialog& open() {
         dialog = std::make_unique<QuendPrefsDialog>(ktRect(0, 0, 370, 490), "User Preferences");
@@ -65,6 +68,8 @@ protected:
     }
 
     std::unique_ptr<QuendPrefsDialog> dialog;
+    // Process-wide: the dialog's changes must not reach the tests after this one.
+    double savedAngle = MappedObject::defaultHardShadingAngle();
 };
 
 TEST_F(PrefsDialogTest, ShadowPopupOpensOnTheFirstSizeAtLeastTheOneSet) {

@@ -32,7 +32,14 @@ namespace {
 
 TEST(EdgeMenuNames, EveryMenuNameStandsForExactlyOneLibraryProfileInTheLibrarysOrder) {
     registerShapeClasses();
-    (void)loadEdgeLibrary();
+    // The library is left as this test found it: the applications of other tests load it with their own parts.
+    struct Library {
+        bool loadedHere = edgeLibraryScene() == nullptr;
+        Library() { (void)loadEdgeLibrary(); }
+        ~Library() {
+            if (loadedHere) resetEdgeLibrary();
+        }
+    } library;
     ASSERT_EQ(edgeLibraryCount(), kEdgeMenuEntryCount);
     std::map<std::string, int32_t> uses;
     for (const EdgeMenuEntry& e : edgeMenuEntries()) {
