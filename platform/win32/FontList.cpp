@@ -25,8 +25,8 @@ struct CharSetProbe {
 constexpr CharSetProbe kProbes[] = {
     {ANSI_CHARSET, 'A', "Western"},
     {EASTEUROPE_CHARSET, 0x0150, "Central European"}, // O with double acute
-    {GREEK_CHARSET, 0x0391, "Greek"},                  // capital alpha
-    {RUSSIAN_CHARSET, 0x0414, "Cyrillic"},             // capital de
+    {GREEK_CHARSET, 0x0391, "Greek"},                 // capital alpha
+    {RUSSIAN_CHARSET, 0x0414, "Cyrillic"},            // capital de
 };
 
 const char* scriptName(DWORD charSet) {
@@ -132,8 +132,8 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* logfont, FONTENUMPROCA proc, LPARAM lPara
         ENUMLOGFONTEXA record{};
         record.elfLogFont.lfCharSet = static_cast<BYTE>(f.charSet);
         record.elfLogFont.lfWeight = f.style.find("Bold") != std::string::npos ? FW_BOLD : FW_NORMAL;
-        record.elfLogFont.lfItalic = f.style.find("Italic") != std::string::npos ||
-                                     f.style.find("Oblique") != std::string::npos;
+        record.elfLogFont.lfItalic =
+            f.style.find("Italic") != std::string::npos || f.style.find("Oblique") != std::string::npos;
         copyField(record.elfLogFont.lfFaceName, LF_FACESIZE, f.family);
         copyField(record.elfFullName, LF_FULLFACESIZE, f.fullName);
         copyField(record.elfStyle, LF_FACESIZE, f.style);

@@ -1,7 +1,7 @@
 // The installed fonts that EnumFontFamiliesExA reports: fontconfig's fonts, or a fixed list a test installs so that
 // what a font menu shows does not depend on the machine. resetDesktop() goes back to fontconfig's.
 //
-//     win32::setInstalledFonts({{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
+//     win32::setInstalledFonts({{"Arial", "Arial", "Regular", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
 #pragma once
 
 #include "platform/win32/Types.h"

@@ -1,11 +1,11 @@
 #include "setup/subpanels/LayerCyclePanel.h"
 
+#include "kt/controls/TextNumbers.h"
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktEditField.h"
 #include "kt/controls/ktInputDialog.h"
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktPictureButton.h"
-#include "kt/controls/TextNumbers.h"
 #include "scene/doc/FrameValues.h"
 #include "scene/profile/ProfileM.h"
 #include "setup/viewer/ViewerController.h"
@@ -78,11 +78,13 @@ LayerCyclePanel::LayerCyclePanel(const ktRect& rect, ktWindow* parent) : ObjectS
     previous_ = std::make_unique<ktPictureButton>(box(52, 12, 7, 13), this, kPreviousFrame, 0);
     previous_->setNormalPicture(351);
     previous_->setPressedPicture(352);
-    currentFrame_ = std::make_unique<ktEditField>(box(61, 10, 35, 16), this, kCurrentFrame, false, false, false, false, 0);
+    currentFrame_ =
+        std::make_unique<ktEditField>(box(61, 10, 35, 16), this, kCurrentFrame, false, false, false, false, 0);
     next_ = std::make_unique<ktPictureButton>(box(98, 10, 7, 13), this, kNextFrame, 0);
     next_->setNormalPicture(349);
     next_->setPressedPicture(350);
-    totalFrames_ = std::make_unique<ktEditField>(box(116, 8, 35, 16), this, kTotalFrames, false, false, false, false, 0);
+    totalFrames_ =
+        std::make_unique<ktEditField>(box(116, 8, 35, 16), this, kTotalFrames, false, false, false, false, 0);
     addCaption(box(10, 30, 80, 16), this, "Start Frame", 0, 2, nullptr, false);
     startFrame_ = std::make_unique<ktEditField>(box(117, 32, 35, 16), this, kStartFrame, false, false, false, false, 0);
     showBeforeStart_ =
@@ -98,7 +100,8 @@ LayerCyclePanel::LayerCyclePanel(const ktRect& rect, ktWindow* parent) : ObjectS
     for (const SequenceItem& item : kSequenceItems) sequence_->appendItem(item.text, item.value);
     sequence_->selectIndex(kPingPongIndex);
     addCaption(box(10, 108, 70, 16), this, "Random seed", 0, 2, nullptr, false);
-    randomSeed_ = std::make_unique<ktEditField>(box(117, 110, 35, 16), this, kRandomSeed, false, false, false, false, 0);
+    randomSeed_ =
+        std::make_unique<ktEditField>(box(117, 110, 35, 16), this, kRandomSeed, false, false, false, false, 0);
 }
 
 LayerCyclePanel::~LayerCyclePanel() {

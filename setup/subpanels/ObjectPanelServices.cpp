@@ -2,6 +2,7 @@
 
 #include "scene/ports/ApplicationPort.h"
 #include "scene/project/QuendSceneManager.h"
+#include "setup/objects/ObjectCreation.h"
 
 namespace qx {
 
@@ -20,15 +21,18 @@ ObjectPanelServices& standIn() {
 } // namespace
 
 int32_t ObjectPanelServices::reloadObjects() {
-    return kCodeWrongKind;
+    SelectionState* state = selection();
+    return state != nullptr ? qx::reloadObjects(*state) : kCodeNoCurrentObject;
 }
 
 int32_t ObjectPanelServices::replaceIllustratorFile() {
-    return kCodeWrongKind;
+    SelectionState* state = selection();
+    return state != nullptr ? qx::replaceIllustratorFile(*state) : kCodeNoCurrentObject;
 }
 
 int32_t ObjectPanelServices::replaceModelFile() {
-    return kCodeWrongKind;
+    SelectionState* state = selection();
+    return state != nullptr ? qx::replaceModelFile(*state) : kCodeNoCurrentObject;
 }
 
 void ObjectPanelServices::redrawSetupWindow() {

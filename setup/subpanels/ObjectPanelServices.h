@@ -1,13 +1,13 @@
 // ObjectPanelServices: what the object sub-panels and the statistics window reach outside themselves: the
 // application's selection state (whose current object every panel follows), the file commands of the selection behind
-// "Reload" and "Replace", and the redraw of the Set-Up main window. The Set-Up window installs its own at start-up;
-// until then the stand-in answers no selection (so the panels act on nothing), codes of failure for the commands and
-// asks the application for a redraw of the Set-Up window.
+// "Reload" and "Replace", and the redraw of the Set-Up main window. The Set-Up window installs its own at start-up
+// and needs only answer selection(): the file commands default to the selection's own (ObjectCreation.h) on that
+// state, and the redraw to the application's request of it. Until then the stand-in answers no selection, so the
+// panels act on nothing and the commands answer 203.
 //
 //     class SetupPanelServices : public ObjectPanelServices {
 //         SelectionState* selection() override { return &state_; }
-//         int32_t reloadObjects() override { return state_.reloadObjects(); }
-//         ...
+//         void redrawSetupWindow() override { mainWindow_->invalidate(); mainWindow_->redraw(); }
 //     };
 //     setObjectPanelServices(&services);   // not owned; null restores the stand-in
 #pragma once
@@ -30,7 +30,7 @@ public:
     // The application's selection state, or null when there is none.
     virtual SelectionState* selection() { return nullptr; }
     // "Reload": reads the selected objects again from their files; 0 when objects were reloaded, 203 without a
-    // current object, 204 when nothing was reloaded.
+    // current object (or without a selection state), 204 when nothing was reloaded.
     virtual int32_t reloadObjects();
     // "Replace" of an extruded object's Illustrator file and of an imported object's model file: 0, 202 (more than one
     // object selected), 203, 204, or the command's own code of a cancelled or failed file choice.

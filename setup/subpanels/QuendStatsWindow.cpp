@@ -126,9 +126,8 @@ QuendStatsWindow::QuendStatsWindow(const ktRect& rect, const char* title)
     openingTransform_.setTranslate(pivotInWorld(*static_cast<TransformNode*>(first)));
     const Vector3 position = openingTransform_.translate(), rotation = openingTransform_.rotate(),
                   scale = openingTransform_.scale();
-    const double columns[3][3] = {{position.x, position.y, position.z},
-                                  {rotation.x, rotation.y, rotation.z},
-                                  {scale.x, scale.y, scale.z}};
+    const double columns[3][3] = {
+        {position.x, position.y, position.z}, {rotation.x, rotation.y, rotation.z}, {scale.x, scale.y, scale.z}};
     const int32_t lefts[3] = {kPositionLeft, kRotationLeft, kScaleLeft};
     for (int32_t column = 0; column < 3; ++column) {
         for (int32_t row = 0; row < 3; ++row) {

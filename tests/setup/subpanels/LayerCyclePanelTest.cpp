@@ -53,7 +53,8 @@ TEST_F(LayerCycleTest, ShowsTheProfileWithFramesCountedFromOne) {
     ASSERT_NE(cycle, nullptr);
     ktRect r;
     panel->getRect(r);
-    EXPECT_EQ((std::vector<int32_t>{r.left(), r.top(), r.width(), r.height()}), (std::vector<int32_t>{1, 88, 156, 132}));
+    EXPECT_EQ((std::vector<int32_t>{r.left(), r.top(), r.width(), r.height()}),
+              (std::vector<int32_t>{1, 88, 156, 132}));
     setCurrentFrame(4);
     (void)cycle->setStartFrame(2);
     cycle->setRandomSeed(7);
@@ -73,9 +74,9 @@ TEST_F(LayerCycleTest, ShowsTheProfileWithFramesCountedFromOne) {
     EXPECT_EQ(menuText(panel->changeEveryMenu()), "Custom...");
     EXPECT_TRUE(enabled(panel->startFrameField()));
     panel->loadFromProfile(nullptr);
-    for (ktWindow* c : {static_cast<ktWindow*>(panel->currentFrameField()), static_cast<ktWindow*>(panel->sequenceMenu()),
-                        static_cast<ktWindow*>(panel->nextFrameButton()),
-                        static_cast<ktWindow*>(panel->showBeforeStartBox())})
+    for (ktWindow* c :
+         {static_cast<ktWindow*>(panel->currentFrameField()), static_cast<ktWindow*>(panel->sequenceMenu()),
+          static_cast<ktWindow*>(panel->nextFrameButton()), static_cast<ktWindow*>(panel->showBeforeStartBox())})
         EXPECT_FALSE(enabled(c));
 }
 
@@ -164,7 +165,7 @@ TEST_F(LayerCycleTest, CustomChangeCountersOfferTheCurrentOneAndSelectANumberedI
         bool refused;
     };
     const Case cases[] = {
-        {"12", 12, "12", false}, {"9", 9, "Custom...", false}, {nullptr, 9, "Custom...", false},
+        {"12", 12, "12", false},     {"9", 9, "Custom...", false},   {nullptr, 9, "Custom...", false},
         {"0", 9, "Custom...", true}, {"many", 9, "Custom...", true},
     };
     std::string offered;

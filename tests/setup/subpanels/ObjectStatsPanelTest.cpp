@@ -107,7 +107,8 @@ TEST_F(FilePanelTest, ReloadAndReplaceCodesGiveTheirMessages) {
         {"reload works", logo, ObjectStatsPanel::kReloadButton, 0, "reload", nullptr},
         {"replace two", logo, ObjectStatsPanel::kReplaceButton, 202, "replace art",
          "You can only replace a single object at a time."},
-        {"replace none", cube, ObjectStatsPanel::kReplaceButton, 203, "replace model", "Select an object to be replaced."},
+        {"replace none", cube, ObjectStatsPanel::kReplaceButton, 203, "replace model",
+         "Select an object to be replaced."},
         {"replace model kind", cube, ObjectStatsPanel::kReplaceButton, 204, "replace model",
          "Selected type of object cannot be replaced."},
         {"replace cancelled", logo, ObjectStatsPanel::kReplaceButton, 209, "replace art", nullptr},
@@ -197,6 +198,44 @@ TEST_F(FilePanelTest, ANameLongerThanTheFieldHandsOutSurvivesACommitAndAnEditKee
     win32::driver::typeText("!\r");
     win32::driver::pumpMessages();
     EXPECT_EQ(std::string(logo->name()), longName + "!");
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The selection's own file commands behind the buttons, as the Set-Up window wires them by answering only selection().
+struct SelectionOnly : ObjectPanelServices {
+    SelectionState* state = nullptr;
+    SelectionState* selection() override { return state; }
+};
+
+TEST_F(FilePanelTest, TheSelectionsOwnCommandsAnswerThroughTheButtons) {
+    SelectionOnly wired;
+    wired.state = &state;
+    setObjectPanelServices(&wired);
+    TabWindow tab;
+    ObjectStatsPanel panel(&tab);
+    ObjectX* logo = artwork("logo");
+    ObjectX* emblem = artwork("emblem");
+    selectOnly(logo);
+    alsoSelect(emblem);
+    panel.showObject(logo);
+    expectMessage("You can only replace a single object at a time.");
+    panel.sendCommand(ObjectStatsPanel::kReplaceButton, 0, 0x13);
+    // A whole-file artwork object was not loaded by layers: nothing to reload.
+    selectOnly(logo);
+    expectMessage(
+        "You can only \"Reload\" object(s) that have been created with the \"Load By Layers\" option turned on.");
+    panel.sendCommand(ObjectStatsPanel::kReloadButton, 0, 0x13);
+    EXPECT_EQ(shown.size(), 2u);
+    setObjectPanelServices(&services);
+    // Without a selection state the stand-in's commands find no current object.
+    setObjectPanelServices(nullptr);
+    EXPECT_EQ(objectPanelServices().reloadObjects(), kCodeNoCurrentObject);
+    setObjectPanelServices(&services);
 }
 
 } // namespace

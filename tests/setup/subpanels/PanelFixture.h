@@ -63,6 +63,8 @@ public:
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest() : app(headless()) {
+        // The buttons' shared font belonged to the desktop before this one.
+        ktButton::resetSharedFont();
         services.state = &state;
         setObjectPanelServices(&services);
     }
@@ -77,9 +79,7 @@ protected:
     SceneX& scene() { return app.scene(); }
     std::string data(const std::string& relative) { return std::string(QX_TEST_DATA) + "/" + relative; }
 
-    ObjectX* artwork(const char* name) {
-        return kit::addArtworkObject(scene(), name, data("illustrator/objects.ai"));
-    }
+    ObjectX* artwork(const char* name) { return kit::addArtworkObject(scene(), name, data("illustrator/objects.ai")); }
     ObjectX* text(const char* name, const char* words = "Abc") {
         return kit::addTextObject(scene(), name, words, data("setup/fonts/DejaVuSansMono.ttf"));
     }
@@ -114,14 +114,13 @@ protected:
 
     // The next message box of the window library must show exactly text; it is answered OK.
     void expectMessage(const std::string& text) {
-        win32::driver::expectModal(win32::driver::ModalKind::MessageBox,
-                                   [this, text](const win32::driver::ModalEntry& entry) {
-                                       shown.push_back(entry.name);
-                                       if (entry.name != text)
-                                           win32::driver::fail("message \"" + entry.name + "\" where \"" + text +
-                                                               "\" was scripted");
-                                       return static_cast<win32::LONG_PTR>(win32::IDOK);
-                                   });
+        win32::driver::expectModal(
+            win32::driver::ModalKind::MessageBox, [this, text](const win32::driver::ModalEntry& entry) {
+                shown.push_back(entry.name);
+                if (entry.name != text)
+                    win32::driver::fail("message \"" + entry.name + "\" where \"" + text + "\" was scripted");
+                return static_cast<win32::LONG_PTR>(win32::IDOK);
+            });
     }
 
     // The user puts the focus in the field, selects its text and types (a "\r" is Return).
@@ -143,13 +142,16 @@ protected:
         win32::GetWindowTextA(field->handle(), text, sizeof text);
         return text;
     }
+    // A click of its own: past the double-click time since any click before.
     static void click(ktWindow* control) {
+        win32::driver::advanceTime(1000);
         win32::driver::clickClient(control->handle(), 3, 3);
         win32::driver::pumpMessages();
     }
     // Controls the library draws keep their own disabled state; fields and buttons the system's.
     static bool enabled(ktWindow* control) {
-        if (auto* own = dynamic_cast<ktControl*>(control); own != nullptr && dynamic_cast<ktButton*>(control) == nullptr)
+        if (auto* own = dynamic_cast<ktControl*>(control);
+            own != nullptr && dynamic_cast<ktButton*>(control) == nullptr)
             return !own->isDisabled();
         return win32::IsWindowEnabled(control->handle()) != 0;
     }

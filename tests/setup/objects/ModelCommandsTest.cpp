@@ -1,0 +1,377 @@
+// The model import and export commands: the format told by the extension, the messages of a failed import, the
+// undo, selection, set, camera, centring and scale of an import, a failed reader leaving the scene as it was, the
+// export scope, the export scale on the root and its restoration on every way out, and what reaches the writers.
+#include "tests/setup/objects/ObjectFixture.h"
+
+#include "modelio/FactFile.h"
+#include "platform/win32/FileDialogs.h"
+#include "platform/win32/InputDriver.h"
+#include "platform/win32/Win32.h"
+#include "scene/material/MaterialX.h"
+#include "scene/member/ObjectPlacement.h"
+#include "scene/object/ObjectP.h"
+#include "setup/objects/ModelCommands.h"
+#include "setup/strings/UIStrings.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+namespace qx::test {
+namespace {
+
+namespace driver = win32::driver;
+
+constexpr double kTol = 1e-9;
+
+void expectNear(const Vector3& a, const Vector3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, kTol) << what;
+    EXPECT_NEAR(a.y, b.y, kTol) << what;
+    EXPECT_NEAR(a.z, b.z, kTol) << what;
+}
+
+std::string unknownExtensionText(const std::string& ext) {
+    return "Unable to open file with extension: " + ext +
+           "\r\rBe sure to select the correct file type\rin the import dialog.\r";
+}
+
+std::string importFailedText(const std::string& format) {
+    return "This " + format +
+           " file was unable to be imported.\rPerhaps the wrong format was selected,\ror the file is of an "
+           "unsupported version.";
+}
+
+const std::string kNoObjectsText = "No valid objects were found in this file.\rPerhaps the wrong format was "
+                                   "selected,\ror the file is of an unsupported version.";
+
+win32::HWND findControl(win32::HWND root, int id) {
+    for (win32::HWND c = win32::GetWindow(root, win32::GW_CHILD); c; c = win32::GetWindow(c, win32::GW_HWNDNEXT)) {
+        if (win32::GetDlgCtrlID(c) == id) return c;
+        if (win32::HWND below = findControl(c, id)) return below;
+    }
+    return nullptr;
+}
+
+// The save dialog: the type row moved on rowClicks times from its first row (FACT; then C4D, OBJ, LWO, DXF), the
+// path typed into the name field, and OK.
+void answerSave(const std::string& path, int32_t rowClicks) {
+    driver::expectModal(driver::ModalKind::FileDialog, [path, rowClicks](const driver::ModalEntry& e) {
+        win32::HWND types = win32::GetDlgItem(e.window, win32::kFileTypesId);
+        for (int32_t i = 0; i < rowClicks; ++i) driver::clickClient(types, 10, 10);
+        driver::pumpMessages();
+        win32::HWND name = win32::GetDlgItem(e.window, win32::kFileNameId);
+        win32::SetFocus(name);
+        win32::SendMessageA(name, win32::EM_SETSEL, 0, -1);
+        driver::typeText(path + "\r");
+        return static_cast<win32::LONG_PTR>(0);
+    });
+}
+
+// Readers standing in for the OBJ reader.
+int32_t gCalls = 0;
+
+// A cube turned and moved by the file, with its pivot off the centre.
+int32_t turnedCube(const char* path, TransformNode* root, PtrArray& created, const float*) {
+    ++gCalls;
+    auto& scene = *static_cast<SceneX*>(root->owner());
+    for (const char* name : {"one", "two"}) {
+        ObjectP* cube = kit::addCube(scene, name, 10);
+        cube->setFileName(path);
+        Transform& t = cube->transform();
+        t.setRotate(Vector3(10, 20, 30));
+        t.setScale(Vector3(2, 3, 4));
+        t.setTranslate(Vector3(40, -60, 80));
+        cube->markChanged();
+        created.push(cube);
+    }
+    return 0;
+}
+
+// Makes an object and a material, then fails as a reader that meets a damaged part would.
+int32_t failsHalfWay(const char*, TransformNode* root, PtrArray& created, const float*) {
+    auto& scene = *static_cast<SceneX*>(root->owner());
+    created.push(kit::addCube(scene, "partial", 10));
+    (void)new MaterialX(&scene, "partial material");
+    return -1;
+}
+
+// Writers standing in for the real ones: they note what reached them.
+struct WriterSeen {
+    int32_t format = -1;
+    float angle = -1;
+    bool best = false, bake = false;
+    int32_t count = -1;
+    Vector3 rootScale;
+};
+WriterSeen gSeen;
+SceneX* gScene = nullptr;
+
+int32_t noteWriter(int32_t format, const char*, PtrArray list, bool best, bool bake, float angle) {
+    gSeen.format = format;
+    gSeen.angle = angle;
+    gSeen.best = best;
+    gSeen.bake = bake;
+    gSeen.count = list.count();
+    gSeen.rootScale = gScene->rootGroup()->transform().scale();
+    return 0;
+}
+
+int32_t throwingWriter(int32_t, const char*, PtrArray, bool, bool, float) {
+    throw std::bad_alloc();
+}
+
+int32_t failingWriter(int32_t, const char*, PtrArray, bool, bool, float) {
+    return -1;
+}
+
+class ModelCommandsTest : public ObjectFixture {
+protected:
+    ModelCommandsTest() {
+        gScene = scene.get();
+        gSeen = {};
+        gCalls = 0;
+    }
+    ~ModelCommandsTest() override { gScene = nullptr; }
+
+    // Imports the file through the scripted open dialog.
+    int32_t import(const std::string& path, kit::KitModalScript& script, SceneX* target = nullptr) {
+        script.fileDialog("Open", "All formats", path);
+        return importModel(state, target, nullptr, nullptr);
+    }
+};
+
+TEST_F(ModelCommandsTest, TheFormatComesFromTheExtension) {
+    folder.copyInto("BOX.OBJ", kit::testData("modelio/obj/box.obj"));
+    folder.copyInto("box.objx", kit::testData("modelio/obj/box.obj"));
+    kit::KitModalScript script;
+    script.fileDialog("Open", "All formats", folder.path("BOX.OBJ"));
+    char path[260] = {};
+    int32_t format = -1;
+    ASSERT_EQ(importModel(state, nullptr, path, &format), 0);
+    EXPECT_EQ(format, kModelFormatObj);
+    EXPECT_EQ(std::string(path), folder.path("BOX.OBJ"));
+    ASSERT_GT(scene->objectCount(), 0);
+    EXPECT_EQ(static_cast<ObjectP*>(scene->object(0))->fileType(), kModelFormatObj);
+    EXPECT_EQ(scene->selectionCount(), scene->objectCount());
+
+    const std::string before = sceneText();
+    script.messageBox(unknownExtensionText(".objx"));
+    EXPECT_EQ(import(folder.path("box.objx"), script), kModelUnknownExtension);
+    EXPECT_EQ(sceneText(), before);
+}
+
+TEST_F(ModelCommandsTest, AFailedReadNamesTheFormatAndAnEmptyOneSaysSo) {
+    // The texts come from the interface catalogue.
+    const std::shared_ptr<void> texts = installUIStrings();
+    folder.copyInto("empty.obj", kit::testData("modelio/obj/invalid/empty.obj"));
+    kit::KitModalScript script;
+    script.messageBox(importFailedText("DXF"));
+    EXPECT_NE(import(folder.path("gone.dxf"), script), 0);
+    script.messageBox(kNoObjectsText);
+    EXPECT_EQ(import(folder.path("empty.obj"), script), -1);
+    EXPECT_EQ(scene->objectCount(), 0);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+TEST_F(ModelCommandsTest, AReaderFailingHalfWayLeavesTheSceneAsItWas) {
+    kit::addCube(*scene, "mine", 10);
+    folder.write("broken.obj", "v 0 0 0\n");
+    setModelReaderOverride(kModelFormatObj, failsHalfWay);
+    const std::string before = sceneText();
+    kit::KitModalScript script;
+    script.messageBox(importFailedText("OBJ"));
+    EXPECT_EQ(import(folder.path("broken.obj"), script), -1);
+    EXPECT_EQ(sceneText(), before);
+    EXPECT_EQ(scene->findMaterial("partial material"), nullptr);
+}
+
+TEST_F(ModelCommandsTest, TheFirstImportOfASceneSetsTheCameraAndLaterOnesLeaveIt) {
+    folder.copyInto("box.obj", kit::testData("modelio/obj/box.obj"));
+    kit::KitModalScript script;
+    ASSERT_EQ(import(folder.path("box.obj"), script), 0);
+    EXPECT_EQ(camera.calls, (std::vector<std::string>{"lens 3", "view 4"}));
+    EXPECT_EQ(camera.redraws, 1);
+    EXPECT_EQ(undoCount(), 1);
+    TransformNode* parent = static_cast<TransformNode*>(scene->object(0))->parent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_STREQ(parent->name(), "|QUEND_GROUP1"); // the default set
+    camera.calls.clear();
+    ASSERT_EQ(import(folder.path("box.obj"), script), 0);
+    EXPECT_TRUE(camera.calls.empty());
+}
+
+TEST_F(ModelCommandsTest, CentringMovesTheNewObjectsToTheOriginAndShowsTheViewAgain) {
+    modelImportOptions().moveObjectsToCenter = true;
+    folder.write("turned.obj", "v 0 0 0\n");
+    setModelReaderOverride(kModelFormatObj, turnedCube);
+    kit::KitModalScript script;
+    ASSERT_EQ(import(folder.path("turned.obj"), script), 0);
+    EXPECT_EQ(camera.calls, (std::vector<std::string>{"lens 3", "view 4", "view 4"}));
+    EXPECT_EQ(undoCount(), 2); // the creation, then the move
+    std::vector<MappedObject*> objects;
+    for (int32_t i = 0; i < scene->objectCount(); ++i) objects.push_back(scene->object(i));
+    const Vector3 centre = centerOfObjects(objects.data(), static_cast<int32_t>(objects.size()));
+    EXPECT_NEAR(centre.x, 0.0, 1e-6);
+    EXPECT_NEAR(centre.y, 0.0, 1e-6);
+    EXPECT_NEAR(centre.z, 0.0, 1e-6);
+}
+
+TEST_F(ModelCommandsTest, ImportScaleHalvesTheScaleMovesThePivotHalfwayAndKeepsTheRotation) {
+    modelImportOptions().importScale = 0.5f;
+    folder.write("turned.obj", "v 0 0 0\n");
+    setModelReaderOverride(kModelFormatObj, turnedCube);
+
+    // The same read without the scale, for the positions the reader gave.
+    SceneX plain("plain");
+    PtrArray made;
+    ASSERT_EQ(turnedCube("turned.obj", plain.rootGroup(), made, nullptr), 0);
+    std::vector<Vector3> pivots, scales;
+    for (int32_t i = 0; i < made.count(); ++i) {
+        pivots.push_back(pivotInWorld(*made.get<TransformNode>(i)));
+        scales.push_back(made.get<TransformNode>(i)->transform().scale());
+    }
+
+    kit::KitModalScript script;
+    ASSERT_EQ(import(folder.path("turned.obj"), script), 0);
+    ASSERT_EQ(scene->objectCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* object = static_cast<TransformNode*>(scene->object(i));
+        const Vector3 s = scales[static_cast<size_t>(i)], p = pivots[static_cast<size_t>(i)];
+        expectNear(object->transform().scale(), Vector3(s.x / 2, s.y / 2, s.z / 2), "scale");
+        expectNear(pivotInWorld(*object), Vector3(p.x / 2, p.y / 2, p.z / 2), "pivot");
+        expectNear(object->transform().rotate(), Vector3(10, 20, 30), "rotation");
+    }
+    EXPECT_EQ(undoCount(), 1 + 2); // the creation, then one level per scaled object
+
+    // Into another scene: only the objects and their scale, no undo, selection or camera.
+    SceneX scratch("scratch");
+    camera.calls.clear();
+    ASSERT_EQ(import(folder.path("turned.obj"), script, &scratch), 0);
+    EXPECT_EQ(scratch.objectCount(), 2);
+    EXPECT_EQ(scene->objectCount(), 2);
+    EXPECT_EQ(scene->selectionCount(), 0);
+    EXPECT_TRUE(camera.calls.empty());
+    expectNear(static_cast<TransformNode*>(scratch.object(0))->transform().scale(), Vector3(1, 1.5, 2), "scale");
+}
+
+TEST_F(ModelCommandsTest, NothingToExportAnswers203AndWritesNoFile) {
+    ObjectP* cube = kit::addCube(*scene, "cube", 10);
+    struct Case {
+        int32_t scope;
+        bool hidden;
+    };
+    for (const Case c : {Case{ModelExportOptions::kSelectedObjects, false}, Case{ModelExportOptions::kVisibleObjects,
+                                                                                  true}}) {
+        modelExportOptions().exportScope = c.scope;
+        cube->setFlags(c.hidden, TransformNode::kFlagDisabled);
+        scene->select(nullptr);
+        answerSave(folder.path("none"), 0);
+        EXPECT_EQ(exportModel(state), kModelNothingToExport) << c.scope;
+        EXPECT_FALSE(folder.exists("none.fac")) << c.scope;
+        expectNear(scene->rootGroup()->transform().scale(), Vector3(1, 1, 1), "root scale");
+    }
+}
+
+TEST_F(ModelCommandsTest, ExportScaleDoublesTheWrittenCoordinatesAndTheRootScaleComesBackExactly) {
+    ObjectP* cube = kit::addCube(*scene, "cube", 10);
+    cube->transform().setTranslate(Vector3(5, 6, 7));
+    const Vector3 rootScale(1.5, 0.75, 2.25);
+    scene->rootGroup()->transform().setScale(rootScale);
+    (void)cube->getMesh(1, nullptr);
+    Box3 original;
+    cube->worldBounds(original);
+    ASSERT_NEAR(original.x.max, 15.0, 1e-9);
+    modelExportOptions().exportScale = 2.0f;
+    answerSave(folder.path("doubled"), 0);
+    ASSERT_EQ(exportModel(state), 0);
+    const Vector3 after = scene->rootGroup()->transform().scale();
+    EXPECT_EQ(after.x, rootScale.x);
+    EXPECT_EQ(after.y, rootScale.y);
+    EXPECT_EQ(after.z, rootScale.z);
+
+    SceneX back("back");
+    PtrArray created;
+    ASSERT_EQ(read_fact(folder.path("doubled.fac").c_str(), back.rootGroup(), created), 0);
+    ASSERT_EQ(created.count(), 1);
+    Box3 read;
+    created.get<TransformNode>(0)->worldBounds(read);
+    EXPECT_NEAR(read.x.min, 2 * original.x.min, 1e-3);
+    EXPECT_NEAR(read.x.max, 2 * original.x.max, 1e-3);
+    EXPECT_NEAR(read.z.max, 2 * original.z.max, 1e-3);
+}
+
+TEST_F(ModelCommandsTest, AThrowingWriterLeavesTheRootScaleAsItWas) {
+    kit::addCube(*scene, "cube", 10);
+    const Vector3 rootScale(1.5, 0.75, 2.25);
+    scene->rootGroup()->transform().setScale(rootScale);
+    modelExportOptions().exportScale = 2.0f;
+    setModelWriterOverride(kModelFormatFact, throwingWriter);
+    answerSave(folder.path("thrown"), 0);
+    EXPECT_THROW((void)exportModel(state), std::bad_alloc);
+    const Vector3 after = scene->rootGroup()->transform().scale();
+    EXPECT_EQ(after.x, rootScale.x);
+    EXPECT_EQ(after.y, rootScale.y);
+    EXPECT_EQ(after.z, rootScale.z);
+}
+
+TEST_F(ModelCommandsTest, AFailingWriterIsReported) {
+    kit::addCube(*scene, "cube", 10);
+    setModelWriterOverride(kModelFormatFact, failingWriter);
+    kit::KitModalScript script;
+    const std::string path = folder.path("failed.fac");
+    script.messageBox("The FACT file could not be written:\r" + path);
+    answerSave(folder.path("failed"), 0);
+    EXPECT_EQ(exportModel(state), -1);
+}
+
+TEST_F(ModelCommandsTest, TheWritersGetTheWholeAngleTheQualityAndTheBake) {
+    kit::addCube(*scene, "a", 10);
+    kit::addCube(*scene, "b", 10);
+    currentApplication().preferences().hardShadingAngle = 45.9;
+    modelExportOptions().exportQuality = ModelExportOptions::kDraft;
+    modelExportOptions().bakeTransforms = false;
+    modelExportOptions().exportScale = 3.0f;
+    struct Case {
+        int32_t clicks;
+        int32_t format;
+        const char* name;
+    };
+    const Case cases[] = {{0, kModelFormatFact, "f"}, {1, kModelFormatC4d, "c"}, {2, kModelFormatObj, "o"},
+                          {3, kModelFormatLwo, "l"},  {4, kModelFormatDxf, "d"}};
+    for (const Case& c : cases) {
+        setModelWriterOverride(c.format, noteWriter);
+        gSeen = {};
+        answerSave(folder.path(c.name), c.clicks);
+        ASSERT_EQ(exportModel(state), 0) << c.name;
+        EXPECT_EQ(gSeen.format, c.format) << c.name;
+        EXPECT_EQ(gSeen.angle, 45.0f) << c.name;
+        EXPECT_FALSE(gSeen.best) << c.name;
+        EXPECT_FALSE(gSeen.bake) << c.name;
+        EXPECT_EQ(gSeen.count, 2) << c.name;
+        expectNear(gSeen.rootScale, Vector3(3, 3, 3), c.name);
+    }
+}
+
+TEST(ModelFormatsTest, NamesExtensionsAndTheWholeAngle) {
+    const char* names[] = {"FACT", "C4D", "OBJ", "DXF", "LWO"};
+    for (int32_t f = 0; f < kModelFormatCount; ++f) {
+        EXPECT_STREQ(modelFormatName(f), names[f]);
+        EXPECT_EQ(modelFormatOfExtension(modelFormatExtension(f)), f);
+    }
+    EXPECT_STREQ(modelFormatName(5), "Unknown");
+    EXPECT_STREQ(modelFormatName(-1), "Unknown");
+    EXPECT_EQ(modelFormatOfExtension(".OBJ"), -1); // exact: the import lower-cases first
+    EXPECT_EQ(modelFormatOfExtension(".objx"), -1);
+    char name[kModelFormatNameSize];
+    PtrArray created;
+    EXPECT_EQ(importByFormat(7, name, "x", nullptr, &created), -1);
+    EXPECT_STREQ(name, "Unknown");
+    PreferenceValues p;
+    for (const auto& [angle, whole] : std::vector<std::pair<double, int32_t>>{{45.9, 45}, {20.0, 20}, {-3.7, -3}}) {
+        p.hardShadingAngle = angle;
+        EXPECT_EQ(wholeHardShadingAngle(p), whole) << angle;
+    }
+}
+
+} // namespace
+} // namespace qx::test
