@@ -3,6 +3,7 @@
 #include "setup/pages/QuendTabBase.h"
 #include "setup/subpanels/LayerCyclePanel.h"
 #include "setup/subpanels/ObjectStatsPanel.h"
+#include "setup/subpanels/TextObjectPanel.h"
 
 namespace qx {
 
@@ -43,9 +44,10 @@ std::unique_ptr<ObjectPanel> ObjectPanelMaker::make(ObjectPanelKind kind, const 
         return std::make_unique<HostedPanel>(std::make_unique<ObjectStatsPanel>(rect, parent));
     case ObjectPanelKind::kLayerCycle:
         return std::make_unique<HostedPanel>(std::make_unique<LayerCyclePanel>(rect, parent));
-    default:
-        return std::make_unique<StandInObjectPanel>(kind, rect, parent);
+    case ObjectPanelKind::kText:
+        return std::make_unique<HostedPanel>(std::make_unique<TextObjectPanel>(rect, parent));
     }
+    return std::make_unique<StandInObjectPanel>(kind, rect, parent);
 }
 
 std::unique_ptr<ObjectPanel> StandInObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect,

@@ -1,8 +1,7 @@
 // ObjectPanelSlots: the object sub-panels the shape page and the imported object page host (the file panel with
 // "Stats", "Reload" and "Replace", the layer-cycling panel and the text panel), as the pages see them: a window to
 // place, show and hide, the current object to show and a face profile to load. The plain maker builds the real
-// sub-panels (a kind that has none yet gets a stand-in); tests install the stand-in maker, whose panels are empty
-// pages that remember what they were given.
+// sub-panels; tests install the stand-in maker, whose panels are empty pages that remember what they were given.
 //
 //     std::unique_ptr<ObjectPanel> stats = objectPanelMaker().make(ObjectPanelKind::kStats, rect, page);
 //     stats->showObject(current);

@@ -2,8 +2,7 @@
 // outside themselves: the application's selection state, the main window's right-hand object area, the current
 // viewer's redraw and the commands of the "Object" menu that create, import and export objects. The Set-Up window
 // installs its own; the stand-in has no selection state (the pages' commands then change nothing), keeps the object
-// area's page in a field, redraws the current viewer controller when there is one, and leaves the Object menu's
-// commands undone.
+// area's page in a field and redraws the current viewer controller when there is one.
 //
 //     class WindowLinks : public PageLinks { SelectionState* selection() override { ... } ... };
 //     setPageLinks(&links);            // not owned; null restores the stand-in
@@ -39,15 +38,13 @@ public:
     // The imported object page whose stats panel is given an imported model, or null.
     virtual ImportedObjectTab* importedObjectTab() { return nullptr; }
 
-    // The "Object" menu's commands: vector shape objects or one layer-cycling object from an Illustrator file, a
-    // text object, a model import and the export of the selected objects.
-    virtual void openIllustratorFile(bool newObjects, bool layerCycle) {
-        (void)newObjects;
-        (void)layerCycle;
-    }
-    virtual void createTextObject() {}
-    virtual void importModel() {}
-    virtual void exportModel() {}
+    // The "Object" menu's commands on selection(): vector shape objects or one layer-cycling object from an
+    // Illustrator file, a text object reading "Quend Text", a model import and the export of the selected objects.
+    // Each reports its own failures; without a selection state they do nothing.
+    virtual void openIllustratorFile(bool recordUndo, bool layerCycle);
+    virtual void createTextObject();
+    virtual void importModel();
+    virtual void exportModel();
 
 private:
     int32_t areaPage_ = kShapePage;

@@ -244,6 +244,25 @@ TEST_F(ObjectTabTest, ObjectMenuHoldsTheFourCommandsAndHandsEachValueOn) {
     EXPECT_EQ(links.commands, commands);
 }
 
+// Links that keep the plain Object menu commands: they reach object creation on the selection state.
+class PlainCommandLinks : public PageLinks {
+public:
+    explicit PlainCommandLinks(SelectionState& s) : state(s) {}
+    SelectionState* selection() override { return &state; }
+    void requestViewerRedraw() override {}
+    SelectionState& state;
+};
+
+TEST_F(ObjectTabTest, TheTextObjectValueMakesATextObjectReadingQuendText) {
+    PlainCommandLinks plain(state);
+    setPageLinks(&plain);
+    send(ObjectTab::kObjectMenu, ObjectTab::kCreateText);
+    setPageLinks(&links);
+    ASSERT_EQ(scene().objectCount(), 1);
+    EXPECT_EQ(state.currentObject(), scene().object(0));
+    EXPECT_EQ(scene().selectionCount(), 1);
+}
+
 TEST_F(ObjectTabTest, DragUsingObjectAxesFollowsTheViewerAndReachesIt) {
     EXPECT_FALSE(page->objectAxesChecked());
     page->objectAxesBox()->check();

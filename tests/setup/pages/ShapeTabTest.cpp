@@ -5,6 +5,8 @@
 #include "setup/pages/ShapeTab.h"
 
 #include "kt/window/ktEvent.h"
+#include "platform/win32/Fonts.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
 #include "scene/doc/SceneX.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -14,6 +16,7 @@
 #include "setup/pages/EdgeMenuNames.h"
 #include "setup/pages/ImportedObjectTab.h"
 #include "setup/subpanels/ObjectPanelServices.h"
+#include "setup/subpanels/TextObjectPanel.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "tests/setup/pages/PagesFixture.h"
 #include "tests/support/EachCase.h"
@@ -67,8 +70,11 @@ protected:
     explicit ShapeTabTest(bool realPanels = false) {
         if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
         app.document().setUndoLevels(40);
-        // The stand-in panels tell what the pages gave them.
+        // The stand-in panels tell what the pages gave them; the real text panel lists a fixed set of fonts.
         if (!realPanels) setObjectPanelMaker(&standIns);
+        if (realPanels)
+            win32::setInstalledFonts({{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET,
+                                       win32::TRUETYPE_FONTTYPE}});
         imported = std::make_unique<ImportedObjectTab>(&root);
         page = std::make_unique<ShapeTab>(&root);
         links.imported = imported.get();
@@ -80,6 +86,7 @@ protected:
         page.reset();
         imported.reset();
         setObjectPanelMaker(nullptr);
+        freeInstalledFontNames();
     }
 
     // An extruded object with its own style on the library profile named edge.
@@ -414,6 +421,10 @@ TEST_F(HostedPanelsTest, PagesLookAsTheCheckedInImages) {
     select(addShape("cycling", "Bevel, Medium", new ProfileM(&scene(), "cycle face")));
     showOnly(page.get(), imported.get());
     expectGolden(page->handle(), "shape-tab-layer-cycle.png");
+    ObjectX* text = addBevelledText(scene(), "text", "Quend");
+    ASSERT_NE(text, nullptr) << "the DejaVu font is missing";
+    select(text);
+    expectGolden(page->handle(), "shape-tab-text.png");
 }
 
 } // namespace
