@@ -50,8 +50,7 @@ std::unique_ptr<ObjectPanel> ObjectPanelMaker::make(ObjectPanelKind kind, const 
     return std::make_unique<StandInObjectPanel>(kind, rect, parent);
 }
 
-std::unique_ptr<ObjectPanel> StandInObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect,
-                                                           ktWindow* parent) {
+std::unique_ptr<ObjectPanel> StandInObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent) {
     return std::make_unique<StandInObjectPanel>(kind, rect, parent);
 }
 

@@ -4,10 +4,10 @@
 #include "kt/draw/ktDevice.h"
 #include "kt/draw/ktDrawingItem.h"
 #include "kt/window/ktRect.h"
-#include "scene/member/ObjectPlacement.h"
-#include "scene/ports/ApplicationPort.h"
 #include "scene/member/MappedObject.h"
+#include "scene/member/ObjectPlacement.h"
 #include "scene/member/SceneInterface.h"
+#include "scene/ports/ApplicationPort.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/pages/PageLinks.h"
 #include "setup/pages/QuendPrefsDialog.h"
@@ -71,7 +71,8 @@ ObjectTab::ObjectTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, 
     clearObjectsButton_ = std::make_unique<ktButton>(box(7, 80, 100, 17), this, "Clear Objects", kClearObjects, false);
     clearSceneButton_ = std::make_unique<ktButton>(box(7, 103, 100, 17), this, "Clear Scene", kClearScene, false);
     resetButton_ = std::make_unique<ktButton>(box(139, 80, 50, 17), this, "Reset", kReset, false);
-    moveToCenterButton_ = std::make_unique<ktButton>(box(199, 80, 90, 17), this, "Move To Center", kMoveToCenter, false);
+    moveToCenterButton_ =
+        std::make_unique<ktButton>(box(199, 80, 90, 17), this, "Move To Center", kMoveToCenter, false);
     deleteButton_ = std::make_unique<ktButton>(box(139, 103, 50, 17), this, "Delete", kDelete, false);
     duplicateButton_ = std::make_unique<ktButton>(box(199, 103, 90, 17), this, "Duplicate", kDuplicate, false);
 
@@ -89,7 +90,8 @@ ObjectTab::ObjectTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, 
     setPopup_->selectIndex(0);
     setPopup_->setLabel("0", true);
 
-    makeInvisibleBox_ = std::make_unique<ktCheckbox>(box(140, 53, 112, 20), this, text(157), kMakeInvisible, true, false);
+    makeInvisibleBox_ =
+        std::make_unique<ktCheckbox>(box(140, 53, 112, 20), this, text(157), kMakeInvisible, true, false);
     objectAxesBox_ = std::make_unique<ktCheckbox>(box(140, 10, 142, 17), this, text(158), kObjectAxes, true, false);
     addFill(box(121, 9, 1, 122), this, ktColor(kMidGrey));
     addFill(box(122, 9, 1, 122), this, ktColor(kWhite));

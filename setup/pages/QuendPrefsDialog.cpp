@@ -125,15 +125,15 @@ QuendPrefsDialog::QuendPrefsDialog(const ktRect& rect, const char* title)
     const int32_t offsetLeft[3] = {142, 203, 265};
     const char* axisName[3] = {"X", "Y", "Z"};
     for (int32_t axis = 0; axis < 3; ++axis) {
-        offset_[axis] =
-            std::make_unique<ktEditField>(box(offsetLeft[axis], 67, 40, 18), this, kOffsetX + axis, false, false,
-                                          false, false, 0);
+        offset_[axis] = std::make_unique<ktEditField>(box(offsetLeft[axis], 67, 40, 18), this, kOffsetX + axis, false,
+                                                      false, false, false, 0);
         setWhole(*offset_[axis], p.duplicationOffset[axis]);
         caption(offsetLeft[axis] - 12, 69, 11, 12, axisName[axis], 0);
     }
 
     caption(25, 94, 110, 15, "Default Hard Shading", 0);
-    hardShading_ = std::make_unique<ktEditField>(box(142, 92, 40, 18), this, kHardShading, false, false, false, false, 0);
+    hardShading_ =
+        std::make_unique<ktEditField>(box(142, 92, 40, 18), this, kHardShading, false, false, false, false, 0);
     // The whole part: 20.9 degrees show as 20.
     setWhole(*hardShading_, std::trunc(p.hardShadingAngle));
     caption(185, 89, 11, 12, "o", 0);
@@ -153,22 +153,21 @@ QuendPrefsDialog::QuendPrefsDialog(const ktRect& rect, const char* title)
                                            true, false);
     if (p.groundPlane != 0) ground_->check();
     caption(245, 187, 48, 12, "Offset: Y", 0);
-    groundOffset_ = std::make_unique<ktEditField>(box(295, 185, 40, 18), this, kGroundOffset, false, false, false, false, 0);
+    groundOffset_ =
+        std::make_unique<ktEditField>(box(295, 185, 40, 18), this, kGroundOffset, false, false, false, false, 0);
     groundOffset_->setInt(p.groundOffset);
-    advancedLighting_ = std::make_unique<ktCheckbox>(box(25, 202, 230, 15), this,
-                                                     "Use Advanced GL Lighting in Draft Rendering", kAdvancedLighting,
-                                                     true, false);
+    advancedLighting_ = std::make_unique<ktCheckbox>(
+        box(25, 202, 230, 15), this, "Use Advanced GL Lighting in Draft Rendering", kAdvancedLighting, true, false);
     if (p.advancedGLLighting != 0) advancedLighting_->check();
-    hideRenderWindows_ = std::make_unique<ktCheckbox>(box(25, 219, 200, 15), this,
-                                                      "Hide GL Render Windows (if possible)", kHideRenderWindows, true,
-                                                      false);
+    hideRenderWindows_ = std::make_unique<ktCheckbox>(
+        box(25, 219, 200, 15), this, "Hide GL Render Windows (if possible)", kHideRenderWindows, true, false);
     if (p.hideGLRenderWindows != 0) hideRenderWindows_->check();
     caption(25, 247, 132, 12, "Show OpenGL Textures in:", 0);
     texturesSetup_ =
         std::make_unique<ktCheckbox>(box(45, 262, 200, 15), this, "The Set-Up Window", kTexturesSetup, true, false);
     if (p.showTexturesSetup != 0) texturesSetup_->check();
-    texturesEcw_ = std::make_unique<ktCheckbox>(box(45, 279, 200, 15), this, "The Effect Controls Window",
-                                                kTexturesEcw, true, false);
+    texturesEcw_ = std::make_unique<ktCheckbox>(box(45, 279, 200, 15), this, "The Effect Controls Window", kTexturesEcw,
+                                                true, false);
     if (p.showTexturesECW != 0) texturesEcw_->check();
     texturesComp_ = std::make_unique<ktCheckbox>(box(45, 296, 220, 15), this, "The Comp Window when in Draft Mode",
                                                  kTexturesComp, true, false);

@@ -138,7 +138,8 @@ ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, pa
     hole_.menu->setFocusOnClick(true);
     hole_.menu->disable();
 
-    sameProfileBox_ = std::make_unique<ktCheckbox>(box(185, 186, 117, 30), this, text(27), kSameProfileBox, true, false);
+    sameProfileBox_ =
+        std::make_unique<ktCheckbox>(box(185, 186, 117, 30), this, text(27), kSameProfileBox, true, false);
     sameMaterialBox_ =
         std::make_unique<ktCheckbox>(box(185, 238, 117, 30), this, text(29), kSameMaterialBox, true, false);
     sameScaleBox_ = std::make_unique<ktCheckbox>(box(185, 266, 117, 30), this, text(28), kSameScaleBox, true, false);
@@ -278,10 +279,11 @@ void ShapeTab::showProfileName(ktMenu& menu, const char* name) {
 }
 
 void ShapeTab::enableControls(bool on) {
-    ktControl* controls[] = {outside_.menu.get(), hole_.menu.get(),       sameProfileBox_.get(), sameScaleBox_.get(),
-                             sameMaterialBox_.get(), frontBox_.get(),     backBox_.get(),        outsideBox_.get(),
-                             holeBox_.get(),         offsetSlider_.get(), outsideScaleSlider_.get(),
-                             holeScaleSlider_.get(), depthSlider_.get(),  spikeSlider_.get(),    draftSlider_.get(),
+    ktControl* controls[] = {outside_.menu.get(), hole_.menu.get(),          sameProfileBox_.get(),
+                             sameScaleBox_.get(), sameMaterialBox_.get(),    frontBox_.get(),
+                             backBox_.get(),      outsideBox_.get(),         holeBox_.get(),
+                             offsetSlider_.get(), outsideScaleSlider_.get(), holeScaleSlider_.get(),
+                             depthSlider_.get(),  spikeSlider_.get(),        draftSlider_.get(),
                              bestSlider_.get()};
     for (ktControl* c : controls) setEnabled(*c, on);
 }

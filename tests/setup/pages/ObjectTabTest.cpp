@@ -5,8 +5,8 @@
 
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Desktop.h"
-#include "platform/win32/User.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/User.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/project/QuendSceneManager.h"
@@ -96,8 +96,8 @@ TEST_F(ObjectTabTest, SelectionPopupListsTheFixedItemsThenTheObjectsWithSelected
     scene().select(scene().findObject("gamma"));
     refresh();
     ktMenu& popup = *page->selectionPopup();
-    const std::vector<std::string> expected = {"None Selected=1001", "Select All=1002", "Select Invisible=1003",
-                                               "-=9999", "alpha=1", "beta=2", "gamma=3"};
+    const std::vector<std::string> expected = {
+        "None Selected=1001", "Select All=1002", "Select Invisible=1003", "-=9999", "alpha=1", "beta=2", "gamma=3"};
     EXPECT_EQ(items(popup), expected);
     EXPECT_FALSE(marked(popup, "alpha", false));
     EXPECT_TRUE(marked(popup, "gamma", false));

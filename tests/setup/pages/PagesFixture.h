@@ -15,10 +15,10 @@
 #include "scene/doc/UndoHistory.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
+#include "setup/app/SetupApplicationParts.h"
 #include "setup/pages/ObjectTab.h"
 #include "setup/pages/PageLinks.h"
 #include "setup/pages/ShapeTab.h"
-#include "setup/app/SetupApplicationParts.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/selection/SelectionState.h"
@@ -28,9 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx::test {

@@ -73,8 +73,8 @@ protected:
         // The stand-in panels tell what the pages gave them; the real text panel lists a fixed set of fonts.
         if (!realPanels) setObjectPanelMaker(&standIns);
         if (realPanels)
-            win32::setInstalledFonts({{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET,
-                                       win32::TRUETYPE_FONTTYPE}});
+            win32::setInstalledFonts(
+                {{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
         imported = std::make_unique<ImportedObjectTab>(&root);
         page = std::make_unique<ShapeTab>(&root);
         links.imported = imported.get();
@@ -145,8 +145,8 @@ protected:
                 sub->itemText(0, first);
                 sub->itemText(sub->itemCount() - 1, last);
                 line += std::string(": ") + first + "=" + std::to_string(sub->valueAt(0)) + " ... " + last + "=" +
-                        std::to_string(sub->valueAt(sub->itemCount() - 1)) + " (" +
-                        std::to_string(sub->itemCount()) + ")";
+                        std::to_string(sub->valueAt(sub->itemCount() - 1)) + " (" + std::to_string(sub->itemCount()) +
+                        ")";
             }
             out.push_back(line);
         }
@@ -374,12 +374,12 @@ TEST_F(ShapeTabTest, TypedValuesAreClampedSpikeBusterTo359AndTheFlatteningStepsT
 TEST_F(ShapeTabTest, EveryControlChangeLeavesOneUndoLevelAndOneRedraw) {
     ObjectX* x = addShape("x");
     select(x);
-    const int32_t controls[] = {ShapeTab::kFrontBox,      ShapeTab::kBackBox,          ShapeTab::kOutsideBox,
-                                ShapeTab::kHoleBox,       ShapeTab::kOffsetSlider,     ShapeTab::kOutsideScaleSlider,
-                                ShapeTab::kHoleScaleSlider, ShapeTab::kDepthSlider,   ShapeTab::kSpikeSlider,
-                                ShapeTab::kDraftSlider,   ShapeTab::kBestSlider,       ShapeTab::kSameScaleBox,
+    const int32_t controls[] = {ShapeTab::kFrontBox,        ShapeTab::kBackBox,         ShapeTab::kOutsideBox,
+                                ShapeTab::kHoleBox,         ShapeTab::kOffsetSlider,    ShapeTab::kOutsideScaleSlider,
+                                ShapeTab::kHoleScaleSlider, ShapeTab::kDepthSlider,     ShapeTab::kSpikeSlider,
+                                ShapeTab::kDraftSlider,     ShapeTab::kBestSlider,      ShapeTab::kSameScaleBox,
                                 ShapeTab::kSameMaterialBox, ShapeTab::kOutsideEdgeMenu, ShapeTab::kHoleEdgeMenu,
-                                ShapeTab::kSameProfileBox, ShapeTab::kSameProfileBox};
+                                ShapeTab::kSameProfileBox,  ShapeTab::kSameProfileBox};
     eachCase(controls, [&](int32_t id) {
         const int32_t levels = undoLevels();
         const int32_t redraws = links.redraws;
