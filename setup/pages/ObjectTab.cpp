@@ -207,6 +207,14 @@ void ObjectTab::createFromMenu(ktEvent& e) {
     }
 }
 
+void ObjectTab::runCommand(int32_t id, int32_t value, bool shift) {
+    ktEvent e(this);
+    e.id = id;
+    e.value = value;
+    e.shift = shift;
+    (void)handleEvent(e);
+}
+
 void ObjectTab::redrawMainWindow() {
     if (ktWindow* top = topWindow()) {
         top->invalidate();

@@ -62,6 +62,9 @@ public:
     bool onDraw(ktEvent& e) override { return draw(e); }
 
     virtual bool handleEvent(ktEvent& e);
+    // A command the main window or the panel hands on, as if the control of id had sent value (Shift as given):
+    // 11016 and 11008 from the keys, the panel's Object menu as kObjectMenu.
+    void runCommand(int32_t id, int32_t value, bool shift = false);
     virtual bool draw(ktEvent& e);
     virtual void fillSelectionMenu();
     virtual void enableForSelection();

@@ -41,6 +41,8 @@ protected:
         e.shift = shift;
         return page->handleEvent(e);
     }
+    // The same handed on by the main window or the panel.
+    void handOn(int32_t id, int32_t value, bool shift = false) { page->runCommand(id, value, shift); }
     std::string shownItem(ktMenu& menu) {
         char text[ktMenu::kTextEntrySize];
         menu.selectionText(text, menu.currentIndex(), menu.submenuIndex());
@@ -113,7 +115,7 @@ TEST_F(ObjectTabTest, ChoosingANameSelectsItAloneAndWithShiftTogglesIt) {
     EXPECT_FALSE(send(ObjectTab::kSelectionPopup, 1));
     EXPECT_EQ(scene().selectionCount(), 1);
     EXPECT_TRUE(scene().isSelected(scene().findObject("alpha")));
-    send(ObjectTab::kSelectionPopup, 2, true);
+    handOn(ObjectTab::kSelectionPopup, 2, true);
     EXPECT_EQ(scene().selectionCount(), 2);
     send(ObjectTab::kSelectionPopup, 1, true);
     EXPECT_EQ(scene().selectionCount(), 1);
@@ -147,7 +149,7 @@ TEST_F(ObjectTabTest, DeleteDropsTheDeletedObjectsFromThePopup) {
     addCube("drop", 30);
     scene().select(scene().findObject("drop"));
     refresh();
-    send(ObjectTab::kDelete, 0);
+    handOn(ObjectTab::kDelete, 0);
     EXPECT_EQ(scene().findObject("drop"), nullptr);
     EXPECT_EQ(page->selectionPopup()->indexOfText("drop"), -1);
     EXPECT_EQ(page->selectionPopup()->indexOfText("keep"), 4);

@@ -18,6 +18,7 @@
 #include "setup/app/SetupApplicationParts.h"
 #include "setup/pages/ObjectTab.h"
 #include "setup/pages/PageLinks.h"
+#include "setup/pages/PageSelectionParts.h"
 #include "setup/pages/ShapeTab.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/selection/SelectionPages.h"
@@ -69,18 +70,18 @@ public:
     RootWindow() : ktWindow(ktRect(0, 0, 700, 520), nullptr, "root", true, false, false) { create(); }
 };
 
-// The selection state's refreshes reach the pages a test made, as the Set-Up window wires them.
+// The selection state's refreshes reach the pages a test made, through the parts the Set-Up window hands it.
 class WiredPages : public SelectionPages {
 public:
-    void objectTabShowCurrent(SceneMember*, int32_t) override {
-        if (objectTab != nullptr) objectTab->enableForSelection();
+    void objectTabShowCurrent(SceneMember* current, int32_t set) override {
+        if (objectTab != nullptr) ObjectTabSelectionPart(*objectTab).objectTabShowCurrent(current, set);
     }
     void objectTabFillSelectionMenu() override {
-        if (objectTab != nullptr) objectTab->fillSelectionMenu();
+        if (objectTab != nullptr) ObjectTabSelectionPart(*objectTab).objectTabFillSelectionMenu();
     }
-    void shapeTabLoadFromObject(SceneMember*) override {
+    void shapeTabLoadFromObject(SceneMember* current) override {
         ++shapeLoads;
-        if (shapeTab != nullptr) shapeTab->loadFromObject();
+        if (shapeTab != nullptr) ShapeTabSelectionPart(*shapeTab).shapeTabLoadFromObject(current);
     }
     SceneX* userEdgeStyles() override {
         QuendPreferences* prefs = currentPreferences();
