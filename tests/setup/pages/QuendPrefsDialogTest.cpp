@@ -3,6 +3,9 @@
 // writes the start-up file.
 #include "setup/pages/QuendPrefsDialog.h"
 
+#include "platform/win32/User.h"
+#include "setup/pages/ObjectTab.h"
+
 #include "kt/window/ModalLoop.h"
 #include "kt/window/ktEvent.h"
 #include "scene/doc/SceneX.h"
@@ -240,6 +243,24 @@ TEST_F(PrefsDialogTest, OkEndsTheModalLoop) {
     win32::driver::whenIdle([&] { win32::driver::clickClient(dialog->button(QuendPrefsDialog::kOk)->handle(), 5, 5); });
     (void)runModal(dialog->handle());
     EXPECT_FALSE(isInModalLoop());
+}
+
+// "User Prefs" on the object page: the dialog runs modally until its "OK", then goes, and the viewer redraws.
+TEST_F(PrefsDialogTest, UserPrefsRunsTheDialogUntilOkAndRedrawsTheViewer) {
+    ObjectTab page(&root);
+    std::string title;
+    win32::driver::whenIdle([&] {
+        win32::HWND shown = win32::GetActiveWindow();
+        char text[64] = {};
+        win32::GetWindowTextA(shown, text, sizeof text);
+        title = text;
+        win32::driver::clickClient(win32::GetDlgItem(shown, QuendPrefsDialog::kOk), 5, 5);
+    });
+    const int32_t redraws = links.redraws;
+    page.runCommand(ObjectTab::kUserPrefs, 0);
+    EXPECT_EQ(title, "User Preferences");
+    EXPECT_FALSE(isInModalLoop());
+    EXPECT_EQ(links.redraws, redraws + 2);
 }
 
 TEST_F(PrefsDialogTest, DialogLooksAsTheCheckedInImage) {
