@@ -862,11 +862,11 @@ void SelectionState::applyEdgeProfile(bool hole, int32_t index) {
     if (ProfileEditor* editor = pages_->currentProfileEditor()) editor->setStyle(currentStyle_);
 }
 
-void SelectionState::setTrackOption(int32_t which, bool on) {
+void SelectionState::setTrackOption(int32_t which, bool on, bool recordUndo) {
     if (currentStyle_ == nullptr) return;
     PtrArray styles;
     distinctStylesOf(*this, styles);
-    saveUndoObjects(styles, true);
+    if (recordUndo) saveUndoObjects(styles, true);
     for (int32_t i = 0; i < styles.count(); ++i) {
         auto* style = styles.get<ObjectXStyle>(i);
         if (which == 0) {

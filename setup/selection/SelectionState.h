@@ -116,7 +116,9 @@ public:
     bool setDockMaterial(int32_t dock, NameRef& material);
     bool setDockMaterialOf(SceneMember* object, int32_t dock, NameRef& material);
     void applyEdgeProfile(bool hole, int32_t index);
-    void setTrackOption(int32_t which, bool on);
+    // recordUndo false: the change joins the level the caller recorded just before (one click of "Use Same Profile"
+    // changes two options and must undo in one step).
+    void setTrackOption(int32_t which, bool on, bool recordUndo = true);
     void setShapeValue(int32_t code, double value);
     void setPart(int32_t bits, bool on);
     void setMeshing(bool draft, double tileX, double tileY, double edgeMeshing, bool meshingOn);

@@ -1,0 +1,36 @@
+// ImportedObjectTab: page 3 of the Set-Up main window's right-hand area, what the window shows for an imported
+// polygon model: a title and the file panel with the model's file name and its "Stats", "Reload" and "Replace"
+// buttons. Imported models have no edge, part or faceting settings. The shape page decides when this page shows and
+// hands the current model to its file panel.
+//
+//     auto* imported = new ImportedObjectTab(ktRect(...), mainWindow);   // created with its window
+//     imported->statsPanel()->showObject(model);
+//
+// The page owns its file panel; the title and the fills belong to the page base.
+#pragma once
+
+#include "setup/pages/ObjectPanelSlots.h"
+#include "setup/pages/QuendTabBase.h"
+
+#include <memory>
+
+namespace qx {
+
+class ktCaption;
+
+class ImportedObjectTab : public QuendTabBase {
+public:
+    ImportedObjectTab(const ktRect& rect, ktWindow* parent);
+    // At the right-hand pages' place of the main window, where the shape page lies.
+    explicit ImportedObjectTab(ktWindow* parent);
+    ~ImportedObjectTab() override;
+
+    ObjectPanel* statsPanel() const { return statsPanel_.get(); }
+    ktCaption* titleCaption() const { return titleCaption_; }
+
+private:
+    std::unique_ptr<ObjectPanel> statsPanel_;
+    ktCaption* titleCaption_ = nullptr;
+};
+
+} // namespace qx
