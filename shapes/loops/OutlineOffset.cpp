@@ -230,6 +230,71 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     return true;
 }
 
+// Where neither loop of a crossing fans out from the crossing point, the edge fj may still only poke through edge fi
+// with a short run of ring points: a run collapsed onto a point pulled back to just inside the distance (a hair
+// beyond the offset line of the slot's other side), or a corner left on the far side where a slot's end turns. That
+// run, the points of the shorter way from edge fj that lie strictly on the far side of edge fi's line, collapses onto
+// the ring point beside it from which its outline fans out; the ring then passes edge fi on its own side. The shorter
+// way must stop before edge fi and short of half the ring. Returns whether a run was collapsed.
+bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj) {
+    const int32_t n = Q.count();
+    const Point2 a0 = Q[fi], a1 = Q[wrap(fi + 1, n)];
+    const Point2 r = a1 - a0;
+    if (r.lengthSquared() == 0) return false;
+    auto side = [&](const Point2& p) {
+        const double c = r.cross(p - a0);
+        return c > 0 ? 1 : c < 0 ? -1 : 0;
+    };
+    // The run from one end of edge fj, walking away from the edge, while its points stay strictly on that end's
+    // side. first..last in ring order; its length, or n when it reaches edge fi or runs too long.
+    auto runFrom = [&](int32_t start, int32_t step, int32_t& first, int32_t& last) {
+        const int32_t s = side(Q[start]);
+        if (s == 0) return n;
+        int32_t count = 0, k = start, end = start;
+        while (side(Q[k]) == s) {
+            if (k == fi || k == wrap(fi + 1, n) || ++count > n / 2) return n;
+            end = k;
+            k = wrap(k + step, n);
+        }
+        first = step > 0 ? start : end;
+        last = step > 0 ? end : start;
+        return count;
+    };
+    int32_t f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+    const int32_t ahead = runFrom(wrap(fj + 1, n), 1, f1, l1), behind = runFrom(fj, -1, f2, l2);
+    if (std::min(ahead, behind) >= n) return false;
+    const int32_t first = ahead <= behind ? f1 : f2, last = ahead <= behind ? l1 : l2;
+    for (const int32_t beside : {wrap(first - 1, n), wrap(last + 1, n)}) {
+        const Point2 T = Q[beside];
+        if (!fansFrom(P, first, last, T)) continue;
+        for (int32_t k = first;; k = wrap(k + 1, n)) {
+            Q[k] = T;
+            if (k == last) break;
+        }
+        return true;
+    }
+    // A run already collapsed onto one point gives walls fanning to that point however its outline turns; the point
+    // moves back across edge fi's line, halfway from where the ring edge into it meets the line to the ring point
+    // beside it, so the walls keep their shape to a hair and clear edge fi's walls.
+    const Point2 R = Q[first];
+    for (int32_t k = first; k != last; k = wrap(k + 1, n))
+        if (!(Q[wrap(k + 1, n)] == R)) return false;
+    const int32_t runSide = side(R);
+    for (const int32_t beside : {wrap(first - 1, n), wrap(last + 1, n)}) {
+        const Point2 B = Q[beside];
+        if (side(B) != -runSide) continue;
+        const double cb = r.cross(B - a0), cr = r.cross(R - a0);
+        const Point2 T = B + (R - B) * (0.5 * cb / (cb - cr));
+        if (side(T) != -runSide) continue;
+        for (int32_t k = first;; k = wrap(k + 1, n)) {
+            Q[k] = T;
+            if (k == last) break;
+        }
+        return true;
+    }
+    return false;
+}
+
 // Clips the ring where it crosses itself. Where the repaired corners still leave a slot or counter narrower than
 // twice the distance, the offsets of its two sides pass through each other and the ring crosses itself; the side
 // walls swept through such rings cross inside the solid. At each crossing the ring falls into two loops: the one
@@ -283,7 +348,10 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             collapseInner = std::fabs(inner) <= std::fabs(outer);
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
-            kept[fi] = 1;
+            if (clipPocket(Q, P, fi, fj))
+                from = 0;
+            else
+                kept[fi] = 1;
             continue;
         }
         for (int32_t k = first;; k = wrap(k + 1, n)) {
