@@ -230,6 +230,37 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     return true;
 }
 
+// Joins ring points whose walls would twist. The wall band of outline edge i runs from P[i] and P[i + 1] to Q[i] and
+// Q[i + 1]; where the two connectors P[i]-Q[i] and P[i + 1]-Q[i + 1] cross, the band is a bow tie and its triangles
+// fold over their neighbours. That happens beside a run collapsed onto one point that came to lie beyond its
+// neighbour's connector (a short zigzag inside a sliver); the neighbour joins the run's point, and the band becomes a
+// triangle fanned from it, as the run's own bands are. Each join leaves one distinct point fewer, so n rounds suffice.
+void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
+    const int32_t n = Q.count();
+    if (n < 3) return;
+    auto strictlyCross = [](const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
+        const Point2 r = a1 - a0, s = b1 - b0;
+        const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
+        const double d3 = s.cross(a0 - b0), d4 = s.cross(a1 - b0);
+        return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    };
+    for (int32_t round = 0; round < n; ++round) {
+        bool joined = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = wrap(i + 1, n);
+            if (Q[i] == Q[j] || !strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
+            if (Q[wrap(i - 1, n)] == Q[i]) {
+                Q[j] = Q[i];
+                joined = true;
+            } else if (Q[wrap(j + 1, n)] == Q[j]) {
+                Q[i] = Q[j];
+                joined = true;
+            }
+        }
+        if (!joined) return;
+    }
+}
+
 // Where neither loop of a crossing fans out from the crossing point, the edge fj may still only poke through edge fi
 // with a short run of ring points: a run collapsed onto a point pulled back to just inside the distance (a hair
 // beyond the offset line of the slot's other side), or a corner left on the far side where a slot's end turns. That
@@ -489,6 +520,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     mergeReversedEdges(Q, P);
     clipSelfCrossings(Q, P, area);
+    joinTwistedBands(Q, P);
     return 0;
 }
 
