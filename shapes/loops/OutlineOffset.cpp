@@ -2,6 +2,7 @@
 
 #include "scene/core/Diagnostics.h"
 #include "shapes/loops/OutlineNormals.h"
+#include "shapes/loops/SegmentGrid2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,32 +73,6 @@ bool findCollision(const Point2& X, const Array<Point2>& P, double dist, int32_t
     return false;
 }
 
-void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
-    double lo = 0, hi = 1;
-    int32_t found = -1;
-    while (hi - lo > 0.001) {
-        double mid = (lo + hi) / 2;
-        Point2 X = A * (1 - mid) + B * mid;
-        bool near = found >= 0 && pointNearEdge(X, P, dist, found);
-        int32_t k;
-        if (!near && findCollision(X, P, dist, k)) {
-            near = true;
-            found = k;
-        }
-        if (near)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
-    if (found < 0) {
-        int32_t k;
-        if (findCollision(B, P, dist, k)) found = k;
-    }
-    edge = found + 1;
-    R = A * (1 - lo) + B * lo;
-}
-
 void closedOutlineNormals(const Array<Point2>& P, Array<Point2>& N) {
     computeLoopNormals(P, N);
 }
@@ -122,6 +97,84 @@ bool insideOutline(const Point2& X, const Array<Point2>& P) {
     }
     return in;
 }
+
+// Grids kept per thread between offsets, so the sweep's ring after ring builds them without allocating: 0 for the
+// outline, 1 for the ring's self-crossing search. One offset uses each at most once at a time.
+SegmentGrid2& scratchGrid(int32_t which) {
+    thread_local SegmentGrid2 grids[2];
+    return grids[which];
+}
+
+// The outline's edges for the repair's many questions about one outline: which edge first comes near a point, and
+// whether a point lies inside. Small outlines are searched edge by edge; larger ones through a grid, which finds the
+// same edges.
+class OutlineIndex {
+public:
+    explicit OutlineIndex(const Array<Point2>& P) : P_(P), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
+        if (gridded_) grid_.build(P);
+    }
+    OutlineIndex(const OutlineIndex&) = delete;
+    OutlineIndex& operator=(const OutlineIndex&) = delete;
+
+    // As findCollision: the lowest-numbered edge nearer than dist to X.
+    bool collision(const Point2& X, double dist, int32_t& k) const {
+        if (!gridded_) return findCollision(X, P_, dist, k);
+        int32_t best = P_.count();
+        grid_.forEachNear(X.x - dist, X.x + dist, X.y - dist, X.y + dist, [&](int32_t e) {
+            if (e < best && pointNearEdge(X, P_, dist, e)) best = e;
+        });
+        if (best == P_.count()) return false;
+        k = best;
+        return true;
+    }
+
+    // As insideOutline.
+    bool inside(const Point2& X) const {
+        if (!gridded_) return insideOutline(X, P_);
+        bool in = false;
+        const int32_t n = P_.count();
+        grid_.forEachInRow(X.y, [&](int32_t e) {
+            // Edge e joins points e + 1 and e, in the order insideOutline takes them.
+            const Point2 &a = P_[e + 1 == n ? 0 : e + 1], &b = P_[e];
+            if ((a.y > X.y) != (b.y > X.y) && X.x < (b.x - a.x) * (X.y - a.y) / (b.y - a.y) + a.x) in = !in;
+        });
+        return in;
+    }
+
+    // As pullBack.
+    void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
+        double lo = 0, hi = 1;
+        int32_t found = -1;
+        while (hi - lo > 0.001) {
+            double mid = (lo + hi) / 2;
+            Point2 X = A * (1 - mid) + B * mid;
+            bool near = found >= 0 && pointNearEdge(X, P_, dist, found);
+            int32_t k;
+            if (!near && collision(X, dist, k)) {
+                near = true;
+                found = k;
+            }
+            if (near)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
+        if (found < 0) {
+            int32_t k;
+            if (collision(B, dist, k)) found = k;
+        }
+        edge = found + 1;
+        R = A * (1 - lo) + B * lo;
+    }
+
+private:
+    // Below this many edges a search of every edge is as quick as building the grid.
+    static constexpr int32_t kGridFrom = 12;
+    const Array<Point2>& P_;
+    const bool gridded_;
+    SegmentGrid2& grid_;
+};
 
 // Signed area (doubled) of the loop that the points first..last (indices mod n) make with X standing before the
 // first and after the last.
@@ -334,6 +387,9 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
 // walls stay joined corner for corner; collapsed runs give triangles or nothing in the bands beside them. A run
 // whose outline does not fan out from the crossing point (a long channel wrapping round another part) is left as it
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
+// Below this many ring edges the pairs are searched one by one.
+constexpr int32_t kCrossingGridFrom = 16;
+
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
     const int32_t n = Q.count();
     if (n < 4) return;
@@ -345,8 +401,17 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     // A clip only shortens the two crossing edges to the crossing point and collapses edges to nothing, so it never
     // makes a new crossing: edges found clear stay clear, and the search goes on from the last crossing edge. The
     // whole clip therefore costs one pass over the edge pairs.
+    // Larger rings find the crossing edges through a grid, rebuilt after every clip; the first crossing pair in
+    // edge order is the same either way.
+    const bool gridded = n > kCrossingGridFrom;
+    SegmentGrid2& grid = scratchGrid(1);
+    bool gridStale = true;
     int32_t from = 0;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
+        if (gridded && gridStale) {
+            grid.build(Q);
+            gridStale = false;
+        }
         int32_t fi = -1, fj = -1;
         Point2 X;
         for (int32_t i = from; i < n && fi < 0; ++i) {
@@ -354,13 +419,31 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
             const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
             const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
-            for (int32_t j = i + 2; j < n; ++j) {
-                if (i == 0 && j == n - 1) continue;
+            auto crosses = [&](int32_t j, Point2& at) {
+                if (i == 0 && j == n - 1) return false;
                 const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
                 if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
                     std::min(b0.y, b1.y) > ay1)
-                    continue;
-                if (edgesCross(a0, a1, b0, b1, X)) {
+                    return false;
+                return edgesCross(a0, a1, b0, b1, at);
+            };
+            if (gridded) {
+                int32_t best = n;
+                grid.forEachNear(ax0, ax1, ay0, ay1, [&](int32_t j) {
+                    Point2 at;
+                    if (j >= i + 2 && j < best && crosses(j, at)) {
+                        best = j;
+                        X = at;
+                    }
+                });
+                if (best < n) {
+                    fi = i;
+                    fj = best;
+                }
+                continue;
+            }
+            for (int32_t j = i + 2; j < n; ++j) {
+                if (crosses(j, X)) {
                     fi = i;
                     fj = j;
                     break;
@@ -379,16 +462,19 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             collapseInner = std::fabs(inner) <= std::fabs(outer);
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
-            if (clipPocket(Q, P, fi, fj))
+            if (clipPocket(Q, P, fi, fj)) {
                 from = 0;
-            else
+                gridStale = true;
+            } else {
                 kept[fi] = 1;
+            }
             continue;
         }
         for (int32_t k = first;; k = wrap(k + 1, n)) {
             Q[k] = X;
             if (k == last) break;
         }
+        gridStale = true;
     }
 }
 
@@ -429,12 +515,13 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = doubleArea(P);
     const bool wantInside = area < 0;
+    const OutlineIndex outline(P);
     Array<uint8_t> hit(n, 10);
     hit.setCount(n);
     int32_t clear = 0;
     for (int32_t i = 0; i < n; ++i) {
         int32_t k;
-        hit[i] = findCollision(Q[i], P, near, k) || insideOutline(Q[i], P) != wantInside ? 1 : 0;
+        hit[i] = outline.collision(Q[i], near, k) || outline.inside(Q[i]) != wantInside ? 1 : 0;
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
@@ -455,7 +542,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             Point2 X;
             int32_t k;
             if (!prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d), X)) continue;
-            if (findCollision(X, P, near, k)) continue;
+            if (outline.collision(X, near, k)) continue;
             int32_t j = wrap(i + 1, n);
             Q[i] = Q[j] = X;
             hit[i] = hit[j] = 0;
@@ -482,7 +569,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     full.setCount(n);
     for (int32_t j = 0; j < n; ++j) {
         int32_t j1 = wrap(j + 1, n), k;
-        full[j] = hit[j] && hit[j1] && findCollision((Q[j] + Q[j1]) * 0.5, P, near, k) ? 1 : 0;
+        full[j] = hit[j] && hit[j1] && outline.collision((Q[j] + Q[j1]) * 0.5, near, k) ? 1 : 0;
     }
 
     int64_t k = start;
@@ -500,7 +587,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         Point2 anchor = hit[prev] ? (Q[prev] + Q[cur]) * 0.5 : Q[prev];
         Point2 R;
         int32_t edge = 0;
-        pullBack(anchor, Q[cur], P, near, R, edge);
+        outline.pullBack(anchor, Q[cur], near, R, edge);
         int64_t next = k + 1;
         // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
@@ -532,6 +619,10 @@ int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q) {
 
 int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
     return offsetWith(P, d, Q, ShortEdgeRule::ByDistanceSign);
+}
+
+void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
+    OutlineIndex(P).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx
