@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qx {
 
@@ -111,7 +112,15 @@ SegmentGrid2& scratchGrid(int32_t which) {
 class OutlineIndex {
 public:
     explicit OutlineIndex(const Array<Point2>& P) : P_(P), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
-        if (gridded_) grid_.build(P);
+        if (!gridded_) return;
+        // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
+        // is the same, bit for bit.
+        thread_local Array<Point2> gridded(0, 100);
+        const int32_t n = P.count();
+        if (gridded.count() == n && std::memcmp(gridded.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        gridded.setCount(0);
+        grid_.build(P);
+        gridded = P;
     }
     OutlineIndex(const OutlineIndex&) = delete;
     OutlineIndex& operator=(const OutlineIndex&) = delete;
