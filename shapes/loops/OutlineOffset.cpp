@@ -491,17 +491,70 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
 
+// What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
+// give, their unit directions and the turn between them. The sweep offsets one outline ring after ring, so the last
+// outline's corners are kept per thread and serve again while the outline is the same, bit for bit.
+struct OutlineCorners {
+    Array<Point2> outline{0, 100};
+    Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
+    Array<int32_t> prev{0, 100}, next{0, 100};
+    Array<Point2> a{0, 100}, b{0, 100};
+    Array<double> turn{0, 100};
+
+    const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
+    const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
+
+    static const OutlineCorners& of(const Array<Point2>& P) {
+        thread_local OutlineCorners corners;
+        corners.prepare(P);
+        return corners;
+    }
+
+private:
+    void prepare(const Array<Point2>& P) {
+        const int32_t n = P.count();
+        if (outline.count() == n && std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        outline.setCount(0);
+        lines.setCount(n);
+        prev.setCount(n);
+        next.setCount(n);
+        a.setCount(n);
+        b.setCount(n);
+        turn.setCount(n);
+        for (int32_t e = 0; e < n; ++e) lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
+        // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t e = i;
+            for (int32_t k = 1; k <= n; ++k) {
+                e = wrap(static_cast<int64_t>(i) - k, n);
+                if (lines[e].directionLengthSquared() != 0) break;
+            }
+            prev[i] = e;
+            for (int32_t k = 0; k < n; ++k) {
+                e = wrap(static_cast<int64_t>(i) + k, n);
+                if (lines[e].directionLengthSquared() != 0) break;
+            }
+            next[i] = e;
+            a[i] = unitDirection(lines[prev[i]]);
+            b[i] = unitDirection(lines[next[i]]);
+            turn[i] = std::atan2(a[i].cross(b[i]), a[i].dot(b[i]));
+        }
+        outline = P;
+    }
+};
+
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
     const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
     if (n == 0) return 0;
 
+    const OutlineCorners& corners = OutlineCorners::of(P);
     for (int32_t i = 0; i < n; ++i) {
-        Line2 prevLine = prevEdgeLine(i, P);
-        Line2 nextLine = nextEdgeLine(i, P);
-        Point2 a = unitDirection(prevLine), b = unitDirection(nextLine);
-        double turn = std::atan2(a.cross(b), a.dot(b));
+        const Line2& prevLine = corners.prevLine(i);
+        const Line2& nextLine = corners.nextLine(i);
+        const Point2 a = corners.a[i], b = corners.b[i];
+        const double turn = corners.turn[i];
         bool shortEdgeRule = turn < -sharpTurn;
         if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = turn > sharpTurn;
         const Point2& Pi = P[i];
@@ -543,9 +596,9 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     if (clear == 0) {
         const double sinMinus10 = std::sin(-10 * 0.01745329278);
         for (int32_t i = 0; i < n; ++i) {
-            Line2 prevLine = prevEdgeLine(i, P);
-            Line2 nextLine = nextEdgeLine(i, P);
-            Point2 a = unitDirection(prevLine), b = unitDirection(nextLine);
+            const Line2& prevLine = corners.prevLine(i);
+            const Line2& nextLine = corners.nextLine(i);
+            const Point2 a = corners.a[i], b = corners.b[i];
             if (!(a.cross(b) < sinMinus10 && Point2::distance(P[wrap(i + 1, n)], P[i]) < 0.01 && a.dot(b) <= 0.9999))
                 continue;
             Point2 X;
