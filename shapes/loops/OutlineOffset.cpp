@@ -397,7 +397,7 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
 // whose outline does not fan out from the crossing point (a long channel wrapping round another part) is left as it
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
 // Below this many ring edges the pairs are searched one by one.
-constexpr int32_t kCrossingGridFrom = 16;
+constexpr int32_t kCrossingGridFrom = 48;
 
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
     const int32_t n = Q.count();
