@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace qx {
 
@@ -504,16 +505,38 @@ struct OutlineCorners {
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
 
-    static const OutlineCorners& of(const Array<Point2>& P) {
+    static OutlineCorners& of(const Array<Point2>& P) {
         thread_local OutlineCorners corners;
         corners.prepare(P);
         return corners;
     }
 
+    // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
+    // offset along a straight stretch of a profile, ask for the same distance again.
+    const Array<Point2>* remembered(double d, ShortEdgeRule rule) const {
+        for (const Ring& r : rings)
+            if (r.rule == rule && std::memcmp(&r.d, &d, sizeof d) == 0) return &r.points;
+        return nullptr;
+    }
+    void remember(double d, ShortEdgeRule rule, const Array<Point2>& Q) {
+        if (rings.size() >= kRingsKept) return;
+        rings.push_back(Ring{d, rule, Q});
+    }
+
 private:
+    struct Ring {
+        double d;
+        ShortEdgeRule rule;
+        Array<Point2> points;
+    };
+    // A profile's rings for one outline; past this many, further rings are made each time.
+    static constexpr size_t kRingsKept = 64;
+    std::vector<Ring> rings;
+
     void prepare(const Array<Point2>& P) {
         const int32_t n = P.count();
         if (outline.count() == n && std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        rings.clear();
         outline.setCount(0);
         lines.setCount(n);
         prev.setCount(n);
@@ -543,13 +566,29 @@ private:
     }
 };
 
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
+                   const OutlineCorners& corners);
+
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
+    if (P.count() == 0) {
+        Q.setCount(0);
+        return 0;
+    }
+    OutlineCorners& corners = OutlineCorners::of(P);
+    if (const Array<Point2>* ring = corners.remembered(d, rule)) {
+        Q = *ring;
+        return 0;
+    }
+    computeOffset(P, d, Q, rule, corners);
+    corners.remember(d, rule, Q);
+    return 0;
+}
+
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
+                   const OutlineCorners& corners) {
     const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
-    if (n == 0) return 0;
-
-    const OutlineCorners& corners = OutlineCorners::of(P);
     for (int32_t i = 0; i < n; ++i) {
         const Line2& prevLine = corners.prevLine(i);
         const Line2& nextLine = corners.nextLine(i);
@@ -569,7 +608,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             if (!p2.intersectLines(n2, Q[i])) Q[i] = n2.origin;
         }
     }
-    if (d <= 0) return 0;
+    if (d <= 0) return;
 
     const double near = 0.999 * d;
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
@@ -589,7 +628,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     if (clear == n) {
         mergeReversedEdges(Q, P);
         clipSelfCrossings(Q, P, area);
-        return 0;
+        return;
     }
 
     int32_t start = -1;
@@ -616,7 +655,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             for (const Point2& p : P) c += p;
             c = c * (1.0 / n);
             for (Point2& q : Q) q = c;
-            return 0;
+            return;
         }
     } else {
         for (int32_t i = 0; i < n; ++i) {
@@ -670,7 +709,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     mergeReversedEdges(Q, P);
     clipSelfCrossings(Q, P, area);
     joinTwistedBands(Q, P);
-    return 0;
+    return;
 }
 
 } // namespace
