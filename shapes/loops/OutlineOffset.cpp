@@ -112,7 +112,9 @@ SegmentGrid2& scratchGrid(int32_t which) {
 // same edges.
 class OutlineIndex {
 public:
-    explicit OutlineIndex(const Array<Point2>& P) : P_(P), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
+    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline.
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines)
+        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
         // is the same, bit for bit.
@@ -128,10 +130,18 @@ public:
 
     // As findCollision: the lowest-numbered edge nearer than dist to X.
     bool collision(const Point2& X, double dist, int32_t& k) const {
-        if (!gridded_) return findCollision(X, P_, dist, k);
+        if (!gridded_) {
+            for (int32_t e = 0; e < P_.count(); ++e) {
+                if (nearEdge(X, dist, e)) {
+                    k = e;
+                    return true;
+                }
+            }
+            return false;
+        }
         int32_t best = P_.count();
         grid_.forEachNear(X.x - dist, X.x + dist, X.y - dist, X.y + dist, [&](int32_t e) {
-            if (e < best && pointNearEdge(X, P_, dist, e)) best = e;
+            if (e < best && nearEdge(X, dist, e)) best = e;
         });
         if (best == P_.count()) return false;
         k = best;
@@ -158,7 +168,7 @@ public:
         while (hi - lo > 0.001) {
             double mid = (lo + hi) / 2;
             Point2 X = A * (1 - mid) + B * mid;
-            bool near = found >= 0 && pointNearEdge(X, P_, dist, found);
+            bool near = found >= 0 && nearEdge(X, dist, found);
             int32_t k;
             if (!near && collision(X, dist, k)) {
                 near = true;
@@ -179,9 +189,31 @@ public:
     }
 
 private:
+    // As pointNearEdge, with the edge's line made once.
+    bool nearEdge(const Point2& X, double dist, int32_t k) const {
+        const int32_t n = P_.count();
+        const Point2& a = P_[k];
+        const Point2& b = P_[wrap(k + 1, n)];
+        if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
+            X.y > std::max(a.y, b.y) + dist)
+            return false;
+        if (Point2::distanceSquared(a, b) < 0.001) return false;
+        const Line2& line = lines_[k];
+        double t = line.parameterOf(X);
+        double distance;
+        if (t < 0)
+            distance = Point2::distance(X, a);
+        else if (t > 1)
+            distance = Point2::distance(X, b);
+        else
+            distance = std::fabs(line.signedDistance(X));
+        return distance < dist;
+    }
+
     // Below this many edges a search of every edge is as quick as building the grid.
     static constexpr int32_t kGridFrom = 12;
     const Array<Point2>& P_;
+    const Array<Line2>& lines_;
     const bool gridded_;
     SegmentGrid2& grid_;
 };
@@ -616,7 +648,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = doubleArea(P);
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P);
+    const OutlineIndex outline(P, corners.lines);
     Array<uint8_t> hit(n, 10);
     hit.setCount(n);
     int32_t clear = 0;
@@ -723,7 +755,7 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 }
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
-    OutlineIndex(P).pullBack(A, B, dist, R, edge);
+    OutlineIndex(P, OutlineCorners::of(P).lines).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx
