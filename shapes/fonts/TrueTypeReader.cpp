@@ -537,15 +537,15 @@ bool TrueTypeReader::assembleComposites() {
             size_t part = static_cast<size_t>(k.glyphIndex);
             if (state[part] == 1) continue;
             if (state[part] == 0 && depth < kMaxCompositeDepth && !self(self, part, depth + 1)) return false;
-            // Copy first: the target's contour array may move while it grows.
-            Array<GlyphContour> pieces = byIndex_[part].contours;
+            // The part is another glyph (the one being assembled is skipped above) and the glyph table never grows
+            // here, so its contours stay where they are while the target's grow.
+            const Array<GlyphContour>& pieces = byIndex_[part].contours;
             bool transformed = (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) != 0;
-            std::vector<GlyphContour> placed;
-            for (const GlyphContour& c : pieces) {
-                GlyphContour out;
-                out.setCapacity(c.count());
-                for (const GlyphPoint& p : c) out.append(transformed ? transformPoint(p, k) : p);
-                placed.push_back(out);
+            std::vector<GlyphContour> placed(static_cast<size_t>(pieces.count()));
+            for (int32_t c = 0; c < pieces.count(); ++c) {
+                GlyphContour& out = placed[static_cast<size_t>(c)];
+                out.setCapacity(pieces[c].count());
+                for (const GlyphPoint& p : pieces[c]) out.append(transformed ? transformPoint(p, k) : p);
             }
             int32_t dx = k.arg1, dy = k.arg2;
             if (!(k.flags & kArgsAreXYValues)) {
@@ -565,7 +565,8 @@ bool TrueTypeReader::assembleComposites() {
                 n += c.count();
             }
             if (!addPoints(n)) return false;
-            for (const GlyphContour& c : placed) byIndex_[g].contours.append(c);
+            Array<GlyphContour>& contours = byIndex_[g].contours;
+            for (GlyphContour& c : placed) contours[contours.appendNew()] = std::move(c);
         }
         state[g] = 2;
         return true;

@@ -328,7 +328,6 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                     tri.extend(B);
                     tri.extend(V);
                     query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
-                    const Line2& last = *lines.fromEnd(0);
                     double best = 1e20;
                     int32_t found = -1;
                     for (int32_t id : near) {
@@ -343,7 +342,11 @@ int32_t PolyShape2::extractPolygon(Array<int32_t>& out, int32_t maxSides) {
                         // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer
                         // does.
                         if (!index.anyLive(*this, vertex)) continue;
-                        double d = last.signedDistance(Q);
+                        // The corner farthest from the triangle's far side A-V, towards B: no corner lies
+                        // between the parallel through it and B, so no edge crosses the diagonal from B. (The
+                        // distance from the fan's last edge can pick a corner whose own edge crosses the
+                        // diagonal, and the pieces then overlap.)
+                        double d = (V - A).cross(Q - A);
                         if (d < best) {
                             best = d;
                             found = vertex;

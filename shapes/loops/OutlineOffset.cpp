@@ -2,9 +2,12 @@
 
 #include "scene/core/Diagnostics.h"
 #include "shapes/loops/OutlineNormals.h"
+#include "shapes/loops/SegmentGrid2.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace qx {
 
@@ -72,32 +75,6 @@ bool findCollision(const Point2& X, const Array<Point2>& P, double dist, int32_t
     return false;
 }
 
-void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
-    double lo = 0, hi = 1;
-    int32_t found = -1;
-    while (hi - lo > 0.001) {
-        double mid = (lo + hi) / 2;
-        Point2 X = A * (1 - mid) + B * mid;
-        bool near = found >= 0 && pointNearEdge(X, P, dist, found);
-        int32_t k;
-        if (!near && findCollision(X, P, dist, k)) {
-            near = true;
-            found = k;
-        }
-        if (near)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
-    if (found < 0) {
-        int32_t k;
-        if (findCollision(B, P, dist, k)) found = k;
-    }
-    edge = found + 1;
-    R = A * (1 - lo) + B * lo;
-}
-
 void closedOutlineNormals(const Array<Point2>& P, Array<Point2>& N) {
     computeLoopNormals(P, N);
 }
@@ -122,6 +99,124 @@ bool insideOutline(const Point2& X, const Array<Point2>& P) {
     }
     return in;
 }
+
+// Grids kept per thread between offsets, so the sweep's ring after ring builds them without allocating: 0 for the
+// outline, 1 for the ring's self-crossing search. One offset uses each at most once at a time.
+SegmentGrid2& scratchGrid(int32_t which) {
+    thread_local SegmentGrid2 grids[2];
+    return grids[which];
+}
+
+// The outline's edges for the repair's many questions about one outline: which edge first comes near a point, and
+// whether a point lies inside. Small outlines are searched edge by edge; larger ones through a grid, which finds the
+// same edges.
+class OutlineIndex {
+public:
+    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline.
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines)
+        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
+        if (!gridded_) return;
+        // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
+        // is the same, bit for bit.
+        thread_local Array<Point2> gridded(0, 100);
+        const int32_t n = P.count();
+        if (gridded.count() == n && std::memcmp(gridded.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        gridded.setCount(0);
+        grid_.build(P);
+        gridded = P;
+    }
+    OutlineIndex(const OutlineIndex&) = delete;
+    OutlineIndex& operator=(const OutlineIndex&) = delete;
+
+    // As findCollision: the lowest-numbered edge nearer than dist to X.
+    bool collision(const Point2& X, double dist, int32_t& k) const {
+        if (!gridded_) {
+            for (int32_t e = 0; e < P_.count(); ++e) {
+                if (nearEdge(X, dist, e)) {
+                    k = e;
+                    return true;
+                }
+            }
+            return false;
+        }
+        int32_t best = P_.count();
+        grid_.forEachNear(X.x - dist, X.x + dist, X.y - dist, X.y + dist, [&](int32_t e) {
+            if (e < best && nearEdge(X, dist, e)) best = e;
+        });
+        if (best == P_.count()) return false;
+        k = best;
+        return true;
+    }
+
+    // As insideOutline.
+    bool inside(const Point2& X) const {
+        if (!gridded_) return insideOutline(X, P_);
+        bool in = false;
+        const int32_t n = P_.count();
+        grid_.forEachInRow(X.y, [&](int32_t e) {
+            // Edge e joins points e + 1 and e, in the order insideOutline takes them.
+            const Point2 &a = P_[e + 1 == n ? 0 : e + 1], &b = P_[e];
+            if ((a.y > X.y) != (b.y > X.y) && X.x < (b.x - a.x) * (X.y - a.y) / (b.y - a.y) + a.x) in = !in;
+        });
+        return in;
+    }
+
+    // As pullBack.
+    void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
+        double lo = 0, hi = 1;
+        int32_t found = -1;
+        while (hi - lo > 0.001) {
+            double mid = (lo + hi) / 2;
+            Point2 X = A * (1 - mid) + B * mid;
+            bool near = found >= 0 && nearEdge(X, dist, found);
+            int32_t k;
+            if (!near && collision(X, dist, k)) {
+                near = true;
+                found = k;
+            }
+            if (near)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
+        if (found < 0) {
+            int32_t k;
+            if (collision(B, dist, k)) found = k;
+        }
+        edge = found + 1;
+        R = A * (1 - lo) + B * lo;
+    }
+
+private:
+    // As pointNearEdge, with the edge's line made once.
+    bool nearEdge(const Point2& X, double dist, int32_t k) const {
+        const int32_t n = P_.count();
+        const Point2& a = P_[k];
+        const Point2& b = P_[wrap(k + 1, n)];
+        if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
+            X.y > std::max(a.y, b.y) + dist)
+            return false;
+        if (Point2::distanceSquared(a, b) < 0.001) return false;
+        const Line2& line = lines_[k];
+        double t = line.parameterOf(X);
+        double distance;
+        if (t < 0)
+            distance = Point2::distance(X, a);
+        else if (t > 1)
+            distance = Point2::distance(X, b);
+        else
+            distance = std::fabs(line.signedDistance(X));
+        return distance < dist;
+    }
+
+    // Below this many edges a search of every edge is as quick as building the grid.
+    static constexpr int32_t kGridFrom = 12;
+    const Array<Point2>& P_;
+    const Array<Line2>& lines_;
+    const bool gridded_;
+    SegmentGrid2& grid_;
+};
 
 // Signed area (doubled) of the loop that the points first..last (indices mod n) make with X standing before the
 // first and after the last.
@@ -230,6 +325,102 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     return true;
 }
 
+// Joins ring points whose walls would twist. The wall band of outline edge i runs from P[i] and P[i + 1] to Q[i] and
+// Q[i + 1]; where the two connectors P[i]-Q[i] and P[i + 1]-Q[i + 1] cross, the band is a bow tie and its triangles
+// fold over their neighbours. That happens beside a run collapsed onto one point that came to lie beyond its
+// neighbour's connector (a short zigzag inside a sliver); the neighbour joins the run's point, and the band becomes a
+// triangle fanned from it, as the run's own bands are. Each join leaves one distinct point fewer, so n rounds suffice.
+void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
+    const int32_t n = Q.count();
+    if (n < 3) return;
+    auto strictlyCross = [](const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
+        const Point2 r = a1 - a0, s = b1 - b0;
+        const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
+        const double d3 = s.cross(a0 - b0), d4 = s.cross(a1 - b0);
+        return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+    };
+    for (int32_t round = 0; round < n; ++round) {
+        bool joined = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = wrap(i + 1, n);
+            if (Q[i] == Q[j] || !strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
+            if (Q[wrap(i - 1, n)] == Q[i]) {
+                Q[j] = Q[i];
+                joined = true;
+            } else if (Q[wrap(j + 1, n)] == Q[j]) {
+                Q[i] = Q[j];
+                joined = true;
+            }
+        }
+        if (!joined) return;
+    }
+}
+
+// Where neither loop of a crossing fans out from the crossing point, the edge fj may still only poke through edge fi
+// with a short run of ring points: a run collapsed onto a point pulled back to just inside the distance (a hair
+// beyond the offset line of the slot's other side), or a corner left on the far side where a slot's end turns. That
+// run, the points of the shorter way from edge fj that lie strictly on the far side of edge fi's line, collapses onto
+// the ring point beside it from which its outline fans out; the ring then passes edge fi on its own side. The shorter
+// way must stop before edge fi and short of half the ring. Returns whether a run was collapsed.
+bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj) {
+    const int32_t n = Q.count();
+    const Point2 a0 = Q[fi], a1 = Q[wrap(fi + 1, n)];
+    const Point2 r = a1 - a0;
+    if (r.lengthSquared() == 0) return false;
+    auto side = [&](const Point2& p) {
+        const double c = r.cross(p - a0);
+        return c > 0 ? 1 : c < 0 ? -1 : 0;
+    };
+    // The run from one end of edge fj, walking away from the edge, while its points stay strictly on that end's
+    // side. first..last in ring order; its length, or n when it reaches edge fi or runs too long.
+    auto runFrom = [&](int32_t start, int32_t step, int32_t& first, int32_t& last) {
+        const int32_t s = side(Q[start]);
+        if (s == 0) return n;
+        int32_t count = 0, k = start, end = start;
+        while (side(Q[k]) == s) {
+            if (k == fi || k == wrap(fi + 1, n) || ++count > n / 2) return n;
+            end = k;
+            k = wrap(k + step, n);
+        }
+        first = step > 0 ? start : end;
+        last = step > 0 ? end : start;
+        return count;
+    };
+    int32_t f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+    const int32_t ahead = runFrom(wrap(fj + 1, n), 1, f1, l1), behind = runFrom(fj, -1, f2, l2);
+    if (std::min(ahead, behind) >= n) return false;
+    const int32_t first = ahead <= behind ? f1 : f2, last = ahead <= behind ? l1 : l2;
+    for (const int32_t beside : {wrap(first - 1, n), wrap(last + 1, n)}) {
+        const Point2 T = Q[beside];
+        if (!fansFrom(P, first, last, T)) continue;
+        for (int32_t k = first;; k = wrap(k + 1, n)) {
+            Q[k] = T;
+            if (k == last) break;
+        }
+        return true;
+    }
+    // A run already collapsed onto one point gives walls fanning to that point however its outline turns; the point
+    // moves back across edge fi's line, halfway from where the ring edge into it meets the line to the ring point
+    // beside it, so the walls keep their shape to a hair and clear edge fi's walls.
+    const Point2 R = Q[first];
+    for (int32_t k = first; k != last; k = wrap(k + 1, n))
+        if (!(Q[wrap(k + 1, n)] == R)) return false;
+    const int32_t runSide = side(R);
+    for (const int32_t beside : {wrap(first - 1, n), wrap(last + 1, n)}) {
+        const Point2 B = Q[beside];
+        if (side(B) != -runSide) continue;
+        const double cb = r.cross(B - a0), cr = r.cross(R - a0);
+        const Point2 T = B + (R - B) * (0.5 * cb / (cb - cr));
+        if (side(T) != -runSide) continue;
+        for (int32_t k = first;; k = wrap(k + 1, n)) {
+            Q[k] = T;
+            if (k == last) break;
+        }
+        return true;
+    }
+    return false;
+}
+
 // Clips the ring where it crosses itself. Where the repaired corners still leave a slot or counter narrower than
 // twice the distance, the offsets of its two sides pass through each other and the ring crosses itself; the side
 // walls swept through such rings cross inside the solid. At each crossing the ring falls into two loops: the one
@@ -238,6 +429,9 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
 // walls stay joined corner for corner; collapsed runs give triangles or nothing in the bands beside them. A run
 // whose outline does not fan out from the crossing point (a long channel wrapping round another part) is left as it
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
+// Below this many ring edges the pairs are searched one by one.
+constexpr int32_t kCrossingGridFrom = 48;
+
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
     const int32_t n = Q.count();
     if (n < 4) return;
@@ -249,8 +443,17 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     // A clip only shortens the two crossing edges to the crossing point and collapses edges to nothing, so it never
     // makes a new crossing: edges found clear stay clear, and the search goes on from the last crossing edge. The
     // whole clip therefore costs one pass over the edge pairs.
+    // Larger rings find the crossing edges through a grid, rebuilt after every clip; the first crossing pair in
+    // edge order is the same either way.
+    const bool gridded = n > kCrossingGridFrom;
+    SegmentGrid2& grid = scratchGrid(1);
+    bool gridStale = true;
     int32_t from = 0;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
+        if (gridded && gridStale) {
+            grid.build(Q);
+            gridStale = false;
+        }
         int32_t fi = -1, fj = -1;
         Point2 X;
         for (int32_t i = from; i < n && fi < 0; ++i) {
@@ -258,13 +461,31 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
             const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
             const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
-            for (int32_t j = i + 2; j < n; ++j) {
-                if (i == 0 && j == n - 1) continue;
+            auto crosses = [&](int32_t j, Point2& at) {
+                if (i == 0 && j == n - 1) return false;
                 const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
                 if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
                     std::min(b0.y, b1.y) > ay1)
-                    continue;
-                if (edgesCross(a0, a1, b0, b1, X)) {
+                    return false;
+                return edgesCross(a0, a1, b0, b1, at);
+            };
+            if (gridded) {
+                int32_t best = n;
+                grid.forEachNear(ax0, ax1, ay0, ay1, [&](int32_t j) {
+                    Point2 at;
+                    if (j >= i + 2 && j < best && crosses(j, at)) {
+                        best = j;
+                        X = at;
+                    }
+                });
+                if (best < n) {
+                    fi = i;
+                    fj = best;
+                }
+                continue;
+            }
+            for (int32_t j = i + 2; j < n; ++j) {
+                if (crosses(j, X)) {
                     fi = i;
                     fj = j;
                     break;
@@ -283,13 +504,19 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             collapseInner = std::fabs(inner) <= std::fabs(outer);
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
-            kept[fi] = 1;
+            if (clipPocket(Q, P, fi, fj)) {
+                from = 0;
+                gridStale = true;
+            } else {
+                kept[fi] = 1;
+            }
             continue;
         }
         for (int32_t k = first;; k = wrap(k + 1, n)) {
             Q[k] = X;
             if (k == last) break;
         }
+        gridStale = true;
     }
 }
 
@@ -297,17 +524,108 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
 
+// What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
+// give, their unit directions and the turn between them. The sweep offsets one outline ring after ring, so the last
+// outline's corners are kept per thread and serve again while the outline is the same, bit for bit.
+struct OutlineCorners {
+    Array<Point2> outline{0, 100};
+    Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
+    Array<int32_t> prev{0, 100}, next{0, 100};
+    Array<Point2> a{0, 100}, b{0, 100};
+    Array<double> turn{0, 100};
+
+    const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
+    const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
+
+    static OutlineCorners& of(const Array<Point2>& P) {
+        thread_local OutlineCorners corners;
+        corners.prepare(P);
+        return corners;
+    }
+
+    // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
+    // offset along a straight stretch of a profile, ask for the same distance again.
+    const Array<Point2>* remembered(double d, ShortEdgeRule rule) const {
+        for (const Ring& r : rings)
+            if (r.rule == rule && std::memcmp(&r.d, &d, sizeof d) == 0) return &r.points;
+        return nullptr;
+    }
+    void remember(double d, ShortEdgeRule rule, const Array<Point2>& Q) {
+        if (rings.size() >= kRingsKept) return;
+        rings.push_back(Ring{d, rule, Q});
+    }
+
+private:
+    struct Ring {
+        double d;
+        ShortEdgeRule rule;
+        Array<Point2> points;
+    };
+    // A profile's rings for one outline; past this many, further rings are made each time.
+    static constexpr size_t kRingsKept = 64;
+    std::vector<Ring> rings;
+
+    void prepare(const Array<Point2>& P) {
+        const int32_t n = P.count();
+        if (outline.count() == n && std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        rings.clear();
+        outline.setCount(0);
+        lines.setCount(n);
+        prev.setCount(n);
+        next.setCount(n);
+        a.setCount(n);
+        b.setCount(n);
+        turn.setCount(n);
+        for (int32_t e = 0; e < n; ++e) lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
+        // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t e = i;
+            for (int32_t k = 1; k <= n; ++k) {
+                e = wrap(static_cast<int64_t>(i) - k, n);
+                if (lines[e].directionLengthSquared() != 0) break;
+            }
+            prev[i] = e;
+            for (int32_t k = 0; k < n; ++k) {
+                e = wrap(static_cast<int64_t>(i) + k, n);
+                if (lines[e].directionLengthSquared() != 0) break;
+            }
+            next[i] = e;
+            a[i] = unitDirection(lines[prev[i]]);
+            b[i] = unitDirection(lines[next[i]]);
+            turn[i] = std::atan2(a[i].cross(b[i]), a[i].dot(b[i]));
+        }
+        outline = P;
+    }
+};
+
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
+                   const OutlineCorners& corners);
+
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
+    if (P.count() == 0) {
+        Q.setCount(0);
+        return 0;
+    }
+    OutlineCorners& corners = OutlineCorners::of(P);
+    if (const Array<Point2>* ring = corners.remembered(d, rule)) {
+        Q = *ring;
+        return 0;
+    }
+    computeOffset(P, d, Q, rule, corners);
+    corners.remember(d, rule, Q);
+    return 0;
+}
+
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
+                   const OutlineCorners& corners) {
     const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
-    if (n == 0) return 0;
-
     for (int32_t i = 0; i < n; ++i) {
-        Line2 prevLine = prevEdgeLine(i, P);
-        Line2 nextLine = nextEdgeLine(i, P);
-        Point2 a = unitDirection(prevLine), b = unitDirection(nextLine);
-        double turn = std::atan2(a.cross(b), a.dot(b));
+        const Line2& prevLine = corners.prevLine(i);
+        const Line2& nextLine = corners.nextLine(i);
+        const Point2 a = corners.a[i], b = corners.b[i];
+        const double turn = corners.turn[i];
         bool shortEdgeRule = turn < -sharpTurn;
         if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = turn > sharpTurn;
         const Point2& Pi = P[i];
@@ -322,7 +640,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             if (!p2.intersectLines(n2, Q[i])) Q[i] = n2.origin;
         }
     }
-    if (d <= 0) return 0;
+    if (d <= 0) return;
 
     const double near = 0.999 * d;
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
@@ -330,33 +648,34 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = doubleArea(P);
     const bool wantInside = area < 0;
+    const OutlineIndex outline(P, corners.lines);
     Array<uint8_t> hit(n, 10);
     hit.setCount(n);
     int32_t clear = 0;
     for (int32_t i = 0; i < n; ++i) {
         int32_t k;
-        hit[i] = findCollision(Q[i], P, near, k) || insideOutline(Q[i], P) != wantInside ? 1 : 0;
+        hit[i] = outline.collision(Q[i], near, k) || outline.inside(Q[i]) != wantInside ? 1 : 0;
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
         mergeReversedEdges(Q, P);
         clipSelfCrossings(Q, P, area);
-        return 0;
+        return;
     }
 
     int32_t start = -1;
     if (clear == 0) {
         const double sinMinus10 = std::sin(-10 * 0.01745329278);
         for (int32_t i = 0; i < n; ++i) {
-            Line2 prevLine = prevEdgeLine(i, P);
-            Line2 nextLine = nextEdgeLine(i, P);
-            Point2 a = unitDirection(prevLine), b = unitDirection(nextLine);
+            const Line2& prevLine = corners.prevLine(i);
+            const Line2& nextLine = corners.nextLine(i);
+            const Point2 a = corners.a[i], b = corners.b[i];
             if (!(a.cross(b) < sinMinus10 && Point2::distance(P[wrap(i + 1, n)], P[i]) < 0.01 && a.dot(b) <= 0.9999))
                 continue;
             Point2 X;
             int32_t k;
             if (!prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d), X)) continue;
-            if (findCollision(X, P, near, k)) continue;
+            if (outline.collision(X, near, k)) continue;
             int32_t j = wrap(i + 1, n);
             Q[i] = Q[j] = X;
             hit[i] = hit[j] = 0;
@@ -368,7 +687,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             for (const Point2& p : P) c += p;
             c = c * (1.0 / n);
             for (Point2& q : Q) q = c;
-            return 0;
+            return;
         }
     } else {
         for (int32_t i = 0; i < n; ++i) {
@@ -383,7 +702,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     full.setCount(n);
     for (int32_t j = 0; j < n; ++j) {
         int32_t j1 = wrap(j + 1, n), k;
-        full[j] = hit[j] && hit[j1] && findCollision((Q[j] + Q[j1]) * 0.5, P, near, k) ? 1 : 0;
+        full[j] = hit[j] && hit[j1] && outline.collision((Q[j] + Q[j1]) * 0.5, near, k) ? 1 : 0;
     }
 
     int64_t k = start;
@@ -401,7 +720,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         Point2 anchor = hit[prev] ? (Q[prev] + Q[cur]) * 0.5 : Q[prev];
         Point2 R;
         int32_t edge = 0;
-        pullBack(anchor, Q[cur], P, near, R, edge);
+        outline.pullBack(anchor, Q[cur], near, R, edge);
         int64_t next = k + 1;
         // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
@@ -421,7 +740,8 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     mergeReversedEdges(Q, P);
     clipSelfCrossings(Q, P, area);
-    return 0;
+    joinTwistedBands(Q, P);
+    return;
 }
 
 } // namespace
@@ -432,6 +752,10 @@ int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q) {
 
 int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
     return offsetWith(P, d, Q, ShortEdgeRule::ByDistanceSign);
+}
+
+void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
+    OutlineIndex(P, OutlineCorners::of(P).lines).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx

@@ -66,10 +66,11 @@ TEST(FoldedArt, APathFoldingBackOnItselfCloses) {
         {{400.4, 171.4}, {402.3, 172}, {393.3, 174.5}, {402.9, 165.6}, {401.1, 172}, {401.7, 172}, {400.4, 171.4}});
 }
 
-// Still open: the face loop of this path is one simple loop and its side walls are whole, but the convex pieces its
-// caps are cut into overlap each other, leaving open and over-shared edges in both caps. Run with
-// --gtest_also_run_disabled_tests.
-TEST(FoldedArt, DISABLED_APathPaintedTwiceOverCloses) {
+// The face loop is one simple loop whose zigzag corners stand inside the caps' first fan triangle, two of them on one
+// line parallel to the fan's last edge: the diagonal must go to the corner farthest from the triangle's far side, or
+// it crosses the zigzag and the cap pieces overlap. The bevels collapse the zigzag onto one point beyond its
+// neighbour's wall, which joins it so the wall does not twist.
+TEST(FoldedArt, APathPaintedTwiceOverCloses) {
     expectClosedWithEveryEdge(
         {{1.7, 496.8}, {85.8, 362.2}, {26.4, 404.2}, {27.4, 404.9}, {27.4, 405.4}, {25.5, 405.1}, {1.7, 486.6}});
 }

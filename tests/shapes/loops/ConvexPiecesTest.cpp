@@ -108,6 +108,18 @@ TEST(ConvexPieces, SquareWithAHoleIsCoveredExactly) {
     EXPECT_EQ(liveCount(s), 0);
 }
 
+TEST(ConvexPieces, ADiagonalPassesCornersOnALineParallelToTheFansLastEdge) {
+    // The fan from (85.8, 362.2) meets two corners inside its triangle at x = 27.4, as far from its last edge (on
+    // x = 1.7); the diagonal to the nearer of them crosses the edge from (25.5, 405.1), and the pieces overlapped.
+    PolyShape2 s = shapeOf(
+        {{{85.8, 362.2}, {1.7, 496.8}, {1.7, 486.6}, {25.5, 405.1}, {27.4, 405.4}, {27.4, 404.9}, {26.4, 404.2}}});
+    const double want = signedArea(loopsOf(s));
+    Pieces p = extractAll(s, 256);
+    EXPECT_EQ(p.last, 0) << p.output;
+    EXPECT_NEAR(piecesArea(s, p, "zigzag"), want, 1e-9 * want);
+    EXPECT_EQ(liveCount(s), 0);
+}
+
 TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
     // Simple polygons with holes that neither cross nor touch; the pieces must cover exactly the polygon's area.
     // (The other water sets fold back along their frame and are cut after overlap resolution, below.)

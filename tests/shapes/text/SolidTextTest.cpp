@@ -146,7 +146,7 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
         const char* glyphs;
     } cases[] = {
         {"dejavu/DejaVuSans.ttf", "g&@\xB3\xC5\xDF"},
-        {"dejavu/DejaVuSans-Bold.ttf", "bes\xA5\xC7\xE6"},
+        {"dejavu/DejaVuSans-Bold.ttf", "bes\xA5\xC7\xE6\xDF\xF0"},
     };
     for (const Case& c : cases) {
         const std::string font = fontOrFail(c.font);

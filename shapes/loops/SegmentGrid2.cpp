@@ -1,0 +1,80 @@
+#include "shapes/loops/SegmentGrid2.h"
+
+namespace qx {
+
+void SegmentGrid2::build(const Array<Point2>& ring) {
+    const int32_t n = ring.count();
+    edges_ = n;
+    if (n == 0) return;
+    double x1 = ring[0].x, y1 = ring[0].y;
+    x0_ = x1;
+    y0_ = y1;
+    for (const Point2& p : ring) {
+        x0_ = std::min(x0_, p.x);
+        x1 = std::max(x1, p.x);
+        y0_ = std::min(y0_, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    // About one edge per cell, the cells as square as the ring's box allows.
+    const double w = x1 - x0_, h = y1 - y0_;
+    const double side = std::sqrt(std::max(w * h, 1e-300) / n);
+    nx_ = w > 0 ? static_cast<int32_t>(std::clamp(std::ceil(w / side), 1.0, static_cast<double>(n))) : 1;
+    ny_ = h > 0 ? static_cast<int32_t>(std::clamp(std::ceil(h / side), 1.0, static_cast<double>(n))) : 1;
+    if (w > 0 && h == 0) nx_ = std::min(n, 64);
+    if (h > 0 && w == 0) ny_ = std::min(n, 64);
+
+    auto span = [&](int32_t k, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) {
+        const Point2 &a = ring[k], &b = ring[k + 1 == n ? 0 : k + 1];
+        c0 = column(std::min(a.x, b.x));
+        c1 = column(std::max(a.x, b.x));
+        r0 = row(std::min(a.y, b.y));
+        r1 = row(std::max(a.y, b.y));
+    };
+    int32_t c0, c1, r0, r1;
+    // Long edges across a fine grid fill many cells: past a few cells per edge the grid is made coarser.
+    const int64_t budget = 8 * static_cast<int64_t>(n) + 256;
+    for (;;) {
+        sx_ = w > 0 ? nx_ / w : 0;
+        sy_ = h > 0 ? ny_ / h : 0;
+        int64_t filled = 0;
+        for (int32_t k = 0; k < n && filled <= budget; ++k) {
+            span(k, c0, c1, r0, r1);
+            filled += static_cast<int64_t>(c1 - c0 + 1) * (r1 - r0 + 1);
+        }
+        if (filled <= budget || (nx_ == 1 && ny_ == 1)) break;
+        nx_ = (nx_ + 1) / 2;
+        ny_ = (ny_ + 1) / 2;
+    }
+
+    const int32_t cells = nx_ * ny_;
+    cellStart_.setCount(cells + 1);
+    rowStart_.setCount(ny_ + 1);
+    for (int32_t& c : cellStart_) c = 0;
+    for (int32_t& r : rowStart_) r = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        span(k, c0, c1, r0, r1);
+        for (int32_t r = r0; r <= r1; ++r) {
+            ++rowStart_[r + 1];
+            for (int32_t c = c0; c <= c1; ++c) ++cellStart_[r * nx_ + c + 1];
+        }
+    }
+    for (int32_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
+    for (int32_t i = 0; i < ny_; ++i) rowStart_[i + 1] += rowStart_[i];
+    cellEdges_.setCount(cellStart_[cells]);
+    rowEdges_.setCount(rowStart_[ny_]);
+    Array<int32_t>&cellFill = cellFill_, &rowFill = rowFill_;
+    cellFill.setCount(cells);
+    rowFill.setCount(ny_);
+    for (int32_t i = 0; i < cells; ++i) cellFill[i] = cellStart_[i];
+    for (int32_t i = 0; i < ny_; ++i) rowFill[i] = rowStart_[i];
+    // Edges go into every cell in ascending order, so a cell's edges are visited lowest index first.
+    for (int32_t k = 0; k < n; ++k) {
+        span(k, c0, c1, r0, r1);
+        for (int32_t r = r0; r <= r1; ++r) {
+            rowEdges_[rowFill[r]++] = k;
+            for (int32_t c = c0; c <= c1; ++c) cellEdges_[cellFill[r * nx_ + c]++] = k;
+        }
+    }
+}
+
+} // namespace qx

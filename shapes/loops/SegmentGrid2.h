@@ -1,0 +1,66 @@
+// SegmentGrid2: a uniform bucket grid over the edges of one closed ring of points, telling which edges may come near
+// a box and which may span a height. Queries answer whole cells (supersets); callers test the edges themselves, so a
+// search through the grid finds exactly what a search through every edge finds.
+//
+//   SegmentGrid2 grid;
+//   grid.build(ring);                                      // edge k runs from ring[k] to ring[(k + 1) % n]
+//   grid.forEachNear(xmin, xmax, ymin, ymax, [&](int32_t k) { ... });   // an edge may come more than once
+//   grid.forEachInRow(y, [&](int32_t k) { ... });          // every edge whose heights may hold y, each once
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Point2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace qx {
+
+class SegmentGrid2 {
+public:
+    // The ring's edges; the grid holds no reference to the ring. Building again reuses the grid's storage.
+    void build(const Array<Point2>& ring);
+
+    template <typename Visit>
+    void forEachNear(double xmin, double xmax, double ymin, double ymax, Visit visit) const {
+        if (edges_ == 0) return;
+        // The box widened past the rounding of the caller's own box tests, so no edge they pass is missed.
+        const double m =
+            1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)), std::max(std::fabs(ymin), std::fabs(ymax))));
+        const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
+        const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) {
+                const int32_t cell = r * nx_ + c;
+                for (int32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) visit(cellEdges_[i]);
+            }
+    }
+
+    template <typename Visit>
+    void forEachInRow(double y, Visit visit) const {
+        if (edges_ == 0) return;
+        // Rows of the query and of the edges' ends come from one monotone rule, so an edge whose heights hold y is
+        // in y's row.
+        const int32_t r = row(y);
+        for (int32_t i = rowStart_[r]; i < rowStart_[r + 1]; ++i) visit(rowEdges_[i]);
+    }
+
+private:
+    int32_t column(double x) const { return cellOf(x - x0_, sx_, nx_); }
+    int32_t row(double y) const { return cellOf(y - y0_, sy_, ny_); }
+    static int32_t cellOf(double offset, double scale, int32_t cells) {
+        const double c = std::floor(offset * scale);
+        if (!(c >= 0)) return 0; // also NaN
+        return c >= cells - 1 ? cells - 1 : static_cast<int32_t>(c);
+    }
+
+    int32_t edges_ = 0;
+    int32_t nx_ = 1, ny_ = 1;
+    double x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
+    Array<int32_t> cellStart_{0, 10}, cellEdges_{0, 10};
+    Array<int32_t> rowStart_{0, 10}, rowEdges_{0, 10};
+    Array<int32_t> cellFill_{0, 10}, rowFill_{0, 10}; // build's cursors, kept so a grid built again reuses them
+};
+
+} // namespace qx

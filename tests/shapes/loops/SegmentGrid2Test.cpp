@@ -1,0 +1,79 @@
+// The edge grid answers supersets: every edge whose box meets a query box is visited, and every edge whose heights
+// hold a query height is visited exactly once, over rings of every shape (long edges, flat and thin rings, points
+// on top of each other).
+#include "shapes/loops/SegmentGrid2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace qx {
+namespace {
+
+struct EdgeBox {
+    double x0, x1, y0, y1;
+};
+
+EdgeBox boxOf(const Array<Point2>& ring, int32_t k) {
+    const Point2 &a = ring[k], &b = ring[(k + 1) % ring.count()];
+    return {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+}
+
+Array<Point2> randomRing(std::mt19937_64& rng, int32_t kind) {
+    std::uniform_real_distribution<double> u(-50, 50);
+    const int32_t n = 1 + static_cast<int32_t>(rng() % 200);
+    Array<Point2> ring(0, 10);
+    for (int32_t i = 0; i < n; ++i) {
+        if (kind == 0) ring.append(Point2(u(rng), u(rng)));                 // long edges criss-crossing
+        if (kind == 1) ring.append(Point2(u(rng), 3.0));                    // flat
+        if (kind == 2) ring.append(Point2(1e-7 * u(rng), u(rng) * 1e3));    // thin and tall
+        if (kind == 3) ring.append(Point2(i % 3 == 0 ? 1.0 : u(rng), 1.0)); // points repeated
+        if (kind == 4) ring.append(Point2(std::cos(i * 0.1) * 30, std::sin(i * 0.1) * 30));
+    }
+    return ring;
+}
+
+TEST(SegmentGrid2, QueriesFindEveryEdgeTheirBoxOrHeightMeets) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
+    for (int32_t round = 0; round < 300; ++round) {
+        const int32_t kind = round % 5;
+        const Array<Point2> ring = randomRing(rng, kind);
+        SegmentGrid2 grid;
+        grid.build(ring);
+        const int32_t n = ring.count();
+        for (int32_t q = 0; q < 20; ++q) {
+            // Boxes round ring points as well as anywhere, so edges touching a box's side are asked about.
+            const Point2 c = q % 2 == 0 ? ring[static_cast<int32_t>(rng() % n)] : Point2(u(rng), u(rng));
+            const double rx = q % 4 == 0 ? 0 : r(rng), ry = q % 4 == 0 ? 0 : r(rng);
+            std::vector<int32_t> seen(n, 0), rowSeen(n, 0);
+            grid.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { seen[k] = 1; });
+            grid.forEachInRow(c.y, [&](int32_t k) { ++rowSeen[k]; });
+            for (int32_t k = 0; k < n; ++k) {
+                const EdgeBox b = boxOf(ring, k);
+                const bool meets = b.x1 >= c.x - rx && b.x0 <= c.x + rx && b.y1 >= c.y - ry && b.y0 <= c.y + ry;
+                if (meets) {
+                    EXPECT_EQ(seen[k], 1) << "kind " << kind << " edge " << k;
+                }
+                if (b.y0 <= c.y && c.y <= b.y1) {
+                    EXPECT_EQ(rowSeen[k], 1) << "kind " << kind << " edge " << k;
+                }
+                EXPECT_LE(rowSeen[k], 1);
+            }
+        }
+    }
+}
+
+TEST(SegmentGrid2, AnEmptyRingVisitsNothing) {
+    SegmentGrid2 grid;
+    grid.build(Array<Point2>(0, 10));
+    int32_t visits = 0;
+    grid.forEachNear(-1, 1, -1, 1, [&](int32_t) { ++visits; });
+    grid.forEachInRow(0, [&](int32_t) { ++visits; });
+    EXPECT_EQ(visits, 0);
+}
+
+} // namespace
+} // namespace qx
