@@ -10,6 +10,8 @@
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/User.h"
+#include "kt/window/ktEvent.h"
 #include "scene/ports/HostHandles.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/app/SetupServices.h"
@@ -168,9 +170,13 @@ PF_Err SetupWindowTest::runSetup(std::vector<std::function<void()>> steps) {
 }
 
 void SetupWindowTest::press(int32_t buttonId, bool ctrl) {
+    // Ctrl stays held until the test lets it go: the click is handled when the loop takes it.
     if (ctrl) win32::driver::keyDown(win32::VK_CONTROL);
-    window().sendCommand(buttonId, 0, 0);
-    if (ctrl) win32::driver::keyUp(win32::VK_CONTROL);
+    postCommand(window().handle(), buttonId, 0);
+}
+
+void postCommand(win32::HWND window, int32_t id, int32_t value) {
+    win32::PostMessageA(window, kNotifyMessage, static_cast<win32::WPARAM>(id), static_cast<win32::LPARAM>(value));
 }
 
 } // namespace qx::test

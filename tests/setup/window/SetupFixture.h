@@ -11,6 +11,7 @@
 //     }
 #pragma once
 
+#include "platform/win32/Types.h"
 #include "testhost/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ enum class SetupPageSlot : int32_t;
 } // namespace qx
 
 namespace qx::test {
+
+// Queues a control's notification (id, value) for the window, as a click of the control does.
+void postCommand(win32::HWND window, int32_t id, int32_t value);
 
 // What the recording pages were asked, in order: "<slot name> <what> [arguments]".
 std::vector<std::string>& pageLog();
@@ -54,7 +58,8 @@ protected:
     // A DO_DIALOG whose modal loop runs steps when it waits; each step must end the loop or leave the next step to
     // do so. Answers the entry point's code.
     PF_Err runSetup(std::vector<std::function<void()>> steps);
-    // Clicks of the window's buttons inside a step (Ctrl held for the Ok of a test render).
+    // Clicks of the window's buttons inside a step, queued for the modal loop; with ctrl, Ctrl is pressed first
+    // and stays held until the test releases it.
     void press(int32_t buttonId, bool ctrl = false);
 
     std::unique_ptr<qxhost::TestHost> host;
