@@ -84,6 +84,7 @@ EffectControlsPanel::EffectControlsPanel(const ktRect& rect, ktWindow* parent, S
     (void)sets->appendSeparator();
     (void)sets->appendItem("Recenter Pivot", kRecenterPivot);
     sets->selectIndex(0);
+    sets->setLabel("None selected", false);
     sets->hide();
 
     ktMenu* lights =
