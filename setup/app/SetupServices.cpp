@@ -4,6 +4,11 @@
 #include "host/HostCallState.h"
 #include "host/ParamSync.h"
 #include "host/SequenceData.h"
+#include "kt/draw/PictureDrawing.h"
+#include "kt/draw/PictureResource.h"
+#include "kt/draw/ktDevice.h"
+#include "render/frontend/RenderView.h"
+#include "render/gl/GLViewTargets.h"
 #include "kt/window/ModalLoop.h"
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Gdi.h"
@@ -219,6 +224,25 @@ void SetupViewerServices::showMode(int32_t mode, bool paneFlag) {
             panel->showObjectMode(paneFlag);
         }
     }
+}
+
+void SetupViewerServices::drawPreview(ktWindow& window, int32_t mode) {
+    auto* view = dynamic_cast<RenderView*>(renderView());
+    if (view == nullptr || view->scene() == nullptr || mode != 0) return;
+    ktRect client;
+    window.clientRect(client);
+    if (client.width() <= 0 || client.height() <= 0) return;
+    ktPicture* picture = nullptr;
+    try {
+        picture = view->glTargets().drawPreviewOffscreen(*view, GLRect{0, 0, client.width(), client.height()}, 32,
+                                                         true, true, true);
+    } catch (const std::bad_alloc&) {
+        // A scene without its default camera shows nothing.
+        return;
+    }
+    if (picture == nullptr) return;
+    ktDevice device(&window, true);
+    if (device.hdc() != nullptr) drawPictureAt(device, *picture, 0, 0);
 }
 
 void SetupViewerServices::selectAllVisible() {

@@ -41,6 +41,8 @@ public:
     void panelSelectSet(int32_t set) override;
     void showMode(int32_t mode, bool paneFlag) override;
     void selectAllVisible() override;
+    // The scene through the render view's OpenGL, drawn off screen and copied into the viewer window.
+    void drawPreview(ktWindow& window, int32_t mode) override;
 };
 
 // The frame render of the host glue, and the panel's draw, click and drag events.
