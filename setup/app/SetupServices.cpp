@@ -12,6 +12,7 @@
 #include "kt/window/ModalLoop.h"
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/User.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Presenter.h"
 #include "scene/core/SystemErrors.h"
@@ -280,6 +281,22 @@ bool isInside(ktWindow* root, ktWindow* candidate) {
     return false;
 }
 
+// Draws the panel with its children into the host's context. The children are drawn first and each takes its
+// rectangle out of the context's clip region so that the panel's background leaves them alone: the host's context
+// gets a clip region of its window for the drawing, and its own (if any) back afterwards.
+void drawPanelTree(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc) {
+    win32::RECT client{};
+    win32::GetClientRect(window, &client);
+    win32::HRGN kept = win32::CreateRectRgn(0, 0, 0, 0);
+    const bool hadClip = kept != nullptr && win32::GetClipRgn(dc, kept) == 1;
+    win32::HRGN clip = win32::CreateRectRgn(client.left, client.top, client.right, client.bottom);
+    (void)win32::SelectClipRgn(dc, clip);
+    if (clip != nullptr) (void)win32::DeleteObject(clip);
+    panel.drawNow(true);
+    (void)win32::SelectClipRgn(dc, hadClip ? kept : nullptr);
+    if (kept != nullptr) (void)win32::DeleteObject(kept);
+}
+
 void placePanel(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc, const PF_Rect& frame) {
     panel.attach(window, frame.left, frame.top);
     panel.setPaintDC(dc);
@@ -298,7 +315,7 @@ PF_Err drawPanel(SetupSide& side, PF_InData* inData, PF_EventExtra* event, Panel
     if (panel == nullptr) return PF_Err_NONE;
     placePanel(*panel, window, dc, event->current_frame);
     if (first) panel->show();
-    panel->drawNow(true);
+    drawPanelTree(*panel, window, dc);
     return PF_Err_NONE;
 }
 
@@ -377,7 +394,7 @@ PF_Err panelMouse(SetupSide& side, PF_InData* inData, PF_ParamDef* params[], PF_
             sceneToParams(inData, params, 3);
         }
     }
-    if (message == Message::Move) panel->drawNow(true);
+    if (message == Message::Move) drawPanelTree(*panel, window, dc);
     return PF_Err_NONE;
 }
 

@@ -108,7 +108,7 @@ EffectControlsPanel::EffectControlsPanel(const ktRect& rect, ktWindow* parent, S
         buttons_[i]->setPressedPicture(p.pressed);
         if (p.disabled != 0) buttons_[i]->setDisabledPicture(p.disabled);
     }
-    addCaption(box(207, 240, 36, 16), this, "Update:", 0, 0, nullptr, false);
+    addCaption(box(207, 240, 36, 16), this, "Update:", 1, 0, nullptr, false);
 
     shownPopup_ = views;
     currentSet_ = 0;

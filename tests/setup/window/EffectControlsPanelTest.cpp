@@ -5,6 +5,8 @@
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktPictureButton.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/Snapshot.h"
+#include "platform/win32/User.h"
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"
 #include "setup/app/SetupServices.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qx::test {
@@ -116,6 +119,8 @@ TEST_F(PanelTest, TheFirstDrawMakesAndShowsThePanelAndTheNextOnlyRepaints) {
     ASSERT_EQ(draw(), PF_Err_NONE);
     EXPECT_EQ(panel().currentSet(), 2);
     EXPECT_EQ(panel().shownPopup(), panel().menu(P::kViewsMenu));
+    EXPECT_STREQ(panel().menu(P::kViewsMenu)->label(), "Views...");
+    EXPECT_FALSE(panel().menu(P::kViewsMenu)->isHidden());
 }
 
 TEST_F(PanelTest, EventsWithoutADeviceContextOrOfAnUnknownTypeChangeNothing) {
@@ -262,6 +267,42 @@ TEST_F(PanelTest, ModeSwitchesShareOnePlaceAmongThePopups) {
         for (int32_t id : {P::kViewsMenu, P::kSetPopup, P::kLightPopup})
             EXPECT_EQ(panel().menu(id)->isHidden(), id != c.popup) << id;
     });
+}
+
+} // namespace qx::test
+
+namespace qx::test {
+
+// The panel as the host's window shows it after the first draw: viewer, palette, menus and picture buttons, compared
+// with tests/data/setup/effect-controls-panel.png (the viewer's scene drawn by Mesa's llvmpipe; see SOURCES.md there).
+// QX_WRITE_GOLDENS=<folder> writes what was drawn there.
+TEST_F(PanelTest, ThePanelLooksAsItsSnapshot) {
+    startInstance();
+    giveHostWindow();
+    ASSERT_EQ(draw(), PF_Err_NONE);
+    const win32::Image window = win32::snapshot(hostWindow->handle());
+    // The snapshot holds the window's frame and caption around its client area.
+    win32::RECT outer{};
+    win32::GetWindowRect(hostWindow->handle(), &outer);
+    win32::POINT origin{0, 0};
+    win32::ClientToScreen(hostWindow->handle(), &origin);
+    const int left = origin.x - outer.left + kFrameLeft;
+    const int top = origin.y - outer.top + kFrameTop;
+    ASSERT_GE(window.width, left + P::kWidth);
+    ASSERT_GE(window.height, top + P::kHeight);
+    win32::Image shot;
+    shot.width = P::kWidth;
+    shot.height = P::kHeight;
+    for (int y = 0; y < P::kHeight; ++y)
+        for (int x = 0; x < P::kWidth; ++x) shot.pixels.push_back(window.at(left + x, top + y));
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/effect-controls-panel.png", shot);
+    win32::Image golden;
+    std::string error;
+    ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/effect-controls-panel.png", golden, error)) << error;
+    const win32::ImageDifference d = win32::compareImages(shot, golden);
+    EXPECT_TRUE(d.sameSize);
+    // Text and the OpenGL view may round a little differently between builds.
+    EXPECT_LE(d.differingPixels, P::kWidth * P::kHeight / 100) << "largest difference " << d.largestChannelDifference;
 }
 
 } // namespace qx::test
