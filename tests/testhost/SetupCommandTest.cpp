@@ -182,6 +182,35 @@ public:
         XDestroyImage(img);
         return out;
     }
+    // A drag with the left button between two points of the client area.
+    void drag(Window w, int clientWidth, int clientHeight, int x0, int y0, int x1, int y1) {
+        auto [rx0, ry0] = onScreen(w, clientWidth, clientHeight, x0, y0);
+        auto [rx1, ry1] = onScreen(w, clientWidth, clientHeight, x1, y1);
+        XTestFakeMotionEvent(dpy_, -1, rx0, ry0, 0);
+        XSync(dpy_, False);
+        std::this_thread::sleep_for(100ms);
+        XTestFakeButtonEvent(dpy_, 1, True, 0);
+        XSync(dpy_, False);
+        for (int step = 1; step <= 8; ++step) {
+            std::this_thread::sleep_for(50ms);
+            XTestFakeMotionEvent(dpy_, -1, rx0 + (rx1 - rx0) * step / 8, ry0 + (ry1 - ry0) * step / 8, 0);
+            XSync(dpy_, False);
+        }
+        std::this_thread::sleep_for(100ms);
+        XTestFakeButtonEvent(dpy_, 1, False, 0);
+        XSync(dpy_, False);
+        std::this_thread::sleep_for(300ms);
+    }
+    std::pair<int, int> onScreen(Window w, int clientWidth, int clientHeight, int x, int y) {
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy_, w, &a);
+        const int border = (a.width - clientWidth) / 2;
+        const int top = a.height - clientHeight - border;
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), border + x, top + y, &rx, &ry, &child);
+        return {rx, ry};
+    }
     // A click at a point of the window's client area (the window shows its frame and caption around it).
     void click(Window w, int clientWidth, int clientHeight, int x, int y) {
         XWindowAttributes a;
@@ -285,6 +314,41 @@ TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunAndTheProjectReadsBackEqual) {
     EXPECT_TRUE(person.gone(setup));
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
     EXPECT_EQ(readAll(project), original);
+}
+
+TEST_F(SetupCommandTest, OkAfterACameraDragWritesTheProjectAndCancelKeepsIt) {
+    Xvfb x;
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
+    const fs::path project = scratch / "hello.ktp";
+    fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp", project);
+    const std::string original = readAll(project);
+    Person person(x.display);
+    ASSERT_TRUE(person.ok());
+    {
+        Command command(x.display, {project.string()}, scratch / "err.txt");
+        const Window setup = person.find("3D Quendrix Set-Up Window");
+        ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
+        person.click(setup, 639, 433, 8 + 12, 234 + 11);                 // the CAMERA mode button
+        person.drag(setup, 639, 433, 9 + 100, 24 + 100, 9 + 200, 24 + 130); // tumbles the camera
+        person.click(setup, 639, 433, 240 + 35, 404 + 11);              // "Ok"
+        EXPECT_TRUE(person.gone(setup));
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
+        EXPECT_NE(readAll(scratch / "err.txt").find("wrote"), std::string::npos) << readAll(scratch / "err.txt");
+    }
+    const std::string written = readAll(project);
+    EXPECT_NE(written, original);
+    EXPECT_NE(written.find("begin SceneX"), std::string::npos);
+    {
+        // The written project opens again and reads back as it was written; Cancel leaves it alone.
+        Command command(x.display, {project.string()}, scratch / "err.txt");
+        const Window setup = person.find("3D Quendrix Set-Up Window");
+        ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
+        person.click(setup, 639, 433, 161 + 35, 404 + 11); // "Cancel"
+        EXPECT_TRUE(person.gone(setup));
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
+        EXPECT_EQ(readAll(scratch / "err.txt").find("wrote"), std::string::npos) << readAll(scratch / "err.txt");
+    }
+    EXPECT_EQ(readAll(project), written);
 }
 
 TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
