@@ -9,6 +9,7 @@
 #include "platform/win32/User.h"
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"
+#include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupServices.h"
 #include "setup/app/SetupSide.h"
 #include "setup/viewer/LightTrackball.h"
