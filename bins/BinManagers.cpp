@@ -71,9 +71,10 @@ std::unique_ptr<ApplicationBins> BinApplicationParts::createBins() {
     return std::make_unique<BinManagers>();
 }
 
-void installBinApplicationParts() {
-    static BinApplicationParts parts;
-    setApplicationParts(&parts);
+void installBinApplicationParts(bool withSetupSide) {
+    static BinApplicationParts windowless(false);
+    static BinApplicationParts withWindows(true);
+    setApplicationParts(withSetupSide ? &withWindows : &windowless);
 }
 
 } // namespace qx

@@ -42,10 +42,12 @@ private:
 // The Set-Up side's parts (texts, preferences) and the bins.
 class BinApplicationParts : public SetupApplicationParts {
 public:
+    explicit BinApplicationParts(bool withSetupSide = false) : SetupApplicationParts(withSetupSide) {}
     std::unique_ptr<ApplicationBins> createBins() override;
 };
 
-// Makes the process-wide BinApplicationParts the installed parts.
-void installBinApplicationParts();
+// Makes the process-wide BinApplicationParts the installed parts; withSetupSide as for SetupApplicationParts (the
+// module's applications get their Set-Up windows, the pages' tests stay windowless).
+void installBinApplicationParts(bool withSetupSide = false);
 
 } // namespace qx

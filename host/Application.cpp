@@ -116,17 +116,37 @@ EffectApplication::EffectApplication() {
 }
 
 EffectApplication::~EffectApplication() {
-    bins_.reset();
+    if (setupSide_) setupSide_->releasePanel();
     setupPushed_.reset();
     ecwPushed_.reset();
+    setupSide_.reset();
+    bins_.reset();
     sceneManager_.reset();
 }
 
 bool EffectApplication::init() {
     Application::init();
+    setupSide_ = applicationParts().createSetupSide(*this);
     ecwPushed_ = std::make_unique<SceneX>(kEcwPushedName);
     setupPushed_ = std::make_unique<SceneX>(kSetupPushedName);
     return true;
+}
+
+ViewerPort* EffectApplication::setupViewer() {
+    return setupSide_ ? setupSide_->setupViewer() : nullptr;
+}
+
+ViewerPort* EffectApplication::panelViewer() {
+    return setupSide_ ? setupSide_->panelViewer() : nullptr;
+}
+
+ViewerPort* EffectApplication::currentViewer() {
+    return setupSide_ ? setupSide_->currentViewer() : nullptr;
+}
+
+void EffectApplication::request(SetupRequest what, SceneX* target, int32_t argument) {
+    if (setupSide_ && setupSide_->request(what, target, argument)) return;
+    Application::request(what, target, argument);
 }
 
 SceneX* EffectApplication::scene() const {
@@ -138,7 +158,10 @@ int32_t EffectApplication::runSetup() {
     if (!useCompCamera) services.pushViewerCamera(*this, ecwPushed_.get());
     if (!useCompLights) services.pushLights(*this, ecwPushed_.get());
     int32_t result = 0;
+    bool ending = false;
     try {
+        services.beginSetupRun(*this);
+        // The Set-Up viewer is current now: it gets its own camera and lights of the last Ok.
         services.popViewerCamera(*this, setupPushed_.get());
         services.popLights(*this, setupPushed_.get());
         result = services.runSetupWindow(*this);
@@ -146,8 +169,17 @@ int32_t EffectApplication::runSetup() {
             services.pushViewerCamera(*this, setupPushed_.get());
             services.pushLights(*this, setupPushed_.get());
         }
+        ending = true;
+        services.endSetupRun(*this, result == 1);
     } catch (...) {
-        // The panel keeps its own camera and lights whatever happened inside the run.
+        // A run that fails leaves the project as Cancel would, and the panel keeps its own camera and lights.
+        if (!ending) {
+            try {
+                services.endSetupRun(*this, false);
+            } catch (...) {
+                // The first error is the one reported.
+            }
+        }
         services.popViewerCamera(*this, ecwPushed_.get());
         services.popLights(*this, ecwPushed_.get());
         throw;

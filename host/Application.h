@@ -18,6 +18,7 @@
 namespace qx {
 
 class ApplicationBins;
+class ApplicationSetupSide;
 class QuendSceneManager;
 class SceneX;
 
@@ -76,6 +77,13 @@ public:
     bool init() override;
     int32_t runSetup() override;
 
+    // The viewers and the document's requests go to the Set-Up side when there is one.
+    ViewerPort* setupViewer() override;
+    ViewerPort* panelViewer() override;
+    ViewerPort* currentViewer() override;
+    void request(SetupRequest what, SceneX* scene, int32_t argument) override;
+    ApplicationSetupSide* setupSide() const { return setupSide_.get(); }
+
     SceneX* ecwPushed() const { return ecwPushed_.get(); }
     SceneX* setupPushed() const { return setupPushed_.get(); }
     // The main scene of the project document, or null.
@@ -85,6 +93,9 @@ public:
     bool useCompLights = false;
 
 private:
+    // Declared before the pushed scenes so that the window and the selection go after them; the panel is released
+    // first by the destructor.
+    std::unique_ptr<ApplicationSetupSide> setupSide_;
     std::unique_ptr<SceneX> ecwPushed_;
     std::unique_ptr<SceneX> setupPushed_;
 };

@@ -21,8 +21,15 @@ public:
 
     // Runs the start-up dialog of a new instance; afterwards the project document holds a scene or not.
     virtual void runStartupDialog(EffectApplication& application);
-    // Runs the modal Set-Up window; its result (1 for Ok). May raise.
+    // The Set-Up run in three steps around the camera and light swaps of the application object:
+    //   beginSetupRun  backs the project up for Cancel, makes the Set-Up viewer current, restores the selection of
+    //                  the last run and attaches the scene;
+    //   runSetupWindow shows the window and runs it modally; its result (1 for Ok, 0 for Cancel). May raise;
+    //   endSetupRun    reads the backup back unless accepted, releases it and makes the panel's viewer current.
+    // An exception from the first two is followed by endSetupRun(false): the project is restored as Cancel does.
+    virtual void beginSetupRun(EffectApplication&) {}
     virtual int32_t runSetupWindow(EffectApplication& application);
+    virtual void endSetupRun(EffectApplication&, bool accepted) { (void)accepted; }
     // Copies the current viewer's camera / the first seven scene lights into the pushed-state scene, or back.
     virtual void pushViewerCamera(EffectApplication&, SceneX* pushed) { (void)pushed; }
     virtual void popViewerCamera(EffectApplication&, SceneX* pushed) { (void)pushed; }

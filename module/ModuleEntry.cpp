@@ -3,6 +3,7 @@
 // hidden (the link keeps only this symbol and binds the module's calls to itself).
 #include "bins/BinManagers.h"
 #include "host/EffectMain.h"
+#include "setup/app/SetupServices.h"
 
 extern "C" __attribute__((visibility("default"))) PF_Err quendEffectEntry(PF_Cmd cmd, PF_InData* in_data,
                                                                           PF_OutData* out_data, PF_ParamDef* params[],
@@ -12,18 +13,21 @@ extern "C" __attribute__((visibility("default"))) PF_Err quendEffectEntry(PF_Cmd
 PF_Err quendEffectEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                         PF_LayerDef* output, void* extra) {
     qx::moduleStartup();
-    qx::installBinApplicationParts();
+    qx::installSetupSide();
+    qx::installBinApplicationParts(true);
     return qx::effectMain(cmd, in_data, out_data, params, output, extra);
 }
 
 namespace {
 
 // Loading the module makes what every instance shares: the shape classes, the built-in images, the edge library;
-// and the applications it makes get their interface texts and preferences from the Set-Up side and their bins.
+// and the applications it makes get their interface texts, preferences, Set-Up window, panel and bins from the
+// Set-Up side.
 struct ModuleLoad {
     ModuleLoad() {
         qx::moduleStartup();
-        qx::installBinApplicationParts();
+        qx::installSetupSide();
+        qx::installBinApplicationParts(true);
     }
 };
 const ModuleLoad gLoad;

@@ -387,8 +387,8 @@ const std::vector<Drawn>& artworkTable() {
         add(134, 191, 14, "tab strip, Object in front", [objectTabs](Canvas& c) { tabStrip(c, objectTabs, 0); });
         add(135, 191, 14, "tab strip, Materials in front", [objectTabs](Canvas& c) { tabStrip(c, objectTabs, 1); });
         add(133, 191, 14, "tab strip, Object Styles in front", [objectTabs](Canvas& c) { tabStrip(c, objectTabs, 2); });
-        add(187, 153, 14, "tab strip, Lights in front", [lightTabs](Canvas& c) { tabStrip(c, lightTabs, 0); });
-        add(186, 153, 14, "tab strip, Lighting Styles in front", [lightTabs](Canvas& c) { tabStrip(c, lightTabs, 1); });
+        add(187, 192, 14, "tab strip, Lights in front", [lightTabs](Canvas& c) { tabStrip(c, lightTabs, 0); });
+        add(186, 192, 14, "tab strip, Lighting Styles in front", [lightTabs](Canvas& c) { tabStrip(c, lightTabs, 1); });
         // Buttons of the effect-controls panel, 18 x 16.
         add(326, 18, 16, "help button", label("?", State::Normal));
         add(325, 18, 16, "help button", label("?", State::On));

@@ -166,6 +166,18 @@ bool readProject(const std::string& path, std::string& text, std::string& error)
 
 } // namespace
 
+std::string defaultModulePath() {
+    return moduleBesideProgram();
+}
+
+std::string hostErrorText(PF_Err code) {
+    return hostCodeText(code);
+}
+
+bool readProjectFile(const std::string& path, std::string& text, std::string& error) {
+    return readProject(path, text, error);
+}
+
 std::string renderUsage(const char* program) {
     std::string p = program != nullptr ? program : "quendrix-render";
     return "Usage: " + p +

@@ -8,6 +8,8 @@
 // Relative file names inside a project (models, image maps, artwork) are found beside the project file.
 #pragma once
 
+#include "platform/effectsdk/EffectSdk.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +50,12 @@ bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height)
 std::string withRenderMethod(const std::string& text, int32_t method);
 // The flattened sequence record of a project text: "FLAT", the size, the text and one spare byte.
 std::vector<uint8_t> flattenedRecord(const std::string& text);
+
+// The module beside the running program; a host code as the commands say it; a project file's text (false with a
+// one-line reason for a missing, irregular, oversized or scene-less file).
+std::string defaultModulePath();
+std::string hostErrorText(PF_Err code);
+bool readProjectFile(const std::string& path, std::string& text, std::string& error);
 
 // Runs the command; messages go to standard error. Returns an exit code.
 int runRenderCommand(const RenderOptions& options);

@@ -35,7 +35,10 @@ struct TestHost::Callbacks {
         std::strcpy(dest, src);
         return PF_Err_NONE;
     }
-    static PF_Err platformData(PF_ProgPtr, void*, int32_t, void*) { return PF_Err_BAD_CALLBACK_PARAM; }
+    static PF_Err platformData(PF_ProgPtr, void* windowRef, int32_t which, void* data) {
+        if (!gHost->platformData) return PF_Err_BAD_CALLBACK_PARAM;
+        return gHost->platformData(windowRef, which, data);
+    }
 
     static PF_Err addParam(PF_ProgPtr, int32_t, PF_ParamDef* def) {
         TestHost& h = *gHost;

@@ -42,6 +42,9 @@ struct PresenterOptions {
 bool startPresenter(const PresenterOptions& options, std::string* error = nullptr);
 void stopPresenter(); // every X window goes; the desktop stays as it is
 bool presenterRunning();
+// Starts the presenter the environment asks for (QX_X11_PRESENTER), unless one runs or the variable was read
+// before; answers whether a presenter runs.
+bool presenterFromEnvironment();
 // Shows what changed now (otherwise it waits for the next idle wait), and waits until the server has it.
 void presentWindows();
 // Takes the display's waiting input into the desktop's queue without waiting; answers whether any came.

@@ -850,6 +850,10 @@ bool presenterRunning() {
     return running() != nullptr;
 }
 
+bool presenterFromEnvironment() {
+    return detail::presenterHooks() != nullptr;
+}
+
 void presentWindows() {
     if (X11Presenter* p = running()) p->present();
 }

@@ -1,5 +1,7 @@
 #include "setup/app/SetupApplicationParts.h"
 
+#include "scene/platform/WaitCursor.h"
+#include "setup/app/SetupSide.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/strings/UIStrings.h"
 
@@ -13,6 +15,14 @@ std::unique_ptr<PreferenceValues> SetupApplicationParts::createPreferences() {
     auto preferences = std::make_unique<QuendPreferences>();
     preferences->loadPreviewScene();
     return preferences;
+}
+
+std::unique_ptr<ApplicationSetupSide> SetupApplicationParts::createSetupSide(EffectApplication& application) {
+    if (!withSetupSide_) return nullptr;
+    WaitCursor busy(true);
+    auto side = std::make_unique<SetupSide>(application);
+    WaitCursor::restoreArrowCursor();
+    return side;
 }
 
 void installSetupApplicationParts() {

@@ -14,11 +14,19 @@ class QuendPreferences;
 
 class SetupApplicationParts : public ApplicationParts {
 public:
+    // withSetupSide: each effect application also gets its Set-Up window and selection (installSetupSide); without,
+    // the applications stay windowless (tests of the pages and the document).
+    explicit SetupApplicationParts(bool withSetupSide = false) : withSetupSide_(withSetupSide) {}
     std::shared_ptr<void> installStrings() override;
     std::unique_ptr<PreferenceValues> createPreferences() override;
+    // The instance's SetupSide with its hidden Set-Up window.
+    std::unique_ptr<ApplicationSetupSide> createSetupSide(EffectApplication& application) override;
+
+private:
+    bool withSetupSide_ = false;
 };
 
-// Makes the process-wide SetupApplicationParts the installed parts.
+// Makes the process-wide SetupApplicationParts (without Set-Up sides) the installed parts.
 void installSetupApplicationParts();
 
 // The current application's preferences when they are the Set-Up side's, else null (the headless stand-in, or an

@@ -220,3 +220,39 @@ TEST_F(ApplicationTest, EachCallMakesItsInstancesApplicationCurrent) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+
+// The Set-Up side's bracket around the run: made current and backed up before the Set-Up camera and lights come
+// back, restored after they were saved; a run that fails is ended as Cancel before the panel's camera returns.
+class BracketingServices : public ScriptedServices {
+public:
+    void beginSetupRun(EffectApplication&) override { log.push_back("begin"); }
+    void endSetupRun(EffectApplication&, bool accepted) override { log.push_back(accepted ? "end ok" : "end cancel"); }
+};
+
+TEST_F(ApplicationTest, TheSetupSideIsBracketedAroundTheCameraSwapsAndAFailedRunEndsAsCancel) {
+    qxhost::Instance a;
+    setUpInstance(a);
+    BracketingServices bracketing;
+    setApplicationServices(&bracketing);
+    EXPECT_EQ(host->call(PF_Cmd_DO_DIALOG, a), PF_Err_NONE);
+    const std::vector<std::string> ok = {
+        "pushCamera ecw",  "pushLights ecw",   "begin",  "popCamera setup", "popLights setup",
+        "setup",           "pushCamera setup", "pushLights setup", "end ok", "popCamera ecw",
+        "popLights ecw",   "refreshPanel"};
+    EXPECT_EQ(bracketing.log, ok);
+
+    bracketing.log.clear();
+    bracketing.setup = [](EffectApplication&) -> int32_t { throw eQuendError{208}; };
+    EXPECT_EQ(host->call(PF_Cmd_DO_DIALOG, a), PF_Err_NONE);
+    const std::vector<std::string> failed = {"pushCamera ecw", "pushLights ecw", "begin",         "popCamera setup",
+                                             "popLights setup", "setup",         "end cancel",    "popCamera ecw",
+                                             "popLights ecw",  "refreshPanel"};
+    EXPECT_EQ(bracketing.log, failed);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Fatal Quendrix error (208) occurred during operation."});
+    setApplicationServices(&services);
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
+}
+
+} // namespace qx::test

@@ -1,0 +1,80 @@
+#include "setup/app/SetupViewerServices.h"
+
+#include "kt/draw/PictureDrawing.h"
+#include "kt/draw/PictureResource.h"
+#include "kt/draw/ktDevice.h"
+#include "render/frontend/RenderView.h"
+#include "render/gl/GLViewTargets.h"
+#include "setup/app/SetupSide.h"
+#include "setup/viewer/ViewerController.h"
+#include "setup/window/EffectControlsPanel.h"
+#include "setup/window/SetupMainWindow.h"
+
+#include <new>
+
+namespace qx {
+
+bool SetupViewerServices::hasPanel() {
+    SetupSide* side = currentSetupSide();
+    return side != nullptr && side->panel() != nullptr;
+}
+
+void SetupViewerServices::panelSelectSet(int32_t set) {
+    SetupSide* side = currentSetupSide();
+    if (side != nullptr && side->panel() != nullptr) side->panel()->selectSet(set);
+}
+
+void SetupViewerServices::showMode(int32_t mode, bool paneFlag) {
+    SetupSide* side = currentSetupSide();
+    if (side == nullptr) return;
+    // The pane of the viewer in use: the panel's outside a Set-Up run, the window's inside one.
+    QuendPaneBase* pane = &side->window();
+    if (side->panel() != nullptr && side->current() == side->panel()->viewer()) pane = side->panel();
+    if (auto* window = dynamic_cast<SetupMainWindow*>(pane)) {
+        if (mode == ViewerController::kLightMode) {
+            window->showLightMode(paneFlag);
+        } else if (mode == ViewerController::kCameraMode) {
+            window->showCameraMode(paneFlag);
+        } else {
+            window->showObjectMode(paneFlag);
+        }
+    } else if (auto* panel = dynamic_cast<EffectControlsPanel*>(pane)) {
+        if (mode == ViewerController::kLightMode) {
+            panel->showLightMode(paneFlag);
+        } else if (mode == ViewerController::kCameraMode) {
+            panel->showCameraMode(paneFlag);
+        } else {
+            panel->showObjectMode(paneFlag);
+        }
+    }
+}
+
+void SetupViewerServices::drawPreview(ktWindow& window, int32_t mode) {
+    auto* view = dynamic_cast<RenderView*>(renderView());
+    if (view == nullptr || view->scene() == nullptr || mode != 0) return;
+    ktRect client;
+    window.clientRect(client);
+    if (client.width() <= 0 || client.height() <= 0) return;
+    ktPicture* picture = nullptr;
+    try {
+        picture = view->glTargets().drawPreviewOffscreen(*view, GLRect{0, 0, client.width(), client.height()}, 32,
+                                                         true, true, true);
+    } catch (const std::bad_alloc&) {
+        // A scene without its default camera shows nothing.
+        return;
+    }
+    if (picture == nullptr) return;
+    ktDevice device(&window, true);
+    if (device.hdc() != nullptr) drawPictureAt(device, *picture, 0, 0);
+}
+
+void SetupViewerServices::selectAllVisible() {
+    if (SelectionState* selection = currentSelectionState()) selection->selectAll(true);
+}
+
+SetupViewerServices& setupViewerServices() {
+    static SetupViewerServices services;
+    return services;
+}
+
+} // namespace qx

@@ -1,0 +1,34 @@
+// The Set-Up command: opens the effect's windows on an X display through the module and the host, as a person
+// uses them. With a project file, the instance is made from it and the Set-Up window opens at once; without, a new
+// instance shows the start-up dialog first. Ok writes the project back when the run changed it; Cancel leaves the
+// file as it was.
+//
+//     quendrix-setup [project.ktp]
+//
+// The module shows its windows through the display presenter (QX_X11_PRESENTER, set here when unset).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+struct SetupOptions {
+    std::string project; // empty: a new instance with the start-up dialog
+    std::string module;  // empty: the module beside the program
+};
+
+// Exit codes.
+constexpr int kSetupOk = 0;
+constexpr int kSetupFailed = 1;
+constexpr int kSetupUsage = 2;
+constexpr int kSetupNoDisplay = 3;
+
+// The project text of a flattened sequence record (the text before its end marker); false when the bytes are no
+// flattened record.
+bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text);
+int runSetupCommand(const SetupOptions& options);
+
+} // namespace qxhost
+
+extern "C" int qxSetupCommandMain(int argc, char** argv);
