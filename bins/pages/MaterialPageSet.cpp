@@ -5,6 +5,8 @@
 #include "bins/SwatchDock.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPaletteTab.h"
+#include "setup/selection/SelectionState.h"
+#include "setup/viewer/ViewerCommandPalette.h"
 
 #include <map>
 
@@ -18,6 +20,20 @@ std::map<const ApplicationPort*, MaterialPageSet>& registry() {
 }
 
 SelectionState* (*gSelectionSource)() = nullptr;
+
+// The profile-editing palette's menu, answered by the selection and the current application's material palette.
+class MaterialPaletteCommands : public PaletteCommands {
+public:
+    void clearAllSplits() override {
+        if (SelectionState* selection = materialSelection()) selection->clearAllSplits();
+    }
+    void swapMaterials() override {
+        if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->swapMaterials();
+    }
+    void deleteSelectedMaterials() override {
+        if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->deleteSelectedMaterials();
+    }
+};
 
 } // namespace
 
@@ -38,6 +54,8 @@ SelectionState* materialSelection() {
 }
 
 void MaterialPageSet::attachToManager() {
+    static MaterialPaletteCommands commands;
+    setPaletteCommands(&commands);
     if (QuendMaterialManager* manager = currentMaterialManager()) manager->setPages(this);
 }
 

@@ -1,4 +1,5 @@
 #include "setup/viewer/QuendViewerWindow.h"
+#include "setup/viewer/ViewerCommandPalette.h"
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/Gdi.h"
@@ -432,9 +433,10 @@ std::unique_ptr<ViewerToolPalettePart> ViewerWindowFactory::makeToolPalette(cons
     return std::make_unique<ViewerToolPalette>(rect, parent, controller, controller.inPanel());
 }
 
-std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect&, ktWindow*,
-                                                                                  ViewerController&) {
-    return std::make_unique<HeadlessCommandPalette>();
+std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect& rect,
+                                                                                  ktWindow* parent,
+                                                                                  ViewerController& controller) {
+    return std::make_unique<ViewerCommandPalette>(rect, parent, controller);
 }
 
 } // namespace qx
