@@ -227,7 +227,7 @@ void MaterialEditTab::loadMaterial(QuendMaterialStyle* swatch) {
         makeFreeName(*scene, QuendMaterialStyle::kDefaultName, name);
         MaterialX* prototype = scene->findMaterial(kDefaultMaterial);
         // Scene text may lack the default material: it is made again with the factory values, as a new scene has it.
-        if (prototype == nullptr && !sceneHasName(*scene, kDefaultMaterial)) {
+        if (prototype == nullptr && scene->findMember(kDefaultMaterial) == nullptr) {
             prototype = new MaterialX(scene, kDefaultMaterial);
             prototype->setDefaultFlag(true);
         }
@@ -548,8 +548,17 @@ void MaterialEditTab::onDockClick(int32_t id, bool shift) {
 }
 
 bool MaterialEditTab::onCommand(ktEvent& e) {
-    // Before the first material is loaded nothing here has anything to act on.
-    if (edited_ == nullptr || e.id >= kLastBinDockId + 1) return false;
+    if (e.id > kLastBinDockId) return false;
+    if (e.id == kScrollBarId) {
+        onScroll(e);
+        return false;
+    }
+    if (e.id == kLargeDockId || e.id >= kFirstBinDockId) {
+        onDockClick(e.id, e.shift);
+        return false;
+    }
+    // Before the first material is loaded the other controls have nothing to act on.
+    if (edited_ == nullptr) return false;
     bool finish = true;
     switch (e.id) {
     case kSharpnessId:
@@ -570,9 +579,6 @@ bool MaterialEditTab::onCommand(ktEvent& e) {
     case ktPictureChooser::kMapChosenCommand:
         onMapChosen(e.value);
         break;
-    case kScrollBarId:
-        onScroll(e);
-        return false;
     case kNameFieldId:
         onNameField(e.value);
         return false;
@@ -584,9 +590,6 @@ bool MaterialEditTab::onCommand(ktEvent& e) {
             setMapEnabled(e.id - kFirstBoxId, mapBox(e.id - kFirstBoxId)->isChecked());
         } else if (e.id >= kFirstPopupId && e.id < kFirstPopupId + kMapSlots) {
             onLayerMapChoice(e.id - kFirstPopupId, e.value);
-        } else if (e.id == kLargeDockId || e.id >= kFirstBinDockId) {
-            onDockClick(e.id, e.shift);
-            finish = false;
         }
         break;
     }

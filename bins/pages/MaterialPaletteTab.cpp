@@ -89,7 +89,12 @@ bool MaterialPaletteTab::paletteBoxTicked() const {
     ktWindow* owner = parent();
     if (owner == nullptr) return false;
     ktWindow* found = nullptr;
-    if (win32::HWND h = win32::GetDlgItem(owner->handle(), kPaletteBoxId)) found = windowOf(h);
+    // The window's controls answer their own ids; the native child ids need not be those.
+    for (win32::HWND h = win32::GetWindow(owner->handle(), win32::GW_CHILD); h != nullptr && found == nullptr;
+         h = win32::GetWindow(h, win32::GW_HWNDNEXT)) {
+        ktWindow* child = windowOf(h);
+        if (child != nullptr && child->id() == kPaletteBoxId) found = child;
+    }
     for (int32_t i = 0; found == nullptr && i < owner->childCount(); ++i)
         if (owner->childAt(i)->id() == kPaletteBoxId) found = owner->childAt(i);
     auto* paletteBox = dynamic_cast<ktCheckbox*>(found);
