@@ -35,8 +35,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace qx {
@@ -158,8 +158,8 @@ MaterialEditTab::MaterialEditTab(const ktRect& rect, ktWindow* parent)
         const auto at = static_cast<size_t>(i);
         mapChoosers_[at] = std::make_unique<ktPictureChooser>(box(138, top, 37, 32), this, kFirstChooserId + i);
         mapBoxes_[at] = std::make_unique<ktCheckbox>(box(178, top - 2, 16, 14), this, "", kFirstBoxId + i, true, false);
-        mapPopups_[at] = std::make_unique<ktMenu>(box(178, top + 15, 40, 17), this, kFirstPopupId + i, false, false,
-                                                  false);
+        mapPopups_[at] =
+            std::make_unique<ktMenu>(box(178, top + 15, 40, 17), this, kFirstPopupId + i, false, false, false);
         mapPopups_[at]->hideMarks();
     }
     layerMapPopupTitle();

@@ -40,14 +40,13 @@ class SwatchDock;
 
 class MaterialEditTab : public QuendTabBase {
 public:
-    static constexpr int32_t kSharpnessId = 10901, kBrightnessId = 10902, kBumpinessId = 10903,
-                             kTransparencyId = 10904, kReflectivityId = 10905, kCommandsMenuId = 10906,
-                             kColorId = 10912, kDropperId = 10913, kFirstChooserId = 10914, kFirstBoxId = 10918,
-                             kScrollBarId = 10922, kLargeDockId = 10923, kNameFieldId = 10924,
-                             kFirstPopupId = 10925, kFirstBinDockId = 10930, kLastBinDockId = 10944;
+    static constexpr int32_t kSharpnessId = 10901, kBrightnessId = 10902, kBumpinessId = 10903, kTransparencyId = 10904,
+                             kReflectivityId = 10905, kCommandsMenuId = 10906, kColorId = 10912, kDropperId = 10913,
+                             kFirstChooserId = 10914, kFirstBoxId = 10918, kScrollBarId = 10922, kLargeDockId = 10923,
+                             kNameFieldId = 10924, kFirstPopupId = 10925, kFirstBinDockId = 10930,
+                             kLastBinDockId = 10944;
     // The "Material Commands" items.
-    static constexpr int32_t kNewItem = 10907, kDuplicateItem = 10908, kSaveToBinItem = 10909,
-                             kClearMapItem = 10910;
+    static constexpr int32_t kNewItem = 10907, kDuplicateItem = 10908, kSaveToBinItem = 10909, kClearMapItem = 10910;
     // The material bin menu's items.
     static constexpr int32_t kDuplicateSelectedItem = 10312, kSelectUnusedItem = 10313, kDeleteSelectedItem = 10314,
                              kLoadItem = 10316, kAppendItem = 10317, kSaveBinItem = 10318, kClearBinItem = 10319;

@@ -60,9 +60,9 @@ MaterialPaletteTab::MaterialPaletteTab(const ktRect& rect, ktWindow* parent)
         const Place p = kWellPlaces[i];
         wells_[at] = std::make_unique<SwatchDock>(box(p.x, p.y, kWellSide, kWellSide), this, kFirstWellId + i,
                                                   SwatchDock::kMaterialKind, true, true);
-        slotHandles_[at] = std::make_unique<ktPictureButton>(
-            box(p.x + kHandleOffset, p.y + kHandleDrop, kHandleSide, kHandleSide), this, kFirstHandleId + i,
-            kSlotPayload);
+        slotHandles_[at] =
+            std::make_unique<ktPictureButton>(box(p.x + kHandleOffset, p.y + kHandleDrop, kHandleSide, kHandleSide),
+                                              this, kFirstHandleId + i, kSlotPayload);
         slotHandles_[at]->setNormalPicture(kHandlePictures[i]);
     }
     MaterialPageSet& pages = materialPagesOf(application_);

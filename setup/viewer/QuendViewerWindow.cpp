@@ -1,5 +1,4 @@
 #include "setup/viewer/QuendViewerWindow.h"
-#include "setup/viewer/ViewerCommandPalette.h"
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/Gdi.h"
@@ -11,6 +10,7 @@
 #include "scene/project/QuendSceneManager.h"
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ProfileEditor.h"
+#include "setup/viewer/ViewerCommandPalette.h"
 #include "setup/viewer/ViewerController.h"
 #include "setup/viewer/ViewerToolPalette.h"
 
@@ -433,8 +433,7 @@ std::unique_ptr<ViewerToolPalettePart> ViewerWindowFactory::makeToolPalette(cons
     return std::make_unique<ViewerToolPalette>(rect, parent, controller, controller.inPanel());
 }
 
-std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect& rect,
-                                                                                  ktWindow* parent,
+std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect& rect, ktWindow* parent,
                                                                                   ViewerController& controller) {
     return std::make_unique<ViewerCommandPalette>(rect, parent, controller);
 }

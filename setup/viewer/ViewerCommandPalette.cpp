@@ -39,8 +39,8 @@ const char* text(int32_t id) {
 }
 
 std::unique_ptr<ktPictureButton> makeButton(const ButtonSpec& spec, ktWindow* parent) {
-    auto b = std::make_unique<ktPictureButton>(ktRect(spec.x, 0, spec.x + kButtonWidth, kButtonHeight), parent,
-                                               spec.id, 0);
+    auto b =
+        std::make_unique<ktPictureButton>(ktRect(spec.x, 0, spec.x + kButtonWidth, kButtonHeight), parent, spec.id, 0);
     b->setNormalPicture(spec.normal);
     b->setOnPicture(spec.on);
     b->setHoverPicture(spec.hilited);

@@ -41,10 +41,9 @@ void setPaletteCommands(PaletteCommands* commands);
 class ViewerCommandPalette : public QuendTabBase, public ViewerCommandPalettePart {
 public:
     static constexpr int32_t kMenuId = 10414;
-    static constexpr int32_t kSplitsButton = 10427, kTrackButton = 10428, kZoomButton = 10429,
-                             kDollyButton = 10430, kEditButton = 10431;
-    static constexpr int32_t kClearSplitsItem = 10415, kFitAllItem = 10417, kSwapItem = 10418,
-                             kDeleteItem = 10419;
+    static constexpr int32_t kSplitsButton = 10427, kTrackButton = 10428, kZoomButton = 10429, kDollyButton = 10430,
+                             kEditButton = 10431;
+    static constexpr int32_t kClearSplitsItem = 10415, kFitAllItem = 10417, kSwapItem = 10418, kDeleteItem = 10419;
     static constexpr const char* kMenuTitle = "Palette Commands...";
 
     ViewerCommandPalette(const ktRect& rect, ktWindow* parent, ViewerController& controller);

@@ -37,9 +37,7 @@ protected:
         selection().update();
         return text;
     }
-    void assign(int32_t slot, QuendMaterialStyle* s) {
-        ASSERT_TRUE(selection().setDockMaterial(slot, *s->nameRef()));
-    }
+    void assign(int32_t slot, QuendMaterialStyle* s) { ASSERT_TRUE(selection().setDockMaterial(slot, *s->nameRef())); }
     std::string slotName(int32_t slot) {
         const NameRef* m = selection().dockMaterial(slot);
         return m != nullptr ? m->name() : "";
@@ -77,8 +75,7 @@ TEST_F(MaterialPalette, AnImportedModelWithThePaletteBoxShowsOnlySlotZero) {
     palette_.reset();
     ktWindow window(ktRect(0, 0, 640, 440), nullptr, "", true, false, false);
     window.create();
-    ktCheckbox paletteBox(ktRect(229, 3, 324, 20), &window, "Palette", MaterialPaletteTab::kPaletteBoxId, true,
-                          false);
+    ktCheckbox paletteBox(ktRect(229, 3, 324, 20), &window, "Palette", MaterialPaletteTab::kPaletteBoxId, true, false);
     paletteBox.check();
     MaterialPaletteTab page(ktRect(8, 256, 312, 393), &window);
     ObjectP* cube = kit::addCube(scene(), "cube", 100);
