@@ -21,6 +21,7 @@
 #include "scene/material/MaterialX.h"
 #include "scene/object/ObjectP.h"
 #include "scene/ports/ktPicture.h"
+#include "setup/prefs/QuendPreferences.h"
 #include "tests/bins/pages/GoldenPage.h"
 #include "tests/bins/pages/MaterialPageFixture.h"
 #include "tests/setup/kit/KitModalScript.h"
@@ -422,6 +423,42 @@ TEST_F(MaterialEditor, ASaveThatFailsSaysSoAndABadFileIsReported) {
     binCommand(MaterialEditTab::kAppendItem);
     EXPECT_TRUE(script.leftovers().empty());
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(MaterialEditor, LoadOverABinWithoutPlacedSwatchesAsksNothingAndNoReplaces) {
+    const std::string dir = folder();
+    const std::string library = dir + "/one.ktm";
+    QuendMaterialStyle* l1 = swatch("lib1", 0, 0);
+    ASSERT_EQ(manager().saveLibraryFile(library.c_str()), 0);
+    bin().removeItem(l1);
+    editor().loadMaterial(nullptr);
+    {
+        kit::KitModalScript script;
+        script.openFile(MaterialEditTab::kOpenPrompt, MaterialEditTab::kMaterialLibraryFiles, library);
+        binCommand(MaterialEditTab::kLoadItem);
+        EXPECT_TRUE(script.leftovers().empty());
+    }
+    ASSERT_NE(bin().findByName("lib1"), nullptr);
+    EXPECT_EQ(bin().findByName("lib1")->row(), 0);
+    // "No" replaces the placed swatches with the library's.
+    (void)swatch("mine", 1, 0);
+    kit::KitModalScript script;
+    script.alert(2, "keep the Material Swatches");
+    script.openFile(MaterialEditTab::kOpenPrompt, MaterialEditTab::kMaterialLibraryFiles, library);
+    binCommand(MaterialEditTab::kLoadItem);
+    EXPECT_TRUE(script.leftovers().empty());
+    EXPECT_EQ(bin().findByName("mine"), nullptr);
+    ASSERT_NE(bin().findByName("lib1"), nullptr);
+    EXPECT_NE(editor().editedSwatch(), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(MaterialEditor, SaveMaterialAsDefaultTakesTheEditedMaterial) {
+    editor().loadMaterial(nullptr);
+    editor().slider(MaterialEditTab::kTransparencyId)->setValue(40);
+    send(MaterialEditTab::kTransparencyId, 0);
+    saveMaterialAsDefault();
+    EXPECT_DOUBLE_EQ(scene().findMaterial("defaultMtl")->transparency(), 0.4);
 }
 
 TEST_F(MaterialEditor, BinMenuSelectionDuplicateDeleteAndClear) {
