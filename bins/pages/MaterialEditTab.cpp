@@ -6,6 +6,7 @@
 #include "bins/SwatchDock.h"
 #include "bins/pages/MaterialPageSet.h"
 #include "bins/pages/MaterialPaletteTab.h"
+#include "bins/pages/PageHelpers.h"
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktColorControl.h"
 #include "kt/controls/ktDropper.h"
@@ -26,11 +27,8 @@
 #include "scene/material/MaterialX.h"
 #include "scene/ports/UiServices.h"
 #include "scene/ports/ktPicture.h"
-#include "scene/project/QuendSceneManager.h"
 #include "setup/names/UserNames.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/strings/UIStrings.h"
-#include "setup/viewer/ViewerController.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,24 +59,6 @@ constexpr QuendMaterialStyle::MapSlot kSlots[MaterialEditTab::kMapSlots] = {
     QuendMaterialStyle::kTransparencyMapSlot};
 constexpr int32_t kChooserTops[MaterialEditTab::kMapSlots] = {221, 300, 337, 374};
 
-ktRect box(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return ktRect(left, top, left + width, top + height);
-}
-
-const char* text(int32_t id) {
-    const char* s = uiString(id);
-    return s != nullptr ? s : "";
-}
-
-SceneX* currentScene() {
-    QuendSceneManager* document = currentApplication().document();
-    return document != nullptr ? document->scene() : nullptr;
-}
-
-void requestViewerRedraw() {
-    if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
-}
-
 struct SliderSpec {
     int32_t id;
     const char* title;
@@ -100,28 +80,29 @@ MaterialEditTab::MaterialEditTab(const ktRect& rect, ktWindow* parent)
     : QuendTabBase(rect, parent), application_(&currentApplication()) {
     binDocks_.reserve(kBinRows * kBinColumns);
     create();
-    separator_ = std::make_unique<ktPictureButton>(box(-2, 180, 318, 6), this, -1, 0);
+    separator_ = std::make_unique<ktPictureButton>(pageBox(-2, 180, 318, 6), this, -1, 0);
     separator_->setNormalPicture(kSeparatorPicture);
     separator_->setOnPicture(kSeparatorPicture);
     separator_->setPressedPicture(kSeparatorPicture);
     separator_->setDisabledPicture(kSeparatorPicture);
     for (int32_t r = 0; r < kBinRows; ++r) {
         for (int32_t c = 0; c < kBinColumns; ++c) {
-            auto dock = std::make_unique<SwatchDock>(box(kDockSide * c, kDockSide * r, kDockSide, kDockSide), this,
+            auto dock = std::make_unique<SwatchDock>(pageBox(kDockSide * c, kDockSide * r, kDockSide, kDockSide), this,
                                                      kFirstBinDockId + kBinColumns * r + c, SwatchDock::kMaterialKind,
                                                      true, false);
             dock->setCell(r, c);
             binDocks_.push_back(std::move(dock));
         }
     }
-    scrollBar_ = std::make_unique<ktScrollbar>(box(300, 0, 16, 180), this, kScrollBarId, true, 0, 0, 0);
+    scrollBar_ = std::make_unique<ktScrollbar>(pageBox(300, 0, 16, 180), this, kScrollBarId, true, 0, 0, 0);
     MaterialPageSet& pages = materialPagesOf(application_);
     pages.editor = this;
     pages.attachToManager();
     refreshBin(true);
-    nameField_ = std::make_unique<ktEditField>(box(6, 196, 176, 18), this, kNameFieldId, false, false, false, false, 0);
+    nameField_ =
+        std::make_unique<ktEditField>(pageBox(6, 196, 176, 18), this, kNameFieldId, false, false, false, false, 0);
     for (const SliderSpec& s : kSliders) {
-        auto slider = std::make_unique<ktSlider>(s.title, box(1, s.top, 131, 24), this, s.id, s.minimum, s.maximum,
+        auto slider = std::make_unique<ktSlider>(s.title, pageBox(1, s.top, 131, 24), this, s.id, s.minimum, s.maximum,
                                                  s.initial, 0, 1, false, s.curved);
         switch (s.id) {
         case kSharpnessId:
@@ -141,25 +122,27 @@ MaterialEditTab::MaterialEditTab(const ktRect& rect, ktWindow* parent)
             break;
         }
     }
-    commandsMenu_ = std::make_unique<ktMenu>(box(185, 197, 125, 17), this, kCommandsMenuId, false, false, false);
-    commandsMenu_->appendItem(text(kNewString), kNewItem);
-    commandsMenu_->appendItem(text(kDuplicateString), kDuplicateItem);
-    commandsMenu_->appendItem(text(kSaveToBinString), kSaveToBinItem);
-    commandsMenu_->appendItem(text(kClearMapString), kClearMapItem);
+    commandsMenu_ = std::make_unique<ktMenu>(pageBox(185, 197, 125, 17), this, kCommandsMenuId, false, false, false);
+    commandsMenu_->appendItem(pageText(kNewString), kNewItem);
+    commandsMenu_->appendItem(pageText(kDuplicateString), kDuplicateItem);
+    commandsMenu_->appendItem(pageText(kSaveToBinString), kSaveToBinItem);
+    commandsMenu_->appendItem(pageText(kClearMapString), kClearMapItem);
     commandsMenu_->selectIndex(0);
-    commandsMenu_->setLabel(text(kCommandsTitleString), false);
-    bigDock_ =
-        std::make_unique<SwatchDock>(box(235, 221, 60, 60), this, kLargeDockId, SwatchDock::kMaterialKind, true, true);
-    colorControl_ = std::make_unique<ktColorControl>(box(37, 222, 26, 20), this, "", kColorId, ktColor(kInitialColor));
-    dropper_ = std::make_unique<ktDropper>(box(68, 222, 20, 20), this, kDropperId, colorControl_.get());
-    addCaption(box(11, 226, 28, 20), this, "Color", 0, 0, nullptr, false);
+    commandsMenu_->setLabel(pageText(kCommandsTitleString), false);
+    bigDock_ = std::make_unique<SwatchDock>(pageBox(235, 221, 60, 60), this, kLargeDockId, SwatchDock::kMaterialKind,
+                                            true, true);
+    colorControl_ =
+        std::make_unique<ktColorControl>(pageBox(37, 222, 26, 20), this, "", kColorId, ktColor(kInitialColor));
+    dropper_ = std::make_unique<ktDropper>(pageBox(68, 222, 20, 20), this, kDropperId, colorControl_.get());
+    addCaption(pageBox(11, 226, 28, 20), this, "Color", 0, 0, nullptr, false);
     for (int32_t i = 0; i < kMapSlots; ++i) {
         const int32_t top = kChooserTops[i];
         const auto at = static_cast<size_t>(i);
-        mapChoosers_[at] = std::make_unique<ktPictureChooser>(box(138, top, 37, 32), this, kFirstChooserId + i);
-        mapBoxes_[at] = std::make_unique<ktCheckbox>(box(178, top - 2, 16, 14), this, "", kFirstBoxId + i, true, false);
+        mapChoosers_[at] = std::make_unique<ktPictureChooser>(pageBox(138, top, 37, 32), this, kFirstChooserId + i);
+        mapBoxes_[at] =
+            std::make_unique<ktCheckbox>(pageBox(178, top - 2, 16, 14), this, "", kFirstBoxId + i, true, false);
         mapPopups_[at] =
-            std::make_unique<ktMenu>(box(178, top + 15, 40, 17), this, kFirstPopupId + i, false, false, false);
+            std::make_unique<ktMenu>(pageBox(178, top + 15, 40, 17), this, kFirstPopupId + i, false, false, false);
         mapPopups_[at]->hideMarks();
     }
     layerMapPopupTitle();
@@ -221,7 +204,7 @@ void MaterialEditTab::loadMaterial(QuendMaterialStyle* swatch) {
         }
     }
     if (swatch == nullptr) {
-        SceneX* scene = currentScene();
+        SceneX* scene = pageScene();
         if (scene == nullptr || m == nullptr) return;
         char name[SceneInterface::kNameBufferSize];
         makeFreeName(*scene, QuendMaterialStyle::kDefaultName, name);
@@ -380,7 +363,7 @@ void MaterialEditTab::refreshCurrentSwatch() {
         shown = true;
         if (pages.palette != nullptr) pages.palette->well(i)->redraw();
     }
-    if (shown) requestViewerRedraw();
+    if (shown) redrawCurrentViewer();
 }
 
 void MaterialEditTab::layerMapPopupTitle() {
@@ -515,27 +498,7 @@ void MaterialEditTab::onLayerMapChoice(int32_t slot, int32_t value) {
 }
 
 void MaterialEditTab::onScroll(ktEvent& e) {
-    int32_t position = scrollBar_->position();
-    switch (e.type()) {
-    case ktEvent::ScrollLineDown:
-        position += 1;
-        break;
-    case ktEvent::ScrollLineUp:
-        position -= 1;
-        break;
-    case ktEvent::ScrollPageDown:
-        position += kScrollPage;
-        break;
-    case ktEvent::ScrollPageUp:
-        position -= kScrollPage;
-        break;
-    case ktEvent::ScrollThumb:
-        position = e.value;
-        break;
-    default:
-        break;
-    }
-    scrollBar_->setPosition(std::clamp(position, scrollBar_->minimum(), scrollBar_->maximum()));
+    scrollBar_->setPosition(binScrollPosition(*scrollBar_, e, kScrollPage));
     refreshBin(true);
 }
 
@@ -676,7 +639,7 @@ void MaterialEditTab::loadLibrary(bool replace) {
         bool anyPlaced = false;
         for (int32_t i = 0; i < bin.count() && !anyPlaced; ++i) anyPlaced = bin.item(i)->isPlaced();
         if (anyPlaced) {
-            const int32_t answer = showAlert(nullptr, text(kKeepUsedPrompt), "Yes", "No", "Cancel", 0);
+            const int32_t answer = showAlert(nullptr, pageText(kKeepUsedPrompt), "Yes", "No", "Cancel", 0);
             if (answer == kCancel) return;
             keepUsed = answer == kYes;
         }

@@ -6,6 +6,7 @@
 #include "bins/SwatchDock.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPageSet.h"
+#include "bins/pages/PageHelpers.h"
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktPictureButton.h"
 #include "kt/window/ModalLoop.h"
@@ -15,10 +16,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/SceneMember.h"
-#include "scene/project/QuendSceneManager.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/strings/UIStrings.h"
-#include "setup/viewer/ViewerController.h"
 
 #include <cstring>
 
@@ -37,19 +35,6 @@ constexpr int32_t kHandlePictures[MaterialPaletteTab::kWells] = {185, 181, 182, 
 // A handle carries its slot's number onto the viewer.
 constexpr int32_t kSlotPayload = 2;
 
-ktRect box(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return ktRect(left, top, left + width, top + height);
-}
-
-SceneX* currentScene() {
-    QuendSceneManager* document = currentApplication().document();
-    return document != nullptr ? document->scene() : nullptr;
-}
-
-void requestViewerRedraw() {
-    if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
-}
-
 } // namespace
 
 MaterialPaletteTab::MaterialPaletteTab(const ktRect& rect, ktWindow* parent)
@@ -58,10 +43,10 @@ MaterialPaletteTab::MaterialPaletteTab(const ktRect& rect, ktWindow* parent)
     for (int32_t i = 0; i < kWells; ++i) {
         const auto at = static_cast<size_t>(i);
         const Place p = kWellPlaces[i];
-        wells_[at] = std::make_unique<SwatchDock>(box(p.x, p.y, kWellSide, kWellSide), this, kFirstWellId + i,
+        wells_[at] = std::make_unique<SwatchDock>(pageBox(p.x, p.y, kWellSide, kWellSide), this, kFirstWellId + i,
                                                   SwatchDock::kMaterialKind, true, true);
         slotHandles_[at] =
-            std::make_unique<ktPictureButton>(box(p.x + kHandleOffset, p.y + kHandleDrop, kHandleSide, kHandleSide),
+            std::make_unique<ktPictureButton>(pageBox(p.x + kHandleOffset, p.y + kHandleDrop, kHandleSide, kHandleSide),
                                               this, kFirstHandleId + i, kSlotPayload);
         slotHandles_[at]->setNormalPicture(kHandlePictures[i]);
     }
@@ -110,7 +95,7 @@ void MaterialPaletteTab::refresh() {
         if (m != nullptr && std::strcmp(m->name(), kDefaultMaterial) != 0 && manager != nullptr) {
             swatch = dynamic_cast<QuendMaterialStyle*>(manager->bin().findByName(m->name()));
             if (swatch == nullptr) {
-                SceneX* scene = currentScene();
+                SceneX* scene = pageScene();
                 MaterialX* material = scene != nullptr ? scene->findMaterial(m->name()) : nullptr;
                 if (material != nullptr) swatch = manager->addMaterial(material);
             }
@@ -153,11 +138,11 @@ void MaterialPaletteTab::applyWell(int32_t slot) {
     if (w == nullptr || selection == nullptr) return;
     if (QuendBinItem* swatch = w->item()) {
         (void)selection->setDockMaterial(slot, *swatch->nameRef());
-    } else if (SceneX* scene = currentScene()) {
+    } else if (SceneX* scene = pageScene()) {
         NameRef defaultMaterial(scene->nameRegistry(), kDefaultMaterial, nullptr);
         (void)selection->setDockMaterial(slot, defaultMaterial);
     }
-    requestViewerRedraw();
+    redrawCurrentViewer();
 }
 
 void MaterialPaletteTab::redrawWells() {
@@ -183,8 +168,7 @@ void MaterialPaletteTab::swapMaterials() {
         if (swatch->selectionState() == QuendBinItem::kAddedToSelection) secondary = i;
     }
     if (primary < 0 || secondary < 0) {
-        const char* message = uiString(kSwapAlert);
-        (void)showAlert(nullptr, message != nullptr ? message : "", "Ok", nullptr, nullptr, 0);
+        (void)showAlert(nullptr, pageText(kSwapAlert), "Ok", nullptr, nullptr, 0);
         return;
     }
     QuendBinItem* first = well(primary)->item();
@@ -197,7 +181,7 @@ void MaterialPaletteTab::swapMaterials() {
 
 void MaterialPaletteTab::deleteSelectedMaterials() {
     SelectionState* selection = materialSelection();
-    SceneX* scene = currentScene();
+    SceneX* scene = pageScene();
     if (selection != nullptr && scene != nullptr) {
         NameRef defaultMaterial(scene->nameRegistry(), kDefaultMaterial, nullptr);
         for (int32_t i = 0; i < kWells; ++i) {
@@ -209,7 +193,7 @@ void MaterialPaletteTab::deleteSelectedMaterials() {
     if (QuendMaterialManager* manager = currentMaterialManager()) manager->bin().deselectAll();
     refresh();
     if (MaterialEditTab* editor = materialPagesOf(application_).editor) editor->redrawSwatches();
-    requestViewerRedraw();
+    redrawCurrentViewer();
 }
 
 void MaterialPaletteTab::paintSelection() {
