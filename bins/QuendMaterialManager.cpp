@@ -306,7 +306,7 @@ int32_t QuendMaterialManager::materialConflictAnswer(SceneMember& existing, Scen
     return gLoadAnswer;
 }
 
-int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace) {
+int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
     MaterialPages& p = pages();
@@ -320,6 +320,7 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace) {
         return -1;
     }
     SceneX* library = scratchScene();
+    if (beforeMerge) beforeMerge();
 
     MaterialX* editedMaterial = p.editedSwatch() != nullptr ? p.editedSwatch()->material() : nullptr;
     if (editedMaterial != nullptr) editedMaterial->setDefaultFlag(false);

@@ -179,9 +179,9 @@ void QuendMaterialStyle::getColor(ktColor& out) const {
     out.setRGB(channel(c.r), channel(c.g), channel(c.b));
 }
 
-void QuendMaterialStyle::setHighlightSharpness(double value) {
+void QuendMaterialStyle::setHighlightSharpness(double value, bool recordUndo) {
     if (MaterialX* m = material()) {
-        saveUndoObject(m, false);
+        if (recordUndo) saveUndoObject(m, false);
         double exponent = 0, strength = 0;
         m->specular(exponent, strength);
         m->setSpecular(value, strength);
@@ -197,9 +197,9 @@ double QuendMaterialStyle::getHighlightSharpness() const {
     return exponent;
 }
 
-void QuendMaterialStyle::setHighlightBrightness(double value) {
+void QuendMaterialStyle::setHighlightBrightness(double value, bool recordUndo) {
     if (MaterialX* m = material()) {
-        saveUndoObject(m, false);
+        if (recordUndo) saveUndoObject(m, false);
         double exponent = 0, strength = 0;
         m->specular(exponent, strength);
         m->setSpecular(exponent, value);
@@ -215,9 +215,9 @@ double QuendMaterialStyle::getHighlightBrightness() const {
     return strength;
 }
 
-void QuendMaterialStyle::setBumpiness(double value) {
+void QuendMaterialStyle::setBumpiness(double value, bool recordUndo) {
     if (MaterialX* m = material()) {
-        saveUndoObject(m, false);
+        if (recordUndo) saveUndoObject(m, false);
         m->setBumpAmount(value / kPercent);
     }
     markThumbnailDirty();
@@ -228,9 +228,9 @@ double QuendMaterialStyle::getBumpiness() const {
     return m != nullptr ? m->bumpAmount() * kPercent : 0.0;
 }
 
-void QuendMaterialStyle::setTransparency(double value) {
+void QuendMaterialStyle::setTransparency(double value, bool recordUndo) {
     if (MaterialX* m = material()) {
-        saveUndoObject(m, false);
+        if (recordUndo) saveUndoObject(m, false);
         m->setTransparency(value / kPercent);
     }
     markThumbnailDirty();
@@ -241,9 +241,9 @@ double QuendMaterialStyle::getTransparency() const {
     return m != nullptr ? m->transparency() * kPercent : 0.0;
 }
 
-void QuendMaterialStyle::setReflectivity(double value) {
+void QuendMaterialStyle::setReflectivity(double value, bool recordUndo) {
     if (MaterialX* m = material()) {
-        saveUndoObject(m, false);
+        if (recordUndo) saveUndoObject(m, false);
         m->setReflectivity(value / kPercent);
     }
     markThumbnailDirty();

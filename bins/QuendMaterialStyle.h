@@ -51,16 +51,18 @@ public:
     MaterialX* material() const;
 
     void setColor(const ktColor& colour);
+    // The value setters record an undo level unless told not to: the later steps of one slider drag share the
+    // level its first step recorded.
     void getColor(ktColor& out) const;
-    void setHighlightSharpness(double value);
+    void setHighlightSharpness(double value, bool recordUndo = true);
     double getHighlightSharpness() const;
-    void setHighlightBrightness(double value);
+    void setHighlightBrightness(double value, bool recordUndo = true);
     double getHighlightBrightness() const;
-    void setBumpiness(double value);
+    void setBumpiness(double value, bool recordUndo = true);
     double getBumpiness() const;
-    void setTransparency(double value);
+    void setTransparency(double value, bool recordUndo = true);
     double getTransparency() const;
-    void setReflectivity(double value);
+    void setReflectivity(double value, bool recordUndo = true);
     double getReflectivity() const;
 
     // Map slots. Set: a path ("|ExtMap<n>" for a host layer) and the picture shown for it (copied), or a null path

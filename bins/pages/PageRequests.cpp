@@ -4,10 +4,12 @@
 #include "bins/pages/CameraPresetsTab.h"
 #include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
+#include "bins/pages/MaterialPageSet.h"
 
 namespace qx {
 
 bool answerPageRequest(SetupRequest what, int32_t argument) {
+    if (answerMaterialPageRequest(what, argument)) return true;
     CameraViewList* views = currentCameraViewList();
     LightPages& lights = currentLightPages();
     switch (what) {

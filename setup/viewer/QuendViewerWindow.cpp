@@ -10,6 +10,7 @@
 #include "scene/project/QuendSceneManager.h"
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ProfileEditor.h"
+#include "setup/viewer/ViewerCommandPalette.h"
 #include "setup/viewer/ViewerController.h"
 #include "setup/viewer/ViewerToolPalette.h"
 
@@ -432,9 +433,9 @@ std::unique_ptr<ViewerToolPalettePart> ViewerWindowFactory::makeToolPalette(cons
     return std::make_unique<ViewerToolPalette>(rect, parent, controller, controller.inPanel());
 }
 
-std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect&, ktWindow*,
-                                                                                  ViewerController&) {
-    return std::make_unique<HeadlessCommandPalette>();
+std::unique_ptr<ViewerCommandPalettePart> ViewerWindowFactory::makeCommandPalette(const ktRect& rect, ktWindow* parent,
+                                                                                  ViewerController& controller) {
+    return std::make_unique<ViewerCommandPalette>(rect, parent, controller);
 }
 
 } // namespace qx

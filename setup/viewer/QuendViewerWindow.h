@@ -135,8 +135,7 @@ private:
     int32_t bandsDrawn_ = 0;
 };
 
-// Makes the viewer window and the tool palette as windows; the profile-editing palette stays the headless one until
-// its window exists.
+// Makes the viewer window, the tool palette and the profile-editing palette as windows.
 class ViewerWindowFactory : public ViewerPartsFactory {
 public:
     std::unique_ptr<ViewerWindowPart> makeWindow(const ktRect& rect, ktWindow* parent,

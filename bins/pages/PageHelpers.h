@@ -1,0 +1,33 @@
+// Small helpers the bins' pages share: layout rectangles given as the pages' tables give them (left, top, width,
+// height), interface texts by catalogue id, the document's scene, the viewer's redraw, and the bin windows' scroll
+// steps.
+//
+//     auto dock = std::make_unique<SwatchDock>(pageBox(60, 0, 60, 60), page, id, kind, true, false);
+//     scrollBar->setPosition(binScrollPosition(*scrollBar, event, 3));
+#pragma once
+
+#include "kt/window/ktRect.h"
+
+#include <cstdint>
+
+namespace qx {
+
+class SceneX;
+class ktEvent;
+class ktScrollbar;
+
+inline ktRect pageBox(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return ktRect(left, top, left + width, top + height);
+}
+
+// The catalogue's text, or "" when it has none.
+const char* pageText(int32_t id);
+// The current application's document scene, or null.
+SceneX* pageScene();
+// Asks the current viewer (when there is one) to redraw.
+void redrawCurrentViewer();
+// The scroll bar's position after a scroll notification (a line, a page of pageStep rows, the released thumb),
+// clamped into its range; other notifications leave it.
+int32_t binScrollPosition(const ktScrollbar& bar, const ktEvent& e, int32_t pageStep);
+
+} // namespace qx
