@@ -36,7 +36,7 @@ constexpr int32_t kFrameTop = 30;
 
 } // namespace
 
-class PanelTest : public SetupWindowTest {
+class EffectPanelTest : public SetupWindowTest {
 protected:
     // The host's effect-controls window and its device context, handed out for the event's window reference.
     void giveHostWindow() {
@@ -106,7 +106,7 @@ protected:
     win32::HDC dc = nullptr;
 };
 
-TEST_F(PanelTest, TheFirstDrawMakesAndShowsThePanelAndTheNextOnlyRepaints) {
+TEST_F(EffectPanelTest, TheFirstDrawMakesAndShowsThePanelAndTheNextOnlyRepaints) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -124,7 +124,7 @@ TEST_F(PanelTest, TheFirstDrawMakesAndShowsThePanelAndTheNextOnlyRepaints) {
     EXPECT_FALSE(panel().menu(P::kViewsMenu)->isHidden());
 }
 
-TEST_F(PanelTest, EventsWithoutADeviceContextOrOfAnUnknownTypeChangeNothing) {
+TEST_F(EffectPanelTest, EventsWithoutADeviceContextOrOfAnUnknownTypeChangeNothing) {
     startInstance();
     ASSERT_EQ(draw(), PF_Err_NONE); // the host has no window to give
     EXPECT_EQ(side().panel(), nullptr);
@@ -136,7 +136,7 @@ TEST_F(PanelTest, EventsWithoutADeviceContextOrOfAnUnknownTypeChangeNothing) {
     EXPECT_EQ(odd.evt_out_flags, 0);
 }
 
-TEST_F(PanelTest, PressesOneSecondAndThreePixelsApartAreDoubleClicksAndTwoSecondsApartAreNot) {
+TEST_F(EffectPanelTest, PressesOneSecondAndThreePixelsApartAreDoubleClicksAndTwoSecondsApartAreNot) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -162,7 +162,7 @@ TEST_F(PanelTest, PressesOneSecondAndThreePixelsApartAreDoubleClicksAndTwoSecond
     setupHostGlue().secondsClock = nullptr;
 }
 
-TEST_F(PanelTest, DragsWithoutATrackedPressAndPressesOutsideThePanelDoNothing) {
+TEST_F(EffectPanelTest, DragsWithoutATrackedPressAndPressesOutsideThePanelDoNothing) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -176,7 +176,7 @@ TEST_F(PanelTest, DragsWithoutATrackedPressAndPressesOutsideThePanelDoNothing) {
     EXPECT_EQ(release.evt_out_flags, 0);
 }
 
-TEST_F(PanelTest, ACameraDragOnlyRedrawsAndTheReleaseWritesTheCameraParameters) {
+TEST_F(EffectPanelTest, ACameraDragOnlyRedrawsAndTheReleaseWritesTheCameraParameters) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -194,7 +194,7 @@ TEST_F(PanelTest, ACameraDragOnlyRedrawsAndTheReleaseWritesTheCameraParameters) 
     EXPECT_GT(differing(before, paramValues()), 0) << "the release writes the moved camera";
 }
 
-TEST_F(PanelTest, TheCompositionsCameraAndLightsDisableTheirControlsAndForceObjectMode) {
+TEST_F(EffectPanelTest, TheCompositionsCameraAndLightsDisableTheirControlsAndForceObjectMode) {
     startInstance();
     giveHostWindow();
     app().useCompCamera = true;
@@ -212,7 +212,7 @@ TEST_F(PanelTest, TheCompositionsCameraAndLightsDisableTheirControlsAndForceObje
     EXPECT_FALSE(panel().menu(P::kViewsMenu)->isDisabled());
 }
 
-TEST_F(PanelTest, TheLightPopupPicksTheSceneLightAndLightZeroBeyondTheLights) {
+TEST_F(EffectPanelTest, TheLightPopupPicksTheSceneLightAndLightZeroBeyondTheLights) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -228,14 +228,14 @@ TEST_F(PanelTest, TheLightPopupPicksTheSceneLightAndLightZeroBeyondTheLights) {
     EXPECT_EQ(manipulator->trackball()->light(), scene().light(0));
 }
 
-TEST_F(PanelTest, OlderHostsGetThreeSetsInThePopup) {
+TEST_F(EffectPanelTest, OlderHostsGetThreeSetsInThePopup) {
     startInstance(11);
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
     EXPECT_EQ(panel().menu(P::kSetPopup)->itemCount(), 1 + 3 + 2);
 }
 
-TEST_F(PanelTest, TheSetPopupListsEightSetsAndRecenterKeepsTheShownSet) {
+TEST_F(EffectPanelTest, TheSetPopupListsEightSetsAndRecenterKeepsTheShownSet) {
     startInstance(13);
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -251,7 +251,7 @@ TEST_F(PanelTest, TheSetPopupListsEightSetsAndRecenterKeepsTheShownSet) {
     EXPECT_STREQ(sets->label(), "None selected");
 }
 
-TEST_F(PanelTest, ModeSwitchesShareOnePlaceAmongThePopups) {
+TEST_F(EffectPanelTest, ModeSwitchesShareOnePlaceAmongThePopups) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
@@ -277,7 +277,7 @@ namespace qx::test {
 // The panel as the host's window shows it after the first draw: viewer, palette, menus and picture buttons, compared
 // with tests/data/setup/effect-controls-panel.png (the viewer's scene drawn by Mesa's llvmpipe; see SOURCES.md there).
 // QX_WRITE_GOLDENS=<folder> writes what was drawn there.
-TEST_F(PanelTest, ThePanelLooksAsItsSnapshot) {
+TEST_F(EffectPanelTest, ThePanelLooksAsItsSnapshot) {
     startInstance();
     giveHostWindow();
     ASSERT_EQ(draw(), PF_Err_NONE);
