@@ -4,6 +4,7 @@
 #include "bins/pages/CameraPresetsTab.h"
 #include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
+#include "bins/pages/StylePages.h"
 
 namespace qx {
 
@@ -34,7 +35,7 @@ bool answerPageRequest(SetupRequest what, int32_t argument) {
         if (lights.lightEditor != nullptr) lights.lightEditor->dropCurrentSwatch();
         return true;
     default:
-        return false;
+        return answerStylePageRequest(what, argument);
     }
 }
 

@@ -11,7 +11,7 @@
 namespace qx {
 
 // True when the request is one of the camera presets page, the camera views, the lights page or the light editor
-// (answered when the current application's window has that page); false for any other request.
+// or the two style tabs (answered when the current application's window has that page); false for any other request.
 bool answerPageRequest(SetupRequest what, int32_t argument);
 
 } // namespace qx
