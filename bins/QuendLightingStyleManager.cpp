@@ -182,6 +182,11 @@ void QuendLightingStyleManager::dropOnViewer(QuendLightingStyle* style) {
 int32_t QuendLightingStyleManager::loadLibrary(DiskFile& in, bool replace) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
+    return loadLibraryInto(*scene, in, replace);
+}
+
+int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+    SceneX* scene = &target;
     // The library is read whole into a bin of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     QuendLightingStyleManager* previous = std::exchange(gReading, this);

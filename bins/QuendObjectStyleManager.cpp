@@ -257,6 +257,11 @@ int32_t QuendObjectStyleManager::objectStyleConflictAnswer(SceneMember& existing
 int32_t QuendObjectStyleManager::loadLibrary(DiskFile& in, bool replace) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
+    return loadLibraryInto(*scene, in, replace);
+}
+
+int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+    SceneX* scene = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     QuendObjectStyleManager* previous = std::exchange(gReading, this);

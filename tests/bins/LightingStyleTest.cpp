@@ -301,3 +301,23 @@ TEST(StyleTexts, TypedDescriptionsKeepQuotesTurnLineBreaksIntoBlanksAndDropAFina
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The fuzz targets' seeds are real libraries: they read whole.
+TEST_F(LightingStyles, TheFuzzSeedReadsWhole) {
+    ASSERT_EQ(load(std::string(QX_TEST_DATA) + "/../bins/LightingStyleLibraryFuzzSeed.kdi", false), 0);
+    ASSERT_EQ(bin().count(), 2);
+    auto* dawn = dynamic_cast<QuendLightingStyle*>(bin().itemAt(0, 0));
+    ASSERT_NE(dawn, nullptr);
+    EXPECT_EQ(dawn->description(), "Warm \"early\" light");
+    EXPECT_EQ(lightNames(*dawn->scene()), (std::vector<std::string>{"Key", "Fill"}));
+    EXPECT_FALSE(dawn->scene()->light(1)->isEnabled());
+    ASSERT_NE(dawn->thumbnail(-1, -1), nullptr);
+    EXPECT_EQ(dawn->thumbnail(-1, -1)->pixel(1, 0)[0], 0x10);
+    ASSERT_NE(bin().itemAt(2, 0), nullptr);
+}
+
+} // namespace
+} // namespace qx::test

@@ -347,3 +347,24 @@ TEST_F(ObjectStyles, ABadLibraryChangesNothingEvenWhenItWouldReplaceTheBin) {
 
 } // namespace
 } // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The fuzz target's seed is a real library: it reads whole.
+TEST_F(ObjectStyles, TheFuzzSeedReadsWhole) {
+    ASSERT_EQ(load(std::string(QX_TEST_DATA) + "/../bins/ObjectStyleLibraryFuzzSeed.kts", false), 0);
+    ASSERT_EQ(bin().count(), 1);
+    auto* gold = dynamic_cast<QuendObjectStyle*>(bin().itemAt(0, 0));
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->description(), "Bright \"metal\"");
+    // The bin's swatch is a copy of the loaded one, and copies start without the mark.
+    EXPECT_FALSE(gold->needsUpdate());
+    ASSERT_NE(gold->style(), nullptr);
+    EXPECT_DOUBLE_EQ(gold->style()->depth(), 20.0);
+    // The unplaced style came along into the scene without a swatch.
+    EXPECT_NE(scene().findObjectStyle("hidden"), nullptr);
+}
+
+} // namespace
+} // namespace qx::test
