@@ -79,6 +79,10 @@ QuendObjectStyleManager* filingObjectStyleManager() {
     return gReading != nullptr ? gReading : currentObjectStyleManager();
 }
 
+void markObjectStyleNeedsUpdate(const char* styleName) {
+    if (QuendObjectStyleManager* manager = currentObjectStyleManager()) manager->markNeedsUpdate(styleName);
+}
+
 SelectionState* styleSelection() {
     return panelSelection();
 }

@@ -146,8 +146,8 @@ TEST_F(ObjectStyles, ASwatchWhoseStyleIsGoneWritesNoBlockAndTheLibraryStaysReada
 TEST_F(ObjectStyles, TwoEditsMarkTheSwatchOnce) {
     QuendObjectStyle* swatch = saved(style("gold"));
     EXPECT_FALSE(swatch->needsUpdate());
-    manager().markNeedsUpdate("gold");
-    manager().markNeedsUpdate("gold");
+    markObjectStyleNeedsUpdate("gold");
+    markObjectStyleNeedsUpdate("gold");
     EXPECT_TRUE(swatch->needsUpdate());
     manager().markNeedsUpdate("nothing of that name");
     EXPECT_EQ(bin().count(), 1);
