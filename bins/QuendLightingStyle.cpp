@@ -68,8 +68,7 @@ QuendLightingStyle::QuendLightingStyle(SceneX* owner, SceneX* source) : QuendBin
     (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight);
 }
 
-QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name,
-                                       int32_t copyMode)
+QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name, int32_t copyMode)
     : QuendBinItem(owner) {
     classKeywords();
     description_ = source.description_;
@@ -89,8 +88,7 @@ QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source
     if (source.lights_ == nullptr) return;
     lights_ = std::make_unique<SceneX>(free);
     copyLights(*lights_, *source.lights_, copyMode);
-    if (thumbnail(-1, -1) == nullptr)
-        (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight);
+    if (thumbnail(-1, -1) == nullptr) (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight);
 }
 
 QuendLightingStyle::~QuendLightingStyle() = default;

@@ -4,7 +4,6 @@
 #include "render/image/ImageBuffer.h"
 #include "scene/ports/ktPicture.h"
 
-
 namespace qx {
 
 namespace {
@@ -39,8 +38,8 @@ std::unique_ptr<ktPicture> renderStylePicture(RenderView& view, int32_t width, i
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             uint8_t px[4] = {0, 0, 0, 0};
-            const bool have = image != nullptr && x < image->width() && y < image->height() &&
-                              image->getRGBA(x, y, px) == 0;
+            const bool have =
+                image != nullptr && x < image->width() && y < image->height() && image->getRGBA(x, y, px) == 0;
             double out[3];
             for (int32_t k = 0; k < 3; ++k) {
                 if (!have || px[3] == 0) {

@@ -1,7 +1,7 @@
 // StyleTexts: the typed texts of the style swatches (descriptions) on their way into stored scene text, and the
-// picture size of the style rows' docks. A description is one line between double quotes: line breaks become blanks, and a
-// trailing backslash, which scene text would read as an escaped closing quote, is left out, so that what is kept is
-// exactly what reads back.
+// picture size of the style rows' docks. A description is one line between double quotes: line breaks become blanks,
+// and a trailing backslash, which scene text would read as an escaped closing quote, is left out, so that what is kept
+// is exactly what reads back.
 //
 //     std::string kept = typedDescription(fieldText);   // what the swatch stores
 //     writeQuotedLine(stream, "Description", kept);      // "Description \"...\"" with its quotes escaped

@@ -45,8 +45,8 @@ void StyleRowsTab::build() {
         docks_[k]->setCell(i, 0);
         buildRow(i);
     }
-    scrollBar_ = std::make_unique<ktScrollbar>(ktRect(kScrollLeft, 0, kScrollRight, kScrollBottom), this, baseId_,
-                                               true, 0, 0, 0);
+    scrollBar_ = std::make_unique<ktScrollbar>(ktRect(kScrollLeft, 0, kScrollRight, kScrollBottom), this, baseId_, true,
+                                               0, 0, 0);
     refreshRows(true);
 }
 

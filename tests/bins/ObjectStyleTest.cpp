@@ -97,10 +97,9 @@ TEST_F(ObjectStyles, APlacedSwatchWithADescriptionAndTheMarkWritesSixLines) {
     swatch.setDescription("Bright \"metal\"");
     swatch.setNeedsUpdate(true);
     const std::string text = writeBlockToFile(swatch, folder.file("block.txt"));
-    EXPECT_EQ(contentLines(text),
-              (std::vector<std::string>{"begin QuendObjectStyle", "Name \"gold\"", "BinPosition 2 0",
-                                        "Description \"Bright \\\"metal\\\"\"", "NeedsUpdate 1",
-                                        "end QuendObjectStyle"}));
+    EXPECT_EQ(contentLines(text), (std::vector<std::string>{"begin QuendObjectStyle", "Name \"gold\"",
+                                                            "BinPosition 2 0", "Description \"Bright \\\"metal\\\"\"",
+                                                            "NeedsUpdate 1", "end QuendObjectStyle"}));
     // Read back (a reader's swatch, which its "Name" line files into the bin): the same block, byte for byte.
     auto& back = dynamic_cast<QuendObjectStyle&>(*manager().makeReaderSwatch(&scene()));
     ASSERT_EQ(readBlockFromFile(back, folder.file("again.txt"), text), 0);
