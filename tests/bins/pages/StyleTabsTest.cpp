@@ -13,6 +13,8 @@
 #include "kt/controls/ktEditField.h"
 #include "kt/controls/ktPictureButton.h"
 #include "kt/controls/ktScrollbar.h"
+#include "kt/window/ktPoint.h"
+#include "kt/window/ktRect.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
 #include "scene/camera/CameraX.h"
@@ -317,6 +319,64 @@ TEST_F(StyleTabs, AFailedSaveIsSaid) {
     script.messageBox(ObjectStylesTab::kUnsavedLibrary);
     tab.doBinCommand(ObjectStylesTab::kSaveBinItem);
     EXPECT_TRUE(script.leftovers().empty());
+}
+
+void press(SwatchDock* dock, bool alt) {
+    ktEvent down(dock);
+    down.point = ktPoint(5, 5);
+    down.alt = alt;
+    dock->onMouseDown(down);
+    ktEvent up(dock);
+    up.point = ktPoint(5, 5);
+    dock->onMouseUp(up);
+}
+
+TEST_F(StyleTabs, DockDropsMoveOrCopyIntoAnEmptyRowAndADoubleClickApplies) {
+    LightingStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    LightX* light = scene().light(1);
+    light->setIntensity(0.4);
+    QuendLightingStyle* style = lightingStyle(0);
+    tab.refreshRows(false);
+    StyleBin& bin = lighting().bin();
+    // A plain drag moves the style to the empty row it was dropped on, and selects it.
+    press(tab.dock(0), false);
+    ASSERT_TRUE(lighting().onDockDrop(tab.dock(0), tab.dock(2)));
+    EXPECT_EQ(style->row(), 2);
+    EXPECT_EQ(tab.dock(2)->item(), style);
+    EXPECT_EQ(style->selectionState(), 1);
+    // With Alt a copy goes there and the style stays.
+    press(tab.dock(2), true);
+    ASSERT_TRUE(lighting().onDockDrop(tab.dock(2), tab.dock(0)));
+    EXPECT_EQ(style->row(), 2);
+    ASSERT_NE(tab.dock(0)->item(), nullptr);
+    EXPECT_NE(tab.dock(0)->item(), style);
+    EXPECT_EQ(bin.count(), 2);
+    // A double click applies the style to the scene and leaves nothing selected.
+    light->setIntensity(1.0);
+    press(tab.dock(2), false);
+    ASSERT_TRUE(lighting().onDockDrop(tab.dock(2), nullptr));
+    EXPECT_DOUBLE_EQ(scene().light(1)->intensity(), 0.4);
+    EXPECT_EQ(bin.selectedCount(), 0);
+    // An empty dock's double click changes nothing.
+    EXPECT_FALSE(lighting().onDockDrop(tab.dock(4), nullptr));
+}
+
+TEST_F(StyleTabs, TheViewersDropOfAnObjectStyleGoesToTheSelectionFirst) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    const std::string font = kit::kitFont("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    ObjectX* word = kit::addTextObject(scene(), "word", "A", font);
+    ASSERT_NE(word, nullptr);
+    QuendObjectStyle* gold = objectStyle("gold", 0);
+    objectStyle("silver", 1);
+    objects().bin().clickSelect(objects().bin().itemAt(1, 0), false);
+    scene().select(word);
+    services.state.update();
+    // Far off any object, yet the selected word takes the style.
+    objects().dropFromViewer(gold, ktRect(0, 0, 300, 200), ktPoint(1, 1));
+    EXPECT_STREQ(word->styleRef().name(), "gold");
+    EXPECT_EQ(gold->selectionState(), 1);
+    EXPECT_EQ(objects().bin().selectedCount(), 1);
 }
 
 TEST_F(StyleTabs, TheLightingStylesTabLooksLikeTheCheckedInPicture) {
