@@ -1,8 +1,11 @@
 #include "bins/BinManagers.h"
 
 #include "bins/QuendBinItem.h"
+#include "bins/QuendLightManager.h"
+#include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
 #include "bins/QuendMaterialStyle.h"
+#include "bins/QuendObjectStyleManager.h"
 #include "bins/StyleBin.h"
 #include "scene/material/MaterialX.h"
 #include "setup/prefs/QuendPreferences.h"
@@ -22,20 +25,31 @@ bool copyEditedMaterial(MaterialX& target) {
 
 } // namespace
 
-BinManagers::BinManagers() : materials_(std::make_unique<QuendMaterialManager>()) {
+BinManagers::BinManagers()
+    : objectStyles_(std::make_unique<QuendObjectStyleManager>()), materials_(std::make_unique<QuendMaterialManager>()),
+      lights_(std::make_unique<QuendLightManager>()), lightingStyles_(std::make_unique<QuendLightingStyleManager>()) {
     // The copy asks the current application's manager, so one installation serves every application.
     setEditedMaterialCopier(copyEditedMaterial);
 }
 
 // The swatches go before anything they name; the managers go in the reverse order of their making.
 BinManagers::~BinManagers() {
+    lightingStyles_.reset();
+    lights_.reset();
     materials_.reset();
+    objectStyles_.reset();
 }
 
 StyleManager* BinManagers::manager(BinKind kind) const {
     switch (kind) {
+    case BinKind::kObjectStyles:
+        return objectStyles_.get();
     case BinKind::kMaterials:
         return materials_.get();
+    case BinKind::kLights:
+        return lights_.get();
+    case BinKind::kLightingStyles:
+        return lightingStyles_.get();
     default:
         return nullptr;
     }
@@ -60,7 +74,22 @@ Serializable* BinManagers::makeBinBlock(BinKind kind, SceneX* owner) {
 }
 
 void BinManagers::clearBin(BinKind kind) {
-    if (kind == BinKind::kMaterials) materials_->clear();
+    switch (kind) {
+    case BinKind::kObjectStyles:
+        objectStyles_->clearBin();
+        break;
+    case BinKind::kMaterials:
+        materials_->clear();
+        break;
+    case BinKind::kLights:
+        lights_->clearBin();
+        break;
+    case BinKind::kLightingStyles:
+        lightingStyles_->clearBin();
+        break;
+    default:
+        break;
+    }
 }
 
 Serializable* BinManagers::binManager(BinKind kind) {
