@@ -26,8 +26,6 @@ namespace qx {
 
 namespace {
 
-constexpr size_t kGroupInfoSize = 858;
-constexpr size_t kGroupLinkSize = 522;
 constexpr size_t kGroupTransformSize = 144;
 constexpr size_t kGroupAttributesSize = 58;
 constexpr size_t kExtendedSize = 12;
