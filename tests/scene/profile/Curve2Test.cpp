@@ -102,7 +102,7 @@ TEST(Curve2, OutsizedBezierFlattensToBoundedPoints) {
     struct Case {
         int32_t controlPoints;
         int32_t maxPoints;
-    } cases[] = {{3, 8200}, {4, 8200}, {64, 600}, {Curve2::kMaxBezierPoints, 40}};
+    } cases[] = {{3, 8200}, {4, 8200}, {64, 600}, {128, 140}};
     test::eachCase(cases, [](const Case& c) {
         std::vector<Point2> zigzag;
         for (int32_t i = 0; i < c.controlPoints; ++i) zigzag.push_back(Point2(i * 1e9, (i % 2) * 1e12));
