@@ -15,7 +15,7 @@
 namespace qx {
 
 class CameraBase;
-class Matrix4;
+struct Matrix4;
 class TransformNode;
 
 // A scene value changes its parameter only beyond this: the 16.16 round trip of a value the scene took from its

@@ -26,8 +26,6 @@ namespace qx {
 
 namespace {
 
-constexpr size_t kGroupInfoSize = 858;
-constexpr size_t kGroupLinkSize = 522;
 constexpr size_t kGroupTransformSize = 144;
 constexpr size_t kGroupAttributesSize = 58;
 constexpr size_t kExtendedSize = 12;
@@ -160,7 +158,9 @@ void FactReader::newGroup() {
     char name[64];
     std::snprintf(name, sizeof name, "FACT group%d", groupCounter_++);
     ObjectP* object = newObject(name);
-    while (groups_.back().remainingChildren == 0) groups_.pop_back();
+    // The default group's record stays at the bottom whatever its count: a group information chunk before the first
+    // group gives the default group a count of its own, which can run out.
+    while (groups_.size() > 1 && groups_.back().remainingChildren == 0) groups_.pop_back();
     --groups_.back().remainingChildren;
     groups_.push_back({object, 0});
 }

@@ -155,7 +155,6 @@ private:
     int32_t abortCalls_ = 0;
     std::vector<std::string> lockLeaks_;
     int32_t stringCopies_ = 0;
-    int32_t callTime_ = 0;
     PF_UtilCallbacks utils_{};
     SPBasicSuite basic_{};
 };

@@ -35,7 +35,7 @@ FileKind fileKindOf(const char* path) {
 
 PixelBuffer::PixelBuffer(int32_t bytesPerPixel, int32_t width, int32_t height, uint8_t* data,
                          std::unique_ptr<TileStore> store)
-    : bytesPerPixel_(bytesPerPixel), width_(width), height_(height), store_(std::move(store)) {
+    : bytesPerPixel_(bytesPerPixel), width_(width), store_(std::move(store)) {
     if (store_ != nullptr) return;
     if (data != nullptr) {
         data_ = data;

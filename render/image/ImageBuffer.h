@@ -41,7 +41,6 @@ public:
 private:
     int32_t bytesPerPixel_;
     int32_t width_;
-    int32_t height_;
     uint8_t* data_ = nullptr;
     bool ownsData_ = false;
     std::unique_ptr<TileStore> store_;

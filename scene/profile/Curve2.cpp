@@ -1,5 +1,6 @@
 #include "scene/profile/Curve2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,9 +8,13 @@ namespace qx {
 
 namespace {
 
-// Samples of an adaptive Bezier flattening stop multiplying here: a curve that still needs more at any positive
-// flatness has coordinates far outside any profile box.
-constexpr int32_t kMaxBezierSamples = 1 << 16;
+// Samples of an adaptive Bezier flattening stop multiplying here: a cubic still refining after 4096 samples bends a
+// million times the flatness away from its chords, which only a glyph scaled by millions of percent or damaged text
+// does; refining it further costs seconds and memory and gives no outline anyone can see.
+constexpr int32_t kMaxBezierSamples = 1 << 12;
+// Each sample costs the square of the control point count to evaluate: a curve of many control points stops
+// refining once its samples have cost this much, so that no one segment takes more than milliseconds.
+constexpr int32_t kMaxBezierWork = 1 << 20;
 
 Point2 leftNormal(const Point2& d) {
     return d.perpendicular();
@@ -164,6 +169,7 @@ int32_t Curve2::flattenBezier(double flatness, Array<Point2>& points, Array<Poin
         }
     }
 
+    const int32_t maxSamples = std::min(kMaxBezierSamples, kMaxBezierWork / (n * n));
     Array<uint8_t> marked(0, 16);
     Array<Point2> nextPoints(0, 16), nextNormals(0, 16);
     Array<double> nextParams(0, 16);
@@ -176,7 +182,7 @@ int32_t Curve2::flattenBezier(double flatness, Array<Point2>& points, Array<Poin
             marked[i] = m ? 1 : 0;
             any = any || m;
         }
-        if (!any || c >= kMaxBezierSamples) break;
+        if (!any || c >= maxSamples) break;
         nextPoints.setCount(0);
         nextNormals.setCount(0);
         nextParams.setCount(0);

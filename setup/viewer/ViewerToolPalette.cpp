@@ -40,7 +40,7 @@ public:
           palette_(palette), id_(id) {
         create();
     }
-    void show(int32_t picture) {
+    void showPicture(int32_t picture) {
         if (picture == shown_) return;
         shown_ = picture;
         setBackgroundPicture(picture);
@@ -105,7 +105,7 @@ int32_t ViewerToolPalette::pictureShown(int32_t id) const {
 
 void ViewerToolPalette::showPicture(const Button& b) {
     const int32_t i = static_cast<int32_t>(&b - buttons_);
-    if (i >= 0 && i < kButtonCount && views_[i]) views_[i]->show(pictureShown(b.id));
+    if (i >= 0 && i < kButtonCount && views_[i]) views_[i]->showPicture(pictureShown(b.id));
 }
 
 int32_t ViewerToolPalette::toolOfButton(int32_t id) {

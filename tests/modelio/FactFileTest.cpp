@@ -7,6 +7,7 @@
 #include "scene/material/MaterialX.h"
 #include "scene/object/ObjectP.h"
 #include "tests/modelio/ModelTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -469,6 +470,33 @@ TEST_F(FactReaderTest, ChunksBeforeTheFirstGroupGoToTheDefaultObject) {
     ASSERT_EQ(readFactBytes(c.finish().data(), c.w.size(), "t", scene.rootGroup(), more), 0);
     ASSERT_EQ(more.count(), 1);
     EXPECT_STREQ(more.get<ObjectP>(0)->name(), "FACT group1");
+}
+
+// Group information before the first group counts the default group's children; when they run out, later groups
+// still nest under the default group (found by fuzzing: the group stack was emptied and read below its start).
+TEST_F(FactReaderTest, GroupsAfterTheDefaultGroupsCountRunsOut) {
+    struct Case {
+        uint32_t defaultChildren;
+        int32_t groups;
+    } cases[] = {{0, 1}, {0, 3}, {1, 3}};
+    test::eachCase(cases, [&](const Case& c) {
+        FactBuilder b;
+        b.info("", c.defaultChildren);
+        b.cord(kSquare);
+        b.elements({{1, 2, 3, 4}});
+        for (int32_t g = 0; g < c.groups; ++g) {
+            b.group();
+            b.info("g", 0);
+            b.cord(kSquare);
+            b.elements({{1, 2, 3, 4}});
+        }
+        SceneX local;
+        PtrArray made;
+        const std::vector<uint8_t> bytes = b.finish();
+        ASSERT_EQ(readFactBytes(bytes.data(), bytes.size(), "t", local.rootGroup(), made), 0);
+        ASSERT_EQ(made.count(), 1 + c.groups);
+        for (int32_t i = 0; i < made.count(); ++i) EXPECT_EQ(made.get<ObjectP>(i)->mesh().polygonCount(), 1) << i;
+    });
 }
 
 TEST_F(FactReaderTest, EveryCoordinateFormIsMirroredAlike) {

@@ -1,6 +1,7 @@
 #include "scene/profile/Curve2.h"
 
 #include "tests/scene/io/MemorySceneStream.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,27 @@ TEST(Curve2, OutsizedInputsStayCheap) {
     EXPECT_EQ(removed, 199999);
     ASSERT_EQ(c.pointCount(), 2);
     EXPECT_EQ(c.point(0), Point2(3, 3));
+}
+
+// However far a Bezier segment bends from its chords, flattening it (and measuring it, which flattens too) makes a
+// bounded number of points, fewer the more control points each one costs to evaluate.
+TEST(Curve2, OutsizedBezierFlattensToBoundedPoints) {
+    struct Case {
+        int32_t controlPoints;
+        int32_t maxPoints;
+    } cases[] = {{3, 8200}, {4, 8200}, {64, 600}, {128, 140}};
+    test::eachCase(cases, [](const Case& c) {
+        std::vector<Point2> zigzag;
+        for (int32_t i = 0; i < c.controlPoints; ++i) zigzag.push_back(Point2(i * 1e9, (i % 2) * 1e12));
+        Curve2 curve = makeCurve(Curve2::kBezier, zigzag);
+        EXPECT_GT(curve.length(), 1e11);
+        Array<Point2> points, normals;
+        ASSERT_EQ(curve.flatten(0.1, points, normals), 0);
+        EXPECT_GT(points.count(), 2);
+        EXPECT_LE(points.count(), c.maxPoints);
+        EXPECT_EQ(points[0], zigzag.front());
+        EXPECT_EQ(points[points.count() - 1], zigzag.back());
+    });
 }
 
 TEST(Curve2, BezierEvaluationAndFlattening) {

@@ -290,6 +290,34 @@ TEST_F(ProfileTText, GlyphPointsAreBounded) {
     EXPECT_NE(readBody(p, body + "end ProfileT\n"), 0);
 }
 
+// A glyph size of millions of percent read from scene text lays out and flattens into outlines of a bounded size
+// (found by fuzzing: 758000000 percent made every curve refine into a hundred thousand points).
+TEST_F(ProfileTText, OutsizedGlyphSizeFlattensToBoundedOutlines) {
+    struct Case {
+        const char* size;
+        int32_t minVertices, maxVertices;
+    } cases[] = {
+        {"100", 4, 200},          // the arch of a sane glyph: a few dozen points
+        {"758000000", 4, 20000},  // still refining at the bound, stopped there
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        FakeScene scene;
+        ProfileT p(&scene, "profile1");
+        const std::string body = std::string("text \"AA\"\nfontPSize ") + c.size +
+                                 "\nip 65 60 2 1\ncc 1 2\n"
+                                 "c 2 2 3\np 0 0 0\np 1 30 70\np 2 60 0\n"
+                                 "c 2 0 2\np 0 60 0\np 1 0 0\nend ProfileT\n";
+        ASSERT_EQ(readBody(p, body), 0) << readerMessage();
+        for (double step : {0.5, 2.0}) {
+            const PolyMesh2* outlines = p.getCurves(step, 20, nullptr);
+            ASSERT_NE(outlines, nullptr);
+            EXPECT_EQ(outlines->polygonCount(), 2);
+            EXPECT_GE(outlines->vertexCount(), c.minVertices);
+            EXPECT_LE(outlines->vertexCount(), c.maxVertices);
+        }
+    });
+}
+
 // A scene written with a font reads back the same where the font file does not exist: the glyphs come from the text.
 TEST_F(ProfileTText, ReadWithoutTheFontGivesTheSameOutlines) {
     const std::string path = installedFont("dejavu/DejaVuSans.ttf");
