@@ -665,12 +665,7 @@ void MaterialEditTab::loadLibrary(bool replace) {
 }
 
 void MaterialEditTab::saveBin() {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().saveDialog(kMaterialLibraryFiles, kSavePrompt, nullptr, path)) return;
-    QuendMaterialManager* m = manager();
-    if (m == nullptr) return;
-    // The file is complete or not there at all; a failure is said, never taken for a saved bin.
-    if (m->saveLibraryFile(path) != 0) uiServices().showMessageBox(kUnsavedLibrary);
+    saveBinLibrary(manager(), kMaterialLibraryFiles, kSavePrompt, kUnsavedLibrary);
 }
 
 void MaterialEditTab::doBinCommand(ktEvent& e) {
