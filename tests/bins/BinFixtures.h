@@ -93,6 +93,16 @@ inline void writeWhole(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// Loads the library file at path through the manager: its answer, or -2 when the file could not be opened.
+template <class Manager>
+int32_t loadLibraryFile(Manager& manager, const std::string& path, bool replace) {
+    DiskFile file(path.c_str());
+    if (file.openRead() != 0) return -2;
+    const int32_t r = manager.loadLibrary(file, replace);
+    file.close();
+    return r;
+}
+
 // Writes object as a block into a new file at path (the stream's base object is top); answers the file's text.
 // Reads the lines of one block (after its "begin" line) from a file into object; the read's result.
 inline int32_t readBlockFromFile(Serializable& object, const std::string& path, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "scene/camera/LightX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/ports/ktPicture.h"
+#include "tests/bins/BinFixtures.h"
 #include "tests/bins/pages/PageFixture.h"
 #include "tests/scene/io/FakeHostHandles.h"
 #include "tests/scene/io/MemorySceneStream.h"
@@ -64,13 +65,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    int32_t load(const std::string& p, bool replace) {
-        DiskFile file(p.c_str());
-        if (file.openRead() != 0) return -2;
-        const int32_t r = lights().loadLibrary(file, replace);
-        file.close();
-        return r;
-    }
+    int32_t load(const std::string& p, bool replace) { return loadLibraryFile(lights(), p, replace); }
     void press(SwatchDock* dock, bool alt) {
         ktEvent down(dock);
         down.point = ktPoint(5, 5);
