@@ -179,15 +179,7 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
     SceneX* lightBin = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    int32_t read = 0;
-    {
-        ReadingScope<QuendLightManager> reading(gReading, this);
-        read = readLibrary(in, loaded);
-    }
-    if (read != 0) {
-        endLoad(loaded);
-        return -1;
-    }
+    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
     if (replace) deleteSwatches(lightBin, false);
     SceneX* library = scratchScene();
     (void)mergeScene(*lightBin, *library, renameOnClash, nullptr, false);

@@ -162,15 +162,7 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
     SceneX* scene = &target;
     // The library is read whole into a bin of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    int32_t read = -1;
-    {
-        ReadingScope<QuendLightingStyleManager> reading(gReading, this);
-        read = readLibrary(in, loaded);
-    }
-    if (read != 0) {
-        endLoad(loaded);
-        return -1;
-    }
+    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
     StyleBin& b = bin();
     if (replace) {
         removeSwatches(false);

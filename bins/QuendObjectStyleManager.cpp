@@ -241,15 +241,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
     SceneX* scene = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    int32_t read = -1;
-    {
-        ReadingScope<QuendObjectStyleManager> reading(gReading, this);
-        read = readLibrary(in, loaded);
-    }
-    if (read != 0) {
-        endLoad(loaded);
-        return -1;
-    }
+    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
     StyleBin& b = bin();
     if (replace) {
         removeSwatches(false);

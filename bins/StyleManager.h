@@ -91,6 +91,20 @@ protected:
         Kind* previous_;
     };
 
+    // readLibrary with reading pointing at this manager meanwhile; a failed read is cleared away (endLoad). 0, or
+    // -1 when the file could not be read.
+    template <class Kind>
+    int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in, std::unique_ptr<StyleBin>& loaded) {
+        int32_t read = -1;
+        {
+            ReadingScope<Kind> scope(reading, self);
+            read = readLibrary(in, loaded);
+        }
+        if (read == 0) return 0;
+        endLoad(loaded);
+        return -1;
+    }
+
     // The first steps of every load: a new bin and scratch scene, the file read with the manager on top. Answers
     // the read's result; afterwards the manager's own bin is back and loaded holds the loaded swatches. The
     // scratch scene stays for the caller (deleteScratch).
