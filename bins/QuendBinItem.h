@@ -88,6 +88,21 @@ protected:
     // The kinds' renders store their result through this (clean).
     ktPicture* storeThumbnail(std::unique_ptr<ktPicture> picture);
 
+    // The keyword table of a kind whose block holds only its name (read by onName) and the shared commands: a table
+    // of the kind's own.
+    template <class Kind>
+    static Registry& namedBlockKeywords(KeywordHandler onName) {
+        static Registry table(Registry::kDefaultBuckets);
+        static const bool made = [onName] {
+            Serializable::registerKeyword(table, "Name", onName);
+            Serializable::registerKeyword(table, "end", Serializable::endHandler);
+            defineCommands(table);
+            return true;
+        }();
+        (void)made;
+        return table;
+    }
+
     // What the kinds' constructors share. A stream swatch takes a free variant of defaultName in owner (without an
     // owner, fallback) until its "Name" line names it.
     void takeFreeName(SceneX* owner, const char* defaultName, const char* fallback);

@@ -33,15 +33,7 @@ void setLightSwatchFiler(LightSwatchFiler filer) {
 }
 
 Registry& QuendLightStyle::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "Name", onName);
-        Serializable::registerKeyword(table, "end", Serializable::endHandler);
-        QuendBinItem::defineCommands(table);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return namedBlockKeywords<QuendLightStyle>(onName);
 }
 
 QuendLightStyle::QuendLightStyle(SceneX* owner) : QuendBinItem(owner) {

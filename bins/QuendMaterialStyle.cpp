@@ -85,15 +85,7 @@ void backgroundPixel(int32_t x, int32_t y, uint8_t* out) {
 } // namespace
 
 Registry& QuendMaterialStyle::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "Name", onName);
-        Serializable::registerKeyword(table, "end", Serializable::endHandler);
-        QuendBinItem::defineCommands(table);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return namedBlockKeywords<QuendMaterialStyle>(onName);
 }
 
 QuendMaterialStyle::QuendMaterialStyle(SceneX* owner) : QuendBinItem(owner) {
