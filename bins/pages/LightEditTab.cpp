@@ -372,12 +372,8 @@ void LightEditTab::doBinCommand(ktEvent& e) {
         return;
     }
     case kDuplicateItem: {
-        std::vector<QuendLightStyle*> chosen;
-        for (int32_t i = 0; i < bin.count(); ++i) {
-            if (bin.item(i)->selectionState() != QuendBinItem::kNotSelected)
-                if (auto* swatch = dynamic_cast<QuendLightStyle*>(bin.item(i))) chosen.push_back(swatch);
-        }
-        for (QuendLightStyle* swatch : chosen) (void)manager->addCopy(swatch);
+        for (QuendBinItem* swatch : selectedSwatches(bin))
+            (void)manager->addCopy(dynamic_cast<QuendLightStyle*>(swatch));
         (void)refreshBin(true);
         return;
     }

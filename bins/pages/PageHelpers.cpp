@@ -1,5 +1,7 @@
 #include "bins/pages/PageHelpers.h"
 
+#include "bins/QuendBinItem.h"
+#include "bins/StyleBin.h"
 #include "bins/StyleManager.h"
 
 #include "kt/controls/ktScrollbar.h"
@@ -27,6 +29,13 @@ SceneX* pageScene() {
 
 void redrawCurrentViewer() {
     if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
+}
+
+std::vector<QuendBinItem*> selectedSwatches(const StyleBin& b) {
+    std::vector<QuendBinItem*> chosen;
+    for (int32_t i = 0; i < b.count(); ++i)
+        if (b.item(i)->selectionState() != QuendBinItem::kNotSelected) chosen.push_back(b.item(i));
+    return chosen;
 }
 
 void readBinLibrary(int32_t files, const char* prompt, const char* unreadable, bool haveManager,

@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qx {
 
 class DiskFile;
+class QuendBinItem;
+class StyleBin;
 class SceneX;
 class StyleManager;
 class ktEvent;
@@ -35,6 +38,8 @@ int32_t binScrollPosition(const ktScrollbar& bar, const ktEvent& e, int32_t page
 // Whether the notification moves a bin window's scroll bar (binScrollPosition answers a new position for it).
 bool isBinScroll(const ktEvent& e);
 
+// The selected swatches, taken before a command that changes the bin walks them.
+std::vector<QuendBinItem*> selectedSwatches(const StyleBin& b);
 // Asks for a library file (files: the dialog's file type) and, when there is a manager to take it (haveManager),
 // reads it with read, which answers 0 once it took the file; a file that could not be opened or read is said.
 void readBinLibrary(int32_t files, const char* prompt, const char* unreadable, bool haveManager,

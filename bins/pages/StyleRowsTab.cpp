@@ -117,13 +117,6 @@ void StyleRowsTab::fileNewSwatch(StyleBin& b, std::unique_ptr<QuendBinItem> swat
     refreshRows(true);
 }
 
-std::vector<QuendBinItem*> StyleRowsTab::selectedSwatches(const StyleBin& b) {
-    std::vector<QuendBinItem*> chosen;
-    for (int32_t i = 0; i < b.count(); ++i)
-        if (b.item(i)->selectionState() != QuendBinItem::kNotSelected) chosen.push_back(b.item(i));
-    return chosen;
-}
-
 void StyleRowsTab::redrawWells() {
     for (auto& d : docks_) d->paintNow();
 }

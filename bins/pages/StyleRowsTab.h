@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace qx {
 
@@ -78,8 +77,6 @@ protected:
     int32_t rowOf(const QuendBinItem* swatch) const;
     // Files a new swatch at the bin's first free cell and selects it alone; a swatch the bin refused is dropped.
     void fileNewSwatch(StyleBin& b, std::unique_ptr<QuendBinItem> swatch);
-    // The selected swatches, taken before a command that changes the bin walks them.
-    static std::vector<QuendBinItem*> selectedSwatches(const StyleBin& b);
     // The whole text of an edit field (up to 255 characters), not only the 63 it hands out.
     static std::string fieldText(ktEditField* field);
 
