@@ -1,5 +1,6 @@
 #include "bins/QuendBinItem.h"
 
+#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/SceneStream.h"
@@ -9,6 +10,7 @@
 #include "setup/names/UserNames.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace qx {
@@ -189,6 +191,33 @@ int32_t QuendBinItem::readThumbnailRows(SceneStream& stream, bool binary) {
         }
     }
     return 0;
+}
+
+void QuendBinItem::takeFreeName(SceneX* owner, const char* defaultName, const char* fallback) {
+    char name[SceneInterface::kNameBufferSize] = {};
+    std::strncpy(name, fallback, sizeof name - 1);
+    if (owner != nullptr) makeFreeName(*owner, defaultName, name);
+    setName(NameRef(globalNameRegistry(), name, nullptr), nullptr);
+}
+
+void QuendBinItem::nameCopyOf(SceneX* owner, QuendBinItem& source, SceneMember& from, const char* name,
+                              const char* defaultName, int32_t copyMode) {
+    if (ktPicture* picture = source.thumbnail(-1, -1)) setThumbnail(std::make_unique<ktPicture>(*picture));
+    SceneMember* copy =
+        copyObjectIntoScene(*owner, from, copyMode, name != nullptr && name[0] != '\0' ? name : defaultName);
+    if (copy == nullptr) throw std::bad_alloc();
+    setName(copy->nameRef(), nullptr);
+    copy->setDefaultFlag(true);
+}
+
+void QuendBinItem::nameMemberOf(SceneX* owner, SceneMember& member, int32_t copyMode) {
+    SceneMember* named = &member;
+    if (dynamic_cast<SceneX*>(member.owner()) != owner) {
+        named = copyObjectIntoScene(*owner, member, copyMode, nullptr);
+        if (named == nullptr) throw std::bad_alloc();
+    }
+    setName(named->nameRef(), nullptr);
+    named->setDefaultFlag(true);
 }
 
 } // namespace qx

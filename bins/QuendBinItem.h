@@ -88,6 +88,31 @@ protected:
     // The kinds' renders store their result through this (clean).
     ktPicture* storeThumbnail(std::unique_ptr<ktPicture> picture);
 
+    // The keyword table of a kind whose block holds only its name (read by onName) and the shared commands: a table
+    // of the kind's own.
+    template <class Kind>
+    static Registry& namedBlockKeywords(KeywordHandler onName) {
+        static Registry table(Registry::kDefaultBuckets);
+        static const bool made = [onName] {
+            Serializable::registerKeyword(table, "Name", onName);
+            Serializable::registerKeyword(table, "end", Serializable::endHandler);
+            defineCommands(table);
+            return true;
+        }();
+        (void)made;
+        return table;
+    }
+
+    // What the kinds' constructors share. A stream swatch takes a free variant of defaultName in owner (without an
+    // owner, fallback) until its "Name" line names it.
+    void takeFreeName(SceneX* owner, const char* defaultName, const char* fallback);
+    // Names a copy of from (what source names) made in owner under name, or defaultName when name is empty; the
+    // swatch takes source's picture. Throws bad_alloc when the copy could not be made.
+    void nameCopyOf(SceneX* owner, QuendBinItem& source, SceneMember& from, const char* name, const char* defaultName,
+                    int32_t copyMode);
+    // Names member, copied into owner first when it lives in another scene; the member is protected while named.
+    void nameMemberOf(SceneX* owner, SceneMember& member, int32_t copyMode);
+
 private:
     static int32_t onBinPosition(SceneStream& stream, Serializable& object);
     static int32_t onThumbnailSize(SceneStream& stream, Serializable& object);

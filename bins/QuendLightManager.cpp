@@ -22,17 +22,6 @@ namespace {
 // The manager reading a library now: the "Name" lines of its swatches file them into its temporary bin.
 QuendLightManager* gReading = nullptr;
 
-class ReadingScope {
-public:
-    explicit ReadingScope(QuendLightManager* manager) : previous_(gReading) { gReading = manager; }
-    ~ReadingScope() { gReading = previous_; }
-    ReadingScope(const ReadingScope&) = delete;
-    ReadingScope& operator=(const ReadingScope&) = delete;
-
-private:
-    QuendLightManager* previous_;
-};
-
 void fileNamedSwatch(QuendLightStyle& swatch) {
     QuendLightManager* manager = gReading != nullptr ? gReading : currentLightManager();
     if (manager != nullptr) manager->fileReaderSwatch(&swatch);
@@ -66,13 +55,7 @@ SceneX* currentLightBinScene() {
 }
 
 Registry& QuendLightManager::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return kindKeywords<QuendLightManager>();
 }
 
 QuendLightManager::QuendLightManager() : StyleManager(StyleBin::kLightColumns) {
@@ -138,10 +121,7 @@ void QuendLightManager::deleteSwatches(SceneX* lightBin, bool selectedOnly) {
 }
 
 void QuendLightManager::clearBin() {
-    bin().deleteAll();
-    bin().setRows(0);
-    bin().setSelectedCount(0);
-    dropReaderSwatches();
+    emptyBin();
 }
 
 bool QuendLightManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
@@ -161,8 +141,7 @@ bool QuendLightManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
         }
     } else if (source != target) {
         int32_t row = 0, column = 0;
-        target->cell(row, column);
-        row = std::min(row + (editor != nullptr ? editor->binScrollRow() : 0), QuendBinItem::kMaxCell);
+        dropCell(*target, editor != nullptr ? editor->binScrollRow() : 0, row, column);
         if (edited != nullptr && dragged == edited) {
             if (edited->light() == nullptr) return false;
             (void)addLight(edited->light(), row, column);
@@ -200,32 +179,19 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
     SceneX* lightBin = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    int32_t read = 0;
-    {
-        ReadingScope reading(this);
-        read = readLibrary(in, loaded);
-    }
-    if (read != 0) {
-        loaded.reset();
-        dropReaderSwatches();
-        deleteScratch();
-        return -1;
-    }
+    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
     if (replace) deleteSwatches(lightBin, false);
     SceneX* library = scratchScene();
     (void)mergeScene(*lightBin, *library, renameOnClash, nullptr, false);
 
-    const int32_t rowOffset = std::clamp(bin().rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+    const int32_t rowOffset = loadRowOffset();
     for (int32_t i = 0; i < library->lightCount(); ++i) {
         LightX* incoming = library->light(i);
         LightX* merged = lightBin->findLight(incoming->name());
         QuendLightStyle* saved = lightSwatch(loaded->findByName(incoming->name()));
         if (merged == nullptr || saved == nullptr) continue;
         int32_t row = -1, column = -1;
-        if (saved->isPlaced()) {
-            row = std::min(saved->row() + rowOffset, QuendBinItem::kMaxCell);
-            column = saved->column();
-        }
+        loadedCell(*saved, rowOffset, row, column);
         auto fresh = std::make_unique<QuendLightStyle>(lightBin, *saved, merged->name(), 1);
         QuendLightStyle* made = fresh.get();
         if (bin().placeItem(made, row, column)) {
@@ -236,10 +202,7 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
                 twin->setBinPosition(twin->row(), twin->column());
         }
     }
-    // The read swatches name lights of the library's own scene: they go before it.
-    loaded.reset();
-    dropReaderSwatches();
-    deleteScratch();
+    endLoad(loaded);
     bin().updateRowCount();
     refreshEditorBin();
     return 0;

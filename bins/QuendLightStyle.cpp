@@ -21,10 +21,6 @@ namespace {
 
 LightSwatchFiler gFiler = nullptr;
 
-SceneX* sceneOf(SceneMember& member) {
-    return dynamic_cast<SceneX*>(member.owner());
-}
-
 LightX* lightOf(const QuendBinItem& swatch) {
     SceneMember* member = swatch.namedMember();
     return member != nullptr && member->kind() == SceneMember::kLight ? dynamic_cast<LightX*>(member) : nullptr;
@@ -37,34 +33,18 @@ void setLightSwatchFiler(LightSwatchFiler filer) {
 }
 
 Registry& QuendLightStyle::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "Name", onName);
-        Serializable::registerKeyword(table, "end", Serializable::endHandler);
-        QuendBinItem::defineCommands(table);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return namedBlockKeywords<QuendLightStyle>(onName);
 }
 
 QuendLightStyle::QuendLightStyle(SceneX* owner) : QuendBinItem(owner) {
     classKeywords();
-    char name[SceneInterface::kNameBufferSize] = "New Light.1";
-    if (owner != nullptr) makeFreeName(*owner, kDefaultName, name);
-    setName(NameRef(globalNameRegistry(), name, nullptr), nullptr);
+    takeFreeName(owner, kDefaultName, "New Light.1");
 }
 
 QuendLightStyle::QuendLightStyle(SceneX* owner, LightX* light, int32_t copyMode) : QuendBinItem(owner) {
     classKeywords();
     if (light == nullptr || owner == nullptr) throw std::bad_alloc();
-    SceneMember* named = light;
-    if (sceneOf(*light) != owner) {
-        named = copyObjectIntoScene(*owner, *light, copyMode, nullptr);
-        if (named == nullptr) throw std::bad_alloc();
-    }
-    setName(named->nameRef(), nullptr);
-    named->setDefaultFlag(true);
+    nameMemberOf(owner, *light, copyMode);
 }
 
 QuendLightStyle::QuendLightStyle(SceneX* owner, QuendLightStyle& source, const char* newName, int32_t copyMode)
@@ -72,12 +52,7 @@ QuendLightStyle::QuendLightStyle(SceneX* owner, QuendLightStyle& source, const c
     classKeywords();
     LightX* from = source.light();
     if (from == nullptr || owner == nullptr) throw std::bad_alloc();
-    if (ktPicture* picture = source.thumbnail(-1, -1)) setThumbnail(std::make_unique<ktPicture>(*picture));
-    SceneMember* copy =
-        copyObjectIntoScene(*owner, *from, copyMode, newName != nullptr && newName[0] != '\0' ? newName : kDefaultName);
-    if (copy == nullptr) throw std::bad_alloc();
-    setName(copy->nameRef(), nullptr);
-    copy->setDefaultFlag(true);
+    nameCopyOf(owner, source, *from, newName, kDefaultName, copyMode);
 }
 
 QuendLightStyle::~QuendLightStyle() {

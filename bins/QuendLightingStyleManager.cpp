@@ -56,13 +56,7 @@ QuendLightingStyleManager* currentLightingStyleManager() {
 }
 
 Registry& QuendLightingStyleManager::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return kindKeywords<QuendLightingStyleManager>();
 }
 
 QuendLightingStyleManager::QuendLightingStyleManager() : StyleManager(StyleBin::kLightingStyleColumns) {
@@ -111,31 +105,19 @@ bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* sc
 }
 
 void QuendLightingStyleManager::deleteItems(bool selectedOnly) {
-    StyleBin& b = bin();
-    for (int32_t i = b.count() - 1; i >= 0; --i) {
-        QuendBinItem* style = b.item(i);
-        if (style == nullptr) break;
-        if (selectedOnly && style->selectionState() == QuendBinItem::kNotSelected) continue;
-        b.removeItem(style);
-    }
-    b.updateRowCount();
+    removeSwatches(selectedOnly);
+    bin().updateRowCount();
     refreshTab();
 }
 
 void QuendLightingStyleManager::clearBin() {
-    bin().deleteAll();
-    bin().setRows(0);
-    bin().setSelectedCount(0);
-    dropReaderSwatches();
+    emptyBin();
 }
 
 QuendLightingStyle* QuendLightingStyleManager::addCopy(QuendLightingStyle* style, bool place) {
     if (style == nullptr) return nullptr;
-    auto copy = std::make_unique<QuendLightingStyle>(style->owner(), *style, style->name(), 5);
-    QuendLightingStyle* made = copy.get();
-    if (!bin().placeItem(made, place ? -2 : -1, place ? -2 : -1)) return lightingStyle(bin().findByName(made->name()));
-    (void)copy.release();
-    return made;
+    return lightingStyle(
+        fileCopy(std::make_unique<QuendLightingStyle>(style->owner(), *style, style->name(), 5), place));
 }
 
 bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
@@ -152,18 +134,13 @@ bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* targe
     }
     if (target != source) {
         int32_t row = 0, column = 0;
-        target->cell(row, column);
         StyleRowsPage* page = tab();
-        row = std::min(row + (page != nullptr ? page->scrollRow() : 0), static_cast<int32_t>(QuendBinItem::kMaxCell));
+        dropCell(*target, page != nullptr ? page->scrollRow() : 0, row, column);
         QuendLightingStyle* placed = source->altAtPress() ? addCopy(dragged, true) : dragged;
         if (placed != nullptr) (void)b.placeItem(placed, row, column);
         refreshTab();
     }
-    b.deselectAll();
-    if (QuendBinItem* shown = target->item(); shown != nullptr && b.contains(shown)) {
-        shown->select();
-        b.setSelectedCount(1);
-    }
+    selectAlone(target->item());
     if (StyleRowsPage* page = tab()) page->redrawWells();
     return true;
 }
@@ -171,11 +148,7 @@ bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* targe
 void QuendLightingStyleManager::dropOnViewer(QuendLightingStyle* style) {
     if (style == nullptr) return;
     (void)applyStyle(style, currentScene());
-    bin().deselectAll();
-    if (bin().contains(style)) {
-        style->select();
-        bin().setSelectedCount(1);
-    }
+    selectAlone(style);
     if (StyleRowsPage* page = tab()) page->redrawWells();
 }
 
@@ -189,37 +162,20 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
     SceneX* scene = &target;
     // The library is read whole into a bin of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    QuendLightingStyleManager* previous = std::exchange(gReading, this);
-    int32_t read = -1;
-    try {
-        read = readLibrary(in, loaded);
-    } catch (...) {
-        gReading = previous;
-        throw;
-    }
-    gReading = previous;
-    if (read != 0) {
-        loaded.reset();
-        dropReaderSwatches();
-        deleteScratch();
-        return -1;
-    }
+    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
     StyleBin& b = bin();
     if (replace) {
-        for (int32_t i = b.count() - 1; i >= 0; --i) b.removeItem(b.item(i));
+        removeSwatches(false);
         b.updateRowCount();
         refreshTab();
     }
-    const int32_t rowOffset = std::clamp(b.rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+    const int32_t rowOffset = loadRowOffset();
     int32_t answer = kNotAsked;
     for (int32_t i = 0; i < loaded->count(); ++i) {
         QuendLightingStyle* incoming = lightingStyle(loaded->item(i));
         if (incoming == nullptr || incoming->scene() == nullptr) continue;
         int32_t row = -1, column = -1;
-        if (incoming->isPlaced()) {
-            row = std::min(incoming->row() + rowOffset, static_cast<int32_t>(QuendBinItem::kMaxCell));
-            column = incoming->column();
-        }
+        loadedCell(*incoming, rowOffset, row, column);
         if (QuendBinItem* old = b.findByName(incoming->name())) {
             if (answer == kNotAsked) {
                 const char* text = uiString(kClashPrompt);
@@ -238,9 +194,7 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
         auto fresh = std::make_unique<QuendLightingStyle>(scene, *incoming, incoming->name(), 2);
         if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
     }
-    loaded.reset();
-    dropReaderSwatches();
-    deleteScratch();
+    endLoad(loaded);
     b.updateRowCount();
     refreshTab();
     return 0;

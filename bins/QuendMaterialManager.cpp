@@ -75,13 +75,7 @@ MaterialPages& standInPages() {
 } // namespace
 
 Registry& QuendMaterialManager::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return kindKeywords<QuendMaterialManager>();
 }
 
 QuendMaterialManager* currentMaterialManager() {
@@ -107,10 +101,7 @@ MaterialPages& QuendMaterialManager::pages() {
 }
 
 void QuendMaterialManager::clear() {
-    bin().deleteAll();
-    bin().setRows(0);
-    bin().setSelectedCount(0);
-    dropReaderSwatches();
+    emptyBin();
 }
 
 QuendMaterialStyle* QuendMaterialManager::addMaterial(MaterialX* material) {
@@ -285,11 +276,7 @@ bool QuendMaterialManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
 
     if (replaced != nullptr && b.contains(replaced)) offerToKeepReplaced(replaced);
 
-    b.deselectAll();
-    if (target != nullptr && !isLargeDock(target) && target->item() != nullptr && b.contains(target->item())) {
-        target->item()->select();
-        b.setSelectedCount(1);
-    }
+    selectAlone(target != nullptr && !isLargeDock(target) ? target->item() : nullptr);
     p.redrawWells();
     p.redrawEditorSwatches();
     return true;
@@ -313,10 +300,7 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     if (readLibrary(in, loaded) != 0) {
-        // The loaded swatches name members of the scratch scene: they go first.
-        loaded.reset();
-        dropReaderSwatches();
-        deleteScratch();
+        endLoad(loaded);
         return -1;
     }
     SceneX* library = scratchScene();
@@ -360,9 +344,7 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
             if (!b.placeItem(raw, row, column) && !b.contains(raw)) delete raw;
         }
     }
-    loaded.reset();
-    dropReaderSwatches();
-    deleteScratch();
+    endLoad(loaded);
 
     if (QuendMaterialStyle* edited = p.editedSwatch())
         if (MaterialX* m = edited->material()) m->setDefaultFlag(true);

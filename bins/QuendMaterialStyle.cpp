@@ -85,22 +85,12 @@ void backgroundPixel(int32_t x, int32_t y, uint8_t* out) {
 } // namespace
 
 Registry& QuendMaterialStyle::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "Name", onName);
-        Serializable::registerKeyword(table, "end", Serializable::endHandler);
-        QuendBinItem::defineCommands(table);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return namedBlockKeywords<QuendMaterialStyle>(onName);
 }
 
 QuendMaterialStyle::QuendMaterialStyle(SceneX* owner) : QuendBinItem(owner) {
     classKeywords();
-    char name[SceneInterface::kNameBufferSize] = "New Material.1";
-    if (owner != nullptr) makeFreeName(*owner, kDefaultName, name);
-    setName(NameRef(globalNameRegistry(), name, nullptr), nullptr);
+    takeFreeName(owner, kDefaultName, "New Material.1");
 }
 
 QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name, int32_t copyMode)
@@ -108,12 +98,7 @@ QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source
     classKeywords();
     MaterialX* from = source.material();
     if (from == nullptr || owner == nullptr) throw std::bad_alloc();
-    if (ktPicture* picture = source.thumbnail(-1, -1)) setThumbnail(std::make_unique<ktPicture>(*picture));
-    SceneMember* copy =
-        copyObjectIntoScene(*owner, *from, copyMode, name != nullptr && name[0] != '\0' ? name : kDefaultName);
-    if (copy == nullptr) throw std::bad_alloc();
-    setName(copy->nameRef(), nullptr);
-    copy->setDefaultFlag(true);
+    nameCopyOf(owner, source, *from, name, kDefaultName, copyMode);
 }
 
 QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, MaterialX* material, int32_t copyMode) : QuendBinItem(owner) {
@@ -123,13 +108,7 @@ QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, MaterialX* material, int32
         StyleBin& bin = manager->bin();
         if (QuendBinItem* old = bin.findByName(material->name())) bin.removeItem(old);
     }
-    SceneMember* named = material;
-    if (sceneOf(*material) != owner) {
-        named = copyObjectIntoScene(*owner, *material, copyMode, nullptr);
-        if (named == nullptr) throw std::bad_alloc();
-    }
-    setName(named->nameRef(), nullptr);
-    named->setDefaultFlag(true);
+    nameMemberOf(owner, *material, copyMode);
 }
 
 QuendMaterialStyle::~QuendMaterialStyle() {

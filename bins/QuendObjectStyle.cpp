@@ -24,10 +24,6 @@ QuendObjectStyle& swatchOf(Serializable& object) {
     return static_cast<QuendObjectStyle&>(object);
 }
 
-SceneX* sceneOf(SceneMember& member) {
-    return dynamic_cast<SceneX*>(member.owner());
-}
-
 } // namespace
 
 Registry& QuendObjectStyle::classKeywords() {
@@ -46,9 +42,7 @@ Registry& QuendObjectStyle::classKeywords() {
 
 QuendObjectStyle::QuendObjectStyle(SceneX* owner) : QuendBinItem(owner) {
     classKeywords();
-    char name[SceneInterface::kNameBufferSize] = "New Object Style.1";
-    if (owner != nullptr) makeFreeName(*owner, kDefaultName, name);
-    setName(NameRef(globalNameRegistry(), name, nullptr), nullptr);
+    takeFreeName(owner, kDefaultName, "New Object Style.1");
 }
 
 QuendObjectStyle::QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, const char* name, int32_t copyMode)
@@ -57,12 +51,7 @@ QuendObjectStyle::QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, cons
     ObjectXStyle* from = source.style();
     if (from == nullptr || owner == nullptr) throw std::bad_alloc();
     description_ = source.description_;
-    if (ktPicture* picture = source.thumbnail(-1, -1)) setThumbnail(std::make_unique<ktPicture>(*picture));
-    SceneMember* copy =
-        copyObjectIntoScene(*owner, *from, copyMode, name != nullptr && name[0] != '\0' ? name : kDefaultName);
-    if (copy == nullptr) throw std::bad_alloc();
-    setName(copy->nameRef(), nullptr);
-    copy->setDefaultFlag(true);
+    nameCopyOf(owner, source, *from, name, kDefaultName, copyMode);
 }
 
 QuendObjectStyle::QuendObjectStyle(SceneX* owner, ObjectXStyle* style, int32_t copyMode) : QuendBinItem(owner) {
@@ -72,13 +61,7 @@ QuendObjectStyle::QuendObjectStyle(SceneX* owner, ObjectXStyle* style, int32_t c
         StyleBin& bin = manager->bin();
         if (QuendBinItem* old = bin.findByName(style->name())) bin.removeItem(old);
     }
-    SceneMember* named = style;
-    if (sceneOf(*style) != owner) {
-        named = copyObjectIntoScene(*owner, *style, copyMode, nullptr);
-        if (named == nullptr) throw std::bad_alloc();
-    }
-    setName(named->nameRef(), nullptr);
-    named->setDefaultFlag(true);
+    nameMemberOf(owner, *style, copyMode);
     (void)renderAnew(styletext::kPictureWidth, styletext::kPictureHeight);
 }
 

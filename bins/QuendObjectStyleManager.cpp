@@ -88,13 +88,7 @@ SelectionState* styleSelection() {
 }
 
 Registry& QuendObjectStyleManager::classKeywords() {
-    static Registry table(Registry::kDefaultBuckets);
-    static const bool made = [] {
-        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
-        return true;
-    }();
-    (void)made;
-    return table;
+    return kindKeywords<QuendObjectStyleManager>();
 }
 
 QuendObjectStyleManager::QuendObjectStyleManager() : StyleManager(StyleBin::kObjectStyleColumns) {
@@ -152,44 +146,28 @@ void QuendObjectStyleManager::dropOnViewer(QuendObjectStyle* swatch, const ktRec
 void QuendObjectStyleManager::dropFromViewer(QuendObjectStyle* swatch, const ktRect& client, const ktPoint& point) {
     if (swatch == nullptr) return;
     if (!applyToSelected(swatch)) dropOnViewer(swatch, client, point);
-    bin().deselectAll();
-    if (bin().contains(swatch)) {
-        swatch->select();
-        bin().setSelectedCount(1);
-    }
+    selectAlone(swatch);
     redrawWells();
 }
 
 void QuendObjectStyleManager::deleteItems(bool selectedOnly) {
-    StyleBin& b = bin();
-    for (int32_t i = b.count() - 1; i >= 0; --i) {
-        QuendBinItem* swatch = b.item(i);
-        if (swatch == nullptr) break;
-        if (selectedOnly && swatch->selectionState() == QuendBinItem::kNotSelected) continue;
-        b.removeItem(swatch);
-    }
+    removeSwatches(selectedOnly);
     if (SceneX* scene = currentScene()) {
         clearUndoHistory(*scene);
         scene->purgeUnused(1);
     }
-    b.updateRowCount();
+    bin().updateRowCount();
     refreshTab();
 }
 
 void QuendObjectStyleManager::clearBin() {
-    bin().deleteAll();
-    bin().setRows(0);
-    bin().setSelectedCount(0);
-    dropReaderSwatches();
+    emptyBin();
 }
 
 QuendObjectStyle* QuendObjectStyleManager::addCopy(QuendObjectStyle* swatch, bool place) {
     if (swatch == nullptr) return nullptr;
-    auto copy = std::make_unique<QuendObjectStyle>(swatch->owner(), *swatch, swatch->name(), 5);
-    QuendObjectStyle* made = copy.get();
-    if (!bin().placeItem(made, place ? -2 : -1, place ? -2 : -1)) return styleSwatch(bin().findByName(made->name()));
-    (void)copy.release();
-    return made;
+    return styleSwatch(
+        fileCopy(std::make_unique<QuendObjectStyle>(swatch->owner(), *swatch, swatch->name(), 5), place));
 }
 
 void QuendObjectStyleManager::selectAllUnused() {
@@ -226,17 +204,12 @@ bool QuendObjectStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target)
         QuendObjectStyle* placed = source->altAtPress() ? addCopy(dragged, false) : dragged;
         if (placed == nullptr) throw std::bad_alloc();
         int32_t row = 0, column = 0;
-        target->cell(row, column);
         StyleRowsPage* page = tab();
-        row = std::min(row + (page != nullptr ? page->scrollRow() : 0), static_cast<int32_t>(QuendBinItem::kMaxCell));
+        dropCell(*target, page != nullptr ? page->scrollRow() : 0, row, column);
         (void)b.placeItem(placed, row, column);
         refreshTab();
     }
-    b.deselectAll();
-    if (QuendBinItem* shown = target->item(); shown != nullptr && b.contains(shown)) {
-        shown->select();
-        b.setSelectedCount(1);
-    }
+    selectAlone(target->item());
     redrawWells();
     return true;
 }
@@ -268,24 +241,10 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
     SceneX* scene = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    QuendObjectStyleManager* previous = std::exchange(gReading, this);
-    int32_t read = -1;
-    try {
-        read = readLibrary(in, loaded);
-    } catch (...) {
-        gReading = previous;
-        throw;
-    }
-    gReading = previous;
-    if (read != 0) {
-        loaded.reset();
-        dropReaderSwatches();
-        deleteScratch();
-        return -1;
-    }
+    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
     StyleBin& b = bin();
     if (replace) {
-        for (int32_t i = b.count() - 1; i >= 0; --i) b.removeItem(b.item(i));
+        removeSwatches(false);
         clearUndoHistory(*scene);
         scene->purgeUnused(1);
         b.updateRowCount();
@@ -299,17 +258,14 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
     gStyleClashAnswer = 0;
     gMaterialClashAnswer = 0;
 
-    const int32_t rowOffset = std::clamp(b.rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+    const int32_t rowOffset = loadRowOffset();
     for (int32_t i = 0; i < library->objectStyleCount(); ++i) {
         SceneMember* incoming = library->objectStyle(i);
         auto* saved = styleSwatch(loaded->findByName(incoming->name()));
         SceneMember* live = scene->findObjectStyle(incoming->name());
         if (saved == nullptr || live == nullptr) continue;
         int32_t row = -1, column = -1;
-        if (saved->isPlaced()) {
-            row = std::min(saved->row() + rowOffset, static_cast<int32_t>(QuendBinItem::kMaxCell));
-            column = saved->column();
-        }
+        loadedCell(*saved, rowOffset, row, column);
         if (QuendBinItem* old = b.findByName(live->name())) {
             if (ignoreClashing) continue;
             if (old->isPlaced()) {
@@ -324,9 +280,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
         if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
         b.updateRowCount();
     }
-    loaded.reset();
-    dropReaderSwatches();
-    deleteScratch();
+    endLoad(loaded);
     refreshTab();
     return 0;
 }

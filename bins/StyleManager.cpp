@@ -109,6 +109,64 @@ int32_t StyleManager::readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loade
     return result;
 }
 
+void StyleManager::endLoad(std::unique_ptr<StyleBin>& loaded) {
+    loaded.reset();
+    dropReaderSwatches();
+    deleteScratch();
+}
+
+int32_t StyleManager::loadRowOffset() {
+    return std::clamp(bin().rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+}
+
+void StyleManager::loadedCell(const QuendBinItem& saved, int32_t rowOffset, int32_t& row, int32_t& column) {
+    row = -1;
+    column = -1;
+    if (saved.isPlaced()) {
+        row = std::min(saved.row() + rowOffset, static_cast<int32_t>(QuendBinItem::kMaxCell));
+        column = saved.column();
+    }
+}
+
+void StyleManager::dropCell(const SwatchDock& target, int32_t scrollRow, int32_t& row, int32_t& column) {
+    row = 0;
+    column = 0;
+    target.cell(row, column);
+    row = std::min(row + scrollRow, static_cast<int32_t>(QuendBinItem::kMaxCell));
+}
+
+void StyleManager::emptyBin() {
+    bin().deleteAll();
+    bin().setRows(0);
+    bin().setSelectedCount(0);
+    dropReaderSwatches();
+}
+
+void StyleManager::removeSwatches(bool selectedOnly) {
+    StyleBin& b = bin();
+    for (int32_t i = b.count() - 1; i >= 0; --i) {
+        QuendBinItem* swatch = b.item(i);
+        if (swatch == nullptr) break;
+        if (selectedOnly && swatch->selectionState() == QuendBinItem::kNotSelected) continue;
+        b.removeItem(swatch);
+    }
+}
+
+QuendBinItem* StyleManager::fileCopy(std::unique_ptr<QuendBinItem> copy, bool place) {
+    QuendBinItem* made = copy.get();
+    if (!bin().placeItem(made, place ? -2 : -1, place ? -2 : -1)) return bin().findByName(made->name());
+    return copy.release();
+}
+
+void StyleManager::selectAlone(QuendBinItem* item) {
+    StyleBin& b = bin();
+    b.deselectAll();
+    if (item != nullptr && b.contains(item)) {
+        item->select();
+        b.setSelectedCount(1);
+    }
+}
+
 int32_t StyleManager::writeLibrary(DiskFile& out, SceneX* base) {
     FileSceneStream stream(base);
     if (stream.setOutput(&out) != 0) return -1;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "bins/SwatchDock.h"
+#include "scene/core/Registry.h"
 #include "scene/io/Serializable.h"
 
 #include <cstdint>
@@ -63,6 +64,47 @@ public:
     virtual int32_t saveLibrary(DiskFile& out) = 0;
 
 protected:
+    // The keyword table of a kind: a table of its own, holding only the "begin" handler.
+    template <class Kind>
+    static Registry& kindKeywords() {
+        static Registry table(Registry::kDefaultBuckets);
+        static const bool made = [] {
+            Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
+            return true;
+        }();
+        (void)made;
+        return table;
+    }
+
+    // Points a kind's "manager reading a library now" at a manager while it reads; the previous one comes back
+    // however the read ends.
+    template <class Kind>
+    class ReadingScope {
+    public:
+        ReadingScope(Kind*& reading, Kind* manager) : reading_(reading), previous_(reading) { reading_ = manager; }
+        ~ReadingScope() { reading_ = previous_; }
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+
+    private:
+        Kind*& reading_;
+        Kind* previous_;
+    };
+
+    // readLibrary with reading pointing at this manager meanwhile; a failed read is cleared away (endLoad). 0, or
+    // -1 when the file could not be read.
+    template <class Kind>
+    int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in, std::unique_ptr<StyleBin>& loaded) {
+        int32_t read = -1;
+        {
+            ReadingScope<Kind> scope(reading, self);
+            read = readLibrary(in, loaded);
+        }
+        if (read == 0) return 0;
+        endLoad(loaded);
+        return -1;
+    }
+
     // The first steps of every load: a new bin and scratch scene, the file read with the manager on top. Answers
     // the read's result; afterwards the manager's own bin is back and loaded holds the loaded swatches. The
     // scratch scene stays for the caller (deleteScratch).
@@ -72,6 +114,24 @@ protected:
     int32_t writeLibrary(DiskFile& out, SceneX* base);
     void setScratch(SceneX* scene, bool owned);
     void deleteScratch();
+    // The end of every load, read or not: the loaded swatches name members of the scratch scene, so they go first.
+    void endLoad(std::unique_ptr<StyleBin>& loaded);
+    // The rows in use, below which a library is appended.
+    int32_t loadRowOffset();
+    // Where a loaded swatch goes: its own cell moved below rowOffset, or unplaced (-1, -1).
+    static void loadedCell(const QuendBinItem& saved, int32_t rowOffset, int32_t& row, int32_t& column);
+    // The bin cell a dock shows, with the rows scrolled out of sight above it.
+    static void dropCell(const SwatchDock& target, int32_t scrollRow, int32_t& row, int32_t& column);
+
+    // Empties the bin and drops the swatches a reader kept.
+    void emptyBin();
+    // Removes the selected swatches, or every swatch, from the last to the first; the row count is not updated.
+    void removeSwatches(bool selectedOnly);
+    // Files a copy at the first free cell (place) or unplaced. Answers the copy, or, when the bin refused it, the
+    // swatch of the bin that has its name.
+    QuendBinItem* fileCopy(std::unique_ptr<QuendBinItem> copy, bool place);
+    // Deselects the bin and selects item alone when the bin holds it.
+    void selectAlone(QuendBinItem* item);
 
 private:
     int32_t columns_;

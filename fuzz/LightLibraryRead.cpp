@@ -5,37 +5,20 @@
 #include "bins/QuendLightManager.h"
 #include "bins/QuendLightStyle.h"
 #include "bins/StyleBin.h"
+#include "fuzz/LibraryFuzz.h"
 #include "scene/camera/LightX.h"
-#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
-#include "scene/io/DiskFile.h"
 #include "tests/scene/io/MemorySceneStream.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    char path[] = "/tmp/qx-fuzz-ktl-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) return 0;
-    const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
-    ::close(fd);
-    if (written) {
-        qx::DiagnosticsCapture quiet;
+    qx::fuzz::withInputFile("ktl", data, size, [](const char* path) {
         qx::SceneX lightBin("##Quendrix Light Bin Scene##");
         auto* kept = new qx::LightX(&lightBin, "Light 1");
         qx::QuendLightManager manager;
         (void)manager.bin().placeItem(new qx::QuendLightStyle(&lightBin, kept, 1), 0, 0);
-        const int32_t before = manager.bin().count();
-        qx::DiskFile file(path);
-        if (file.openRead() == 0) {
-            const int32_t result = manager.loadLibraryInto(lightBin, file, false);
-            file.close();
-            if (result != 0 && manager.bin().count() != before) __builtin_trap();
-        }
+        qx::fuzz::loadOrTrap(manager, lightBin, path, manager.bin().count());
         for (int32_t i = 0; i < manager.bin().count(); ++i) {
             auto* swatch = dynamic_cast<qx::QuendLightStyle*>(manager.bin().item(i));
             if (swatch == nullptr || swatch->light() == nullptr || swatch->light()->owner() != &lightBin)
@@ -44,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)swatch->writeObject(out);
         }
         manager.clearBin();
-    }
-    std::remove(path);
+    });
     return 0;
 }

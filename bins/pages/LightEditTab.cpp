@@ -5,6 +5,7 @@
 #include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
 #include "bins/pages/LightsTab.h"
+#include "bins/pages/PageHelpers.h"
 #include "bins/pages/QuendLightingViewer.h"
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktColorControl.h"
@@ -23,11 +24,10 @@
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/DiskFile.h"
+#include "scene/ports/ApplicationPort.h"
 #include "scene/ports/UiServices.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/names/UserNames.h"
-#include "setup/strings/UIStrings.h"
-#include "setup/viewer/ViewerController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,29 +45,11 @@ constexpr double kPercent = 100.0;
 // The bin docks' page step, in rows.
 constexpr int32_t kScrollPage = 3;
 
-ktRect box(int32_t left, int32_t top, int32_t width, int32_t height) {
-    return ktRect(left, top, left + width, top + height);
-}
-
-const char* text(int32_t id) {
-    const char* s = uiString(id);
-    return s != nullptr ? s : "";
-}
-
-SceneX* currentScene() {
-    QuendSceneManager* document = currentApplication().document();
-    return document != nullptr ? document->scene() : nullptr;
-}
-
 // A 16-bit channel of a colour component: x 65536, truncated, held to 0 .. 65535.
 int32_t channelWord(float c) {
     const double v = std::floor(static_cast<double>(c) * 65536.0);
     if (!(v > 0)) return 0;
     return v > 65535.0 ? 65535 : static_cast<int32_t>(v);
-}
-
-void requestViewerRedraw() {
-    if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
 }
 
 } // namespace
@@ -81,41 +63,43 @@ LightEditTab::LightEditTab(const ktRect& rect, ktWindow* parent)
     create();
     for (int32_t r = 0; r < kBinRows; ++r) {
         for (int32_t c = 0; c < kBinColumns; ++c) {
-            auto dock = std::make_unique<SwatchDock>(box(kDockSide * c, kDockSide * r, kDockSide, kDockSide), this,
+            auto dock = std::make_unique<SwatchDock>(pageBox(kDockSide * c, kDockSide * r, kDockSide, kDockSide), this,
                                                      kFirstBinDockId + kBinColumns * r + c, SwatchDock::kLightKind,
                                                      true, false);
             dock->setCell(r, c);
             binDocks_.push_back(std::move(dock));
         }
     }
-    scrollBar_ = std::make_unique<ktScrollbar>(box(300, 0, 16, 180), this, kScrollBarId, true, 0, 0, 0);
-    divider_ = std::make_unique<ktPictureButton>(box(-2, 180, 318, 6), this, -1, 0);
+    scrollBar_ = std::make_unique<ktScrollbar>(pageBox(300, 0, 16, 180), this, kScrollBarId, true, 0, 0, 0);
+    divider_ = std::make_unique<ktPictureButton>(pageBox(-2, 180, 318, 6), this, -1, 0);
     divider_->setNormalPicture(kDividerPicture);
     divider_->setOnPicture(kDividerPicture);
     divider_->setPressedPicture(kDividerPicture);
     divider_->setDisabledPicture(kDividerPicture);
-    commandsMenu_ = std::make_unique<ktMenu>(box(181, 191, 121, 17), this, kCommandsMenuId, false, false, false);
-    commandsMenu_->appendItem(text(kSaveLightString), kSaveLightItem);
+    commandsMenu_ = std::make_unique<ktMenu>(pageBox(181, 191, 121, 17), this, kCommandsMenuId, false, false, false);
+    commandsMenu_->appendItem(pageText(kSaveLightString), kSaveLightItem);
     commandsMenu_->selectIndex(0);
-    commandsMenu_->setLabel(text(kCommandsTitleString), false);
-    nameField_ = std::make_unique<ktEditField>(box(6, 191, 140, 18), this, kNameFieldId, false, false, false, false, 0);
+    commandsMenu_->setLabel(pageText(kCommandsTitleString), false);
+    nameField_ =
+        std::make_unique<ktEditField>(pageBox(6, 191, 140, 18), this, kNameFieldId, false, false, false, false, 0);
     bigDock_ =
-        std::make_unique<SwatchDock>(box(205, 215, 60, 60), this, kLargeDockId, SwatchDock::kLightKind, true, true);
-    colorControl_ = std::make_unique<ktColorControl>(box(57, 217, 28, 20), this, "", kColorId, ktColor(kWhite));
-    dropper_ = std::make_unique<ktDropper>(box(88, 217, 20, 20), this, kDropperId, colorControl_.get());
-    addCaption(box(27, 223, 28, 20), this, "Color", 0, 0, nullptr, false);
-    intensitySlider_ = std::make_unique<ktSlider>("Light Intensity", box(18, 260, 148, 28), this, kIntensityId, 0.0,
+        std::make_unique<SwatchDock>(pageBox(205, 215, 60, 60), this, kLargeDockId, SwatchDock::kLightKind, true, true);
+    colorControl_ = std::make_unique<ktColorControl>(pageBox(57, 217, 28, 20), this, "", kColorId, ktColor(kWhite));
+    dropper_ = std::make_unique<ktDropper>(pageBox(88, 217, 20, 20), this, kDropperId, colorControl_.get());
+    addCaption(pageBox(27, 223, 28, 20), this, "Color", 0, 0, nullptr, false);
+    intensitySlider_ = std::make_unique<ktSlider>("Light Intensity", pageBox(18, 260, 148, 28), this, kIntensityId, 0.0,
                                                   100.0, 100.0, 0, 1, true, false);
-    shadowBox_ = std::make_unique<ktCheckbox>(box(10, 305, 92, 15), this, "Shadow Casting", kShadowBoxId, true, false);
+    shadowBox_ =
+        std::make_unique<ktCheckbox>(pageBox(10, 305, 92, 15), this, "Shadow Casting", kShadowBoxId, true, false);
     const ktColor line(kFrameLine);
-    addFill(box(100, 312, 70, 1), this, line);
-    addFill(box(170, 312, 1, 75), this, line);
-    addFill(box(16, 386, 155, 1), this, line);
-    addFill(box(16, 322, 1, 65), this, line);
-    darknessSlider_ = std::make_unique<ktSlider>("Shadow Darkness", box(18, 326, 148, 24), this, kDarknessId, 0.0,
+    addFill(pageBox(100, 312, 70, 1), this, line);
+    addFill(pageBox(170, 312, 1, 75), this, line);
+    addFill(pageBox(16, 386, 155, 1), this, line);
+    addFill(pageBox(16, 322, 1, 65), this, line);
+    darknessSlider_ = std::make_unique<ktSlider>("Shadow Darkness", pageBox(18, 326, 148, 24), this, kDarknessId, 0.0,
                                                  100.0, 70.0, 0, 1, false, false);
-    softnessSlider_ = std::make_unique<ktSlider>("Shadow Softness", box(18, 350, 148, 24), this, kSoftnessId, 1.0, 20.0,
-                                                 8.0, 0, 1, false, false);
+    softnessSlider_ = std::make_unique<ktSlider>("Shadow Softness", pageBox(18, 350, 148, 24), this, kSoftnessId, 1.0,
+                                                 20.0, 8.0, 0, 1, false, false);
     lightPagesOf(application_).lightEditor = this;
 }
 
@@ -262,7 +246,7 @@ void LightEditTab::onNameField(int32_t value) {
     if (value != 1 || !nameEdited_) return;
     nameEdited_ = false;
     LightX* light = editedLight();
-    SceneX* scene = currentScene();
+    SceneX* scene = pageScene();
     if (light == nullptr || scene == nullptr) return;
     // The whole text the field holds, not the first 63 characters a field hands out: a long name stays whole.
     char typed[Registry::kMaxNameLength + 2] = {};
@@ -284,27 +268,8 @@ void LightEditTab::onBinDockClick(int32_t id, bool shift) {
 }
 
 void LightEditTab::onScroll(ktEvent& e) {
-    int32_t position = scrollBar_->position();
-    switch (e.type()) {
-    case ktEvent::ScrollLineDown:
-        position += 1;
-        break;
-    case ktEvent::ScrollLineUp:
-        position -= 1;
-        break;
-    case ktEvent::ScrollPageDown:
-        position += kScrollPage;
-        break;
-    case ktEvent::ScrollPageUp:
-        position -= kScrollPage;
-        break;
-    case ktEvent::ScrollThumb:
-        position = e.value;
-        break;
-    default:
-        return;
-    }
-    scrollBar_->setPosition(std::clamp(position, scrollBar_->minimum(), scrollBar_->maximum()));
+    if (!isBinScroll(e)) return;
+    scrollBar_->setPosition(binScrollPosition(*scrollBar_, e, kScrollPage));
     (void)refreshBin(true);
 }
 
@@ -382,7 +347,7 @@ bool LightEditTab::onCommand(ktEvent& e) {
     if (currentSwatch_) currentSwatch_->markThumbnailDirty();
     if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->preview()->redraw();
     bigDock_->paintNow();
-    requestViewerRedraw();
+    redrawCurrentViewer();
     return false;
 }
 
@@ -403,16 +368,12 @@ void LightEditTab::doBinCommand(ktEvent& e) {
         loadLight(light);
         if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->preview()->redraw();
         refreshCurrentSwatch();
-        requestViewerRedraw();
+        redrawCurrentViewer();
         return;
     }
     case kDuplicateItem: {
-        std::vector<QuendLightStyle*> chosen;
-        for (int32_t i = 0; i < bin.count(); ++i) {
-            if (bin.item(i)->selectionState() != QuendBinItem::kNotSelected)
-                if (auto* swatch = dynamic_cast<QuendLightStyle*>(bin.item(i))) chosen.push_back(swatch);
-        }
-        for (QuendLightStyle* swatch : chosen) (void)manager->addCopy(swatch);
+        for (QuendBinItem* swatch : selectedSwatches(bin))
+            (void)manager->addCopy(dynamic_cast<QuendLightStyle*>(swatch));
         (void)refreshBin(true);
         return;
     }
@@ -436,26 +397,13 @@ void LightEditTab::doBinCommand(ktEvent& e) {
 }
 
 void LightEditTab::loadLibrary(bool replace) {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().openDialog(kLightLibraryFiles, kOpenPrompt, path)) return;
     QuendLightManager* manager = currentLightManager();
-    if (manager == nullptr) return;
-    DiskFile file(path);
-    int32_t result = file.openRead();
-    if (result == 0) {
-        result = manager->loadLibrary(file, replace);
-        file.close();
-    }
-    if (result != 0) uiServices().showMessageBox(kUnreadableLibrary);
+    readBinLibrary(kLightLibraryFiles, kOpenPrompt, kUnreadableLibrary, manager != nullptr,
+                   [&](DiskFile& file) { return manager->loadLibrary(file, replace); });
 }
 
 void LightEditTab::saveBin() {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().saveDialog(kLightLibraryFiles, kSavePrompt, nullptr, path)) return;
-    QuendLightManager* manager = currentLightManager();
-    if (manager == nullptr) return;
-    // The file is complete or not there at all; a failure is said, never taken for a saved bin.
-    if (manager->saveLibraryFile(path) != 0) uiServices().showMessageBox(kUnsavedLibrary);
+    saveBinLibrary(currentLightManager(), kLightLibraryFiles, kSavePrompt, kUnsavedLibrary);
 }
 
 } // namespace qx

@@ -4,6 +4,7 @@
 #include "bins/QuendLightingStyleManager.h"
 #include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
+#include "bins/pages/PageHelpers.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/ports/UiServices.h"
@@ -18,11 +19,6 @@ namespace {
 
 // The description field runs from 18 below the row's top, 64 high.
 constexpr int32_t kDescriptionTop = 18, kDescriptionBottom = 82;
-
-SceneX* currentScene() {
-    QuendSceneManager* document = currentApplication().document();
-    return document != nullptr ? document->scene() : nullptr;
-}
 
 QuendLightingStyle* styleOf(QuendBinItem* item) {
     return dynamic_cast<QuendLightingStyle*>(item);
@@ -62,19 +58,13 @@ void LightingStylesTab::doBinCommand(ktEvent& e) {
 
 void LightingStylesTab::doBinCommand(int32_t item) {
     QuendLightingStyleManager* manager = currentLightingStyleManager();
-    SceneX* scene = currentScene();
+    SceneX* scene = pageScene();
     if (manager == nullptr) return;
     StyleBin& b = manager->bin();
     switch (item) {
     case kSaveItem: {
         if (scene == nullptr) return;
-        auto style = std::make_unique<QuendLightingStyle>(scene, scene);
-        QuendLightingStyle* made = style.get();
-        if (!b.placeItem(made, -2, -2)) return;
-        (void)style.release();
-        b.updateRowCount();
-        b.clickSelect(made, false);
-        refreshRows(true);
+        fileNewSwatch(b, std::make_unique<QuendLightingStyle>(scene, scene));
         return;
     }
     case kApplyItem:
@@ -86,11 +76,7 @@ void LightingStylesTab::doBinCommand(int32_t item) {
         }
         return;
     case kDuplicateItem: {
-        std::vector<QuendLightingStyle*> chosen;
-        for (int32_t i = 0; i < b.count(); ++i)
-            if (b.item(i)->selectionState() != QuendBinItem::kNotSelected)
-                if (QuendLightingStyle* style = styleOf(b.item(i))) chosen.push_back(style);
-        for (QuendLightingStyle* style : chosen) (void)manager->addCopy(style, true);
+        for (QuendBinItem* style : selectedSwatches(b)) (void)manager->addCopy(styleOf(style), true);
         refreshRows(true);
         return;
     }
@@ -115,26 +101,13 @@ void LightingStylesTab::doBinCommand(int32_t item) {
 }
 
 void LightingStylesTab::loadLibrary(bool replace) {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().openDialog(kLibraryFiles, kOpenPrompt, path)) return;
     QuendLightingStyleManager* manager = currentLightingStyleManager();
-    if (manager == nullptr) return;
-    DiskFile file(path);
-    int32_t result = file.openRead();
-    if (result == 0) {
-        result = manager->loadLibrary(file, replace);
-        file.close();
-    }
-    if (result != 0) uiServices().showMessageBox(kUnreadableLibrary);
+    readBinLibrary(kLibraryFiles, kOpenPrompt, kUnreadableLibrary, manager != nullptr,
+                   [&](DiskFile& file) { return manager->loadLibrary(file, replace); });
 }
 
 void LightingStylesTab::saveBin() {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().saveDialog(kLibraryFiles, kSavePrompt, nullptr, path)) return;
-    QuendLightingStyleManager* manager = currentLightingStyleManager();
-    if (manager == nullptr) return;
-    // The file is complete or not there at all; a failure is said, never taken for a saved bin.
-    if (manager->saveLibraryFile(path) != 0) uiServices().showMessageBox(kUnsavedLibrary);
+    saveBinLibrary(currentLightingStyleManager(), kLibraryFiles, kSavePrompt, kUnsavedLibrary);
 }
 
 } // namespace qx

@@ -665,12 +665,7 @@ void MaterialEditTab::loadLibrary(bool replace) {
 }
 
 void MaterialEditTab::saveBin() {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().saveDialog(kMaterialLibraryFiles, kSavePrompt, nullptr, path)) return;
-    QuendMaterialManager* m = manager();
-    if (m == nullptr) return;
-    // The file is complete or not there at all; a failure is said, never taken for a saved bin.
-    if (m->saveLibraryFile(path) != 0) uiServices().showMessageBox(kUnsavedLibrary);
+    saveBinLibrary(manager(), kMaterialLibraryFiles, kSavePrompt, kUnsavedLibrary);
 }
 
 void MaterialEditTab::doBinCommand(ktEvent& e) {
@@ -679,12 +674,8 @@ void MaterialEditTab::doBinCommand(ktEvent& e) {
     StyleBin& bin = m->bin();
     switch (e.value) {
     case kDuplicateSelectedItem: {
-        std::vector<QuendMaterialStyle*> chosen;
-        for (int32_t i = 0; i < bin.count(); ++i) {
-            if (bin.item(i)->selectionState() != QuendBinItem::kNotSelected)
-                if (auto* swatch = dynamic_cast<QuendMaterialStyle*>(bin.item(i))) chosen.push_back(swatch);
-        }
-        for (QuendMaterialStyle* swatch : chosen) (void)bin.addCopy(swatch, true);
+        for (QuendBinItem* swatch : selectedSwatches(bin))
+            (void)bin.addCopy(dynamic_cast<QuendMaterialStyle*>(swatch), true);
         refreshBin(true);
         return;
     }

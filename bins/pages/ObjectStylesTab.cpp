@@ -6,6 +6,7 @@
 #include "bins/StylePictures.h"
 #include "bins/StyleTexts.h"
 #include "bins/SwatchDock.h"
+#include "bins/pages/PageHelpers.h"
 #include "kt/controls/ktPictureButton.h"
 #include "kt/window/ModalLoop.h"
 #include "scene/doc/SceneX.h"
@@ -28,11 +29,6 @@ constexpr int32_t kDescriptionTop = 17, kDescriptionBottom = 81;
 // The marker inside its dock, centred at the dock's foot.
 constexpr int32_t kMarkerLeft = 41, kMarkerTop = 58, kMarkerRight = 88, kMarkerBottom = 76;
 enum KeepAnswer : int32_t { kYes = 1, kNo = 2 };
-
-SceneX* currentScene() {
-    QuendSceneManager* document = currentApplication().document();
-    return document != nullptr ? document->scene() : nullptr;
-}
 
 QuendObjectStyle* swatchOf(QuendBinItem* item) {
     return dynamic_cast<QuendObjectStyle*>(item);
@@ -124,16 +120,10 @@ void ObjectStylesTab::doBinCommand(int32_t item) {
     SelectionState* selection = styleSelection();
     switch (item) {
     case kSaveItem: {
-        SceneX* scene = currentScene();
+        SceneX* scene = pageScene();
         ObjectXStyle* style = selection != nullptr ? selection->currentStyle() : nullptr;
         if (style == nullptr || scene == nullptr) return;
-        auto swatch = std::make_unique<QuendObjectStyle>(scene, style, 1);
-        QuendObjectStyle* made = swatch.get();
-        if (!b.placeItem(made, -2, -2)) return;
-        (void)swatch.release();
-        b.updateRowCount();
-        b.clickSelect(made, false);
-        refreshRows(true);
+        fileNewSwatch(b, std::make_unique<QuendObjectStyle>(scene, style, 1));
         return;
     }
     case kApplyItem:
@@ -150,11 +140,7 @@ void ObjectStylesTab::doBinCommand(int32_t item) {
         if (selection != nullptr) selection->removeObjectStyle();
         return;
     case kDuplicateItem: {
-        std::vector<QuendObjectStyle*> chosen;
-        for (int32_t i = 0; i < b.count(); ++i)
-            if (b.item(i)->selectionState() != QuendBinItem::kNotSelected)
-                if (QuendObjectStyle* s = swatchOf(b.item(i))) chosen.push_back(s);
-        for (QuendObjectStyle* s : chosen) (void)manager->addCopy(s, true);
+        for (QuendBinItem* s : selectedSwatches(b)) (void)manager->addCopy(swatchOf(s), true);
         refreshRows(true);
         return;
     }
@@ -218,12 +204,7 @@ void ObjectStylesTab::loadLibrary(bool replace) {
 }
 
 void ObjectStylesTab::saveBin() {
-    char path[UiServices::kPathSize] = {};
-    if (!uiServices().saveDialog(kLibraryFiles, kSavePrompt, nullptr, path)) return;
-    QuendObjectStyleManager* manager = currentObjectStyleManager();
-    if (manager == nullptr) return;
-    // The file is complete or not there at all; a failure is said, never taken for a saved bin.
-    if (manager->saveLibraryFile(path) != 0) uiServices().showMessageBox(kUnsavedLibrary);
+    saveBinLibrary(currentObjectStyleManager(), kLibraryFiles, kSavePrompt, kUnsavedLibrary);
 }
 
 } // namespace qx

@@ -9,10 +9,16 @@
 #include "kt/window/ktRect.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace qx {
 
+class DiskFile;
+class QuendBinItem;
+class StyleBin;
 class SceneX;
+class StyleManager;
 class ktEvent;
 class ktScrollbar;
 
@@ -29,5 +35,17 @@ void redrawCurrentViewer();
 // The scroll bar's position after a scroll notification (a line, a page of pageStep rows, the released thumb),
 // clamped into its range; other notifications leave it.
 int32_t binScrollPosition(const ktScrollbar& bar, const ktEvent& e, int32_t pageStep);
+// Whether the notification moves a bin window's scroll bar (binScrollPosition answers a new position for it).
+bool isBinScroll(const ktEvent& e);
+
+// The selected swatches, taken before a command that changes the bin walks them.
+std::vector<QuendBinItem*> selectedSwatches(const StyleBin& b);
+// Asks for a library file (files: the dialog's file type) and, when there is a manager to take it (haveManager),
+// reads it with read, which answers 0 once it took the file; a file that could not be opened or read is said.
+void readBinLibrary(int32_t files, const char* prompt, const char* unreadable, bool haveManager,
+                    const std::function<int32_t(DiskFile&)>& read);
+// Asks where to save the manager's library and writes it there. The file is complete or not there at all; a
+// failure is said, never taken for a saved bin.
+void saveBinLibrary(StyleManager* manager, int32_t files, const char* prompt, const char* unsaved);
 
 } // namespace qx

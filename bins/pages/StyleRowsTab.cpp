@@ -3,6 +3,7 @@
 #include "bins/QuendBinItem.h"
 #include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
+#include "bins/pages/PageHelpers.h"
 #include "kt/controls/ktEditField.h"
 #include "kt/controls/ktScrollbar.h"
 #include "platform/win32/Win32.h"
@@ -107,6 +108,15 @@ void StyleRowsTab::refreshRows(bool redraw) {
     filling_ = false;
 }
 
+void StyleRowsTab::fileNewSwatch(StyleBin& b, std::unique_ptr<QuendBinItem> swatch) {
+    QuendBinItem* made = swatch.get();
+    if (!b.placeItem(made, -2, -2)) return;
+    (void)swatch.release();
+    b.updateRowCount();
+    b.clickSelect(made, false);
+    refreshRows(true);
+}
+
 void StyleRowsTab::redrawWells() {
     for (auto& d : docks_) d->paintNow();
 }
@@ -118,27 +128,7 @@ bool StyleRowsTab::onMouseDown(ktEvent&) {
 }
 
 void StyleRowsTab::onScroll(ktEvent& e) {
-    int32_t position = scrollBar_->position();
-    switch (e.type()) {
-    case ktEvent::ScrollLineDown:
-        position += 1;
-        break;
-    case ktEvent::ScrollLineUp:
-        position -= 1;
-        break;
-    case ktEvent::ScrollPageDown:
-        position += kScrollPage;
-        break;
-    case ktEvent::ScrollPageUp:
-        position -= kScrollPage;
-        break;
-    case ktEvent::ScrollThumb:
-        position = e.value;
-        break;
-    default:
-        break;
-    }
-    scrollBar_->setPosition(std::clamp(position, scrollBar_->minimum(), scrollBar_->maximum()));
+    scrollBar_->setPosition(binScrollPosition(*scrollBar_, e, kScrollPage));
     refreshRows(true);
 }
 

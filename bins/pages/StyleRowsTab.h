@@ -75,6 +75,8 @@ protected:
     int32_t baseId() const { return baseId_; }
     // The row that shows the swatch, or -1.
     int32_t rowOf(const QuendBinItem* swatch) const;
+    // Files a new swatch at the bin's first free cell and selects it alone; a swatch the bin refused is dropped.
+    void fileNewSwatch(StyleBin& b, std::unique_ptr<QuendBinItem> swatch);
     // The whole text of an edit field (up to 255 characters), not only the 63 it hands out.
     static std::string fieldText(ktEditField* field);
 

@@ -3,10 +3,15 @@
 #pragma once
 
 #include "bins/QuendBinItem.h"
+#include "bins/SwatchDock.h"
+#include "kt/window/ktEvent.h"
+#include "kt/window/ktPoint.h"
 #include "scene/io/DiskFile.h"
 #include "scene/io/FileSceneStream.h"
 #include "scene/io/SceneStream.h"
 #include "scene/ports/ktPicture.h"
+#include "scene/project/QuendSceneManager.h"
+#include "tests/scene/io/FakeHostHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,34 @@ inline std::string readWhole(const std::string& path) {
 inline void writeWhole(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// A click on the dock (with Alt when alt), pressed and released at one point.
+inline void pressDock(SwatchDock* dock, bool alt) {
+    ktEvent down(dock);
+    down.point = ktPoint(5, 5);
+    down.alt = alt;
+    dock->onMouseDown(down);
+    ktEvent up(dock);
+    up.point = ktPoint(5, 5);
+    dock->onMouseUp(up);
+}
+
+// The project text the document writes into a new host handle.
+inline std::string projectText(QuendSceneManager& doc, FakeHostHandles& handles) {
+    HostHandle h = handles.make(std::string(2000, '\0'));
+    EXPECT_EQ(doc.writeToHandle(handles, h, 0, true, false), 0);
+    return FakeHostHandles::text(h);
+}
+
+// Loads the library file at path through the manager: its answer, or -2 when the file could not be opened.
+template <class Manager>
+int32_t loadLibraryFile(Manager& manager, const std::string& path, bool replace) {
+    DiskFile file(path.c_str());
+    if (file.openRead() != 0) return -2;
+    const int32_t r = manager.loadLibrary(file, replace);
+    file.close();
+    return r;
 }
 
 // Writes object as a block into a new file at path (the stream's base object is top); answers the file's text.

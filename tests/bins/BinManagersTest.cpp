@@ -14,6 +14,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/project/QuendSceneManager.h"
 #include "scene/style/ObjectXStyle.h"
+#include "tests/bins/BinFixtures.h"
 #include "tests/bins/MaterialFixtures.h"
 #include "tests/scene/io/FakeHostHandles.h"
 
@@ -23,12 +24,6 @@
 
 namespace qx::test {
 namespace {
-
-std::string projectText(QuendSceneManager& doc, FakeHostHandles& handles) {
-    HostHandle h = handles.make(std::string(2000, '\0'));
-    EXPECT_EQ(doc.writeToHandle(handles, h, 0, true, false), 0);
-    return FakeHostHandles::text(h);
-}
 
 TEST(BinManagers, EachKindHasItsManager) {
     DiagnosticsCapture quiet;

@@ -75,13 +75,7 @@ protected:
         getUndoState(scene(), undos, redos);
         return undos;
     }
-    int32_t load(const std::string& path, bool replace) {
-        DiskFile file(path.c_str());
-        if (file.openRead() != 0) return -2;
-        const int32_t r = manager().loadLibrary(file, replace);
-        file.close();
-        return r;
-    }
+    int32_t load(const std::string& path, bool replace) { return loadLibraryFile(manager(), path, replace); }
 
     DiagnosticsCapture quiet;
     kit::KitApplication kit{binOptions()};

@@ -15,6 +15,7 @@
 #include "scene/camera/LightX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/ports/ktPicture.h"
+#include "tests/bins/BinFixtures.h"
 #include "tests/bins/pages/PageFixture.h"
 #include "tests/scene/io/FakeHostHandles.h"
 #include "tests/scene/io/MemorySceneStream.h"
@@ -64,22 +65,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    int32_t load(const std::string& p, bool replace) {
-        DiskFile file(p.c_str());
-        if (file.openRead() != 0) return -2;
-        const int32_t r = lights().loadLibrary(file, replace);
-        file.close();
-        return r;
-    }
-    void press(SwatchDock* dock, bool alt) {
-        ktEvent down(dock);
-        down.point = ktPoint(5, 5);
-        down.alt = alt;
-        dock->onMouseDown(down);
-        ktEvent up(dock);
-        up.point = ktPoint(5, 5);
-        dock->onMouseUp(up);
-    }
+    int32_t load(const std::string& p, bool replace) { return loadLibraryFile(lights(), p, replace); }
 
     std::unique_ptr<LightsTab> lightsTab_;
     std::unique_ptr<LightEditTab> editor_;
@@ -151,7 +137,7 @@ TEST_F(LightBin, APlainDragMovesAndAnAltDragCopies) {
     QuendLightStyle* a = lights().addLight(sceneLight("Light 1"), 0, 0);
     QuendLightStyle* b = lights().addLight(sceneLight("Light 2"), 0, 1);
     editor_->refreshBin(false);
-    press(editor_->binDock(0, 0), false);
+    pressDock(editor_->binDock(0, 0), false);
     EXPECT_TRUE(lights().onDockDrop(editor_->binDock(0, 0), editor_->binDock(0, 1)));
     EXPECT_EQ(a->row(), 0);
     EXPECT_EQ(a->column(), 1);
@@ -160,7 +146,7 @@ TEST_F(LightBin, APlainDragMovesAndAnAltDragCopies) {
     EXPECT_NE(b->light(), nullptr);
     EXPECT_EQ(a->selectionState(), QuendBinItem::kSelected);
 
-    press(editor_->binDock(0, 1), true);
+    pressDock(editor_->binDock(0, 1), true);
     EXPECT_TRUE(lights().onDockDrop(editor_->binDock(0, 1), editor_->binDock(1, 2)));
     EXPECT_EQ(a->column(), 1);
     QuendLightStyle* copy = swatchAt(1, 2);
@@ -338,12 +324,6 @@ TEST_F(LightBin, TheIconIsFiftyPixelsAndGreyBeyond) {
 
 namespace qx::test {
 namespace {
-
-std::string projectText(QuendSceneManager& doc, FakeHostHandles& handles) {
-    HostHandle h = handles.make(std::string(2000, '\0'));
-    EXPECT_EQ(doc.writeToHandle(handles, h, 0, true, false), 0);
-    return FakeHostHandles::text(h);
-}
 
 TEST_F(LightBin, PlacedSwatchesTravelInTheProject) {
     QuendLightStyle* a = lights().addLight(sceneLight("Light 2"), 0, 3);

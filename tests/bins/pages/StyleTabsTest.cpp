@@ -321,16 +321,6 @@ TEST_F(StyleTabs, AFailedSaveIsSaid) {
     EXPECT_TRUE(script.leftovers().empty());
 }
 
-void press(SwatchDock* dock, bool alt) {
-    ktEvent down(dock);
-    down.point = ktPoint(5, 5);
-    down.alt = alt;
-    dock->onMouseDown(down);
-    ktEvent up(dock);
-    up.point = ktPoint(5, 5);
-    dock->onMouseUp(up);
-}
-
 TEST_F(StyleTabs, DockDropsMoveOrCopyIntoAnEmptyRowAndADoubleClickApplies) {
     LightingStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
     LightX* light = scene().light(1);
@@ -339,13 +329,13 @@ TEST_F(StyleTabs, DockDropsMoveOrCopyIntoAnEmptyRowAndADoubleClickApplies) {
     tab.refreshRows(false);
     StyleBin& bin = lighting().bin();
     // A plain drag moves the style to the empty row it was dropped on, and selects it.
-    press(tab.dock(0), false);
+    pressDock(tab.dock(0), false);
     ASSERT_TRUE(lighting().onDockDrop(tab.dock(0), tab.dock(2)));
     EXPECT_EQ(style->row(), 2);
     EXPECT_EQ(tab.dock(2)->item(), style);
     EXPECT_EQ(style->selectionState(), 1);
     // With Alt a copy goes there and the style stays.
-    press(tab.dock(2), true);
+    pressDock(tab.dock(2), true);
     ASSERT_TRUE(lighting().onDockDrop(tab.dock(2), tab.dock(0)));
     EXPECT_EQ(style->row(), 2);
     ASSERT_NE(tab.dock(0)->item(), nullptr);
@@ -353,7 +343,7 @@ TEST_F(StyleTabs, DockDropsMoveOrCopyIntoAnEmptyRowAndADoubleClickApplies) {
     EXPECT_EQ(bin.count(), 2);
     // A double click applies the style to the scene and leaves nothing selected.
     light->setIntensity(1.0);
-    press(tab.dock(2), false);
+    pressDock(tab.dock(2), false);
     ASSERT_TRUE(lighting().onDockDrop(tab.dock(2), nullptr));
     EXPECT_DOUBLE_EQ(scene().light(1)->intensity(), 0.4);
     EXPECT_EQ(bin.selectedCount(), 0);
