@@ -22,6 +22,13 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
 
 int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents) {
     const int32_t nt = mesh.uvCount();
+    // Every entry is written below, so a list too short is replaced by one of the exact length instead of grown by
+    // steps and copied: a long text's frames are tens of megabytes, and the owner trims its lists to their length.
+    for (Array<Vector3>* a : {&tangents, &bitangents}) {
+        if (a->capacity() >= nt) continue;
+        a->setCount(0);
+        a->setCapacity(nt);
+    }
     tangents.setCount(nt);
     bitangents.setCount(nt);
     for (int32_t i = 0; i < nt; ++i) tangents[i] = bitangents[i] = Vector3::zero();
