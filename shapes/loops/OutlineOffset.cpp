@@ -14,6 +14,10 @@ namespace qx {
 namespace {
 
 int32_t wrap(int64_t i, int32_t n) {
+    // Nearly every index asked for is in range or within one lap of it: those skip the two divisions.
+    if (i >= 0 && i < n) return static_cast<int32_t>(i);
+    if (i >= n && i < 2 * static_cast<int64_t>(n)) return static_cast<int32_t>(i - n);
+    if (i < 0 && i >= -static_cast<int64_t>(n)) return static_cast<int32_t>(i + n);
     return static_cast<int32_t>(((i % n) + n) % n);
 }
 
