@@ -62,6 +62,11 @@ void textMesh(benchmark::State& state, bool relayout, const std::string& line = 
     int64_t triangles = 0;
     {
         DiagnosticsSilencer quiet;
+        // One build before the clock starts, so every size times rebuilds of an object built before: a long text
+        // runs only a build or two, and its first would otherwise carry the layout, the glyph outlines and the first
+        // touch of some hundreds of megabytes of fresh memory that the short text's hundreds of rebuilds share out.
+        object->setFlags(ObjectX::kRebuildForced);
+        benchmark::DoNotOptimize(object->getMesh(1, nullptr));
         for (auto _ : state) {
             if (relayout) text->touch();
             object->setFlags(ObjectX::kRebuildForced);

@@ -6,10 +6,12 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
                          const Vector3& t2, Vector3& T, Vector3& B) {
     const Vector3 e1 = p1 - p0, e2 = p2 - p0, N = e1.cross(e2);
     const double du1 = t1.x - t0.x, du2 = t2.x - t0.x, dv1 = t1.y - t0.y, dv2 = t2.y - t0.y;
-    if (N.length() < 1e-5) return -1;
+    // Only a squared length near the limit's square needs the root to decide as the length itself does.
+    const double q = N.lengthSquared();
+    if (!(q > 1.0000001e-10) && N.length() < 1e-5) return -1;
     // T solves T . e1 = du1, T . e2 = du2 and T . N = 0 (B the same for v). The rows e1, e2 and N = e1 x e2 have the
     // inverse whose columns are e2 x N, N x e1 and N, each over the determinant N . N, so no general inverse is needed.
-    const double inverseDeterminant = 1.0 / N.lengthSquared();
+    const double inverseDeterminant = 1.0 / q;
     const Vector3 c1 = e2.cross(N), c2 = N.cross(e1);
     auto apply = [&](double a, double b) {
         return Vector3((c1.x * a + c2.x * b) * inverseDeterminant, (c1.y * a + c2.y * b) * inverseDeterminant,
@@ -22,6 +24,13 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
 
 int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents) {
     const int32_t nt = mesh.uvCount();
+    // Every entry is written below, so a list too short is replaced by one of the exact length instead of grown by
+    // steps and copied: a long text's frames are tens of megabytes, and the owner trims its lists to their length.
+    for (Array<Vector3>* a : {&tangents, &bitangents}) {
+        if (a->capacity() >= nt) continue;
+        a->setCount(0);
+        a->setCapacity(nt);
+    }
     tangents.setCount(nt);
     bitangents.setCount(nt);
     for (int32_t i = 0; i < nt; ++i) tangents[i] = bitangents[i] = Vector3::zero();

@@ -25,16 +25,22 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     yIntervals = ys.count() == xs.count() ? &ys : nullptr;
     if (yIntervals == nullptr) return;
     const int32_t n = xs.count();
-    double lo = 0, hi = 0;
-    bool any = false;
+    double lo = 0, hi = 0, heights = 0;
+    int32_t taking = 0;
     for (int32_t i = 0; i < n; ++i) {
         const Range& y = ys[i];
         if (y.isEmpty() || xs[i].isEmpty() || !std::isfinite(y.min) || !std::isfinite(y.max)) continue;
-        lo = any ? std::min(lo, y.min) : y.min;
-        hi = any ? std::max(hi, y.max) : y.max;
-        any = true;
+        lo = taking > 0 ? std::min(lo, y.min) : y.min;
+        hi = taking > 0 ? std::max(hi, y.max) : y.max;
+        heights += y.max - y.min;
+        ++taking;
     }
-    const int32_t count = std::clamp(n / kItemsPerBand, 1, kMaxBandCount);
+    const bool any = taking > 0;
+    // Bands no lower than the items' mean height: an item then lies in a band or two, and is met once or twice by
+    // each later item instead of once per band. A long single line of text would otherwise be cut into bands far
+    // lower than its edges, each edge standing in dozens of bands or among the wide ones.
+    double count = std::clamp(n / kItemsPerBand, 1, kMaxBandCount);
+    if (any && heights > 0 && hi > lo) count = std::min(count, std::max(1.0, std::floor((hi - lo) * taking / heights)));
     bands.assign(static_cast<size_t>(count), {});
     wide.clear();
     bandMin = lo;

@@ -14,6 +14,10 @@ namespace qx {
 namespace {
 
 int32_t wrap(int64_t i, int32_t n) {
+    // Nearly every index asked for is in range or within one lap of it: those skip the two divisions.
+    if (i >= 0 && i < n) return static_cast<int32_t>(i);
+    if (i >= n && i < 2 * static_cast<int64_t>(n)) return static_cast<int32_t>(i - n);
+    if (i < 0 && i >= -static_cast<int64_t>(n)) return static_cast<int32_t>(i + n);
     return static_cast<int32_t>(((i % n) + n) % n);
 }
 
@@ -435,7 +439,8 @@ constexpr int32_t kCrossingGridFrom = 48;
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
     const int32_t n = Q.count();
     if (n < 4) return;
-    Array<uint8_t> kept(n, 10); // edges whose crossings are left as they are
+    // Edges whose crossings are left as they are; the list is kept per thread, as the sweep clips ring after ring.
+    thread_local Array<uint8_t> kept(0, 100);
     kept.setCount(n);
     for (uint8_t& k : kept) k = 0;
     // Every clip collapses at least one point and every crossing left keeps its edge out of the search, so 2 n
@@ -649,7 +654,8 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     const double area = doubleArea(P);
     const bool wantInside = area < 0;
     const OutlineIndex outline(P, corners.lines);
-    Array<uint8_t> hit(n, 10);
+    // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
+    thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
     int32_t clear = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -698,7 +704,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         }
     }
 
-    Array<uint8_t> full(n, 10);
+    thread_local Array<uint8_t> full(0, 100);
     full.setCount(n);
     for (int32_t j = 0; j < n; ++j) {
         int32_t j1 = wrap(j + 1, n), k;

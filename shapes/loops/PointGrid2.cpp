@@ -1,5 +1,6 @@
 #include "shapes/loops/PointGrid2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -35,12 +36,16 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
         ++buckets[cell].count;
     }
     int32_t running = 0;
-    for (Bucket& b : buckets) {
+    cellStarts.setCount(static_cast<int32_t>(cells) + 1);
+    for (int32_t c = 0; c < static_cast<int32_t>(cells); ++c) {
+        Bucket& b = buckets[c];
+        cellStarts[c] = running;
         if (b.count > 0) {
             b.start = running;
             running += b.count;
         }
     }
+    cellStarts[static_cast<int32_t>(cells)] = running;
     ids.setCount(n);
     Array<int32_t> fill(static_cast<int32_t>(cells), 10);
     fill.setCount(static_cast<int32_t>(cells));
@@ -62,10 +67,11 @@ int32_t PointGrid2::query(double xmin, double xmax, double ymin, double ymax, Ar
     int32_t r1 = rowOf(ymax);
     if (r1 < r0) r1 = r0;
     for (int32_t r = r0; r <= r1; ++r) {
-        for (int32_t c = c0; c <= c1; ++c) {
-            const Bucket& b = buckets[nx * r + c];
-            for (int32_t k = 0; k < b.count; ++k) out.append(ids[b.start + k]);
-        }
+        const int32_t from = cellStarts[nx * r + c0], to = cellStarts[nx * r + c1 + 1];
+        if (from == to) continue;
+        const int32_t at = out.count();
+        out.setCount(at + (to - from));
+        std::copy(ids.begin() + from, ids.begin() + to, out.begin() + at);
     }
     return 0;
 }

@@ -33,6 +33,9 @@ public:
     double scaleX = 0, scaleY = 0; // cells per unit, 0 when the extent is not positive
     Array<int32_t> ids{0, 10};
     Array<Bucket> buckets{0, 10};
+    // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
+    // side by side in a row lie one after the other, so a query copies each row's run at once.
+    Array<int32_t> cellStarts{0, 10};
 
     int32_t columnOf(double x) const { return cellOf(x - bounds.x.min, scaleX, nx); }
     int32_t rowOf(double y) const { return cellOf(y - bounds.y.min, scaleY, ny); }

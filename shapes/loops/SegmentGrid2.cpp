@@ -31,20 +31,37 @@ void SegmentGrid2::build(const Array<Point2>& ring) {
         r1 = row(std::max(a.y, b.y));
     };
     int32_t c0, c1, r0, r1;
+    // Each edge's cells are worked out once for the grid finally chosen and kept for the passes below.
+    spans_.setCount(4 * n);
+    int32_t spanned = 0;
     // Long edges across a fine grid fill many cells: past a few cells per edge the grid is made coarser.
     const int64_t budget = 8 * static_cast<int64_t>(n) + 256;
     for (;;) {
         sx_ = w > 0 ? nx_ / w : 0;
         sy_ = h > 0 ? ny_ / h : 0;
         int64_t filled = 0;
+        spanned = 0;
         for (int32_t k = 0; k < n && filled <= budget; ++k) {
-            span(k, c0, c1, r0, r1);
-            filled += static_cast<int64_t>(c1 - c0 + 1) * (r1 - r0 + 1);
+            int32_t* s = &spans_[4 * k];
+            span(k, s[0], s[1], s[2], s[3]);
+            filled += static_cast<int64_t>(s[1] - s[0] + 1) * (s[3] - s[2] + 1);
+            spanned = k + 1;
         }
         if (filled <= budget || (nx_ == 1 && ny_ == 1)) break;
         nx_ = (nx_ + 1) / 2;
         ny_ = (ny_ + 1) / 2;
     }
+    for (int32_t k = spanned; k < n; ++k) {
+        int32_t* s = &spans_[4 * k];
+        span(k, s[0], s[1], s[2], s[3]);
+    }
+    auto keptSpan = [&](int32_t k) {
+        const int32_t* s = &spans_[4 * k];
+        c0 = s[0];
+        c1 = s[1];
+        r0 = s[2];
+        r1 = s[3];
+    };
 
     const int32_t cells = nx_ * ny_;
     cellStart_.setCount(cells + 1);
@@ -52,7 +69,7 @@ void SegmentGrid2::build(const Array<Point2>& ring) {
     for (int32_t& c : cellStart_) c = 0;
     for (int32_t& r : rowStart_) r = 0;
     for (int32_t k = 0; k < n; ++k) {
-        span(k, c0, c1, r0, r1);
+        keptSpan(k);
         for (int32_t r = r0; r <= r1; ++r) {
             ++rowStart_[r + 1];
             for (int32_t c = c0; c <= c1; ++c) ++cellStart_[r * nx_ + c + 1];
@@ -69,7 +86,7 @@ void SegmentGrid2::build(const Array<Point2>& ring) {
     for (int32_t i = 0; i < ny_; ++i) rowFill[i] = rowStart_[i];
     // Edges go into every cell in ascending order, so a cell's edges are visited lowest index first.
     for (int32_t k = 0; k < n; ++k) {
-        span(k, c0, c1, r0, r1);
+        keptSpan(k);
         for (int32_t r = r0; r <= r1; ++r) {
             rowEdges_[rowFill[r]++] = k;
             for (int32_t c = c0; c <= c1; ++c) cellEdges_[cellFill[r * nx_ + c]++] = k;

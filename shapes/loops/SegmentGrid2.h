@@ -61,6 +61,7 @@ private:
     Array<int32_t> cellStart_{0, 10}, cellEdges_{0, 10};
     Array<int32_t> rowStart_{0, 10}, rowEdges_{0, 10};
     Array<int32_t> cellFill_{0, 10}, rowFill_{0, 10}; // build's cursors, kept so a grid built again reuses them
+    Array<int32_t> spans_{0, 10};                     // per edge: first and last column, first and last row
 };
 
 } // namespace qx

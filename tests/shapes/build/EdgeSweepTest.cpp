@@ -260,6 +260,21 @@ TEST(TangentFrames, CapsAndSlivers) {
         EXPECT_NEAR((T[4 + i] - Vector3(-1, 0, 0)).length(), 0, 1e-12) << i;
     }
 
+    // Lists already longer than the mesh's, or given exactly the right room, come out the same.
+    Array<Vector3> longT(0, 10), longB(0, 10);
+    longT.setCount(3 * mesh.uvCount());
+    longB.setCount(1);
+    for (Vector3& v : longT) v = Vector3(7, 7, 7);
+    computeTangents(mesh, longT, longB);
+    ASSERT_EQ(longT.count(), T.count());
+    ASSERT_EQ(longB.count(), B.count());
+    EXPECT_GE(longT.capacity(), 3 * mesh.uvCount());
+    EXPECT_EQ(longB.capacity(), mesh.uvCount());
+    for (int32_t i = 0; i < T.count(); ++i) {
+        EXPECT_EQ(longT[i], T[i]) << i;
+        EXPECT_EQ(longB[i], B[i]) << i;
+    }
+
     Vector3 t, b;
     const Vector3 z;
     EXPECT_EQ(faceTangentFrame(z, Vector3(1, 0, 0), Vector3(2, 1e-7, 0), z, z, z, t, b), -1);

@@ -79,6 +79,38 @@ TEST(ClosePairSweep, YIntervalsKeepThePairsOverlappingInBothInTheOrderOfTheXSwee
     EXPECT_EQ(got, expected);
 }
 
+TEST(ClosePairSweep, ALongRowOfTallItemsKeepsThePairsOfTheXSweep) {
+    // One long row, as the edges of a single line of text: many items, most of them tall against the row's height,
+    // some flat, a few points. The bands follow the items' height; the pairs and their order stay the x sweep's.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(0, 5000), len(0, 4), low(0, 100), tall(0, 60);
+    Array<Range> xs(0, 20), ys(0, 20);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = pos(rng), y = low(rng);
+        xs.append(Range(x, x + len(rng)));
+        if (i % 7 == 0)
+            ys.append(Range(y, y)); // flat
+        else if (i % 11 == 0)
+            ys.append(Range(y, y + 0.01));
+        else
+            ys.append(Range(y, y + tall(rng)));
+    }
+    auto overlap = [](const Range& a, const Range& b) {
+        return !a.isEmpty() && !b.isEmpty() && a.min <= b.max && b.min <= a.max;
+    };
+    std::vector<std::pair<int32_t, int32_t>> expected, got;
+    ClosePairSweep plain;
+    plain.start(xs);
+    int32_t a, b;
+    while (plain.next(a, b))
+        if (overlap(ys[a], ys[b])) expected.emplace_back(a, b);
+    ClosePairSweep both;
+    both.start(xs, ys);
+    while (both.next(a, b)) got.emplace_back(a, b);
+    EXPECT_GT(expected.size(), 10000u);
+    EXPECT_EQ(got, expected);
+}
+
 TEST(PolyShape2, AddLoopLinksOneClosedCycleOfNewVertices) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
     EXPECT_EQ(s.addLoop(toArray({{5, 5}, {6, 5}, {6, 6}}), Array<Point2>(0, 10)), 6);
