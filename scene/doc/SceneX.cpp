@@ -4,7 +4,6 @@
 #include "scene/camera/LightX.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
@@ -12,6 +11,7 @@
 #include "scene/material/ImageMap.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/MappedObject.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"
 #include "scene/profile/Profile.h"
@@ -561,6 +561,14 @@ SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene) {
     if (SceneMember* m = scene->findMemberOfKind("defaultMtl", kMaterials)) m->setDefaultFlag(true);
     if (SceneMember* m = scene->findMemberOfKind("defaultObjXStyle", kStyles)) m->setDefaultFlag(true);
     return scene;
+}
+
+SceneInterface* memberOwner(SceneX& scene) {
+    return &scene;
+}
+
+SceneX* sceneDocument(SceneInterface& owner) {
+    return dynamic_cast<SceneX*>(&owner);
 }
 
 } // namespace qx

@@ -89,9 +89,9 @@ public:
     SceneMember* objectStyle(int32_t i) { return memberAt(1, i); }
 
     // Kind-neutral access to the nine lists (kind 0 objects .. 8 profiles), for classes the scene cannot name.
-    int32_t memberCount(int32_t kind) const;
+    int32_t memberCount(int32_t kind) const override;
     // Entry i of the kind's list; callers keep 0 <= i < memberCount(kind).
-    SceneMember* memberAt(int32_t kind, int32_t i) const;
+    SceneMember* memberAt(int32_t kind, int32_t i) const override;
     // The live member of that name, or null.
     SceneMember* findMember(const char* name);
     // The live member of that name when it is of that kind; a member of another kind counts as not found.

@@ -1,9 +1,9 @@
 #include "scene/doc/UndoHistory.h"
 
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneMerge.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/ObjectPlacement.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"
 

@@ -9,8 +9,8 @@
 // line straight from the locked memory and ends at "**EndOfStream**" or the end of the handle.
 #pragma once
 
+#include "scene/io/HostHandles.h"
 #include "scene/io/SceneStream.h"
-#include "scene/ports/HostHandles.h"
 
 namespace qx {
 

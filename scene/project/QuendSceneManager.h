@@ -13,10 +13,10 @@
 // The header reaches the application through ApplicationPort, dialogs and message boxes go through UiServices.
 #pragma once
 
+#include "scene/io/HostHandles.h"
 #include "scene/io/PathName.h"
 #include "scene/io/Serializable.h"
 #include "scene/material/ImageFile.h"
-#include "scene/ports/HostHandles.h"
 
 #include <cstdint>
 

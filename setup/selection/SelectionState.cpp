@@ -2,11 +2,11 @@
 
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/ObjectPlacement.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/TransformNode.h"
 #include "scene/object/ObjectP.h"
 #include "scene/profile/EdgeLibrary.h"

@@ -1,5 +1,9 @@
 // The project document's operations: new scenes from the start-up file or the default scene, reading projects from
-// files and host handles, and writing them to files, host handles and the start-up file.
+// files and host handles, and writing them to files, host handles and the start-up file. The project text itself
+// (the header keywords and the blocks written) is in ProjectFormat.cpp, the search for missing images in
+// ImageSearch.cpp.
+#include "scene/project/QuendSceneManager.h"
+
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
@@ -11,7 +15,6 @@
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/UiServices.h"
 #include "scene/project/ProjectLinks.h"
-#include "scene/project/QuendSceneManager.h"
 
 #include <cstdio>
 #include <cstring>
