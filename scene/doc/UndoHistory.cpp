@@ -248,7 +248,7 @@ void UndoHistory::recordSelection(int32_t i, SceneX& scene) {
 }
 
 // Fills the spare level with what the opposite step will need to come back to the scene as it is now.
-int32_t UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo) {
+void UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo) {
     const int32_t spare = depth_;
     UndoLevel& c = *levels_[static_cast<size_t>(spare)];
     switch (from.kind) {
@@ -290,7 +290,6 @@ int32_t UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo)
         fillLevel(spare, from.kind, from.listFlag, nullptr);
         break;
     }
-    return 0;
 }
 
 int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {

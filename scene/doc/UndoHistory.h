@@ -97,7 +97,7 @@ public:
     void commitLevel() { ++undoCount_; }
 
 private:
-    int32_t capture(SceneX& scene, const UndoLevel& from, bool forRedo);
+    void capture(SceneX& scene, const UndoLevel& from, bool forRedo);
     int32_t restore(SceneX& scene, UndoLevel& level, bool redo);
     void deleteLevels();
 

@@ -295,7 +295,7 @@ int32_t QuendSceneManager::writeToHandle(HostHandles& handles, HostHandle handle
         result = write(stream);
     else if (scene_ != nullptr)
         result = scene_->write(stream);
-    if (result == 0) result = stream.finish();
+    if (result == 0) stream.finish();
     return result;
 }
 

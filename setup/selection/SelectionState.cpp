@@ -440,7 +440,7 @@ void SelectionState::moveToCenter(bool keepDepth) {
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     if (objects.count() == 0) return;
-    (void)centerObjects(reinterpret_cast<MappedObject* const*>(objects.data()), objects.count(), keepDepth);
+    centerObjects(reinterpret_cast<MappedObject* const*>(objects.data()), objects.count(), keepDepth);
     if (!keepDepth) return;
     TransformNode* parent = static_cast<TransformNode*>(currentObject_)->parent();
     if (parent == nullptr || parent->kindId() != SceneMember::kGroup || s->findGroup(parent->name()) == nullptr) return;
