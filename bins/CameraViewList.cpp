@@ -2,9 +2,9 @@
 
 #include "scene/camera/CameraX.h"
 #include "scene/doc/DefaultScene.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/ports/ApplicationPort.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/viewer/ViewerController.h"

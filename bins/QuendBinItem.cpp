@@ -1,10 +1,10 @@
 #include "bins/QuendBinItem.h"
 
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/ThumbnailModes.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneMember.h"
 #include "scene/ports/ktPicture.h"
 #include "setup/names/UserNames.h"

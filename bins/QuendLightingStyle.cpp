@@ -7,9 +7,9 @@
 #include "scene/camera/LightX.h"
 #include "scene/core/Registry.h"
 #include "scene/doc/DefaultScene.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/SceneStream.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/ports/ktPicture.h"
 #include "setup/names/UserNames.h"
 

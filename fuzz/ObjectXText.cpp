@@ -1,8 +1,8 @@
 // Fuzz target: scene text holding extruded objects, read into a new scene with the shape classes registered.
 // Whatever the text, reading must end, and every object that was read must answer for its mesh, box, caches,
 // triangles, group and materials, and write itself again.
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 #include "shapes/ShapeClasses.h"
 #include "shapes/object/ObjectX.h"
 

@@ -1,8 +1,8 @@
 // Fuzz target: scene text holding text profiles with their settings and glyph lines. Whatever the text, reading
 // must end, and every text profile that was read must survive laying out and flattening at two steps, its bounds,
 // a copy and being written again.
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
 

@@ -1,9 +1,9 @@
 // Fuzz target: scene text holding artwork and layer-cycling profiles with their nested curves, and a material
 // interval block. Whatever the text, reading must end, and every profile that was read must survive building its
 // outlines at several frames, its bounds and being written again.
-#include "scene/doc/FrameValues.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/FrameValues.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/profile/LayerProfileClass.h"
 #include "scene/profile/ProfileM.h"
 #include "scene/profile/ProfileProperty.h"

@@ -1,9 +1,9 @@
 // Fuzz target: project text read by the project document from a file (with the missing-image search) and from a
 // host memory handle, with bins whose swatches read their own blocks. Whatever the text, reading must end with a
 // result, never a crash, and the document must then write itself whole into a handle.
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/project/QuendSceneManager.h"
 
 #include "tests/scene/io/FakeHostHandles.h"

@@ -3,8 +3,8 @@
 // stack, and a scene that was read must survive selection, deletion, purge, fitting and writing.
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 
 #include "tests/scene/io/MemorySceneStream.h"
 

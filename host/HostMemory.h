@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/effectsdk/EffectSdk.h"
-#include "scene/ports/HostHandles.h"
+#include "scene/io/HostHandles.h"
 
 #include <cstdint>
 

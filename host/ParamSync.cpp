@@ -8,11 +8,11 @@
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/Diagnostics.h"
-#include "scene/doc/FrameValues.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/math/Matrix4.h"
+#include "scene/member/FrameValues.h"
 #include "scene/member/ObjectPlacement.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
 

@@ -1,8 +1,8 @@
 #include "host/PushedLights.h"
 
 #include "scene/camera/LightX.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/SceneCopy.h"
 
 namespace qx {
 

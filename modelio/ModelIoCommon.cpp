@@ -2,9 +2,9 @@
 
 #include "scene/core/NumberText.h"
 #include "scene/core/Registry.h"
-#include "scene/doc/FrameValues.h"
 #include "scene/math/Box3.h"
 #include "scene/math/Matrix4.h"
+#include "scene/member/FrameValues.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/member/TransformNode.h"

@@ -2,7 +2,7 @@
 
 #include "modelio/ModelIoCommon.h"
 #include "scene/core/Diagnostics.h"
-#include "scene/doc/FrameValues.h"
+#include "scene/member/FrameValues.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/member/TransformNode.h"

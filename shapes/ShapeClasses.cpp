@@ -1,7 +1,7 @@
 #include "shapes/ShapeClasses.h"
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"

@@ -2,8 +2,8 @@
 // a light's diffuse and highlight terms (which rebuild the light's world matrix on every call).
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 
 #include "tests/scene/io/MemorySceneStream.h"
 

@@ -1,6 +1,5 @@
 #include "scene/camera/CameraBase.h"
 
-#include "scene/doc/SceneX.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
 #include "scene/member/SceneInterface.h"
@@ -328,11 +327,11 @@ PickRay CameraBase::worldPickRay(double u, double v) {
 }
 
 void CameraBase::fitAll(double margin) {
-    SceneX* scene = dynamic_cast<SceneX*>(owner());
+    SceneInterface* scene = owner();
     if (scene == nullptr) return;
     PtrArray list(0, 10);
     for (int32_t i = 0; i < scene->objectCount(); ++i) {
-        SceneMember* m = scene->memberAt(0, i);
+        SceneMember* m = scene->memberAt(SceneMember::kObject, i);
         if (m != nullptr && static_cast<TransformNode*>(m)->isEnabled()) list.push(m);
     }
     fitMembers(list, margin);

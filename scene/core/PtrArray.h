@@ -1,5 +1,6 @@
-// PtrArray: an Array of untyped pointers it does not own; the scene streams use it as their object stack and the
-// scene as its member lists.
+// PtrArray: an Array of untyped pointers it does not own; the scene streams use it as their object stack, and lists
+// of members are passed in it between the subsystems. PtrArrayOf<T> is the same array holding only T pointers, with
+// the element type in its signatures; it is a PtrArray, so it is passed wherever one is asked for.
 #pragma once
 
 #include "scene/core/Array.h"
@@ -60,6 +61,17 @@ public:
     U* get(int32_t i) const {
         return static_cast<U*>(data_[i]);
     }
+};
+
+template <class T>
+class PtrArrayOf : public PtrArray {
+public:
+    using PtrArray::PtrArray;
+
+    int32_t push(T* p) { return PtrArray::push(p); }
+    T* top() const { return static_cast<T*>(PtrArray::top()); }
+    // Entry i; callers keep 0 <= i < count().
+    T* at(int32_t i) const { return static_cast<T*>(data_[i]); }
 };
 
 } // namespace qx

@@ -1,7 +1,7 @@
-#include "scene/doc/SceneCopy.h"
+#include "scene/member/SceneCopy.h"
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"

@@ -1,7 +1,7 @@
 #include "scene/doc/SceneMerge.h"
 
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/member/SceneMember.h"
 

@@ -4,7 +4,6 @@
 #include "scene/camera/LightX.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
@@ -12,12 +11,14 @@
 #include "scene/material/ImageMap.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/MappedObject.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"
 #include "scene/profile/Profile.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace qx {
@@ -145,14 +146,13 @@ SceneX::SceneX(const char* name) : selection_(0, 10) {
 
 SceneX::~SceneX() {
     // The history goes first: its levels hold names in this scene's table.
-    delete undoHistory_;
-    undoHistory_ = nullptr;
+    undoHistory_.reset();
     for (int32_t kind : kDestroyOrder) {
-        PtrArray& list = lists_[kind];
+        PtrArrayOf<SceneMember>& list = lists_[kind];
         // Each member removes itself from its list as it goes; walking from the end keeps that cheap.
         while (list.count() > 0) {
             const int32_t before = list.count();
-            delete static_cast<SceneMember*>(list[before - 1]);
+            delete list.at(before - 1);
             if (list.count() == before) list.setCount(before - 1); // a member that did not remove itself
         }
     }
@@ -161,8 +161,8 @@ SceneX::~SceneX() {
 }
 
 UndoHistory* SceneX::undoHistory() {
-    if (undoHistory_ == nullptr) undoHistory_ = new UndoHistory;
-    return undoHistory_;
+    if (undoHistory_ == nullptr) undoHistory_ = std::make_unique<UndoHistory>();
+    return undoHistory_.get();
 }
 
 void SceneX::declareKeywords() {
@@ -196,9 +196,9 @@ int32_t SceneX::write(SceneStream& stream) {
     stream.setLine("name \"%s\"\n", text);
     if (int32_t r = stream.writeLine()) return r;
     for (int32_t kind : kWriteOrder) {
-        const PtrArray& list = lists_[kind];
+        const PtrArrayOf<SceneMember>& list = lists_[kind];
         for (int32_t i = 0; i < list.count(); ++i) {
-            SceneMember* m = list.get<SceneMember>(i);
+            SceneMember* m = list.at(i);
             if (!m->writeFlag()) continue;
             if (int32_t r = m->writeObject(stream)) return r;
         }
@@ -207,8 +207,8 @@ int32_t SceneX::write(SceneStream& stream) {
 }
 
 void SceneX::clearAllChanged() {
-    for (PtrArray& list : lists_) {
-        for (int32_t i = 0; i < list.count(); ++i) list.get<SceneMember>(i)->setChanged(false);
+    for (PtrArrayOf<SceneMember>& list : lists_) {
+        for (int32_t i = 0; i < list.count(); ++i) list.at(i)->setChanged(false);
     }
 }
 
@@ -295,7 +295,7 @@ int32_t SceneX::memberCount(int32_t kind) const {
 }
 
 SceneMember* SceneX::memberAt(int32_t kind, int32_t i) const {
-    return lists_[kind].get<SceneMember>(i);
+    return lists_[kind].at(i);
 }
 
 SceneMember* SceneX::findMember(const char* name) {
@@ -406,9 +406,9 @@ void SceneX::setObjectsWriteFlag(bool on) {
 }
 
 void SceneX::markDefaultObjectsUsed() {
-    for (PtrArray& list : lists_) {
+    for (PtrArrayOf<SceneMember>& list : lists_) {
         for (int32_t i = 0; i < list.count(); ++i) {
-            SceneMember* m = list.get<SceneMember>(i);
+            SceneMember* m = list.at(i);
             if (m->isDefaultObject()) m->markChanged();
         }
     }
@@ -561,6 +561,14 @@ SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene) {
     if (SceneMember* m = scene->findMemberOfKind("defaultMtl", kMaterials)) m->setDefaultFlag(true);
     if (SceneMember* m = scene->findMemberOfKind("defaultObjXStyle", kStyles)) m->setDefaultFlag(true);
     return scene;
+}
+
+SceneInterface* memberOwner(SceneX& scene) {
+    return &scene;
+}
+
+SceneX* sceneDocument(SceneInterface& owner) {
+    return dynamic_cast<SceneX*>(&owner);
 }
 
 } // namespace qx

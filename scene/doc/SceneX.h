@@ -17,6 +17,7 @@
 #include "scene/member/SceneInterface.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -51,7 +52,7 @@ public:
     int32_t toggleSelect(SceneMember* member) override;
     int32_t addToSelection(SceneMember* member) override;
     int32_t selectionCount() override { return selection_.count(); }
-    SceneMember* selected(int32_t i) override { return selection_.get<SceneMember>(i); }
+    SceneMember* selected(int32_t i) override { return selection_.at(i); }
     int32_t deleteSelection() override;
     int32_t clearSelection() override;
     void moveToFrontOfSelection(SceneMember* member);
@@ -89,9 +90,9 @@ public:
     SceneMember* objectStyle(int32_t i) { return memberAt(1, i); }
 
     // Kind-neutral access to the nine lists (kind 0 objects .. 8 profiles), for classes the scene cannot name.
-    int32_t memberCount(int32_t kind) const;
+    int32_t memberCount(int32_t kind) const override;
     // Entry i of the kind's list; callers keep 0 <= i < memberCount(kind).
-    SceneMember* memberAt(int32_t kind, int32_t i) const;
+    SceneMember* memberAt(int32_t kind, int32_t i) const override;
     // The live member of that name, or null.
     SceneMember* findMember(const char* name);
     // The live member of that name when it is of that kind; a member of another kind counts as not found.
@@ -142,10 +143,10 @@ private:
 
     char name_[Registry::kMaxNameLength + 1];
     Root* root_ = nullptr;
-    PtrArray selection_;
+    PtrArrayOf<SceneMember> selection_;
     Registry names_;
-    PtrArray lists_[kListCount]; // indexed by member kind
-    UndoHistory* undoHistory_ = nullptr;
+    PtrArrayOf<SceneMember> lists_[kListCount]; // indexed by member kind
+    std::unique_ptr<UndoHistory> undoHistory_;
 };
 
 // Reads one "begin SceneX" block's contents into scene, or into a new scene when scene is null. Answers the scene,

@@ -1,15 +1,18 @@
 #include "scene/doc/UndoHistory.h"
 
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneMerge.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/ObjectPlacement.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneMember.h"
 #include "scene/member/TransformNode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -116,13 +119,18 @@ void recordList(const PtrArray& members, int32_t kind, bool deep) {
 
 } // namespace
 
-void UndoLevel::clear() {
-    names.clear();
-    delete snapshot;
-    snapshot = nullptr;
+UndoLevel::UndoLevel() : names(0, 10) {}
+
+UndoLevel::~UndoLevel() {
+    clear();
 }
 
-UndoHistory::UndoHistory() : levels_(0, 10) {
+void UndoLevel::clear() {
+    names.clear();
+    snapshot.reset();
+}
+
+UndoHistory::UndoHistory() {
     setDepth(kDefaultDepth);
 }
 
@@ -131,22 +139,20 @@ UndoHistory::~UndoHistory() {
 }
 
 void UndoHistory::deleteLevels() {
-    for (UndoLevel* l : levels_) delete l;
     levels_.clear();
 }
 
 UndoLevel* UndoHistory::level(int32_t i) const {
-    return i >= 0 && i < levels_.count() ? levels_[i] : nullptr;
+    return i >= 0 && i < static_cast<int32_t>(levels_.size()) ? levels_[static_cast<size_t>(i)].get() : nullptr;
 }
 
 int32_t UndoHistory::pushLevel() {
     if (depth_ < 1) return -1;
     dropRedoLevels();
     if (undoCount_ >= depth_) {
-        UndoLevel* oldest = levels_[0];
-        oldest->clear();
-        for (int32_t k = 1; k < depth_; ++k) levels_[k - 1] = levels_[k];
-        levels_[depth_ - 1] = oldest;
+        levels_[0]->clear();
+        // The cleared oldest level becomes the newest: the ring turns by one.
+        std::rotate(levels_.begin(), levels_.begin() + 1, levels_.begin() + depth_);
         --undoCount_;
     }
     return undoCount_;
@@ -161,25 +167,23 @@ void UndoHistory::clearLevel(int32_t i) {
     if (UndoLevel* l = level(i)) l->clear();
 }
 
-void UndoHistory::fillLevel(int32_t i, int32_t kind, int32_t listFlag, SceneX* snapshot) {
+void UndoHistory::fillLevel(int32_t i, int32_t kind, int32_t listFlag, std::unique_ptr<SceneX> snapshot) {
     UndoLevel* l = level(i);
     if (l == nullptr) return;
     l->clear();
     l->kind = kind;
     l->listFlag = listFlag;
     l->deep = false;
-    l->snapshot = snapshot;
+    l->snapshot = std::move(snapshot);
 }
 
 void UndoHistory::swapLevels(int32_t i, int32_t j) {
     if (level(i) == nullptr || level(j) == nullptr) return;
-    UndoLevel* t = levels_[i];
-    levels_[i] = levels_[j];
-    levels_[j] = t;
+    std::swap(levels_[static_cast<size_t>(i)], levels_[static_cast<size_t>(j)]);
 }
 
 void UndoHistory::clear() {
-    for (UndoLevel* l : levels_) l->clear();
+    for (const std::unique_ptr<UndoLevel>& l : levels_) l->clear();
     undoCount_ = 0;
     redoCount_ = 0;
 }
@@ -192,16 +196,15 @@ void UndoHistory::setDepth(int32_t n) {
     if (n <= 0) return;
     if (n > kMaxDepth) n = kMaxDepth;
     for (int32_t k = 0; k <= n; ++k) {
-        UndoLevel* l = new UndoLevel;
-        levels_.append(l);
+        levels_.push_back(std::make_unique<UndoLevel>());
     }
     depth_ = n;
 }
 
 void UndoHistory::recordMembers(int32_t i, int32_t kind, SceneMember* const* members, int32_t count, bool list,
                                 bool deep) {
-    fillLevel(i, kind, list ? 1 : 0, new SceneX);
-    UndoLevel& l = *levels_[i];
+    fillLevel(i, kind, list ? 1 : 0, std::make_unique<SceneX>());
+    UndoLevel& l = *levels_[static_cast<size_t>(i)];
     l.deep = deep;
     Registry& names = l.snapshot->nameRegistry();
     for (int32_t k = 0; k < count; ++k) {
@@ -220,15 +223,15 @@ void UndoHistory::recordMembers(int32_t i, int32_t kind, SceneMember* const* mem
 }
 
 void UndoHistory::recordRename(int32_t i, const char* oldName, const char* newName) {
-    fillLevel(i, UndoLevel::kRename, 0, new SceneX);
-    UndoLevel& l = *levels_[i];
+    fillLevel(i, UndoLevel::kRename, 0, std::make_unique<SceneX>());
+    UndoLevel& l = *levels_[static_cast<size_t>(i)];
     l.names.append(NameRef(l.snapshot->nameRegistry(), oldName));
     l.names.append(NameRef(l.snapshot->nameRegistry(), newName));
 }
 
 void UndoHistory::recordSetAssignment(int32_t i, SceneMember* const* members, int32_t count) {
     fillLevel(i, UndoLevel::kSetAssignment, 1, nullptr);
-    UndoLevel& l = *levels_[i];
+    UndoLevel& l = *levels_[static_cast<size_t>(i)];
     for (int32_t k = 0; k < count; ++k) {
         SceneMember* m = members[k];
         char number[16];
@@ -240,19 +243,19 @@ void UndoHistory::recordSetAssignment(int32_t i, SceneMember* const* members, in
 
 void UndoHistory::recordSelection(int32_t i, SceneX& scene) {
     fillLevel(i, UndoLevel::kSelection, 1, nullptr);
-    UndoLevel& l = *levels_[i];
+    UndoLevel& l = *levels_[static_cast<size_t>(i)];
     for (int32_t k = 0; k < scene.selectionCount(); ++k) l.names.append(scene.selected(k)->nameRef());
 }
 
 // Fills the spare level with what the opposite step will need to come back to the scene as it is now.
-int32_t UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo) {
+void UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo) {
     const int32_t spare = depth_;
-    UndoLevel& c = *levels_[spare];
+    UndoLevel& c = *levels_[static_cast<size_t>(spare)];
     switch (from.kind) {
     case UndoLevel::kCreated:
     case UndoLevel::kDeleted:
     case UndoLevel::kChanged: {
-        fillLevel(spare, from.kind, from.listFlag, new SceneX);
+        fillLevel(spare, from.kind, from.listFlag, std::make_unique<SceneX>());
         const bool changed = from.kind == UndoLevel::kChanged;
         c.deep = changed && !forRedo && from.deep;
         if (from.snapshot != nullptr) {
@@ -266,7 +269,7 @@ int32_t UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo)
         recordSelection(spare, scene);
         break;
     case UndoLevel::kRename:
-        fillLevel(spare, UndoLevel::kRename, from.listFlag, new SceneX);
+        fillLevel(spare, UndoLevel::kRename, from.listFlag, std::make_unique<SceneX>());
         if (from.names.count() >= 2) {
             c.names.append(NameRef(c.snapshot->nameRegistry(), from.names[1].name()));
             c.names.append(NameRef(c.snapshot->nameRegistry(), from.names[0].name()));
@@ -287,7 +290,6 @@ int32_t UndoHistory::capture(SceneX& scene, const UndoLevel& from, bool forRedo)
         fillLevel(spare, from.kind, from.listFlag, nullptr);
         break;
     }
-    return 0;
 }
 
 int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {
@@ -364,7 +366,7 @@ int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {
 
 int32_t UndoHistory::undo(SceneX& scene) {
     if (undoCount_ <= 0 || depth_ < 1) return -1;
-    UndoLevel& l = *levels_[undoCount_ - 1];
+    UndoLevel& l = *levels_[static_cast<size_t>(undoCount_ - 1)];
     try {
         capture(scene, l, false);
     } catch (const std::bad_alloc&) {
@@ -382,7 +384,7 @@ int32_t UndoHistory::undo(SceneX& scene) {
 
 int32_t UndoHistory::redo(SceneX& scene) {
     if (redoCount_ <= 0 || depth_ < 1) return -1;
-    UndoLevel& r = *levels_[undoCount_];
+    UndoLevel& r = *levels_[static_cast<size_t>(undoCount_)];
     try {
         capture(scene, r, true);
     } catch (const std::bad_alloc&) {

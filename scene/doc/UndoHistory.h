@@ -17,6 +17,8 @@
 #include "scene/core/Registry.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace qx {
 
@@ -34,8 +36,8 @@ public:
         kSetAssignment = 5,
     };
 
-    UndoLevel() : names(0, 10) {}
-    ~UndoLevel() { clear(); }
+    UndoLevel();
+    ~UndoLevel();
     UndoLevel(const UndoLevel&) = delete;
     UndoLevel& operator=(const UndoLevel&) = delete;
 
@@ -47,7 +49,7 @@ public:
     int32_t listFlag = 0;
     // The snapshot copies were deep snapshots (copy mode 5) instead of copies (mode 3).
     bool deep = false;
-    SceneX* snapshot = nullptr;
+    std::unique_ptr<SceneX> snapshot;
     Array<NameRef> names;
 };
 
@@ -73,7 +75,7 @@ public:
     int32_t pushLevel();
     void dropRedoLevels();
     void clearLevel(int32_t i);
-    void fillLevel(int32_t i, int32_t kind, int32_t listFlag, SceneX* snapshot);
+    void fillLevel(int32_t i, int32_t kind, int32_t listFlag, std::unique_ptr<SceneX> snapshot);
     void swapLevels(int32_t i, int32_t j);
     // Clears every level; both counts become 0.
     void clear();
@@ -95,11 +97,11 @@ public:
     void commitLevel() { ++undoCount_; }
 
 private:
-    int32_t capture(SceneX& scene, const UndoLevel& from, bool forRedo);
+    void capture(SceneX& scene, const UndoLevel& from, bool forRedo);
     int32_t restore(SceneX& scene, UndoLevel& level, bool redo);
     void deleteLevels();
 
-    Array<UndoLevel*> levels_;
+    std::vector<std::unique_ptr<UndoLevel>> levels_;
     int32_t undoCount_ = 0;
     int32_t redoCount_ = 0;
     int32_t depth_ = 0;

@@ -104,7 +104,7 @@ int32_t HandleSceneStream::writeBytes(const void* data, int32_t n) {
     return 0;
 }
 
-int32_t HandleSceneStream::finish() {
+void HandleSceneStream::finish() {
     setLine("%s", kEndMarker);
     writeLine();
     unlockOutput();
@@ -112,7 +112,6 @@ int32_t HandleSceneStream::finish() {
     outBase_ = static_cast<char*>(host_.lock(out_));
     int32_t size = host_.size(out_);
     free_ = size > outPos_ ? size - outPos_ : 0;
-    return 0;
 }
 
 int32_t HandleSceneStream::canRead() {

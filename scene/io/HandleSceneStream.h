@@ -9,8 +9,8 @@
 // line straight from the locked memory and ends at "**EndOfStream**" or the end of the handle.
 #pragma once
 
+#include "scene/io/HostHandles.h"
 #include "scene/io/SceneStream.h"
-#include "scene/ports/HostHandles.h"
 
 namespace qx {
 
@@ -24,7 +24,7 @@ public:
     int32_t setOutput(HostHandle handle, int32_t offset);
     // 0, or 100 when there is no output, no growth step, or the handle did not grow.
     int32_t growOutput();
-    int32_t finish();
+    void finish();
     // The output handle (a resize may have replaced it).
     HostHandle outputHandle() const { return out_; }
 

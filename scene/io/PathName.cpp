@@ -1,7 +1,7 @@
 #include "scene/io/PathName.h"
 
 #include "scene/core/NumberText.h"
-#include "scene/ports/PluginLocation.h"
+#include "scene/platform/PluginLocation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "scene/material/ImageMap.h"
 
-#include "scene/doc/SceneCopy.h"
 #include "scene/io/PathName.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/ImageFile.h"
 #include "scene/material/ReferenceCarry.h"
 #include "scene/material/ThumbnailModes.h"
 #include "scene/member/KeywordRows.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/ports/FloatImage.h"
 #include "scene/ports/ImageCache.h"

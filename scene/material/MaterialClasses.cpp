@@ -1,6 +1,5 @@
 #include "scene/material/MaterialClasses.h"
 
-#include "scene/doc/SceneX.h"
 #include "scene/material/ImageFile.h"
 #include "scene/material/ImageMap.h"
 #include "scene/material/MaterialX.h"

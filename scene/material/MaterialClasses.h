@@ -2,7 +2,7 @@
 // and the operations the scene document and the copy operations reach by class name.
 #pragma once
 
-#include "scene/doc/MemberClassTable.h"
+#include "scene/member/MemberClassTable.h"
 
 namespace qx {
 

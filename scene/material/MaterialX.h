@@ -43,7 +43,7 @@ public:
     MaterialX(SceneInterface* owner, const char* name);
     // A copy under a new name; its map handles name the source's maps, in the source's scene.
     MaterialX(SceneInterface* owner, const char* name, const MaterialX& source);
-    // The copy into another scene with a copy mode, bringing the image maps along (scene/doc/SceneCopy.h).
+    // The copy into another scene with a copy mode, bringing the image maps along (scene/member/SceneCopy.h).
     MaterialX(SceneInterface* owner, const MaterialX& source, int32_t mode);
     ~MaterialX() override = default;
 

@@ -92,10 +92,9 @@ Vector3 pivotInWorld(TransformNode& node) {
     return Matrix4::transformPoint(node.worldMatrix(), node.transform().origin());
 }
 
-int32_t movePivotToWorldPoint(TransformNode& node, const Vector3& target) {
+void movePivotToWorldPoint(TransformNode& node, const Vector3& target) {
     Vector3 offset = target - pivotInWorld(node);
     node.transform().setTranslate(node.transform().translate() + offset);
-    return 0;
 }
 
 Vector3 centerOfObjects(MappedObject* const* objects, int32_t count) {
@@ -105,7 +104,7 @@ Vector3 centerOfObjects(MappedObject* const* objects, int32_t count) {
     return all.center();
 }
 
-int32_t centerChildObjects(TransformNode& node, bool keepZ) {
+void centerChildObjects(TransformNode& node, bool keepZ) {
     std::vector<MappedObject*> objects;
     for (int32_t i = 0; i < node.childCount(); ++i) {
         TransformNode* c = node.child(i);
@@ -114,14 +113,12 @@ int32_t centerChildObjects(TransformNode& node, bool keepZ) {
     Vector3 c = centerOfObjects(objects.data(), static_cast<int32_t>(objects.size()));
     if (keepZ) c.z = 0;
     moveInWorld(node, c);
-    return 0;
 }
 
-int32_t centerObjects(MappedObject* const* objects, int32_t count, bool keepZ) {
+void centerObjects(MappedObject* const* objects, int32_t count, bool keepZ) {
     Vector3 c = centerOfObjects(objects, count);
     if (keepZ) c.z = 0;
     for (int32_t i = 0; i < count; ++i) moveInWorld(*objects[i], c);
-    return 0;
 }
 
 ConvexVolume::ConvexVolume(const Edge& a, const Edge& b, const Edge& c, const Edge& d) {

@@ -50,15 +50,15 @@ int32_t recenterSelectedGroupPivots(SceneInterface& scene, bool zToZero);
 void markDefaultObjects(SceneInterface& scene);
 
 Vector3 pivotInWorld(TransformNode& node);
-// Exact when the parent frame is neither rotated nor scaled; 0.
-int32_t movePivotToWorldPoint(TransformNode& node, const Vector3& target);
+// Exact when the parent frame is neither rotated nor scaled.
+void movePivotToWorldPoint(TransformNode& node, const Vector3& target);
 // The centre of the union of the objects' world boxes; (0, 0, 0) for none.
 Vector3 centerOfObjects(MappedObject* const* objects, int32_t count);
 // Moves the node by the world offset that brings the centre of its object children to the origin (in x and y only
-// with keepZ); 0.
-int32_t centerChildObjects(TransformNode& node, bool keepZ);
-// Moves every object by the same world offset, so that the centre of the whole list goes to the origin; 0.
-int32_t centerObjects(MappedObject* const* objects, int32_t count, bool keepZ);
+// with keepZ).
+void centerChildObjects(TransformNode& node, bool keepZ);
+// Moves every object by the same world offset, so that the centre of the whole list goes to the origin.
+void centerObjects(MappedObject* const* objects, int32_t count, bool keepZ);
 
 class ConvexVolume {
 public:

@@ -19,6 +19,7 @@ class Profile;
 class MaterialX;
 class ImageMap;
 class ImageFile;
+class SceneX;
 
 class SceneInterface : public Serializable {
 public:
@@ -52,6 +53,11 @@ public:
     virtual int32_t addMember(SceneMember* member, int32_t kind) = 0;
     virtual int32_t removeMember(SceneMember* member, int32_t kind) = 0;
 
+    // Kind-neutral access to the members by kind (0 objects .. 8 profiles), for classes the owner cannot name.
+    virtual int32_t memberCount(int32_t) const { return 0; }
+    // Entry i of the kind's list; callers keep 0 <= i < memberCount(kind).
+    virtual SceneMember* memberAt(int32_t, int32_t) const { return nullptr; }
+
     virtual int32_t cameraCount() { return 0; }
     virtual CameraX* findCamera(const char*) { return nullptr; }
     virtual CameraX* camera(int32_t) { return nullptr; }
@@ -77,5 +83,11 @@ public:
     virtual ImageFile* findImageFile(const char*) { return nullptr; }
     virtual ImageFile* imageFile(int32_t) { return nullptr; }
 };
+
+// The scene document as the owner its members are made with, and an owner as the scene document when it is one
+// (null for any other owner, such as a test's stand-in). They are defined with the document, so that the member
+// classes below it need only its name.
+SceneInterface* memberOwner(SceneX& scene);
+SceneX* sceneDocument(SceneInterface& owner);
 
 } // namespace qx

@@ -1,9 +1,6 @@
 // The one place that holds the application the scene model serves.
 #include "scene/ports/ApplicationPort.h"
 
-#include "scene/doc/SceneX.h"
-#include "scene/member/MappedObject.h"
-
 namespace qx {
 
 namespace {
@@ -25,27 +22,6 @@ HeadlessApplication& headless() {
 ApplicationPort* gApplication = nullptr;
 
 } // namespace
-
-void ApplicationPort::request(SetupRequest what, SceneX* target, int32_t) {
-    if (target == nullptr) return;
-    SceneX& scene = *target;
-    switch (what) {
-    case SetupRequest::kDeselectAll:
-        scene.clearSelection();
-        break;
-    case SetupRequest::kSelectAllVisible:
-        for (int32_t i = 0; i < scene.objectCount(); ++i) {
-            MappedObject* object = scene.object(i);
-            if (object->isEnabled()) scene.addToSelection(object);
-        }
-        break;
-    case SetupRequest::kDeleteSelected:
-        scene.deleteSelection();
-        break;
-    default:
-        break;
-    }
-}
 
 ApplicationPort& currentApplication() {
     return gApplication != nullptr ? *gApplication : headless();

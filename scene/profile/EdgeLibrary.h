@@ -8,6 +8,9 @@
 //
 // The edge profiles are artwork profiles ("ProfileI" blocks), made through the member-class table, so the classes
 // of the shape subsystem must be registered before the library is loaded.
+//
+// Library profiles (ProfileL) find their edges here, so the interface sits with the profiles; the library is a scene
+// document, so it is defined with the document (scene/doc/EdgeLibrary.cpp).
 #pragma once
 
 #include <cstdint>

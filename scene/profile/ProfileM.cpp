@@ -1,7 +1,7 @@
 #include "scene/profile/ProfileM.h"
 
-#include "scene/doc/FrameValues.h"
 #include "scene/io/SceneStream.h"
+#include "scene/member/FrameValues.h"
 #include "scene/member/KeywordRows.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/LayerProfileClass.h"

@@ -13,12 +13,13 @@
 // The header reaches the application through ApplicationPort, dialogs and message boxes go through UiServices.
 #pragma once
 
+#include "scene/io/HostHandles.h"
 #include "scene/io/PathName.h"
 #include "scene/io/Serializable.h"
 #include "scene/material/ImageFile.h"
-#include "scene/ports/HostHandles.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -49,8 +50,8 @@ public:
     const char* className() const override { return "QuendSceneManager"; }
     static Registry& classKeywords();
 
-    SceneX* scene() const { return scene_; }
-    SceneX* lightBinScene() const { return lightBinScene_; }
+    SceneX* scene() const { return scene_.get(); }
+    SceneX* lightBinScene() const { return lightBinScene_.get(); }
     RenderViewPort& renderView() const { return *renderView_; }
 
     // A new scene from the project at path, or (path null) from the start-up file when it holds the camera
@@ -98,9 +99,9 @@ private:
     int32_t writeProjectFile(const char* path);
 
     int32_t untitledCounter_ = 0;
-    SceneX* scene_ = nullptr;
-    SceneX* lightBinScene_ = nullptr;
-    RenderViewPort* renderView_ = nullptr;
+    std::unique_ptr<SceneX> scene_;
+    std::unique_ptr<SceneX> lightBinScene_;
+    std::unique_ptr<RenderViewPort> renderView_;
 };
 
 // The folder of the image the user located last (a full path whose file part is replaced on each search); one for

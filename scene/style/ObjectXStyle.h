@@ -16,7 +16,7 @@
 
 #include "scene/core/Array.h"
 #include "scene/core/Registry.h"
-#include "scene/doc/MemberClassTable.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/SceneMember.h"
 #include "scene/profile/ProfileProperty.h"
 
@@ -42,7 +42,7 @@ public:
     // the members of those names and copying in the ones its scene lacks.
     ObjectXStyle(SceneInterface* owner, const char* name, const ObjectXStyle& source);
     // The copy into another scene with a copy mode 0 .. 5, bringing the profiles and materials it names along
-    // (scene/doc/SceneCopy.h gives the modes).
+    // (scene/member/SceneCopy.h gives the modes).
     ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, int32_t mode);
     ~ObjectXStyle() override = default;
 

@@ -8,9 +8,8 @@
 // the scene copy reuses the target's member of that name.
 #include "scene/style/ObjectXStyle.h"
 
-#include "scene/doc/SceneCopy.h"
-#include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/Profile.h"
 
@@ -47,7 +46,7 @@ bool missingIn(SceneInterface& scene, const char* name, bool (*fits)(const Scene
 // modes 0 and 4, reusing library profiles and "defaultMtl", a free name where another class holds the name). A
 // class that cannot be copied is referred to by name.
 NameRef copyMember(SceneInterface& scene, SceneMember& member, int32_t mode) {
-    if (auto* x = dynamic_cast<SceneX*>(&scene)) {
+    if (SceneX* x = sceneDocument(scene)) {
         if (SceneMember* made = copyObjectIntoScene(*x, member, mode, nullptr)) return made->nameRef();
     }
     return NameRef(scene.nameRegistry(), member.name());
@@ -147,7 +146,7 @@ void ObjectXStyle::assignReusing(const ObjectXStyle& source) {
 MemberClass objectStyleMemberClass() {
     MemberClass c = copyableMemberClass<ObjectXStyle>("ObjectXStyle", SceneMember::kObjectStyle, "objectstyle%d");
     c.create = [](SceneX& scene, const char* name) -> SceneMember* {
-        return new ObjectXStyle(&scene, name, ObjectXStyle::kAllParts);
+        return new ObjectXStyle(memberOwner(scene), name, ObjectXStyle::kAllParts);
     };
     c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
         auto& t = static_cast<ObjectXStyle&>(target);

@@ -2,11 +2,11 @@
 
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/ObjectPlacement.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/TransformNode.h"
 #include "scene/object/ObjectP.h"
 #include "scene/profile/EdgeLibrary.h"
@@ -440,7 +440,7 @@ void SelectionState::moveToCenter(bool keepDepth) {
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     if (objects.count() == 0) return;
-    (void)centerObjects(reinterpret_cast<MappedObject* const*>(objects.data()), objects.count(), keepDepth);
+    centerObjects(reinterpret_cast<MappedObject* const*>(objects.data()), objects.count(), keepDepth);
     if (!keepDepth) return;
     TransformNode* parent = static_cast<TransformNode*>(currentObject_)->parent();
     if (parent == nullptr || parent->kindId() != SceneMember::kGroup || s->findGroup(parent->name()) == nullptr) return;

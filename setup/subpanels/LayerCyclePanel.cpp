@@ -6,7 +6,7 @@
 #include "kt/controls/ktInputDialog.h"
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktPictureButton.h"
-#include "scene/doc/FrameValues.h"
+#include "scene/member/FrameValues.h"
 #include "scene/profile/ProfileM.h"
 #include "setup/viewer/ViewerController.h"
 

@@ -15,7 +15,7 @@
 // menus go whole to the page that owns the bin.
 #pragma once
 
-#include "scene/ports/HostHandles.h"
+#include "scene/io/HostHandles.h"
 #include "setup/pages/QuendPaneBase.h"
 #include "setup/window/SetupPages.h"
 

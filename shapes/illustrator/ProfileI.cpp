@@ -1,9 +1,9 @@
 #include "shapes/illustrator/ProfileI.h"
 
 #include "scene/core/ChangeStamp.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/SceneStream.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/profile/LayerProfileClass.h"
 
 #include <cmath>

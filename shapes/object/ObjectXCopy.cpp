@@ -3,12 +3,12 @@
 // copy: shared by name, copied into the target scene by their own class, or made to take the source's content.
 // No copy but the one under a name carries a built mesh; the others build theirs on first use.
 //
-// Members are copied through the scene's copy rules (scene/doc/SceneCopy.h): a live member of the same class is
+// Members are copied through the scene's copy rules (scene/member/SceneCopy.h): a live member of the same class is
 // assigned instead of being shadowed by a second member of its name, a name held by another class gives the copy a
 // free variant, and library edge profiles are never duplicated.
 #include "scene/core/ChangeStamp.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"

@@ -1,9 +1,9 @@
 #include "shapes/text/ProfileT.h"
 
 #include "scene/core/ChangeStamp.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/PathName.h"
+#include "scene/member/MemberClassTable.h"
 #include "shapes/fonts/ConvertGlyphOutline.h"
 #include "shapes/fonts/FontFile.h"
 #include "shapes/text/TextSettings.h"

@@ -2,8 +2,8 @@
 
 #include "modelio/MeshWeld.h"
 #include "scene/core/Diagnostics.h"
-#include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/FrameValues.h"
 #include "tests/modelio/ModelTestSupport.h"
 
 #include <gtest/gtest.h>

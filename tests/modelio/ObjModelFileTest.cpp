@@ -1,8 +1,8 @@
 #include "modelio/ObjModelFile.h"
 
 #include "scene/core/Diagnostics.h"
-#include "scene/doc/FrameValues.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/FrameValues.h"
 #include "scene/member/MappedObject.h"
 #include "tests/modelio/ModelTestSupport.h"
 

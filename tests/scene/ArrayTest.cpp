@@ -196,6 +196,18 @@ TEST(PtrArray, StackSliceConcatSort) {
     EXPECT_EQ(both.capacity(), 0);
 }
 
+TEST(PtrArray, TypedArrayHandsOutItsElementTypeAndPassesAsAPtrArray) {
+    int32_t values[] = {7, 8, 9};
+    PtrArrayOf<int32_t> p;
+    EXPECT_EQ(p.top(), nullptr);
+    for (int32_t& v : values) p.push(&v);
+    EXPECT_EQ(*p.at(1), 8);
+    EXPECT_EQ(*p.top(), 9);
+    const PtrArray& untyped = p;
+    EXPECT_EQ(untyped.count(), 3);
+    EXPECT_EQ(untyped.get<int32_t>(0), &values[0]);
+}
+
 std::vector<std::string> fields(const Array<String>& out) {
     std::vector<std::string> v;
     for (const String& s : out) v.emplace_back(s.view());

@@ -1,8 +1,8 @@
 #include "scene/camera/CameraX.h"
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/MemberClassTable.h"
 #include "tests/scene/doc/TestMembers.h"
 #include "tests/scene/doc/TextStream.h"
 

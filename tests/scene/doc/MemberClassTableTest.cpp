@@ -1,4 +1,4 @@
-#include "scene/doc/MemberClassTable.h"
+#include "scene/member/MemberClassTable.h"
 
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"

@@ -1,9 +1,9 @@
-#include "scene/doc/SceneCopy.h"
+#include "scene/member/SceneCopy.h"
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/ImageMap.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/TransformNode.h"
 #include "tests/scene/material/MaterialTestSupport.h"
 #include "tests/support/EachCase.h"

@@ -3,9 +3,9 @@
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/Diagnostics.h"
-#include "scene/doc/FrameValues.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/FrameValues.h"
+#include "scene/member/MemberClassTable.h"
 #include "tests/scene/doc/TestMembers.h"
 #include "tests/scene/doc/TextStream.h"
 

@@ -1,9 +1,9 @@
 #include "tests/scene/doc/TestMembers.h"
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/SceneInterface.h"
 
 #include <cstdio>

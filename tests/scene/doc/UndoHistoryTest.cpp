@@ -2,9 +2,9 @@
 
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/member/TransformNode.h"
 #include "scene/object/ObjectP.h"
 #include "tests/scene/doc/TestMembers.h"

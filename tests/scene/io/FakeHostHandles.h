@@ -2,7 +2,7 @@
 // pointer fails under the address sanitizer), and resizes can be made to fail or to claim success without growing.
 #pragma once
 
-#include "scene/ports/HostHandles.h"
+#include "scene/io/HostHandles.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "scene/io/PathName.h"
 
-#include "scene/ports/PluginLocation.h"
+#include "scene/platform/PluginLocation.h"
 #include "tests/scene/io/TempDir.h"
 
 #include <gtest/gtest.h>

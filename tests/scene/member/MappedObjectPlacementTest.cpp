@@ -97,7 +97,7 @@ TEST(ObjectPlacement, CenterObjectsMovesTheListToTheOrigin) {
         MappedObject* list[2] = {&a, &b};
         Vector3 before = centerOfObjects(list, 2);
         expectNear(before, Vector3(4, 2.5, 2.5));
-        EXPECT_EQ(centerObjects(list, 2, c.keepZ), 0);
+        centerObjects(list, 2, c.keepZ);
         Vector3 moved = c.keepZ ? Vector3(-4, -2.5, 0) : Vector3(-4, -2.5, -2.5);
         expectNear(worldCenter(a), Vector3(5, 5, 5) + moved);
         expectNear(worldCenter(b), Vector3(3, 0, 0) + moved);
@@ -131,10 +131,10 @@ TEST(ObjectPlacement, CenterChildObjectsMovesTheNode) {
     ASSERT_EQ(a.setParentByName("g"), 0);
     ASSERT_EQ(b.setParentByName("g"), 0);
     ASSERT_EQ(inner.setParentByName("g"), 0); // not an object: no part of the centre
-    EXPECT_EQ(centerChildObjects(g, true), 0);
+    centerChildObjects(g, true);
     expectNear(g.transform().translate(), Vector3(-3, -3, 0));
     expectNear(worldCenter(a), Vector3(-2, -2, 1));
-    EXPECT_EQ(centerChildObjects(g, false), 0);
+    centerChildObjects(g, false);
     expectNear(g.transform().translate(), Vector3(-3, -3, -5));
 }
 
@@ -147,7 +147,7 @@ TEST(ObjectPlacement, PivotInWorldAndMovingIt) {
     a.transform().setOrigin(Vector3(1, 2, 3));
     a.transform().setTranslate(Vector3(0, 5, 0));
     expectNear(pivotInWorld(a), Vector3(11, 7, 3));
-    EXPECT_EQ(movePivotToWorldPoint(a, Vector3(0, 0, 0)), 0);
+    movePivotToWorldPoint(a, Vector3(0, 0, 0));
     expectNear(pivotInWorld(a), Vector3(0, 0, 0));
 }
 

@@ -1,6 +1,6 @@
 #include "scene/profile/ProfileM.h"
 
-#include "scene/doc/FrameValues.h"
+#include "scene/member/FrameValues.h"
 #include "scene/profile/LayerProfileClass.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/FakeScene.h"

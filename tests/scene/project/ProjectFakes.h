@@ -4,8 +4,8 @@
 
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
+#include "scene/platform/PluginLocation.h"
 #include "scene/ports/ApplicationPort.h"
-#include "scene/ports/PluginLocation.h"
 #include "scene/ports/UiServices.h"
 #include "scene/ports/ktPicture.h"
 

@@ -2,11 +2,11 @@
 // temporary folder. Process-wide state goes back to its start values around every test.
 #pragma once
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/material/ThumbnailModes.h"
 #include "scene/member/MappedObject.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
 #include "tests/scene/io/FakeHostHandles.h"

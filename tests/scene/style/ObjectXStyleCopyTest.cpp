@@ -1,9 +1,9 @@
 #include "scene/style/ObjectXStyle.h"
 
 #include "scene/camera/LightX.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/profile/ProfileL.h"
 #include "tests/scene/style/StyleTestSupport.h"
 #include "tests/support/EachCase.h"

@@ -3,8 +3,8 @@
 // "ProfileL", and helpers that write a member as top-level scene text and read keyword lines into it.
 #pragma once
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/profile/Profile.h"
 #include "tests/scene/doc/TextStream.h"
 

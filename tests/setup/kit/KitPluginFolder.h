@@ -6,7 +6,7 @@
 //     plugin.copyInto("Custom Edges/layers.ai", kit::testData("illustrator/layers.ai"));
 #pragma once
 
-#include "scene/ports/PluginLocation.h"
+#include "scene/platform/PluginLocation.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktPictureButton.h"
-#include "scene/doc/FrameValues.h"
+#include "scene/member/FrameValues.h"
 #include "tests/setup/subpanels/PanelFixture.h"
 #include "tests/support/EachCase.h"
 

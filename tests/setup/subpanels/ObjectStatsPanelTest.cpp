@@ -4,7 +4,7 @@
 #include "setup/subpanels/ObjectStatsPanel.h"
 
 #include "kt/controls/ktButton.h"
-#include "scene/doc/SceneCopy.h"
+#include "scene/member/SceneCopy.h"
 #include "tests/setup/subpanels/PanelFixture.h"
 #include "tests/support/EachCase.h"
 

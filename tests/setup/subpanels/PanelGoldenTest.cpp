@@ -5,7 +5,7 @@
 #include "setup/subpanels/QuendStatsWindow.h"
 #include "setup/subpanels/TextObjectPanel.h"
 
-#include "scene/doc/FrameValues.h"
+#include "scene/member/FrameValues.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/setup/subpanels/PanelFixture.h"
 

@@ -7,12 +7,12 @@
 #include "host/HostGlue.h"
 #include "host/SequenceData.h"
 #include "kt/window/ModalLoop.h"
+#include "kt/window/ktEvent.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/User.h"
-#include "kt/window/ktEvent.h"
-#include "scene/ports/HostHandles.h"
+#include "scene/io/HostHandles.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/app/SetupServices.h"
 #include "setup/app/SetupSide.h"
@@ -31,7 +31,7 @@ namespace qx::test {
 namespace {
 
 const char* slotName(SetupPageSlot slot) {
-    static const char* names[] = {"presets", "object",   "lights",       "palette",   "shape",
+    static const char* names[] = {"presets",  "object",   "lights",       "palette",   "shape",
                                   "imported", "material", "objectStyles", "lightEdit", "lightingStyles"};
     return names[static_cast<int32_t>(slot)];
 }

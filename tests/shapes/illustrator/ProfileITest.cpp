@@ -1,8 +1,8 @@
 #include "shapes/illustrator/ProfileI.h"
 
-#include "scene/doc/FrameValues.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/FrameValues.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/profile/LayerProfileClass.h"
 #include "scene/profile/ProfileM.h"
 #include "shapes/ShapeClasses.h"

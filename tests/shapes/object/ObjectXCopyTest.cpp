@@ -1,8 +1,8 @@
 #include "shapes/object/ObjectX.h"
 
-#include "scene/doc/MemberClassTable.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
+#include "scene/member/MemberClassTable.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
 #include "shapes/illustrator/ProfileI.h"

@@ -1,9 +1,9 @@
 #include "shapes/object/ObjectX.h"
 
 #include "scene/core/Diagnostics.h"
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/MemberClassTable.h"
 #include "scene/profile/Profile.h"
 #include "shapes/ShapeClasses.h"
 #include "shapes/object/StyleLink.h"

@@ -1,9 +1,9 @@
 #include "shapes/text/ProfileT.h"
 
-#include "scene/doc/MemberClassTable.h"
-#include "scene/doc/SceneCopy.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/SceneStream.h"
+#include "scene/member/MemberClassTable.h"
+#include "scene/member/SceneCopy.h"
 #include "shapes/ShapeClasses.h"
 #include "shapes/fonts/FontFile.h"
 #include "shapes/text/TextSettings.h"

@@ -1,12 +1,12 @@
 #include "shapes/text/ProfileT.h"
 
-#include "scene/doc/MemberClassTable.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/io/FileSceneStream.h"
 #include "scene/io/HandleSceneStream.h"
 #include "scene/io/SceneStream.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/MemberClassTable.h"
 #include "shapes/ShapeClasses.h"
 #include "tests/scene/io/FakeHostHandles.h"
 #include "tests/scene/io/MemorySceneStream.h"

@@ -1,5 +1,9 @@
 // The project document's operations: new scenes from the start-up file or the default scene, reading projects from
-// files and host handles, and writing them to files, host handles and the start-up file.
+// files and host handles, and writing them to files, host handles and the start-up file. The project text itself
+// (the header keywords and the blocks written) is in ProjectFormat.cpp, the search for missing images in
+// ImageSearch.cpp.
+#include "scene/project/QuendSceneManager.h"
+
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
@@ -11,10 +15,10 @@
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/UiServices.h"
 #include "scene/project/ProjectLinks.h"
-#include "scene/project/QuendSceneManager.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -58,46 +62,44 @@ void clearSceneUndo(SceneX& scene) {
 
 QuendSceneManager::QuendSceneManager() {
     classKeywords();
-    renderView_ = makeRenderView();
+    renderView_.reset(makeRenderView());
 }
 
 QuendSceneManager::~QuendSceneManager() {
     if (scene_ != nullptr) {
-        clearSceneUndo(*scene_);
+        clearSceneUndo(*scene_.get());
         renderView_->setScene(nullptr, 0);
-        delete lightBinScene_;
-        delete scene_;
+        lightBinScene_.reset();
+        scene_.reset();
     }
-    delete renderView_;
+    renderView_.reset();
 }
 
 void QuendSceneManager::clear() {
     if (scene_ == nullptr) return;
     ApplicationPort& app = currentApplication();
-    clearSceneUndo(*scene_);
+    clearSceneUndo(*scene_.get());
     app.clearBin(BinKind::kMaterials);
-    request(SetupRequest::kMaterialEditRefreshBin, scene_, 0);
-    request(SetupRequest::kMaterialEditForgetSwatch, scene_);
+    request(SetupRequest::kMaterialEditRefreshBin, scene_.get(), 0);
+    request(SetupRequest::kMaterialEditForgetSwatch, scene_.get());
     app.clearBin(BinKind::kObjectStyles);
-    request(SetupRequest::kObjectStylesRefresh, scene_, 0);
+    request(SetupRequest::kObjectStylesRefresh, scene_.get(), 0);
     app.clearBin(BinKind::kLights);
-    request(SetupRequest::kLightEditRefreshBin, scene_, 0);
-    request(SetupRequest::kLightEditDropSwatch, scene_);
+    request(SetupRequest::kLightEditRefreshBin, scene_.get(), 0);
+    request(SetupRequest::kLightEditDropSwatch, scene_.get());
     app.clearBin(BinKind::kLightingStyles);
-    request(SetupRequest::kLightingStylesRefreshBin, scene_, 0);
-    request(SetupRequest::kCameraPresetsRefillViews, scene_);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_.get(), 0);
+    request(SetupRequest::kCameraPresetsRefillViews, scene_.get());
     app.clearBin(BinKind::kCameraViews);
     // The renderer must not keep the scene that goes now.
     renderView_->setScene(nullptr, 0);
-    delete lightBinScene_;
-    delete scene_;
-    lightBinScene_ = nullptr;
-    scene_ = nullptr;
+    lightBinScene_.reset();
+    scene_.reset();
 }
 
 void QuendSceneManager::startEmptyScenes() {
-    scene_ = new SceneX();
-    lightBinScene_ = new SceneX(kLightBinSceneName);
+    scene_ = std::make_unique<SceneX>();
+    lightBinScene_ = std::make_unique<SceneX>(kLightBinSceneName);
 }
 
 void QuendSceneManager::untitledName(char* name, int32_t size) {
@@ -111,9 +113,9 @@ void QuendSceneManager::untitledName(char* name, int32_t size) {
 void QuendSceneManager::makeDefaultScene() {
     char name[32];
     untitledName(name, sizeof name);
-    scene_ = createDefaultScene(name, true);
-    delete lightBinScene_;
-    lightBinScene_ = new SceneX(kLightBinSceneName);
+    scene_.reset(createDefaultScene(name, true));
+    lightBinScene_.reset();
+    lightBinScene_ = std::make_unique<SceneX>(kLightBinSceneName);
 
     const PreferenceValues& p = currentApplication().preferences();
     RenderViewPort& rv = *renderView_;
@@ -164,39 +166,39 @@ int32_t QuendSceneManager::newScene(const char* path, bool refreshUI) {
 }
 
 void QuendSceneManager::setUndoLevels(int32_t levels) {
-    if (scene_ != nullptr) setSceneUndoDepth(*scene_, levels);
+    if (scene_ != nullptr) setSceneUndoDepth(*scene_.get(), levels);
 }
 
 void QuendSceneManager::applySceneToUI(bool refreshSetup) {
     if (scene_ == nullptr) return;
     ApplicationPort& app = currentApplication();
-    setSceneUndoDepth(*scene_, app.preferences().numberUndos);
+    setSceneUndoDepth(*scene_.get(), app.preferences().numberUndos);
     RenderViewPort& rv = *renderView_;
     // Attaching a viewer resets the background to grey; the scene's own colour is put back each time.
     const ColorRGBA background = rv.drawState.background;
     if (ViewerPort* panel = app.panelViewer()) {
-        panel->attachScene(scene_);
-        request(SetupRequest::kPanelRefillViews, scene_);
+        panel->attachScene(scene_.get());
+        request(SetupRequest::kPanelRefillViews, scene_.get());
         rv.setBackgroundColour(background);
     }
     ViewerPort* setup = app.setupViewer();
     if (setup != nullptr) {
-        setup->attachScene(scene_);
+        setup->attachScene(scene_.get());
         rv.setBackgroundColour(background);
     }
     if (ViewerPort* current = app.currentViewer()) current->setObjectAxisMode(false);
-    request(SetupRequest::kCameraViewsResync, scene_);
-    request(SetupRequest::kClearSavedSelection, scene_);
-    rv.setScene(scene_, 0);
+    request(SetupRequest::kCameraViewsResync, scene_.get());
+    request(SetupRequest::kClearSavedSelection, scene_.get());
+    rv.setScene(scene_.get(), 0);
     if (!refreshSetup) return;
-    request(SetupRequest::kCameraPresetsRefillViews, scene_);
-    request(SetupRequest::kMaterialEditReset, scene_);
-    request(SetupRequest::kObjectStylesRefresh, scene_, 1);
-    request(SetupRequest::kLightEditRefreshBin, scene_, 1);
-    request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
-    request(SetupRequest::kLightsTabFillMenu, scene_);
+    request(SetupRequest::kCameraPresetsRefillViews, scene_.get());
+    request(SetupRequest::kMaterialEditReset, scene_.get());
+    request(SetupRequest::kObjectStylesRefresh, scene_.get(), 1);
+    request(SetupRequest::kLightEditRefreshBin, scene_.get(), 1);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_.get(), 1);
+    request(SetupRequest::kLightsTabFillMenu, scene_.get());
     if (setup != nullptr) setup->setViewKind(0);
-    request(SetupRequest::kSetupRedraw, scene_);
+    request(SetupRequest::kSetupRedraw, scene_.get());
 }
 
 bool QuendSceneManager::openDialog() {
@@ -227,7 +229,7 @@ int32_t QuendSceneManager::readProject(SceneStream& stream, bool searchImages) {
 int32_t QuendSceneManager::loadFile(DiskFile& file, bool searchImages) {
     if (scene_ != nullptr) clear();
     startEmptyScenes();
-    FileSceneStream stream(scene_);
+    FileSceneStream stream(scene_.get());
     stream.setInput(&file);
     return readProject(stream, searchImages);
 }
@@ -236,7 +238,7 @@ int32_t QuendSceneManager::loadFromHandle(HostHandles& handles, HostHandle handl
                                           bool searchImages) {
     if (scene_ != nullptr) clear();
     startEmptyScenes();
-    HandleSceneStream stream(scene_, handles);
+    HandleSceneStream stream(scene_.get(), handles);
     // A handle that cannot be read holds no project: the caller then makes a new scene.
     if (stream.setInput(handle, offset) != 0) return -1;
     if (int32_t r = readProject(stream, searchImages)) return r;
@@ -277,7 +279,7 @@ int32_t QuendSceneManager::saveProject(const char* path, bool forceDialog) {
     }
     if (chosen[0] == '\0') return 1;
     if (scene_ != nullptr) {
-        clearSceneUndo(*scene_);
+        clearSceneUndo(*scene_.get());
         scene_->purgeUnused(1);
     }
     return writeProjectFile(chosen);
@@ -287,13 +289,13 @@ int32_t QuendSceneManager::writeToHandle(HostHandles& handles, HostHandle handle
                                          bool includeObjects) {
     HandleSceneStream stream(this, handles);
     if (stream.setOutput(handle, offset) != 0) return -1;
-    ForcedWrite forced(scene_, includeObjects);
+    ForcedWrite forced(scene_.get(), includeObjects);
     int32_t result = 0;
     if (wholeProject)
         result = write(stream);
     else if (scene_ != nullptr)
         result = scene_->write(stream);
-    if (result == 0) result = stream.finish();
+    if (result == 0) stream.finish();
     return result;
 }
 
@@ -301,9 +303,9 @@ int32_t QuendSceneManager::saveStartupScene() {
     PathName path;
     if (int32_t r = pathBesidePlugin(path, kStartupFileName)) return r;
     // The start-up file holds settings, materials, styles, lights and bins, never objects.
-    ForcedWrite forced(scene_, false);
+    ForcedWrite forced(scene_.get(), false);
     if (scene_ != nullptr) {
-        clearSceneUndo(*scene_);
+        clearSceneUndo(*scene_.get());
         scene_->purgeUnused(1);
     }
     return writeProjectFile(path.c_str());
@@ -311,25 +313,25 @@ int32_t QuendSceneManager::saveStartupScene() {
 
 void QuendSceneManager::clearObjects() {
     if (scene_ == nullptr) return;
-    request(SetupRequest::kDeselectAll, scene_);
-    request(SetupRequest::kSelectAllVisible, scene_);
-    request(SetupRequest::kUpdateSelection, scene_);
-    request(SetupRequest::kDeleteSelected, scene_);
-    request(SetupRequest::kCameraViewsResync, scene_);
-    request(SetupRequest::kClearSavedSelection, scene_);
-    request(SetupRequest::kObjectStylesRefresh, scene_, 1);
-    request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
-    createDefaultLightRig(scene_, false);
-    request(SetupRequest::kLightsTabFillMenu, scene_);
-    request(SetupRequest::kLightsTabSelectLight, scene_, 1);
-    request(SetupRequest::kLightsTabRefreshPreview, scene_);
+    request(SetupRequest::kDeselectAll, scene_.get());
+    request(SetupRequest::kSelectAllVisible, scene_.get());
+    request(SetupRequest::kUpdateSelection, scene_.get());
+    request(SetupRequest::kDeleteSelected, scene_.get());
+    request(SetupRequest::kCameraViewsResync, scene_.get());
+    request(SetupRequest::kClearSavedSelection, scene_.get());
+    request(SetupRequest::kObjectStylesRefresh, scene_.get(), 1);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_.get(), 1);
+    createDefaultLightRig(scene_.get(), false);
+    request(SetupRequest::kLightsTabFillMenu, scene_.get());
+    request(SetupRequest::kLightsTabSelectLight, scene_.get(), 1);
+    request(SetupRequest::kLightsTabRefreshPreview, scene_.get());
 }
 
 void QuendSceneManager::refreshAllBins() {
-    request(SetupRequest::kMaterialEditRefreshBin, scene_, 1);
-    request(SetupRequest::kObjectStylesRefresh, scene_, 1);
-    request(SetupRequest::kLightEditRefreshBin, scene_, 1);
-    request(SetupRequest::kLightingStylesRefreshBin, scene_, 1);
+    request(SetupRequest::kMaterialEditRefreshBin, scene_.get(), 1);
+    request(SetupRequest::kObjectStylesRefresh, scene_.get(), 1);
+    request(SetupRequest::kLightEditRefreshBin, scene_.get(), 1);
+    request(SetupRequest::kLightingStylesRefreshBin, scene_.get(), 1);
 }
 
 } // namespace qx

@@ -8,7 +8,7 @@ namespace qx {
 
 namespace {
 
-#include "scene/profile/EdgeLibraryData.inc"
+#include "scene/doc/EdgeLibraryData.inc"
 
 SceneX*& libraryScene() {
     static SceneX* scene = nullptr;

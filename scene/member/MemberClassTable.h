@@ -7,7 +7,12 @@
 // through the table. Classes of the scene library itself are registered by the table from the start.
 //
 // Every entry point but create may be null: the scene then treats the class as having nothing to answer.
+//
+// The member classes register and find their entries from here; the table itself starts out holding every class of
+// the scene library, so it is defined with the scene document (scene/doc/MemberClassTable.cpp).
 #pragma once
+
+#include "scene/member/SceneInterface.h"
 
 #include <cstdint>
 
@@ -48,8 +53,7 @@ struct MemberClass {
 };
 
 // The entry points that every copyable class fills alike: made by (scene, name), copied under a new name and by a
-// copy mode through its own constructors. The caller adds the assignment and the class's own questions. Instantiate
-// it where SceneX is a complete type.
+// copy mode through its own constructors. The caller adds the assignment and the class's own questions.
 template <class C>
 MemberClass copyableMemberClass(const char* className, int32_t kind, const char* defaultNameFormat) {
     MemberClass c;
@@ -57,13 +61,13 @@ MemberClass copyableMemberClass(const char* className, int32_t kind, const char*
     c.kind = kind;
     c.defaultNameFormat = defaultNameFormat;
     // A class whose new members need more than a name sets its own create.
-    if constexpr (requires(SceneX * scene, const char* name) { new C(scene, name); })
-        c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new C(&scene, name); };
+    if constexpr (requires(SceneInterface * scene, const char* name) { new C(scene, name); })
+        c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new C(memberOwner(scene), name); };
     c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
-        return new C(&target, name, static_cast<C&>(source));
+        return new C(memberOwner(target), name, static_cast<C&>(source));
     };
     c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
-        return new C(&target, static_cast<C&>(source), mode);
+        return new C(memberOwner(target), static_cast<C&>(source), mode);
     };
     return c;
 }

@@ -1,13 +1,12 @@
-// The one place that holds which host services the scene model reaches.
+// The one place that holds where the plug-in module lives.
+#include "scene/platform/PluginLocation.h"
+
 #include "scene/platform/ModulePath.h"
-#include "scene/ports/HostHandles.h"
-#include "scene/ports/PluginLocation.h"
 
 namespace qx {
 
 namespace {
 
-HostHandles* gHandles = nullptr;
 PluginLocation* gLocation = nullptr;
 
 class LoadedModuleLocation : public PluginLocation {
@@ -16,14 +15,6 @@ public:
 };
 
 } // namespace
-
-HostHandles* hostHandles() {
-    return gHandles;
-}
-
-void setHostHandles(HostHandles* handles) {
-    gHandles = handles;
-}
 
 PluginLocation* pluginLocation() {
     static LoadedModuleLocation loaded;

@@ -16,8 +16,9 @@
 // profiles and the default material and style ("defaultMtl", "defaultObjXStyle") are never duplicated: they are
 // always copied with mode 1.
 //
-// Classes are found by class name in the member-class table (scene/doc/MemberClassTable.h), so classes of higher
-// subsystems take part once they have registered their copy entries.
+// Classes are found by class name in the member-class table (scene/member/MemberClassTable.h), so classes of higher
+// subsystems take part once they have registered their copy entries. The member classes copy what they name through
+// these; the copies are made in the scene document, with which they are defined (scene/doc/SceneCopy.cpp).
 #pragma once
 
 #include <cstdint>

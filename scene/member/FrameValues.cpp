@@ -1,4 +1,4 @@
-#include "scene/doc/FrameValues.h"
+#include "scene/member/FrameValues.h"
 
 namespace qx {
 
