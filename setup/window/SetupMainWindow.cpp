@@ -254,6 +254,7 @@ void SetupMainWindow::showPage(int32_t index, bool force) {
         setPageVisible(currentRight_, false);
         currentRight_ = slot;
         setPageVisible(slot, true);
+        if (SetupPage* p = page(slot)) p->shown();
     }
     if (menu != currentBinMenu_ || force) {
         if (currentBinMenu_ != nullptr) currentBinMenu_->hide();
