@@ -1,5 +1,5 @@
 // BinManagers: the bins of one application object, made by Application::init through the installed parts: the
-// material manager now, in the order the managers are made (object styles, materials, lights, lighting styles),
+// camera views, then the material manager, in the order the managers are made (object styles, materials, lights, lighting styles),
 // and the answers to the project document's bin requests (the swatches a project writes, the swatch blocks it
 // reads, the bins it empties before another project is read).
 //
@@ -17,6 +17,7 @@
 
 namespace qx {
 
+class CameraViewList;
 class QuendMaterialManager;
 class StyleManager;
 
@@ -32,10 +33,13 @@ public:
     Serializable* binManager(BinKind kind) override;
 
     QuendMaterialManager* materials() const { return materials_.get(); }
+    // The application's saved camera views (the camera presets page and the panel's Views menus).
+    CameraViewList* views() const { return views_.get(); }
 
 private:
     StyleManager* manager(BinKind kind) const;
 
+    std::unique_ptr<CameraViewList> views_;
     std::unique_ptr<QuendMaterialManager> materials_;
 };
 

@@ -3,6 +3,7 @@
 // model imported inside a DO_DIALOG kept by Ok and dropped by Cancel.
 #include "tests/bins/app/ModuleSetupFixture.h"
 
+#include "bins/CameraViewList.h"
 #include "bins/QuendMaterialManager.h"
 #include "bins/QuendMaterialStyle.h"
 #include "bins/SwatchDock.h"
@@ -265,6 +266,40 @@ TEST_F(ModuleSetupTest, AModelImportedInsideTheRunShowsInTheNextRenderWithOkAndC
         EXPECT_TRUE(script.leftovers().empty()) << c.what;
     });
     std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST_F(ModuleSetupTest, SavedViewsFillTheViewsMenusAndLastThroughAFlattenAndAReopening) {
+    startInstance();
+    CameraViewList* views = currentCameraViewList();
+    ASSERT_NE(views, nullptr);
+    // The list's first view is the viewer's current camera; saved views follow it.
+    (void)views->saveCurrentCamera();
+    ASSERT_NE(views->addView("Close-up"), nullptr);
+    ktMenu menu(ktRect(0, 0, 80, 17), &window(), 99, false, false, false);
+    ASSERT_TRUE(setupCommands().fillViewsMenu);
+    setupCommands().fillViewsMenu(menu);
+    bool listed = false;
+    for (int32_t i = 0; i < views->count(); ++i)
+        listed = listed || menuText(menu, CameraViewList::kSavedViewItemBase + i) == "Close-up";
+    EXPECT_TRUE(listed);
+
+    ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_FLATTEN, instance), PF_Err_NONE);
+    qxhost::Instance copy;
+    copy.sequence = host->heap().makeHandle(host->heap().bytes(instance.sequence));
+    ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_RESETUP, copy), PF_Err_NONE);
+    CameraViewList* reopened = currentCameraViewList();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, views);
+    EXPECT_NE(reopened->findView("Close-up"), nullptr);
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, copy), PF_Err_NONE);
+    setCurrentApplication(&app());
+    EXPECT_EQ(currentCameraViewList(), views);
 }
 
 } // namespace
