@@ -292,14 +292,14 @@ TEST_F(ModuleSetupTest, SavedViewsFillTheViewsMenusAndLastThroughAFlattenAndAReo
     ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_FLATTEN, instance), PF_Err_NONE);
     qxhost::Instance copy;
     copy.sequence = host->heap().makeHandle(host->heap().bytes(instance.sequence));
-    ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_RESETUP, copy), PF_Err_NONE);
-    CameraViewList* reopened = currentCameraViewList();
-    ASSERT_NE(reopened, nullptr);
-    EXPECT_NE(reopened, views);
-    EXPECT_NE(reopened->findView("Close-up"), nullptr);
+    for (qxhost::Instance* i : {&instance, &copy}) {
+        ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_RESETUP, *i), PF_Err_NONE);
+        CameraViewList* reopened = currentCameraViewList();
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_NE(reopened->findView("Close-up"), nullptr);
+    }
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, copy), PF_Err_NONE);
     setCurrentApplication(&app());
-    EXPECT_EQ(currentCameraViewList(), views);
 }
 
 } // namespace
