@@ -3,8 +3,11 @@
 #include "bins/CameraViewList.h"
 #include "bins/QuendBinItem.h"
 #include "bins/QuendCameraView.h"
+#include "bins/QuendLightManager.h"
+#include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
 #include "bins/QuendMaterialStyle.h"
+#include "bins/QuendObjectStyleManager.h"
 #include "bins/StyleBin.h"
 #include "scene/material/MaterialX.h"
 #include "setup/prefs/QuendPreferences.h"
@@ -25,7 +28,9 @@ bool copyEditedMaterial(MaterialX& target) {
 } // namespace
 
 BinManagers::BinManagers()
-    : views_(std::make_unique<CameraViewList>()), materials_(std::make_unique<QuendMaterialManager>()) {
+    : views_(std::make_unique<CameraViewList>()), objectStyles_(std::make_unique<QuendObjectStyleManager>()),
+      materials_(std::make_unique<QuendMaterialManager>()), lights_(std::make_unique<QuendLightManager>()),
+      lightingStyles_(std::make_unique<QuendLightingStyleManager>()) {
     // The copy asks the current application's manager, so one installation serves every application.
     setEditedMaterialCopier(copyEditedMaterial);
     // So do the viewer's camera nudges, which store the camera in the current application's views.
@@ -34,14 +39,23 @@ BinManagers::BinManagers()
 
 // The swatches go before anything they name; the managers go in the reverse order of their making.
 BinManagers::~BinManagers() {
+    lightingStyles_.reset();
+    lights_.reset();
     materials_.reset();
+    objectStyles_.reset();
     views_.reset();
 }
 
 StyleManager* BinManagers::manager(BinKind kind) const {
     switch (kind) {
+    case BinKind::kObjectStyles:
+        return objectStyles_.get();
     case BinKind::kMaterials:
         return materials_.get();
+    case BinKind::kLights:
+        return lights_.get();
+    case BinKind::kLightingStyles:
+        return lightingStyles_.get();
     default:
         return nullptr;
     }
@@ -70,8 +84,25 @@ Serializable* BinManagers::makeBinBlock(BinKind kind, SceneX* owner) {
 }
 
 void BinManagers::clearBin(BinKind kind) {
-    if (kind == BinKind::kCameraViews) views_->clear();
-    if (kind == BinKind::kMaterials) materials_->clear();
+    switch (kind) {
+    case BinKind::kCameraViews:
+        views_->clear();
+        break;
+    case BinKind::kObjectStyles:
+        objectStyles_->clearBin();
+        break;
+    case BinKind::kMaterials:
+        materials_->clear();
+        break;
+    case BinKind::kLights:
+        lights_->clearBin();
+        break;
+    case BinKind::kLightingStyles:
+        lightingStyles_->clearBin();
+        break;
+    default:
+        break;
+    }
 }
 
 Serializable* BinManagers::binManager(BinKind kind) {

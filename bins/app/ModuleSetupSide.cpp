@@ -2,8 +2,12 @@
 
 #include "bins/BinManagers.h"
 #include "bins/CameraViewList.h"
+#include "bins/QuendLightingStyle.h"
+#include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
 #include "bins/QuendMaterialStyle.h"
+#include "bins/QuendObjectStyle.h"
+#include "bins/QuendObjectStyleManager.h"
 #include "bins/SwatchDock.h"
 #include "bins/app/SetupPageAdapters.h"
 #include "bins/pages/LightPages.h"
@@ -241,6 +245,24 @@ void ModuleViewerServices::dropMaterial(ktWindow* dragged, const ktRect& client,
         editor->refreshBin(true);
         editor->refreshCurrentSwatch();
     }
+}
+
+void ModuleViewerServices::dropObjectStyle(ktWindow* dragged, const ktRect& client, const ktPoint& point) {
+    auto* dock = dynamic_cast<SwatchDock*>(dragged);
+    auto* swatch = dock != nullptr ? dynamic_cast<QuendObjectStyle*>(dock->item()) : nullptr;
+    QuendObjectStyleManager* manager = currentObjectStyleManager();
+    if (swatch == nullptr || manager == nullptr) return;
+    manager->dropFromViewer(swatch, client, point);
+    // The shape page shows the style's settings now.
+    if (SelectionState* selection = currentSelectionState()) selection->update();
+}
+
+void ModuleViewerServices::dropLightingStyle(ktWindow* dragged) {
+    auto* dock = dynamic_cast<SwatchDock*>(dragged);
+    auto* style = dock != nullptr ? dynamic_cast<QuendLightingStyle*>(dock->item()) : nullptr;
+    QuendLightingStyleManager* manager = currentLightingStyleManager();
+    if (style == nullptr || manager == nullptr) return;
+    manager->dropOnViewer(style);
 }
 
 void ModuleViewerServices::refreshLightingPreview(CameraX* viewerCamera) {

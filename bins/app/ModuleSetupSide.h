@@ -31,6 +31,8 @@ public:
     bool showsSwatch(ktWindow* dragged) override;
     int32_t paletteWellOf(ktWindow* dragged) override;
     void dropMaterial(ktWindow* dragged, const ktRect& client, const ktPoint& point) override;
+    void dropObjectStyle(ktWindow* dragged, const ktRect& client, const ktPoint& point) override;
+    void dropLightingStyle(ktWindow* dragged) override;
     void refreshLightingPreview(CameraX* viewerCamera) override;
     // A click that picked in the viewer: the pages follow the selection.
     void updateSelection() override;

@@ -2,10 +2,13 @@
 
 #include "bins/pages/CameraPresetsTab.h"
 #include "bins/pages/LightEditTab.h"
+#include "bins/pages/LightingStylesTab.h"
 #include "bins/pages/LightsTab.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPaletteTab.h"
+#include "bins/pages/ObjectStylesTab.h"
 #include "bins/pages/QuendLightingViewer.h"
+#include "bins/QuendObjectStyleManager.h"
 #include "kt/window/ktEvent.h"
 #include "scene/camera/CameraX.h"
 #include "setup/pages/ImportedObjectTab.h"
@@ -189,6 +192,29 @@ private:
     std::unique_ptr<LightEditTab> tab_;
 };
 
+// What the selection asks of the object-styles page: a style's swatch is out of date.
+class ObjectStyleMarks : public SelectionPages {
+public:
+    void objectStyleManagerMarkNeedsUpdate(const char* styleName) override { markObjectStyleNeedsUpdate(styleName); }
+};
+
+// The two style pages take their bin menus whole; the document's refreshes reach them through their managers.
+template <typename Tab, typename Part = SelectionPages>
+class StylesPage : public SetupPage {
+public:
+    StylesPage(const ktRect& r, ktWindow* parent) : tab_(std::make_unique<Tab>(r, parent)) {}
+    ktWindow* window() override { return tab_.get(); }
+    void command(int32_t id, int32_t value) override {
+        ktEvent e = controlEvent(tab_.get(), id, value);
+        tab_->doBinCommand(e);
+    }
+    SelectionPages* selectionPart() override { return &part_; }
+
+private:
+    std::unique_ptr<Tab> tab_;
+    Part part_;
+};
+
 template <typename Page>
 void registerPage(SetupPageSlot slot) {
     registerSetupPage(slot, [](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent); });
@@ -204,7 +230,9 @@ void registerSetupPageAdapters() {
     registerPage<ShapePage>(SetupPageSlot::kShape);
     registerPage<ImportedObjectPage>(SetupPageSlot::kImportedObject);
     registerPage<MaterialEditPage>(SetupPageSlot::kMaterialEdit);
+    registerPage<StylesPage<ObjectStylesTab, ObjectStyleMarks>>(SetupPageSlot::kObjectStyles);
     registerPage<LightEditPage>(SetupPageSlot::kLightEdit);
+    registerPage<StylesPage<LightingStylesTab>>(SetupPageSlot::kLightingStyles);
 }
 
 } // namespace qx

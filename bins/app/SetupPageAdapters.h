@@ -1,6 +1,6 @@
 // SetupPageAdapters: the Set-Up window's pages as the window sees them (SetupPage), each wrapping the tab that
 // implements it: the camera presets, object, lights and material palette pages of the lower-left area; the shape,
-// imported object, material editor and light editor pages of the right area. registerSetupPageAdapters fills the
+// imported object, material editor, object styles, light editor and lighting styles pages of the right area. registerSetupPageAdapters fills the
 // window's page table with their factories, so every Set-Up window built afterwards shows them.
 //
 //     registerSetupPageAdapters();    // once at start-up, before the first application is initialised

@@ -5,6 +5,7 @@
 #include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
 #include "bins/pages/MaterialPageSet.h"
+#include "bins/pages/StylePages.h"
 
 namespace qx {
 
@@ -36,7 +37,7 @@ bool answerPageRequest(SetupRequest what, int32_t argument) {
         if (lights.lightEditor != nullptr) lights.lightEditor->dropCurrentSwatch();
         return true;
     default:
-        return false;
+        return answerStylePageRequest(what, argument);
     }
 }
 

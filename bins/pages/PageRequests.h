@@ -10,8 +10,9 @@
 
 namespace qx {
 
-// True when the request is one of the camera presets page, the camera views, the lights page, the light editor or
-// the material editor (answered when the current application's window has that page); false for any other request.
+// True when the request is one of the camera presets page, the camera views, the lights page, the light editor,
+// the material editor or the two style tabs (answered when the current application's window has that page); false
+// for any other request.
 bool answerPageRequest(SetupRequest what, int32_t argument);
 
 } // namespace qx

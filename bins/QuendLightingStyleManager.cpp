@@ -1,0 +1,256 @@
+#include "bins/QuendLightingStyleManager.h"
+
+#include "bins/QuendLightingStyle.h"
+#include "bins/StyleBin.h"
+#include "bins/SwatchDock.h"
+#include "bins/pages/LightPages.h"
+#include "bins/pages/LightsTab.h"
+#include "bins/pages/StylePages.h"
+#include "kt/window/ModalLoop.h"
+#include "scene/camera/LightX.h"
+#include "scene/core/PtrArray.h"
+#include "scene/doc/SceneCopy.h"
+#include "scene/doc/SceneX.h"
+#include "scene/doc/UndoHistory.h"
+#include "scene/io/DiskFile.h"
+#include "scene/project/QuendSceneManager.h"
+#include "setup/strings/UIStrings.h"
+#include "setup/viewer/ViewerController.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace qx {
+
+namespace {
+
+enum ClashAnswer : int32_t { kNotAsked = 0, kReplaceOld = 1, kRenameNew = 2, kIgnoreNew = 3 };
+
+SceneX* currentScene() {
+    QuendSceneManager* document = currentApplication().document();
+    return document != nullptr ? document->scene() : nullptr;
+}
+
+QuendLightingStyle* lightingStyle(QuendBinItem* item) {
+    return dynamic_cast<QuendLightingStyle*>(item);
+}
+
+StyleRowsPage* tab() {
+    return currentStylePages().lightingStyles;
+}
+
+// The manager reading a library now: the "Name" lines of its styles file them into its temporary bin.
+QuendLightingStyleManager* gReading = nullptr;
+
+} // namespace
+
+QuendLightingStyleManager* filingLightingStyleManager() {
+    return gReading != nullptr ? gReading : currentLightingStyleManager();
+}
+
+QuendLightingStyleManager* currentLightingStyleManager() {
+    return dynamic_cast<QuendLightingStyleManager*>(currentApplication().binManager(BinKind::kLightingStyles));
+}
+
+Registry& QuendLightingStyleManager::classKeywords() {
+    static Registry table(Registry::kDefaultBuckets);
+    static const bool made = [] {
+        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
+        return true;
+    }();
+    (void)made;
+    return table;
+}
+
+QuendLightingStyleManager::QuendLightingStyleManager() : StyleManager(StyleBin::kLightingStyleColumns) {
+    classKeywords();
+}
+
+QuendLightingStyleManager::~QuendLightingStyleManager() = default;
+
+std::unique_ptr<QuendBinItem> QuendLightingStyleManager::makeStreamSwatch(SceneX* owner) {
+    return std::make_unique<QuendLightingStyle>(owner, nullptr);
+}
+
+void QuendLightingStyleManager::refreshTab() {
+    if (StyleRowsPage* page = tab()) page->refreshRows(true);
+}
+
+bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* scene) {
+    if (style == nullptr || scene == nullptr || style->scene() == nullptr) return false;
+    SceneX& lights = *style->scene();
+    // A style with fewer lights than the scene cannot give every light its values: refused before anything of the
+    // style or the scene changes.
+    if (lights.lightCount() < scene->lightCount()) return false;
+    for (int32_t i = 0; i < scene->lightCount(); ++i) {
+        LightX* target = scene->light(i);
+        LightX* source = lights.light(i);
+        if (target == nullptr || source == nullptr) return false;
+        if (std::strcmp(source->name(), target->name()) == 0) continue;
+        // The style's lights take the scene's names index by index; a namesake further on steps aside first.
+        if (LightX* namesake = lights.findLight(target->name())) {
+            char free[SceneInterface::kNameBufferSize];
+            makeFreeName(lights, target->name(), free);
+            (void)namesake->rename(free);
+        }
+        (void)source->rename(target->name());
+    }
+    PtrArray targets;
+    for (int32_t i = 0; i < scene->lightCount(); ++i) targets.push(scene->light(i));
+    saveUndoObjects(targets, false);
+    const int32_t count = std::min(scene->lightCount(), lights.lightCount());
+    for (int32_t i = 0; i < count; ++i) {
+        if (copyObjectIntoScene(*scene, *lights.light(i), 0, nullptr) == nullptr) throw std::bad_alloc();
+    }
+    if (LightsTab* lightsTab = currentLightPages().lightsTab) lightsTab->fillLightMenu();
+    if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
+    return true;
+}
+
+void QuendLightingStyleManager::deleteItems(bool selectedOnly) {
+    StyleBin& b = bin();
+    for (int32_t i = b.count() - 1; i >= 0; --i) {
+        QuendBinItem* style = b.item(i);
+        if (style == nullptr) break;
+        if (selectedOnly && style->selectionState() == QuendBinItem::kNotSelected) continue;
+        b.removeItem(style);
+    }
+    b.updateRowCount();
+    refreshTab();
+}
+
+void QuendLightingStyleManager::clearBin() {
+    bin().deleteAll();
+    bin().setRows(0);
+    bin().setSelectedCount(0);
+    dropReaderSwatches();
+}
+
+QuendLightingStyle* QuendLightingStyleManager::addCopy(QuendLightingStyle* style, bool place) {
+    if (style == nullptr) return nullptr;
+    auto copy = std::make_unique<QuendLightingStyle>(style->owner(), *style, style->name(), 5);
+    QuendLightingStyle* made = copy.get();
+    if (!bin().placeItem(made, place ? -2 : -1, place ? -2 : -1)) return lightingStyle(bin().findByName(made->name()));
+    (void)copy.release();
+    return made;
+}
+
+bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
+    if (source == nullptr || source->kind() != SwatchDock::kLightingStyleKind) return false;
+    if (target != nullptr && target->kind() != SwatchDock::kLightingStyleKind) return false;
+    QuendLightingStyle* dragged = lightingStyle(source->item());
+    if (dragged == nullptr) return false;
+    StyleBin& b = bin();
+    if (target == nullptr) {
+        (void)applyStyle(dragged, currentScene());
+        b.deselectAll();
+        if (StyleRowsPage* page = tab()) page->redrawWells();
+        return true;
+    }
+    if (target != source) {
+        int32_t row = 0, column = 0;
+        target->cell(row, column);
+        StyleRowsPage* page = tab();
+        row = std::min(row + (page != nullptr ? page->scrollRow() : 0), static_cast<int32_t>(QuendBinItem::kMaxCell));
+        QuendLightingStyle* placed = source->altAtPress() ? addCopy(dragged, true) : dragged;
+        if (placed != nullptr) (void)b.placeItem(placed, row, column);
+        refreshTab();
+    }
+    b.deselectAll();
+    if (QuendBinItem* shown = target->item(); shown != nullptr && b.contains(shown)) {
+        shown->select();
+        b.setSelectedCount(1);
+    }
+    if (StyleRowsPage* page = tab()) page->redrawWells();
+    return true;
+}
+
+void QuendLightingStyleManager::dropOnViewer(QuendLightingStyle* style) {
+    if (style == nullptr) return;
+    (void)applyStyle(style, currentScene());
+    bin().deselectAll();
+    if (bin().contains(style)) {
+        style->select();
+        bin().setSelectedCount(1);
+    }
+    if (StyleRowsPage* page = tab()) page->redrawWells();
+}
+
+int32_t QuendLightingStyleManager::loadLibrary(DiskFile& in, bool replace) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return -1;
+    return loadLibraryInto(*scene, in, replace);
+}
+
+int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+    SceneX* scene = &target;
+    // The library is read whole into a bin of its own first: a file that fails part-way changes nothing.
+    std::unique_ptr<StyleBin> loaded;
+    QuendLightingStyleManager* previous = std::exchange(gReading, this);
+    int32_t read = -1;
+    try {
+        read = readLibrary(in, loaded);
+    } catch (...) {
+        gReading = previous;
+        throw;
+    }
+    gReading = previous;
+    if (read != 0) {
+        loaded.reset();
+        dropReaderSwatches();
+        deleteScratch();
+        return -1;
+    }
+    StyleBin& b = bin();
+    if (replace) {
+        for (int32_t i = b.count() - 1; i >= 0; --i) b.removeItem(b.item(i));
+        b.updateRowCount();
+        refreshTab();
+    }
+    const int32_t rowOffset = std::clamp(b.rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+    int32_t answer = kNotAsked;
+    for (int32_t i = 0; i < loaded->count(); ++i) {
+        QuendLightingStyle* incoming = lightingStyle(loaded->item(i));
+        if (incoming == nullptr || incoming->scene() == nullptr) continue;
+        int32_t row = -1, column = -1;
+        if (incoming->isPlaced()) {
+            row = std::min(incoming->row() + rowOffset, static_cast<int32_t>(QuendBinItem::kMaxCell));
+            column = incoming->column();
+        }
+        if (QuendBinItem* old = b.findByName(incoming->name())) {
+            if (answer == kNotAsked) {
+                const char* text = uiString(kClashPrompt);
+                answer = showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
+                if (answer != kReplaceOld && answer != kRenameNew) answer = kIgnoreNew;
+            }
+            if (answer == kIgnoreNew) continue;
+            if (answer == kReplaceOld) {
+                if (old->isPlaced()) {
+                    row = old->row();
+                    column = old->column();
+                }
+                b.removeItem(old);
+            }
+        }
+        auto fresh = std::make_unique<QuendLightingStyle>(scene, *incoming, incoming->name(), 2);
+        if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
+    }
+    loaded.reset();
+    dropReaderSwatches();
+    deleteScratch();
+    b.updateRowCount();
+    refreshTab();
+    return 0;
+}
+
+int32_t QuendLightingStyleManager::saveLibrary(DiskFile& out) {
+    // The stream's base object only; every style carries its own scene.
+    SceneX* scene = currentScene();
+    SceneX stand("LightingStyleLib");
+    return writeLibrary(out, scene != nullptr ? scene : &stand);
+}
+
+} // namespace qx

@@ -1,0 +1,347 @@
+#include "bins/QuendObjectStyleManager.h"
+
+#include "bins/QuendObjectStyle.h"
+#include "bins/StyleBin.h"
+#include "bins/SwatchDock.h"
+#include "bins/pages/StylePages.h"
+#include "kt/window/ModalLoop.h"
+#include "kt/window/ktPoint.h"
+#include "kt/window/ktRect.h"
+#include "scene/camera/CameraX.h"
+#include "scene/doc/SceneCopy.h"
+#include "scene/doc/SceneMerge.h"
+#include "scene/doc/SceneX.h"
+#include "scene/doc/UndoHistory.h"
+#include "scene/io/DiskFile.h"
+#include "scene/member/MappedObject.h"
+#include "scene/profile/Profile.h"
+#include "scene/project/QuendSceneManager.h"
+#include "scene/style/ObjectXStyle.h"
+#include "setup/selection/SelectionState.h"
+#include "setup/strings/UIStrings.h"
+#include "setup/subpanels/ObjectPanelServices.h"
+#include "setup/viewer/ObjectPicking.h"
+#include "shapes/object/ObjectX.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+// The answers of the library load in progress, per kind of clashing member: 0 until the user answered.
+int32_t gStyleClashAnswer = 0;
+int32_t gMaterialClashAnswer = 0;
+// The manager reading a library now: the "Name" lines of its swatches file them into its temporary bin.
+QuendObjectStyleManager* gReading = nullptr;
+
+SceneX* currentScene() {
+    QuendSceneManager* document = currentApplication().document();
+    return document != nullptr ? document->scene() : nullptr;
+}
+
+QuendObjectStyle* styleSwatch(QuendBinItem* item) {
+    return dynamic_cast<QuendObjectStyle*>(item);
+}
+
+StyleRowsPage* tab() {
+    return currentStylePages().objectStyles;
+}
+
+int32_t askClash(int32_t prompt) {
+    const char* text = uiString(prompt);
+    const int32_t button =
+        showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
+    return button == 1 ? kMergeReplace : button == 2 ? kMergeRename : kMergeIgnore;
+}
+
+// Whether an extruded object of the profile's scene builds its face from the profile.
+bool isFaceOfAnObject(SceneMember& profile) {
+    auto* scene = dynamic_cast<SceneX*>(profile.owner());
+    if (scene == nullptr) return false;
+    for (int32_t i = 0; i < scene->objectCount(); ++i) {
+        auto* object = dynamic_cast<ObjectX*>(scene->object(i));
+        if (object != nullptr && static_cast<SceneMember*>(object->face()) == &profile) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QuendObjectStyleManager* currentObjectStyleManager() {
+    return dynamic_cast<QuendObjectStyleManager*>(currentApplication().binManager(BinKind::kObjectStyles));
+}
+
+QuendObjectStyleManager* filingObjectStyleManager() {
+    return gReading != nullptr ? gReading : currentObjectStyleManager();
+}
+
+void markObjectStyleNeedsUpdate(const char* styleName) {
+    if (QuendObjectStyleManager* manager = currentObjectStyleManager()) manager->markNeedsUpdate(styleName);
+}
+
+SelectionState* styleSelection() {
+    return panelSelection();
+}
+
+Registry& QuendObjectStyleManager::classKeywords() {
+    static Registry table(Registry::kDefaultBuckets);
+    static const bool made = [] {
+        Serializable::registerKeyword(table, "begin", StyleManager::onBegin);
+        return true;
+    }();
+    (void)made;
+    return table;
+}
+
+QuendObjectStyleManager::QuendObjectStyleManager() : StyleManager(StyleBin::kObjectStyleColumns) {
+    classKeywords();
+}
+
+QuendObjectStyleManager::~QuendObjectStyleManager() = default;
+
+std::unique_ptr<QuendBinItem> QuendObjectStyleManager::makeStreamSwatch(SceneX* owner) {
+    return std::make_unique<QuendObjectStyle>(owner);
+}
+
+void QuendObjectStyleManager::refreshTab() {
+    if (StyleRowsPage* page = tab()) page->refreshRows(true);
+}
+
+void QuendObjectStyleManager::redrawWells() {
+    if (StyleRowsPage* page = tab()) page->redrawWells();
+}
+
+void QuendObjectStyleManager::markNeedsUpdate(const char* styleName) {
+    if (styleName == nullptr) return;
+    NameRef name(globalNameRegistry(), styleName, nullptr);
+    auto* swatch = styleSwatch(bin().findByName(name));
+    if (swatch == nullptr) return;
+    swatch->setNeedsUpdate(true);
+    if (StyleRowsPage* page = tab()) page->updateMarker(swatch);
+}
+
+bool QuendObjectStyleManager::applyToSelected(QuendObjectStyle* swatch) {
+    ObjectXStyle* style = swatch != nullptr ? swatch->style() : nullptr;
+    SelectionState* selection = styleSelection();
+    if (style == nullptr || selection == nullptr) return false;
+    return selection->applyStyleToSelected(style);
+}
+
+void QuendObjectStyleManager::dropOnViewer(QuendObjectStyle* swatch, const ktRect& client, const ktPoint& point) {
+    SceneX* scene = currentScene();
+    if (swatch == nullptr || scene == nullptr) return;
+    const int32_t w = client.right() - client.left();
+    const int32_t h = client.bottom() - client.top();
+    MappedObject* hit = nullptr;
+    int32_t polygon = -1;
+    // Picking counts rows from the bottom of the view, as the material drop does.
+    if (!pickObjectAt(scene->findCamera("dflt_cam"), w, h, point.x(), h - 1 - point.y(), hit, polygon)) return;
+    if (hit == nullptr || !isExtrudedObject(hit)) return;
+    ObjectXStyle* style = swatch->style();
+    if (style == nullptr) return;
+    SceneMember* inScene = findOrCopyObject(*scene, *style, style->name());
+    if (inScene == nullptr) return;
+    saveUndoObject(hit, true);
+    if (auto* object = dynamic_cast<ObjectX*>(static_cast<SceneMember*>(hit))) (void)object->setStyle(inScene->name());
+}
+
+void QuendObjectStyleManager::dropFromViewer(QuendObjectStyle* swatch, const ktRect& client, const ktPoint& point) {
+    if (swatch == nullptr) return;
+    if (!applyToSelected(swatch)) dropOnViewer(swatch, client, point);
+    bin().deselectAll();
+    if (bin().contains(swatch)) {
+        swatch->select();
+        bin().setSelectedCount(1);
+    }
+    redrawWells();
+}
+
+void QuendObjectStyleManager::deleteItems(bool selectedOnly) {
+    StyleBin& b = bin();
+    for (int32_t i = b.count() - 1; i >= 0; --i) {
+        QuendBinItem* swatch = b.item(i);
+        if (swatch == nullptr) break;
+        if (selectedOnly && swatch->selectionState() == QuendBinItem::kNotSelected) continue;
+        b.removeItem(swatch);
+    }
+    if (SceneX* scene = currentScene()) {
+        clearUndoHistory(*scene);
+        scene->purgeUnused(1);
+    }
+    b.updateRowCount();
+    refreshTab();
+}
+
+void QuendObjectStyleManager::clearBin() {
+    bin().deleteAll();
+    bin().setRows(0);
+    bin().setSelectedCount(0);
+    dropReaderSwatches();
+}
+
+QuendObjectStyle* QuendObjectStyleManager::addCopy(QuendObjectStyle* swatch, bool place) {
+    if (swatch == nullptr) return nullptr;
+    auto copy = std::make_unique<QuendObjectStyle>(swatch->owner(), *swatch, swatch->name(), 5);
+    QuendObjectStyle* made = copy.get();
+    if (!bin().placeItem(made, place ? -2 : -1, place ? -2 : -1)) return styleSwatch(bin().findByName(made->name()));
+    (void)copy.release();
+    return made;
+}
+
+void QuendObjectStyleManager::selectAllUnused() {
+    StyleBin& b = bin();
+    b.deselectAll();
+    for (int32_t i = 0; i < b.count(); ++i) {
+        auto* swatch = styleSwatch(b.item(i));
+        ObjectXStyle* style = swatch != nullptr ? swatch->style() : nullptr;
+        auto* scene = style != nullptr ? dynamic_cast<SceneX*>(style->owner()) : nullptr;
+        if (scene == nullptr) continue;
+        // The swatch's own protection must not count as a use.
+        const bool flag = style->isDefaultObject();
+        style->setDefaultFlag(false);
+        if (!scene->isReferenced(style)) b.clickSelect(swatch, true);
+        style->setDefaultFlag(flag);
+    }
+}
+
+bool QuendObjectStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
+    if (source == nullptr || source->kind() != SwatchDock::kObjectStyleKind) return false;
+    if (target != nullptr && target->kind() != SwatchDock::kObjectStyleKind) return false;
+    auto* dragged = styleSwatch(source->item());
+    if (dragged == nullptr) return false;
+    StyleBin& b = bin();
+    if (target == nullptr) {
+        if (ObjectXStyle* style = dragged->style()) {
+            if (SelectionState* selection = styleSelection()) (void)selection->applyStyleToSelected(style);
+        }
+        b.deselectAll();
+        redrawWells();
+        return true;
+    }
+    if (target != source) {
+        QuendObjectStyle* placed = source->altAtPress() ? addCopy(dragged, false) : dragged;
+        if (placed == nullptr) throw std::bad_alloc();
+        int32_t row = 0, column = 0;
+        target->cell(row, column);
+        StyleRowsPage* page = tab();
+        row = std::min(row + (page != nullptr ? page->scrollRow() : 0), static_cast<int32_t>(QuendBinItem::kMaxCell));
+        (void)b.placeItem(placed, row, column);
+        refreshTab();
+    }
+    b.deselectAll();
+    if (QuendBinItem* shown = target->item(); shown != nullptr && b.contains(shown)) {
+        shown->select();
+        b.setSelectedCount(1);
+    }
+    redrawWells();
+    return true;
+}
+
+int32_t QuendObjectStyleManager::objectStyleConflictAnswer(SceneMember& existing, SceneMember& incoming) {
+    switch (incoming.kind()) {
+    case SceneMember::kObjectStyle:
+        if (gStyleClashAnswer == 0) gStyleClashAnswer = askClash(kStyleClashPrompt);
+        return gStyleClashAnswer;
+    case SceneMember::kMaterial:
+        if (gMaterialClashAnswer == 0) gMaterialClashAnswer = askClash(kMaterialClashPrompt);
+        return gMaterialClashAnswer;
+    case SceneMember::kProfile:
+        // An incoming edge replaces an edge of that name, but never the face an object is built from: that one
+        // stays, and the incoming profile takes a free name.
+        return isFaceOfAnObject(existing) ? kMergeRename : kMergeReplace;
+    default:
+        return kMergeRename;
+    }
+}
+
+int32_t QuendObjectStyleManager::loadLibrary(DiskFile& in, bool replace) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return -1;
+    return loadLibraryInto(*scene, in, replace);
+}
+
+int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+    SceneX* scene = &target;
+    // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
+    std::unique_ptr<StyleBin> loaded;
+    QuendObjectStyleManager* previous = std::exchange(gReading, this);
+    int32_t read = -1;
+    try {
+        read = readLibrary(in, loaded);
+    } catch (...) {
+        gReading = previous;
+        throw;
+    }
+    gReading = previous;
+    if (read != 0) {
+        loaded.reset();
+        dropReaderSwatches();
+        deleteScratch();
+        return -1;
+    }
+    StyleBin& b = bin();
+    if (replace) {
+        for (int32_t i = b.count() - 1; i >= 0; --i) b.removeItem(b.item(i));
+        clearUndoHistory(*scene);
+        scene->purgeUnused(1);
+        b.updateRowCount();
+        refreshTab();
+    }
+    SceneX* library = scratchScene();
+    gStyleClashAnswer = 0;
+    gMaterialClashAnswer = 0;
+    (void)mergeScene(*scene, *library, objectStyleConflictAnswer, nullptr, false);
+    const bool ignoreClashing = gStyleClashAnswer == kMergeIgnore;
+    gStyleClashAnswer = 0;
+    gMaterialClashAnswer = 0;
+
+    const int32_t rowOffset = std::clamp(b.rows(), 0, static_cast<int32_t>(QuendBinItem::kMaxCell));
+    for (int32_t i = 0; i < library->objectStyleCount(); ++i) {
+        SceneMember* incoming = library->objectStyle(i);
+        auto* saved = styleSwatch(loaded->findByName(incoming->name()));
+        SceneMember* live = scene->findObjectStyle(incoming->name());
+        if (saved == nullptr || live == nullptr) continue;
+        int32_t row = -1, column = -1;
+        if (saved->isPlaced()) {
+            row = std::min(saved->row() + rowOffset, static_cast<int32_t>(QuendBinItem::kMaxCell));
+            column = saved->column();
+        }
+        if (QuendBinItem* old = b.findByName(live->name())) {
+            if (ignoreClashing) continue;
+            if (old->isPlaced()) {
+                row = old->row();
+                column = old->column();
+            }
+            std::unique_ptr<QuendBinItem> gone = b.takeItem(old);
+            // The old swatch named the style the new one names: going, it must not take that one's protection.
+            if (gone) gone->setName(NameRef(globalNameRegistry(), "unnamed", nullptr), nullptr);
+        }
+        auto fresh = std::make_unique<QuendObjectStyle>(scene, *saved, live->name(), 1);
+        if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
+        b.updateRowCount();
+    }
+    loaded.reset();
+    dropReaderSwatches();
+    deleteScratch();
+    refreshTab();
+    return 0;
+}
+
+int32_t QuendObjectStyleManager::saveLibrary(DiskFile& out) {
+    auto* library = new SceneX(kLibrarySceneName);
+    setScratch(library, true);
+    for (int32_t i = 0; i < bin().count(); ++i) {
+        auto* swatch = styleSwatch(bin().item(i));
+        if (ObjectXStyle* style = swatch != nullptr ? swatch->style() : nullptr)
+            (void)copyObjectIntoScene(*library, *style, 1, nullptr);
+    }
+    const int32_t result = writeLibrary(out, library);
+    deleteScratch();
+    return result;
+}
+
+} // namespace qx
