@@ -1,18 +1,26 @@
 // The module's Set-Up window with its real pages: which pages the first open, the object tab and LIGHT mode show, what
-// an undo of a material change refreshes, a material swatch dragged from a bin onto an object in the viewer, and a
-// model imported inside a DO_DIALOG kept by Ok and dropped by Cancel.
+// an undo of a material change refreshes, a material swatch, an object style and a lighting style dragged from their
+// bins onto the Set-Up viewer, a model imported inside a DO_DIALOG kept by Ok and dropped by Cancel, and the saved
+// camera views.
 #include "tests/bins/app/ModuleSetupFixture.h"
 
 #include "bins/CameraViewList.h"
+#include "bins/QuendLightingStyle.h"
+#include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
 #include "bins/QuendMaterialStyle.h"
+#include "bins/QuendObjectStyle.h"
+#include "bins/QuendObjectStyleManager.h"
+#include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
 #include "bins/pages/CameraPresetsTab.h"
 #include "bins/pages/LightEditTab.h"
+#include "bins/pages/LightingStylesTab.h"
 #include "bins/pages/LightsTab.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPageSet.h"
 #include "bins/pages/MaterialPaletteTab.h"
+#include "bins/pages/ObjectStylesTab.h"
 #include "host/Application.h"
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktSlider.h"
@@ -28,6 +36,8 @@
 #include "scene/core/Registry.h"
 #include "scene/member/MappedObject.h"
 #include "scene/object/ObjectP.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/object/ObjectX.h"
 #include "setup/app/SetupSide.h"
 #include "setup/pages/ImportedObjectTab.h"
 #include "setup/pages/ObjectTab.h"
@@ -102,6 +112,8 @@ TEST_F(ModuleSetupTest, EverySlotHoldsItsPageAndTheFirstOpenShowsTheCameraPreset
     EXPECT_NE(tabOf<ImportedObjectTab>(w, SetupPageSlot::kImportedObject), nullptr);
     EXPECT_NE(tabOf<MaterialEditTab>(w, SetupPageSlot::kMaterialEdit), nullptr);
     EXPECT_NE(tabOf<LightEditTab>(w, SetupPageSlot::kLightEdit), nullptr);
+    EXPECT_NE(tabOf<ObjectStylesTab>(w, SetupPageSlot::kObjectStyles), nullptr);
+    EXPECT_NE(tabOf<LightingStylesTab>(w, SetupPageSlot::kLightingStyles), nullptr);
     w.show();
     for (int32_t i = 0; i < kSetupPageSlotCount; ++i) {
         const auto slot = static_cast<SetupPageSlot>(i);
@@ -300,6 +312,76 @@ TEST_F(ModuleSetupTest, SavedViewsFillTheViewsMenusAndLastThroughAFlattenAndAReo
     }
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, copy), PF_Err_NONE);
     setCurrentApplication(&app());
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// A swatch of a bin dragged over the middle of the Set-Up viewer and dropped there, as the mouse does it.
+void dropOnViewerMiddle(W& w, QuendBinItem* swatch, int32_t kind) {
+    auto* view = dynamic_cast<QuendViewerWindow*>(w.viewer()->window());
+    ASSERT_NE(view, nullptr);
+    SwatchDock dock(ktRect(0, 0, 40, 40), &w, 10999, kind, true, false);
+    dock.setItem(swatch, false);
+    ktRect client;
+    view->clientRect(client);
+    ktEvent e(view);
+    e.point = ktPoint(client.width() / 2, client.height() / 2);
+    ASSERT_TRUE(view->dragEnter(&dock, e));
+    (void)view->drop(&dock, e);
+}
+
+TEST_F(ModuleSetupTest, AnObjectStyleDroppedInTheViewerGoesToTheSelectedObjectsWithOneUndoLevel) {
+    startInstance();
+    const std::string font = kit::kitFont("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    ObjectX* word = kit::addTextObject(scene(), "word", "Qx", font);
+    ASSERT_NE(word, nullptr);
+    QuendObjectStyleManager* manager = currentObjectStyleManager();
+    ASSERT_NE(manager, nullptr);
+    auto* gold = new QuendObjectStyle(&scene(), new ObjectXStyle(&scene(), "gold", ObjectXStyle::kAllParts), 1);
+    ASSERT_TRUE(manager->bin().placeItem(gold, 0, 0));
+    EXPECT_EQ(runSetup({[&] {
+                  scene().clearSelection();
+                  scene().addToSelection(word);
+                  side().selection().update();
+                  const int32_t levels = undoLevels();
+                  dropOnViewerMiddle(window(), gold, SwatchDock::kObjectStyleKind);
+                  EXPECT_STREQ(word->styleRef().name(), "gold");
+                  EXPECT_EQ(undoLevels(), levels + 1);
+                  // The shape page follows the object's new style.
+                  EXPECT_EQ(side().selection().currentStyle(), scene().findObjectStyle("gold"));
+                  press(W::kOkButton);
+              }}),
+              PF_Err_NONE);
+}
+
+TEST_F(ModuleSetupTest, ALightingStyleDroppedInTheViewerLightsTheSceneAndRefillsTheLightsPage) {
+    startInstance();
+    QuendLightingStyleManager* manager = currentLightingStyleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_GT(scene().lightCount(), 1);
+    const double intensity = scene().light(1)->intensity();
+    auto* rig = new QuendLightingStyle(&scene(), &scene());
+    ASSERT_TRUE(manager->bin().placeItem(rig, 0, 0));
+    scene().light(1)->setIntensity(intensity / 4);
+    EXPECT_EQ(runSetup({[&] {
+                  W& w = window();
+                  w.showLightMode(false);
+                  const int32_t levels = undoLevels();
+                  dropOnViewerMiddle(w, rig, SwatchDock::kLightingStyleKind);
+                  EXPECT_DOUBLE_EQ(scene().light(1)->intensity(), intensity);
+                  EXPECT_EQ(undoLevels(), levels + 1);
+                  auto* lights = tabOf<LightsTab>(w, SetupPageSlot::kLights);
+                  ASSERT_NE(lights, nullptr);
+                  EXPECT_EQ(menuText(*lights->lightMenu(), LightsTab::kFirstLightValue + 1),
+                            scene().light(1)->name());
+                  press(W::kOkButton);
+              }}),
+              PF_Err_NONE);
 }
 
 } // namespace
