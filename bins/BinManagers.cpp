@@ -1,6 +1,8 @@
 #include "bins/BinManagers.h"
 
+#include "bins/CameraViewList.h"
 #include "bins/QuendBinItem.h"
+#include "bins/QuendCameraView.h"
 #include "bins/QuendLightManager.h"
 #include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
@@ -26,10 +28,13 @@ bool copyEditedMaterial(MaterialX& target) {
 } // namespace
 
 BinManagers::BinManagers()
-    : objectStyles_(std::make_unique<QuendObjectStyleManager>()), materials_(std::make_unique<QuendMaterialManager>()),
-      lights_(std::make_unique<QuendLightManager>()), lightingStyles_(std::make_unique<QuendLightingStyleManager>()) {
+    : views_(std::make_unique<CameraViewList>()), objectStyles_(std::make_unique<QuendObjectStyleManager>()),
+      materials_(std::make_unique<QuendMaterialManager>()), lights_(std::make_unique<QuendLightManager>()),
+      lightingStyles_(std::make_unique<QuendLightingStyleManager>()) {
     // The copy asks the current application's manager, so one installation serves every application.
     setEditedMaterialCopier(copyEditedMaterial);
+    // So do the viewer's camera nudges, which store the camera in the current application's views.
+    installCameraStoreHook();
 }
 
 // The swatches go before anything they name; the managers go in the reverse order of their making.
@@ -38,6 +43,7 @@ BinManagers::~BinManagers() {
     lights_.reset();
     materials_.reset();
     objectStyles_.reset();
+    views_.reset();
 }
 
 StyleManager* BinManagers::manager(BinKind kind) const {
@@ -56,11 +62,14 @@ StyleManager* BinManagers::manager(BinKind kind) const {
 }
 
 int32_t BinManagers::binEntryCount(BinKind kind) {
+    if (kind == BinKind::kCameraViews) return views_->count();
     StyleManager* m = manager(kind);
     return m != nullptr ? m->bin().count() : 0;
 }
 
 BinEntry BinManagers::binEntry(BinKind kind, int32_t i) {
+    // Camera views have no place in a bin.
+    if (kind == BinKind::kCameraViews) return {views_->view(i), -1, -1};
     StyleManager* m = manager(kind);
     QuendBinItem* swatch = m != nullptr ? m->bin().item(i) : nullptr;
     // A swatch whose thing is gone has no block to write.
@@ -69,12 +78,16 @@ BinEntry BinManagers::binEntry(BinKind kind, int32_t i) {
 }
 
 Serializable* BinManagers::makeBinBlock(BinKind kind, SceneX* owner) {
+    if (kind == BinKind::kCameraViews) return views_->makeReaderView();
     StyleManager* m = manager(kind);
     return m != nullptr ? m->makeReaderSwatch(owner) : nullptr;
 }
 
 void BinManagers::clearBin(BinKind kind) {
     switch (kind) {
+    case BinKind::kCameraViews:
+        views_->clear();
+        break;
     case BinKind::kObjectStyles:
         objectStyles_->clearBin();
         break;

@@ -1,5 +1,5 @@
-// BinManagers: the bins of one application object, made by Application::init through the installed parts: the four
-// managers, made in the order object styles, materials, lights, lighting styles,
+// BinManagers: the bins of one application object, made by Application::init through the installed parts: the
+// camera views and the four managers, made in the order object styles, materials, lights, lighting styles,
 // and the answers to the project document's bin requests (the swatches a project writes, the swatch blocks it
 // reads, the bins it empties before another project is read).
 //
@@ -17,6 +17,7 @@
 
 namespace qx {
 
+class CameraViewList;
 class QuendLightManager;
 class QuendLightingStyleManager;
 class QuendMaterialManager;
@@ -36,12 +37,15 @@ public:
 
     QuendObjectStyleManager* objectStyles() const { return objectStyles_.get(); }
     QuendMaterialManager* materials() const { return materials_.get(); }
+    // The application's saved camera views (the camera presets page and the panel's Views menus).
+    CameraViewList* views() const { return views_.get(); }
     QuendLightManager* lights() const { return lights_.get(); }
     QuendLightingStyleManager* lightingStyles() const { return lightingStyles_.get(); }
 
 private:
     StyleManager* manager(BinKind kind) const;
 
+    std::unique_ptr<CameraViewList> views_;
     std::unique_ptr<QuendObjectStyleManager> objectStyles_;
     std::unique_ptr<QuendMaterialManager> materials_;
     std::unique_ptr<QuendLightManager> lights_;

@@ -1,5 +1,8 @@
 #include "bins/CameraViewList.h"
 
+#include "bins/BinManagers.h"
+#include "host/Application.h"
+
 #include "scene/camera/CameraX.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -47,19 +50,26 @@ constexpr MenuItem kCommandItems[] = {
 };
 
 void storeInCurrentList() {
-    if (CameraViewList* current = gCurrentList) (void)current->saveCurrentCamera();
+    if (CameraViewList* current = currentCameraViewList()) (void)current->saveCurrentCamera();
 }
 
 } // namespace
 
 CameraViewList* currentCameraViewList() {
-    return gCurrentList;
+    if (gCurrentList != nullptr) return gCurrentList;
+    auto* application = dynamic_cast<Application*>(&currentApplication());
+    auto* bins = application != nullptr ? dynamic_cast<BinManagers*>(application->bins()) : nullptr;
+    return bins != nullptr ? bins->views() : nullptr;
+}
+
+void installCameraStoreHook() {
+    setCameraStoreHook(storeInCurrentList);
 }
 
 void setCurrentCameraViewList(CameraViewList* list) {
     gCurrentList = list;
     // The viewer's camera nudges store the camera as the current view of the list in use.
-    setCameraStoreHook(list != nullptr ? storeInCurrentList : nullptr);
+    installCameraStoreHook();
 }
 
 CameraX* viewerCamera() {

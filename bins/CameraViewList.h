@@ -106,8 +106,11 @@ void popViewerCamera(SceneX* pushedState);
 void syncDefaultCameras();
 void setCameraTabBackgroundColor(const ColorRGBA& colour);
 
-// The current application's list (installed by the application), else null.
+// The installed list, else the current application's (its bins own one), else null.
 CameraViewList* currentCameraViewList();
+// Tests: a list of their own in place of the application's; null goes back to the application's.
 void setCurrentCameraViewList(CameraViewList* list);
+// The viewer's camera nudges store the camera as the current view of currentCameraViewList().
+void installCameraStoreHook();
 
 } // namespace qx

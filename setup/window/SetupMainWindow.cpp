@@ -220,10 +220,12 @@ bool SetupMainWindow::ctrlHeld() const {
 void SetupMainWindow::showPage(int32_t index, bool force) {
     const bool objectPageShown = currentRight_ == SetupPageSlot::kShape || currentRight_ == SetupPageSlot::kImportedObject;
     if ((index == kShapePage || index == kImportedObjectPage) && !objectPageShown) {
-        // Coming from another page the object area shows the page that fits the current object: the shape page
-        // for an object with a style, the imported object page otherwise.
-        const bool hasStyle = selection_ == nullptr || selection_->currentStyle() != nullptr;
-        index = hasStyle ? kShapePage : kImportedObjectPage;
+        // Coming from another page the object area shows the page that fits the current object: the imported
+        // object page for a model without a style, the shape page otherwise (without a current object too: the
+        // last object page comes back).
+        const bool imported = selection_ != nullptr && selection_->currentObject() != nullptr &&
+                              selection_->currentStyle() == nullptr;
+        index = imported ? kImportedObjectPage : kShapePage;
     }
     if (index < kShapePage || index > kLightingStylesPage) return;
     ktMenu* menu = nullptr;
@@ -254,6 +256,7 @@ void SetupMainWindow::showPage(int32_t index, bool force) {
         setPageVisible(currentRight_, false);
         currentRight_ = slot;
         setPageVisible(slot, true);
+        if (SetupPage* p = page(slot)) p->shown();
     }
     if (menu != currentBinMenu_ || force) {
         if (currentBinMenu_ != nullptr) currentBinMenu_->hide();

@@ -76,7 +76,8 @@ public:
     // 5 image map, 7 material, 8 profile): the object page refills its selection popup; the lights page re-selects
     // its light; the material editor refreshes its swatch, its material and its bin; the palette refreshes.
     virtual void sceneChanged(int32_t memberKind) { (void)memberKind; }
-    // The page was just shown (the material palette refreshes).
+    // The page was just shown (the material palette refreshes; the material editor, shown for the first time,
+    // takes a new material to edit).
     virtual void shown() {}
     // The lights page: "Disable All Shadows" enabled and cleared, shadows on (a new effect instance).
     virtual void resetShadows() {}

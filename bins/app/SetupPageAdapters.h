@@ -1,0 +1,16 @@
+// SetupPageAdapters: the Set-Up window's pages as the window sees them (SetupPage), each wrapping the tab that
+// implements it: the camera presets, object, lights and material palette pages of the lower-left area; the shape,
+// imported object, material editor, object styles, light editor and lighting styles pages of the right area. registerSetupPageAdapters fills the
+// window's page table with their factories, so every Set-Up window built afterwards shows them.
+//
+//     registerSetupPageAdapters();    // once at start-up, before the first application is initialised
+//
+// Each adapter owns its tab (the tab's window is a child of the Set-Up window); the tabs register themselves with
+// the application that is current when the window is built, which is the one whose window it is.
+#pragma once
+
+namespace qx {
+
+void registerSetupPageAdapters();
+
+} // namespace qx
