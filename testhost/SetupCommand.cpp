@@ -26,9 +26,10 @@ std::string usage(const char* program) {
     const std::string p = program != nullptr ? program : "quendrix-setup";
     return "usage: " + p +
            " [project.ktp]\n"
-           "Opens the Set-Up window of the effect on the X display ($DISPLAY) through the effect module.\n"
-           "With a project the window opens on it, and Ok writes it back; without one the start-up dialog comes\n"
-           "first and nothing is written.\n";
+           "Opens the Set-Up window of the effect on the X display ($DISPLAY) through the effect module, and\n"
+           "beside it the effect-controls panel, whose Set-Up button opens the window again; closing the panel\n"
+           "ends the command. With a project the windows open on it, and Ok writes it back; without one the\n"
+           "start-up dialog comes first and nothing is written.\n";
 }
 
 // Flattens the instance and takes it up again, as a host does when it saves a composition: the project text.

@@ -78,6 +78,11 @@ void drawPanelTree(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc
     (void)win32::SelectClipRgn(dc, clip);
     if (clip != nullptr) (void)win32::DeleteObject(clip);
     panel.drawNow(true);
+    // The viewer draws its picture without taking its rectangle out of the clip, so the panel's background covered
+    // it: it is drawn once more on top.
+    if (ViewerController* viewer = panel.viewer())
+        if (auto* window = dynamic_cast<ktWindow*>(viewer->window()); window != nullptr && !window->isHidden())
+            window->drawNow(false);
     (void)win32::SelectClipRgn(dc, hadClip ? kept : nullptr);
     if (kept != nullptr) (void)win32::DeleteObject(kept);
 }
