@@ -136,7 +136,8 @@ public:
 private:
     // The window's pixels for events of this window only, to an effect that says how large it takes the record.
     PF_Err platformData(void* ref, int32_t which, void* data) {
-        if (ref != &reference_ || which != PF_PlatData_HOST_SURFACE || data == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
+        if (ref != &reference_ || which != PF_PlatData_HOST_SURFACE || data == nullptr)
+            return PF_Err_BAD_CALLBACK_PARAM;
         auto* surface = static_cast<PF_HostSurface*>(data);
         if (surface->struct_size != sizeof(PF_HostSurface)) return PF_Err_BAD_CALLBACK_PARAM;
         surface->width = window_->width();

@@ -358,8 +358,8 @@ TEST_F(EffectPanelTest, AHostOfAnotherWindowLayerGetsThePanelInItsPixelsAndNothi
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 400; ++x) {
             const uint32_t p = pixels[static_cast<size_t>(y) * 400 + static_cast<size_t>(x)];
-            const bool inFrame = x >= kFrameLeft && x < kFrameLeft + P::kWidth && y >= kFrameTop &&
-                                 y < kFrameTop + P::kHeight;
+            const bool inFrame =
+                x >= kFrameLeft && x < kFrameLeft + P::kWidth && y >= kFrameTop && y < kFrameTop + P::kHeight;
             if (inFrame)
                 shot.pixels.push_back(p);
             else if (p != kHostColour)
