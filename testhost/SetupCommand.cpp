@@ -27,7 +27,7 @@ std::string usage(const char* program) {
     return "usage: " + p +
            " [project.ktp]\n"
            "Opens the Set-Up window of the effect on the X display ($DISPLAY) through the effect module, and\n"
-           "beside it the effect-controls panel, whose Set-Up button opens the window again; closing the panel\n"
+           "after it the effect-controls panel, whose Set-Up button opens the window again; closing the panel\n"
            "ends the command. With a project the windows open on it, and Ok writes it back; without one the\n"
            "start-up dialog comes first and nothing is written.\n";
 }
@@ -76,12 +76,23 @@ public:
         : host_(host), instance_(instance), project_(project) {}
     ~PanelSession() { host_.platformData = nullptr; }
 
+    // The project as it is before the first run, which is what the file means to the effect.
     bool start(std::string& error) {
+        if (!currentText(host_, instance_, saved_)) {
+            error = "the effect did not hand its project back";
+            return false;
+        }
+        return true;
+    }
+
+    // After the first run: writes what it changed, then shows the panel's window. The panel's first draw settles
+    // the view's camera from its eye and target, which changes the text but not the project: it is not written.
+    bool open(std::string& error) {
+        if (!saveIfChanged()) return false;
         window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error);
         if (!window_) return false;
         host_.platformData = [this](void* ref, int32_t which, void* data) { return platformData(ref, which, data); };
         draw();
-        // The project as the effect holds it once its panel shows, which is what the file means to it.
         if (!currentText(host_, instance_, saved_)) {
             error = "the effect did not hand its project back";
             return false;
@@ -91,8 +102,7 @@ public:
 
     // Forwards the window's events until it is closed; false when a write failed or the effect failed an event.
     bool run() {
-        bool ok = saveIfChanged();
-        draw();
+        bool ok = true;
         bool dragging = false;
         for (;;) {
             const HostWindow::Event e = window_->next(-1);
@@ -264,11 +274,16 @@ int runSetupCommand(const SetupOptions& o) {
         (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
         return kSetupFailed;
     }
-    // The Set-Up window opens at once, as when the effect is first applied; then the panel stays until closed.
+    // The Set-Up window opens at once, as when the effect is first applied; then the panel shows until closed.
     err = host->call(PF_Cmd_DO_DIALOG, instance);
     int result = err == PF_Err_NONE ? kSetupOk : kSetupFailed;
     if (err != PF_Err_NONE) fail("the Set-Up window did not run: " + hostErrorText(err));
-    if (!panel.run()) result = kSetupFailed;
+    if (!panel.open(error)) {
+        if (!error.empty()) fail(error);
+        result = kSetupFailed;
+    } else if (!panel.run()) {
+        result = kSetupFailed;
+    }
     (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
     (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
     return result;

@@ -67,8 +67,10 @@ HDC HostSurfaceWindow::take(const PF_HostSurface& s) {
     }
     if (window_ == nullptr) {
         registerClass();
-        window_ = CreateWindowExA(0, kClassName, "", WS_POPUP, s.screen_h, s.screen_v, s.width, s.height, nullptr,
-                                  nullptr, nullptr, nullptr);
+        // Disabled: the layer's own input never reaches it (the host forwards the events), and it never becomes the
+        // active window in place of the windows the module shows itself.
+        window_ = CreateWindowExA(0, kClassName, "", WS_POPUP | WS_DISABLED, s.screen_h, s.screen_v, s.width, s.height,
+                                  nullptr, nullptr, nullptr, nullptr);
         if (window_ == nullptr) return nullptr;
         // Shown, since the layer draws only on shown windows, but never by the display presenter, and never taking
         // the activation from the window the person works in.
