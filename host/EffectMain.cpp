@@ -10,6 +10,7 @@
 #include "host/RenderGlue.h"
 #include "host/SequenceData.h"
 #include "host/SequenceLock.h"
+#include "platform/win32/Presenter.h"
 #include "platform/win32/User.h"
 #include "render/frontend/RenderProgress.h"
 #include "render/frontend/RenderView.h"
@@ -268,6 +269,9 @@ PF_Err effectMain(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDe
     // Nothing of this call's records is used after it: the host may reuse them.
     state.inData = nullptr;
     setHostHandles(nullptr);
+    // The module's windows on a display change only while a loop of ours waits; a window this call closed (a Set-Up
+    // run that ended) must not stay on the screen until the next call does.
+    win32::presentWindows();
     return state.errorCode;
 }
 

@@ -1,5 +1,6 @@
 #include "testhost/SetupCommand.h"
 
+#include "platform/hostwindow/HostWindow.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
 
@@ -25,9 +26,10 @@ std::string usage(const char* program) {
     const std::string p = program != nullptr ? program : "quendrix-setup";
     return "usage: " + p +
            " [project.ktp]\n"
-           "Opens the Set-Up window of the effect on the X display ($DISPLAY) through the effect module.\n"
-           "With a project the window opens on it, and Ok writes it back; without one the start-up dialog comes\n"
-           "first and nothing is written.\n";
+           "Opens the Set-Up window of the effect on the X display ($DISPLAY) through the effect module, and\n"
+           "after it the effect-controls panel, whose Set-Up button opens the window again; closing the panel\n"
+           "ends the command. With a project the windows open on it, and Ok writes it back; without one the\n"
+           "start-up dialog comes first and nothing is written.\n";
 }
 
 // Flattens the instance and takes it up again, as a host does when it saves a composition: the project text.
@@ -56,6 +58,158 @@ bool writeAtomically(const std::string& path, const std::string& text, std::stri
     }
     return true;
 }
+
+// The effect-controls panel in a window of the host: the effect draws it into the window's pixels, which the host
+// hands over through its platform data, and the host forwards the window's presses and drags as panel events. The
+// project is written back each time a run of the effect changed it (Ok in the Set-Up window, a camera dragged in the
+// panel), and only then.
+class PanelSession {
+public:
+    static constexpr int kWidth = 319;
+    static constexpr int kHeight = 260;
+    // Where the window asks to be, beside the Set-Up window.
+    static constexpr int kLeft = 700;
+    static constexpr int kTop = 40;
+    static constexpr const char* kTitle = "3D Quendrix Effect Controls";
+
+    PanelSession(TestHost& host, Instance& instance, const std::string& project)
+        : host_(host), instance_(instance), project_(project) {}
+    ~PanelSession() { host_.platformData = nullptr; }
+
+    // The project as it is before the first run, which is what the file means to the effect.
+    bool start(std::string& error) {
+        if (!currentText(host_, instance_, saved_)) {
+            error = "the effect did not hand its project back";
+            return false;
+        }
+        return true;
+    }
+
+    // After the first run: writes what it changed, then shows the panel's window. The panel's first draw settles
+    // the view's camera from its eye and target, which changes the text but not the project: it is not written.
+    bool open(std::string& error) {
+        if (!saveIfChanged()) return false;
+        window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error);
+        if (!window_) return false;
+        host_.platformData = [this](void* ref, int32_t which, void* data) { return platformData(ref, which, data); };
+        draw();
+        if (!currentText(host_, instance_, saved_)) {
+            error = "the effect did not hand its project back";
+            return false;
+        }
+        return true;
+    }
+
+    // Forwards the window's events until it is closed; false when a write failed or the effect failed an event.
+    bool run() {
+        bool ok = true;
+        bool dragging = false;
+        for (;;) {
+            const HostWindow::Event e = window_->next(-1);
+            switch (e.kind) {
+            case HostWindow::Event::Closed:
+            case HostWindow::Event::Lost:
+                return ok;
+            case HostWindow::Event::Exposed:
+                draw();
+                break;
+            case HostWindow::Event::Pressed: {
+                PF_EventExtra extra = event(PF_Event_DO_CLICK, e);
+                ok = call(extra) && ok;
+                dragging = extra.u.do_click.send_drag != 0;
+                if (!dragging) ok = saveIfChanged() && ok;
+                draw();
+                break;
+            }
+            case HostWindow::Event::Moved:
+            case HostWindow::Event::Released: {
+                if (!dragging) break;
+                const bool last = e.kind == HostWindow::Event::Released;
+                PF_EventExtra extra = event(PF_Event_DRAG, e);
+                extra.u.drag.last_time = last ? 1 : 0;
+                ok = call(extra) && ok;
+                if (last) {
+                    dragging = false;
+                    ok = saveIfChanged() && ok;
+                } else {
+                    dragging = extra.u.drag.send_drag != 0;
+                }
+                draw();
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    // The window's pixels for events of this window only, to an effect that says how large it takes the record.
+    PF_Err platformData(void* ref, int32_t which, void* data) {
+        if (ref != &reference_ || which != PF_PlatData_HOST_SURFACE || data == nullptr)
+            return PF_Err_BAD_CALLBACK_PARAM;
+        auto* surface = static_cast<PF_HostSurface*>(data);
+        if (surface->struct_size != sizeof(PF_HostSurface)) return PF_Err_BAD_CALLBACK_PARAM;
+        surface->width = window_->width();
+        surface->height = window_->height();
+        surface->rowbytes = window_->rowBytes();
+        surface->pixels = window_->pixels();
+        window_->screenPlace(surface->screen_h, surface->screen_v);
+        return PF_Err_NONE;
+    }
+
+    PF_EventExtra event(PF_EventType type, const HostWindow::Event& e) {
+        PF_EventExtra extra{};
+        extra.contextH = &reference_;
+        extra.e_type = type;
+        extra.current_frame = {0, 0, kWidth, kHeight};
+        PF_DoClickEventInfo& info = type == PF_Event_DO_CLICK ? extra.u.do_click : extra.u.drag;
+        info.screen_point.h = static_cast<int16_t>(e.x);
+        info.screen_point.v = static_cast<int16_t>(e.y);
+        info.modifiers = e.shift ? PF_Mod_SHIFT_KEY : 0;
+        return extra;
+    }
+
+    bool call(PF_EventExtra& extra) {
+        const PF_Err err = host_.call(PF_Cmd_EVENT, instance_, &extra);
+        if (err != PF_Err_NONE) fail("the effect failed an event of its panel: " + hostErrorText(err));
+        return err == PF_Err_NONE;
+    }
+
+    void draw() {
+        PF_EventExtra extra{};
+        extra.contextH = &reference_;
+        extra.e_type = PF_Event_DRAW;
+        extra.current_frame = {0, 0, kWidth, kHeight};
+        (void)call(extra);
+        window_->show();
+    }
+
+    // Writes the project when it differs from what the file holds (never without a project file).
+    bool saveIfChanged() {
+        std::string now;
+        if (!currentText(host_, instance_, now)) {
+            fail("the effect did not hand its project back");
+            return false;
+        }
+        if (project_.empty() || now == saved_) return true;
+        std::string error;
+        if (!writeAtomically(project_, now, error)) {
+            fail(error);
+            return false;
+        }
+        saved_ = now;
+        std::fprintf(stderr, "quendrix-setup: wrote %s\n", project_.c_str());
+        return true;
+    }
+
+    TestHost& host_;
+    Instance& instance_;
+    std::string project_;
+    std::string saved_;
+    std::unique_ptr<HostWindow> window_;
+    int reference_ = 0; // the window reference events carry
+};
 
 } // namespace
 
@@ -113,23 +267,22 @@ int runSetupCommand(const SetupOptions& o) {
             return kSetupOk;
         }
     }
-    std::string before;
-    if (!currentText(*host, instance, before)) {
-        fail("the effect did not hand its project back");
+    PanelSession panel(*host, instance, o.project);
+    if (!panel.start(error)) {
+        fail(error);
+        (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
+        (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
         return kSetupFailed;
     }
+    // The Set-Up window opens at once, as when the effect is first applied; then the panel shows until closed.
     err = host->call(PF_Cmd_DO_DIALOG, instance);
-    std::string after;
-    const bool got = currentText(*host, instance, after);
-    int result = err == PF_Err_NONE && got ? kSetupOk : kSetupFailed;
-    if (!got) fail("the effect did not hand its project back");
-    if (got && !o.project.empty() && after != before) {
-        if (writeAtomically(o.project, after, error)) {
-            std::fprintf(stderr, "quendrix-setup: wrote %s\n", o.project.c_str());
-        } else {
-            fail(error);
-            result = kSetupFailed;
-        }
+    int result = err == PF_Err_NONE ? kSetupOk : kSetupFailed;
+    if (err != PF_Err_NONE) fail("the Set-Up window did not run: " + hostErrorText(err));
+    if (!panel.open(error)) {
+        if (!error.empty()) fail(error);
+        result = kSetupFailed;
+    } else if (!panel.run()) {
+        result = kSetupFailed;
     }
     (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
     (void)host->call(PF_Cmd_GLOBAL_SETDOWN);

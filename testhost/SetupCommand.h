@@ -1,7 +1,9 @@
 // The Set-Up command: opens the effect's windows on an X display through the module and the host, as a person
 // uses them. With a project file, the instance is made from it and the Set-Up window opens at once; without, a new
-// instance shows the start-up dialog first. Ok writes the project back when the run changed it; Cancel leaves the
-// file as it was.
+// instance shows the start-up dialog first. When that run ends the host shows the effect-controls panel in a window
+// of its own (319 x 260), drawn by the module into the window's pixels; the panel's Set-Up button opens the Set-Up
+// window again. Whenever a run changed the project (Ok, a camera dragged in the panel) it is written back; Cancel leaves
+// the file as it was. Closing the panel's window ends the command.
 //
 //     quendrix-setup [project.ktp]
 //

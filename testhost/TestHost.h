@@ -72,7 +72,8 @@ public:
     HandleHeap& heap() { return heap_; }
 
     // The platform drawing data of a window the host gives the effect (the device context of its custom interface's
-    // window, for the window reference an event carries). Unset: the host has no such window and refuses.
+    // window, or its pixels as a PF_HostSurface, for the window reference an event carries). Unset: the host has no
+    // such window and refuses.
     std::function<PF_Err(void* windowRef, int32_t which, void* data)> platformData;
 
     // ---- Parameters: the definitions declared at add_param become the host's list (index 0 is the input layer)

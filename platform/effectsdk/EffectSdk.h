@@ -238,7 +238,27 @@ struct PF_UserChangedParamExtra {
 };
 
 // ---- Callbacks
-enum : int32_t { PF_PlatData_MAIN_WND = 0, PF_PlatData_EXE_FILE_PATH = 1, PF_PlatData_RES_FILE_PATH = 2 };
+enum : int32_t {
+    PF_PlatData_MAIN_WND = 0,
+    PF_PlatData_EXE_FILE_PATH = 1,
+    PF_PlatData_RES_FILE_PATH = 2,
+    PF_PlatData_HOST_SURFACE = 3,
+};
+
+// The pixels of the host window an event is for, asked with PF_PlatData_HOST_SURFACE by an effect whose window layer
+// is not the host's (a device context of the host means nothing to it). The effect sets struct_size before asking;
+// the host refuses a size it does not know and fills the rest. Pixels are 0x00RRGGBB, top row first, rowbytes apart,
+// and stay the host's: the effect writes what it draws into them during the event and keeps no pointer afterwards.
+// screen_h and screen_v place the surface's top-left corner on the screen (pop-ups the effect opens over it).
+struct PF_HostSurface {
+    uint32_t struct_size;
+    int32_t width;
+    int32_t height;
+    int32_t rowbytes;
+    uint32_t* pixels;
+    int32_t screen_h;
+    int32_t screen_v;
+};
 
 struct PF_UtilCallbacks {
     PF_Handle (*host_new_handle)(uint64_t size);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ struct Desktop {
     std::map<uintptr_t, std::unique_ptr<Window>> windows;
     uintptr_t nextWindow = kFirstWindowHandle;
     std::vector<HWND> topLevel; // z-order, topmost first
+    // Top-level windows whose pixels their program hands to another program's window: never presented.
+    std::set<HWND> shownElsewhere;
 
     // Queue.
     std::deque<MSG> posted;

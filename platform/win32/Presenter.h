@@ -49,6 +49,9 @@ bool presenterFromEnvironment();
 void presentWindows();
 // Takes the display's waiting input into the desktop's queue without waiting; answers whether any came.
 bool takeDisplayInput();
+// Marks a top-level window whose pixels its program hands to another program's window (a host's window it stands in
+// for): the presenter never shows it, visible or not.
+void showElsewhere(HWND hwnd);
 // The X window that shows a top-level window (0 when none), for tests that act on it as a window manager would.
 unsigned long presenterWindowOf(HWND hwnd);
 // Counts of what was sent to the server, for benchmarks: whole-window and partial updates.

@@ -324,7 +324,7 @@ public:
         std::vector<HWND> wanted;
         for (HWND t : d.topLevel) {
             Window* w = findWindow(t);
-            if (w && (w->style & WS_VISIBLE) && !w->parent) wanted.push_back(t);
+            if (w && (w->style & WS_VISIBLE) && !w->parent && d.shownElsewhere.count(t) == 0) wanted.push_back(t);
         }
         for (auto it = shown_.begin(); it != shown_.end();) {
             if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end()) {
@@ -861,6 +861,10 @@ void presentWindows() {
 bool takeDisplayInput() {
     X11Presenter* p = running();
     return p && p->takeInput(true);
+}
+
+void showElsewhere(HWND hwnd) {
+    if (findWindow(hwnd) != nullptr) desktop().shownElsewhere.insert(hwnd);
 }
 
 unsigned long presenterWindowOf(HWND hwnd) {

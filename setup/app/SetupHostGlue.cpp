@@ -30,11 +30,32 @@ struct PanelMouseState {
 constexpr int32_t kDoubleClickSeconds = 2;
 constexpr int32_t kDoubleClickPixels = 5;
 
-win32::HDC hostDeviceContext(PF_InData* inData, PF_EventExtra* event) {
-    if (inData == nullptr || inData->utils == nullptr || inData->utils->get_platform_data == nullptr) return nullptr;
+// Where the panel draws for one event: the host's own device context when the host shares this window layer, else
+// the stand-in over the pixels the host hands over (then surface holds them, for copying out after drawing).
+struct HostDrawing {
     win32::HDC dc = nullptr;
-    if (inData->utils->get_platform_data(inData->effect_ref, event->contextH, 0, &dc) != PF_Err_NONE) return nullptr;
-    return dc;
+    bool onSurface = false;
+    PF_HostSurface surface{};
+};
+
+HostDrawing hostDrawing(SetupSide& side, PF_InData* inData, PF_EventExtra* event) {
+    HostDrawing d;
+    if (inData == nullptr || inData->utils == nullptr || inData->utils->get_platform_data == nullptr) return d;
+    auto* ask = inData->utils->get_platform_data;
+    win32::HDC dc = nullptr;
+    if (ask(inData->effect_ref, event->contextH, PF_PlatData_MAIN_WND, &dc) == PF_Err_NONE && dc != nullptr) {
+        d.dc = dc;
+        return d;
+    }
+    PF_HostSurface surface{};
+    surface.struct_size = sizeof surface;
+    if (ask(inData->effect_ref, event->contextH, PF_PlatData_HOST_SURFACE, &surface) != PF_Err_NONE) return d;
+    // The host's answer is outside input: a damaged description is no window.
+    if (!HostSurfaceWindow::usable(surface)) return d;
+    d.dc = side.hostSurface().take(surface);
+    d.onSurface = d.dc != nullptr;
+    d.surface = surface;
+    return d;
 }
 
 bool isInside(ktWindow* root, ktWindow* candidate) {
@@ -57,6 +78,11 @@ void drawPanelTree(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc
     (void)win32::SelectClipRgn(dc, clip);
     if (clip != nullptr) (void)win32::DeleteObject(clip);
     panel.drawNow(true);
+    // The viewer draws its picture without taking its rectangle out of the clip, so the panel's background covered
+    // it: it is drawn once more on top.
+    if (ViewerController* viewer = panel.viewer())
+        if (auto* window = dynamic_cast<ktWindow*>(viewer->window()); window != nullptr && !window->isHidden())
+            window->drawNow(false);
     (void)win32::SelectClipRgn(dc, hadClip ? kept : nullptr);
     if (kept != nullptr) (void)win32::DeleteObject(kept);
 }
@@ -66,8 +92,14 @@ void placePanel(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc, c
     panel.setPaintDC(dc);
 }
 
+// Hands what the panel drew to a host that gave its pixels.
+void copyToHost(SetupSide& side, const HostDrawing& drawing, const PF_Rect& frame) {
+    if (drawing.onSurface) side.hostSurface().copyOut(drawing.surface, frame);
+}
+
 PF_Err drawPanel(SetupSide& side, PF_InData* inData, PF_EventExtra* event, PanelMouseState& state) {
-    win32::HDC dc = hostDeviceContext(inData, event);
+    const HostDrawing drawing = hostDrawing(side, inData, event);
+    win32::HDC dc = drawing.dc;
     if (dc == nullptr) return PF_Err_NONE;
     win32::HWND window = win32::WindowFromDC(dc);
     if (window == nullptr) return PF_Err_NONE;
@@ -80,6 +112,7 @@ PF_Err drawPanel(SetupSide& side, PF_InData* inData, PF_EventExtra* event, Panel
     placePanel(*panel, window, dc, event->current_frame);
     if (first) panel->show();
     drawPanelTree(*panel, window, dc);
+    copyToHost(side, drawing, event->current_frame);
     return PF_Err_NONE;
 }
 
@@ -87,7 +120,8 @@ PF_Err panelMouse(SetupSide& side, PF_InData* inData, PF_ParamDef* params[], PF_
                   PanelMouseState& state, int32_t now) {
     EffectControlsPanel* panel = side.panel();
     if (panel == nullptr) return PF_Err_NONE;
-    win32::HDC dc = hostDeviceContext(inData, event);
+    const HostDrawing drawing = hostDrawing(side, inData, event);
+    win32::HDC dc = drawing.dc;
     if (dc == nullptr) return PF_Err_NONE;
     win32::HWND window = win32::WindowFromDC(dc);
     if (window == nullptr) return PF_Err_NONE;
@@ -158,7 +192,11 @@ PF_Err panelMouse(SetupSide& side, PF_InData* inData, PF_ParamDef* params[], PF_
             sceneToParams(inData, params, 3);
         }
     }
-    if (message == Message::Move) drawPanelTree(*panel, window, dc);
+    // A host that gave its pixels sees a press or a release (a button's look) only through them.
+    if (message == Message::Move || drawing.onSurface) {
+        drawPanelTree(*panel, window, dc);
+        copyToHost(side, drawing, event->current_frame);
+    }
     return PF_Err_NONE;
 }
 

@@ -14,6 +14,7 @@
 #include "host/ApplicationParts.h"
 #include "kt/window/ktRect.h"
 #include "platform/win32/Types.h"
+#include "setup/app/HostSurfaceWindow.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/selection/SelectionState.h"
 
@@ -49,6 +50,8 @@ public:
     EffectControlsPanel* panel() const { return panel_.get(); }
     SetupMainWindow& window() const { return *window_; }
     SelectionState& selection() { return selection_; }
+    // The stand-in for the host's window when the host hands over its pixels instead of a device context.
+    HostSurfaceWindow& hostSurface() { return hostSurface_; }
     ViewerController* current() const { return current_; }
     void makeSetupViewerCurrent();
     // The panel's viewer when there is a panel; else the Set-Up viewer stays current.
@@ -73,6 +76,8 @@ private:
 
     EffectApplication& application_;
     SelectionState selection_;
+    // Declared before the panel, which is attached to it: it goes after the panel.
+    HostSurfaceWindow hostSurface_;
     std::unique_ptr<SetupMainWindow> window_;
     std::unique_ptr<EffectControlsPanel> panel_;
     ViewerController* current_ = nullptr;

@@ -230,6 +230,19 @@ public:
         XSync(dpy_, False);
     }
 
+    // What a window manager does at the close button: asks the window's program to close it.
+    void close(Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, w, False, NoEventMask, &e);
+        XSync(dpy_, False);
+    }
+
 private:
     bool mapped(Window w) {
         XWindowAttributes a;
@@ -297,7 +310,29 @@ TEST_F(SetupCommandTest, WithoutADisplayItSaysSoInOneLine) {
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
 }
 
-TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunAndTheProjectReadsBackEqual) {
+constexpr const char* kSetupTitle = "3D Quendrix Set-Up Window";
+constexpr const char* kPanelTitle = "3D Quendrix Effect Controls";
+constexpr int kSetupWidth = 639;
+constexpr int kSetupHeight = 433;
+constexpr int kPanelWidth = 319;
+constexpr int kPanelHeight = 260;
+// Points of the Set-Up window's client area and of the panel.
+constexpr int kOkX = 240 + 35, kOkY = 404 + 11;
+constexpr int kCancelX = 161 + 35, kCancelY = 404 + 11;
+constexpr int kCameraModeX = 8 + 12, kCameraModeY = 234 + 11;
+constexpr int kOpenSetUpX = 293 + 9, kOpenSetUpY = 240 + 8;
+
+// Waits until the command's standard error holds text.
+bool saidSoon(const fs::path& err, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + kWindowWait;
+    while (std::chrono::steady_clock::now() < end) {
+        if (readAll(err).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunTheEffectControlsStayAndTheProjectReadsBackEqual) {
     Xvfb x;
     if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
     const fs::path project = scratch / "hello.ktp";
@@ -307,46 +342,67 @@ TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunAndTheProjectReadsBackEqual) {
     ASSERT_TRUE(person.ok());
     Command command(x.display, {project.string()}, scratch / "err.txt");
     ASSERT_GT(command.pid, 0);
-    const Window setup = person.find("3D Quendrix Set-Up Window");
+    const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
     expectLooksLike(person.image(setup), "setup-window");
-    person.click(setup, 639, 433, 240 + 35, 404 + 11);
+    person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
     EXPECT_TRUE(person.gone(setup));
+    // The host's window shows the panel the module drew into its pixels.
+    const Window panel = person.find(kPanelTitle);
+    ASSERT_NE(panel, 0u) << readAll(scratch / "err.txt");
+    const qxhost::ArgbImage shown = person.image(panel);
+    EXPECT_EQ(shown.width, kPanelWidth);
+    EXPECT_EQ(shown.height, kPanelHeight);
+    expectLooksLike(shown, "effect-controls");
+    person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
     EXPECT_EQ(readAll(project), original);
 }
 
-TEST_F(SetupCommandTest, OkAfterACameraDragWritesTheProjectAndCancelKeepsIt) {
+TEST_F(SetupCommandTest, TheEffectControlsOpenSetUpWhoseOkWritesTheProjectAndCancelKeepsIt) {
     Xvfb x;
     if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
     const fs::path project = scratch / "hello.ktp";
     fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp", project);
     const std::string original = readAll(project);
+    const fs::path err = scratch / "err.txt";
     Person person(x.display);
     ASSERT_TRUE(person.ok());
     {
-        Command command(x.display, {project.string()}, scratch / "err.txt");
-        const Window setup = person.find("3D Quendrix Set-Up Window");
-        ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
-        person.click(setup, 639, 433, 8 + 12, 234 + 11);                 // the CAMERA mode button
-        person.drag(setup, 639, 433, 9 + 100, 24 + 100, 9 + 200, 24 + 130); // tumbles the camera
-        person.click(setup, 639, 433, 240 + 35, 404 + 11);              // "Ok"
+        Command command(x.display, {project.string()}, err);
+        const Window first = person.find(kSetupTitle);
+        ASSERT_NE(first, 0u) << readAll(err);
+        person.click(first, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
+        EXPECT_TRUE(person.gone(first));
+        const Window panel = person.find(kPanelTitle);
+        ASSERT_NE(panel, 0u) << readAll(err);
+        // The panel's own button opens the Set-Up window again.
+        person.click(panel, kPanelWidth, kPanelHeight, kOpenSetUpX, kOpenSetUpY);
+        const Window setup = person.find(kSetupTitle);
+        ASSERT_NE(setup, 0u) << readAll(err);
+        person.click(setup, kSetupWidth, kSetupHeight, kCameraModeX, kCameraModeY);
+        person.drag(setup, kSetupWidth, kSetupHeight, 9 + 100, 24 + 100, 9 + 200, 24 + 130); // tumbles the camera
+        person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
         EXPECT_TRUE(person.gone(setup));
-        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
-        EXPECT_NE(readAll(scratch / "err.txt").find("wrote"), std::string::npos) << readAll(scratch / "err.txt");
+        EXPECT_TRUE(saidSoon(err, "wrote")) << readAll(err);
+        person.close(panel);
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(err);
     }
     const std::string written = readAll(project);
     EXPECT_NE(written, original);
     EXPECT_NE(written.find("begin SceneX"), std::string::npos);
     {
         // The written project opens again and reads back as it was written; Cancel leaves it alone.
-        Command command(x.display, {project.string()}, scratch / "err.txt");
-        const Window setup = person.find("3D Quendrix Set-Up Window");
-        ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
-        person.click(setup, 639, 433, 161 + 35, 404 + 11); // "Cancel"
+        Command command(x.display, {project.string()}, err);
+        const Window setup = person.find(kSetupTitle);
+        ASSERT_NE(setup, 0u) << readAll(err);
+        person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
         EXPECT_TRUE(person.gone(setup));
-        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
-        EXPECT_EQ(readAll(scratch / "err.txt").find("wrote"), std::string::npos) << readAll(scratch / "err.txt");
+        const Window panel = person.find(kPanelTitle);
+        ASSERT_NE(panel, 0u) << readAll(err);
+        person.close(panel);
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(err);
+        EXPECT_EQ(readAll(err).find("wrote"), std::string::npos) << readAll(err);
     }
     EXPECT_EQ(readAll(project), written);
 }
@@ -362,10 +418,13 @@ TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
     ASSERT_NE(dialog, 0u) << readAll(scratch / "err.txt");
     expectLooksLike(person.image(dialog), "startup-dialog");
     person.click(dialog, 294, 263, 45 + 100, 18 + 12); // "Create a New Scene"
-    const Window setup = person.find("3D Quendrix Set-Up Window");
+    const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
-    person.click(setup, 639, 433, 161 + 35, 404 + 11); // "Cancel"
+    person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
     EXPECT_TRUE(person.gone(setup));
+    const Window panel = person.find(kPanelTitle);
+    ASSERT_NE(panel, 0u) << readAll(scratch / "err.txt");
+    person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
 }
 

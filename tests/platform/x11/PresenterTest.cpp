@@ -200,6 +200,17 @@ TEST_F(PresenterTest, AMovedResizedRetitledOrHiddenWindowIsFollowed) {
     expectShownAsSnapshot(page, "x11-shown-again");
 }
 
+TEST_F(PresenterTest, AWindowShownElsewhereGetsNoXWindowWhileItsNeighbourDoes) {
+    HWND standIn = makeDialog("Stand-in", 200, 100, nullptr);
+    HWND page = makeDialog("Page", 200, 100, nullptr);
+    showElsewhere(standIn);
+    driver::pumpMessages();
+    presentWindows();
+    EXPECT_TRUE(IsWindowVisible(standIn));
+    EXPECT_EQ(presenterWindowOf(standIn), 0u);
+    EXPECT_NE(presenterWindowOf(page), 0u);
+}
+
 TEST_F(PresenterTest, ADragWithCaptureArrivesInOrderAlsoOutsideTheWindow) {
     MouseLog log;
     gLog = &log;

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace qx::test {
 
@@ -101,7 +103,35 @@ protected:
         return n;
     }
 
+    // A host of another window layer: it hands over its window's pixels (what it said in described) and no device
+    // context.
+    void giveHostPixels(const PF_HostSurface& described) {
+        host->platformData = [this, described](void* ref, int32_t which, void* data) {
+            if (ref != &windowRef || which != PF_PlatData_HOST_SURFACE) return PF_Err_BAD_CALLBACK_PARAM;
+            auto* surface = static_cast<PF_HostSurface*>(data);
+            if (surface->struct_size != sizeof(PF_HostSurface)) return PF_Err_BAD_CALLBACK_PARAM;
+            const uint32_t asked = surface->struct_size;
+            *surface = described;
+            if (described.struct_size == sizeof(PF_HostSurface)) surface->struct_size = asked;
+            return PF_Err_NONE;
+        };
+    }
+    PF_HostSurface hostPixels(int32_t width, int32_t height) {
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kHostColour);
+        PF_HostSurface s{};
+        s.struct_size = sizeof s;
+        s.width = width;
+        s.height = height;
+        s.rowbytes = width * 4;
+        s.pixels = pixels.data();
+        s.screen_h = 500;
+        s.screen_v = 60;
+        return s;
+    }
+    static constexpr uint32_t kHostColour = 0x123456;
+
     int windowRef = 0;
+    std::vector<uint32_t> pixels;
     std::unique_ptr<ktWindow> hostWindow;
     win32::HDC dc = nullptr;
 };
@@ -304,6 +334,76 @@ TEST_F(EffectPanelTest, ThePanelLooksAsItsSnapshot) {
     EXPECT_TRUE(d.sameSize);
     // Text and the OpenGL view may round a little differently between builds.
     EXPECT_LE(d.differingPixels, P::kWidth * P::kHeight / 100) << "largest difference " << d.largestChannelDifference;
+}
+
+TEST_F(EffectPanelTest, AHostOfAnotherWindowLayerGetsThePanelInItsPixelsAndNothingElse) {
+    startInstance();
+    giveHostPixels(hostPixels(400, 320));
+    ASSERT_EQ(draw(), PF_Err_NONE);
+    ASSERT_NE(side().panel(), nullptr);
+    EXPECT_FALSE(panel().isHidden());
+    // The panel sits on the stand-in, which sits where the host's window is.
+    win32::HWND standIn = panel().handle();
+    ASSERT_NE(standIn, nullptr);
+    win32::RECT r{};
+    win32::GetWindowRect(standIn, &r);
+    EXPECT_EQ(r.left, 500);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 320);
+    win32::Image shot;
+    shot.width = P::kWidth;
+    shot.height = P::kHeight;
+    int32_t outside = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * 400 + static_cast<size_t>(x)];
+            const bool inFrame =
+                x >= kFrameLeft && x < kFrameLeft + P::kWidth && y >= kFrameTop && y < kFrameTop + P::kHeight;
+            if (inFrame)
+                shot.pixels.push_back(p);
+            else if (p != kHostColour)
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/host-pixels.png", shot);
+    win32::Image golden;
+    std::string error;
+    ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/effect-controls-panel.png", golden, error)) << error;
+    const win32::ImageDifference d = win32::compareImages(shot, golden);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_LE(d.differingPixels, P::kWidth * P::kHeight / 100) << "largest difference " << d.largestChannelDifference;
+    // A press on a control reaches the panel through the same pixels.
+    const PF_EventExtra e = mouse(PF_Event_DO_CLICK, 181 + 9, 240 + 8);
+    EXPECT_EQ(e.evt_out_flags, PF_EO_HANDLED_EVENT);
+    (void)mouse(PF_Event_DRAG, 181 + 9, 240 + 8 + 40, true);
+}
+
+TEST_F(EffectPanelTest, ADamagedDescriptionOfTheHostsPixelsIsNoWindow) {
+    struct Case {
+        const char* what;
+        void (*damage)(PF_HostSurface&);
+    };
+    const Case cases[] = {
+        {"an unknown record size", [](PF_HostSurface& s) { s.struct_size = 12; }},
+        {"no pixels", [](PF_HostSurface& s) { s.pixels = nullptr; }},
+        {"no width", [](PF_HostSurface& s) { s.width = 0; }},
+        {"a negative height", [](PF_HostSurface& s) { s.height = -260; }},
+        {"a width beyond any window", [](PF_HostSurface& s) { s.width = 100000; }},
+        {"rows shorter than the width", [](PF_HostSurface& s) { s.rowbytes = s.width * 4 - 4; }},
+        {"rows of split pixels", [](PF_HostSurface& s) { s.rowbytes = s.width * 4 + 2; }},
+        {"a place off any screen", [](PF_HostSurface& s) { s.screen_h = -1000000; }},
+    };
+    startInstance();
+    qx::test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        PF_HostSurface s = hostPixels(P::kWidth, P::kHeight);
+        c.damage(s);
+        giveHostPixels(s);
+        EXPECT_EQ(draw(), PF_Err_NONE);
+        EXPECT_EQ(side().panel(), nullptr);
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kHostColour), static_cast<long>(pixels.size()));
+    });
 }
 
 } // namespace qx::test
