@@ -64,6 +64,8 @@ void SetupViewerServices::drawPreview(ktWindow& window, int32_t mode) {
         return;
     }
     if (picture == nullptr) return;
+    // OpenGL reads its frame back bottom row first; the window shows pictures top row first.
+    picture->flipVertical();
     ktDevice device(&window, true);
     if (device.hdc() != nullptr) drawPictureAt(device, *picture, 0, 0);
 }
