@@ -189,7 +189,8 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
         LightX* incoming = library->light(i);
         LightX* merged = lightBin->findLight(incoming->name());
         QuendLightStyle* saved = lightSwatch(loaded->findByName(incoming->name()));
-        if (merged == nullptr || saved == nullptr) continue;
+        // A swatch whose name stands for no light of the library (a second scene block named it otherwise) is dropped.
+        if (merged == nullptr || saved == nullptr || saved->light() == nullptr) continue;
         int32_t row = -1, column = -1;
         loadedCell(*saved, rowOffset, row, column);
         auto fresh = std::make_unique<QuendLightStyle>(lightBin, *saved, merged->name(), 1);

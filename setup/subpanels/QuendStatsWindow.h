@@ -32,6 +32,8 @@ class ktEditField;
 
 class QuendStatsWindow : public ktWindow {
 public:
+    // The window's own show stays in reach beside the private show of one field below.
+    using ktWindow::show;
     enum Id : int32_t {
         kOk = 1,
         kCancel = 2,

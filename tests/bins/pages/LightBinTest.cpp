@@ -357,4 +357,22 @@ TEST_F(LightBin, PlacedSwatchesTravelInTheProject) {
 }
 
 } // namespace
+// A library whose swatch names a light that a later scene block of the file made something else: the load ends
+// without throwing out of the reader and leaves no swatch without its light.
+TEST_F(LightBin, SwatchNamingNoLightOfTheLibraryIsDropped) {
+    const std::string p = path("no-light.ktl");
+    {
+        static const char kBytes[] = " begin SceneX\x0a""\x0a"" \x0a""  begin LightX   name \x22""Light 1\x22""end LightX end SceneX begin QuendLightStyle\x0a""\x0a""  Name \x22""Light 1\x22""\x0a"" end QuendLightStyle\x0a""\x0b""\x0b""\x0b""\x0b"" begin SceneX\x0a""\x0a""e begin CameraX \x01""\x00"" name \x22""Light 1\x22""";
+        std::ofstream out(p, std::ios::binary);
+        out.write(kBytes, sizeof kBytes - 1);
+    }
+    const int32_t r = load(p, false);
+    EXPECT_TRUE(r == 0 || r == -1);
+    for (int32_t i = 0; i < lights().bin().count(); ++i) {
+        auto* style = dynamic_cast<QuendLightStyle*>(lights().bin().item(i));
+        ASSERT_NE(style, nullptr);
+        EXPECT_NE(style->light(), nullptr);
+    }
+}
+
 } // namespace qx::test
