@@ -33,7 +33,6 @@ ktRect box(int32_t left, int32_t top, int32_t width, int32_t height) {
 }
 
 constexpr int32_t kLightGrey = 8;
-constexpr int32_t kMidGrey = 7;
 
 SceneX* documentScene() {
     QuendSceneManager* doc = currentApplication().document();
@@ -310,18 +309,7 @@ bool EffectControlsPanel::onDraw(ktEvent&) {
     ktBrush lightGrey{ktColor(kLightGrey)};
     device.fillRect(client, lightGrey);
     (void)fillBackground(device);
-    const ktRect frame(8, 3, 310, 205);
-    device.moveTo(frame.left(), frame.top());
-    device.lineTo(frame.right() - 1, frame.top());
-    device.lineTo(frame.right() - 1, frame.bottom() - 1);
-    device.lineTo(frame.left(), frame.bottom() - 1);
-    device.lineTo(frame.left(), frame.top());
-    const ktColor grey(kMidGrey);
-    ktPen pen(1, &grey);
-    pen.selectInto(&device);
-    device.moveTo(frame.right(), frame.top() + 1);
-    device.lineTo(frame.right(), frame.bottom());
-    device.lineTo(frame.left() + 1, frame.bottom());
+    drawViewerFrame(device, ktRect(8, 3, 310, 205));
     return false;
 }
 

@@ -620,8 +620,11 @@ bool SetupMainWindow::onDraw(ktEvent&) {
     } else {
         (void)fillBackground(device);
     }
-    // The viewer sits in a frame one pixel outside it, with a grey shadow to the right and below.
-    const ktRect frame(8, 23, 310, 225);
+    drawViewerFrame(device, ktRect(8, 23, 310, 225));
+    return true;
+}
+
+void drawViewerFrame(ktDevice& device, const ktRect& frame) {
     device.moveTo(frame.left(), frame.top());
     device.lineTo(frame.right() - 1, frame.top());
     device.lineTo(frame.right() - 1, frame.bottom() - 1);
@@ -633,7 +636,6 @@ bool SetupMainWindow::onDraw(ktEvent&) {
     device.moveTo(frame.right(), frame.top() + 1);
     device.lineTo(frame.right(), frame.bottom());
     device.lineTo(frame.left() + 1, frame.bottom());
-    return true;
 }
 
 bool SetupMainWindow::onDestroy(ktEvent&) {

@@ -31,6 +31,8 @@ class ktButton;
 class ktCheckbox;
 class ktMenu;
 class ktTabs;
+class ktDevice;
+class ktRect;
 
 class SetupMainWindow : public QuendPaneBase {
 public:
@@ -160,5 +162,9 @@ private:
     int32_t lastTestWidth_ = 0;
     int32_t lastTestHeight_ = 0;
 };
+
+// The frame one pixel outside a viewer, black with a grey shadow to the right and below; the Set-Up window and the
+// effect-controls panel draw their viewers' frames alike.
+void drawViewerFrame(ktDevice& device, const ktRect& frame);
 
 } // namespace qx
