@@ -16,7 +16,7 @@ namespace {
 // vertex have touching boxes. Groups far apart cannot see each other's corners, so each is cut on its own, which
 // keeps the record scans of the convex-piece extraction short on artwork of many separate shapes.
 Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
-    const int32_t n = shape.precs.count();
+    const int32_t n = shape.recordCount();
     std::vector<int32_t> loopOf(n, -1);
     std::vector<Box2> boxes;
     std::vector<std::vector<int32_t>> records;
@@ -25,7 +25,7 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
         const int32_t loop = static_cast<int32_t>(boxes.size());
         boxes.emplace_back();
         records.emplace_back();
-        for (int32_t r = s; shape.isLive(r) && loopOf[r] < 0; r = shape.precs[r].next) {
+        for (int32_t r = s; shape.isLive(r) && loopOf[r] < 0; r = shape.record(r).next) {
             loopOf[r] = loop;
             boxes.back().extend(shape.vertexOf(r));
             records.back().push_back(r);
@@ -65,14 +65,16 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
 // the square of its length.
 PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf) {
     vertexOf.clear();
-    for (int32_t r : records) vertexOf.push_back(shape.precs[r].vertexID);
+    for (int32_t r : records) vertexOf.push_back(shape.record(r).vertexID);
     std::sort(vertexOf.begin(), vertexOf.end());
     vertexOf.erase(std::unique(vertexOf.begin(), vertexOf.end()), vertexOf.end());
     PolyShape2 g;
-    const bool withNormals = shape.normals.count() == shape.vertices.count();
+    const bool withNormals = shape.hasNormals();
     for (int32_t v : vertexOf) {
-        g.vertices.append(shape.vertices[v]);
-        if (withNormals) g.normals.append(shape.normals[v]);
+        if (withNormals)
+            g.addVertex(shape.vertex(v), shape.normal(v));
+        else
+            g.addVertex(shape.vertex(v));
     }
     auto localVertex = [&vertexOf](int32_t v) {
         return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
@@ -80,8 +82,8 @@ PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, st
     std::unordered_map<int32_t, int32_t> newIndex;
     for (int32_t k = 0; k < records.count(); ++k) newIndex.emplace(records[k], k);
     for (int32_t r : records) {
-        auto next = newIndex.find(shape.precs[r].next);
-        g.precs.append(Prec{localVertex(shape.precs[r].vertexID), next == newIndex.end() ? -1 : next->second});
+        auto next = newIndex.find(shape.record(r).next);
+        g.addRecord(localVertex(shape.record(r).vertexID), next == newIndex.end() ? -1 : next->second);
     }
     return g;
 }
@@ -102,7 +104,7 @@ bool flatTriangle(const Point2& a, const Point2& b, const Point2& c) {
 // no corner has such a fan (straight corners on two runs of one piece).
 bool startFanWithoutFlats(const PolyShape2& shape, Array<int32_t>& corners) {
     const int32_t c = corners.count();
-    auto at = [&](int32_t start, int32_t k) -> const Point2& { return shape.vertices[corners[(start + k) % c]]; };
+    auto at = [&](int32_t start, int32_t k) -> const Point2& { return shape.vertex(corners[(start + k) % c]); };
     for (int32_t start = 0; start < c; ++start) {
         bool flat = false;
         for (int32_t j = 2; j < c && !flat; ++j) flat = flatTriangle(at(start, 0), at(start, j - 1), at(start, j));
@@ -119,13 +121,13 @@ bool startFanWithoutFlats(const PolyShape2& shape, Array<int32_t>& corners) {
 // may be what joins its neighbours).
 bool cutIntoTriangles(const PolyShape2& shape, const Array<int32_t>& corners, Array<int32_t>& triangles) {
     std::vector<int32_t> left(corners.begin(), corners.end());
-    auto p = [&](int32_t k) -> const Point2& { return shape.vertices[left[k]]; };
+    auto p = [&](int32_t k) -> const Point2& { return shape.vertex(left[k]); };
     auto allOnOneLine = [&](size_t skip) {
         std::vector<int32_t> rest;
         for (size_t k = 0; k < left.size(); ++k)
             if (k != skip) rest.push_back(left[k]);
         for (size_t k = 2; k < rest.size(); ++k)
-            if (!flatTriangle(shape.vertices[rest[0]], shape.vertices[rest[1]], shape.vertices[rest[k]])) return false;
+            if (!flatTriangle(shape.vertex(rest[0]), shape.vertex(rest[1]), shape.vertex(rest[k]))) return false;
         return true;
     };
     triangles.clear();
@@ -154,7 +156,7 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
     shape.buildGrid();
     // Splitting adds two records per diagonal; a decomposition that keeps splitting without taking loops away is cut
     // off, leaving the caps without the pieces not yet taken.
-    const int64_t limit = 3 * static_cast<int64_t>(shape.precs.count());
+    const int64_t limit = 3 * static_cast<int64_t>(shape.recordCount());
     Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64), reversed(0, 64), triangles(0, 64);
     auto addFront = [&](const int32_t* corners, int32_t c) {
         flipped.setCount(c);
@@ -168,7 +170,7 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
         capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
     };
     for (;;) {
-        if (shape.precs.count() > limit) break;
+        if (shape.recordCount() > limit) break;
         const int32_t r = shape.extractPolygon(ids, 256);
         if (r == 0) break;
         if (r < 0) {
@@ -183,11 +185,11 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
         kept.clear();
         for (int32_t i = 0; i < k; ++i) {
             if (kept.count() > 0 &&
-                Point2::distanceSquared(shape.vertices[ids[i]], shape.vertices[*kept.fromEnd(0)]) <= 0)
+                Point2::distanceSquared(shape.vertex(ids[i]), shape.vertex(*kept.fromEnd(0))) <= 0)
                 continue;
             kept.append(ids[i]);
         }
-        if (kept.count() > 1 && Point2::distanceSquared(shape.vertices[*kept.fromEnd(0)], shape.vertices[kept[0]]) <= 0)
+        if (kept.count() > 1 && Point2::distanceSquared(shape.vertex(*kept.fromEnd(0)), shape.vertex(kept[0])) <= 0)
             kept.setCount(kept.count() - 1);
         const int32_t c = kept.count();
         if (c < 3) continue;
@@ -221,7 +223,7 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
     if (!front && !back) return 0;
     PolyShape2 shape(loops);
     Box2 box;
-    for (const Point2& p : shape.vertices) box.extend(p);
+    for (const Point2& p : shape.vertexTable()) box.extend(p);
     const double w = box.x.max - box.x.min, h = box.y.max - box.y.min;
     auto uvOf = [&](const Point2& p) {
         return Point2(w > 0 ? (p.x - box.x.min) / w : 0.0, h > 0 ? (p.y - box.y.min) / h : 0.0);
@@ -229,7 +231,7 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
 
     // The front block is added even for a back-only style: the back block mirrors its texture coordinates.
     const int32_t frontBase = capMesh.vertexCount();
-    for (const Point2& p : shape.vertices) {
+    for (const Point2& p : shape.vertexTable()) {
         const Point2 t = uvOf(p);
         capMesh.addVertex(Vector3(p.x, p.y, 0));
         capMesh.addNormal(Vector3(0, 0, 1));
@@ -237,7 +239,7 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
     }
     const int32_t backBase = capMesh.vertexCount();
     if (depth > 0) {
-        for (const Point2& p : shape.vertices) {
+        for (const Point2& p : shape.vertexTable()) {
             const Point2 t = uvOf(p);
             capMesh.addVertex(Vector3(p.x, p.y, -depth));
             capMesh.addNormal(Vector3(0, 0, -1));

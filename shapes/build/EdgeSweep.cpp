@@ -156,7 +156,7 @@ int32_t SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records,
         // Loops are read to their end whatever their length, and the shape's reader is left idle.
         shape.extractWholeLoopAt(starts[l], ids);
         P.setCount(ids.count());
-        for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertices[ids[k]];
+        for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
         sweepLoop(P, depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
     }
     return 0;

@@ -20,8 +20,8 @@ constexpr double kMaxGridCells = 4096;
 
 Point2 boundedTile(const PolyShape2& loops, Point2 tile) {
     Box2 box;
-    for (const Prec& p : loops.precs)
-        if (p.vertexID >= 0) box.extend(loops.vertices[p.vertexID]);
+    for (const Prec& p : loops.recordTable())
+        if (p.vertexID >= 0) box.extend(loops.vertex(p.vertexID));
     const double w = box.x.max - box.x.min, h = box.y.max - box.y.min;
     if (!std::isfinite(w) || !std::isfinite(h)) return Point2(0, 0);
     const double columns = tile.x > 0 ? w / tile.x + 1 : 1, rows = tile.y > 0 ? h / tile.y + 1 : 1;

@@ -74,12 +74,10 @@ void PolyShape2::joinTouchingLoops() {
 int32_t PolyShape2::buildGrid() {
     fanIndex.reset();
     joinTouchingLoops();
-    gridIds.clear();
     gridVertexIds.clear();
     Array<Point2> points(0, 20);
     for (int32_t i = 0; i < precs.count(); ++i) {
         if (!isLive(i)) continue;
-        gridIds.append(i);
         gridVertexIds.append(precs[i].vertexID);
         points.append(vertexOf(i));
     }
@@ -104,22 +102,22 @@ bool leftOrOn(const Line2& line, const Point2& p) {
 } // namespace
 
 PolyShape2::FanIndex::FanIndex(const PolyShape2& s)
-    : pred(s.precs.count(), -1), liveRecordOf(s.vertices.count(), -1), records(s.precs.count()),
-      vertexCount(s.vertices.count()), failedWith(s.precs.count(), {-1, -1, -1}), into(s.precs.count()) {
-    for (int32_t r = 0; r < s.precs.count(); ++r) {
-        const int32_t next = s.precs[r].next;
-        if (s.precs[r].vertexID >= 0 && next >= 0 && next < s.precs.count()) into[next].push_back(r);
+    : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),
+      vertexCount(s.vertexCount()), failedWith(s.recordCount(), {-1, -1, -1}), into(s.recordCount()) {
+    for (int32_t r = 0; r < s.recordCount(); ++r) {
+        const int32_t next = s.record(r).next;
+        if (s.record(r).vertexID >= 0 && next >= 0 && next < s.recordCount()) into[next].push_back(r);
     }
-    for (int32_t r = 0; r < s.precs.count(); ++r) {
+    for (int32_t r = 0; r < s.recordCount(); ++r) {
         if (!s.isLive(r)) continue;
-        int32_t nx = s.precs[r].next;
-        if (nx < s.precs.count() && pred[nx] < 0) pred[nx] = r;
-        int32_t& slot = liveRecordOf[s.precs[r].vertexID];
+        int32_t nx = s.record(r).next;
+        if (nx < s.recordCount() && pred[nx] < 0) pred[nx] = r;
+        int32_t& slot = liveRecordOf[s.record(r).vertexID];
         if (slot == -1) {
             slot = r;
         } else {
-            if (slot >= 0) shared[s.precs[r].vertexID].push_back(slot);
-            shared[s.precs[r].vertexID].push_back(r);
+            if (slot >= 0) shared[s.record(r).vertexID].push_back(slot);
+            shared[s.record(r).vertexID].push_back(r);
             slot = -2;
         }
     }
@@ -129,11 +127,11 @@ void PolyShape2::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
     if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
     if (static_cast<int32_t>(failedWith.size()) <= r) failedWith.resize(r + 1, {-1, -1, -1});
     if (static_cast<int32_t>(into.size()) <= r) into.resize(r + 1);
-    const int32_t next = s.precs[r].next;
+    const int32_t next = s.record(r).next;
     if (next >= 0 && next < static_cast<int32_t>(into.size())) into[next].push_back(r);
     records = std::max(records, r + 1);
     mark(r);
-    int32_t v = s.precs[r].vertexID;
+    int32_t v = s.record(r).vertexID;
     int32_t& slot = liveRecordOf[v];
     if (slot >= 0) shared[v].push_back(slot);
     if (slot != -1) {
@@ -149,70 +147,70 @@ void PolyShape2::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
 int32_t PolyShape2::FanIndex::cornerAt(const PolyShape2& s, int32_t vertex, const Point2& towards) const {
     int32_t rec = liveRecordOf[vertex];
     if (rec == -1) return -1;
-    if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex ? rec : -1;
-    const Point2& at = s.vertices[vertex];
+    if (rec >= 0) return s.isLive(rec) && s.record(rec).vertexID == vertex ? rec : -1;
+    const Point2& at = s.vertex(vertex);
     int32_t first = -1;
     auto it = shared.find(vertex);
     if (it == shared.end()) return -1;
     for (int32_t r : it->second) {
-        if (!s.isLive(r) || s.precs[r].vertexID != vertex) continue;
+        if (!s.isLive(r) || s.record(r).vertexID != vertex) continue;
         if (first < 0) first = r;
         int32_t p = pred[r];
-        if (p < 0 || !s.isLive(p) || s.precs[p].next != r || !s.isLive(s.precs[r].next)) continue;
-        if (inWedge(s.vertexOf(p), at, s.vertexOf(s.precs[r].next), towards - at)) return r;
+        if (p < 0 || !s.isLive(p) || s.record(p).next != r || !s.isLive(s.record(r).next)) continue;
+        if (inWedge(s.vertexOf(p), at, s.vertexOf(s.record(r).next), towards - at)) return r;
     }
     return first;
 }
 
 int32_t PolyShape2::FanIndex::predOf(const PolyShape2& s, int32_t r) const {
     int32_t p = r < static_cast<int32_t>(pred.size()) ? pred[r] : -1;
-    if (p >= 0 && s.precs[p].vertexID >= 0 && s.precs[p].next == r) return p;
+    if (p >= 0 && s.record(p).vertexID >= 0 && s.record(p).next == r) return p;
     return s.findPredecessor(r);
 }
 
 bool PolyShape2::FanIndex::anyLive(const PolyShape2& s, int32_t vertex) const {
     int32_t rec = liveRecordOf[vertex];
-    if (rec >= 0) return s.isLive(rec) && s.precs[rec].vertexID == vertex;
+    if (rec >= 0) return s.isLive(rec) && s.record(rec).vertexID == vertex;
     if (rec == -1) return false;
     auto it = shared.find(vertex);
     if (it == shared.end()) return false;
     for (int32_t r : it->second)
-        if (s.isLive(r) && s.precs[r].vertexID == vertex) return true;
+        if (s.isLive(r) && s.record(r).vertexID == vertex) return true;
     return false;
 }
 
 std::array<int32_t, 3> PolyShape2::FanIndex::startLinks(const PolyShape2& s, int32_t start) const {
-    const int32_t n = s.precs.count();
-    const int32_t n1 = s.precs[start].next;
-    const int32_t n2 = n1 >= 0 && n1 < n && s.precs[n1].vertexID >= 0 ? s.precs[n1].next : -1;
+    const int32_t n = s.recordCount();
+    const int32_t n1 = s.record(start).next;
+    const int32_t n2 = n1 >= 0 && n1 < n && s.record(n1).vertexID >= 0 ? s.record(n1).next : -1;
     return {predOf(s, start), n1, n2};
 }
 
 bool PolyShape2::FanIndex::knownToFail(const PolyShape2& s, int32_t start) const {
     const std::array<int32_t, 3>& kept = failedWith[start];
-    if (kept[1] < 0 || kept[2] < 0 || s.precs[kept[1]].vertexID < 0 || s.precs[kept[2]].vertexID < 0) return false;
+    if (kept[1] < 0 || kept[2] < 0 || s.record(kept[1]).vertexID < 0 || s.record(kept[2]).vertexID < 0) return false;
     return startLinks(s, start) == kept;
 }
 
 void PolyShape2::FanIndex::linkChanged(const PolyShape2& s, int32_t x, int32_t oldNext) {
     mark(x);
     mark(oldNext);
-    const int32_t next = s.precs[x].next;
+    const int32_t next = s.record(x).next;
     mark(next);
     if (x < static_cast<int32_t>(into.size()))
         for (int32_t q : into[x])
-            if (s.precs[q].next == x) mark(q);
+            if (s.record(q).next == x) mark(q);
     if (next >= 0 && next < static_cast<int32_t>(into.size())) into[next].push_back(x);
 }
 
 void PolyShape2::FanIndex::taking(const PolyShape2& s, int32_t d) {
-    mark(s.precs[d].next);
+    mark(s.record(d).next);
     if (d >= static_cast<int32_t>(into.size())) return;
     for (int32_t q : into[d]) {
-        if (s.precs[q].next != d) continue;
+        if (s.record(q).next != d) continue;
         mark(q);
         for (int32_t q2 : into[q])
-            if (s.precs[q2].next == q) mark(q2);
+            if (s.record(q2).next == q) mark(q2);
     }
 }
 

@@ -16,10 +16,10 @@ namespace {
 template <class F>
 void walkLoop(const PolyShape2& s, int32_t start, F&& visit) {
     int32_t rec = start;
-    for (int32_t steps = 0; steps < s.precs.count(); ++steps) {
-        if (rec < 0 || rec >= s.precs.count() || s.precs[rec].vertexID < 0) return;
-        int32_t nx = s.precs[rec].next;
-        if (nx < 0 || nx >= s.precs.count() || s.precs[nx].vertexID < 0) return;
+    for (int32_t steps = 0; steps < s.recordCount(); ++steps) {
+        if (rec < 0 || rec >= s.recordCount() || s.record(rec).vertexID < 0) return;
+        int32_t nx = s.record(rec).next;
+        if (nx < 0 || nx >= s.recordCount() || s.record(nx).vertexID < 0) return;
         visit(rec, nx);
         rec = nx;
         if (rec == start) return;

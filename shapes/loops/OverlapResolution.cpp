@@ -40,23 +40,23 @@ Point2 turned(const Point2& p, int32_t pass) {
 
 // Both the record and its successor take part.
 bool hasEdge(const PolyShape2& s, int32_t rec) {
-    if (rec < 0 || rec >= s.precs.count()) return false;
-    const Prec& p = s.precs[rec];
-    if (p.vertexID < 0 || p.next < 0 || p.next >= s.precs.count()) return false;
-    const Prec& q = s.precs[p.next];
+    if (rec < 0 || rec >= s.recordCount()) return false;
+    const Prec& p = s.record(rec);
+    if (p.vertexID < 0 || p.next < 0 || p.next >= s.recordCount()) return false;
+    const Prec& q = s.record(p.next);
     return q.vertexID >= 0 && q.next >= 0;
 }
 
 void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
-    int32_t n = s.precs.count();
+    int32_t n = s.recordCount();
     intervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
-        const Prec& p = s.precs[i];
-        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+        const Prec& p = s.record(i);
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
             intervals[i] = Range(1, -1);
             continue;
         }
-        double a = s.vertices[p.vertexID].x, b = s.vertices[s.precs[p.next].vertexID].x;
+        double a = s.vertex(p.vertexID).x, b = s.vertex(s.record(p.next).vertexID).x;
         intervals[i] = Range(std::min(a, b), std::max(a, b));
     }
 }
@@ -64,15 +64,15 @@ void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
 // The edges' y ranges widened by margin plus the rounding of the coordinates, for the sweep to pass over pairs that
 // lie apart in y: a pair further apart than that can neither cross, lie on one another nor come within margin.
 void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals) {
-    int32_t n = s.precs.count();
+    int32_t n = s.recordCount();
     intervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
-        const Prec& p = s.precs[i];
-        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+        const Prec& p = s.record(i);
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
             intervals[i] = Range(1, -1);
             continue;
         }
-        double a = s.vertices[p.vertexID].y, b = s.vertices[s.precs[p.next].vertexID].y;
+        double a = s.vertex(p.vertexID).y, b = s.vertex(s.record(p.next).vertexID).y;
         double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
         intervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
     }
@@ -85,12 +85,12 @@ void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals)
 // lies inside one of its edges, through that very vertex; the pieces then lie on one another corner for corner and
 // cancel as whole edges.
 void shareFoldedRuns(PolyShape2& s) {
-    int32_t n = s.precs.count();
-    auto from = [&](int32_t rec) { return s.precs[rec].vertexID; };
-    auto to = [&](int32_t rec) { return s.precs[s.precs[rec].next].vertexID; };
+    int32_t n = s.recordCount();
+    auto from = [&](int32_t rec) { return s.record(rec).vertexID; };
+    auto to = [&](int32_t rec) { return s.record(s.record(rec).next).vertexID; };
     // Position along the edge's dominant axis, exact for points on the edge's line.
     auto axisX = [&](int32_t rec) {
-        Point2 d = s.vertices[to(rec)] - s.vertices[from(rec)];
+        Point2 d = s.vertex(to(rec)) - s.vertex(from(rec));
         return std::fabs(d.x) >= std::fabs(d.y);
     };
     struct Overlap {
@@ -106,8 +106,8 @@ void shareFoldedRuns(PolyShape2& s) {
     int32_t i, j;
     while (sweep.next(i, j)) {
         if (!hasEdge(s, i) || !hasEdge(s, j)) continue;
-        Point2 P0 = s.vertices[from(i)], P1 = s.vertices[to(i)];
-        Point2 Q0 = s.vertices[from(j)], Q1 = s.vertices[to(j)];
+        Point2 P0 = s.vertex(from(i)), P1 = s.vertex(to(i));
+        Point2 Q0 = s.vertex(from(j)), Q1 = s.vertex(to(j));
         Point2 d = P1 - P0;
         if (P0 == P1 || Q0 == Q1 || d.cross(Q0 - P0) != 0 || d.cross(Q1 - P0) != 0) continue;
         bool useX = axisX(i);
@@ -140,10 +140,10 @@ void shareFoldedRuns(PolyShape2& s) {
     std::vector<Split> splits;
     auto cutAtEnds = [&](int32_t e, int32_t f) {
         bool useX = axisX(e);
-        Point2 E0 = s.vertices[from(e)], E1 = s.vertices[to(e)];
+        Point2 E0 = s.vertex(from(e)), E1 = s.vertex(to(e));
         double e0 = useX ? E0.x : E0.y, e1 = useX ? E1.x : E1.y;
         for (int32_t v : {from(f), to(f)}) {
-            double c = useX ? s.vertices[v].x : s.vertices[v].y;
+            double c = useX ? s.vertex(v).x : s.vertex(v).y;
             if (std::min(e0, e1) < c && c < std::max(e0, e1)) splits.push_back(Split{e, (c - e0) / (e1 - e0), v});
         }
     };
@@ -166,16 +166,14 @@ void shareFoldedRuns(PolyShape2& s) {
             continue; // the same point, reached from another edge of the run
         }
         lastT = sp.t;
-        int32_t r = s.precs.append(Prec{sp.vertex, s.precs[current].next});
-        s.precs[current].next = r;
-        current = r;
+        current = s.insertAfter(current, sp.vertex);
         inFold.push_back(1);
     }
 
     // Pieces lying on one another in opposite directions enclose nothing: each such pair goes at once, before the
     // touching separation or a crossing split can pull them apart. A piece repeated the same way stays for the
     // coincident-edge rule of the resolution.
-    n = s.precs.count();
+    n = s.recordCount();
     std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> bundles[2]; // running from the lower vertex, and back
     for (int32_t k = 0; k < n; ++k) {
         if (!inFold[k] || !hasEdge(s, k) || from(k) == to(k)) continue;
@@ -198,30 +196,30 @@ void shareFoldedRuns(PolyShape2& s) {
     // one departure from each of its two vertices, so the two always match up.
     std::vector<int32_t> arriving(n, -1);
     for (int32_t k = 0; k < n; ++k)
-        if (s.precs[k].vertexID >= 0 && s.precs[k].next >= 0 && s.precs[k].next < n) arriving[s.precs[k].next] = k;
+        if (s.record(k).vertexID >= 0 && s.record(k).next >= 0 && s.record(k).next < n) arriving[s.record(k).next] = k;
     std::map<int32_t, std::vector<int32_t>> ends, starts;
     for (int32_t k = 0; k < n; ++k) {
-        if (s.precs[k].vertexID < 0 || arriving[k] < 0) continue;
-        if (gone[k] && !gone[arriving[k]]) ends[s.precs[k].vertexID].push_back(k);
-        if (!gone[k] && gone[arriving[k]]) starts[s.precs[k].vertexID].push_back(k);
+        if (s.record(k).vertexID < 0 || arriving[k] < 0) continue;
+        if (gone[k] && !gone[arriving[k]]) ends[s.record(k).vertexID].push_back(k);
+        if (!gone[k] && gone[arriving[k]]) starts[s.record(k).vertexID].push_back(k);
     }
     std::vector<uint8_t> dead(gone);
     for (auto& [v, list] : ends) {
         const std::vector<int32_t>& leaving = starts[v];
         for (size_t k = 0; k < list.size() && k < leaving.size(); ++k) {
-            s.precs[list[k]].next = s.precs[leaving[k]].next;
+            s.setNext(list[k], s.record(leaving[k]).next);
             dead[list[k]] = 0;
             dead[leaving[k]] = 1;
         }
     }
     for (int32_t k = 0; k < n; ++k)
-        if (dead[k]) s.precs[k] = Prec{-1, -1};
+        if (dead[k]) s.dropRecord(k);
 }
 
 // The class of an edge lying `times` times on itself, all the same way: the windings on its two sides differ by
 // `times`, so it bounds the filled region when one side is positive and the other not. Answers 0 then, else 1.
 int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
-    Point2 A0 = s.vertices[s.precs[rec].vertexID], B0 = s.vertices[s.precs[s.precs[rec].next].vertexID];
+    Point2 A0 = s.vertex(s.record(rec).vertexID), B0 = s.vertex(s.record(s.record(rec).next).vertexID);
     // Measured across the edge's flatter axis, as the classification does.
     int32_t pass = A0.x != B0.x && std::fabs((B0.y - A0.y) / (B0.x - A0.x)) <= 1 ? 0 : 1;
     Point2 A = turned(A0, pass), B = turned(B0, pass);
@@ -229,10 +227,10 @@ int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
     double xm = (A.x + B.x) * 0.5, ym = slope * xm + intercept;
     int32_t direction = A.x > B.x ? 1 : -1;
     int32_t above = 0;
-    for (int32_t i = 0; i < s.precs.count(); ++i) {
+    for (int32_t i = 0; i < s.recordCount(); ++i) {
         if (!hasEdge(s, i)) continue;
-        Point2 P = turned(s.vertices[s.precs[i].vertexID], pass);
-        Point2 Q = turned(s.vertices[s.precs[s.precs[i].next].vertexID], pass);
+        Point2 P = turned(s.vertex(s.record(i).vertexID), pass);
+        Point2 Q = turned(s.vertex(s.record(s.record(i).next).vertexID), pass);
         if (P.x == Q.x || !(std::min(P.x, Q.x) <= xm && xm < std::max(P.x, Q.x))) continue;
         double a = (Q.y - P.y) / (Q.x - P.x), b = P.y - a * P.x;
         double y = a * xm + b;
@@ -247,9 +245,9 @@ int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
 
 // The classes of the edges of one group of records, by the sweep of classifyLoops.
 void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array<int32_t>& classes) {
-    const int32_t n = s.precs.count();
-    const Array<Prec>& precs = s.precs;
-    const Array<Point2>& vertices = s.vertices;
+    const int32_t n = s.recordCount();
+    const Array<Prec>& precs = s.recordTable();
+    const Array<Point2>& vertices = s.vertexTable();
     std::vector<ClassEdge> edges;
     std::vector<ClassEvent> events;
     edges.reserve(group.size());
@@ -335,17 +333,17 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
 // Where some edge is on no closed loop (a cut link, two records leading to one), nothing cancels for sure and all
 // records are one group.
 std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
-    const int32_t n = s.precs.count();
+    const int32_t n = s.recordCount();
     auto isEdge = [&s, n](int32_t i) {
-        const Prec& p = s.precs[i];
-        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.precs[p.next].vertexID >= 0;
+        const Prec& p = s.record(i);
+        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.record(p.next).vertexID >= 0;
     };
     std::vector<std::vector<int32_t>> groups;
     std::vector<int32_t> inDegree(n, 0);
     bool closed = true;
     for (int32_t i = 0; i < n && closed; ++i) {
         if (!isEdge(i)) continue;
-        const int32_t nx = s.precs[i].next;
+        const int32_t nx = s.record(i).next;
         if (!isEdge(nx) || ++inDegree[nx] > 1) closed = false;
     }
     if (closed) {
@@ -359,7 +357,7 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
             const int32_t loop = static_cast<int32_t>(loops.size());
             loops.emplace_back();
             boxes.emplace_back();
-            for (int32_t r = i; loopOf[r] < 0; r = s.precs[r].next) {
+            for (int32_t r = i; loopOf[r] < 0; r = s.record(r).next) {
                 loopOf[r] = loop;
                 loops.back().push_back(r);
                 const Point2& p = s.vertexOf(r);

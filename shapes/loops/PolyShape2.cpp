@@ -11,13 +11,12 @@ namespace qx {
 PolyShape2::PolyShape2() = default;
 
 PolyShape2::PolyShape2(const PolyShape2& src)
-    : PointGrid2(src), gridIds(src.gridIds), precs(src.precs), vertices(src.vertices), normals(src.normals),
+    : PointGrid2(src), precs(src.precs), vertices(src.vertices), normals(src.normals),
       gridVertexIds(src.gridVertexIds) {}
 
 PolyShape2& PolyShape2::operator=(const PolyShape2& src) {
     if (this == &src) return *this;
     PointGrid2::operator=(src);
-    gridIds = src.gridIds;
     gridVertexIds = src.gridVertexIds;
     precs = src.precs;
     vertices = src.vertices;

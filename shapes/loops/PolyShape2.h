@@ -44,7 +44,7 @@ public:
     PolyShape2& operator=(const PolyShape2& src);
     ~PolyShape2();
 
-    // Counts of precs, vertices and normals to 0; the grid and gridIds are left alone.
+    // Counts of records, vertices and normals to 0; the grid is left alone.
     void clear();
     // Appends one closed loop of new vertices; normals missing at the end are taken as zero. Answers the last record
     // added, or -1 for an empty loop.
@@ -53,10 +53,46 @@ public:
     int32_t removeCollinear(double tolerance);
     int32_t compact();
 
+    // The corner records. Record indices are stable until compact().
+    int32_t recordCount() const { return precs.count(); }
+    const Prec& record(int32_t rec) const { return precs[rec]; }
+    const Array<Prec>& recordTable() const { return precs; }
+    int32_t nextOf(int32_t rec) const { return precs[rec].next; }
+    int32_t vertexIdOf(int32_t rec) const { return precs[rec].vertexID; }
     bool isLive(int32_t rec) const {
         return rec >= 0 && rec < precs.count() && precs[rec].vertexID >= 0 && precs[rec].next >= 0;
     }
     const Point2& vertexOf(int32_t rec) const { return vertices[precs[rec].vertexID]; }
+
+    // The shared vertex table and its per-vertex normals. The normals travel with the vertices while every vertex
+    // has one (hasNormals); a shape built without them has none.
+    int32_t vertexCount() const { return vertices.count(); }
+    const Point2& vertex(int32_t v) const { return vertices[v]; }
+    const Array<Point2>& vertexTable() const { return vertices; }
+    int32_t normalCount() const { return normals.count(); }
+    const Point2& normal(int32_t v) const { return normals[v]; }
+    bool hasNormals() const { return normals.count() == vertices.count(); }
+
+    // Direct edits, for building a shape record by record and for fixtures of damaged links. Each answers or takes
+    // indices as they stand; nothing is checked.
+    int32_t addVertex(const Point2& p) { return vertices.append(p); }
+    int32_t addVertex(const Point2& p, const Point2& normal) {
+        normals.append(normal);
+        return vertices.append(p);
+    }
+    int32_t addRecord(int32_t vertex, int32_t next) { return precs.append(Prec{vertex, next}); }
+    void setNext(int32_t rec, int32_t next) { precs[rec].next = next; }
+    // The record leaves its loop (its vertex becomes -1); links into it are left as they are.
+    void removeRecord(int32_t rec) { precs[rec].vertexID = -1; }
+    // The record leaves its loop and keeps no link.
+    void dropRecord(int32_t rec) { precs[rec] = Prec{-1, -1}; }
+    void moveVertex(int32_t v, const Point2& p) { vertices[v] = p; }
+    // A new record at the vertex, linked in after rec; answers the new record.
+    int32_t insertAfter(int32_t rec, int32_t vertex) {
+        const int32_t added = precs.append(Prec{vertex, precs[rec].next});
+        precs[rec].next = added;
+        return added;
+    }
 
     // Loop queries and clipping.
     int32_t loopContainsPoint(int32_t start, int32_t vertex) const;
@@ -92,18 +128,19 @@ public:
     int32_t separateTouching(double tolerance);
     int32_t resolveOverlaps();
 
-    Array<int32_t> gridIds{0, 10};
-    Array<Prec> precs{0, 20};
-    Array<Point2> vertices{0, 20};
-    Array<Point2> normals{0, 20};
-
 private:
+    friend class PointLoops; // reads loops record by record
+
     int32_t readRun(int32_t start, Array<int32_t>& out, int32_t maxCount);
     int32_t findLoops(Array<int32_t>& starts, Array<int32_t>& depths);
     int32_t clipOrSplit(const Line2& line, bool splitOnly);
     int32_t clipByGridLines(bool vertical, double first, double last, const Point2& step, const Point2& origin);
     int32_t appendInterpolated(int32_t va, int32_t vb, double t, const Point2& p);
     void joinTouchingLoops();
+
+    Array<Prec> precs{0, 20};
+    Array<Point2> vertices{0, 20};
+    Array<Point2> normals{0, 20};
 
     // The vertex of each grid point as it was at buildGrid, so that a corner whose record was split off into a
     // copy (splitByDiagonal) is still found through the copy.

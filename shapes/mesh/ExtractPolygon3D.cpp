@@ -71,8 +71,8 @@ int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst) {
         shape.clear();
         shape.addLoop(projected, projected);
         shape.buildGrid();
-        const int64_t limit = 3 * static_cast<int64_t>(shape.precs.count());
-        while (shape.precs.count() <= limit) {
+        const int64_t limit = 3 * static_cast<int64_t>(shape.recordCount());
+        while (shape.recordCount() <= limit) {
             if (shape.extractPolygon(piece, kMaxPieceSides) <= 0) {
                 diagOut("extractPolygon exception, extractLoop called.\n");
                 if (shape.extractLoop(piece, kMaxPieceSides) <= 0) break;

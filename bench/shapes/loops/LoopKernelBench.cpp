@@ -90,7 +90,7 @@ void BM_ResolveEarcutSet(benchmark::State& state) {
             PolyShape2 s = shapeOf(rings);
             prepare(s);
             s.resolveOverlaps();
-            corners += s.precs.count();
+            corners += s.recordCount();
         }
     }
     state.counters["corners"] = benchmark::Counter(static_cast<double>(corners), benchmark::Counter::kAvgIterations);
@@ -127,11 +127,11 @@ void BM_GlyphPageOffsetResolveCut(benchmark::State& state) {
         {
             PolyShape2 copy = s;
             Array<int32_t> run(0, 64);
-            for (int32_t r = 0; r < copy.precs.count(); ++r) {
+            for (int32_t r = 0; r < copy.recordCount(); ++r) {
                 if (!copy.isLive(r)) continue;
                 copy.extractWholeLoopAt(r, run);
                 std::vector<Point2> ring;
-                for (int32_t v : run) ring.push_back(copy.vertices[v]);
+                for (int32_t v : run) ring.push_back(copy.vertex(v));
                 if (ring.size() >= 3) oriented.push_back(ring);
             }
         }
@@ -166,7 +166,7 @@ void BM_ResolveOverlappingPolygons(benchmark::State& state) {
     for (auto _ : state) {
         PolyShape2 s = shapeOf(rings);
         s.resolveOverlaps();
-        benchmark::DoNotOptimize(s.precs.count());
+        benchmark::DoNotOptimize(s.recordCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 64);
 }

@@ -32,7 +32,7 @@ Pieces extractAll(PolyShape2& s, int32_t maxSides) {
 
 int liveCount(const PolyShape2& s) {
     int n = 0;
-    for (const Prec& p : s.precs) n += p.vertexID >= 0;
+    for (const Prec& p : s.recordTable()) n += p.vertexID >= 0;
     return n;
 }
 
@@ -70,9 +70,9 @@ TEST(ConvexPieces, AFullFanKeepsItsFirstAndLastCornerLinked) {
     ASSERT_EQ(s.extractPolygon(out, 256), 1);
     ASSERT_EQ(out.count(), 256);
     for (int32_t k = 0; k < 256; ++k) EXPECT_EQ(out[k], k);
-    EXPECT_EQ(s.precs[0].next, 255);
-    EXPECT_EQ(s.precs[1].vertexID, -1);
-    EXPECT_EQ(s.precs[255].vertexID, 255);
+    EXPECT_EQ(s.record(0).next, 255);
+    EXPECT_EQ(s.record(1).vertexID, -1);
+    EXPECT_EQ(s.record(255).vertexID, 255);
 }
 
 TEST(ConvexPieces, APointWithinTheSnapDistanceOfACornerDoesNotBlockTheFan) {
@@ -88,7 +88,7 @@ double piecesArea(const PolyShape2& s, const Pieces& p, const char* what) {
     double total = 0;
     for (const auto& piece : p.pieces) {
         Ring r;
-        for (int32_t v : piece) r.push_back(s.vertices[v]);
+        for (int32_t v : piece) r.push_back(s.vertex(v));
         for (size_t i = 0; i < r.size() && r.size() >= 3; ++i) {
             Point2 a = r[i], b = r[(i + 1) % r.size()], c = r[(i + 2) % r.size()];
             EXPECT_GE((b - a).cross(c - b), -1e-9) << what << ": reflex corner";
@@ -145,7 +145,7 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
 TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
     // A live corner whose link was cut (as compaction leaves a link into a dropped record).
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
-    s.precs[2].next = -1;
+    s.setNext(2, -1);
     s.buildGrid();
     Array<int32_t> out(0, 10);
     int32_t r = 0;

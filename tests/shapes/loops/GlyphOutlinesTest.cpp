@@ -44,7 +44,7 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
             Array<int32_t> out(0, 20);
             while (s.extractPolygon(out, 256) == 1) {
                 Ring r;
-                for (int32_t v : out) r.push_back(s.vertices[v]);
+                for (int32_t v : out) r.push_back(s.vertex(v));
                 for (size_t i = 0; i < r.size() && r.size() >= 3; ++i) {
                     Point2 a = r[i], b = r[(i + 1) % r.size()], d = r[(i + 2) % r.size()];
                     EXPECT_GE((b - a).cross(d - b), -1e-6) << c.file << ": reflex corner";

@@ -33,7 +33,7 @@ TEST(OverlapResolution, EdgeClassesAreTheSmallerWindingBesideEachEdge) {
     s.classifyLoops(classes);
     ASSERT_EQ(classes.count(), 12);
     for (int32_t i = 0; i < classes.count(); ++i) {
-        Point2 a = s.vertexOf(i), b = s.vertexOf(s.precs[i].next);
+        Point2 a = s.vertexOf(i), b = s.vertexOf(s.record(i).next);
         Point2 mid = (a + b) * 0.5;
         // Edge pieces inside the other square lie between winding 1 and 2; the midpoint of an edge is on its own
         // square's boundary, so strictly inside either square means inside the other.
@@ -155,9 +155,9 @@ TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
     // A bow tie whose crossing is an existing shared vertex.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}});
     diagnosticsOf([&] { s.weld(0.001); });
-    int32_t before = s.precs.count();
+    int32_t before = s.recordCount();
     s.splitIntersections();
-    EXPECT_EQ(s.precs.count(), before);
+    EXPECT_EQ(s.recordCount(), before);
 }
 
 TEST(OverlapResolution, SeparateTouchingMovesAVertexOffAForeignEdge) {
@@ -172,17 +172,17 @@ TEST(OverlapResolution, SeparateTouchingMovesAVertexOffAForeignEdge) {
         return unit(engine);
     });
     EXPECT_GE(draws, 2);
-    Point2 tip = s.vertices[6];
+    Point2 tip = s.vertex(6);
     Line2 top(Point2(4, 4), Point2(0, 4));
     EXPECT_TRUE(std::fabs(top.signedDistance(tip)) >= 0.001 || top.parameterOf(tip) < 0 || top.parameterOf(tip) > 1);
     // Every other vertex stays where it was.
-    for (int32_t v = 0; v < 6; ++v) EXPECT_EQ(s.vertices[v], v < 4 ? rings[0][v] : rings[1][v - 4]);
+    for (int32_t v = 0; v < 6; ++v) EXPECT_EQ(s.vertex(v), v < 4 ? rings[0][v] : rings[1][v - 4]);
 
     // The shape's own generator is seeded per call: the same input always resolves the same way.
     PolyShape2 a = shapeOf(rings), b = shapeOf(rings);
     a.separateTouching(0.001);
     b.separateTouching(0.001);
-    EXPECT_EQ(a.vertices, b.vertices);
+    EXPECT_EQ(a.vertexTable(), b.vertexTable());
 }
 
 // Random sets of overlapping counter-clockwise polygons, star-shaped so that each is simple, in units of the size of
