@@ -26,8 +26,8 @@ bool differs(const Vector3& a, const Vector3& b) {
 
 } // namespace
 
-int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
-    if (n <= 0) return 0;
+void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
+    if (n <= 0) return;
     const int32_t m = n + 1;
     const int32_t tPrev = mesh.uvCount() - 2 * m;
     int32_t v[4], t[4];
@@ -51,13 +51,12 @@ int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, 
         }
         if (k >= 3) mesh.addPolygon(kPolygonFace, material, k, v, k, t, k, v);
     }
-    return 0;
 }
 
-int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs,
-                  const SweepParts& parts, PolyMesh& mesh) {
+void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
+               PolyMesh& mesh) {
     const int32_t n = P.count();
-    if (n == 0) return 0;
+    if (n == 0) return;
     const double depth = parts.depth;
     Array<double> u(n, 20);
     // A loop of no length keeps u = 0 at every point.
@@ -139,16 +138,14 @@ int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& re
             addSideFaces(mesh, n, rec.materials[j - 1], prevStart, curStart);
         }
     }
-    return 0;
 }
 
 SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
     shape.loopNesting(starts, depths);
 }
 
-int32_t SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
-                              PolyMesh& mesh) {
-    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return 0;
+void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     Array<int32_t> ids(0, 100);
     Array<Point2> P(0, 100);
     for (int32_t l = 0; l < starts.count(); ++l) {
@@ -159,14 +156,13 @@ int32_t SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records,
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
         sweepLoop(P, depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
     }
-    return 0;
 }
 
-int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
-                   const SweepParts& parts, PolyMesh& mesh) {
+void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                const SweepParts& parts, PolyMesh& mesh) {
     SweptLoops loops(faceLoops);
     loops.sweepPass(true, perim, parts, mesh);
-    return loops.sweepPass(false, hole, parts, mesh);
+    loops.sweepPass(false, hole, parts, mesh);
 }
 
 } // namespace qx

@@ -58,7 +58,10 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         if (capsDirty) {
             PolyShape2 capLoops(faceLoops);
             capLoops.weld(kWeldDistance);
-            if (how.meshingOn) capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false);
+            // A cut whose crossings do not pair up stops at that line with a diagnostic; the caps are cut from the
+            // loops as it left them.
+            if (how.meshingOn)
+                static_cast<void>(capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false));
             capMesh.clear();
             CapParts parts;
             parts.partMask = sv.partMask;
@@ -87,7 +90,8 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         diagOut("bad hole path.\n");
         return -1;
     }
-    return loops.sweepPass(false, records, parts, mesh);
+    loops.sweepPass(false, records, parts, mesh);
+    return 0;
 }
 
 } // namespace qx

@@ -159,7 +159,7 @@ TEST(LoopClipping, GridCutsAlongEveryLineOverTheShape) {
         EXPECT_NEAR(signedArea(loops), 200, 1e-9) << c.what;
     }
     PolyShape2 s = shapeOf({square(5, 5, 25, 15)});
-    s.cutByGrid(Point2(10, 10), Point2(0, 0), true);
+    EXPECT_EQ(s.cutByGrid(Point2(10, 10), Point2(0, 0), true), 0);
     Rings loops = loopsOf(s);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0].size(), 4u + 6u); // split only: x = 10 and 20 on two edges each, y = 10 on two
@@ -185,11 +185,13 @@ TEST(LoopClipping, SplitPointsCarryInterpolatedNormals) {
         PolyShape2 s;
         s.addLoop(toArray(square(0, 0, 4, 4)), normals);
         Line2 line(Point2(1, 0), Point2(1, 1));
-        if (c.op == 0) s.clipByLine(line);
+        if (c.op == 0) {
+            EXPECT_EQ(s.clipByLine(line), 0);
+        }
         if (c.op == 1) s.splitByLine(line);
         if (c.op == 2) {
             s.addLoop(toArray({{1, -1}, {2, -1}, {1, 1}}), Array<Point2>(0, 10));
-            s.splitIntersections();
+            s = splitIntersections(std::move(s));
         }
         ASSERT_EQ(s.normalCount(), s.vertexCount()) << c.what;
         int32_t v = -1;
