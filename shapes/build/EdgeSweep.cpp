@@ -20,8 +20,19 @@ int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out) {
 
 namespace {
 
+// A profile segment shorter than this is used unscaled in the tangent at its ends, so that it barely sways the
+// direction of its neighbour: flattened curves end in such stubs.
+constexpr double kShortProfileSegment = 0.001;
+
+// A profile curve whose last point comes this close (squared) to its first, running on smoothly, is closed.
+constexpr double kClosedProfileGapSquared = 0.001;
+
+// Corners of a side band nearer than this on every axis are one corner: a band collapsing there gives a triangle.
+constexpr double kSameCorner = 1e-6;
+
 bool differs(const Vector3& a, const Vector3& b) {
-    return std::fabs(a.x - b.x) >= 1e-6 || std::fabs(a.y - b.y) >= 1e-6 || std::fabs(a.z - b.z) >= 1e-6;
+    return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner ||
+           std::fabs(a.z - b.z) >= kSameCorner;
 }
 
 } // namespace
@@ -87,8 +98,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
         for (int32_t j = 0; j < m; ++j) {
             Point2 d1 = j > 0 ? Q[j] - Q[j - 1] : Point2();
             Point2 d2 = j + 1 < m ? Q[j + 1] - Q[j] : Point2();
-            if (d1.length() > 0.001) d1 = d1 * (1.0 / d1.length());
-            if (d2.length() > 0.001) d2 = d2 * (1.0 / d2.length());
+            if (d1.length() > kShortProfileSegment) d1 = d1 * (1.0 / d1.length());
+            if (d2.length() > kShortProfileSegment) d2 = d2 * (1.0 / d2.length());
             tangents[j] = (d1 + d2).normalized();
         }
         double largest = 0;
@@ -133,7 +144,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 const Vector3 first = mesh.getVertex(ringBase), last = mesh.getVertex(curStart);
                 const Vector3 startDir = (mesh.getVertex(ringBase + n) - first).normalized();
                 const Vector3 endDir = (last - mesh.getVertex(prevStart)).normalized();
-                if ((first - last).lengthSquared() < 0.001 && startDir.dot(endDir) > 0.75) curStart = ringBase;
+                if ((first - last).lengthSquared() < kClosedProfileGapSquared && startDir.dot(endDir) > 0.75)
+                    curStart = ringBase;
             }
             addSideFaces(mesh, n, rec.materials[j - 1], prevStart, curStart);
         }

@@ -341,7 +341,8 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             index.resumeFrom = 0;
                             return -1;
                         }
-                        // The diagonal from B to the found corner, as splitByDiagonal makes it.
+                        // The diagonal from B to the found corner: both corners get a copy, so that the diagonal is an
+                        // edge of the loops on either side of it.
                         int32_t a = *chain.fromEnd(1), b = found;
                         int32_t p = index.predOf(shape_, b);
                         if (p >= 0) {

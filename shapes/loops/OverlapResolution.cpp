@@ -21,6 +21,9 @@ namespace {
 // Relative margin for the rounding of crossing and distance tests near the ends of an edge.
 constexpr double kRoundingMargin = 1e-9;
 
+// An edge whose squared length is at most this has no direction to measure a distance across.
+constexpr double kDegenerateDirectionSquared = 1e-5;
+
 struct ClassEdge {
     Range x;
     double slope, intercept;
@@ -244,7 +247,7 @@ EdgeClass repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
     return std::min(above, below) <= 0 && std::max(above, below) > 0 ? EdgeClass::kBoundary : EdgeClass{1};
 }
 
-// The classes of the edges of one group of records, by the sweep of classifyLoops.
+// The classes of the edges of one group of records, by the winding sweep of classifyEdges.
 void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array<EdgeClass>& classes) {
     const int32_t n = s.recordCount();
     const Array<Prec>& precs = s.recordTable();
@@ -369,7 +372,7 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
         // Apart by more than the classification's own tolerance for edges on one line, and by more than the
         // rounding of an edge's line evaluated far out.
         constexpr double kGroupGap = 0.01;
-        const double gap = kGroupGap + 1e-9 * magnitude;
+        const double gap = kGroupGap + kRoundingMargin * magnitude;
         const int32_t count = static_cast<int32_t>(loops.size());
         std::vector<int32_t> parent(count), byLeft(count);
         for (int32_t k = 0; k < count; ++k) parent[k] = byLeft[k] = k;
@@ -474,7 +477,7 @@ void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& rando
             auto nudge = [&](const Line2& line, int32_t v) {
                 // A line of a degenerate direction carries a stand-in normal, so its "distance" is no distance;
                 // clusters of points closer than the tolerance would otherwise be shaken for ever.
-                if (line.directionLengthSquared() <= 1e-5) return;
+                if (line.directionLengthSquared() <= kDegenerateDirectionSquared) return;
                 const Point2& X = s.vertex(v);
                 if (!(std::fabs(line.signedDistance(X)) < tolerance)) return;
                 double t = line.parameterOf(X);
