@@ -128,7 +128,8 @@ public:
     // The whole loop from start, however long; the reader is left idle.
     void extractWholeLoopAt(int32_t start, Array<int32_t>& out);
 
-    // Outline normals.
+    // Sharp doubled tips turning back by more than the angle are cut back by cutBack into a short flat edge, and the
+    // loops are rebuilt with fresh outline normals (OutlineNormals.cpp). Answers 0.
     int32_t treatSpikes(double angle, double cutBack);
 
 private:
