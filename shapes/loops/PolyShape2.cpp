@@ -193,7 +193,11 @@ int32_t PolyShape2::extractLoop(Array<int32_t>& out, int32_t maxCount) {
                 break;
             }
         }
-        if (start < 0) return 0;
+        // Nothing is left: out holds no run, not the last one read.
+        if (start < 0) {
+            out.clear();
+            return 0;
+        }
     }
     readRun(start, out, maxCount);
     return 1;

@@ -122,7 +122,7 @@ public:
 
     // The loop reader: loops read off the shape as vertex indices, their records taken (deleted) as they are read.
     // extractLoop reads the next run of at most maxCount corners, going on where the last run stopped: 1 with the
-    // run in out (empty when the loop ended on a multiple of maxCount), 0 when no record is left.
+    // run in out (empty when the loop ended on a multiple of maxCount), 0 with out empty when no record is left.
     [[nodiscard]] int32_t extractLoop(Array<int32_t>& out, int32_t maxCount);
     void extractLoopAt(int32_t start, Array<int32_t>& out, int32_t maxCount);
     // The whole loop from start, however long; the reader is left idle.

@@ -160,6 +160,7 @@ TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
     EXPECT_EQ(partition.nextLoop(out, 256), 1);
     EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{3}));
     EXPECT_EQ(partition.nextLoop(out, 256), 0);
+    EXPECT_EQ(out.count(), 0); // not the last run again
 }
 
 TEST(PointGrid2, BuildAndQuery) {
