@@ -36,7 +36,10 @@ bool sameClass(const SceneMember& a, const SceneMember& b) {
 
 int32_t SceneMember::renameUnique(SceneInterface* owner, SceneMember* member, const char* newName) {
     if (owner == nullptr || member == nullptr || newName == nullptr) return -1;
-    if (!owner->isLiveName(newName)) return member->rename(newName);
+    if (!owner->isLiveName(newName)) {
+        member->rename(newName);
+        return 0;
+    }
     const char* current = member->name();
     if (std::strcmp(current, newName) == 0) return 0;
     if (liveMember(*owner, current) == member) {
@@ -49,7 +52,8 @@ int32_t SceneMember::renameUnique(SceneInterface* owner, SceneMember* member, co
     char name[SceneInterface::kNameBufferSize];
     std::snprintf(name, sizeof name, "%s", newName);
     owner->uniqueName(name);
-    return member->rename(name);
+    member->rename(name);
+    return 0;
 }
 
 bool sceneHasName(SceneInterface& scene, const char* name) {

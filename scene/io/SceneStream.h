@@ -37,8 +37,8 @@ public:
     virtual int32_t writeLine() = 0;
     virtual int32_t writeBytes(const void* data, int32_t n) = 0;
     // Puts n bytes as lowercase hexadecimal pairs into the line buffer, replacing it; bytes that would not fit the
-    // buffer are left out. The caller then writes the line. Returns 0.
-    virtual int32_t writeHex(const void* data, int32_t n);
+    // buffer are left out. The caller then writes the line.
+    virtual void writeHex(const void* data, int32_t n);
     // Writes the line buffer to the stream's second output; streams without one do nothing. Returns 0.
     virtual int32_t writeLine2();
     virtual int32_t canRead();
