@@ -160,19 +160,17 @@ SceneMember* ObjectX::style() const {
     return m != nullptr && m->kind() == kObjectStyle ? m : nullptr;
 }
 
-int32_t ObjectX::setFace(const char* name) {
+void ObjectX::setFace(const char* name) {
     face_ = owner() != nullptr ? NameRef(owner()->nameRegistry(), name) : NameRef(name);
     flags_ |= kRebuildForced;
     builtFaceStamp_ = 0;
     meshStamp_ = bumpStamp(meshStamp_);
-    return 0;
 }
 
-int32_t ObjectX::setStyle(const char* name) {
+void ObjectX::setStyle(const char* name) {
     style_ = owner() != nullptr ? NameRef(owner()->nameRegistry(), name) : NameRef(name);
     flags_ |= kRebuildForced;
     builtCapsCounter_ = builtEdgeCounter_ = builtPerimStamp_ = builtHoleStamp_ = 0;
-    return 0;
 }
 
 void ObjectX::setFlatPreview(double step) {

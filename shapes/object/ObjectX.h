@@ -69,8 +69,8 @@ public:
     void addStateFlags(int32_t bits) override { setFlags(static_cast<uint32_t>(bits)); }
 
     // Settings.
-    int32_t setFace(const char* name);
-    int32_t setStyle(const char* name);
+    void setFace(const char* name);
+    void setStyle(const char* name);
     void setFlatPreview(double step);
     void setFlatRender(double step);
     void setMeshingOn(bool on);

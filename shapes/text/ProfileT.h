@@ -72,7 +72,7 @@ public:
     void getLayout(double* leading, double* tracking) const;
     void setKerning(const double* values, int32_t n);
     // Shrinking keeps the first n values; growing (or setting from none) gives n zeros.
-    int32_t setKerningCount(int32_t n);
+    void setKerningCount(int32_t n);
     // 0, or -1 outside 0 .. kerningCount - 1.
     int32_t setKerningAt(int32_t i, double value);
     void setFontFlags(int32_t flags) { fontFlags_ = flags; }
