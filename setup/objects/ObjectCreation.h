@@ -74,8 +74,8 @@ int32_t reloadLayerCycle(SelectionState& state, const PathName& path, ProfileM* 
 // "Reload" of every selected Illustrator-layer, layer-cycling and imported object; a file that moved is asked for.
 // The last reload's code when at least one object was reloaded, 203 without a current object, else 204.
 int32_t reloadObjects(SelectionState& state);
-// One layer of the file becomes the object's face. 0 (a layer that gives nothing shows the message).
-int32_t reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* object, const char* layer);
+// One layer of the file becomes the object's face (a layer that gives nothing shows the message).
+void reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* object, const char* layer);
 // The object takes the mesh of its namesake in the model file, which is imported into scratch once per file (scratch
 // is replaced when the object names another file). 0 or -1.
 int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratch, const PathName& path,
