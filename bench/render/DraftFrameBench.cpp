@@ -23,7 +23,7 @@ namespace {
 
 std::unique_ptr<SceneX> textScene() {
     registerShapeClasses();
-    if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(font)) return nullptr;
     std::unique_ptr<SceneX> scene(createDefaultScene("bench", true));

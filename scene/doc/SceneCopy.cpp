@@ -77,7 +77,8 @@ SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, int32_t mod
     const bool nameHeldByOther = existing != nullptr && !sameClass(*existing, source);
     if (nameHeldByOther) existing = nullptr;
     if (mode == 1 && existing != nullptr) {
-        if (newName != nullptr) SceneMember::renameUnique(&scene, existing, newName);
+        // Fails only for a null scene, member or name, none of which this can be.
+        if (newName != nullptr) (void)SceneMember::renameUnique(&scene, existing, newName);
         return existing;
     }
     if (mode < 0 || mode > 5 || isGroup(source)) return nullptr;
@@ -93,7 +94,7 @@ SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, int32_t mod
         if (nameHeldByOther && (mode == 0 || mode == 4)) made = 3;
         result = ops->copyWithMode(scene, source, made);
     }
-    if (result != nullptr && newName != nullptr) SceneMember::renameUnique(&scene, result, newName);
+    if (result != nullptr && newName != nullptr) (void)SceneMember::renameUnique(&scene, result, newName);
     return result;
 }
 

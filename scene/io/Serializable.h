@@ -43,7 +43,7 @@ public:
 
     int32_t writeObject(SceneStream& stream);
     // Reads and runs one command: 0, -1, -3 ("**EndOfStream**") or a failing handler's code.
-    int32_t processCommand(SceneStream& stream);
+    [[nodiscard]] int32_t processCommand(SceneStream& stream);
 
     // The shared "end" handler: the token after "end" must be the object's class name; pops the stack.
     static int32_t endHandler(SceneStream& stream, Serializable& object);

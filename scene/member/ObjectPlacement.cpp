@@ -79,7 +79,8 @@ void recenterSelectedGroupPivots(SceneInterface& scene, bool zToZero) {
     for (int32_t i = 0; i < scene.selectionCount(); ++i) selection.push_back(scene.selected(i));
     for (SceneMember* member : selection)
         if (member != nullptr && member->className()[0] == 'G' && member->isHierarchyKind())
-            static_cast<TransformNode*>(member)->recenterPivot(zToZero);
+            // A group without objects has no centre and keeps its pivot.
+            (void)static_cast<TransformNode*>(member)->recenterPivot(zToZero);
 }
 
 void markDefaultObjects(SceneInterface& scene) {

@@ -367,8 +367,8 @@ TEST_F(SelectionStateTest, DuplicatingThreeObjectsSelectsTheThreeOffsetCopiesInT
     ObjectP* a = v.addCube("Object 1", {0, 0, 0}, 5);
     ObjectP* b = v.addCube("Object 2", {10, 0, 0}, 5);
     ObjectP* c = v.addCube("Object 3", {0, 10, 0}, 5);
-    b->setParentByName(set2->name());
-    c->setParentByName(set5->name());
+    EXPECT_EQ(b->setParentByName(set2->name()), 0);
+    EXPECT_EQ(c->setParentByName(set5->name()), 0);
     select({a, b, c});
     state.duplicateSelected();
 
