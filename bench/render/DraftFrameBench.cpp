@@ -101,7 +101,7 @@ void BM_HiQualityFrame1080(benchmark::State& state) {
     HiQualitySettings settings;
     settings.aaGrid = static_cast<int32_t>(state.range(0));
     ktPicture picture(1920, 1080, 32);
-    renderHiQualityGL(gl, view, settings, picture, true, false);
+    (void)renderHiQualityGL(gl, view, settings, picture, true, false); // timed, not checked
     for (auto _ : state) {
         const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
         benchmark::DoNotOptimize(result);

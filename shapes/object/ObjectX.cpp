@@ -239,7 +239,8 @@ void ObjectX::localBounds(Box3& out, int32_t quality) {
 
 Array<Vector3>& ObjectX::worldVertexArray() {
     const int32_t quality = (flags_ & kBuiltAtBest) != 0 ? 1 : 0;
-    if (inputsResolve() && needsRebuild(quality)) buildMesh(quality);
+    // A build that fails leaves the mesh empty, which is what the caller then gets.
+    if (inputsResolve() && needsRebuild(quality)) (void)buildMesh(quality);
     if ((flags_ & kWorldCachesStale) == 0) return worldVertices_;
     const Matrix4 M = worldMatrix();
     worldVertices_.setCount(mesh_.vertexCount());
