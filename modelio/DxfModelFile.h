@@ -76,7 +76,7 @@ private:
 
 // 0 when the file was read; -1 when it cannot be opened, a face has not exactly twelve coordinate codes, or the
 // ENTITIES section never ends. New objects are appended to created in layer order.
-int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created);
 // The same over text already in memory; path is only stored as the objects' file name.
 [[nodiscard]] int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
 

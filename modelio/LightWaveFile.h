@@ -45,7 +45,7 @@ class TransformNode;
 // 0 when the file is complete; -1 when it cannot be written or an object has no faces (the file is then removed).
 // angle: the crease angle in degrees written as every surface's smoothing angle; bake: points in world space;
 // best: the best-quality meshes rather than the draft ones.
-int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best);
+[[nodiscard]] int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best);
 
 // The first entry of a table of 32-byte names ended by an empty entry whose text equals name; -1 when none does.
 // An entry is compared over at most its 32 bytes, so an entry without a NUL is never read past.

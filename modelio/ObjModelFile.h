@@ -42,7 +42,7 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 void spacesToUnderscores(char* text);
 
 // 0 when the file was read, -1 when it cannot be opened. New objects are appended to created in group order.
-int32_t read_obj(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_obj(const char* path, TransformNode* root, PtrArray& created);
 // The same over text already in memory; path is only stored as the objects' file name.
 [[nodiscard]] int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
 
