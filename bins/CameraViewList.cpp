@@ -156,7 +156,7 @@ void CameraViewList::applyView(QuendCameraView* view) {
         camera->setTumbleLeftRight(view->tumbleLeftRight);
         camera->setTumbleUpDown(view->tumbleUpDown);
         camera->setRoll(view->roll);
-        (void)camera->setOrthoWidth(view->orthoWidth);
+        camera->setOrthoWidth(view->orthoWidth);
         applyLensByName(camera, view->lensType);
         if (pages_ != nullptr) pages_->showLens(view->lensType);
     }

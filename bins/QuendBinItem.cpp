@@ -70,7 +70,7 @@ bool QuendBinItem::rename(const char* newName) {
     std::strncpy(oldName, name(), sizeof oldName - 1);
     oldName[sizeof oldName - 1] = '\0';
     saveUndoRename(*owner_, oldName, newName);
-    (void)member->rename(newName);
+    member->rename(newName);
     return true;
 }
 

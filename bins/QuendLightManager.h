@@ -49,10 +49,10 @@ public:
 
     // Reads a light library whole first; only then are the bin's lights replaced (replace) or the library appended
     // below the bin's rows. 0, or -1 when the file could not be read (nothing of it is then taken).
-    int32_t loadLibrary(DiskFile& in, bool replace);
+    [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace);
     // The same into a light-bin scene given (the document's, for loadLibrary).
-    int32_t loadLibraryInto(SceneX& lightBin, DiskFile& in, bool replace);
-    int32_t saveLibrary(DiskFile& out) override;
+    [[nodiscard]] int32_t loadLibraryInto(SceneX& lightBin, DiskFile& in, bool replace);
+    [[nodiscard]] int32_t saveLibrary(DiskFile& out) override;
 
     // The clash answer of a library merge: always a free name, for every clash, without asking.
     static int32_t renameOnClash(SceneMember& existing, SceneMember& incoming);

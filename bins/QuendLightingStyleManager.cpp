@@ -88,9 +88,9 @@ bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* sc
         if (LightX* namesake = lights.findLight(target->name())) {
             char free[SceneInterface::kNameBufferSize];
             makeFreeName(lights, target->name(), free);
-            (void)namesake->rename(free);
+            namesake->rename(free);
         }
-        (void)source->rename(target->name());
+        source->rename(target->name());
     }
     PtrArray targets;
     for (int32_t i = 0; i < scene->lightCount(); ++i) targets.push(scene->light(i));

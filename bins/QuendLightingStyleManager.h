@@ -51,9 +51,9 @@ public:
     // Reads the library whole first; only then is the bin emptied (replace) or the library appended below the rows
     // in use, with one question (UI string 171) for the first clash of names. 0, or -1 when the file could not be
     // read (nothing of it is then taken).
-    int32_t loadLibrary(DiskFile& in, bool replace);
+    [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace);
     // The same into a scene given (the document's scene, for loadLibrary).
-    int32_t loadLibraryInto(SceneX& scene, DiskFile& in, bool replace);
+    [[nodiscard]] int32_t loadLibraryInto(SceneX& scene, DiskFile& in, bool replace);
     int32_t saveLibrary(DiskFile& out) override;
 
 private:

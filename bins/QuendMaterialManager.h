@@ -91,7 +91,7 @@ public:
     // 0, or -1 when the file could not be read (nothing of it is then taken). beforeMerge, when given, runs once
     // the whole file was read and before anything of the bin changes: a step that must happen only when the load
     // goes ahead.
-    int32_t loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge = {});
+    [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge = {});
     int32_t saveLibrary(DiskFile& out) override;
 
     // The clash callback of a library load: asks once per load, then keeps the answer.

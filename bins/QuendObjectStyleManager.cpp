@@ -140,7 +140,7 @@ void QuendObjectStyleManager::dropOnViewer(QuendObjectStyle* swatch, const ktRec
     SceneMember* inScene = findOrCopyObject(*scene, *style, style->name());
     if (inScene == nullptr) return;
     saveUndoObject(hit, true);
-    if (auto* object = dynamic_cast<ObjectX*>(static_cast<SceneMember*>(hit))) (void)object->setStyle(inScene->name());
+    if (auto* object = dynamic_cast<ObjectX*>(static_cast<SceneMember*>(hit))) object->setStyle(inScene->name());
 }
 
 void QuendObjectStyleManager::dropFromViewer(QuendObjectStyle* swatch, const ktRect& client, const ktPoint& point) {

@@ -63,9 +63,9 @@ public:
     // Reads the library whole first; only then is the bin emptied (replace) and the library merged, with one
     // question for the first style clash (UI string 167) and one for the first material clash (168). 0, or -1 when
     // the file could not be read (nothing of it is then taken).
-    int32_t loadLibrary(DiskFile& in, bool replace);
+    [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace);
     // The same into a scene given (the document's scene, for loadLibrary).
-    int32_t loadLibraryInto(SceneX& scene, DiskFile& in, bool replace);
+    [[nodiscard]] int32_t loadLibraryInto(SceneX& scene, DiskFile& in, bool replace);
     int32_t saveLibrary(DiskFile& out) override;
 
     // The clash callback of the library merge.

@@ -60,8 +60,8 @@ public:
 
     // Writes the library into a new file at path through a temporary file beside it, which takes the path only
     // when everything was written: 0, or -1 with no file left behind (an old file of that path stays).
-    int32_t saveLibraryFile(const char* path);
-    virtual int32_t saveLibrary(DiskFile& out) = 0;
+    [[nodiscard]] int32_t saveLibraryFile(const char* path);
+    [[nodiscard]] virtual int32_t saveLibrary(DiskFile& out) = 0;
 
 protected:
     // The keyword table of a kind: a table of its own, holding only the "begin" handler.
@@ -111,7 +111,7 @@ protected:
     int32_t readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded);
     // Writes the manager's blocks over out with the scratch scene (or, null, base) as the stream's base object: 0,
     // or -1 when a block or the file failed.
-    int32_t writeLibrary(DiskFile& out, SceneX* base);
+    [[nodiscard]] int32_t writeLibrary(DiskFile& out, SceneX* base);
     void setScratch(SceneX* scene, bool owned);
     void deleteScratch();
     // The end of every load, read or not: the loaded swatches name members of the scratch scene, so they go first.

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::PolyMesh mesh;
-    qx::parseObjFaces(mesh, reinterpret_cast<const char*>(data), size);
+    // any outcome will do: the target looks for faults, not results
+    (void)qx::parseObjFaces(mesh, reinterpret_cast<const char*>(data), size);
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const qx::PolyMesh::Polygon& p = mesh.polygon(i);
         for (int32_t k = 0; k < p.count; ++k)

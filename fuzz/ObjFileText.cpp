@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::PolyMesh mesh;
-    qx::parseObjFaces(mesh, reinterpret_cast<const char*>(data), size);
+    // any outcome will do: the target looks for faults, not results
+    (void)qx::parseObjFaces(mesh, reinterpret_cast<const char*>(data), size);
     // The reader takes finite numbers only, so whatever it took can be written.
     std::string text, again;
     if (qx::formatMeshObj(mesh, text) != 0) std::abort();

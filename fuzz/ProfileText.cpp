@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::ProfileProperty property;
     property.reset();
     qx::test::MemorySceneStream block(nullptr, text);
-    block.runCommandLoop(property);
+    (void)block.runCommandLoop(property); // any outcome will do: the target looks for faults, not results
     qx::test::MemorySceneStream out(nullptr);
     property.write(out);
     qx::resetLayerProfileClass();

@@ -23,7 +23,8 @@ public:
 
 void writeBack(qx::QuendSceneManager& doc, qx::test::FakeHostHandles& handles) {
     qx::HostHandle out = handles.make(1000);
-    doc.writeToHandle(handles, out, 8, true, true);
+    // any outcome will do: the target looks for faults, not results
+    (void)doc.writeToHandle(handles, out, 8, true, true);
 }
 
 } // namespace
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qx::QuendSceneManager doc;
         app.doc = &doc;
         qx::HostHandle in = handles.make(text);
-        doc.loadFromHandle(handles, in, true, 0, false);
+        // any outcome will do: the target looks for faults, not results
+        (void)doc.loadFromHandle(handles, in, true, 0, false);
         writeBack(doc, handles);
         doc.clear();
     }
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qx::DiskFile file(path.c_str());
         if (file.openRead() == 0) doc.loadFile(file, true);
         writeBack(doc, handles);
-        qx::deleteFile(path.c_str());
+        (void)qx::deleteFile(path.c_str()); // any outcome will do: the target looks for faults, not results
     }
     app.doc = nullptr;
     qx::setCurrentApplication(nullptr);

@@ -94,7 +94,7 @@ void render(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_La
         updateCameraParamUI(inData, params);
         updateLightParamUI(inData, params);
     }
-    (void)paramsToScene(inData, outData, params, output, true);
+    paramsToScene(inData, outData, params, output, true);
     record.lastSyncTime = inData->current_time;
     state.errorCode = hostGlue().renderFrame(inData, outData, params, output);
     if (!state.uiJustUpdated) outData->out_flags = PF_OutFlag_REFRESH_UI;
@@ -163,7 +163,7 @@ void runSelector(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef
         if (record != nullptr && extra != nullptr) {
             auto* event = static_cast<PF_EventExtra*>(extra);
             if (event->e_type == PF_Event_DRAW || record->lastSyncTime != inData->current_time) {
-                (void)paramsToScene(inData, outData, params, output, false);
+                paramsToScene(inData, outData, params, output, false);
                 record->lastSyncTime = inData->current_time;
             }
             state.panelTracking = event->e_type == PF_Event_DO_CLICK || event->e_type == PF_Event_DRAG;

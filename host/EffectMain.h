@@ -25,7 +25,7 @@ constexpr int32_t kRenderMemoryProbe = 200000;
 // The about box's text.
 constexpr const char* kAboutText = "3D Quendrix";
 
-PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData);
+[[nodiscard]] PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData);
 
 // Loads what the module needs before its first call: the scene model's member classes, the built-in images and
 // the edge library, then the renderer's ports (image cache, render views), the key state and the render glue.

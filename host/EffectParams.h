@@ -91,6 +91,6 @@ private:
 void makeParamDef(int32_t position, bool dontErasePanel, PF_ParamDef& def);
 
 // Declares the parameters of the host at hand and registers the panel: 0, or the first failing callback's code.
-PF_Err paramsSetup(PF_InData* inData, PF_OutData* outData);
+[[nodiscard]] PF_Err paramsSetup(PF_InData* inData, PF_OutData* outData);
 
 } // namespace qx

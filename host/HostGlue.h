@@ -11,7 +11,8 @@ class HostGlue {
 public:
     virtual ~HostGlue() = default;
     // Renders the frame at in_data's current time into output: 0, or a host code.
-    virtual PF_Err renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output);
+    [[nodiscard]] virtual PF_Err renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[],
+                                             PF_LayerDef* output);
     // Makes the stand-in image of layer map 0 ("|ExtMap0", the module's placeholder picture) the image cache's
     // current image; a new or rebuilt instance's scene maps it until the host hands a layer. The images are shared
     // by every instance and freed with the last one.

@@ -15,7 +15,7 @@ public:
     void* lock(HostHandle handle) override;
     void unlock(HostHandle handle) override;
     int32_t size(HostHandle handle) override;
-    int32_t resize(int32_t newSize, HostHandle* handle) override;
+    [[nodiscard]] int32_t resize(int32_t newSize, HostHandle* handle) override;
 
     // Null when the host has no memory (or no call is under way).
     PF_Handle newHandle(int32_t size);

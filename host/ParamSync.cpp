@@ -90,7 +90,7 @@ void cameraFromParams(const ParamView& p, CameraBase& camera, const CameraValues
     const double roll = p.fixed(ParamPos::kRoll);
     if (roll != was.roll) camera.setRoll(roll);
     const double ortho = p.fixed(ParamPos::kOrthoSize);
-    if (ortho != was.orthoWidth) (void)camera.setOrthoWidth(ortho);
+    if (ortho != was.orthoWidth) camera.setOrthoWidth(ortho);
 }
 
 Group* setGroupOf(SceneX& scene, int32_t n) {
@@ -417,9 +417,9 @@ double compCameraFieldOfView(int32_t width, double zoom) {
     return 2.0 * std::atan2(static_cast<double>(width / 2), zoom) * 180.0 / M_PI;
 }
 
-PF_Err paramsToScene(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_LayerDef* output, bool render) {
+void paramsToScene(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_LayerDef* output, bool render) {
     EffectApplication* application = currentEffectApplication();
-    if (application == nullptr || application->scene() == nullptr || inData == nullptr) return PF_Err_NONE;
+    if (application == nullptr || application->scene() == nullptr || inData == nullptr) return;
     SceneX& scene = *application->scene();
     const ParamView p = view(inData, params);
     CameraBase* camera = viewerCamera(*application);
@@ -454,7 +454,6 @@ PF_Err paramsToScene(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_L
     if (render && output != nullptr && params != nullptr && params[0] != nullptr && renderView != nullptr) {
         renderView->setRenderSize(params[0]->u.ld.width, params[0]->u.ld.height);
     }
-    return PF_Err_NONE;
 }
 
 PF_Err updateParamsUI(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output,
@@ -478,7 +477,7 @@ PF_Err updateParamsUI(PF_InData* inData, PF_OutData* outData, PF_ParamDef* param
                 services.pushViewerCamera(*application, application->ecwPushed());
             else
                 services.pushLights(*application, application->ecwPushed());
-            (void)paramsToScene(inData, outData, params, output, true);
+            paramsToScene(inData, outData, params, output, true);
         } else if (cameraSwitch) {
             services.popViewerCamera(*application, application->ecwPushed());
         } else {
@@ -508,7 +507,7 @@ PF_Err updateParamsUI(PF_InData* inData, PF_OutData* outData, PF_ParamDef* param
         } else if (position == ParamPos::kRoll) {
             camera->setRoll(v);
         } else {
-            (void)camera->setOrthoWidth(v);
+            camera->setOrthoWidth(v);
         }
         return PF_Err_NONE;
     }

@@ -44,7 +44,7 @@ void cameraFromCompMatrix(TransformNode& node, int32_t width, int32_t height, co
 // Field of view in degrees of a composition camera of that zoom: 2 atan2(width / 2, zoom).
 double compCameraFieldOfView(int32_t width, double zoom);
 
-PF_Err paramsToScene(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output, bool render);
+void paramsToScene(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output, bool render);
 // changedPosition: the changed parameter's position in the newest list.
 PF_Err updateParamsUI(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output,
                       int32_t changedPosition);

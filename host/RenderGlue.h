@@ -21,7 +21,8 @@ class TextureImage;
 
 class RenderGlue : public HostGlue {
 public:
-    PF_Err renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output) override;
+    [[nodiscard]] PF_Err renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[],
+                                     PF_LayerDef* output) override;
     void installLayerMapPlaceholder() override;
 };
 

@@ -56,9 +56,9 @@ void disposeAllKeptRecords();
 
 // The three operations of the host's sequence selectors. Each returns the host code: 0, 4 when the host gives no
 // handle, 512 when the record is damaged or not what the selector needs.
-PF_Err sequenceSetup(PF_InData* inData, PF_OutData* outData, bool newInstance);
-PF_Err sequenceResetup(PF_InData* inData, PF_OutData* outData, SequenceLock& lock);
-PF_Err sequenceFlatten(PF_InData* inData, PF_OutData* outData, SequenceLock& lock);
+[[nodiscard]] PF_Err sequenceSetup(PF_InData* inData, PF_OutData* outData, bool newInstance);
+[[nodiscard]] PF_Err sequenceResetup(PF_InData* inData, PF_OutData* outData, SequenceLock& lock);
+[[nodiscard]] PF_Err sequenceFlatten(PF_InData* inData, PF_OutData* outData, SequenceLock& lock);
 // Deletes the live record's application (when the record is one this process made, or one set aside under the
 // handle), unlocks and disposes the handle.
 void sequenceSetdown(PF_InData* inData, PF_OutData* outData, SequenceLock& lock);

@@ -33,12 +33,13 @@ class MeshSink;
 class TransformNode;
 
 // 0 when the file was read; -1 when it cannot be opened or is no C4D file of version 5000 or later.
-int32_t read_c4d(const char* path, TransformNode* root, PtrArray& created);
-int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_c4d(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                                   PtrArray& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
 // diagnostic line; no file is then left behind. angle: the crease angle in degrees; best: the best-quality meshes.
-int32_t write_c4d(const char* path, PtrArray list, float angle, bool best);
+[[nodiscard]] int32_t write_c4d(const char* path, PtrArray list, float angle, bool best);
 
 // One material chunk; its length with header.
 size_t writeC4dMaterial(IffWriter& out, const MaterialX& material);

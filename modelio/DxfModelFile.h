@@ -36,7 +36,7 @@ const std::array<std::array<float, 3>, 256>& dxfColorTable();
 int32_t NearestAciColor(const ColorRGBA& color);
 
 // For 1 <= number <= 256: the entry's red, green and blue into out (alpha untouched), 0. Otherwise -1, out unchanged.
-int32_t AciColorToRgb(int32_t number, ColorRGBA& out);
+[[nodiscard]] int32_t AciColorToRgb(int32_t number, ColorRGBA& out);
 
 // Every space, "!", ".", "\", "/", "(", ")" and "," becomes "_", in place.
 void sanitizeDxfLayerName(std::string& text);
@@ -48,7 +48,7 @@ void WriteDxfFaces(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 
 // 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
 // diagnostic says which, and the file is removed).
-int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, const char* lineEnd);
+[[nodiscard]] int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, const char* lineEnd);
 
 // The index of the material name a layer takes from the table of names made so far: an entry equal to name, or
 // name followed by "." and a number (the unique variant made on a second import). Scanning stops at the first empty
@@ -76,8 +76,8 @@ private:
 
 // 0 when the file was read; -1 when it cannot be opened, a face has not exactly twelve coordinate codes, or the
 // ENTITIES section never ends. New objects are appended to created in layer order.
-int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created);
 // The same over text already in memory; path is only stored as the objects' file name.
-int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
 
 } // namespace qx

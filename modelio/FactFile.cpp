@@ -199,7 +199,7 @@ void FactReader::readGroupInfo(IffCursor data) {
         name.resize(std::strlen(name.c_str()));
         if (!name.empty()) {
             const std::string unique = uniqueReadName(*scene_, name, kLongestMemberName, true);
-            (void)current().rename(unique.c_str());
+            current().rename(unique.c_str());
             current().setOrigName(unique.c_str());
         }
     }

@@ -30,13 +30,14 @@ class MeshSink;
 class TransformNode;
 
 // 0 when the file was opened and read, whatever it held; -1 when it cannot be opened.
-int32_t read_fact(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_fact(const char* path, TransformNode* root, PtrArray& created);
 // The same for bytes already in memory; path is stored in the objects as their source.
-int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                                    PtrArray& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
 // diagnostic line; no file is then left behind. best: the best-quality meshes rather than the draft ones.
-int32_t write_fact(const char* path, PtrArray list, bool best);
+[[nodiscard]] int32_t write_fact(const char* path, PtrArray list, bool best);
 
 // One FORM "GRUP" of the faces of section (0..5, or -1) of mesh. material may be null: then no "GATR".
 void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name, int32_t childCount,

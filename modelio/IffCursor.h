@@ -28,7 +28,7 @@
 namespace qx {
 
 // Reads the whole of a regular file: 0, or -1 when it cannot be opened.
-int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out);
+[[nodiscard]] int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out);
 
 // The four characters of a chunk identifier as one big-endian number, as the cursor reads it.
 constexpr uint32_t iffId(const char (&text)[5]) {
@@ -75,7 +75,7 @@ public:
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     // Creates the file and writes everything: 0, or -1 with the file removed.
-    int32_t saveTo(const char* path) const;
+    [[nodiscard]] int32_t saveTo(const char* path) const;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -36,16 +36,16 @@ class TransformNode;
 
 // 0 when the file was opened and read, whatever it held; -1 when it cannot be opened. defaultAngle (degrees) is the
 // crease angle of surfaces that give none; null means the objects' default.
-int32_t read_lwo(const char* path, TransformNode* root, PtrArray& created, const float* defaultAngle);
+[[nodiscard]] int32_t read_lwo(const char* path, TransformNode* root, PtrArray& created, const float* defaultAngle);
 
 // Reads the bytes of a file already in memory; path is stored in the objects as their source.
-int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created,
-                     float defaultAngle);
+[[nodiscard]] int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                                   PtrArray& created, float defaultAngle);
 
 // 0 when the file is complete; -1 when it cannot be written or an object has no faces (the file is then removed).
 // angle: the crease angle in degrees written as every surface's smoothing angle; bake: points in world space;
 // best: the best-quality meshes rather than the draft ones.
-int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best);
+[[nodiscard]] int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best);
 
 // The first entry of a table of 32-byte names ended by an empty entry whose text equals name; -1 when none does.
 // An entry is compared over at most its 32 bytes, so an entry without a NUL is never read past.

@@ -66,7 +66,8 @@ int32_t wholeHardShadingAngle(const PreferenceValues& preferences);
 // Copies the format's name into nameOut (kModelFormatNameSize bytes) and runs its reader with (path, root,
 // created); the LightWave reader also gets the objects' default hard-shading angle. The reader's result, or -1 with
 // the name "Unknown" for a format outside 0..4.
-int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root, PtrArray* created);
+[[nodiscard]] int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
+                                     PtrArray* created);
 
 // A stand-in for a format's reader or writer, which tests install to see what reaches it or to make it fail;
 // null restores the format's own. resetModelOptions restores them all.
@@ -80,7 +81,7 @@ void setModelWriterOverride(int32_t format, ModelWriterOverride writer);
 // Runs the format's writer with a copy of list and the options (best unless the quality is draft; the angle only
 // for C4D and LightWave, bake only for OBJ, DXF and LightWave, a CR LF line end for the text formats). The writer's
 // result, or -1 for a format outside 0..4. A writer that fails has removed what it began to write.
-int32_t exportByFormat(int32_t format, const char* path, const PtrArray& list, const ModelExportOptions& options,
-                       float angle);
+[[nodiscard]] int32_t exportByFormat(int32_t format, const char* path, const PtrArray& list,
+                                     const ModelExportOptions& options, float angle);
 
 } // namespace qx

@@ -34,14 +34,14 @@ class SceneInterface;
 class TransformNode;
 
 // Reads the whole of a regular file: 0, or -1 when it cannot be opened or read.
-int32_t loadModelText(const char* path, std::string& out);
+[[nodiscard]] int32_t loadModelText(const char* path, std::string& out);
 
 // The reader of a text model format, over a text held in memory.
 using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
 
 // Reads a text model file whole and hands it to read: -1 without a scene to read into or when the file cannot be
 // read, else what read gives.
-int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read);
+[[nodiscard]] int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read);
 
 // Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
 // line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
@@ -78,13 +78,13 @@ public:
     ModelTextWriter& operator=(const ModelTextWriter&) = delete;
 
     // Creates or empties the file: 0, or -1.
-    int32_t open();
+    [[nodiscard]] int32_t open();
     void put(std::string_view text);
     void putInt(int64_t value);
     // "%lf": fixed point with six decimals, whatever the process locale.
     void putFixed(double value);
     // Flushes and closes: 0, or -1 (the file removed) when anything failed.
-    int32_t finish();
+    [[nodiscard]] int32_t finish();
     // Closes and removes the file.
     void discard();
 

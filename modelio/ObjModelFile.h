@@ -28,7 +28,7 @@ class TransformNode;
 // 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
 // diagnostic says which, and the file is removed). best: 1 for the best-quality meshes, 0 for draft; bake: vertices
 // and normals in world space; lineEnd ends every line.
-int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEnd);
+[[nodiscard]] int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEnd);
 
 // The "v", "vt" and "vn" lines of one mesh.
 void WriteObjVertices(ModelTextWriter& file, const MeshSink& mesh, bool bake, Matrix4 worldMatrix,
@@ -42,8 +42,8 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 void spacesToUnderscores(char* text);
 
 // 0 when the file was read, -1 when it cannot be opened. New objects are appended to created in group order.
-int32_t read_obj(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_obj(const char* path, TransformNode* root, PtrArray& created);
 // The same over text already in memory; path is only stored as the objects' file name.
-int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
 
 } // namespace qx

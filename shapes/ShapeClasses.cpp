@@ -42,8 +42,7 @@ StyleLink objectStyleLink() {
         if (ObjectXStyle* st = asStyle(s)) st->setMaterial(slot, name);
     };
     link.resolveMaterials = [](SceneMember& s) {
-        ObjectXStyle* st = asStyle(s);
-        return st ? st->resolveMaterials() : -1;
+        if (ObjectXStyle* st = asStyle(s)) st->resolveMaterials();
     };
     link.partMask = [](SceneMember& s) {
         ObjectXStyle* st = asStyle(s);

@@ -23,7 +23,7 @@ namespace {
 
 std::unique_ptr<SceneX> textScene() {
     registerShapeClasses();
-    if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(font)) return nullptr;
     std::unique_ptr<SceneX> scene(createDefaultScene("bench", true));
@@ -101,7 +101,7 @@ void BM_HiQualityFrame1080(benchmark::State& state) {
     HiQualitySettings settings;
     settings.aaGrid = static_cast<int32_t>(state.range(0));
     ktPicture picture(1920, 1080, 32);
-    renderHiQualityGL(gl, view, settings, picture, true, false);
+    (void)renderHiQualityGL(gl, view, settings, picture, true, false); // timed, not checked
     for (auto _ : state) {
         const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
         benchmark::DoNotOptimize(result);

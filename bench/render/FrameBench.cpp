@@ -114,7 +114,7 @@ void BM_FrameBlur(benchmark::State& state) {
     uint8_t* p = frame.pixelAddressRGBA(0, 0);
     for (size_t i = 0; i < size_t(w) * size_t(h) * 4; ++i) p[i] = uint8_t(i * 131);
     const float radius = static_cast<float>(state.range(2)) / 10.0f;
-    for (auto _ : state) qx::blurImage(frame, false, radius, 0.0f, 0);
+    for (auto _ : state) (void)qx::blurImage(frame, false, radius, 0.0f, 0); // timed, not checked
 }
 BENCHMARK(BM_FrameBlur)
     ->ArgNames({"w", "h", "radius10"})

@@ -45,7 +45,7 @@ void BM_MeshBlockRead(benchmark::State& state) {
         qx::GeometryCmd block(&back);
         qx::test::MemorySceneStream in(nullptr, text);
         in.pop();
-        in.runCommandLoop(block);
+        (void)in.runCommandLoop(block); // timed, not checked
         benchmark::DoNotOptimize(back.polygonCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -56,10 +56,10 @@ void BM_ObjTextRead(benchmark::State& state) {
     qx::PolyMesh mesh;
     gridMesh(mesh, static_cast<int32_t>(state.range(0)));
     std::string text;
-    qx::formatMeshObj(mesh, text);
+    (void)qx::formatMeshObj(mesh, text); // timed, not checked
     for (auto _ : state) {
         qx::PolyMesh back;
-        qx::parseObjFaces(back, text.data(), text.size());
+        (void)qx::parseObjFaces(back, text.data(), text.size()); // timed, not checked
         benchmark::DoNotOptimize(back.polygonCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -41,7 +41,7 @@ void BM_FlattenBezierChain(benchmark::State& state) {
     const double flatness = 1.0 / static_cast<double>(state.range(0));
     for (auto _ : state) {
         qx::PolyMesh2 out;
-        chain.flatten(flatness, 20.0, out);
+        (void)chain.flatten(flatness, 20.0, out); // timed, not checked
         benchmark::DoNotOptimize(out.vertexCount());
     }
 }

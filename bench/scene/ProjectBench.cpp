@@ -27,13 +27,13 @@ void gridObject(qx::SceneX& scene, int32_t n) {
 // The host's sequence handle starts at 50,000 bytes with the tag and size in its first 8.
 qx::HostHandle flatten(qx::QuendSceneManager& doc, qx::test::FakeHostHandles& handles) {
     qx::HostHandle h = handles.make(50000);
-    doc.writeToHandle(handles, h, 8, true, true);
+    (void)doc.writeToHandle(handles, h, 8, true, true); // timed, not checked
     return h;
 }
 
 void BM_ProjectFlatten(benchmark::State& state) {
     qx::QuendSceneManager doc;
-    doc.newScene(nullptr, false);
+    (void)doc.newScene(nullptr, false); // timed, not checked
     gridObject(*doc.scene(), static_cast<int32_t>(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
@@ -46,7 +46,7 @@ BENCHMARK(BM_ProjectFlatten)->Arg(64)->Arg(316)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectResetup(benchmark::State& state) {
     qx::QuendSceneManager doc;
-    doc.newScene(nullptr, false);
+    (void)doc.newScene(nullptr, false); // timed, not checked
     gridObject(*doc.scene(), static_cast<int32_t>(state.range(0)));
     qx::test::FakeHostHandles handles;
     qx::HostHandle h = flatten(doc, handles);
@@ -61,13 +61,13 @@ BENCHMARK(BM_ProjectResetup)->Arg(64)->Arg(316)->Unit(benchmark::kMillisecond);
 void BM_ProjectFileSaveAndOpen(benchmark::State& state) {
     const std::string path = "/tmp/qx-bench-project-" + std::to_string(::getpid()) + ".ktp";
     qx::QuendSceneManager doc;
-    doc.newScene(nullptr, false);
+    (void)doc.newScene(nullptr, false); // timed, not checked
     gridObject(*doc.scene(), static_cast<int32_t>(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
-        doc.saveProject(path.c_str(), false);
+        (void)doc.saveProject(path.c_str(), false); // timed, not checked
         qx::DiskFile file(path.c_str());
-        file.openRead();
+        (void)file.openRead(); // timed, not checked
         bytes += 2 * static_cast<size_t>(file.size());
         qx::QuendSceneManager back;
         benchmark::DoNotOptimize(back.loadFile(file, false));

@@ -19,7 +19,8 @@ std::string sceneText(int n) {
     for (int i = 0; i < n; ++i) {
         const std::string k = std::to_string(i);
         new qx::Group(&scene, ("|QUEND_GROUP" + k).c_str());
-        (new qx::LightX(&scene, ("light " + k).c_str()))->setParentByName(("|QUEND_GROUP" + k).c_str());
+        // timed, not checked
+        (void)(new qx::LightX(&scene, ("light " + k).c_str()))->setParentByName(("|QUEND_GROUP" + k).c_str());
         if (i % 10 == 0) new qx::CameraX(&scene, ("camera " + k).c_str());
     }
     qx::test::MemorySceneStream out(nullptr);

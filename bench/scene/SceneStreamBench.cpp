@@ -38,7 +38,7 @@ void BM_FileTokens(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << text;
     for (auto _ : state) {
         qx::DiskFile file(path);
-        file.openRead();
+        (void)file.openRead(); // timed, not checked
         qx::FileSceneStream s(nullptr);
         s.setInput(&file);
         benchmark::DoNotOptimize(countTokens(s));
@@ -54,7 +54,7 @@ void BM_HandleTokens(benchmark::State& state) {
     qx::HostHandle h = host.make(text);
     for (auto _ : state) {
         qx::HandleSceneStream s(nullptr, host);
-        s.setInput(h, 0);
+        (void)s.setInput(h, 0); // timed, not checked
         benchmark::DoNotOptimize(countTokens(s));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -68,7 +68,7 @@ void BM_HandleWriteGrowing(benchmark::State& state) {
         qx::test::FakeHostHandles host;
         qx::HostHandle h = host.make(50000);
         qx::HandleSceneStream s(nullptr, host);
-        s.setOutput(h, 8);
+        (void)s.setOutput(h, 8); // timed, not checked
         for (int i = 0; i < lines; ++i) {
             s.setLine("v %d ", i);
             s.appendFixed(i * 0.125, 6);

@@ -28,7 +28,7 @@ constexpr const char* kEdge = "Bevel, Medium";
 
 void BM_ArtworkLayerMesh(benchmark::State& state) {
     registerShapeClasses();
-    if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
     const std::string path = bench::writeArtworkFile(static_cast<int32_t>(state.range(0)));
     if (path.empty()) {
         state.SkipWithError("cannot write the artwork file");

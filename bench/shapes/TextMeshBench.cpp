@@ -39,7 +39,7 @@ std::string repeatedText(int32_t characters, int32_t perLine) {
 
 void textMesh(benchmark::State& state, bool relayout, const std::string& line = kLine, int32_t mitreMethod = 1) {
     registerShapeClasses();
-    if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
     SceneX scene;
     auto* text = new ProfileT(&scene, "text");
     if (text->setFont(kFont, -1) != 0) {

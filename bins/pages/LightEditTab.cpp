@@ -254,7 +254,7 @@ void LightEditTab::onNameField(int32_t value) {
     if (typed[0] == '\0' || std::strlen(typed) > static_cast<size_t>(Registry::kMaxNameLength)) return;
     if (std::strcmp(typed, light->name()) == 0 || sceneHasName(*scene, typed) || !isAllowedUserName(typed)) return;
     saveUndoRename(*scene, light->name(), typed);
-    (void)light->rename(typed);
+    light->rename(typed);
     if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->renameCurrentItem(light->name());
 }
 

@@ -30,17 +30,17 @@ public:
     ktInputDialog& operator=(const ktInputDialog&) = delete;
 
     // 0 on OK with the number in out (left unchanged when the text holds none); -1 when cancelled or not shown.
-    virtual int32_t runInt(int32_t* out);
+    [[nodiscard]] virtual int32_t runInt(int32_t* out);
     // 0 on OK with the text in out (at most 255 characters and never more than outSize - 1); -1, writing nothing,
     // when cancelled, when the dialog cannot be shown or when there is no template.
-    virtual int32_t runText(char* out, int32_t outSize);
+    [[nodiscard]] virtual int32_t runText(char* out, int32_t outSize);
     virtual void init();
 
     const char* text() const { return text_; }
 
 private:
     friend win32::LONG_PTR inputDialogProc(win32::HWND, win32::UINT, win32::WPARAM, win32::LPARAM);
-    int32_t run();
+    [[nodiscard]] int32_t run();
 
     char text_[kTextSize] = {};
     int32_t promptId_ = 0;

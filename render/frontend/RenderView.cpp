@@ -243,7 +243,7 @@ void RenderView::renderSoftwareToPicture(ktPicture& picture, bool fit) {
         throw;
     }
     if (result_ != nullptr && picture.isValid()) {
-        result_->flipVertical();
+        (void)result_->flipVertical(); // a result with pixels, which is all a flip can fail on
         const ColorRGBA& back = drawState.background;
         const uint8_t bc[3] = {backgroundByte(back.r), backgroundByte(back.g), backgroundByte(back.b)};
         const int32_t renderWidth = static_cast<int32_t>(settings.width);

@@ -65,7 +65,7 @@ public:
     // The Hi-Quality OpenGL render into the 32-bit picture through the installed renderer: 0, kHiQualityFailed
     // (-1: nothing to show, or no OpenGL renderer) or kHiQualityCancelled (-2: stopped by an abort). An abort
     // between passes raises the standard allocation exception; hiQualityAbortSeen() then answers true.
-    int32_t renderHiQuality(ktPicture& picture, bool hostFrame, bool showWindow);
+    [[nodiscard]] int32_t renderHiQuality(ktPicture& picture, bool hostFrame, bool showWindow);
 
     // Units: 0 pixels, 1 points, 2 inches, 3 millimetres.
     static void convertRenderSizeUnits(int32_t fromUnit, int32_t toUnit, double dpi, double& width, double& height,

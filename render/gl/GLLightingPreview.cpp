@@ -156,7 +156,7 @@ void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, boo
     glPopMatrix();
 }
 
-int32_t drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight) {
+void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight) {
     ColorRGBA ambientSum(0, 0, 0, 0);
     bool ambientSeen = false;
     clearForScene(3, state, nullptr);
@@ -198,7 +198,6 @@ int32_t drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState
     }
     glCallList(lists().sphereList);
     glPopMatrix();
-    return 0;
 }
 
 } // namespace qx

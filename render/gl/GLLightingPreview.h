@@ -32,8 +32,7 @@ void buildPreviewDisplayLists();
 // Deletes the lists when the current context is the one that built them (before that context goes); lists built
 // since by another context are left alone.
 void deletePreviewDisplayLists();
-// 0.
-int32_t drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight);
+void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight);
 // Pass 0 places the light, pass 1 draws its icon (and the box of the edited light).
 void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited);
 

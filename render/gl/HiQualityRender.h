@@ -50,8 +50,9 @@ constexpr int32_t kHiQualityFailed = -1;
 // Stopped by an abort seen inside a pass or before the first one: the picture holds a partial frame.
 constexpr int32_t kHiQualityCancelled = -2;
 
-int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQualitySettings& settings,
-                          ktPicture& picture, bool hostFrame, bool showWindow, const HiQualityAbort& abort = {});
+[[nodiscard]] int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQualitySettings& settings,
+                                        ktPicture& picture, bool hostFrame, bool showWindow,
+                                        const HiQualityAbort& abort = {});
 
 // Whether the last Hi-Quality render was stopped by an abort (its exception was no failure).
 bool hiQualityAbortSeen();

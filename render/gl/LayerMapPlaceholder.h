@@ -22,6 +22,6 @@ ktPicture layerMapPlaceholderBitmap();
 
 // The image rows of a bitmap resource: image row r takes the bitmap's memory row (height - 1 - r), blue, green, red
 // becoming red, green, blue. -1 for a bitmap without pixels or of another depth than 24 or 32 bits.
-int32_t resourceImageRows(const ktPicture& bitmap, std::vector<uint8_t>& rgb);
+[[nodiscard]] int32_t resourceImageRows(const ktPicture& bitmap, std::vector<uint8_t>& rgb);
 
 } // namespace qx

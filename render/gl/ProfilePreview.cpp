@@ -338,7 +338,7 @@ void drawDraggedMarker(Profile* profile, const ProfileEditorState& editor, doubl
     glPopMatrix();
 }
 
-int32_t drawProfilePreview(SceneX&, CameraBase& camera, const ProfileEditorState& editor, GLDrawState& state) {
+void drawProfilePreview(SceneX&, CameraBase& camera, const ProfileEditorState& editor, GLDrawState& state) {
     const double s = state.viewportWidth != 0 ? camera.orthoWidth() / state.viewportWidth : 1.0;
     const uint8_t lightingMode = state.lightingMode;
     state.lightingMode = 0;
@@ -393,7 +393,6 @@ int32_t drawProfilePreview(SceneX&, CameraBase& camera, const ProfileEditorState
         drawDraggedMarker(outside, editor, s);
     }
     state.lightingMode = lightingMode;
-    return 0;
 }
 
 } // namespace qx

@@ -85,8 +85,7 @@ struct ProfileEditorState {
 // Side flags: bit 1 the outside side (mirrored), bit 2 the hole side (unmirrored), bit 4 full colour, bit 8 dashed.
 enum ProfileSideFlags : int32_t { kSideOutside = 1, kSideUnmirrored = 2, kSideFullColour = 4, kSideDashed = 8 };
 
-// 0.
-int32_t drawProfilePreview(SceneX& scene, CameraBase& camera, const ProfileEditorState& editor, GLDrawState& state);
+void drawProfilePreview(SceneX& scene, CameraBase& camera, const ProfileEditorState& editor, GLDrawState& state);
 void drawProfileOutline(Profile* profile, double quality, int32_t flags, const GLDrawState& state);
 void drawProfileCurves(Profile* profile, const ProfileEditorState& editor, double s, int32_t flags);
 void drawMaterialMarker(Profile* profile, const ProfileEditorState& editor, Point2 position, int32_t materialIndex,

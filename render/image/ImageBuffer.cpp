@@ -339,7 +339,7 @@ int32_t ImageBuffer::compositeOver(ImageBuffer* background) {
                 for (int k = 0; k < channels; ++k)
                     s[k] = static_cast<uint8_t>(std::min(255, s[k] + static_cast<int>(d[k] * f)));
             }
-            rawSet(x, y, kRGBA, s);
+            (void)rawSet(x, y, kRGBA, s); // x and y walk this image's own size
         }
     return 0;
 }

@@ -93,7 +93,7 @@ public:
     void create(int32_t width, int32_t height, int32_t kind, uint8_t* data, int64_t memoryBudget);
     void release();
 
-    int32_t getSize(int32_t& width, int32_t& height) const;
+    [[nodiscard]] int32_t getSize(int32_t& width, int32_t& height) const;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     int32_t kind() const { return kind_; }
@@ -105,7 +105,7 @@ public:
     PixelBuffer* pixelBuffer() const { return pixels_.get(); }
     static int32_t bytesPerPixelOf(int32_t kind);
 
-    int32_t getPixelColor(int32_t x, int32_t y, ColorRGBA& out);
+    [[nodiscard]] int32_t getPixelColor(int32_t x, int32_t y, ColorRGBA& out);
     int32_t setPixelColor(int32_t x, int32_t y, const ColorRGBA& colour);
     int32_t getRGB(int32_t x, int32_t y, uint8_t out[3]);
     int32_t setPixelRGB(int32_t x, int32_t y, const uint8_t in[3]);
@@ -122,20 +122,20 @@ public:
     uint8_t* pixelAddressRGBA(int32_t x, int32_t y);
 
     // Swaps row y with row height - 1 - y: 0, or -1 without pixels.
-    int32_t flipVertical();
+    [[nodiscard]] int32_t flipVertical();
     // Fills target (any size, kind 0, 1 or 2) with this image resampled by area averaging: 0, or -1 when either
     // image has no pixels.
-    int32_t resampleTo(ImageBuffer& target);
+    [[nodiscard]] int32_t resampleTo(ImageBuffer& target);
     // Lays this premultiplied RGBA image over background (same size, kind 0 or 1), keeping the result here.
-    int32_t compositeOver(ImageBuffer* background);
+    [[nodiscard]] int32_t compositeOver(ImageBuffer* background);
 
     // A colour channel as a byte: x 256 truncated, held to 0..255 (not-a-number gives 0).
     static uint8_t channelToByte(float channel);
 
 private:
     bool inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    int32_t rawGet(int32_t x, int32_t y, int32_t kind, uint8_t* out);
-    int32_t rawSet(int32_t x, int32_t y, int32_t kind, const uint8_t* in);
+    [[nodiscard]] int32_t rawGet(int32_t x, int32_t y, int32_t kind, uint8_t* out);
+    [[nodiscard]] int32_t rawSet(int32_t x, int32_t y, int32_t kind, const uint8_t* in);
     int32_t rowOp(int32_t y, int32_t kind, uint8_t* out, const uint8_t* in);
 
     std::unique_ptr<PixelBuffer> pixels_;

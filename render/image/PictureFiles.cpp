@@ -25,7 +25,7 @@ void readPictureFile(const char* path, ktPicture& picture) {
     }
     ImageBuffer target(picture.width(), picture.height(), 3, 8, path, 0);
     if (source->resampleTo(target) != 0) return;
-    target.flipVertical();
+    (void)target.flipVertical(); // the target was just made with pixels, which is all a flip can fail on
     uint8_t rgb[3];
     for (int32_t y = 0; y < picture.height(); ++y) {
         for (int32_t x = 0; x < picture.width(); ++x) {

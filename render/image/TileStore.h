@@ -36,7 +36,7 @@ public:
     TileStore& operator=(const TileStore&) = delete;
 
     // The tile index and the byte offset of pixel (x, y) within its tile: 0, or -1 outside the tile grid.
-    int32_t locate(int32_t x, int32_t y, int32_t& index, int32_t& offset) const;
+    [[nodiscard]] int32_t locate(int32_t x, int32_t y, int32_t& index, int32_t& offset) const;
     // The tile made resident, or null when the page file failed (or the index is outside the grid).
     TileRecord* getTile(int32_t index);
     // The pixel's bytes in its resident tile, or null; valid until the next store operation.
@@ -44,8 +44,8 @@ public:
     // Copies bytesPerPixel bytes into the pixel and marks its tile dirty; nothing outside or when paging fails.
     void setPixel(int32_t x, int32_t y, const uint8_t* bytes);
     // The inclusive rectangle row by row: 0, or -1 when a pixel cannot be reached; 0 at once when y0 > y1.
-    int32_t readRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* out);
-    int32_t writeRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t* in);
+    [[nodiscard]] int32_t readRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t* out);
+    [[nodiscard]] int32_t writeRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t* in);
 
     const std::string& path() const { return path_; }
     int32_t tilesAcross() const { return tilesAcross_; }

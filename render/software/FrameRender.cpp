@@ -213,8 +213,9 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         if (pollProgress(t, count)) return nullptr;
     }
     tiles.freeAllTiles();
+    // The frame is always RGB or RGBA, the only kinds a blur refuses to take.
     if (settings.blurMode != 0)
-        blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
+        (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
     return image;
 }
 

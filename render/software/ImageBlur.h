@@ -29,7 +29,8 @@ struct BgraRows {
 void makeBlurKernel(float radius, int32_t n, std::vector<float>& weights);
 int32_t blurKernelSize(float radius);
 // 0, or -1 for an image of another kind than RGB or RGBA (nothing allocated). Raises the allocation failure.
-int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurParameter, int64_t memoryBudget);
+[[nodiscard]] int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurParameter,
+                                int64_t memoryBudget);
 // 0, or -1 for rows that hold no pixels.
 int32_t blurRows(bool selective, float radius, float blurParameter, const BgraRows& rows, int64_t memoryBudget);
 

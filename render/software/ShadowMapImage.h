@@ -43,7 +43,7 @@ public:
     int32_t kernelSize() const { return kernelSize_; }
     const std::vector<float>& kernel() const { return kernel_; }
     // The stored depth: 0, or -1 outside the image.
-    int32_t depthAt(int32_t x, int32_t y, double& depth) const;
+    [[nodiscard]] int32_t depthAt(int32_t x, int32_t y, double& depth) const;
     void setDepth(int32_t x, int32_t y, double depth);
 
 private:

@@ -76,10 +76,7 @@ public:
     double lens() const { return lens_; }
     int32_t setAperture(double aperture);
     double aperture() const { return aperture_; }
-    int32_t setOrthoWidth(double width) {
-        orthoWidth_ = width;
-        return 0;
-    }
+    void setOrthoWidth(double width) { orthoWidth_ = width; }
     double orthoWidth() const { return orthoWidth_; }
     // Horizontal field of view in degrees; setting it changes the lens (-1 for degrees <= 0).
     int32_t setFieldOfView(double degrees);

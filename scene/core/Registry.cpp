@@ -98,14 +98,13 @@ void Registry::release(Entry* entry) {
     }
 }
 
-int32_t Registry::rename(Entry* entry, const char* newName) {
+void Registry::rename(Entry* entry, const char* newName) {
     while (entry->forward) entry = entry->forward;
     // Renaming an entry to its own name would leave it forwarding to itself.
-    if (sameName(entry->name, newName)) return 0;
+    if (sameName(entry->name, newName)) return;
     Entry* target = acquire(newName, entry->value);
     unlink(entry);
     entry->forward = target;
-    return 0;
 }
 
 Registry::Entry* Registry::entryAt(int32_t bucket, int32_t pos) const {

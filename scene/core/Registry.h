@@ -32,7 +32,7 @@ public:
     // Names longer than 255 characters are cut to 255.
     Entry* acquire(const char* name, void* value);
     void release(Entry* entry);
-    int32_t rename(Entry* entry, const char* newName);
+    void rename(Entry* entry, const char* newName);
     void addRef(Entry* entry) { ++entry->refCount; }
 
     Entry* find(const char* name) const;

@@ -27,7 +27,7 @@ struct Backdrop {
 
 // Loads the edge library and makes the backdrops not made yet: 0, or -1 (and no backdrop made) when the library was
 // loaded before or cannot be loaded.
-int32_t createBuiltinImages();
+[[nodiscard]] int32_t createBuiltinImages();
 // The backdrop material and style swatches are composited over (a grey room looking out of a window), and the one
 // light icons are composited over (nested arches on black); null until createBuiltinImages made them.
 const Backdrop* swatchBackdrop();

@@ -36,7 +36,10 @@ bool sameClass(const SceneMember& a, const SceneMember& b) {
 
 int32_t SceneMember::renameUnique(SceneInterface* owner, SceneMember* member, const char* newName) {
     if (owner == nullptr || member == nullptr || newName == nullptr) return -1;
-    if (!owner->isLiveName(newName)) return member->rename(newName);
+    if (!owner->isLiveName(newName)) {
+        member->rename(newName);
+        return 0;
+    }
     const char* current = member->name();
     if (std::strcmp(current, newName) == 0) return 0;
     if (liveMember(*owner, current) == member) {
@@ -49,7 +52,8 @@ int32_t SceneMember::renameUnique(SceneInterface* owner, SceneMember* member, co
     char name[SceneInterface::kNameBufferSize];
     std::snprintf(name, sizeof name, "%s", newName);
     owner->uniqueName(name);
-    return member->rename(name);
+    member->rename(name);
+    return 0;
 }
 
 bool sceneHasName(SceneInterface& scene, const char* name) {
@@ -73,7 +77,8 @@ SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, int32_t mod
     const bool nameHeldByOther = existing != nullptr && !sameClass(*existing, source);
     if (nameHeldByOther) existing = nullptr;
     if (mode == 1 && existing != nullptr) {
-        if (newName != nullptr) SceneMember::renameUnique(&scene, existing, newName);
+        // Fails only for a null scene, member or name, none of which this can be.
+        if (newName != nullptr) (void)SceneMember::renameUnique(&scene, existing, newName);
         return existing;
     }
     if (mode < 0 || mode > 5 || isGroup(source)) return nullptr;
@@ -89,7 +94,7 @@ SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, int32_t mod
         if (nameHeldByOther && (mode == 0 || mode == 4)) made = 3;
         result = ops->copyWithMode(scene, source, made);
     }
-    if (result != nullptr && newName != nullptr) SceneMember::renameUnique(&scene, result, newName);
+    if (result != nullptr && newName != nullptr) (void)SceneMember::renameUnique(&scene, result, newName);
     return result;
 }
 

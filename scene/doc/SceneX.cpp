@@ -216,25 +216,22 @@ bool SceneX::isSelected(const SceneMember* member) const {
     return indexOf(selection_, member) >= 0;
 }
 
-int32_t SceneX::select(SceneMember* member) {
+void SceneX::select(SceneMember* member) {
     selection_.setCount(0);
     if (member != nullptr) selection_.push(member);
-    return 0;
 }
 
-int32_t SceneX::toggleSelect(SceneMember* member) {
+void SceneX::toggleSelect(SceneMember* member) {
     const int32_t i = indexOf(selection_, member);
     if (i >= 0)
         removeAt(selection_, i);
     else if (member != nullptr)
         selection_.push(member);
-    return 0;
 }
 
-int32_t SceneX::addToSelection(SceneMember* member) {
+void SceneX::addToSelection(SceneMember* member) {
     // A member selected twice would be deleted twice by deleteSelection.
     if (member != nullptr && !isSelected(member)) selection_.push(member);
-    return 0;
 }
 
 void SceneX::moveToFrontOfSelection(SceneMember* member) {
@@ -247,12 +244,11 @@ void SceneX::moveToFrontOfSelection(SceneMember* member) {
     selection_[0] = member;
 }
 
-int32_t SceneX::clearSelection() {
+void SceneX::clearSelection() {
     selection_.setCount(0);
-    return 0;
 }
 
-int32_t SceneX::deleteSelection() {
+void SceneX::deleteSelection() {
     PtrArray doomed = selection_.slice(0, selection_.count() - 1);
     for (int32_t i = 0; i < doomed.count(); ++i) {
         SceneMember* m = doomed.get<SceneMember>(i);
@@ -260,7 +256,6 @@ int32_t SceneX::deleteSelection() {
         if (isSelected(m)) deleteMember(m);
     }
     selection_.clear();
-    return 0;
 }
 
 void SceneX::forgetSelected(SceneMember* member) {
@@ -268,26 +263,24 @@ void SceneX::forgetSelected(SceneMember* member) {
     if (i >= 0) removeAt(selection_, i);
 }
 
-int32_t SceneX::addMember(SceneMember* member, int32_t kind) {
+void SceneX::addMember(SceneMember* member, int32_t kind) {
     if (kind >= 0 && kind < kListCount) lists_[kind].push(member);
-    return 0;
 }
 
-int32_t SceneX::removeMember(SceneMember* member, int32_t kind) {
+void SceneX::removeMember(SceneMember* member, int32_t kind) {
     if (kind == 9) {
         forgetSelected(member); // the root is in no list, but scene text can select it
-        return 0;
+        return;
     }
     // A member is listed once, so the search may run from the end, where the destructor and the purge take
     // members away; a whole scene then goes in linear time.
     const int32_t i = kind >= 0 && kind < kListCount ? lastIndexOf(lists_[kind], member) : -1;
     if (i < 0) {
         diagOut("Exception: SceneMember unable to be removed from scene!\n");
-        return 0;
+        return;
     }
     removeAt(lists_[kind], i);
     forgetSelected(member);
-    return 0;
 }
 
 int32_t SceneX::memberCount(int32_t kind) const {
@@ -373,8 +366,8 @@ Group* SceneX::group(int32_t i) {
     return static_cast<Group*>(memberAt(kGroups, i));
 }
 
-int32_t SceneX::deleteMember(SceneMember* member) {
-    if (member == nullptr) return 0;
+void SceneX::deleteMember(SceneMember* member) {
+    if (member == nullptr) return;
     switch (member->kindId()) {
     case kObjects:
     case kLights:
@@ -386,7 +379,6 @@ int32_t SceneX::deleteMember(SceneMember* member) {
     default:
         break;
     }
-    return 0;
 }
 
 Box3 SceneX::bounds() {
@@ -428,14 +420,13 @@ void SceneX::purgeList(int32_t kind) {
     }
 }
 
-int32_t SceneX::purgeUnused(int32_t flags) {
+void SceneX::purgeUnused(int32_t flags) {
     clearAllChanged();
     markDefaultObjectsUsed();
     if (flags & 4) markList(kMaterials);
     if (flags & 2) markList(kStyles);
     if (flags & 1) markList(kObjects);
     for (int32_t kind : kPurgeOrder) purgeList(kind);
-    return 0;
 }
 
 bool SceneX::isReferenced(SceneMember* member) {

@@ -48,18 +48,18 @@ public:
 
     // The selection holds each member once, in order; entry 0 is the current member. A member that leaves the
     // scene leaves the selection too.
-    int32_t select(SceneMember* member) override;
-    int32_t toggleSelect(SceneMember* member) override;
-    int32_t addToSelection(SceneMember* member) override;
+    void select(SceneMember* member) override;
+    void toggleSelect(SceneMember* member) override;
+    void addToSelection(SceneMember* member) override;
     int32_t selectionCount() override { return selection_.count(); }
     SceneMember* selected(int32_t i) override { return selection_.at(i); }
-    int32_t deleteSelection() override;
-    int32_t clearSelection() override;
+    void deleteSelection() override;
+    void clearSelection() override;
     void moveToFrontOfSelection(SceneMember* member);
     bool isSelected(const SceneMember* member) const;
 
-    int32_t addMember(SceneMember* member, int32_t kind) override;
-    int32_t removeMember(SceneMember* member, int32_t kind) override;
+    void addMember(SceneMember* member, int32_t kind) override;
+    void removeMember(SceneMember* member, int32_t kind) override;
 
     int32_t cameraCount() override { return memberCount(3); }
     CameraX* findCamera(const char* name) override;
@@ -99,8 +99,8 @@ public:
     SceneMember* findMemberOfKind(const char* name, int32_t kind);
 
     // Deletes objects, lights, cameras, groups and profiles; styles, materials, image maps and image files leave a
-    // scene only through the purge or with the scene. Answers 0.
-    int32_t deleteMember(SceneMember* member);
+    // scene only through the purge or with the scene.
+    void deleteMember(SceneMember* member);
 
     // The union of the world bounds of every object and light, enabled or not.
     Box3 bounds();
@@ -110,7 +110,7 @@ public:
     void markDefaultObjectsUsed();
     // Deletes the objects, styles, materials, image files, image maps and profiles that nothing in use refers to.
     // flags: 1 keeps every object, 2 every object style, 4 every material.
-    int32_t purgeUnused(int32_t flags);
+    void purgeUnused(int32_t flags);
     // Whether anything in use refers to the member; cameras, lights, groups and objects always count as used.
     bool isReferenced(SceneMember* member);
 

@@ -49,7 +49,8 @@ int32_t alwaysReplace(SceneMember&, SceneMember&) {
 void placeObject(SceneX& scene, SceneMember& member, int32_t group) {
     if (member.kindId() != SceneMember::kObject) return;
     if (group >= 0 && group < scene.groupCount()) {
-        if (Group* g = scene.group(group)) static_cast<TransformNode&>(member).setParent(g->nameRef());
+        // A set is never below an object, so the move cannot make a loop; a refusal would leave the object where it is.
+        if (Group* g = scene.group(group)) (void)static_cast<TransformNode&>(member).setParent(g->nameRef());
     }
     scene.moveToFrontOfSelection(&member);
 }
@@ -317,7 +318,9 @@ int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {
                 if (back->kindId() != SceneMember::kObject) continue;
                 if (redo) {
                     // A redone creation goes into the first set and leaves the selection alone.
-                    if (scene.groupCount() > 0) static_cast<TransformNode*>(back)->setParent(scene.group(0)->nameRef());
+                    // Refused only for a loop, which a set above a new member cannot make.
+                    if (scene.groupCount() > 0)
+                        (void)static_cast<TransformNode*>(back)->setParent(scene.group(0)->nameRef());
                 } else {
                     placeObject(scene, *back, groupEntry(l, k));
                 }
@@ -353,7 +356,8 @@ int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {
             if (m == nullptr) continue;
             const int32_t group = parseGroupNumber(l.names[k + 1].name());
             if (m->isHierarchyKind() && group >= 0 && group < scene.groupCount()) {
-                if (Group* g = scene.group(group)) static_cast<TransformNode*>(m)->setParent(g->nameRef());
+                // Refused only for a loop: the member then stays where it is, as the level found it.
+                if (Group* g = scene.group(group)) (void)static_cast<TransformNode*>(m)->setParent(g->nameRef());
             }
             scene.moveToFrontOfSelection(m);
         }

@@ -24,20 +24,20 @@ public:
     // Forgets name and handle without closing.
     virtual void reset();
     // 0, or 1 when the file cannot be opened (for reading: also when it is no regular file).
-    virtual int32_t openRead();
+    [[nodiscard]] virtual int32_t openRead();
     // Opens the existing file for writing at its end: 0, or -1.
-    virtual int32_t openAppend();
+    [[nodiscard]] virtual int32_t openAppend();
     // Creates or replaces the file for writing: 0 or 1.
-    virtual int32_t create();
+    [[nodiscard]] virtual int32_t create();
     // Reading and writing, created when missing: 0 or 1.
-    virtual int32_t openReadWrite();
+    [[nodiscard]] virtual int32_t openReadWrite();
     virtual void close();
     // The size in bytes (low 32 bits); 0 when nothing is open.
     virtual uint32_t size();
     // Remembers the current position: 0, or -1.
-    virtual int32_t mark();
+    [[nodiscard]] virtual int32_t mark();
     // Moves to the remembered position plus offset: 0 or -1.
-    virtual int32_t seekFromMark(int32_t offset);
+    [[nodiscard]] virtual int32_t seekFromMark(int32_t offset);
     // Bytes written (n unless the write failed), or 0 on failure.
     virtual int32_t write(const void* data, int32_t n);
     // Bytes read (fewer at the end of the file), or 0 on failure.
@@ -56,14 +56,14 @@ public:
     int32_t writeU16BE(uint16_t value);
     int32_t writeU32BE(uint32_t value);
     int32_t writeFloatBE(float value);
-    int32_t readU8(uint8_t& out);
-    int32_t readBool(uint8_t& out);
-    int32_t readU16BE(uint16_t& out);
-    int32_t readU32BE(uint32_t& out);
-    int32_t readFloatBE(float& out);
+    [[nodiscard]] int32_t readU8(uint8_t& out);
+    [[nodiscard]] int32_t readBool(uint8_t& out);
+    [[nodiscard]] int32_t readU16BE(uint16_t& out);
+    [[nodiscard]] int32_t readU32BE(uint32_t& out);
+    [[nodiscard]] int32_t readFloatBE(float& out);
 
 private:
-    int32_t openWith(int flags, bool regularOnly);
+    [[nodiscard]] int32_t openWith(int flags, bool regularOnly);
 
     const char* name_;
     int fd_ = -1;
@@ -75,6 +75,6 @@ uint16_t swapShortIfNeeded(int32_t machineOrder, int32_t fileOrder, uint16_t& va
 uint32_t swapLongIfNeeded(int32_t machineOrder, int32_t fileOrder, uint32_t& value);
 
 // Removes the file: 0, or a negative value when it cannot be removed.
-int32_t deleteFile(const char* path);
+[[nodiscard]] int32_t deleteFile(const char* path);
 
 } // namespace qx

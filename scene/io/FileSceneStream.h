@@ -34,9 +34,9 @@ public:
     int32_t writeLine2() override;
     int32_t canRead() override;
     int32_t position() override;
-    int32_t readToken(char* buffer, int32_t size) override;
+    [[nodiscard]] int32_t readToken(char* buffer, int32_t size) override;
     // 0 when all n bytes were copied; -1 when there is no input or it ends first (the input is then detached).
-    int32_t readBytes(void* buffer, int32_t n) override;
+    [[nodiscard]] int32_t readBytes(void* buffer, int32_t n) override;
 
 private:
     enum State : uint32_t { kInQuotes = 1, kContinues = 2, kInComment = 4 };

@@ -20,8 +20,8 @@ public:
     ~HandleSceneStream() override;
 
     // 0, or -1 (and no input / output) when the handle cannot be locked or offset lies outside it.
-    int32_t setInput(HostHandle handle, int32_t offset);
-    int32_t setOutput(HostHandle handle, int32_t offset);
+    [[nodiscard]] int32_t setInput(HostHandle handle, int32_t offset);
+    [[nodiscard]] int32_t setOutput(HostHandle handle, int32_t offset);
     // 0, or 100 when there is no output, no growth step, or the handle did not grow.
     int32_t growOutput();
     void finish();
@@ -33,9 +33,9 @@ public:
     int32_t writeBytes(const void* data, int32_t n) override;
     int32_t canRead() override;
     int32_t position() override;
-    int32_t readToken(char* buffer, int32_t size) override;
+    [[nodiscard]] int32_t readToken(char* buffer, int32_t size) override;
     // 0, or -3 when fewer than n bytes remain (nothing is read then).
-    int32_t readBytes(void* buffer, int32_t n) override;
+    [[nodiscard]] int32_t readBytes(void* buffer, int32_t n) override;
 
 private:
     void unlockInput();

@@ -17,7 +17,7 @@ public:
     // The handle's size in bytes (after a resize, the new size).
     virtual int32_t size(HostHandle handle) = 0;
     // Resizes the handle, keeping its bytes; the handle may be replaced. 0 on success.
-    virtual int32_t resize(int32_t newSize, HostHandle* handle) = 0;
+    [[nodiscard]] virtual int32_t resize(int32_t newSize, HostHandle* handle) = 0;
 };
 
 // The handles of the host call in progress; null outside host calls.

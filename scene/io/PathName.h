@@ -53,6 +53,6 @@ std::unique_ptr<PathName> nthFolderEntry(const char* folder, int32_t n);
 
 // The path of a file named name in the plug-in module's folder: 0, or -1 when the module's path is unknown or has no
 // folder, or when the result would not fit a PathName.
-int32_t pathBesidePlugin(PathName& out, const char* name);
+[[nodiscard]] int32_t pathBesidePlugin(PathName& out, const char* name);
 
 } // namespace qx

@@ -58,7 +58,7 @@ SceneStream::SceneStream(Serializable* top) : stack_(0, 12) {
 
 SceneStream::~SceneStream() = default;
 
-int32_t SceneStream::writeHex(const void* data, int32_t n) {
+void SceneStream::writeHex(const void* data, int32_t n) {
     static const char digits[] = "0123456789abcdef";
     const auto* bytes = static_cast<const uint8_t*>(data);
     int32_t fit = n < 0 ? 0 : n;
@@ -68,7 +68,6 @@ int32_t SceneStream::writeHex(const void* data, int32_t n) {
         line_[2 * i + 1] = digits[bytes[i] & 15];
     }
     line_[2 * fit] = '\0';
-    return 0;
 }
 
 int32_t SceneStream::writeLine2() {

@@ -37,8 +37,8 @@ public:
     virtual int32_t writeLine() = 0;
     virtual int32_t writeBytes(const void* data, int32_t n) = 0;
     // Puts n bytes as lowercase hexadecimal pairs into the line buffer, replacing it; bytes that would not fit the
-    // buffer are left out. The caller then writes the line. Returns 0.
-    virtual int32_t writeHex(const void* data, int32_t n);
+    // buffer are left out. The caller then writes the line.
+    virtual void writeHex(const void* data, int32_t n);
     // Writes the line buffer to the stream's second output; streams without one do nothing. Returns 0.
     virtual int32_t writeLine2();
     virtual int32_t canRead();
@@ -46,23 +46,23 @@ public:
     virtual int32_t position() = 0;
 
     // A finite number; -1 for a token that is no number or that stands for no finite value (1e400, inf, nan).
-    virtual int32_t readDouble(double& out);
+    [[nodiscard]] virtual int32_t readDouble(double& out);
     // Three (or, with n == 4, four) finite single-precision values; the others are left as they are.
-    virtual int32_t readFloats(float* out, int32_t n);
+    [[nodiscard]] virtual int32_t readFloats(float* out, int32_t n);
     // "on" 1, "off" 0, else a decimal integer.
-    virtual int32_t readBool(int32_t& out);
+    [[nodiscard]] virtual int32_t readBool(int32_t& out);
     // The next token, cut to size - 1 characters and NUL-terminated; 0, or -3 at the end of the input.
-    virtual int32_t readToken(char* buffer, int32_t size) = 0;
-    virtual int32_t readBytes(void* buffer, int32_t n) = 0;
+    [[nodiscard]] virtual int32_t readToken(char* buffer, int32_t size) = 0;
+    [[nodiscard]] virtual int32_t readBytes(void* buffer, int32_t n) = 0;
 
     // Any value type with double fields x, y (and z).
     template <class V>
-    int32_t readVector3(V& v) {
+    [[nodiscard]] int32_t readVector3(V& v) {
         if (readDouble(v.x) != 0 || readDouble(v.y) != 0 || readDouble(v.z) != 0) return -1;
         return 0;
     }
     template <class P>
-    int32_t readPoint2(P& p) {
+    [[nodiscard]] int32_t readPoint2(P& p) {
         if (readDouble(p.x) != 0 || readDouble(p.y) != 0) return -1;
         return 0;
     }
@@ -92,10 +92,10 @@ public:
 
     // Runs one command for the innermost object of the stack; with an empty stack the reader message says so and
     // -1 is returned.
-    int32_t processTop();
+    [[nodiscard]] int32_t processTop();
     // The loaders' command loop: pushes object and runs commands while the stack is deeper than before and input
     // remains. 0 when the object's own end line (or the end of the input) ended it, else the failing command's code.
-    int32_t runCommandLoop(Serializable& object);
+    [[nodiscard]] int32_t runCommandLoop(Serializable& object);
 
     bool hasWriteError() const { return writeError_; }
 

@@ -39,13 +39,12 @@ void setReaderMessage(const char* format, ...) {
     if (n < 0) gReaderMessage[0] = '\0';
 }
 
-int32_t Serializable::registerKeyword(const char* keyword, KeywordHandler handler) {
+void Serializable::registerKeyword(const char* keyword, KeywordHandler handler) {
     return registerKeyword(keywordTable(), keyword, handler);
 }
 
-int32_t Serializable::registerKeyword(Registry& table, const char* keyword, KeywordHandler handler) {
+void Serializable::registerKeyword(Registry& table, const char* keyword, KeywordHandler handler) {
     table.acquire(keyword, reinterpret_cast<void*>(handler));
-    return 0;
 }
 
 int32_t Serializable::writeObject(SceneStream& stream) {

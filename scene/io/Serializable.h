@@ -38,12 +38,12 @@ public:
     virtual const char* className() const = 0;
 
     // Binds keyword to handler in this object's class table (again: rebinds it and adds a reference).
-    int32_t registerKeyword(const char* keyword, KeywordHandler handler);
-    static int32_t registerKeyword(Registry& table, const char* keyword, KeywordHandler handler);
+    void registerKeyword(const char* keyword, KeywordHandler handler);
+    static void registerKeyword(Registry& table, const char* keyword, KeywordHandler handler);
 
     int32_t writeObject(SceneStream& stream);
     // Reads and runs one command: 0, -1, -3 ("**EndOfStream**") or a failing handler's code.
-    int32_t processCommand(SceneStream& stream);
+    [[nodiscard]] int32_t processCommand(SceneStream& stream);
 
     // The shared "end" handler: the token after "end" must be the object's class name; pops the stack.
     static int32_t endHandler(SceneStream& stream, Serializable& object);

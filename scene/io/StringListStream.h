@@ -18,7 +18,7 @@ public:
     ~StringListStream() override;
 
     // 0, or -1 (and no input) when the array holds no line at all.
-    int32_t setInput(const char* const* lines);
+    [[nodiscard]] int32_t setInput(const char* const* lines);
     // The stream takes both files and closes those that are not the standard output and error.
     void setOutputs(FILE* first, FILE* second);
 
@@ -27,8 +27,8 @@ public:
     int32_t writeLine2() override;
     int32_t canRead() override;
     int32_t position() override;
-    int32_t readToken(char* buffer, int32_t size) override;
-    int32_t readBytes(void* buffer, int32_t n) override;
+    [[nodiscard]] int32_t readToken(char* buffer, int32_t size) override;
+    [[nodiscard]] int32_t readBytes(void* buffer, int32_t n) override;
 
 private:
     bool fetchLine();

@@ -114,10 +114,10 @@ void ImageFile::setThumbnail(ktPicture* picture, bool copy) {
     if (!usable && !copy && picture != old) delete picture;
 }
 
-int32_t ImageFile::relink(ImageFileSearch* search) {
-    if (path_[0] == '|') return 0;
+void ImageFile::relink(ImageFileSearch* search) {
+    if (path_[0] == '|') return;
     DiskFile file(path_);
-    if (file.openRead() == 0) return 0;
+    if (file.openRead() == 0) return;
     char fileName[kPathSize];
     PathName(path_).fileName(fileName, sizeof fileName);
     setThumbnail(nullptr, false);
@@ -125,11 +125,10 @@ int32_t ImageFile::relink(ImageFileSearch* search) {
     if (search != nullptr && search->find(fileName, path_, found) == 0) {
         path_[kPathSize - 1] = '\0';
         setThumbnail(found, false);
-        return 0;
+        return;
     }
     delete found;
     path_[0] = '\0';
-    return 0;
 }
 
 ImageFile* ImageFile::resolve(const NameRef& name) {

@@ -47,8 +47,8 @@ public:
     // has a size and pixels. A picture handed over that is refused is deleted. Null removes the thumbnail.
     void setThumbnail(ktPicture* picture, bool copy);
     // Repairs the path of an image that cannot be opened: the search finds it again or the path and thumbnail are
-    // cleared. Host images ("|...") are left alone. Returns 0.
-    int32_t relink(ImageFileSearch* search);
+    // cleared. Host images ("|...") are left alone.
+    void relink(ImageFileSearch* search);
 
     // The image file that a handle names, or null when it names nothing or a member of another class.
     static ImageFile* resolve(const NameRef& name);

@@ -40,7 +40,8 @@ MemberClass imageFileMemberClass() {
         static_cast<ImageFile&>(target).assign(static_cast<ImageFile&>(source));
     };
     c.relink = [](SceneMember& m, void* search) {
-        return static_cast<ImageFile&>(m).relink(static_cast<ImageFileSearch*>(search));
+        static_cast<ImageFile&>(m).relink(static_cast<ImageFileSearch*>(search));
+        return 0;
     };
     return c;
 }

@@ -108,12 +108,11 @@ int32_t writeNumbers(SceneStream& stream, const char* keyword, std::initializer_
     return stream.writeNumbersLine(keyword, values, "");
 }
 
-int32_t writeMapName(SceneStream& stream, const char* keyword, const ImageMap& map) {
+void writeMapName(SceneStream& stream, const char* keyword, const ImageMap& map) {
     char text[SceneInterface::kNameBufferSize];
     std::snprintf(text, sizeof text, "%s", map.name());
     escapeQuotes(text);
     stream.setLine("%s \"%s\"", keyword, text);
-    return 0;
 }
 
 } // namespace

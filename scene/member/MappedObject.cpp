@@ -155,7 +155,7 @@ int32_t MappedObject::discardToken(SceneStream& stream, Serializable&) {
 
 int32_t MappedObject::discardVector(SceneStream& stream, Serializable&) {
     Vector3 v;
-    stream.readVector3(v);
+    (void)stream.readVector3(v); // the value is dropped either way; a line without one is no error
     return 0;
 }
 

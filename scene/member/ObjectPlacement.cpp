@@ -73,14 +73,14 @@ int32_t recenterGroupPivot(SceneInterface& scene, int32_t n, bool zToZero) {
     return static_cast<TransformNode*>(group)->recenterPivot(zToZero);
 }
 
-int32_t recenterSelectedGroupPivots(SceneInterface& scene, bool zToZero) {
+void recenterSelectedGroupPivots(SceneInterface& scene, bool zToZero) {
     // A copy: recentring may change what the selection holds.
     std::vector<SceneMember*> selection;
     for (int32_t i = 0; i < scene.selectionCount(); ++i) selection.push_back(scene.selected(i));
     for (SceneMember* member : selection)
         if (member != nullptr && member->className()[0] == 'G' && member->isHierarchyKind())
-            static_cast<TransformNode*>(member)->recenterPivot(zToZero);
-    return 0;
+            // A group without objects has no centre and keeps its pivot.
+            (void)static_cast<TransformNode*>(member)->recenterPivot(zToZero);
 }
 
 void markDefaultObjects(SceneInterface& scene) {

@@ -43,8 +43,8 @@ void resetTransformSetLimit();
 // -1 when n is negative or above the transform-set limit (the limit itself is accepted) or the scene has no group
 // of that number; otherwise that group's pivot recentring result.
 int32_t recenterGroupPivot(SceneInterface& scene, int32_t n, bool zToZero);
-// Recentres the pivot of every selected group; 0.
-int32_t recenterSelectedGroupPivots(SceneInterface& scene, bool zToZero);
+// Recentres the pivot of every selected group.
+void recenterSelectedGroupPivots(SceneInterface& scene, bool zToZero);
 // Gives the default mark to the material "defaultMtl" and the object style "defaultObjXStyle" when the scene holds
 // them.
 void markDefaultObjects(SceneInterface& scene);

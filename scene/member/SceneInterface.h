@@ -42,16 +42,16 @@ public:
 
     virtual Root* rootGroup() { return nullptr; }
     virtual SceneMember* firstSelected();
-    virtual int32_t select(SceneMember* member) = 0;
-    virtual int32_t toggleSelect(SceneMember* member) = 0;
-    virtual int32_t addToSelection(SceneMember* member) = 0;
+    virtual void select(SceneMember* member) = 0;
+    virtual void toggleSelect(SceneMember* member) = 0;
+    virtual void addToSelection(SceneMember* member) = 0;
     virtual int32_t selectionCount() = 0;
     virtual SceneMember* selected(int32_t i) = 0;
-    virtual int32_t deleteSelection() = 0;
-    virtual int32_t clearSelection() = 0;
+    virtual void deleteSelection() = 0;
+    virtual void clearSelection() = 0;
 
-    virtual int32_t addMember(SceneMember* member, int32_t kind) = 0;
-    virtual int32_t removeMember(SceneMember* member, int32_t kind) = 0;
+    virtual void addMember(SceneMember* member, int32_t kind) = 0;
+    virtual void removeMember(SceneMember* member, int32_t kind) = 0;
 
     // Kind-neutral access to the members by kind (0 objects .. 8 profiles), for classes the owner cannot name.
     virtual int32_t memberCount(int32_t) const { return 0; }

@@ -121,20 +121,20 @@ int32_t SceneMember::write(SceneStream& stream) {
     return stream.writeLine();
 }
 
-int32_t SceneMember::rename(const char* newName) {
-    if (std::strncmp(name(), newName, Registry::kMaxNameLength) == 0) return 0;
+void SceneMember::rename(const char* newName) {
+    if (std::strncmp(name(), newName, Registry::kMaxNameLength) == 0) return;
     name_.registry()->rename(name_.entry(), newName);
-    return 0;
 }
 
-int32_t SceneMember::declareNameKeyword() {
+void SceneMember::declareNameKeyword() {
     return registerKeyword("name", nameHandler);
 }
 
 int32_t SceneMember::nameHandler(SceneStream& stream, Serializable& object) {
     char token[SceneStream::kTokenSize];
     if (stream.readToken(token, SceneStream::kTokenSize) != 0) return -1;
-    return static_cast<SceneMember&>(object).rename(token);
+    static_cast<SceneMember&>(object).rename(token);
+    return 0;
 }
 
 void SceneMember::assignFields(const SceneMember& other) {

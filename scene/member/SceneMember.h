@@ -46,11 +46,11 @@ public:
     const char* name() const { return name_.name(); }
     const NameRef& nameRef() const { return name_; }
     // Renaming does not test for clashes: a name another member holds is rebound to this one.
-    int32_t rename(const char* newName);
-    int32_t declareNameKeyword();
+    void rename(const char* newName);
+    void declareNameKeyword();
     // Gives member newName or, when a live member of owner holds it, a free variant; a member named "base.2" asked
     // to take "base" keeps its name. Defined with the copy operations (scene/doc/SceneCopy.cpp).
-    static int32_t renameUnique(SceneInterface* owner, SceneMember* member, const char* newName);
+    [[nodiscard]] static int32_t renameUnique(SceneInterface* owner, SceneMember* member, const char* newName);
     static int32_t nameHandler(SceneStream& stream, Serializable& object);
 
     // Members that are nodes of the transform hierarchy: objects, lights, cameras and groups.

@@ -120,7 +120,7 @@ TransformNode::~TransformNode() {
     try {
         Array<NameRef> children(children_);
         for (const NameRef& c : children)
-            if (TransformNode* n = resolveNode(c)) n->setParent(parent_);
+            if (TransformNode* n = resolveNode(c)) (void)n->setParent(parent_);
         if (TransformNode* p = parent()) p->removeChild(nameRef());
     } catch (...) {}
 }

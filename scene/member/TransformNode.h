@@ -58,8 +58,8 @@ public:
     // Moves the node under the named node, keeping its world placement. -1, changing nothing, when the name does
     // not resolve to a node or names this node or one of its descendants (a cycle would never end a world-matrix
     // walk).
-    int32_t setParent(const NameRef& name);
-    int32_t setParentByName(const char* name);
+    [[nodiscard]] int32_t setParent(const NameRef& name);
+    [[nodiscard]] int32_t setParentByName(const char* name);
     bool isRoot() const { return kindId() == kRoot; }
     bool isEnabled() const { return (flags_ & kFlagDisabled) == 0; }
     int32_t flags() const { return flags_; }
@@ -68,7 +68,7 @@ public:
     bool isFirstSelected();
     // Moves the pivot of a node with children to the centre of their bounds (its z to 0 with zToZero) without
     // moving anything; -1 when no child resolves.
-    int32_t recenterPivot(bool zToZero);
+    [[nodiscard]] int32_t recenterPivot(bool zToZero);
 
     // The node that a handle names, or none when it names nothing or a member that is not a node.
     static TransformNode* resolveNode(const NameRef& name);

@@ -19,9 +19,9 @@ enum ObjReadResult : int32_t { kObjOk = 0, kObjCannotOpen = -1, kObjBadIndex = -
 
 // Reads OBJ text from a buffer into the sink; 0, or a negative ObjReadResult at the first bad record (what was
 // added before it stays in the sink).
-int32_t parseObjFaces(MeshSink& sink, const char* text, size_t n);
+[[nodiscard]] int32_t parseObjFaces(MeshSink& sink, const char* text, size_t n);
 
 // The same for a file; kObjCannotOpen when it cannot be opened or read, or is not a regular file.
-int32_t readObjFaces(MeshSink& sink, const char* path);
+[[nodiscard]] int32_t readObjFaces(MeshSink& sink, const char* path);
 
 } // namespace qx

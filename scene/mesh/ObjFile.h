@@ -21,9 +21,9 @@ int32_t readMeshObj(MeshSink& sink, const char* path);
 
 // The file's text into text: 0, or -1 (and text empty) when the mesh holds a value that is not finite, which no OBJ
 // number stands for. Numbers are never cut: a coordinate of 1e300 is written with all its digits.
-int32_t formatMeshObj(const MeshSink& sink, std::string& text);
+[[nodiscard]] int32_t formatMeshObj(const MeshSink& sink, std::string& text);
 // 0, or -1 when the mesh cannot be written faithfully (nothing is created then) or the file cannot be created or
 // written.
-int32_t writeMeshObj(const MeshSink& sink, const char* path);
+[[nodiscard]] int32_t writeMeshObj(const MeshSink& sink, const char* path);
 
 } // namespace qx

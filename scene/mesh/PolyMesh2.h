@@ -56,8 +56,8 @@ public:
 
     Box2 polygonBounds(int32_t i) const;
     void measurePolygon(int32_t i);
-    int32_t nearestPoint(int32_t i, const Point2& q, Point2* point, Point2* normal) const;
-    int32_t nearestParameter(int32_t i, const Point2& q, double* parameter) const;
+    [[nodiscard]] int32_t nearestPoint(int32_t i, const Point2& q, Point2* point, Point2* normal) const;
+    [[nodiscard]] int32_t nearestParameter(int32_t i, const Point2& q, double* parameter) const;
     int32_t spanPoints(int32_t i, double from, double to, Array<Point2>& out) const;
 
 private:

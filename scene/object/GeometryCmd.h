@@ -41,7 +41,7 @@ public:
 
     // One corner token: 0 with the vertex index and the texture and normal indices (-1 when absent), or -1 when
     // the token is not a corner (no "/", or a texture index not closed by a second "/").
-    static int32_t parseCorner(const char* token, int32_t& vertex, int32_t& texture, int32_t& normal);
+    [[nodiscard]] static int32_t parseCorner(const char* token, int32_t& vertex, int32_t& texture, int32_t& normal);
 
 private:
     MeshSink* sink_;

@@ -6,7 +6,7 @@
 namespace qx {
 
 // 0 with the path in out (cut never: -1 when it does not fit), or -1 when the system cannot tell.
-int32_t loadedModulePath(char* out, int32_t size);
+[[nodiscard]] int32_t loadedModulePath(char* out, int32_t size);
 
 // The module's base address (what its resources are found by); null when the system cannot tell.
 void* moduleHandle();

@@ -47,7 +47,7 @@ public:
     // Reads the rows that WriteThumbnail wrote into this picture, which already has its size. Mac files hold four
     // bytes per pixel: one that is skipped, then red, green, blue. Rows missing from the input leave their pixels
     // as they were. -1 for a picture without pixels, else 0.
-    int32_t ReadThumbnail(SceneStream& stream, bool binary, bool macFile);
+    [[nodiscard]] int32_t ReadThumbnail(SceneStream& stream, bool binary, bool macFile);
 
 private:
     size_t offsetOf(int32_t x, int32_t y) const {

@@ -67,7 +67,7 @@ public:
     void startPoint(Point2* point, Point2* direction) const;
     void endPoint(Point2* point, Point2* direction) const;
     // Points with their normals; 0, or -1 for an unknown type or a Bezier asked for a flatness that is not positive.
-    int32_t flatten(double flatness, Array<Point2>& points, Array<Point2>& normals) const;
+    [[nodiscard]] int32_t flatten(double flatness, Array<Point2>& points, Array<Point2>& normals) const;
     void updateLength();
     void removeShortEdges(int32_t* removed);
     void vertexParameters(double offset, double total, Array<double>& parameters) const;
@@ -86,7 +86,7 @@ private:
     Point2 evaluateLinear(double t, Point2* normal) const;
     Point2 evaluateBezier(double t, Point2* normal) const;
     void flattenLinear(Array<Point2>& points, Array<Point2>& normals) const;
-    int32_t flattenBezier(double flatness, Array<Point2>& points, Array<Point2>& normals) const;
+    [[nodiscard]] int32_t flattenBezier(double flatness, Array<Point2>& points, Array<Point2>& normals) const;
 
     uint16_t flags_ = 0;
     int16_t type_ = kLinear;
@@ -121,7 +121,7 @@ public:
     Array<Curve2>& segments() { return segments_; }
 
     Point2 evaluate(double t, Point2* normal) const;
-    int32_t flatten(double flatness, double creaseDegrees, PolyMesh2& outlines) const;
+    [[nodiscard]] int32_t flatten(double flatness, double creaseDegrees, PolyMesh2& outlines) const;
     void linkSegments();
     void cleanUp();
     void vertexParameters(Array<double>& parameters) const;

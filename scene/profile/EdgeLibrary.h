@@ -22,7 +22,7 @@ class Profile;
 class SceneX;
 
 // 0; -1 when the library was loaded before (it is left as it was) or when loading fails (there is then no library).
-int32_t loadEdgeLibrary();
+[[nodiscard]] int32_t loadEdgeLibrary();
 // 0 when the library is not loaded.
 int32_t edgeLibraryCount();
 // Null when i is outside 0 .. count - 1 or the library is not loaded.

@@ -48,7 +48,7 @@ public:
 
     // The "infileObj" import: one closed chain of one closed Linear segment per polygon of the file, after the
     // chains already present. 0, or -1 when the file cannot be read.
-    int32_t importObj(const char* path);
+    [[nodiscard]] int32_t importObj(const char* path);
 
 private:
     Array<CompositeCurve2> curves_{0, 2};

@@ -38,7 +38,7 @@ public:
     void setLibIdx(int32_t i);
     int32_t libIdx() const { return libIdx_; }
     // Copies the curves of library entry libIdx; -1 when there is no such entry.
-    int32_t loadFromLibrary();
+    [[nodiscard]] int32_t loadFromLibrary();
 
     static Registry& classKeywords();
 

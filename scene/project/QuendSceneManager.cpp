@@ -259,12 +259,12 @@ int32_t QuendSceneManager::writeProjectFile(const char* path) {
         if (stream.hasWriteError()) result = 1;
     } catch (...) {
         file.close();
-        deleteFile(temporary.c_str());
+        (void)deleteFile(temporary.c_str()); // best effort: the failure being raised is the one to report
         throw;
     }
     file.close();
     if (result == 0 && std::rename(temporary.c_str(), path) == 0) return 0;
-    deleteFile(temporary.c_str());
+    (void)deleteFile(temporary.c_str()); // best effort: the old project is untouched, which is what matters
     return 1;
 }
 

@@ -57,7 +57,7 @@ public:
     // A new scene from the project at path, or (path null) from the start-up file when it holds the camera
     // "dflt_cam", else the default scene with the fall-back render settings. 0, or -1 when path does not open
     // (the document then holds no scene).
-    int32_t newScene(const char* path, bool refreshUI);
+    [[nodiscard]] int32_t newScene(const char* path, bool refreshUI);
     // Deletes both scenes, the swatches of every bin and the camera views; nothing without a main scene.
     void clear();
     void setUndoLevels(int32_t levels);
@@ -66,12 +66,13 @@ public:
     bool openDialog();
     // Reads a project from an open file; 0 or the failing command's result.
     int32_t loadFile(DiskFile& file, bool searchImages);
-    int32_t loadFromHandle(HostHandles& handles, HostHandle handle, bool refreshUI, int32_t offset, bool searchImages);
+    [[nodiscard]] int32_t loadFromHandle(HostHandles& handles, HostHandle handle, bool refreshUI, int32_t offset,
+                                         bool searchImages);
     // Saves to path (may be empty or null); asks for a file when forced or when there is no path. 0, -1 when the
     // dialog was cancelled, 1 when the file cannot be written. A failed save leaves the previous file as it was.
-    int32_t saveProject(const char* path, bool forceDialog);
-    int32_t writeToHandle(HostHandles& handles, HostHandle handle, int32_t offset, bool wholeProject,
-                          bool includeObjects);
+    [[nodiscard]] int32_t saveProject(const char* path, bool forceDialog);
+    [[nodiscard]] int32_t writeToHandle(HostHandles& handles, HostHandle handle, int32_t offset, bool wholeProject,
+                                        bool includeObjects);
     // Writes the start-up file beside the module, without objects: 0, -1 without a module path, 1 when it cannot
     // be written.
     int32_t saveStartupScene();
@@ -81,7 +82,7 @@ public:
     // The search for missing images handed to the image relink pass: the folder of the image located last, then
     // "Brinmoor Environments" and "Brinmoor Maps" beside the module, then the user. 0 with the path and a 37 x 32
     // thumbnail (owned by the caller, null when no picture could be made), or -1 when the user gave up.
-    static int32_t relinkImage(const char* missingPath, char* outPath, ktPicture*& outPicture);
+    [[nodiscard]] static int32_t relinkImage(const char* missingPath, char* outPath, ktPicture*& outPicture);
     static bool tryImagePath(const char* candidate, char* outPath, ktPicture*& outPicture);
 
     int32_t untitledCounter() const { return untitledCounter_; }

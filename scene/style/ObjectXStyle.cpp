@@ -50,7 +50,7 @@ int32_t readNumber(SceneStream& stream, Serializable& object) {
     return 0;
 }
 
-template <int32_t (ObjectXStyle::*Set)(const char*)>
+template <void (ObjectXStyle::*Set)(const char*)>
 int32_t readProfileName(SceneStream& stream, Serializable& object) {
     char token[SceneStream::kTokenSize];
     if (stream.readToken(token, sizeof token) == 0) (styleOf(object).*Set)(token);
@@ -64,7 +64,7 @@ int32_t readPart(SceneStream& stream, Serializable& object) {
     return 0;
 }
 
-template <int32_t (ObjectXStyle::*Set)(int32_t)>
+template <void (ObjectXStyle::*Set)(int32_t)>
 int32_t readSlot(SceneStream& stream, Serializable& object) {
     int32_t v = 0;
     if (stream.readBool(v) == 0) (styleOf(object).*Set)(v);
@@ -336,7 +336,7 @@ void ObjectXStyle::setDepth(double v) {
     if (partOn(kBackPart | kPerimPart | kHolePart)) raise(kCapsCounter);
 }
 
-int32_t ObjectXStyle::setPerimProfile(const char* name) {
+void ObjectXStyle::setPerimProfile(const char* name) {
     perim_ = owner() != nullptr ? NameRef(owner()->nameRegistry(), name) : NameRef(name);
     perimStamp_ = 0;
     if (trackProfile_) {
@@ -345,27 +345,23 @@ int32_t ObjectXStyle::setPerimProfile(const char* name) {
     }
     if (partOn(kPerimPart)) raise(kEdgeCounter);
     if (trackProfile_ && partOn(kHolePart)) raise(kEdgeCounter);
-    return 0;
 }
 
-int32_t ObjectXStyle::setHoleProfile(const char* name) {
-    if (trackProfile_) return 0;
+void ObjectXStyle::setHoleProfile(const char* name) {
+    if (trackProfile_) return;
     hole_ = owner() != nullptr ? NameRef(owner()->nameRegistry(), name) : NameRef(name);
     holeStamp_ = 0;
     if (partOn(kHolePart)) raise(kEdgeCounter);
-    return 0;
 }
 
-int32_t ObjectXStyle::setFrontMtlidx(int32_t slot) {
+void ObjectXStyle::setFrontMtlidx(int32_t slot) {
     frontMtlidx_ = slot;
     if (partOn(kFrontPart)) raise(kCapsCounter);
-    return 0;
 }
 
-int32_t ObjectXStyle::setBackMtlidx(int32_t slot) {
+void ObjectXStyle::setBackMtlidx(int32_t slot) {
     backMtlidx_ = slot;
     if (partOn(kBackPart)) raise(kCapsCounter);
-    return 0;
 }
 
 void ObjectXStyle::setMaterial(int32_t slot, const char* name) {
@@ -375,7 +371,7 @@ void ObjectXStyle::setMaterial(int32_t slot, const char* name) {
     raise(kEdgeCounter);
 }
 
-int32_t ObjectXStyle::setIntervals(ProfileProperty& property, Profile* profile, int32_t id,
+void ObjectXStyle::setIntervals(ProfileProperty& property, Profile* profile, int32_t id,
                                    const Array<MtlInterval>& list) {
     // The list may be one of this style's own sets, which adding sets could move.
     const Array<MtlInterval> intervals(list);
@@ -389,15 +385,14 @@ int32_t ObjectXStyle::setIntervals(ProfileProperty& property, Profile* profile, 
         property.findSet(i)->setIntervals(intervals);
     }
     raise(kEdgeCounter);
-    return 0;
 }
 
-int32_t ObjectXStyle::setPerimIntervals(int32_t id, const Array<MtlInterval>& list) {
+void ObjectXStyle::setPerimIntervals(int32_t id, const Array<MtlInterval>& list) {
     return setIntervals(perimProperties_, perimProfile(), id, list);
 }
 
-int32_t ObjectXStyle::setHoleIntervals(int32_t id, const Array<MtlInterval>& list) {
-    if (trackProperties_) return 0;
+void ObjectXStyle::setHoleIntervals(int32_t id, const Array<MtlInterval>& list) {
+    if (trackProperties_) return;
     return setIntervals(holeProperties_, holeProfile(), id, list);
 }
 
@@ -465,9 +460,8 @@ void ObjectXStyle::resetMaterials() {
         m = owner() != nullptr ? NameRef(owner()->nameRegistry(), kDefaultMaterial) : NameRef(kDefaultMaterial);
 }
 
-int32_t ObjectXStyle::resolveMaterials() {
+void ObjectXStyle::resolveMaterials() {
     resetMaterials();
-    return 0;
 }
 
 void ObjectXStyle::refreshProfiles(double flatness, double creaseDegrees) {

@@ -63,15 +63,15 @@ public:
     void setHoleXScale(double v);
     void setDepth(double v);
     // A name no member holds yet is kept and resolves once such a member is made.
-    int32_t setPerimProfile(const char* name);
-    int32_t setHoleProfile(const char* name);
-    int32_t setFrontMtlidx(int32_t slot);
-    int32_t setBackMtlidx(int32_t slot);
+    void setPerimProfile(const char* name);
+    void setHoleProfile(const char* name);
+    void setFrontMtlidx(int32_t slot);
+    void setBackMtlidx(int32_t slot);
     // Slots outside 0 .. 5 are ignored.
     void setMaterial(int32_t slot, const char* name);
     // A negative id sets every curve of the profile; the list is copied.
-    int32_t setPerimIntervals(int32_t id, const Array<MtlInterval>& list);
-    int32_t setHoleIntervals(int32_t id, const Array<MtlInterval>& list);
+    void setPerimIntervals(int32_t id, const Array<MtlInterval>& list);
+    void setHoleIntervals(int32_t id, const Array<MtlInterval>& list);
     void setTrackProfile(uint8_t on);
     void setTrackProperties(uint8_t on);
     void setTrackXScale(uint8_t on);
@@ -82,8 +82,8 @@ public:
     void resetDefaults();
     // Every slot names "defaultMtl" again.
     void resetMaterials();
-    // The same, as objects ask it of their style; 0.
-    int32_t resolveMaterials();
+    // The same, as objects ask it of their style.
+    void resolveMaterials();
     // Fetches the outlines of the profiles whose stamps moved since this style last fetched them.
     void refreshProfiles(double flatness, double creaseDegrees);
     // The flattened edge profiles, null without a profile; a profile that changed since raises edgeCounter.
@@ -146,7 +146,7 @@ private:
     void fillDefaultMaterials();
     void raise(int32_t i) { bumpCounter(i); }
     bool partOn(uint16_t bits) const { return (partMask_ & bits) != 0; }
-    int32_t setIntervals(ProfileProperty& property, Profile* profile, int32_t id, const Array<MtlInterval>& list);
+    void setIntervals(ProfileProperty& property, Profile* profile, int32_t id, const Array<MtlInterval>& list);
     // What the copy operations share: the profile and material handles carried into this style's scene.
     NameRef carryProfile(const NameRef& from, int32_t mode, bool sameScene, const NameRef& unresolved);
     NameRef carryMaterial(const NameRef& from, int32_t mode, bool sameScene);

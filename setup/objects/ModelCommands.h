@@ -37,7 +37,7 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
 // The save dialog with the module's export options, then the writer. -1 when cancelled or for an unknown extension,
 // kModelNothingToExport when nothing is to be written (no file is made), else the writer's result, a failure shown in
 // a message box. The scene's root scale is the same afterwards on every way out.
-int32_t exportModel(SelectionState& state);
+[[nodiscard]] int32_t exportModel(SelectionState& state);
 
 // The text shown when a writer fails, with the format's name and the path (both as arguments).
 inline constexpr const char* kExportFailedText = "The %s file could not be written:\r%s";

@@ -360,15 +360,15 @@ int32_t buildObjectsFromIllustrator(SelectionState& state, const PathName& path,
             if (profile->isFilled() && (record.fillNone == 0 || !lastFill.empty())) {
                 if (record.fillNone == 0) lastFill = colours.materialFor(record.fill);
                 style->setMaterial(0, lastFill.c_str());
-                (void)style->setFrontMtlidx(0);
-                (void)style->setBackMtlidx(0);
+                style->setFrontMtlidx(0);
+                style->setBackMtlidx(0);
             }
             if (record.strokeNone == 0 || !lastStroke.empty()) {
                 if (record.strokeNone == 0) lastStroke = colours.materialFor(record.stroke);
                 style->setMaterial(1, lastStroke.c_str());
                 Array<MtlInterval> walls(0, 1);
                 walls.append(MtlInterval(0.0, 1.0, 1));
-                (void)style->setPerimIntervals(-1, walls);
+                style->setPerimIntervals(-1, walls);
             }
         }
         if (!layerCycle && meshIsEmpty(*object)) {
@@ -453,7 +453,7 @@ int32_t replaceFaceFromFile(SelectionState& state, const PathName& path) {
     if (code != 0) return code;
     // The undo level loadFaceFromFile recorded holds the old outline under this name, so undo can bring it back.
     scene->deleteMember(oldFace);
-    if (Profile* face = object->face()) (void)face->rename(oldName.c_str());
+    if (Profile* face = object->face()) face->rename(oldName.c_str());
     refresh(state);
     return 0;
 }
@@ -504,9 +504,9 @@ int32_t reloadLayerCycle(SelectionState& state, const PathName& path, ProfileM* 
     return 0;
 }
 
-int32_t reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* object, const char* layer) {
+void reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* object, const char* layer) {
     SceneX* scene = state.scene();
-    if (scene == nullptr || object == nullptr) return 0;
+    if (scene == nullptr || object == nullptr) return;
     IllustratorReader reader(scene);
     reader.setFile(path.c_str());
     (void)reader.parse(true, layer, false, false);
@@ -514,11 +514,10 @@ int32_t reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* 
     if (profile == nullptr || profile->rebuild(object->hardShadingAngle()) != 0) {
         if (profile != nullptr) scene->deleteMember(profile);
         showNoUsablePaths();
-        return 0;
+        return;
     }
     saveUndoObject(object, false);
     object->setFace(profile->name());
-    return 0;
 }
 
 int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratch, const PathName& path,
@@ -574,7 +573,8 @@ int32_t reloadObjects(SelectionState& state) {
             } else {
                 art->setFilename(file);
                 const std::string layer = art->layerName();
-                code = reloadLayerObject(state, PathName(file), x, layer.c_str());
+                reloadLayerObject(state, PathName(file), x, layer.c_str());
+                code = 0;
                 ++reloaded;
             }
         } else if (ObjectP* p = asObjectP(member)) {

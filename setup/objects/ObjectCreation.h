@@ -43,7 +43,7 @@ inline constexpr const char* kOpenIllustratorPrompt = "Select an Illustrator\xA8
 
 // A new text object of text, alone selected, with one undo level; the first object of a scene sets the camera.
 // Raises eQuendError kErrorMissingDefaultStyle when the scene has no "defaultObjXStyle". 0.
-int32_t createTextObject(SelectionState& state, const char* text);
+[[nodiscard]] int32_t createTextObject(SelectionState& state, const char* text);
 
 // The Illustrator open dialog, then the objects: 0, -1 (nothing usable, after its message) or
 // kIllustratorDialogCancelled. recordUndo is off for a scene without history (the start-up dialog's).
@@ -57,32 +57,33 @@ int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, 
 
 // Reads the file and makes its objects, selected: 0, or -1 (after the message) when no object could be made.
 // moveToCenter is the caller's to act on.
-int32_t buildObjectsFromIllustrator(SelectionState& state, const PathName& path, bool asLayers, bool layerCycle,
-                                    bool useColors, bool dismantleGroups, bool moveToCenter, bool recordUndo);
+[[nodiscard]] int32_t buildObjectsFromIllustrator(SelectionState& state, const PathName& path, bool asLayers,
+                                                  bool layerCycle, bool useColors, bool dismantleGroups,
+                                                  bool moveToCenter, bool recordUndo);
 
 // A new Illustrator file for the single selected Illustrator or layer-cycling object: 0, 202, 203, 204, 205, 207,
 // 209.
-int32_t replaceIllustratorFile(SelectionState& state);
+[[nodiscard]] int32_t replaceIllustratorFile(SelectionState& state);
 // The current object's face becomes the file's outline under the old face's name: 0, 203, 204, 206, 207. Undo gives
 // the old outline back under that name.
-int32_t replaceFaceFromFile(SelectionState& state, const PathName& path);
+[[nodiscard]] int32_t replaceFaceFromFile(SelectionState& state, const PathName& path);
 // The whole file as one profile becomes the object's face: 0 or 207.
-int32_t loadFaceFromFile(SelectionState& state, const PathName& path, ObjectX* object);
+[[nodiscard]] int32_t loadFaceFromFile(SelectionState& state, const PathName& path, ObjectX* object);
 // The layers of the file become the cycle's profiles: 0 or 205.
-int32_t reloadLayerCycle(SelectionState& state, const PathName& path, ProfileM* cycle);
+[[nodiscard]] int32_t reloadLayerCycle(SelectionState& state, const PathName& path, ProfileM* cycle);
 
 // "Reload" of every selected Illustrator-layer, layer-cycling and imported object; a file that moved is asked for.
 // The last reload's code when at least one object was reloaded, 203 without a current object, else 204.
-int32_t reloadObjects(SelectionState& state);
-// One layer of the file becomes the object's face. 0 (a layer that gives nothing shows the message).
-int32_t reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* object, const char* layer);
+[[nodiscard]] int32_t reloadObjects(SelectionState& state);
+// One layer of the file becomes the object's face (a layer that gives nothing shows the message).
+void reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* object, const char* layer);
 // The object takes the mesh of its namesake in the model file, which is imported into scratch once per file (scratch
 // is replaced when the object names another file). 0 or -1.
-int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratch, const PathName& path,
-                          ObjectP* object);
+[[nodiscard]] int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratch, const PathName& path,
+                                        ObjectP* object);
 
 // A new model file for the single selected imported object: 0, 202, 203, 204, 207, or the import's own failure.
-int32_t replaceModelFile(SelectionState& state);
+[[nodiscard]] int32_t replaceModelFile(SelectionState& state);
 
 // What object creation does to the viewer camera: the lens preset and then the view preset, without an undo level,
 // each stored as the camera views' current view afterwards (as the camera presets' own commands do), and a redraw.

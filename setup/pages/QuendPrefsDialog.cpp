@@ -368,8 +368,8 @@ void QuendPrefsDialog::restoreFactorySettings() {
             if (index >= 0) edge = scene->findProfile(kFactoryEdge);
             if (edge == nullptr && index >= 0) edge = createLibraryProfile(scene, index);
             if (edge != nullptr) {
-                (void)style->setPerimProfile(edge->name());
-                (void)style->setHoleProfile(edge->name());
+                style->setPerimProfile(edge->name());
+                style->setHoleProfile(edge->name());
             }
         }
     }

@@ -73,6 +73,6 @@ void setEditedMaterialCopier(EditedMaterialCopier copier);
 // saveMaterialAsDefault, then "defaultObjXStyle" takes over the current object style when both exist, then the
 // start-up file is written: the start-up writer's result (0, -1 without a plug-in folder, 1 when it cannot be
 // written; -1 also without a project document).
-int32_t saveAllAsDefault();
+[[nodiscard]] int32_t saveAllAsDefault();
 
 } // namespace qx

@@ -512,7 +512,7 @@ bool SelectionState::applyStyleToSelected(ObjectXStyle* style) {
     bool changed = false;
     for (int32_t i = 0; i < objects.count(); ++i) {
         if (ObjectX* x = asObjectX(objects.get<SceneMember>(i))) {
-            (void)x->setStyle(inScene->name());
+            x->setStyle(inScene->name());
             changed = true;
         }
     }
@@ -536,7 +536,7 @@ void SelectionState::removeObjectStyle() {
         makeFreeName(*s, base, name);
         SceneMember* copy = findOrCopyObject(*s, *style, name);
         if (copy == nullptr) throw std::bad_alloc();
-        (void)x->setStyle(copy->name());
+        x->setStyle(copy->name());
     }
 }
 
@@ -808,13 +808,13 @@ void SelectionState::propagatePartMaterial(int32_t curve, int32_t part, bool rec
     for (int32_t i = 0; i < styles.count(); ++i) {
         auto* style = styles.get<ObjectXStyle>(i);
         if (part == 1)
-            (void)style->setFrontMtlidx(currentStyle_->frontMtlidx());
+            style->setFrontMtlidx(currentStyle_->frontMtlidx());
         else if (part == 2)
-            (void)style->setBackMtlidx(currentStyle_->backMtlidx());
+            style->setBackMtlidx(currentStyle_->backMtlidx());
         else if (part == 4)
-            (void)style->setPerimIntervals(source->id(), source->intervals());
+            style->setPerimIntervals(source->id(), source->intervals());
         else
-            (void)style->setHoleIntervals(source->id(), source->intervals());
+            style->setHoleIntervals(source->id(), source->intervals());
         markStyle(style);
     }
 }
@@ -851,10 +851,10 @@ void SelectionState::applyEdgeProfile(bool hole, int32_t index) {
     for (int32_t i = 0; i < styles.count(); ++i) {
         auto* style = styles.get<ObjectXStyle>(i);
         if (hole) {
-            (void)style->setHoleProfile(profile->name());
+            style->setHoleProfile(profile->name());
             style->syncHolePropertySets();
         } else {
-            (void)style->setPerimProfile(profile->name());
+            style->setPerimProfile(profile->name());
             style->syncPerimPropertySets();
         }
         markStyle(style);
@@ -871,7 +871,7 @@ void SelectionState::setTrackOption(int32_t which, bool on, bool recordUndo) {
         auto* style = styles.get<ObjectXStyle>(i);
         if (which == 0) {
             style->setTrackProfile(on ? 1 : 0);
-            if (on) (void)style->setHoleProfile(style->perimRef().name());
+            if (on) style->setHoleProfile(style->perimRef().name());
         } else if (which == 1) {
             style->setTrackProperties(on ? 1 : 0);
         } else if (which == 2) {

@@ -213,7 +213,7 @@ void ObjectStatsPanel::rename() {
         return;
     }
     saveUndoRename(*scene, old.c_str(), typed.c_str());
-    (void)first->rename(typed.c_str());
+    first->rename(typed.c_str());
     selection->pages().objectTabFillSelectionMenu();
     selection->update();
 }

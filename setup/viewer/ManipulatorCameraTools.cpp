@@ -126,7 +126,7 @@ void Manipulator::cameraDolly(double x, double y, int32_t keyboard) {
     // the same dolly.
     double width = keyboard != 0 ? startOrthoWidth_ - y : startOrthoWidth_ * std::exp(-d);
     if (width < minOrthoWidth_) width = minOrthoWidth_;
-    (void)camera_->setOrthoWidth(width);
+    camera_->setOrthoWidth(width);
     if (mode == CameraBase::kOrbit) {
         const double start = startPoints_[0].z;
         double distance = keyboard != 0 ? start - y : start * std::exp(-d);
@@ -231,7 +231,7 @@ void Manipulator::zoomClick() {
         camera_->setEye(E);
         camera_->setTarget(T);
     }
-    (void)camera_->setOrthoWidth(W * (out ? kOrthoZoomOut : kOrthoZoomIn));
+    camera_->setOrthoWidth(W * (out ? kOrthoZoomOut : kOrthoZoomIn));
 }
 
 } // namespace qx

@@ -436,9 +436,9 @@ void ProfileEditor::releaseAssignment(MtlIntervalSet* set) {
     } else if (state_.faceHit == State::kFrontFace || state_.faceHit == State::kBackFace) {
         if (undoTaken_ == 0) takeUndoLevel(false);
         if (state_.faceHit == State::kFrontFace)
-            (void)style->setFrontMtlidx(slot);
+            style->setFrontMtlidx(slot);
         else
-            (void)style->setBackMtlidx(slot);
+            style->setBackMtlidx(slot);
         style->bumpCounter(ObjectXStyle::kCapsCounter);
     }
 }

@@ -43,7 +43,7 @@ public:
     ProfileI& assign(const ProfileI& source);
     ProfileI& assignAll(const ProfileI& source) { return assign(source); }
     // 0; -1 when no outline is left; or the flattening's failure.
-    int32_t rebuild(double creaseDegrees);
+    [[nodiscard]] int32_t rebuild(double creaseDegrees);
 
     const char* filename() const { return filename_.c_str(); }
     const char* layerName() const { return layer_; }

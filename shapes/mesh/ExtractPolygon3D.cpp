@@ -28,7 +28,7 @@ bool isStrictlyConvex(const Array<Point2>& P) {
 
 } // namespace
 
-int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst) {
+void extractPolygon3D(const MeshSink& src, MeshSink& dst) {
     const int32_t nV = src.vertexCount();
     for (int32_t i = 0; i < nV; ++i) dst.addVertex(src.getVertex(i));
     for (int32_t i = 0; i < src.uvCount(); ++i) dst.addUV(src.getUV(i));
@@ -102,7 +102,6 @@ int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst) {
                            nN > 0 ? pieceCount : 0, n.data());
         }
     }
-    return 0;
 }
 
 } // namespace qx

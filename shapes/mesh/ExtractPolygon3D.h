@@ -13,6 +13,6 @@
 
 namespace qx {
 
-int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst);
+void extractPolygon3D(const MeshSink& src, MeshSink& dst);
 
 } // namespace qx

@@ -42,7 +42,7 @@ public:
 
 } // namespace
 
-int32_t copyMesh(const MeshSink& src, MeshSink& dst, int32_t section) {
+void copyMesh(const MeshSink& src, MeshSink& dst, int32_t section) {
     const int32_t nV = src.vertexCount(), nT = src.uvCount(), nN = src.normalCount();
     std::vector<int32_t> vertexMap(static_cast<size_t>(nV > 0 ? nV : 0), -1);
     std::vector<int32_t> uvMap(static_cast<size_t>(nT > 0 ? nT : 0), -1);
@@ -76,10 +76,9 @@ int32_t copyMesh(const MeshSink& src, MeshSink& dst, int32_t section) {
         dst.addPolygon(p.kind, 0, p.count(), p.vertices.data(), p.uvCount(), p.uvs.data(), p.normalCount(),
                        p.normals.data());
     }
-    return 0;
 }
 
-int32_t quadrangulateMesh(const MeshSink& src, MeshSink& dst, int32_t maxSides) {
+void quadrangulateMesh(const MeshSink& src, MeshSink& dst, int32_t maxSides) {
     diagOut("quadrangulating to %d sides.\n", maxSides);
     for (int32_t i = 0; i < src.vertexCount(); ++i) dst.addVertex(src.getVertex(i));
     for (int32_t i = 0; i < src.uvCount(); ++i) dst.addUV(src.getUV(i));
@@ -108,10 +107,9 @@ int32_t quadrangulateMesh(const MeshSink& src, MeshSink& dst, int32_t maxSides) 
                            t.data(), static_cast<int32_t>(n.size()), n.data());
         }
     }
-    return 0;
 }
 
-int32_t expandMeshCorners(const MeshSink& src, MeshSink& dst) {
+void expandMeshCorners(const MeshSink& src, MeshSink& dst) {
     struct Collected {
         size_t firstKey;
         int32_t count;
@@ -152,10 +150,9 @@ int32_t expandMeshCorners(const MeshSink& src, MeshSink& dst) {
             list[static_cast<size_t>(k)] = table.indexOf(static_cast<int32_t>(c.firstKey) + k);
         dst.addPolygon(kPolygonFace, c.section, c.count, list.data(), c.count, list.data(), c.count, list.data());
     }
-    return 0;
 }
 
-int32_t weldMesh(const MeshSink& src, MeshSink& dst, double tolerance) {
+void weldMesh(const MeshSink& src, MeshSink& dst, double tolerance) {
     const double t2 = tolerance * tolerance;
     const int32_t nV = src.vertexCount(), nT = src.uvCount(), nN = src.normalCount();
     std::vector<int32_t> remap(static_cast<size_t>(nV > 0 ? nV : 0));
@@ -216,7 +213,6 @@ int32_t weldMesh(const MeshSink& src, MeshSink& dst, double tolerance) {
         }
         builder.flush();
     }
-    return 0;
 }
 
 } // namespace qx

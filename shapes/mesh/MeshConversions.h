@@ -1,5 +1,5 @@
 // Mesh conversions: the reshaping that model readers and writers need between the mesh the scene keeps and the
-// form a file format wants. Each reads one MeshSink and writes another, through the interface only, and answers 0.
+// form a file format wants. Each reads one MeshSink and writes another, through the interface only.
 //
 //   copyMesh(src, dst, 2);           // the polygons of section 2, with only the elements they use; section 0 in dst
 //   quadrangulateMesh(src, dst, 4);  // fans of at most 4 corners (dst must be empty)
@@ -15,9 +15,9 @@
 
 namespace qx {
 
-int32_t copyMesh(const MeshSink& src, MeshSink& dst, int32_t section);
-int32_t quadrangulateMesh(const MeshSink& src, MeshSink& dst, int32_t maxSides);
-int32_t expandMeshCorners(const MeshSink& src, MeshSink& dst);
-int32_t weldMesh(const MeshSink& src, MeshSink& dst, double tolerance);
+void copyMesh(const MeshSink& src, MeshSink& dst, int32_t section);
+void quadrangulateMesh(const MeshSink& src, MeshSink& dst, int32_t maxSides);
+void expandMeshCorners(const MeshSink& src, MeshSink& dst);
+void weldMesh(const MeshSink& src, MeshSink& dst, double tolerance);
 
 } // namespace qx

@@ -160,19 +160,17 @@ SceneMember* ObjectX::style() const {
     return m != nullptr && m->kind() == kObjectStyle ? m : nullptr;
 }
 
-int32_t ObjectX::setFace(const char* name) {
+void ObjectX::setFace(const char* name) {
     face_ = owner() != nullptr ? NameRef(owner()->nameRegistry(), name) : NameRef(name);
     flags_ |= kRebuildForced;
     builtFaceStamp_ = 0;
     meshStamp_ = bumpStamp(meshStamp_);
-    return 0;
 }
 
-int32_t ObjectX::setStyle(const char* name) {
+void ObjectX::setStyle(const char* name) {
     style_ = owner() != nullptr ? NameRef(owner()->nameRegistry(), name) : NameRef(name);
     flags_ |= kRebuildForced;
     builtCapsCounter_ = builtEdgeCounter_ = builtPerimStamp_ = builtHoleStamp_ = 0;
-    return 0;
 }
 
 void ObjectX::setFlatPreview(double step) {
@@ -241,7 +239,8 @@ void ObjectX::localBounds(Box3& out, int32_t quality) {
 
 Array<Vector3>& ObjectX::worldVertexArray() {
     const int32_t quality = (flags_ & kBuiltAtBest) != 0 ? 1 : 0;
-    if (inputsResolve() && needsRebuild(quality)) buildMesh(quality);
+    // A build that fails leaves the mesh empty, which is what the caller then gets.
+    if (inputsResolve() && needsRebuild(quality)) (void)buildMesh(quality);
     if ((flags_ & kWorldCachesStale) == 0) return worldVertices_;
     const Matrix4 M = worldMatrix();
     worldVertices_.setCount(mesh_.vertexCount());

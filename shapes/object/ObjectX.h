@@ -69,8 +69,8 @@ public:
     void addStateFlags(int32_t bits) override { setFlags(static_cast<uint32_t>(bits)); }
 
     // Settings.
-    int32_t setFace(const char* name);
-    int32_t setStyle(const char* name);
+    void setFace(const char* name);
+    void setStyle(const char* name);
     void setFlatPreview(double step);
     void setFlatRender(double step);
     void setMeshingOn(bool on);
@@ -137,15 +137,15 @@ public:
 
     // The mesh build.
     bool needsRebuild(int32_t quality);
-    int32_t buildMesh(int32_t quality);
+    [[nodiscard]] int32_t buildMesh(int32_t quality);
     int32_t ensureBuilt(int32_t quality);
     // Its stages: the face loops (-1 when the face gives none), the caps of a loop set, the edge profiles' curve
     // counts (-1 without the profile) and samples, and the tangent frames of the built mesh.
-    int32_t faceOutlines(int32_t quality, PolyShape2& shape);
-    int32_t addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh);
+    [[nodiscard]] int32_t faceOutlines(int32_t quality, PolyShape2& shape);
+    [[nodiscard]] int32_t addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh);
     int32_t edgeCurveCount(int32_t isPerim);
-    int32_t sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out, double depth,
-                              double xScale);
+    [[nodiscard]] int32_t sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out,
+                                            double depth, double xScale);
     int32_t computeTangents();
     const PolyMesh& capMesh() const { return capMesh_; }
     // Raised each time the caps are cut again (a build that reuses them leaves it), so a caller can tell a kept cap

@@ -25,7 +25,7 @@ struct StyleLink {
     // The resolved material of slot i, or null outside the slots.
     MaterialX* (*material)(SceneMember& style, int32_t i) = nullptr;
     void (*setMaterial)(SceneMember& style, int32_t slot, const char* name) = nullptr;
-    int32_t (*resolveMaterials)(SceneMember& style) = nullptr;
+    void (*resolveMaterials)(SceneMember& style) = nullptr;
     // Bits 1 front, 2 back, 4 perim, 8 hole.
     uint16_t (*partMask)(SceneMember& style) = nullptr;
     // Whether two styles name the same six materials, slot by slot.

@@ -130,13 +130,12 @@ void ProfileT::setKerning(const double* values, int32_t n) {
     for (int32_t i = 0; i < kerningCount() && values != nullptr; ++i) kerning_[static_cast<size_t>(i)] = values[i];
 }
 
-int32_t ProfileT::setKerningCount(int32_t n) {
+void ProfileT::setKerningCount(int32_t n) {
     if (n < 0) n = 0;
     if (!kerning_.empty() && static_cast<size_t>(n) <= kerning_.size())
         kerning_.resize(static_cast<size_t>(n));
     else
         kerning_.assign(static_cast<size_t>(n), 0.0);
-    return 0;
 }
 
 int32_t ProfileT::setKerningAt(int32_t i, double value) {

@@ -72,9 +72,9 @@ public:
     void getLayout(double* leading, double* tracking) const;
     void setKerning(const double* values, int32_t n);
     // Shrinking keeps the first n values; growing (or setting from none) gives n zeros.
-    int32_t setKerningCount(int32_t n);
+    void setKerningCount(int32_t n);
     // 0, or -1 outside 0 .. kerningCount - 1.
-    int32_t setKerningAt(int32_t i, double value);
+    [[nodiscard]] int32_t setKerningAt(int32_t i, double value);
     void setFontFlags(int32_t flags) { fontFlags_ = flags; }
     void setFontMetrics(double lineHeight, double bboxWidth);
     void setFontPSize(double percent) { fontPSize_ = percent; }
@@ -90,7 +90,7 @@ public:
     void beginGlyph(int32_t code, double advance, double lsb, int32_t contours);
     void beginContour(bool closed, int32_t segments);
     // 0, or -1 when the points would exceed the profile's glyph point budget.
-    int32_t addSegment(int32_t flags, int32_t type, int32_t points);
+    [[nodiscard]] int32_t addSegment(int32_t flags, int32_t type, int32_t points);
     void setSegmentPoint(int32_t i, const Point2& p);
 
     const char* text() const { return text_ ? text_->c_str() : nullptr; }
@@ -118,7 +118,7 @@ private:
     void declareClassKeywords();
     void copyFields(const ProfileT& source);
     void invalidateLayout();
-    int32_t readFont(const char* path, int32_t flags, std::string* reason);
+    [[nodiscard]] int32_t readFont(const char* path, int32_t flags, std::string* reason);
     // The font name and flags of a font just loaded from path.
     void nameFont(const char* path, int32_t flags);
 

@@ -37,7 +37,8 @@ int32_t readKerning(SceneStream& stream, Serializable& object) {
         double value = 0;
         if (stream.readDouble(value) != 0) return -1;
         const int64_t at = static_cast<int64_t>(start) + i;
-        if (at >= 0 && at < self(object).kerningCount()) self(object).setKerningAt(static_cast<int32_t>(at), value);
+        if (at >= 0 && at < self(object).kerningCount())
+            (void)self(object).setKerningAt(static_cast<int32_t>(at), value); // in range: checked just above
     }
     return 0;
 }

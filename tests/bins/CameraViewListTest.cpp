@@ -252,7 +252,7 @@ TEST_F(CameraViews, TwoSavedViewsReadBackIntoAClearedList) {
     v.camera->setTumbleLeftRight(30);
     v.camera->setTumbleUpDown(-12.5);
     v.camera->setRoll(2);
-    (void)v.camera->setOrthoWidth(420);
+    v.camera->setOrthoWidth(420);
     list.saveCurrentCamera();
     ASSERT_NE(list.addView("Close \"up\""), nullptr);
     list.setLensFocalLength(85, false);

@@ -203,7 +203,7 @@ TEST_F(ObjectStyles, ADropOnTheViewerTakesOnlyAnExtrudedObject) {
     EXPECT_STREQ(word->styleRef().name(), "word style");
     EXPECT_EQ(undoLevels(), before);
 
-    (void)scene().deleteMember(cube);
+    scene().deleteMember(cube);
     ASSERT_EQ(objectAtPixel(camera, 300, 200, 150, 99), word);
     manager().dropOnViewer(gold, client, centre);
     EXPECT_STREQ(word->styleRef().name(), "gold");

@@ -45,7 +45,7 @@ protected:
         std::filesystem::create_directories(dir);
         new ProfileM(&scene, "layers");
         cycling = new FrameObject(&scene, "logo");
-        ASSERT_EQ(cycling->setFace("layers"), 0);
+        cycling->setFace("layers");
         imported = new ObjectP(&scene, "after");
         int32_t v[3] = {imported->mesh().addVertex(Vector3(0, 0, 0)), imported->mesh().addVertex(Vector3(1, 0, 0)),
                         imported->mesh().addVertex(Vector3(0, 1, 0))};

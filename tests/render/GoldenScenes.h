@@ -39,7 +39,8 @@ inline LightX* addLight(SceneX& scene, const char* name, int32_t type, const Vec
 inline std::unique_ptr<SceneX> bevelledTextScene(const char* text = "Qx", int32_t shadowLights = 2) {
     if (!std::filesystem::exists(kGoldenFont)) return nullptr;
     registerShapeClasses();
-    if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+    // A library that did not load leaves the bevel unfound, which the golden images show.
+    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
     auto scene = std::make_unique<SceneX>();
     SceneX& s = *scene;
     CameraX* camera = addCamera(s);

@@ -99,7 +99,7 @@ TEST(NameRef, RenameWithTwoHolders) {
     NameRef h2(h1);
     Registry::Entry* a = h1.entry();
     EXPECT_EQ(a->refCount, 2);
-    EXPECT_EQ(r.rename(a, "B"), 0);
+    r.rename(a, "B");
     Registry::Entry* b = r.find("B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(r.find("A"), nullptr);

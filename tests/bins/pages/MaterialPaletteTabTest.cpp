@@ -89,7 +89,7 @@ TEST_F(MaterialPalette, AnImportedModelWithThePaletteBoxShowsOnlySlotZero) {
     }
     // An extruded object shows all six again.
     ASSERT_NE(selectText(), nullptr);
-    (void)scene().clearSelection();
+    scene().clearSelection();
     scene().select(scene().findMember("logo"));
     selection().update();
     page.refresh();

@@ -288,7 +288,7 @@ TEST_F(StyleTabs, LoadKeepingTheUsedDeletesTheUnusedPacksTheRestAndAppendsBelow)
     ASSERT_FALSE(font.empty());
     ObjectX* word = kit::addTextObject(scene(), "word", "A", font);
     ASSERT_NE(word, nullptr);
-    (void)word->setStyle("used");
+    word->setStyle("used");
     {
         // Cancelling the file dialog deletes nothing.
         kit::KitModalScript script;

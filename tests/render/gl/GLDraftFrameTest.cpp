@@ -120,7 +120,9 @@ class BevelledTextGolden : public GLFixture {
 protected:
     static void SetUpTestSuite() {
         registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
     }
     void TearDown() override { resetTextSettings(); }
 };

@@ -23,7 +23,9 @@ class LightingPreview : public test::GLFixture {
 protected:
     static void SetUpTestSuite() {
         registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
     }
     void SetUp() override {
         test::GLFixture::SetUp();
@@ -131,7 +133,7 @@ TEST_F(LightingPreview, WithoutTheLibraryOnlyTheClearColourShows) {
     directional("key", Vector3(1.4, 1.4, 0));
     resetEdgeLibrary();
     const int32_t n = covered(draw());
-    loadEdgeLibrary();
+    EXPECT_EQ(loadEdgeLibrary(), 0);
     EXPECT_EQ(n, 0);
 }
 

@@ -55,7 +55,9 @@ protected:
 
     static void SetUpTestSuite() {
         registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
     }
     void SetUp() override {
         test::GLFixture::SetUp();

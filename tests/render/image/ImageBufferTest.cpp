@@ -98,7 +98,7 @@ TEST(ImageBuffer, ColourRounding) {
     ColorRGBA out;
     const uint8_t px[4] = {255, 128, 0, 51};
     image.setRGBA(0, 0, px);
-    image.getPixelColor(0, 0, out);
+    EXPECT_EQ(image.getPixelColor(0, 0, out), 0);
     EXPECT_FLOAT_EQ(out.r, 255 * 0.00392157f);
     EXPECT_FLOAT_EQ(out.g, 128 * 0.00392157f);
     EXPECT_FLOAT_EQ(out.a, 51 * 0.00392157f);

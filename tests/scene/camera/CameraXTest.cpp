@@ -322,8 +322,8 @@ TEST(CameraX, FitSelectedListsAGroupsChildren) {
     TestObject* b = new TestObject(&scene, "b");
     a->transform().setTranslate(Vector3(-10, 0, 0));
     b->transform().setTranslate(Vector3(30, 0, 0));
-    a->setParentByName("|QUEND_GROUP1");
-    b->setParentByName("|QUEND_GROUP1");
+    EXPECT_EQ(a->setParentByName("|QUEND_GROUP1"), 0);
+    EXPECT_EQ(b->setParentByName("|QUEND_GROUP1"), 0);
     CameraX cam(&scene, "cam");
     cam.setMode(CameraX::kLookAt);
     scene.select(g);

@@ -420,7 +420,7 @@ TEST_F(SceneDoc, WriteReadWriteIsStable) {
     spot->setType(LightX::kSpot);
     new Group(&scene, "|QUEND_GROUP3");
     TestObject* obj = new TestObject(&scene, "obj");
-    obj->setParentByName("|QUEND_GROUP3");
+    EXPECT_EQ(obj->setParentByName("|QUEND_GROUP3"), 0);
     member(scene, "MaterialX", 7, "mat")->refer("map");
     member(scene, "ImageMap", 5, "map");
     const std::string first = written(scene);

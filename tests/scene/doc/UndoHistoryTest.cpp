@@ -191,11 +191,11 @@ TEST_F(UndoHistoryTest, SetAssignmentUndoPutsObjectsBackAndSelectsThem) {
     auto* set1 = new Group(&scene, "|QUEND_GROUP1");
     auto* o1 = new test::TestObject(&scene, "o1");
     auto* o2 = new test::TestObject(&scene, "o2");
-    o1->setParent(set1->nameRef());
-    o2->setParent(set1->nameRef());
+    EXPECT_EQ(o1->setParent(set1->nameRef()), 0);
+    EXPECT_EQ(o2->setParent(set1->nameRef()), 0);
     saveUndoGroupChange(listOf({o1, o2}));
-    o1->setParent(set0->nameRef());
-    o2->setParent(set0->nameRef());
+    EXPECT_EQ(o1->setParent(set0->nameRef()), 0);
+    EXPECT_EQ(o2->setParent(set0->nameRef()), 0);
     EXPECT_EQ(undo(scene), -1);
     EXPECT_EQ(o1->parent(), set1);
     EXPECT_EQ(o2->parent(), set1);
@@ -213,8 +213,8 @@ TEST_F(UndoHistoryTest, DeletedObjectsReturnToTheirSets) {
     auto* set1 = new Group(&scene, "|QUEND_GROUP1");
     auto* o1 = new ObjectP(&scene, "o1");
     auto* o2 = new ObjectP(&scene, "o2");
-    o1->setParent(set1->nameRef());
-    o2->setParent(set1->nameRef());
+    EXPECT_EQ(o1->setParent(set1->nameRef()), 0);
+    EXPECT_EQ(o2->setParent(set1->nameRef()), 0);
     o1->transform().setTranslate(Vector3(5, 6, 7));
     scene.select(o2);
     scene.addToSelection(o1);
@@ -231,7 +231,7 @@ TEST_F(UndoHistoryTest, DeletedObjectsReturnToTheirSets) {
     EXPECT_EQ(scene.selected(0), scene.findObject("o2"));
 
     auto* made = new ObjectP(&scene, "made");
-    made->setParent(set1->nameRef());
+    EXPECT_EQ(made->setParent(set1->nameRef()), 0);
     saveUndoCreated(made);
     undo(scene);
     EXPECT_EQ(scene.findObject("made"), nullptr);

@@ -67,7 +67,7 @@ TEST(HandleSceneStream, WritesFromTheOffsetAndTrimsAfterTheEndMarker) {
     test::FakeScene other;
     test::Thing copy(&other, "fresh");
     HandleSceneStream r(&other, host);
-    r.setInput(back, 8);
+    EXPECT_EQ(r.setInput(back, 8), 0);
     char token[16];
     ASSERT_EQ(r.readToken(token, sizeof token), 0);
     ASSERT_EQ(r.readToken(token, sizeof token), 0);
@@ -114,7 +114,7 @@ TEST(HandleSceneStream, LongLinesAreReadWholeAndTokensCut) {
     std::vector<unsigned char> bytes(2047, 0x5A);
     {
         HandleSceneStream s(&scene, host);
-        s.setOutput(h, 0);
+        EXPECT_EQ(s.setOutput(h, 0), 0);
         s.push(&scene);
         s.push(&scene); // depth 3: the written line is longer than the line buffer
         s.writeHex(bytes.data(), 2047);
@@ -140,7 +140,7 @@ TEST(HandleSceneStream, ReadBytes) {
     HostHandle h = host.make(std::string("Data\n\x01\x02\x03tail\n", 13));
     test::FakeScene scene;
     HandleSceneStream s(&scene, host);
-    s.setInput(h, 0);
+    EXPECT_EQ(s.setInput(h, 0), 0);
     char token[8];
     ASSERT_EQ(s.readToken(token, sizeof token), 0);
     EXPECT_EQ(s.position(), 5);

@@ -54,14 +54,14 @@ ReadBack throughHandle(const std::string& name) {
     t.size = 2.5;
     {
         HandleSceneStream s(&scene, host);
-        s.setOutput(h, 8);
+        EXPECT_EQ(s.setOutput(h, 8), 0);
         EXPECT_EQ(t.writeObject(s), 0);
         s.finish();
     }
     test::FakeScene other;
     test::Thing copy(&other, "fresh");
     HandleSceneStream r(&other, host);
-    r.setInput(h, 8);
+    EXPECT_EQ(r.setInput(h, 8), 0);
     char token[256];
     EXPECT_EQ(r.readToken(token, sizeof token), 0);
     EXPECT_EQ(r.readToken(token, sizeof token), 0);

@@ -47,15 +47,15 @@ TEST(StringListStream, PositionIsTheOffsetInTheLine) {
     test::FakeScene scene;
     StringListStream s(&scene);
     const char* lines[] = {"ab  cd", "ef", nullptr};
-    s.setInput(lines);
+    EXPECT_EQ(s.setInput(lines), 0);
     char token[8];
     EXPECT_EQ(s.position(), 0);
-    s.readToken(token, sizeof token);
+    EXPECT_EQ(s.readToken(token, sizeof token), 0);
     EXPECT_EQ(s.position(), 3);
-    s.readToken(token, sizeof token);
+    EXPECT_EQ(s.readToken(token, sizeof token), 0);
     EXPECT_EQ(s.position(), 6);
     EXPECT_EQ(s.canRead(), 1);
-    s.readToken(token, sizeof token);
+    EXPECT_EQ(s.readToken(token, sizeof token), 0);
     EXPECT_EQ(s.canRead(), 0);
 }
 
@@ -103,7 +103,7 @@ TEST(SceneStream, TypedReaders) {
     test::FakeScene scene;
     StringListStream s(&scene);
     const char* lines[] = {"on off 1 0 -7 word", "2.5 -1e3 .5 x", "0.1 0.2 0.3 0.4", nullptr};
-    s.setInput(lines);
+    EXPECT_EQ(s.setInput(lines), 0);
     int32_t b = 99;
     EXPECT_EQ(s.readBool(b), 0);
     EXPECT_EQ(b, 1);

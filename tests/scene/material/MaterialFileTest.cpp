@@ -51,8 +51,8 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
         r.pop();
         r.setInput(&in);
         char token[16];
-        r.readToken(token, sizeof token);
-        r.readToken(token, sizeof token);
+        EXPECT_EQ(r.readToken(token, sizeof token), 0);
+        EXPECT_EQ(r.readToken(token, sizeof token), 0);
         SceneX* back = readSceneFromStream(r, nullptr);
         std::remove(path);
         ASSERT_NE(back, nullptr) << readerMessage();

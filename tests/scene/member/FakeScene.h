@@ -22,40 +22,25 @@ public:
     const char* name() const override { return sceneName.c_str(); }
     void setName(const char* text) override { sceneName = text; }
 
-    int32_t select(SceneMember* m) override {
-        selection = {m};
-        return 0;
-    }
-    int32_t toggleSelect(SceneMember* m) override {
+    void select(SceneMember* m) override { selection = {m}; }
+    void toggleSelect(SceneMember* m) override {
         auto it = std::find(selection.begin(), selection.end(), m);
         if (it != selection.end())
             selection.erase(it);
         else
             selection.push_back(m);
-        return 0;
     }
-    int32_t addToSelection(SceneMember* m) override {
-        selection.push_back(m);
-        return 0;
-    }
+    void addToSelection(SceneMember* m) override { selection.push_back(m); }
     int32_t selectionCount() override { return static_cast<int32_t>(selection.size()); }
     SceneMember* selected(int32_t i) override { return selection[static_cast<size_t>(i)]; }
-    int32_t deleteSelection() override { return 0; }
-    int32_t clearSelection() override {
-        selection.clear();
-        return 0;
-    }
+    void deleteSelection() override {}
+    void clearSelection() override { selection.clear(); }
 
-    int32_t addMember(SceneMember* m, int32_t kind) override {
-        lists[kind].push_back(m);
-        return 0;
-    }
-    int32_t removeMember(SceneMember* m, int32_t kind) override {
+    void addMember(SceneMember* m, int32_t kind) override { lists[kind].push_back(m); }
+    void removeMember(SceneMember* m, int32_t kind) override {
         auto& list = lists[kind];
         auto it = std::find(list.begin(), list.end(), m);
-        if (it == list.end()) return -1;
-        list.erase(it);
-        return 0;
+        if (it != list.end()) list.erase(it);
     }
 
     Registry names;

@@ -72,7 +72,7 @@ TEST(ObjectPlacement, RecenterSelectedGroupPivotsSkipsOtherMembers) {
     ASSERT_EQ(a.setParentByName("|QUEND_GROUP1"), 0);
     scene.addToSelection(&a);
     scene.addToSelection(&g);
-    EXPECT_EQ(recenterSelectedGroupPivots(scene, true), 0);
+    recenterSelectedGroupPivots(scene, true);
     expectNear(g.transform().origin(), Vector3(2, 2, 0));
     expectNear(a.transform().origin(), Vector3(0, 0, 0));
 }

@@ -165,7 +165,7 @@ TEST(Curve2, ClosingPointOnlyWhenTheEndsAreApart) {
     for (const Case& k : cases) {
         Curve2 c = makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}, {k.gap, 0}}, Curve2::kClosed);
         Array<Point2> points, normals;
-        c.flatten(0.1, points, normals);
+        EXPECT_EQ(c.flatten(0.1, points, normals), 0);
         EXPECT_EQ(points.count(), k.points) << k.gap;
     }
 }
@@ -264,13 +264,13 @@ TEST(CompositeCurve2, OutlineTextureCoordinatesFallFromOneToZero) {
     CompositeCurve2 square =
         chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, Curve2::kClosed)});
     PolyMesh2 sq;
-    square.flatten(0.1, 20.0, sq);
+    EXPECT_EQ(square.flatten(0.1, 20.0, sq), 0);
     EXPECT_EQ(sq.polygon(0).kind, 0);
     EXPECT_EQ(sq.polygon(0).vertexList.count(), 7);
     // Empty segments add nothing, not even the previous segment's points again.
     CompositeCurve2 withEmpty = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {5, 0}}), makeCurve(Curve2::kEmpty, {})});
     PolyMesh2 e;
-    withEmpty.flatten(0.1, 20.0, e);
+    EXPECT_EQ(withEmpty.flatten(0.1, 20.0, e), 0);
     EXPECT_EQ(e.polygonCount(), 1);
     EXPECT_EQ(e.vertexCount(), 2);
 }

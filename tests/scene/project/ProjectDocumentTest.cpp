@@ -79,7 +79,7 @@ TEST_F(ProjectTest, StartupFileIsUsedOnlyWhenItHoldsTheDefaultCamera) {
 }
 
 TEST_F(ProjectTest, ProjectPathThatDoesNotOpenLeavesNoScene) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     EXPECT_EQ(doc.newScene(dir.file("missing.ktp").c_str(), false), -1);
     EXPECT_EQ(doc.scene(), nullptr);
     EXPECT_EQ(doc.lightBinScene(), nullptr);
@@ -99,7 +99,7 @@ TEST_F(ProjectTest, OpeningAFileWithAnUnknownVersionShowsOneMessageAndGivesTheDe
 }
 
 TEST_F(ProjectTest, FlattenedProjectReloadsToTheSameTextWithBinaryThumbnails) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     fillScene(*doc.scene());
     new LightX(doc.lightBinScene(), "binLight");
     app.add(BinKind::kCameraViews, "front", 0, 0);
@@ -123,7 +123,7 @@ TEST_F(ProjectTest, FlattenedProjectReloadsToTheSameTextWithBinaryThumbnails) {
 }
 
 TEST_F(ProjectTest, SavedProjectReadsBackAndSavesToTheSameBytes) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     fillScene(*doc.scene());
     app.prefs.saveMode = 1;
     setThumbnailSaveMode(1);
@@ -145,7 +145,7 @@ TEST_F(ProjectTest, SavedProjectReadsBackAndSavesToTheSameBytes) {
 }
 
 TEST_F(ProjectTest, SavingWithoutANameAsksAndCancellingWritesNothing) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     ui.answers.push_back(std::nullopt);
     EXPECT_EQ(doc.saveProject("", false), -1);
     EXPECT_EQ(ui.dialogs, std::vector<std::string>{"9 Save 3D Quendrix Project"});
@@ -180,7 +180,7 @@ private:
 };
 
 TEST_F(ProjectTest, FailedSaveKeepsTheOldFileAndReportsFailure) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     const std::string path = dir.write("keep.ktp", "the previous project\n");
     {
         FileSizeLimit limit(200);
@@ -194,7 +194,7 @@ TEST_F(ProjectTest, FailedSaveKeepsTheOldFileAndReportsFailure) {
 }
 
 TEST_F(ProjectTest, StartupFileHoldsNoObjectsAndNewScenesRestoreTheRest) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     fillScene(*doc.scene());
     doc.scene()->findMaterial("gold")->setDefaultFlag(true); // kept by the purge
     app.add(BinKind::kObjectStyles, "bevel", 0, 0);
@@ -222,19 +222,19 @@ TEST_F(ProjectTest, StartupFileWithoutAModuleFolderIsAFailure) {
 }
 
 TEST_F(ProjectTest, WriteFailureInTheMiddleRestoresWriteFlagsAndSaveMode) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     fillScene(*doc.scene());
     setThumbnailSaveMode(1);
     HostHandle h = handles.make(100);
     handles.failResizes = true;
-    EXPECT_THROW(doc.writeToHandle(handles, h, 0, true, false), std::bad_alloc);
+    EXPECT_THROW((void)doc.writeToHandle(handles, h, 0, true, false), std::bad_alloc);
     handles.failResizes = false;
     EXPECT_EQ(thumbnailSaveMode(), 1);
     EXPECT_TRUE(doc.scene()->findObject("model")->writeFlag());
 }
 
 TEST_F(ProjectTest, SceneBodyAloneIsWrittenWithoutBeginAndEnd) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     new ObjectP(doc.scene(), "model");
     HostHandle h = handles.make(200);
     ASSERT_EQ(doc.writeToHandle(handles, h, 0, false, false), 0);
@@ -249,7 +249,7 @@ TEST_F(ProjectTest, ClearingEmptiesBinsInOrderAndClearingNothingTouchesNothing) 
     EXPECT_TRUE(app.log.empty());
     EXPECT_EQ(app.bin(BinKind::kMaterials).size(), 1u);
 
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     app.add(BinKind::kMaterials, "m", 0, 0);
     app.add(BinKind::kCameraViews, "v", 0, 0);
     app.log.clear();
@@ -278,7 +278,7 @@ TEST_F(ProjectTest, ClearingEmptiesBinsInOrderAndClearingNothingTouchesNothing) 
 }
 
 TEST_F(ProjectTest, ClearingObjectsDeletesVisibleObjectsOnlyAndResetsTheLights) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     const double intensity = doc.scene()->light(1)->intensity();
     doc.scene()->light(1)->setIntensity(intensity + 0.5);
     new ObjectP(doc.scene(), "shown");
@@ -292,7 +292,7 @@ TEST_F(ProjectTest, ClearingObjectsDeletesVisibleObjectsOnlyAndResetsTheLights) 
 }
 
 TEST_F(ProjectTest, UndoLevelsAreBounded) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     doc.setUndoLevels(12);
     EXPECT_EQ(doc.scene()->undoHistory()->depth(), 12);
     doc.setUndoLevels(1 << 30);

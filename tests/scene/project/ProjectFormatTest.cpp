@@ -286,7 +286,7 @@ TEST_F(ProjectTest, FailureInsideASceneBlockIsShownAndReadingGoesOn) {
 }
 
 TEST_F(ProjectTest, BinBlocksAreMadeWithTheirOwnersAndOnlyPlacedSwatchesAreWritten) {
-    doc.newScene(nullptr, false);
+    EXPECT_EQ(doc.newScene(nullptr, false), 0);
     app.add(BinKind::kCameraViews, "view", -1, -1);
     app.add(BinKind::kMaterials, "placed", 0, 2);
     app.add(BinKind::kMaterials, "loose", -1, 0);

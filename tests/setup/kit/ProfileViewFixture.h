@@ -67,8 +67,8 @@ struct ProfileView {
         style = new ObjectXStyle(scene.get(), "edges", ObjectXStyle::kAllParts);
         style->setTrackProfile(0);
         style->setTrackProperties(0);
-        (void)style->setPerimProfile(bevel->name());
-        (void)style->setHoleProfile(holeEdge->name());
+        style->setPerimProfile(bevel->name());
+        style->setHoleProfile(holeEdge->name());
         style->syncPerimPropertySets();
         style->syncHolePropertySets();
         object = new ObjectX(scene.get(), "logo");

@@ -62,7 +62,7 @@ inline Group* setGroup(SceneX& scene, int32_t n) {
 // Puts the node into transform set n.
 inline Group* putInSet(SceneX& scene, TransformNode& node, int32_t n) {
     Group* g = setGroup(scene, n);
-    node.setParentByName(g->name());
+    (void)node.setParentByName(g->name()); // a set is never below the node, so the move is not refused
     return g;
 }
 

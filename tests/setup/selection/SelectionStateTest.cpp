@@ -78,7 +78,7 @@ protected:
     ObjectXStyle* addStyle(const char* name) { return new ObjectXStyle(v.scene.get(), name, ObjectXStyle::kAllParts); }
     ObjectX* addObjectX(const char* name, const char* style) {
         auto* x = new ObjectX(v.scene.get(), name);
-        (void)x->setStyle(style);
+        x->setStyle(style);
         return x;
     }
     std::vector<std::string> selectedNames() {
@@ -172,7 +172,7 @@ TEST_F(SelectionStateTest, RestoringPassesOverObjectsDeletedSinceTheSave) {
     select({a, b, c});
     state.saveSelection();
     v.scene->clearSelection();
-    ASSERT_EQ(v.scene->deleteMember(a), 0);
+    v.scene->deleteMember(a);
     state.restoreSelection();
     EXPECT_EQ(selectedNames(), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(state.currentObject(), b);
@@ -367,8 +367,8 @@ TEST_F(SelectionStateTest, DuplicatingThreeObjectsSelectsTheThreeOffsetCopiesInT
     ObjectP* a = v.addCube("Object 1", {0, 0, 0}, 5);
     ObjectP* b = v.addCube("Object 2", {10, 0, 0}, 5);
     ObjectP* c = v.addCube("Object 3", {0, 10, 0}, 5);
-    b->setParentByName(set2->name());
-    c->setParentByName(set5->name());
+    EXPECT_EQ(b->setParentByName(set2->name()), 0);
+    EXPECT_EQ(c->setParentByName(set5->name()), 0);
     select({a, b, c});
     state.duplicateSelected();
 
@@ -593,7 +593,7 @@ TEST_F(SelectionStateTest, PartMaterialsSpreadFromTheCurrentStyle) {
     ObjectXStyle* a = addStyle("style a");
     ObjectXStyle* b = addStyle("style b");
     select({addObjectX("Object 1", "style a"), addObjectX("Object 2", "style b")});
-    ASSERT_EQ(a->setFrontMtlidx(3), 0);
+    a->setFrontMtlidx(3);
     state.propagatePartMaterial(-1, 1, true);
     EXPECT_EQ(b->frontMtlidx(), 0) << "without the profile editor nothing happens";
 
@@ -607,7 +607,7 @@ TEST_F(SelectionStateTest, PartMaterialsSpreadFromTheCurrentStyle) {
     state.propagatePartMaterial(-1, 4, true);
     state.propagatePartMaterial(0, 16, true);
     EXPECT_EQ(undoLevels(), 1) << "a negative curve or another part does nothing";
-    ASSERT_EQ(a->setBackMtlidx(2), 0);
+    a->setBackMtlidx(2);
     state.propagatePartMaterial(-1, 2, false);
     EXPECT_EQ(b->backMtlidx(), 2);
     EXPECT_EQ(undoLevels(), 1) << "without recordUndo no level";

@@ -251,7 +251,7 @@ TEST_F(EffectPanelTest, TheLightPopupPicksTheSceneLightAndLightZeroBeyondTheLigh
     ASSERT_NE(manipulator, nullptr);
     command(P::kLightPopup, 2);
     EXPECT_EQ(manipulator->trackball()->light(), scene().light(2));
-    while (scene().lightCount() > 2) (void)scene().deleteMember(scene().light(scene().lightCount() - 1));
+    while (scene().lightCount() > 2) scene().deleteMember(scene().light(scene().lightCount() - 1));
     command(P::kLightPopup, 2);
     EXPECT_EQ(manipulator->trackball()->light(), scene().light(0));
     command(P::kLightPopup, 9);

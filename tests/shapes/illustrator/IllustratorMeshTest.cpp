@@ -34,7 +34,9 @@ class IllustratorMesh : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
     }
     void SetUp() override { registerShapeClasses(); }
 

@@ -148,7 +148,7 @@ TEST_F(ProfileTFont, StampsDecideWhatIsRedone) {
     EXPECT_EQ(stamp, p.outlineStamp());
 
     // Stored kerning waits for a layout; another step flattens again without laying out.
-    p.setKerningAt(0, 0.5);
+    EXPECT_EQ(p.setKerningAt(0, 0.5), 0);
     const uint32_t before = p.stamp();
     ASSERT_NE(p.getCurves(0.25, 20, &stamp), nullptr);
     EXPECT_NE(stamp, before);

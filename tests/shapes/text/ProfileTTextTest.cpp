@@ -195,13 +195,13 @@ std::string throughHandle(const char* text) {
     p.setText(text);
     {
         HandleSceneStream s(&scene, host);
-        s.setOutput(h, 8);
+        EXPECT_EQ(s.setOutput(h, 8), 0);
         EXPECT_EQ(p.writeObject(s), 0);
         s.finish();
     }
     ProfileT copy(&scene, "copy");
     HandleSceneStream r(&scene, host);
-    r.setInput(h, 8);
+    EXPECT_EQ(r.setInput(h, 8), 0);
     char token[256];
     EXPECT_EQ(r.readToken(token, sizeof token), 0);
     EXPECT_EQ(r.readToken(token, sizeof token), 0);

@@ -34,7 +34,9 @@ class SolidText : public test::NoDefaultFont {
 protected:
     static void SetUpTestSuite() {
         registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) loadEdgeLibrary();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
     }
     void SetUp() override {
         test::NoDefaultFont::SetUp();

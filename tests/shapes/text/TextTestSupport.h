@@ -33,7 +33,7 @@ protected:
 inline void squareGlyph(ProfileT& p, int32_t code, double advance, double side) {
     p.beginGlyph(code, advance, 0, 1);
     p.beginContour(true, 1);
-    p.addSegment(Curve2::kClosed, Curve2::kLinear, 4);
+    EXPECT_EQ(p.addSegment(Curve2::kClosed, Curve2::kLinear, 4), 0);
     const Point2 corners[] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
     for (int32_t i = 0; i < 4; ++i) p.setSegmentPoint(i, corners[i]);
 }
