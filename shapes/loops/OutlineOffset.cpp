@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -104,6 +105,9 @@ bool insideOutline(const Point2& X, const Array<Point2>& P) {
     return in;
 }
 
+// Process-wide: whether the repair takes its shortcuts (setOffsetShortcuts).
+bool gOffsetShortcuts = true;
+
 // Grids kept per thread between offsets, so the sweep's ring after ring builds them without allocating: 0 for the
 // outline, 1 for the ring's self-crossing search. One offset uses each at most once at a time.
 SegmentGrid2& scratchGrid(int32_t which) {
@@ -190,6 +194,29 @@ public:
         }
         edge = found + 1;
         R = A * (1 - lo) + B * lo;
+    }
+
+    // How far from X every edge outside the run of count edges from edge first on (indices mod n) lies, as far as
+    // a search of the box of half-width reach round X tells: the distance to the nearest such edge, or reach when
+    // none comes that near (a grid search may then answer more).
+    double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach) const {
+        const int32_t n = P_.count();
+        double best = std::numeric_limits<double>::infinity();
+        auto consider = [&](int32_t e) {
+            if (wrap(static_cast<int64_t>(e) - first, n) < count) return;
+            const Point2 &a = P_[e], &b = P_[wrap(e + 1, n)];
+            const Point2 ab = b - a;
+            const double q = ab.lengthSquared();
+            double t = q > 0 ? (X - a).dot(ab) / q : 0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            best = std::min(best, Point2::distance(X, a + ab * t));
+        };
+        if (!gridded_) {
+            for (int32_t e = 0; e < n; ++e) consider(e);
+            return best;
+        }
+        grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach, consider);
+        return std::min(best, reach);
     }
 
 private:
@@ -539,6 +566,15 @@ struct OutlineCorners {
     Array<Point2> a{0, 100}, b{0, 100};
     Array<double> turn{0, 100};
 
+    // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
+    // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
+    // beyond the run (-1 until a ring has asked). tolerance is the rounding allowance of the outline's coordinates.
+    bool shortcuts = true; // gOffsetShortcuts when the rings kept were made
+    bool clearanceReady = false;
+    double tolerance = 0;
+    Array<double> clearance{0, 100};
+    Array<int8_t> side{0, 100};
+
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
 
@@ -572,8 +608,12 @@ private:
 
     void prepare(const Array<Point2>& P) {
         const int32_t n = P.count();
-        if (outline.count() == n && std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        if (shortcuts == gOffsetShortcuts && outline.count() == n &&
+            std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0)
+            return;
+        shortcuts = gOffsetShortcuts;
         rings.clear();
+        clearanceReady = false;
         outline.setCount(0);
         lines.setCount(n);
         prev.setCount(n);
@@ -603,8 +643,63 @@ private:
     }
 };
 
-void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
-                   const OutlineCorners& corners);
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners);
+
+// Points followed along the outline each way from a point when its supported run is sought: the edges beyond are
+// already farther off than the rings reach.
+constexpr int32_t kRunReach = 8;
+// The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
+// rings of a bevel on its outline.
+constexpr double kClearanceSought = 4;
+// Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.
+constexpr double kShortcutFrom = 1e4;
+
+// Most ring points lie well clear of the outline, and the repair's collision search and inside test for them are the
+// bulk of its cost; the sweep offsets one outline ring after ring, so what decides them cheaply is worked out once per
+// outline, and the answers are those of the full search, bit for bit.
+// At point i the lines of its two edges bound half-planes H1 and H2 (the filled side of each line, the boundaries
+// through P[i]). The supported run is the chain of edges on either side of P[i] whose points all lie in the wedge
+// W = H1 ∩ H2 (the chain round a convex corner or along a straight or outward-bulging stretch; none at an inward
+// corner, whose edges leave the wedge). The clearance is the distance from P[i] to the nearest edge outside the run.
+// A ring point Q lying at least 0.9995 d outside H1 or H2 is at least that far from every edge of the run, and, when
+// |Q - P[i]| + 0.999 d is within the clearance, at least 0.999 d from every other edge: the collision search finds
+// nothing. The disc of the clearance round P[i] less W is connected (W is a wedge of less than 180 degrees with its
+// apex at the disc's centre) and meets no edge, so every such Q of every ring lies on one even-odd side of the
+// outline: the inside test is made once per point, on the first ring that asks, exactly, as Q is far from every edge.
+void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineIndex& outline) {
+    if (c.clearanceReady) return;
+    const int32_t n = P.count();
+    double largest = 0, perimeter = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        largest = std::max(largest, std::max(std::fabs(P[i].x), std::fabs(P[i].y)));
+        perimeter += Point2::distance(P[i], P[wrap(i + 1, n)]);
+    }
+    const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
+    c.tolerance = tol;
+    c.clearance.setCount(n);
+    c.side.setCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        c.clearance[i] = 0;
+        c.side[i] = -1;
+        const Line2 &l1 = c.prevLine(i), &l2 = c.nextLine(i);
+        // Edges turning back on themselves leave W a sliver whose outside falls apart in two.
+        if (l1.normal.dot(l2.normal) < -0.5) continue;
+        if (std::fabs(l1.signedDistance(P[i])) > tol || std::fabs(l2.signedDistance(P[i])) > tol) continue;
+        auto inWedge = [&](const Point2& X) { return l1.signedDistance(X) >= -tol && l2.signedDistance(X) >= -tol; };
+        int32_t ahead = 0, behind = 0;
+        while (ahead < kRunReach && ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) + ahead + 1, n)])) ++ahead;
+        while (behind < kRunReach && behind + ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) - behind - 1, n)]))
+            ++behind;
+        // The point's own edges outside the run would leave no clearance at all.
+        if (ahead == 0 || behind == 0) continue;
+        const double room =
+            ahead + behind >= n
+                ? std::numeric_limits<double>::infinity()
+                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach);
+        c.clearance[i] = room * (1 - 1e-9) - tol;
+    }
+    c.clearanceReady = true;
+}
 
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
     if (P.count() == 0) {
@@ -621,8 +716,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     return 0;
 }
 
-void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
-                   const OutlineCorners& corners) {
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
     const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
@@ -658,9 +752,20 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
     int32_t clear = 0;
+    prepareClearances(corners, P, outline);
+    const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
+    const double outside = 0.9995 * d + corners.tolerance;
     for (int32_t i = 0; i < n; ++i) {
-        int32_t k;
-        hit[i] = outline.collision(Q[i], near, k) || outline.inside(Q[i]) != wantInside ? 1 : 0;
+        const Point2& q = Q[i];
+        if (shortcut && Point2::distance(q, P[i]) + near <= corners.clearance[i] &&
+            std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
+            int8_t& side = corners.side[i];
+            if (side < 0) side = outline.inside(q) ? 1 : 0;
+            hit[i] = (side == 1) != wantInside ? 1 : 0;
+        } else {
+            int32_t k;
+            hit[i] = outline.collision(q, near, k) || outline.inside(q) != wantInside ? 1 : 0;
+        }
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
@@ -751,6 +856,10 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 }
 
 } // namespace
+
+void setOffsetShortcuts(bool on) {
+    gOffsetShortcuts = on;
+}
 
 int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q) {
     return offsetWith(P, d, Q, ShortEdgeRule::RightTurns);
