@@ -128,8 +128,8 @@ bool PolyMesh::isPolygonDegenerate(int32_t i, double threshold) const {
     int32_t n = p.count;
     for (int32_t k = 0; k < n; ++k) {
         const Vector3& cur = vertices_[p.vertexList[k]];
-        const Vector3& prev = vertices_[p.vertexList[(k + n - 1) % n]];
-        const Vector3& next = vertices_[p.vertexList[(k + 1) % n]];
+        const Vector3& prev = vertices_[p.vertexList[k == 0 ? n - 1 : k - 1]];
+        const Vector3& next = vertices_[p.vertexList[k + 1 == n ? 0 : k + 1]];
         // The threshold is compared with the squared length of the cross product, not with the length.
         if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
     }

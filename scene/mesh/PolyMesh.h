@@ -47,7 +47,7 @@ private:
     int32_t remaining_ = 0;
 };
 
-class PolyMesh : public MeshSink {
+class PolyMesh final : public MeshSink {
 public:
     struct Polygon {
         int32_t kind;
