@@ -483,7 +483,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     int32_t from = 0;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
-            grid.build(Q);
+            grid.build(Q, false);
             gridStale = false;
         }
         int32_t fi = -1, fj = -1;

@@ -66,6 +66,31 @@ TEST(SegmentGrid2, QueriesFindEveryEdgeTheirBoxOrHeightMeets) {
     }
 }
 
+TEST(SegmentGrid2, AGridWithoutRowsFindsTheSameNearEdgesAndNoRow) {
+    // Built without rows after a build with them (the storage is reused), the boxes find the same edges in the same
+    // order, and no height finds any.
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
+    SegmentGrid2 full, bare;
+    for (int32_t round = 0; round < 100; ++round) {
+        const Array<Point2> ring = randomRing(rng, round % 5);
+        full.build(ring);
+        bare.build(ring);
+        bare.build(ring, false);
+        for (int32_t q = 0; q < 10; ++q) {
+            const Point2 c(u(rng), u(rng));
+            const double rx = r(rng), ry = r(rng);
+            std::vector<int32_t> a, b;
+            full.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { a.push_back(k); });
+            bare.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { b.push_back(k); });
+            EXPECT_EQ(a, b);
+            int32_t rowVisits = 0;
+            bare.forEachInRow(c.y, [&](int32_t) { ++rowVisits; });
+            EXPECT_EQ(rowVisits, 0);
+        }
+    }
+}
+
 TEST(SegmentGrid2, AnEmptyRingVisitsNothing) {
     SegmentGrid2 grid;
     grid.build(Array<Point2>(0, 10));
