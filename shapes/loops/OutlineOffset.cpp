@@ -462,10 +462,48 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
 // Below this many ring edges the pairs are searched one by one.
 constexpr int32_t kCrossingGridFrom = 48;
+// From this many ring edges on, a sweep first asks whether any pair crosses at all.
+constexpr int32_t kCrossingSweepFrom = 16;
 
-void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
+// Whether any two edges of the ring that are not neighbours cross, as clipSelfCrossings's search would find them: the
+// same box test and the same crossing test on the same pair, the lower-numbered edge first. Nearly every ring crosses
+// nowhere, and a sweep over the edges sorted by their left ends answers that for a fraction of the grid's cost.
+bool anyCrossing(const Array<Point2>& Q) {
+    const int32_t n = Q.count();
+    struct Span {
+        double x0, x1, y0, y1;
+        int32_t edge;
+    };
+    thread_local std::vector<Span> spans;
+    spans.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const Point2 &a = Q[i], &b = Q[i + 1 == n ? 0 : i + 1];
+        // No order sorts a point that is not a number: the full search decides such a ring.
+        if (std::isnan(a.x) || std::isnan(b.x)) return true;
+        spans[static_cast<size_t>(i)] =
+            Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const Span& a = spans[k];
+        // Every later span starts at or right of a's start: those starting beyond its end meet it nowhere.
+        for (size_t m = k + 1; m < spans.size() && spans[m].x0 <= a.x1; ++m) {
+            const Span& b = spans[m];
+            if (b.y1 < a.y0 || b.y0 > a.y1) continue;
+            const int32_t i = std::min(a.edge, b.edge), j = std::max(a.edge, b.edge);
+            if (j < i + 2 || (i == 0 && j == n - 1)) continue;
+            Point2 X;
+            if (edgesCross(Q[i], Q[i + 1], Q[j], Q[j + 1 == n ? 0 : j + 1], X)) return true;
+        }
+    }
+    return false;
+}
+
+// sweepFirst: ask anyCrossing before searching (the offset's shortcuts).
+void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst) {
     const int32_t n = Q.count();
     if (n < 4) return;
+    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q)) return;
     // Edges whose crossings are left as they are; the list is kept per thread, as the sweep clips ring after ring.
     thread_local Array<uint8_t> kept(0, 100);
     kept.setCount(n);
@@ -770,7 +808,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     if (clear == n) {
         mergeReversedEdges(Q, P);
-        clipSelfCrossings(Q, P, area);
+        clipSelfCrossings(Q, P, area, corners.shortcuts);
         return;
     }
 
@@ -850,7 +888,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         k = next;
     }
     mergeReversedEdges(Q, P);
-    clipSelfCrossings(Q, P, area);
+    clipSelfCrossings(Q, P, area, corners.shortcuts);
     joinTwistedBands(Q, P);
     return;
 }
