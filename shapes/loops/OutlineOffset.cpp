@@ -612,6 +612,10 @@ struct OutlineCorners {
     double tolerance = 0;
     Array<double> clearance{0, 100};
     Array<int8_t> side{0, 100};
+    // The same for the window of kWindowReach edges each way round a point that has no supported run (see
+    // prepareClearances): how far every edge outside the window lies (0 or less: no shortcut), and the side.
+    Array<double> windowClearance{0, 100};
+    Array<int8_t> windowSide{0, 100};
 
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
@@ -686,9 +690,13 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 // Points followed along the outline each way from a point when its supported run is sought: the edges beyond are
 // already farther off than the rings reach.
 constexpr int32_t kRunReach = 8;
+// Edges each way from a point in its window.
+constexpr int32_t kWindowReach = 4;
 // The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
 // rings of a bevel on its outline.
-constexpr double kClearanceSought = 4;
+constexpr double kClearanceSought = 2;
+// Line2 gives a line of at most this squared length a stand-in normal.
+constexpr double kTrustedLine = 1e-5;
 // Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.
 constexpr double kShortcutFrom = 1e4;
 
@@ -704,6 +712,13 @@ constexpr double kShortcutFrom = 1e4;
 // nothing. The disc of the clearance round P[i] less W is connected (W is a wedge of less than 180 degrees with its
 // apex at the disc's centre) and meets no edge, so every such Q of every ring lies on one even-odd side of the
 // outline: the inside test is made once per point, on the first ring that asks, exactly, as Q is far from every edge.
+// A point without a supported run (an inward corner, a stretch bending towards the offset side) gets a window instead:
+// the edges kWindowReach each way, and windowClearance, the distance from P[i] to the nearest edge outside it. A ring
+// point Q at least 0.9995 d beyond the line of every edge of the window (on the side the offset goes) is at least that
+// far from each of those edges, as an edge lies on its line; when |Q - P[i]| + 0.999 d is within the window's
+// clearance, no other edge comes within 0.999 d either. The set of such points (the clearance's disc cut by the open
+// half-planes beyond the window's lines) is convex and meets no edge, so again one inside test per point serves
+// every ring. Edges too short for a trustworthy line (Line2 gives them a stand-in normal) leave the window out.
 void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineIndex& outline) {
     if (c.clearanceReady) return;
     const int32_t n = P.count();
@@ -716,20 +731,41 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     c.tolerance = tol;
     c.clearance.setCount(n);
     c.side.setCount(n);
+    c.windowClearance.setCount(n);
+    c.windowSide.setCount(n);
+    const int32_t window = std::min(2 * kWindowReach, n);
     for (int32_t i = 0; i < n; ++i) {
         c.clearance[i] = 0;
         c.side[i] = -1;
+        c.windowClearance[i] = 0;
+        c.windowSide[i] = -1;
+        auto giveWindow = [&] {
+            const int32_t first = wrap(static_cast<int64_t>(i) - kWindowReach, n);
+            for (int32_t m = 0; m < window; ++m) {
+                const double q = c.lines[wrap(static_cast<int64_t>(first) + m, n)].directionLengthSquared();
+                if (q > 0 && q <= kTrustedLine) return;
+            }
+            const double room = window >= n ? std::numeric_limits<double>::infinity()
+                                            : outline.clearOutsideRun(P[i], first, window, reach);
+            c.windowClearance[i] = room * (1 - 1e-9) - tol;
+        };
         const Line2 &l1 = c.prevLine(i), &l2 = c.nextLine(i);
         // Edges turning back on themselves leave W a sliver whose outside falls apart in two.
-        if (l1.normal.dot(l2.normal) < -0.5) continue;
-        if (std::fabs(l1.signedDistance(P[i])) > tol || std::fabs(l2.signedDistance(P[i])) > tol) continue;
+        if (l1.normal.dot(l2.normal) < -0.5 || std::fabs(l1.signedDistance(P[i])) > tol ||
+            std::fabs(l2.signedDistance(P[i])) > tol) {
+            giveWindow();
+            continue;
+        }
         auto inWedge = [&](const Point2& X) { return l1.signedDistance(X) >= -tol && l2.signedDistance(X) >= -tol; };
         int32_t ahead = 0, behind = 0;
         while (ahead < kRunReach && ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) + ahead + 1, n)])) ++ahead;
         while (behind < kRunReach && behind + ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) - behind - 1, n)]))
             ++behind;
         // The point's own edges outside the run would leave no clearance at all.
-        if (ahead == 0 || behind == 0) continue;
+        if (ahead == 0 || behind == 0) {
+            giveWindow();
+            continue;
+        }
         const double room =
             ahead + behind >= n
                 ? std::numeric_limits<double>::infinity()
@@ -737,6 +773,15 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         c.clearance[i] = room * (1 - 1e-9) - tol;
     }
     c.clearanceReady = true;
+}
+
+// Whether Q lies at least `outside` beyond the line of every edge of point i's window.
+bool beyondWindow(const OutlineCorners& c, int32_t i, const Point2& Q, double outside) {
+    const int32_t n = c.lines.count(), window = std::min(2 * kWindowReach, n);
+    const int32_t first = wrap(static_cast<int64_t>(i) - kWindowReach, n);
+    for (int32_t m = 0, e = first; m < window; ++m, e = e + 1 == n ? 0 : e + 1)
+        if (!(-c.lines[e].signedDistance(Q) >= outside)) return false;
+    return true;
 }
 
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
@@ -798,6 +843,11 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (shortcut && Point2::distance(q, P[i]) + near <= corners.clearance[i] &&
             std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
             int8_t& side = corners.side[i];
+            if (side < 0) side = outline.inside(q) ? 1 : 0;
+            hit[i] = (side == 1) != wantInside ? 1 : 0;
+        } else if (shortcut && Point2::distance(q, P[i]) + near <= corners.windowClearance[i] &&
+                   beyondWindow(corners, i, q, outside)) {
+            int8_t& side = corners.windowSide[i];
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
         } else {
