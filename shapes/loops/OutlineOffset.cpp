@@ -691,7 +691,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 // already farther off than the rings reach.
 constexpr int32_t kRunReach = 8;
 // Edges each way from a point in its window.
-constexpr int32_t kWindowReach = 4;
+constexpr int32_t kWindowReach = 2;
 // The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
 // rings of a bevel on its outline.
 constexpr double kClearanceSought = 2;
