@@ -689,7 +689,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 
 // Points followed along the outline each way from a point when its supported run is sought: the edges beyond are
 // already farther off than the rings reach.
-constexpr int32_t kRunReach = 8;
+constexpr int32_t kRunReach = 4;
 // Edges each way from a point in its window.
 constexpr int32_t kWindowReach = 2;
 // The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
