@@ -734,7 +734,16 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     c.windowClearance.setCount(n);
     c.windowSide.setCount(n);
     const int32_t window = std::min(2 * kWindowReach, n);
+    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
+    // above rely on: such an outline takes the full search everywhere.
+    bool finite = true;
+    for (const Point2& p : P) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     for (int32_t i = 0; i < n; ++i) {
+        if (!finite) {
+            c.clearance[i] = c.windowClearance[i] = 0;
+            c.side[i] = c.windowSide[i] = -1;
+            continue;
+        }
         c.clearance[i] = 0;
         c.side[i] = -1;
         c.windowClearance[i] = 0;

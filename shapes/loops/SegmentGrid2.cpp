@@ -1,5 +1,7 @@
 #include "shapes/loops/SegmentGrid2.h"
 
+#include <cmath>
+
 namespace qx {
 
 void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
@@ -16,8 +18,11 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
         y0_ = std::min(y0_, p.y);
         y1 = std::max(y1, p.y);
     }
+    double w = x1 - x0_, h = y1 - y0_;
+    // A ring with a point at infinity or not a number has no box to divide: one cell holds every edge, so every query
+    // visits them all and the callers' own tests decide, as they would without a grid.
+    if (!std::isfinite(w) || !std::isfinite(h)) x0_ = y0_ = w = h = 0;
     // About one edge per cell, the cells as square as the ring's box allows.
-    const double w = x1 - x0_, h = y1 - y0_;
     const double side = std::sqrt(std::max(w * h, 1e-300) / n);
     nx_ = w > 0 ? static_cast<int32_t>(std::clamp(std::ceil(w / side), 1.0, static_cast<double>(n))) : 1;
     ny_ = h > 0 ? static_cast<int32_t>(std::clamp(std::ceil(h / side), 1.0, static_cast<double>(n))) : 1;

@@ -218,6 +218,13 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
         }
         loops.push_back(star % 2 == 0 ? r : reversed(r));
     }
+    // An outline with a point that is not a number, and one with a point at infinity.
+    Ring broken = regularPolygon(24, 50);
+    broken[5].x = std::nan("");
+    loops.push_back(broken);
+    broken = regularPolygon(24, 50);
+    broken[7].y = HUGE_VAL;
+    loops.push_back(broken);
     const double glyphSteps[] = {3, 12, 30, 55, 90, 140, 90, 30};
     const double starSteps[] = {0.5, 2, 5, 9, 14, 20, 5};
     auto ringsOf = [&](const Ring& loop, bool glyph, std::string& text) {
