@@ -201,6 +201,7 @@ public:
     // none comes that near (a grid search may then answer more).
     double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach) const {
         const int32_t n = P_.count();
+        // Squared distances, one root at the end.
         double best = std::numeric_limits<double>::infinity();
         auto consider = [&](int32_t e) {
             if (wrap(static_cast<int64_t>(e) - first, n) < count) return;
@@ -209,14 +210,14 @@ public:
             const double q = ab.lengthSquared();
             double t = q > 0 ? (X - a).dot(ab) / q : 0;
             t = t < 0 ? 0 : t > 1 ? 1 : t;
-            best = std::min(best, Point2::distance(X, a + ab * t));
+            best = std::min(best, Point2::distanceSquared(X, a + ab * t));
         };
         if (!gridded_) {
             for (int32_t e = 0; e < n; ++e) consider(e);
-            return best;
+            return std::sqrt(best);
         }
         grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach, consider);
-        return std::min(best, reach);
+        return std::min(std::sqrt(best), reach);
     }
 
 private:
@@ -849,13 +850,14 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     const double outside = 0.9995 * d + corners.tolerance;
     for (int32_t i = 0; i < n; ++i) {
         const Point2& q = Q[i];
-        if (shortcut && Point2::distance(q, P[i]) + near <= corners.clearance[i] &&
+        // How far from P[i] the edges must lie for q to be clear of them.
+        const double needed = shortcut ? Point2::distance(q, P[i]) + near : 0;
+        if (shortcut && needed <= corners.clearance[i] &&
             std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
             int8_t& side = corners.side[i];
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
-        } else if (shortcut && Point2::distance(q, P[i]) + near <= corners.windowClearance[i] &&
-                   beyondWindow(corners, i, q, outside)) {
+        } else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside)) {
             int8_t& side = corners.windowSide[i];
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
