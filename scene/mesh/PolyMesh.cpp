@@ -100,19 +100,6 @@ Vector3 PolyMesh::polygonNormal(int32_t i) const {
     return polygonPlane(i).normal;
 }
 
-bool PolyMesh::isPolygonDegenerate(int32_t i, double threshold) const {
-    const Polygon& p = polygons_[i];
-    int32_t n = p.count;
-    for (int32_t k = 0; k < n; ++k) {
-        const Vector3& cur = vertices_[p.vertexList[k]];
-        const Vector3& prev = vertices_[p.vertexList[k == 0 ? n - 1 : k - 1]];
-        const Vector3& next = vertices_[p.vertexList[k + 1 == n ? 0 : k + 1]];
-        // The threshold is compared with the squared length of the cross product, not with the length.
-        if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
-    }
-    return true;
-}
-
 int32_t PolyMesh::computeNormals(double creaseDegrees) {
     const double limit = std::cos(creaseDegrees * 0.01745329278);
 

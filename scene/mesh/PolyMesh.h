@@ -109,7 +109,19 @@ public:
     Plane polygonPlane(int32_t i) const;
     // The plane's normal as the plane holds it (zero for a degenerate polygon).
     Vector3 polygonNormal(int32_t i) const;
-    bool isPolygonDegenerate(int32_t i, double threshold) const;
+    // Whether no corner's cross product of its two edges has a squared length above threshold (inline: the tangent
+    // frames ask it of every polygon of a mesh).
+    bool isPolygonDegenerate(int32_t i, double threshold) const {
+        const Polygon& p = polygons_[i];
+        const int32_t n = p.count;
+        for (int32_t k = 0; k < n; ++k) {
+            const Vector3& cur = vertices_[p.vertexList[k]];
+            const Vector3& prev = vertices_[p.vertexList[k == 0 ? n - 1 : k - 1]];
+            const Vector3& next = vertices_[p.vertexList[k + 1 == n ? 0 : k + 1]];
+            if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
+        }
+        return true;
+    }
     int32_t computeNormals(double creaseDegrees);
 
     const IndexPool& pool() const { return pool_; }
