@@ -828,8 +828,13 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         } else if (a.dot(b) > 0.9999) {
             Q[i] = nextLine.origin - nextLine.normal * d;
         } else {
-            Line2 p2 = prevLine.offsetBy(-d), n2 = nextLine.offsetBy(-d);
-            if (!p2.intersectLines(n2, Q[i])) Q[i] = n2.origin;
+            // prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d)), falling back on the second line's origin,
+            // written out with the same operations in the same order: every ring point of every sweep comes here.
+            const Point2 o1 = prevLine.origin + prevLine.normal * -d, o2 = nextLine.origin + nextLine.normal * -d;
+            const double offset2 = -nextLine.normal.dot(o2);
+            const double e0 = nextLine.normal.dot(o1) + offset2;
+            const double e1 = nextLine.normal.dot(o1 + prevLine.direction) + offset2;
+            Q[i] = std::fabs(e0 - e1) < 1e-5 ? o2 : o1 + prevLine.direction * (e0 / (e0 - e1));
         }
     }
     if (d <= 0) return;
