@@ -1,7 +1,7 @@
 #include "shapes/build/Caps.h"
 
-#include "scene/core/Diagnostics.h"
 #include "scene/math/Box2.h"
+#include "shapes/loops/ConvexPartition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,14 @@ namespace qx {
 
 namespace {
 
+// Renderers and exporters take polygons of up to 256 corners.
+constexpr int32_t kMaxCapPieceSides = 256;
+
 // Loops whose boxes touch or overlap, gathered by union-find: a hole lies in its outline's box, loops sharing a
 // vertex have touching boxes. Groups far apart cannot see each other's corners, so each is cut on its own, which
 // keeps the record scans of the convex-piece extraction short on artwork of many separate shapes.
 Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
-    const int32_t n = shape.precs.count();
+    const int32_t n = shape.recordCount();
     std::vector<int32_t> loopOf(n, -1);
     std::vector<Box2> boxes;
     std::vector<std::vector<int32_t>> records;
@@ -25,7 +28,7 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
         const int32_t loop = static_cast<int32_t>(boxes.size());
         boxes.emplace_back();
         records.emplace_back();
-        for (int32_t r = s; shape.isLive(r) && loopOf[r] < 0; r = shape.precs[r].next) {
+        for (int32_t r = s; shape.isLive(r) && loopOf[r] < 0; r = shape.record(r).next) {
             loopOf[r] = loop;
             boxes.back().extend(shape.vertexOf(r));
             records.back().push_back(r);
@@ -65,14 +68,16 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
 // the square of its length.
 PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf) {
     vertexOf.clear();
-    for (int32_t r : records) vertexOf.push_back(shape.precs[r].vertexID);
+    for (int32_t r : records) vertexOf.push_back(shape.record(r).vertexID);
     std::sort(vertexOf.begin(), vertexOf.end());
     vertexOf.erase(std::unique(vertexOf.begin(), vertexOf.end()), vertexOf.end());
     PolyShape2 g;
-    const bool withNormals = shape.normals.count() == shape.vertices.count();
+    const bool withNormals = shape.hasNormals();
     for (int32_t v : vertexOf) {
-        g.vertices.append(shape.vertices[v]);
-        if (withNormals) g.normals.append(shape.normals[v]);
+        if (withNormals)
+            g.addVertex(shape.vertex(v), shape.normal(v));
+        else
+            g.addVertex(shape.vertex(v));
     }
     auto localVertex = [&vertexOf](int32_t v) {
         return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
@@ -80,8 +85,8 @@ PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, st
     std::unordered_map<int32_t, int32_t> newIndex;
     for (int32_t k = 0; k < records.count(); ++k) newIndex.emplace(records[k], k);
     for (int32_t r : records) {
-        auto next = newIndex.find(shape.precs[r].next);
-        g.precs.append(Prec{localVertex(shape.precs[r].vertexID), next == newIndex.end() ? -1 : next->second});
+        auto next = newIndex.find(shape.record(r).next);
+        g.addRecord(localVertex(shape.record(r).vertexID), next == newIndex.end() ? -1 : next->second);
     }
     return g;
 }
@@ -100,9 +105,9 @@ bool flatTriangle(const Point2& a, const Point2& b, const Point2& c) {
 // Renderers, exporters and the tangent frames cut a polygon into the fan from its first corner. Where that fan
 // would hold a triangle of no area, the corners are turned round to start at a corner whose fan has none; false when
 // no corner has such a fan (straight corners on two runs of one piece).
-bool startFanWithoutFlats(const PolyShape2& shape, Array<int32_t>& corners) {
+bool startFanWithoutFlats(const Array<Point2>& vertices, Array<int32_t>& corners) {
     const int32_t c = corners.count();
-    auto at = [&](int32_t start, int32_t k) -> const Point2& { return shape.vertices[corners[(start + k) % c]]; };
+    auto at = [&](int32_t start, int32_t k) -> const Point2& { return vertices[corners[(start + k) % c]]; };
     for (int32_t start = 0; start < c; ++start) {
         bool flat = false;
         for (int32_t j = 2; j < c && !flat; ++j) flat = flatTriangle(at(start, 0), at(start, j - 1), at(start, j));
@@ -117,15 +122,15 @@ bool startFanWithoutFlats(const PolyShape2& shape, Array<int32_t>& corners) {
 // clipped off where they stand out of the line of their neighbours, and never so that only corners on one line
 // remain. False, with no triangles, when that is not possible (a piece of no area, which stays as it is: its edges
 // may be what joins its neighbours).
-bool cutIntoTriangles(const PolyShape2& shape, const Array<int32_t>& corners, Array<int32_t>& triangles) {
+bool cutIntoTriangles(const Array<Point2>& vertices, const Array<int32_t>& corners, Array<int32_t>& triangles) {
     std::vector<int32_t> left(corners.begin(), corners.end());
-    auto p = [&](int32_t k) -> const Point2& { return shape.vertices[left[k]]; };
+    auto p = [&](int32_t k) -> const Point2& { return vertices[left[k]]; };
     auto allOnOneLine = [&](size_t skip) {
         std::vector<int32_t> rest;
         for (size_t k = 0; k < left.size(); ++k)
             if (k != skip) rest.push_back(left[k]);
         for (size_t k = 2; k < rest.size(); ++k)
-            if (!flatTriangle(shape.vertices[rest[0]], shape.vertices[rest[1]], shape.vertices[rest[k]])) return false;
+            if (!flatTriangle(vertices[rest[0]], vertices[rest[1]], vertices[rest[k]])) return false;
         return true;
     };
     triangles.clear();
@@ -148,13 +153,12 @@ bool cutIntoTriangles(const PolyShape2& shape, const Array<int32_t>& corners, Ar
     return true;
 }
 
-void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const CapParts& parts, double depth,
+void addPieces(PolyShape2 group, const std::vector<int32_t>& vertexOf, const CapParts& parts, double depth,
                int32_t frontBase, int32_t backBase, PolyMesh& capMesh) {
     const bool front = (parts.partMask & 1) != 0, back = (parts.partMask & 2) != 0;
-    shape.buildGrid();
-    // Splitting adds two records per diagonal; a decomposition that keeps splitting without taking loops away is cut
-    // off, leaving the caps without the pieces not yet taken.
-    const int64_t limit = 3 * static_cast<int64_t>(shape.precs.count());
+    // The partition adds records but never vertices: the group's vertex table stays the pieces' own.
+    const Array<Point2> vertices(group.vertexTable());
+    const ConvexPieces pieces = convexPieces(std::move(group), kMaxCapPieceSides);
     Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64), reversed(0, 64), triangles(0, 64);
     auto addFront = [&](const int32_t* corners, int32_t c) {
         flipped.setCount(c);
@@ -167,34 +171,27 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
         for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + vertexOf[corners[c - 1 - i]];
         capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
     };
-    for (;;) {
-        if (shape.precs.count() > limit) break;
-        const int32_t r = shape.extractPolygon(ids, 256);
-        if (r == 0) break;
-        if (r < 0) {
-            diagOut("extractPolygon exception, extractLoop called.\n");
-            shape.extractLoop(ids, 256);
-            if (ids.count() == 0) break;
-        }
-        const int32_t k = ids.count();
+    for (int32_t piece = 0; piece < pieces.count(); ++piece) {
+        const int32_t k = pieces.size(piece);
+        ids.setCount(k);
+        std::copy(pieces.corners(piece), pieces.corners(piece) + k, ids.begin());
         // A corner list running a -> b -> a is a spike: its tip is flattened onto a and dropped below.
         for (int32_t i = 0; i < k; ++i)
             if (ids[i] == ids[(i + 2) % k]) ids[(i + 1) % k] = ids[i];
         kept.clear();
         for (int32_t i = 0; i < k; ++i) {
-            if (kept.count() > 0 &&
-                Point2::distanceSquared(shape.vertices[ids[i]], shape.vertices[*kept.fromEnd(0)]) <= 0)
+            if (kept.count() > 0 && Point2::distanceSquared(vertices[ids[i]], vertices[*kept.fromEnd(0)]) <= 0)
                 continue;
             kept.append(ids[i]);
         }
-        if (kept.count() > 1 && Point2::distanceSquared(shape.vertices[*kept.fromEnd(0)], shape.vertices[kept[0]]) <= 0)
+        if (kept.count() > 1 && Point2::distanceSquared(vertices[*kept.fromEnd(0)], vertices[kept[0]]) <= 0)
             kept.setCount(kept.count() - 1);
         const int32_t c = kept.count();
         if (c < 3) continue;
-        // Pieces read whole by extractLoop need not be convex: they are left as they come.
-        const bool convex = r > 0;
+        // Pieces read as whole loops need not be convex: they are left as they come.
+        const bool convex = pieces.isConvex(piece);
         if (front) {
-            if (!convex || startFanWithoutFlats(shape, kept) || !cutIntoTriangles(shape, kept, triangles)) {
+            if (!convex || startFanWithoutFlats(vertices, kept) || !cutIntoTriangles(vertices, kept, triangles)) {
                 addFront(kept.data(), c);
             } else {
                 for (int32_t t = 0; t + 2 < triangles.count(); t += 3) addFront(triangles.data() + t, 3);
@@ -204,7 +201,7 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
             // The back polygon's fan starts at its own first corner, the last of the front's corners.
             reversed.setCount(c);
             for (int32_t i = 0; i < c; ++i) reversed[i] = kept[c - 1 - i];
-            if (!convex || startFanWithoutFlats(shape, reversed) || !cutIntoTriangles(shape, kept, triangles)) {
+            if (!convex || startFanWithoutFlats(vertices, reversed) || !cutIntoTriangles(vertices, kept, triangles)) {
                 for (int32_t i = 0; i < c; ++i) kept[i] = reversed[c - 1 - i];
                 addBack(kept.data(), c);
             } else {
@@ -216,12 +213,12 @@ void addPieces(PolyShape2& shape, const std::vector<int32_t>& vertexOf, const Ca
 
 } // namespace
 
-int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyMesh& capMesh) {
+void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyMesh& capMesh) {
     const bool front = (parts.partMask & 1) != 0, back = (parts.partMask & 2) != 0;
-    if (!front && !back) return 0;
-    PolyShape2 shape(loops);
+    if (!front && !back) return;
+    const PolyShape2& shape = loops;
     Box2 box;
-    for (const Point2& p : shape.vertices) box.extend(p);
+    for (const Point2& p : shape.vertexTable()) box.extend(p);
     const double w = box.x.max - box.x.min, h = box.y.max - box.y.min;
     auto uvOf = [&](const Point2& p) {
         return Point2(w > 0 ? (p.x - box.x.min) / w : 0.0, h > 0 ? (p.y - box.y.min) / h : 0.0);
@@ -229,7 +226,7 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
 
     // The front block is added even for a back-only style: the back block mirrors its texture coordinates.
     const int32_t frontBase = capMesh.vertexCount();
-    for (const Point2& p : shape.vertices) {
+    for (const Point2& p : shape.vertexTable()) {
         const Point2 t = uvOf(p);
         capMesh.addVertex(Vector3(p.x, p.y, 0));
         capMesh.addNormal(Vector3(0, 0, 1));
@@ -237,7 +234,7 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
     }
     const int32_t backBase = capMesh.vertexCount();
     if (depth > 0) {
-        for (const Point2& p : shape.vertices) {
+        for (const Point2& p : shape.vertexTable()) {
             const Point2 t = uvOf(p);
             capMesh.addVertex(Vector3(p.x, p.y, -depth));
             capMesh.addNormal(Vector3(0, 0, -1));
@@ -247,11 +244,8 @@ int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, Po
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
     std::vector<int32_t> vertexOf;
-    for (const Array<int32_t>& records : groups) {
-        PolyShape2 group = groupShape(shape, records, vertexOf);
-        addPieces(group, vertexOf, parts, depth, frontBase, backBase, capMesh);
-    }
-    return 0;
+    for (const Array<int32_t>& records : groups)
+        addPieces(groupShape(shape, records, vertexOf), vertexOf, parts, depth, frontBase, backBase, capMesh);
 }
 
 } // namespace qx

@@ -20,6 +20,6 @@ struct CapParts {
 
 // Appends one front vertex per vertex of the loop set (texture coordinates spread over the set's box), a mirrored
 // back block when depth > 0, and the convex pieces as polygons whose vertex, normal and texture lists are equal.
-int32_t addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyMesh& capMesh);
+void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyMesh& capMesh);
 
 } // namespace qx

@@ -20,14 +20,25 @@ int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out) {
 
 namespace {
 
+// A profile segment shorter than this is used unscaled in the tangent at its ends, so that it barely sways the
+// direction of its neighbour: flattened curves end in such stubs.
+constexpr double kShortProfileSegment = 0.001;
+
+// A profile curve whose last point comes this close (squared) to its first, running on smoothly, is closed.
+constexpr double kClosedProfileGapSquared = 0.001;
+
+// Corners of a side band nearer than this on every axis are one corner: a band collapsing there gives a triangle.
+constexpr double kSameCorner = 1e-6;
+
 bool differs(const Vector3& a, const Vector3& b) {
-    return std::fabs(a.x - b.x) >= 1e-6 || std::fabs(a.y - b.y) >= 1e-6 || std::fabs(a.z - b.z) >= 1e-6;
+    return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner ||
+           std::fabs(a.z - b.z) >= kSameCorner;
 }
 
 } // namespace
 
-int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
-    if (n <= 0) return 0;
+void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
+    if (n <= 0) return;
     const int32_t m = n + 1;
     const int32_t tPrev = mesh.uvCount() - 2 * m;
     int32_t v[4], t[4];
@@ -51,13 +62,12 @@ int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, 
         }
         if (k >= 3) mesh.addPolygon(kPolygonFace, material, k, v, k, t, k, v);
     }
-    return 0;
 }
 
-int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs,
-                  const SweepParts& parts, PolyMesh& mesh) {
+void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
+               PolyMesh& mesh) {
     const int32_t n = P.count();
-    if (n == 0) return 0;
+    if (n == 0) return;
     const double depth = parts.depth;
     Array<double> u(n, 20);
     // A loop of no length keeps u = 0 at every point.
@@ -88,8 +98,8 @@ int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& re
         for (int32_t j = 0; j < m; ++j) {
             Point2 d1 = j > 0 ? Q[j] - Q[j - 1] : Point2();
             Point2 d2 = j + 1 < m ? Q[j + 1] - Q[j] : Point2();
-            if (d1.length() > 0.001) d1 = d1 * (1.0 / d1.length());
-            if (d2.length() > 0.001) d2 = d2 * (1.0 / d2.length());
+            if (d1.length() > kShortProfileSegment) d1 = d1 * (1.0 / d1.length());
+            if (d2.length() > kShortProfileSegment) d2 = d2 * (1.0 / d2.length());
             tangents[j] = (d1 + d2).normalized();
         }
         double largest = 0;
@@ -134,21 +144,20 @@ int32_t sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& re
                 const Vector3 first = mesh.getVertex(ringBase), last = mesh.getVertex(curStart);
                 const Vector3 startDir = (mesh.getVertex(ringBase + n) - first).normalized();
                 const Vector3 endDir = (last - mesh.getVertex(prevStart)).normalized();
-                if ((first - last).lengthSquared() < 0.001 && startDir.dot(endDir) > 0.75) curStart = ringBase;
+                if ((first - last).lengthSquared() < kClosedProfileGapSquared && startDir.dot(endDir) > 0.75)
+                    curStart = ringBase;
             }
             addSideFaces(mesh, n, rec.materials[j - 1], prevStart, curStart);
         }
     }
-    return 0;
 }
 
 SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
     shape.loopNesting(starts, depths);
 }
 
-int32_t SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
-                              PolyMesh& mesh) {
-    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return 0;
+void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     Array<int32_t> ids(0, 100);
     Array<Point2> P(0, 100);
     for (int32_t l = 0; l < starts.count(); ++l) {
@@ -156,17 +165,16 @@ int32_t SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records,
         // Loops are read to their end whatever their length, and the shape's reader is left idle.
         shape.extractWholeLoopAt(starts[l], ids);
         P.setCount(ids.count());
-        for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertices[ids[k]];
+        for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
         sweepLoop(P, depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
     }
-    return 0;
 }
 
-int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
-                   const SweepParts& parts, PolyMesh& mesh) {
+void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                const SweepParts& parts, PolyMesh& mesh) {
     SweptLoops loops(faceLoops);
     loops.sweepPass(true, perim, parts, mesh);
-    return loops.sweepPass(false, hole, parts, mesh);
+    loops.sweepPass(false, hole, parts, mesh);
 }
 
 } // namespace qx

@@ -27,24 +27,24 @@ struct SweepParts {
 
 // Texture u along a closed loop: 0 at the first point, growing with the length walked, the closing edge included.
 // -1 when the loop has no length (the output then holds the lengths as they are).
-int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out);
+[[nodiscard]] int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out);
 
 // Appends the polygons between two rings of n vertices starting at prevStart and curStart; the last 2 (n + 1)
 // texture vertices of the mesh are the two rings' texture vertices. Corners that coincide are dropped, so a band
 // collapsing at a corner gives triangles and a band collapsing entirely gives nothing.
-int32_t addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
+void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
 
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
 // number of others, which mirrors its u and closes it with seam u = 0 instead of 1.
-int32_t sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
-                  const SweepParts& parts, PolyMesh& mesh);
+void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
+               const SweepParts& parts, PolyMesh& mesh);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
 class SweptLoops {
 public:
     explicit SweptLoops(const PolyShape2& faceLoops);
-    int32_t sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh);
+    void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh);
 
 private:
     PolyShape2 shape;
@@ -52,7 +52,7 @@ private:
 };
 
 // Both passes, perim first.
-int32_t sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
-                   const SweepParts& parts, PolyMesh& mesh);
+void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                const SweepParts& parts, PolyMesh& mesh);
 
 } // namespace qx

@@ -3,7 +3,8 @@
 #include "scene/core/Diagnostics.h"
 #include "scene/member/SceneMember.h"
 #include "scene/profile/Profile.h"
-#include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/LoopOffset.h"
+#include "shapes/loops/OverlapResolution.h"
 
 #include <cmath>
 #include <set>
@@ -68,22 +69,6 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape) {
     return added;
 }
 
-bool loopsOverlap(const PolyShape2& shape) {
-    // Corners standing twice at one place (a crease of a flattened outline, where each side keeps its own normal)
-    // are one corner here: their edge of no length lies on no side of anything, and the edges either side of it meet
-    // at a point they do not share by index, which would read as a crossing.
-    PolyShape2 probe(shape);
-    probe.weld(0);
-    const int32_t before = probe.precs.count();
-    probe.splitIntersections();
-    if (probe.precs.count() != before) return true;
-    Array<int32_t> classes(0, 20);
-    probe.classifyLoops(classes);
-    for (int32_t i = 0; i < classes.count(); ++i)
-        if (probe.isLive(i) && classes[i] != 0) return true;
-    return false;
-}
-
 namespace {
 
 // Resolves overlapping loops whose creases stand as two corners at one place. The overlap resolution needs each
@@ -92,23 +77,22 @@ namespace {
 // outline of the union stand twice again afterwards, for the sweep to give each side of them its own normal.
 void resolveCreasedOverlaps(PolyShape2& shape) {
     std::set<std::pair<double, double>> creases;
-    for (int32_t r = 0; r < shape.precs.count(); ++r) {
+    for (int32_t r = 0; r < shape.recordCount(); ++r) {
         if (!shape.isLive(r)) continue;
-        const int32_t next = shape.precs[r].next;
-        if (shape.isLive(next) && shape.precs[next].vertexID != shape.precs[r].vertexID &&
+        const int32_t next = shape.record(r).next;
+        if (shape.isLive(next) && shape.record(next).vertexID != shape.record(r).vertexID &&
             shape.vertexOf(next) == shape.vertexOf(r))
             creases.emplace(shape.vertexOf(r).x, shape.vertexOf(r).y);
     }
     shape.weld(0);
-    shape.resolveOverlaps();
+    shape = resolveOverlaps(std::move(shape));
     if (creases.empty()) return;
-    const int32_t records = shape.precs.count();
+    const int32_t records = shape.recordCount();
     for (int32_t r = 0; r < records; ++r) {
         if (!shape.isLive(r)) continue;
         const Point2& p = shape.vertexOf(r);
         if (creases.count({p.x, p.y}) == 0) continue;
-        const int32_t added = shape.precs.append(Prec{shape.precs[r].vertexID, shape.precs[r].next});
-        shape.precs[r].next = added;
+        shape.insertAfter(r, shape.vertexIdOf(r));
     }
 }
 
@@ -130,61 +114,15 @@ int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, d
         return -1;
     }
     addFaceLoops(*outlines, shape);
-    return shape.precs.count() == 0 ? -1 : 0;
+    return shape.recordCount() == 0 ? -1 : 0;
 }
 
 int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance) {
-    if (shape.precs.count() == 0) return -1;
+    if (shape.recordCount() == 0) return -1;
     shape.organizeLoops();
     if (loopsOverlap(shape)) resolveCreasedOverlaps(shape);
-    if (frontFaceOffset != 0) offsetFaceOutlines(shape, frontFaceOffset);
+    if (frontFaceOffset != 0) shape = offsetLoops(std::move(shape), frontFaceOffset);
     if (spikeAngle != 0) shape.treatSpikes(spikeAngle, pullBackDistance);
-    return 0;
-}
-
-int32_t offsetFaceOutlines(PolyShape2& shape, double offset) {
-    Array<int32_t> starts(0, 10), depths(0, 10);
-    shape.loopNesting(starts, depths);
-
-    PolyShape2 grown;
-    Array<int32_t> ids(0, 100);
-    Array<Point2> P(0, 100), Q(0, 100), kept(0, 100), N(0, 100);
-    for (int32_t start : starts) {
-        shape.extractWholeLoopAt(start, ids);
-        P.setCount(ids.count());
-        for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertices[ids[k]];
-        offsetOutline2(P, offset, Q);
-        // Points the offset brought together are merged, so that the overlap resolution sees no zero-length edges.
-        kept.clear();
-        for (int32_t k = 0; k < Q.count(); ++k)
-            if (kept.count() == 0 || Point2::distanceSquared(Q[k], *kept.fromEnd(0)) > 0.0001) kept.append(Q[k]);
-        if (kept.count() > 1 && Point2::distanceSquared(*kept.fromEnd(0), kept[0]) < 0.0001)
-            kept.setCount(kept.count() - 1);
-        if (kept.count() < 3) continue;
-        closedOutlineNormals(kept, N);
-        grown.addLoop(kept, N);
-    }
-    grown.resolveOverlaps();
-
-    // A corner turning by more than 45 degrees stands twice in its loop: the outline normals of the sweep then give
-    // each of its sides its own normal instead of bending one normal round the corner. A corner of exactly 45 degrees
-    // (a regular octagon's) stays single whatever the rounding of its offset points.
-    const double cos45 = std::cos(M_PI / 4) - 1e-9;
-    const int32_t records = grown.precs.count();
-    for (int32_t p = 0; p < records; ++p) {
-        if (!grown.isLive(p)) continue;
-        const int32_t q = grown.precs[p].next;
-        if (!grown.isLive(q)) continue;
-        const int32_t r = grown.precs[q].next;
-        if (!grown.isLive(r)) continue;
-        const Point2 a = grown.vertexOf(p), b = grown.vertexOf(q), c = grown.vertexOf(r);
-        const Point2 in = b - a, out = c - b;
-        if (in.length() < 0.0001 || out.length() < 0.0001) continue;
-        if (in.normalized().dot(out.normalized()) >= cos45) continue;
-        const int32_t added = grown.precs.append(Prec{grown.precs[q].vertexID, q});
-        grown.precs[p].next = added;
-    }
-    shape = grown;
     return 0;
 }
 

@@ -21,8 +21,8 @@ class SceneMember;
 // name as the object holds it. Writes "profile '%s' not found.", "'%s' is not a profile." or "'%s' has no geometry."
 // and answers -1 when there is nothing to flatten; -1 without a message when no outline makes a loop. The profile's
 // stamp is stored through stampOut when the outlines are fetched.
-int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, double creaseDegrees, uint32_t* stampOut,
-                             PolyShape2& shape);
+[[nodiscard]] int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, double creaseDegrees,
+                                           uint32_t* stampOut, PolyShape2& shape);
 
 // Adds every usable outline of the set as one loop, however many points it has: outlines of fewer than 3 points are
 // skipped, and so, with "missing normals on profile.", are outlines whose normals do not match their points. The
@@ -32,18 +32,10 @@ int32_t addFaceLoops(const PolyMesh2& outlines, PolyShape2& shape);
 // The index of the lowest point (smallest y, then smallest x, the first of equals); 0 for an empty list.
 int32_t lowestPointIndex(const Array<Point2>& points);
 
-// Whether loops of the set cross or cover each other (overlapping letters, art drawn in layers): their edges cross,
-// or an edge has filled area on both or neither side.
-bool loopsOverlap(const PolyShape2& shape);
-
 // Orients the loops by nesting and resolves them into the outline of the filled area when they overlap (caps cut from
 // crossing loops would lose pieces, and sides would run inside the shape), then applies the front-face offset and the
 // spike treatment when they are not 0. -1 when the shape holds no loop at all.
-int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance);
-
-// Moves every loop by the offset (positive grows the filled area), merges what now overlaps and doubles every corner
-// turning by more than 45 degrees, so that the sweep gives each side of it its own normal. Replaces the shape's
-// records, vertices and normals.
-int32_t offsetFaceOutlines(PolyShape2& shape, double offset);
+[[nodiscard]] int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle,
+                                      double pullBackDistance);
 
 } // namespace qx

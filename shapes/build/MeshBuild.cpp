@@ -20,8 +20,8 @@ constexpr double kMaxGridCells = 4096;
 
 Point2 boundedTile(const PolyShape2& loops, Point2 tile) {
     Box2 box;
-    for (const Prec& p : loops.precs)
-        if (p.vertexID >= 0) box.extend(loops.vertices[p.vertexID]);
+    for (const Prec& p : loops.recordTable())
+        if (p.vertexID >= 0) box.extend(loops.vertex(p.vertexID));
     const double w = box.x.max - box.x.min, h = box.y.max - box.y.min;
     if (!std::isfinite(w) || !std::isfinite(h)) return Point2(0, 0);
     const double columns = tile.x > 0 ? w / tile.x + 1 : 1, rows = tile.y > 0 ? h / tile.y + 1 : 1;
@@ -58,7 +58,10 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         if (capsDirty) {
             PolyShape2 capLoops(faceLoops);
             capLoops.weld(kWeldDistance);
-            if (how.meshingOn) capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false);
+            // A cut whose crossings do not pair up stops at that line with a diagnostic; the caps are cut from the
+            // loops as it left them.
+            if (how.meshingOn)
+                static_cast<void>(capLoops.cutByGrid(boundedTile(capLoops, how.tile), Point2(0, 0), false));
             capMesh.clear();
             CapParts parts;
             parts.partMask = sv.partMask;
@@ -87,7 +90,8 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         diagOut("bad hole path.\n");
         return -1;
     }
-    return loops.sweepPass(false, records, parts, mesh);
+    loops.sweepPass(false, records, parts, mesh);
+    return 0;
 }
 
 } // namespace qx

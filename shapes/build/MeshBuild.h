@@ -61,13 +61,13 @@ struct BuildSettings {
 
 // Every curve of one edge profile, sampled for a sweep of the given depth and x scale. -1 when a curve cannot be
 // sampled.
-int32_t sampleEdgeProfile(BuildStyle& style, const BuildSettings& how, bool isPerim, double depth, double xScale,
-                          Array<SweepRecord>& records);
+[[nodiscard]] int32_t sampleEdgeProfile(BuildStyle& style, const BuildSettings& how, bool isPerim, double depth,
+                                        double xScale, Array<SweepRecord>& records);
 
 // Steps from the face loops to the finished side faces: the caps (rebuilt into capMesh when capsDirty, then copied
 // into mesh) and both sweep passes appended to mesh. mesh is expected clear. -1 when an edge curve cannot be
 // sampled, with the caps and any side faces already made left in mesh.
-int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyle& style, const BuildSettings& how,
-                          PolyMesh& capMesh, PolyMesh& mesh);
+[[nodiscard]] int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyle& style,
+                                        const BuildSettings& how, PolyMesh& capMesh, PolyMesh& mesh);
 
 } // namespace qx

@@ -1,11 +1,11 @@
-// PolyShape2::FanIndex: what the convex-piece extraction knows about the loops between its calls, so that taking a
+// ConvexPartition::FanIndex: what the convex-piece extraction knows about the loops between its calls, so that taking a
 // shape apart piece by piece needs no scan of every record per piece: each record's predecessor, per vertex its live
 // records (one, several, or none left), and the first record not yet taken. Kept up to date through the diagonal
 // splits and the pieces taken; every answer is checked against the links as they are, so an entry left behind by a
 // change elsewhere costs a scan, never a wrong link. Internal to the loop kernel.
 #pragma once
 
-#include "shapes/loops/PolyShape2.h"
+#include "shapes/loops/ConvexPartition.h"
 
 #include <array>
 #include <unordered_map>
@@ -13,7 +13,7 @@
 
 namespace qx {
 
-struct PolyShape2::FanIndex {
+struct ConvexPartition::FanIndex {
     std::vector<int32_t> pred;
     std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in shared)
     std::unordered_map<int32_t, std::vector<int32_t>> shared;
@@ -36,7 +36,7 @@ struct PolyShape2::FanIndex {
     explicit FanIndex(const PolyShape2& s);
 
     // Whether the index still describes the shape's records and vertices.
-    bool fits(const PolyShape2& s) const { return records == s.precs.count() && vertexCount == s.vertices.count(); }
+    bool fits(const PolyShape2& s) const { return records == s.recordCount() && vertexCount == s.vertexCount(); }
     // A record appended by a split.
     void addRecord(const PolyShape2& s, int32_t r);
     // The live record at a vertex through which a diagonal towards a point enters the filled side.

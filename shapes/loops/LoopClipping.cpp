@@ -3,6 +3,7 @@
 #include "shapes/loops/PolyShape2.h"
 
 #include "scene/core/Diagnostics.h"
+#include "scene/math/Box2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ int32_t PolyShape2::clipByLine(const Line2& line) {
     return 0;
 }
 
-int32_t PolyShape2::splitByLine(const Line2& line) {
+void PolyShape2::splitByLine(const Line2& line) {
     int32_t n = precs.count();
     for (int32_t i = 0; i < n; ++i) {
         if (precs[i].vertexID < 0) continue;
@@ -85,11 +86,12 @@ int32_t PolyShape2::splitByLine(const Line2& line) {
         int32_t v = appendInterpolated(va, vb, t, A * (1 - t) + B * t);
         precs[i].next = precs.append(Prec{v, nx});
     }
-    return 0;
 }
 
 int32_t PolyShape2::clipOrSplit(const Line2& line, bool splitOnly) {
-    return splitOnly ? splitByLine(line) : clipByLine(line);
+    if (!splitOnly) return clipByLine(line);
+    splitByLine(line);
+    return 0;
 }
 
 // The clips of cutByGrid along a run of parallel lines, each exactly as clipByLine makes it, but looking only at the

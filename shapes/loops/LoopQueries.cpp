@@ -2,6 +2,7 @@
 #include "shapes/loops/PolyShape2.h"
 
 #include "scene/core/Diagnostics.h"
+#include "scene/math/Box2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,10 @@ namespace {
 template <class F>
 void walkLoop(const PolyShape2& s, int32_t start, F&& visit) {
     int32_t rec = start;
-    for (int32_t steps = 0; steps < s.precs.count(); ++steps) {
-        if (rec < 0 || rec >= s.precs.count() || s.precs[rec].vertexID < 0) return;
-        int32_t nx = s.precs[rec].next;
-        if (nx < 0 || nx >= s.precs.count() || s.precs[nx].vertexID < 0) return;
+    for (int32_t steps = 0; steps < s.recordCount(); ++steps) {
+        if (rec < 0 || rec >= s.recordCount() || s.record(rec).vertexID < 0) return;
+        int32_t nx = s.record(rec).next;
+        if (nx < 0 || nx >= s.recordCount() || s.record(nx).vertexID < 0) return;
         visit(rec, nx);
         rec = nx;
         if (rec == start) return;
@@ -74,7 +75,7 @@ void PolyShape2::reverseLoop(int32_t start) {
     for (int32_t k = 0; k < n; ++k) precs[loop[k]].next = loop[(k + n - 1) % n];
 }
 
-int32_t PolyShape2::findLoops(Array<int32_t>& starts, Array<int32_t>& depths) {
+void PolyShape2::findLoops(Array<int32_t>& starts, Array<int32_t>& depths) {
     int32_t n = precs.count();
     Array<int32_t> loopOf(n, 20);
     loopOf.setCount(n);
@@ -163,16 +164,15 @@ int32_t PolyShape2::findLoops(Array<int32_t>& starts, Array<int32_t>& depths) {
         bool cw = isClockwise(starts[l]);
         if ((depths[l] % 2 == 0) == cw) reverseLoop(starts[l]);
     }
-    return 0;
 }
 
-int32_t PolyShape2::organizeLoops() {
+void PolyShape2::organizeLoops() {
     Array<int32_t> starts(0, 10), depths(0, 10);
-    return findLoops(starts, depths);
+    findLoops(starts, depths);
 }
 
-int32_t PolyShape2::loopNesting(Array<int32_t>& starts, Array<int32_t>& depths) {
-    return findLoops(starts, depths);
+void PolyShape2::loopNesting(Array<int32_t>& starts, Array<int32_t>& depths) {
+    findLoops(starts, depths);
 }
 
 } // namespace qx

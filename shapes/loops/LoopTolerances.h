@@ -3,8 +3,6 @@
 // Changing one changes meshes: each is pinned by the tests that build text and artwork.
 #pragma once
 
-#include <cstdint>
-
 namespace qx {
 
 // Corners closer than this are one corner: flattened curves and joined artwork paths repeat their end points with
@@ -29,9 +27,5 @@ constexpr double kFanCornerDistanceSquared = 0.001;
 // Edges whose heights, slopes and intercepts agree within this lie on one line: neither says anything about the
 // winding on either side of the other.
 constexpr double kSameLineTolerance = 0.001;
-
-// The winding class an edge has before the classification reaches it, and the class of an edge that is dropped
-// because it repeats or meets its own reverse: not 0, so it never counts as a boundary edge.
-constexpr int32_t kUnclassifiedEdge = -999;
 
 } // namespace qx

@@ -1,6 +1,6 @@
 // Turning overlapping and self-crossing loops into clean outlines: winding classification of every edge, shared
 // vertices at crossings, and the re-linking that keeps only the boundary of the filled region.
-#include "shapes/loops/PolyShape2.h"
+#include "shapes/loops/OverlapResolution.h"
 
 #include "scene/core/Diagnostics.h"
 #include "shapes/loops/ClosePairSweep.h"
@@ -21,6 +21,9 @@ namespace {
 // Relative margin for the rounding of crossing and distance tests near the ends of an edge.
 constexpr double kRoundingMargin = 1e-9;
 
+// An edge whose squared length is at most this has no direction to measure a distance across.
+constexpr double kDegenerateDirectionSquared = 1e-5;
+
 struct ClassEdge {
     Range x;
     double slope, intercept;
@@ -40,23 +43,23 @@ Point2 turned(const Point2& p, int32_t pass) {
 
 // Both the record and its successor take part.
 bool hasEdge(const PolyShape2& s, int32_t rec) {
-    if (rec < 0 || rec >= s.precs.count()) return false;
-    const Prec& p = s.precs[rec];
-    if (p.vertexID < 0 || p.next < 0 || p.next >= s.precs.count()) return false;
-    const Prec& q = s.precs[p.next];
+    if (rec < 0 || rec >= s.recordCount()) return false;
+    const Prec& p = s.record(rec);
+    if (p.vertexID < 0 || p.next < 0 || p.next >= s.recordCount()) return false;
+    const Prec& q = s.record(p.next);
     return q.vertexID >= 0 && q.next >= 0;
 }
 
 void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
-    int32_t n = s.precs.count();
+    int32_t n = s.recordCount();
     intervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
-        const Prec& p = s.precs[i];
-        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+        const Prec& p = s.record(i);
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
             intervals[i] = Range(1, -1);
             continue;
         }
-        double a = s.vertices[p.vertexID].x, b = s.vertices[s.precs[p.next].vertexID].x;
+        double a = s.vertex(p.vertexID).x, b = s.vertex(s.record(p.next).vertexID).x;
         intervals[i] = Range(std::min(a, b), std::max(a, b));
     }
 }
@@ -64,15 +67,15 @@ void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
 // The edges' y ranges widened by margin plus the rounding of the coordinates, for the sweep to pass over pairs that
 // lie apart in y: a pair further apart than that can neither cross, lie on one another nor come within margin.
 void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals) {
-    int32_t n = s.precs.count();
+    int32_t n = s.recordCount();
     intervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
-        const Prec& p = s.precs[i];
-        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.precs[p.next].vertexID < 0) {
+        const Prec& p = s.record(i);
+        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
             intervals[i] = Range(1, -1);
             continue;
         }
-        double a = s.vertices[p.vertexID].y, b = s.vertices[s.precs[p.next].vertexID].y;
+        double a = s.vertex(p.vertexID).y, b = s.vertex(s.record(p.next).vertexID).y;
         double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
         intervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
     }
@@ -85,12 +88,12 @@ void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals)
 // lies inside one of its edges, through that very vertex; the pieces then lie on one another corner for corner and
 // cancel as whole edges.
 void shareFoldedRuns(PolyShape2& s) {
-    int32_t n = s.precs.count();
-    auto from = [&](int32_t rec) { return s.precs[rec].vertexID; };
-    auto to = [&](int32_t rec) { return s.precs[s.precs[rec].next].vertexID; };
+    int32_t n = s.recordCount();
+    auto from = [&](int32_t rec) { return s.record(rec).vertexID; };
+    auto to = [&](int32_t rec) { return s.record(s.record(rec).next).vertexID; };
     // Position along the edge's dominant axis, exact for points on the edge's line.
     auto axisX = [&](int32_t rec) {
-        Point2 d = s.vertices[to(rec)] - s.vertices[from(rec)];
+        Point2 d = s.vertex(to(rec)) - s.vertex(from(rec));
         return std::fabs(d.x) >= std::fabs(d.y);
     };
     struct Overlap {
@@ -106,8 +109,8 @@ void shareFoldedRuns(PolyShape2& s) {
     int32_t i, j;
     while (sweep.next(i, j)) {
         if (!hasEdge(s, i) || !hasEdge(s, j)) continue;
-        Point2 P0 = s.vertices[from(i)], P1 = s.vertices[to(i)];
-        Point2 Q0 = s.vertices[from(j)], Q1 = s.vertices[to(j)];
+        Point2 P0 = s.vertex(from(i)), P1 = s.vertex(to(i));
+        Point2 Q0 = s.vertex(from(j)), Q1 = s.vertex(to(j));
         Point2 d = P1 - P0;
         if (P0 == P1 || Q0 == Q1 || d.cross(Q0 - P0) != 0 || d.cross(Q1 - P0) != 0) continue;
         bool useX = axisX(i);
@@ -140,10 +143,10 @@ void shareFoldedRuns(PolyShape2& s) {
     std::vector<Split> splits;
     auto cutAtEnds = [&](int32_t e, int32_t f) {
         bool useX = axisX(e);
-        Point2 E0 = s.vertices[from(e)], E1 = s.vertices[to(e)];
+        Point2 E0 = s.vertex(from(e)), E1 = s.vertex(to(e));
         double e0 = useX ? E0.x : E0.y, e1 = useX ? E1.x : E1.y;
         for (int32_t v : {from(f), to(f)}) {
-            double c = useX ? s.vertices[v].x : s.vertices[v].y;
+            double c = useX ? s.vertex(v).x : s.vertex(v).y;
             if (std::min(e0, e1) < c && c < std::max(e0, e1)) splits.push_back(Split{e, (c - e0) / (e1 - e0), v});
         }
     };
@@ -166,16 +169,14 @@ void shareFoldedRuns(PolyShape2& s) {
             continue; // the same point, reached from another edge of the run
         }
         lastT = sp.t;
-        int32_t r = s.precs.append(Prec{sp.vertex, s.precs[current].next});
-        s.precs[current].next = r;
-        current = r;
+        current = s.insertAfter(current, sp.vertex);
         inFold.push_back(1);
     }
 
     // Pieces lying on one another in opposite directions enclose nothing: each such pair goes at once, before the
     // touching separation or a crossing split can pull them apart. A piece repeated the same way stays for the
     // coincident-edge rule of the resolution.
-    n = s.precs.count();
+    n = s.recordCount();
     std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> bundles[2]; // running from the lower vertex, and back
     for (int32_t k = 0; k < n; ++k) {
         if (!inFold[k] || !hasEdge(s, k) || from(k) == to(k)) continue;
@@ -198,30 +199,31 @@ void shareFoldedRuns(PolyShape2& s) {
     // one departure from each of its two vertices, so the two always match up.
     std::vector<int32_t> arriving(n, -1);
     for (int32_t k = 0; k < n; ++k)
-        if (s.precs[k].vertexID >= 0 && s.precs[k].next >= 0 && s.precs[k].next < n) arriving[s.precs[k].next] = k;
+        if (s.record(k).vertexID >= 0 && s.record(k).next >= 0 && s.record(k).next < n) arriving[s.record(k).next] = k;
     std::map<int32_t, std::vector<int32_t>> ends, starts;
     for (int32_t k = 0; k < n; ++k) {
-        if (s.precs[k].vertexID < 0 || arriving[k] < 0) continue;
-        if (gone[k] && !gone[arriving[k]]) ends[s.precs[k].vertexID].push_back(k);
-        if (!gone[k] && gone[arriving[k]]) starts[s.precs[k].vertexID].push_back(k);
+        if (s.record(k).vertexID < 0 || arriving[k] < 0) continue;
+        if (gone[k] && !gone[arriving[k]]) ends[s.record(k).vertexID].push_back(k);
+        if (!gone[k] && gone[arriving[k]]) starts[s.record(k).vertexID].push_back(k);
     }
     std::vector<uint8_t> dead(gone);
     for (auto& [v, list] : ends) {
         const std::vector<int32_t>& leaving = starts[v];
         for (size_t k = 0; k < list.size() && k < leaving.size(); ++k) {
-            s.precs[list[k]].next = s.precs[leaving[k]].next;
+            s.setNext(list[k], s.record(leaving[k]).next);
             dead[list[k]] = 0;
             dead[leaving[k]] = 1;
         }
     }
     for (int32_t k = 0; k < n; ++k)
-        if (dead[k]) s.precs[k] = Prec{-1, -1};
+        if (dead[k]) s.dropRecord(k);
 }
 
 // The class of an edge lying `times` times on itself, all the same way: the windings on its two sides differ by
-// `times`, so it bounds the filled region when one side is positive and the other not. Answers 0 then, else 1.
-int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
-    Point2 A0 = s.vertices[s.precs[rec].vertexID], B0 = s.vertices[s.precs[s.precs[rec].next].vertexID];
+// `times`, so it bounds the filled region when one side is positive and the other not. Answers kBoundary then, else
+// the class of an edge inside the region.
+EdgeClass repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
+    Point2 A0 = s.vertex(s.record(rec).vertexID), B0 = s.vertex(s.record(s.record(rec).next).vertexID);
     // Measured across the edge's flatter axis, as the classification does.
     int32_t pass = A0.x != B0.x && std::fabs((B0.y - A0.y) / (B0.x - A0.x)) <= 1 ? 0 : 1;
     Point2 A = turned(A0, pass), B = turned(B0, pass);
@@ -229,10 +231,10 @@ int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
     double xm = (A.x + B.x) * 0.5, ym = slope * xm + intercept;
     int32_t direction = A.x > B.x ? 1 : -1;
     int32_t above = 0;
-    for (int32_t i = 0; i < s.precs.count(); ++i) {
+    for (int32_t i = 0; i < s.recordCount(); ++i) {
         if (!hasEdge(s, i)) continue;
-        Point2 P = turned(s.vertices[s.precs[i].vertexID], pass);
-        Point2 Q = turned(s.vertices[s.precs[s.precs[i].next].vertexID], pass);
+        Point2 P = turned(s.vertex(s.record(i).vertexID), pass);
+        Point2 Q = turned(s.vertex(s.record(s.record(i).next).vertexID), pass);
         if (P.x == Q.x || !(std::min(P.x, Q.x) <= xm && xm < std::max(P.x, Q.x))) continue;
         double a = (Q.y - P.y) / (Q.x - P.x), b = P.y - a * P.x;
         double y = a * xm + b;
@@ -242,14 +244,14 @@ int32_t repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
         if (y > ym) above += P.x > Q.x ? 1 : -1;
     }
     int32_t below = above + direction * times;
-    return std::min(above, below) <= 0 && std::max(above, below) > 0 ? 0 : 1;
+    return std::min(above, below) <= 0 && std::max(above, below) > 0 ? EdgeClass::kBoundary : EdgeClass{1};
 }
 
-// The classes of the edges of one group of records, by the sweep of classifyLoops.
-void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array<int32_t>& classes) {
-    const int32_t n = s.precs.count();
-    const Array<Prec>& precs = s.precs;
-    const Array<Point2>& vertices = s.vertices;
+// The classes of the edges of one group of records, by the winding sweep of classifyEdges.
+void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array<EdgeClass>& classes) {
+    const int32_t n = s.recordCount();
+    const Array<Prec>& precs = s.recordTable();
+    const Array<Point2>& vertices = s.vertexTable();
     std::vector<ClassEdge> edges;
     std::vector<ClassEvent> events;
     edges.reserve(group.size());
@@ -275,7 +277,7 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
         for (int32_t k = 0; k < static_cast<int32_t>(edges.size()); ++k) {
             const ClassEdge& e = edges[k];
             events.push_back(ClassEvent{e.x.min, k, 0});
-            bool query = pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == kUnclassifiedEdge;
+            bool query = pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == EdgeClass::kUnclassified;
             if (query) events.push_back(ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1});
             events.push_back(ClassEvent{e.x.max, k, 2});
         }
@@ -321,7 +323,7 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
                     cls = e.direction == 1 ? -1 : 0;
                 else
                     cls = e.direction == -1 ? -below : above;
-                classes[e.rec] = cls;
+                classes[e.rec] = EdgeClass{cls};
             }
         }
     }
@@ -335,17 +337,17 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
 // Where some edge is on no closed loop (a cut link, two records leading to one), nothing cancels for sure and all
 // records are one group.
 std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
-    const int32_t n = s.precs.count();
+    const int32_t n = s.recordCount();
     auto isEdge = [&s, n](int32_t i) {
-        const Prec& p = s.precs[i];
-        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.precs[p.next].vertexID >= 0;
+        const Prec& p = s.record(i);
+        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.record(p.next).vertexID >= 0;
     };
     std::vector<std::vector<int32_t>> groups;
     std::vector<int32_t> inDegree(n, 0);
     bool closed = true;
     for (int32_t i = 0; i < n && closed; ++i) {
         if (!isEdge(i)) continue;
-        const int32_t nx = s.precs[i].next;
+        const int32_t nx = s.record(i).next;
         if (!isEdge(nx) || ++inDegree[nx] > 1) closed = false;
     }
     if (closed) {
@@ -359,7 +361,7 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
             const int32_t loop = static_cast<int32_t>(loops.size());
             loops.emplace_back();
             boxes.emplace_back();
-            for (int32_t r = i; loopOf[r] < 0; r = s.precs[r].next) {
+            for (int32_t r = i; loopOf[r] < 0; r = s.record(r).next) {
                 loopOf[r] = loop;
                 loops.back().push_back(r);
                 const Point2& p = s.vertexOf(r);
@@ -370,7 +372,7 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
         // Apart by more than the classification's own tolerance for edges on one line, and by more than the
         // rounding of an edge's line evaluated far out.
         constexpr double kGroupGap = 0.01;
-        const double gap = kGroupGap + 1e-9 * magnitude;
+        const double gap = kGroupGap + kRoundingMargin * magnitude;
         const int32_t count = static_cast<int32_t>(loops.size());
         std::vector<int32_t> parent(count), byLeft(count);
         for (int32_t k = 0; k < count; ++k) parent[k] = byLeft[k] = k;
@@ -403,16 +405,13 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
     return groups;
 }
 
-} // namespace
-
-int32_t PolyShape2::classifyLoops(Array<int32_t>& classes) const {
-    classes.setCount(precs.count());
-    for (int32_t& c : classes) c = kUnclassifiedEdge;
-    for (const std::vector<int32_t>& group : classGroups(*this)) classifyGroup(*this, group, classes);
-    return 0;
+void classifyInto(const PolyShape2& s, Array<EdgeClass>& classes) {
+    classes.setCount(s.recordCount());
+    for (EdgeClass& c : classes) c = EdgeClass::kUnclassified;
+    for (const std::vector<int32_t>& group : classGroups(s)) classifyGroup(s, group, classes);
 }
 
-int32_t PolyShape2::splitIntersections() {
+void splitIntersectionsOf(PolyShape2& s) {
     struct Split {
         int32_t rec;
         double t;
@@ -420,21 +419,21 @@ int32_t PolyShape2::splitIntersections() {
     };
     std::vector<Split> splits;
     Array<Range> intervals(0, 20), yIntervals(0, 20);
-    edgeIntervals(*this, intervals);
-    edgeYIntervals(*this, 0, yIntervals);
+    edgeIntervals(s, intervals);
+    edgeYIntervals(s, 0, yIntervals);
     ClosePairSweep sweep;
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
-        if (!hasEdge(*this, i) || !hasEdge(*this, j)) continue;
-        int32_t a0 = precs[i].vertexID, a1 = precs[precs[i].next].vertexID;
-        int32_t b0 = precs[j].vertexID, b1 = precs[precs[j].next].vertexID;
+        if (!hasEdge(s, i) || !hasEdge(s, j)) continue;
+        int32_t a0 = s.record(i).vertexID, a1 = s.record(s.record(i).next).vertexID;
+        int32_t b0 = s.record(j).vertexID, b1 = s.record(s.record(j).next).vertexID;
         if (a0 == a1 || a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1 || b0 == b1) continue;
-        Line2 s1(vertices[a0], vertices[a1]), s2(vertices[b0], vertices[b1]);
+        Line2 s1(s.vertex(a0), s.vertex(a1)), s2(s.vertex(b0), s.vertex(b1));
         double t;
         if (!s1.intersectSegments(s2, &t)) continue;
         Point2 P = s1.pointAt(t);
-        int32_t v = appendInterpolated(a0, a1, t, P);
+        int32_t v = s.appendInterpolated(a0, a1, t, P);
         splits.push_back(Split{i, t, v});
         splits.push_back(Split{j, s2.parameterOf(P), v});
     }
@@ -444,14 +443,11 @@ int32_t PolyShape2::splitIntersections() {
     int32_t owner = -1, current = -1;
     for (const Split& sp : splits) {
         if (sp.rec != owner) owner = current = sp.rec;
-        int32_t r = precs.append(Prec{sp.vertex, precs[current].next});
-        precs[current].next = r;
-        current = r;
+        current = s.insertAfter(current, sp.vertex);
     }
-    return 0;
 }
 
-int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random) {
+void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& random) {
     // Each move is random, so a vertex can land within the tolerance again; the passes go on until nothing touches.
     // A touching vertex gets clear with even odds on every move, so the bound only stops a configuration that no
     // move can untangle.
@@ -459,36 +455,36 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
     Array<Range> intervals(0, 20), yIntervals(0, 20);
     // A pair of edges none of whose corners moved since it was last tested was found clear then and still is, so
     // later passes look only at pairs with a corner moved in the last pass or in this one; the moves are the same.
-    std::vector<uint8_t> dirty(vertices.count(), 1), movedNow(vertices.count(), 0);
+    std::vector<uint8_t> dirty(s.vertexCount(), 1), movedNow(s.vertexCount(), 0);
     for (int32_t pass = 0; pass < maxPasses; ++pass) {
         bool moved = false;
         std::fill(movedNow.begin(), movedNow.end(), 0);
-        edgeIntervals(*this, intervals);
+        edgeIntervals(s, intervals);
         // Moves earlier in the pass shift corners by up to the tolerance each; a pair further apart in y than twice
         // the tolerance more cannot come within it.
-        edgeYIntervals(*this, 3 * tolerance, yIntervals);
+        edgeYIntervals(s, 3 * tolerance, yIntervals);
         ClosePairSweep sweep;
         sweep.start(intervals, yIntervals);
         int32_t a, b;
         while (sweep.next(a, b)) {
-            if (!hasEdge(*this, a) || !hasEdge(*this, b)) continue;
-            int32_t p0 = precs[a].vertexID, p1 = precs[precs[a].next].vertexID;
-            int32_t q0 = precs[b].vertexID, q1 = precs[precs[b].next].vertexID;
+            if (!hasEdge(s, a) || !hasEdge(s, b)) continue;
+            int32_t p0 = s.record(a).vertexID, p1 = s.record(s.record(a).next).vertexID;
+            int32_t q0 = s.record(b).vertexID, q1 = s.record(s.record(b).next).vertexID;
             if (p0 == p1 || p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1 || q0 == q1) continue;
             auto changed = [&](int32_t v) { return dirty[v] || movedNow[v]; };
             if (!changed(p0) && !changed(p1) && !changed(q0) && !changed(q1)) continue;
-            Line2 l1(vertices[p0], vertices[p1]), l2(vertices[q0], vertices[q1]);
+            Line2 l1(s.vertex(p0), s.vertex(p1)), l2(s.vertex(q0), s.vertex(q1));
             auto nudge = [&](const Line2& line, int32_t v) {
                 // A line of a degenerate direction carries a stand-in normal, so its "distance" is no distance;
                 // clusters of points closer than the tolerance would otherwise be shaken for ever.
-                if (line.directionLengthSquared() <= 1e-5) return;
-                const Point2& X = vertices[v];
+                if (line.directionLengthSquared() <= kDegenerateDirectionSquared) return;
+                const Point2& X = s.vertex(v);
                 if (!(std::fabs(line.signedDistance(X)) < tolerance)) return;
                 double t = line.parameterOf(X);
                 if (!(t >= 0 && t <= 1)) return;
                 double dx = (random() - 0.5) * 2 * tolerance;
                 double dy = (random() - 0.5) * 2 * tolerance;
-                vertices[v] = Point2(X.x + dx, X.y + dy);
+                s.moveVertex(v, Point2(X.x + dx, X.y + dy));
                 movedNow[v] = 1;
                 moved = true;
             };
@@ -500,65 +496,64 @@ int32_t PolyShape2::separateTouching(double tolerance, const UnitRandom& random)
         if (!moved) break;
         dirty.swap(movedNow);
     }
-    return 0;
 }
 
-int32_t PolyShape2::separateTouching(double tolerance) {
+void separateTouchingOf(PolyShape2& s, double tolerance) {
     // A fixed seed per call: the same shape always resolves the same way, whatever ran before.
     std::mt19937 engine(0x5eed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    return separateTouching(tolerance, [&]() { return unit(engine); });
+    separateTouchingOf(s, tolerance, [&]() { return unit(engine); });
 }
 
-int32_t PolyShape2::resolveOverlaps() {
-    shareFoldedRuns(*this);
-    separateTouching(kTouchDistance);
-    splitIntersections();
-    Array<int32_t> classes(0, 20);
-    classifyLoops(classes);
-    int32_t n = precs.count();
+void resolveOverlapsOf(PolyShape2& s) {
+    shareFoldedRuns(s);
+    separateTouchingOf(s, kTouchDistance);
+    splitIntersectionsOf(s);
+    Array<EdgeClass> classes(0, 20);
+    classifyInto(s, classes);
+    int32_t n = s.recordCount();
     // Edges lying exactly on one another (the same two vertices) were classified as if each were alone. A repeated
     // edge would keep a duplicated contour twice, and an edge with its reverse encloses nothing: only the first of
     // a repeated edge stays, with the class of the whole repeat, and an edge meeting its reverse goes with it.
     {
         std::map<std::pair<int32_t, int32_t>, int32_t> seen; // (from, to) vertices -> first record
         for (int32_t i = 0; i < n; ++i) {
-            if (!hasEdge(*this, i)) continue;
-            int32_t a = precs[i].vertexID, b = precs[precs[i].next].vertexID;
+            if (!hasEdge(s, i)) continue;
+            int32_t a = s.record(i).vertexID, b = s.record(s.record(i).next).vertexID;
             if (a == b) continue;
             auto [it, fresh] = seen.emplace(std::make_pair(a, b), i);
-            if (!fresh) classes[i] = kUnclassifiedEdge;
+            if (!fresh) classes[i] = EdgeClass::kUnclassified;
         }
         std::map<std::pair<int32_t, int32_t>, int32_t> repeats;
         for (int32_t i = 0; i < n; ++i)
-            if (hasEdge(*this, i) && precs[i].vertexID != precs[precs[i].next].vertexID)
-                ++repeats[std::make_pair(precs[i].vertexID, precs[precs[i].next].vertexID)];
+            if (hasEdge(s, i) && s.record(i).vertexID != s.record(s.record(i).next).vertexID)
+                ++repeats[std::make_pair(s.record(i).vertexID, s.record(s.record(i).next).vertexID)];
         for (const auto& [edge, rec] : seen) {
             auto back = seen.find(std::make_pair(edge.second, edge.first));
             if (back != seen.end()) {
-                classes[rec] = kUnclassifiedEdge;
+                classes[rec] = EdgeClass::kUnclassified;
             } else if (repeats[edge] > 1) {
-                classes[rec] = repeatedEdgeClass(*this, rec, repeats[edge]);
+                classes[rec] = repeatedEdgeClass(s, rec, repeats[edge]);
             }
         }
     }
     // Only edges between winding 0 and winding 1 are on the boundary of the filled region.
     for (int32_t i = 0; i < n; ++i)
-        if (classes[i] != 0) precs[i].next = -1;
+        if (classes[i] != EdgeClass::kBoundary) s.setNext(i, -1);
 
     // Whether a kept edge ends at the record; only such a record may take over a kept edge leaving its vertex.
     std::vector<uint8_t> keptIn(n, 0);
     for (int32_t i = 0; i < n; ++i)
-        if (precs[i].vertexID >= 0 && precs[i].next >= 0 && precs[i].next < n) keptIn[precs[i].next] = 1;
+        if (s.record(i).vertexID >= 0 && s.record(i).next >= 0 && s.record(i).next < n) keptIn[s.record(i).next] = 1;
 
     std::vector<int32_t> order(n);
     for (int32_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
-              [this](int32_t a, int32_t b) { return precs[a].vertexID < precs[b].vertexID; });
+              [&s](int32_t a, int32_t b) { return s.record(a).vertexID < s.record(b).vertexID; });
     for (int32_t k = 0; k + 1 < n; ++k) {
         int32_t a = order[k], b = order[k + 1];
-        if (precs[a].vertexID != precs[b].vertexID || precs[a].vertexID < 0) continue;
-        bool aCut = precs[a].next == -1, bCut = precs[b].next == -1;
+        if (s.record(a).vertexID != s.record(b).vertexID || s.record(a).vertexID < 0) continue;
+        bool aCut = s.record(a).next == -1, bCut = s.record(b).next == -1;
         if (aCut && bCut) continue;
         if (aCut != bCut) {
             // At a crossing the kept edge arriving at one copy of the vertex continues along the kept edge leaving
@@ -566,20 +561,67 @@ int32_t PolyShape2::resolveOverlaps() {
             // corner) takes nothing: moving the link would tear the kept loop open.
             int32_t cut = aCut ? a : b, kept = aCut ? b : a;
             if (!keptIn[cut] || keptIn[kept]) continue;
-            precs[cut].next = precs[kept].next;
-            precs[kept].next = -1;
+            s.setNext(cut, s.record(kept).next);
+            s.setNext(kept, -1);
             keptIn[cut] = 1;
         } else {
-            diagOut("vertex %d shared without merge.\n", precs[a].vertexID);
-            diagOut("  prec[%d].vertexID = %d, .next = %d\n", a, precs[a].vertexID, precs[a].next);
-            diagOut("  prec[%d].vertexID = %d, .next = %d\n", b, precs[b].vertexID, precs[b].next);
+            diagOut("vertex %d shared without merge.\n", s.record(a).vertexID);
+            diagOut("  prec[%d].vertexID = %d, .next = %d\n", a, s.record(a).vertexID, s.record(a).next);
+            diagOut("  prec[%d].vertexID = %d, .next = %d\n", b, s.record(b).vertexID, s.record(b).next);
         }
     }
-    for (Prec& p : precs)
-        if (p.next == -1) p.vertexID = -1;
-    removeCollinear(kCollinearDistance);
-    compact();
-    return 0;
+    for (int32_t i = 0; i < s.recordCount(); ++i)
+        if (s.record(i).next == -1) s.removeRecord(i);
+    s.removeCollinear(kCollinearDistance);
+    s.compact();
+}
+
+} // namespace
+
+Array<EdgeClass> classifyEdges(const PolyShape2& loops) {
+    Array<EdgeClass> classes(0, 20);
+    classifyInto(loops, classes);
+    return classes;
+}
+
+PolyShape2 splitIntersections(PolyShape2 loops) {
+    splitIntersectionsOf(loops);
+    return loops;
+}
+
+PolyShape2 separateTouching(PolyShape2 loops, double tolerance, const UnitRandom& random) {
+    separateTouchingOf(loops, tolerance, random);
+    return loops;
+}
+
+PolyShape2 separateTouching(PolyShape2 loops, double tolerance) {
+    separateTouchingOf(loops, tolerance);
+    return loops;
+}
+
+PolyShape2 resolveOverlaps(PolyShape2 loops) {
+    resolveOverlapsOf(loops);
+    return loops;
+}
+
+Rings2 resolveOverlaps(const Rings2& rings) {
+    return ringsOf(resolveOverlaps(shapeOfRings(rings)));
+}
+
+bool loopsOverlap(const PolyShape2& loops) {
+    // Corners standing twice at one place (a crease of a flattened outline, where each side keeps its own normal)
+    // are one corner here: their edge of no length lies on no side of anything, and the edges either side of it meet
+    // at a point they do not share by index, which would read as a crossing.
+    PolyShape2 probe(loops);
+    probe.weld(0);
+    const int32_t before = probe.recordCount();
+    splitIntersectionsOf(probe);
+    if (probe.recordCount() != before) return true;
+    Array<EdgeClass> classes(0, 20);
+    classifyInto(probe, classes);
+    for (int32_t i = 0; i < classes.count(); ++i)
+        if (probe.isLive(i) && classes[i] != EdgeClass::kBoundary) return true;
+    return false;
 }
 
 } // namespace qx

@@ -2,34 +2,29 @@
 
 #include "scene/core/Diagnostics.h"
 #include "shapes/loops/ClosePairSweep.h"
-#include "shapes/loops/FanIndex.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qx {
 
 PolyShape2::PolyShape2() = default;
 
-PolyShape2::PolyShape2(const PolyShape2& src)
-    : PointGrid2(src), gridIds(src.gridIds), precs(src.precs), vertices(src.vertices), normals(src.normals),
-      gridVertexIds(src.gridVertexIds) {}
+PolyShape2::PolyShape2(const PolyShape2& src) : precs(src.precs), vertices(src.vertices), normals(src.normals) {}
 
 PolyShape2& PolyShape2::operator=(const PolyShape2& src) {
     if (this == &src) return *this;
-    PointGrid2::operator=(src);
-    gridIds = src.gridIds;
-    gridVertexIds = src.gridVertexIds;
     precs = src.precs;
     vertices = src.vertices;
     normals = src.normals;
     readerActive = false;
     readerCursor = 0;
-    fanIndex.reset();
     return *this;
 }
 
+PolyShape2::~PolyShape2() = default;
+
 void PolyShape2::clear() {
-    fanIndex.reset();
     precs.setCount(0);
     vertices.setCount(0);
     normals.setCount(0);
@@ -60,7 +55,7 @@ int32_t PolyShape2::appendInterpolated(int32_t va, int32_t vb, double t, const P
     return v;
 }
 
-int32_t PolyShape2::weld(double tolerance) {
+void PolyShape2::weld(double tolerance) {
     int32_t n = precs.count();
     // Pairs are looked for within the tolerance of where the corners stand now, across x and y alike.
     Array<Range> intervals(n, 20), yIntervals(n, 20);
@@ -106,10 +101,9 @@ int32_t PolyShape2::weld(double tolerance) {
         diagOut("%d duplicate vertices.\n", removed);
         if (removed == 0) break;
     }
-    return 0;
 }
 
-int32_t PolyShape2::removeCollinear(double tolerance) {
+void PolyShape2::removeCollinear(double tolerance) {
     bool changed = true;
     while (changed) {
         changed = false;
@@ -130,11 +124,9 @@ int32_t PolyShape2::removeCollinear(double tolerance) {
             changed = true;
         }
     }
-    return 0;
 }
 
-int32_t PolyShape2::compact() {
-    fanIndex.reset();
+void PolyShape2::compact() {
     int32_t n = precs.count();
     Array<int32_t> map(n, 20);
     map.setCount(n);
@@ -166,7 +158,83 @@ int32_t PolyShape2::compact() {
     normals = newNormals;
     readerActive = false;
     readerCursor = 0;
-    return 0;
+}
+
+int32_t PolyShape2::findPredecessor(int32_t b) const {
+    for (int32_t i = 0; i < precs.count(); ++i)
+        if (precs[i].vertexID >= 0 && precs[i].next == b) return i;
+    return -1;
+}
+
+void PolyShape2::readRun(int32_t start, Array<int32_t>& out, int32_t maxCount) {
+    out.clear();
+    int32_t rec = start;
+    for (int32_t k = 0; k < maxCount; ++k) {
+        // A cut link ends the loop as a deleted record does.
+        if (rec < 0 || rec >= precs.count() || precs[rec].vertexID == -1) {
+            readerActive = false;
+            return;
+        }
+        out.append(precs[rec].vertexID);
+        precs[rec].vertexID = -1;
+        rec = precs[rec].next;
+    }
+    readerCursor = rec;
+    readerActive = true;
+}
+
+int32_t PolyShape2::extractLoop(Array<int32_t>& out, int32_t maxCount) {
+    int32_t start = readerCursor;
+    if (!readerActive) {
+        start = -1;
+        for (int32_t i = 0; i < precs.count(); ++i) {
+            if (precs[i].vertexID != -1) {
+                start = i;
+                break;
+            }
+        }
+        // Nothing is left: out holds no run, not the last one read.
+        if (start < 0) {
+            out.clear();
+            return 0;
+        }
+    }
+    readRun(start, out, maxCount);
+    return 1;
+}
+
+void PolyShape2::extractLoopAt(int32_t start, Array<int32_t>& out, int32_t maxCount) {
+    readRun(start, out, maxCount);
+}
+
+void PolyShape2::extractWholeLoopAt(int32_t start, Array<int32_t>& out) {
+    readRun(start, out, std::numeric_limits<int32_t>::max());
+    readerActive = false;
+}
+
+PolyShape2 shapeOfRings(const Rings2& rings) {
+    PolyShape2 shape;
+    const Array<Point2> noNormals(0, 1);
+    for (const Ring2& ring : rings) shape.addLoop(ring, noNormals);
+    return shape;
+}
+
+Rings2 ringsOf(const PolyShape2& loops) {
+    Rings2 rings(0, 10);
+    const int32_t n = loops.recordCount();
+    Array<uint8_t> visited(n, 20);
+    visited.setCount(n);
+    for (uint8_t& v : visited) v = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (visited[i] || !loops.isLive(i)) continue;
+        Ring2& ring = rings[rings.appendNew()];
+        for (int32_t rec = i; rec >= 0 && rec < n && !visited[rec] && loops.vertexIdOf(rec) >= 0;
+             rec = loops.nextOf(rec)) {
+            visited[rec] = 1;
+            ring.append(loops.vertexOf(rec));
+        }
+    }
+    return rings;
 }
 
 } // namespace qx

@@ -4,7 +4,7 @@
 #include "scene/core/Diagnostics.h"
 #include "scene/math/Plane.h"
 #include "scene/math/Point2.h"
-#include "shapes/loops/PolyShape2.h"
+#include "shapes/loops/ConvexPartition.h"
 #include "shapes/mesh/PolygonRecord.h"
 
 #include <cmath>
@@ -34,7 +34,6 @@ int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst) {
     for (int32_t i = 0; i < src.uvCount(); ++i) dst.addUV(src.getUV(i));
     for (int32_t i = 0; i < src.normalCount(); ++i) dst.addNormal(src.getNormal(i));
 
-    PolyShape2 shape;
     PolygonRecord p;
     std::vector<Vector3> positions;
     Array<Point2> projected(0, 64);
@@ -68,14 +67,14 @@ int32_t extractPolygon3D(const MeshSink& src, MeshSink& dst) {
         }
 
         // Vertex id k of the shape is corner k of the polygon.
-        shape.clear();
+        PolyShape2 shape;
         shape.addLoop(projected, projected);
-        shape.buildGrid();
-        const int64_t limit = 3 * static_cast<int64_t>(shape.precs.count());
-        while (shape.precs.count() <= limit) {
-            if (shape.extractPolygon(piece, kMaxPieceSides) <= 0) {
+        ConvexPartition partition(std::move(shape));
+        const int64_t limit = 3 * static_cast<int64_t>(partition.shape().recordCount());
+        while (partition.shape().recordCount() <= limit) {
+            if (partition.nextPiece(piece, kMaxPieceSides) <= 0) {
                 diagOut("extractPolygon exception, extractLoop called.\n");
-                if (shape.extractLoop(piece, kMaxPieceSides) <= 0) break;
+                if (partition.nextLoop(piece, kMaxPieceSides) <= 0) break;
             }
             const int32_t m = piece.count();
             if (m == 0) continue;

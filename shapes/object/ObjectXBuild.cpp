@@ -88,7 +88,8 @@ int32_t ObjectX::faceOutlines(int32_t quality, PolyShape2& shape) {
 int32_t ObjectX::addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh) {
     ObjectXStyle* s = ObjectXStyle::resolve(style_);
     if (s == nullptr) return -1;
-    return qx::addCaps(loops, depth, CapParts{s->partMask(), s->frontMtlidx(), s->backMtlidx()}, capMesh);
+    qx::addCaps(loops, depth, CapParts{s->partMask(), s->frontMtlidx(), s->backMtlidx()}, capMesh);
+    return 0;
 }
 
 int32_t ObjectX::edgeCurveCount(int32_t isPerim) {

@@ -1,7 +1,9 @@
 // Loop kernel figures: overlap resolution, outline offsetting and convex pieces over real polygon sets (the earcut
 // fixtures), a page of glyph outlines, and unions of many overlapping polygons.
 #include "scene/core/Diagnostics.h"
+#include "shapes/loops/ConvexPartition.h"
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/OverlapResolution.h"
 #include "shapes/loops/PolyShape2.h"
 #include "tests/shapes/loops/RingFiles.h"
 
@@ -18,6 +20,7 @@
 namespace {
 
 using qx::Array;
+using qx::ConvexPartition;
 using qx::Point2;
 using qx::PolyShape2;
 using qx::looptest::Rings;
@@ -29,7 +32,6 @@ std::string repoRoot() {
     return file.substr(0, file.rfind("/bench/"));
 }
 
-
 const std::vector<std::string> kEarcut = {
     "building", "dude",           "earcut",          "eberly-3", "hole-touching-outer", "issue35",
     "rain",     "self-tangent-4", "touching-holes6", "water3b",  "water-huge3"};
@@ -37,8 +39,7 @@ const std::vector<std::string> kEarcut = {
 std::vector<Rings> earcutSet() {
     std::vector<Rings> set;
     for (const auto& n : kEarcut)
-        set.push_back(
-            qx::looptest::readJsonRings(repoRoot() + "/tests/data/earcut/" + n + ".json"));
+        set.push_back(qx::looptest::readJsonRings(repoRoot() + "/tests/data/earcut/" + n + ".json"));
     return set;
 }
 
@@ -72,12 +73,12 @@ void prepare(PolyShape2& s) {
 }
 
 int64_t cutPieces(PolyShape2& s) {
-    s.buildGrid();
+    ConvexPartition partition(std::move(s));
     Array<int32_t> out(0, 20);
     int64_t pieces = 0;
-    while (s.extractPolygon(out, 256) == 1) ++pieces;
-    if (s.extractPolygon(out, 256) < 0)
-        while (s.extractLoop(out, 256) == 1 && out.count() > 0) ++pieces;
+    while (partition.nextPiece(out, 256) == 1) ++pieces;
+    if (partition.nextPiece(out, 256) < 0)
+        while (partition.nextLoop(out, 256) == 1 && out.count() > 0) ++pieces;
     return pieces;
 }
 
@@ -89,8 +90,8 @@ void BM_ResolveEarcutSet(benchmark::State& state) {
         for (const Rings& rings : set) {
             PolyShape2 s = shapeOf(rings);
             prepare(s);
-            s.resolveOverlaps();
-            corners += s.precs.count();
+            s = resolveOverlaps(std::move(s));
+            corners += s.recordCount();
         }
     }
     state.counters["corners"] = benchmark::Counter(static_cast<double>(corners), benchmark::Counter::kAvgIterations);
@@ -127,11 +128,11 @@ void BM_GlyphPageOffsetResolveCut(benchmark::State& state) {
         {
             PolyShape2 copy = s;
             Array<int32_t> run(0, 64);
-            for (int32_t r = 0; r < copy.precs.count(); ++r) {
+            for (int32_t r = 0; r < copy.recordCount(); ++r) {
                 if (!copy.isLive(r)) continue;
                 copy.extractWholeLoopAt(r, run);
                 std::vector<Point2> ring;
-                for (int32_t v : run) ring.push_back(copy.vertices[v]);
+                for (int32_t v : run) ring.push_back(copy.vertex(v));
                 if (ring.size() >= 3) oriented.push_back(ring);
             }
         }
@@ -140,7 +141,7 @@ void BM_GlyphPageOffsetResolveCut(benchmark::State& state) {
             qx::offsetOutline(toArray(ring), static_cast<double>(state.range(0)), q);
             offset.addLoop(q, none);
         }
-        offset.resolveOverlaps();
+        offset = resolveOverlaps(std::move(offset));
         pieces += cutPieces(offset);
     }
     state.counters["loops"] = static_cast<double>(page.size());
@@ -165,8 +166,8 @@ void BM_ResolveOverlappingPolygons(benchmark::State& state) {
     qx::DiagnosticsSilencer quiet;
     for (auto _ : state) {
         PolyShape2 s = shapeOf(rings);
-        s.resolveOverlaps();
-        benchmark::DoNotOptimize(s.precs.count());
+        s = resolveOverlaps(std::move(s));
+        benchmark::DoNotOptimize(s.recordCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 64);
 }

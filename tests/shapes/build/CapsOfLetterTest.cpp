@@ -58,7 +58,7 @@ PolyMesh2 creasedOutlines(std::initializer_list<Array<Point2>> loops) {
 
 int32_t liveRecords(const PolyShape2& shape) {
     int32_t n = 0;
-    for (int32_t r = 0; r < shape.precs.count(); ++r) n += shape.isLive(r) ? 1 : 0;
+    for (int32_t r = 0; r < shape.recordCount(); ++r) n += shape.isLive(r) ? 1 : 0;
     return n;
 }
 

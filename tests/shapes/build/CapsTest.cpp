@@ -1,6 +1,7 @@
 #include "shapes/build/Caps.h"
 
 #include "shapes/loops/OutlineNormals.h"
+#include "shapes/loops/OverlapResolution.h"
 #include "tests/shapes/build/BuildFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ int32_t facesOfSection(const PolyMesh& m, int32_t section) {
 TEST(Caps, SquareWithAHoleCoversOnlyTheRing) {
     PolyShape2 shape = loopsOf({square(0, 0, 10), square(3, 3, 4)});
     PolyMesh cap;
-    ASSERT_EQ(addCaps(shape, 5, CapParts{15, 1, 2}, cap), 0);
+    addCaps(shape, 5, CapParts{15, 1, 2}, cap);
     ASSERT_EQ(cap.vertexCount(), 16);
     EXPECT_EQ(cap.normalCount(), 16);
     EXPECT_EQ(cap.uvCount(), 16);
@@ -92,7 +93,7 @@ TEST(Caps, ZeroWidthGivesZeroU) {
 TEST(Caps, CapAreaEqualsOutlineAreaOnCrossingAndTouchingArt) {
     // Two overlapping squares, resolved into their union, and a square touching another at a corner.
     PolyShape2 overlap = loopsOf({square(0, 0, 2), square(1, 1, 2)});
-    overlap.resolveOverlaps();
+    overlap = resolveOverlaps(std::move(overlap));
     overlap.weld(0.001);
     PolyShape2 touching = loopsOf({square(0, 0, 2), square(2, 2, 2)});
     PolyShape2 manyPoints = loopsOf({regular(3000, {0, 0}, 50)});
@@ -146,7 +147,7 @@ TEST(Caps, StraightCornersKeptWithoutFlatFanTriangles) {
     for (const Case& c : cases) {
         PolyShape2 shape = loopsOf({c.outline});
         PolyMesh cap;
-        ASSERT_EQ(addCaps(shape, 4, CapParts{3, 1, 2}, cap), 0) << c.what;
+        addCaps(shape, 4, CapParts{3, 1, 2}, cap);
         EXPECT_EQ(flatFanTriangles(cap), 0) << c.what;
         EXPECT_NEAR(capArea(cap, 0), c.area, 1e-9) << c.what;
         EXPECT_NEAR(capArea(cap, -4), -c.area, 1e-9) << c.what;

@@ -22,7 +22,7 @@ PolyShape2 faceOf(std::initializer_list<Array<Point2>> loops) {
     PolyShape2 shape;
     Array<Point2> n(0, 10);
     for (const Array<Point2>& l : loops) shape.addLoop(l, n);
-    finishFaceLoops(shape, 0, 0, 0.1);
+    EXPECT_EQ(finishFaceLoops(shape, 0, 0, 0.1), 0);
     return shape;
 }
 

@@ -109,14 +109,14 @@ TEST(FaceLoops, OutlinesBecomeLoopsStartingAtTheirLowestPoint) {
     PolyShape2 shape;
     std::string out = captured([&] { EXPECT_EQ(addFaceLoops(set, shape), 1); });
     EXPECT_EQ(out, "missing normals on profile.\n");
-    ASSERT_EQ(shape.vertices.count(), 6);
-    EXPECT_EQ(shape.vertices[0], Point2(1, 0));
-    EXPECT_EQ(shape.vertices[1], Point2(2, 3));
+    ASSERT_EQ(shape.vertexCount(), 6);
+    EXPECT_EQ(shape.vertex(0), Point2(1, 0));
+    EXPECT_EQ(shape.vertex(1), Point2(2, 3));
     // The per-point data point inwards: the outline normals negated.
     Array<Point2> n(0, 10);
     computeLoopNormals(points({{1, 0}, {2, 3}, {4, 2}, {3, 0}, {5, 1}, {6, 4}}), n);
-    EXPECT_NEAR(shape.normals[0].x, -n[0].x, 1e-12);
-    EXPECT_NEAR(shape.normals[0].y, -n[0].y, 1e-12);
+    EXPECT_NEAR(shape.normal(0).x, -n[0].x, 1e-12);
+    EXPECT_NEAR(shape.normal(0).y, -n[0].y, 1e-12);
 }
 
 TEST(FaceLoops, LongOutlinesAreReadWhole) {
@@ -132,7 +132,7 @@ TEST(FaceLoops, LongOutlinesAreReadWhole) {
 
 int32_t liveRecords(const PolyShape2& s) {
     int32_t n = 0;
-    for (int32_t i = 0; i < s.precs.count(); ++i) n += s.isLive(i) ? 1 : 0;
+    for (int32_t i = 0; i < s.recordCount(); ++i) n += s.isLive(i) ? 1 : 0;
     return n;
 }
 
@@ -144,7 +144,7 @@ double shapeArea(PolyShape2& s) {
     for (int32_t st : starts) {
         copy.extractWholeLoopAt(st, ids);
         for (int32_t k = 0; k < ids.count(); ++k)
-            a += copy.vertices[ids[k]].cross(copy.vertices[ids[(k + 1) % ids.count()]]) * 0.5;
+            a += copy.vertex(ids[k]).cross(copy.vertex(ids[(k + 1) % ids.count()])) * 0.5;
     }
     return a;
 }
@@ -194,7 +194,7 @@ TEST(FaceLoops, NoOffsetAndNoSpikeAngleKeepTheOrientedLoops) {
     PolyShape2 shape;
     addFaceLoops(set, shape);
     ASSERT_EQ(finishFaceLoops(shape, 0, 0, 0.1), 0);
-    EXPECT_EQ(shape.vertices.count(), 8);
+    EXPECT_EQ(shape.vertexCount(), 8);
     EXPECT_NEAR(shapeArea(shape), 36 - 4, 1e-12);
 }
 

@@ -16,23 +16,25 @@ struct Pieces {
     std::string output;
 };
 
+// Takes the shape apart piece by piece and leaves in s what the partition left of it.
 Pieces extractAll(PolyShape2& s, int32_t maxSides) {
     Pieces p;
     p.output = diagnosticsOf([&] {
-        s.buildGrid();
+        ConvexPartition partition(s);
         Array<int32_t> out(0, 20);
         for (int guard = 0; guard < 100000; ++guard) {
-            p.last = s.extractPolygon(out, maxSides);
+            p.last = partition.nextPiece(out, maxSides);
             if (p.last != 1) break;
             p.pieces.emplace_back(out.begin(), out.end());
         }
+        s = partition.shape();
     });
     return p;
 }
 
 int liveCount(const PolyShape2& s) {
     int n = 0;
-    for (const Prec& p : s.precs) n += p.vertexID >= 0;
+    for (const Prec& p : s.recordTable()) n += p.vertexID >= 0;
     return n;
 }
 
@@ -64,15 +66,15 @@ TEST(ConvexPieces, SmallCases) {
 }
 
 TEST(ConvexPieces, AFullFanKeepsItsFirstAndLastCornerLinked) {
-    PolyShape2 s = shapeOf({regularPolygon(300, 100)});
-    s.buildGrid();
+    ConvexPartition partition(shapeOf({regularPolygon(300, 100)}));
+    const PolyShape2& s = partition.shape();
     Array<int32_t> out(0, 20);
-    ASSERT_EQ(s.extractPolygon(out, 256), 1);
+    ASSERT_EQ(partition.nextPiece(out, 256), 1);
     ASSERT_EQ(out.count(), 256);
     for (int32_t k = 0; k < 256; ++k) EXPECT_EQ(out[k], k);
-    EXPECT_EQ(s.precs[0].next, 255);
-    EXPECT_EQ(s.precs[1].vertexID, -1);
-    EXPECT_EQ(s.precs[255].vertexID, 255);
+    EXPECT_EQ(s.record(0).next, 255);
+    EXPECT_EQ(s.record(1).vertexID, -1);
+    EXPECT_EQ(s.record(255).vertexID, 255);
 }
 
 TEST(ConvexPieces, APointWithinTheSnapDistanceOfACornerDoesNotBlockTheFan) {
@@ -88,7 +90,7 @@ double piecesArea(const PolyShape2& s, const Pieces& p, const char* what) {
     double total = 0;
     for (const auto& piece : p.pieces) {
         Ring r;
-        for (int32_t v : piece) r.push_back(s.vertices[v]);
+        for (int32_t v : piece) r.push_back(s.vertex(v));
         for (size_t i = 0; i < r.size() && r.size() >= 3; ++i) {
             Point2 a = r[i], b = r[(i + 1) % r.size()], c = r[(i + 2) % r.size()];
             EXPECT_GE((b - a).cross(c - b), -1e-9) << what << ": reflex corner";
@@ -145,19 +147,20 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
 TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
     // A live corner whose link was cut (as compaction leaves a link into a dropped record).
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
-    s.precs[2].next = -1;
-    s.buildGrid();
+    s.setNext(2, -1);
+    ConvexPartition partition(s);
     Array<int32_t> out(0, 10);
     int32_t r = 0;
-    std::string text = diagnosticsOf([&] { r = s.extractPolygon(out, 256); });
+    std::string text = diagnosticsOf([&] { r = partition.nextPiece(out, 256); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(text, "ASSERTION: prec list contains deleted entry.\n");
     // The fallback reads the chain up to the cut and stops there.
-    EXPECT_EQ(s.extractLoop(out, 256), 1);
+    EXPECT_EQ(partition.nextLoop(out, 256), 1);
     EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{0, 1, 2}));
-    EXPECT_EQ(s.extractLoop(out, 256), 1);
+    EXPECT_EQ(partition.nextLoop(out, 256), 1);
     EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{3}));
-    EXPECT_EQ(s.extractLoop(out, 256), 0);
+    EXPECT_EQ(partition.nextLoop(out, 256), 0);
+    EXPECT_EQ(out.count(), 0); // not the last run again
 }
 
 TEST(PointGrid2, BuildAndQuery) {
@@ -241,7 +244,7 @@ TEST(ConvexPieces, ResolvedRealPolygonsAreCoveredByConvexPieces) {
         diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
-            s.resolveOverlaps();
+            s = resolveOverlaps(std::move(s));
         });
         double want = signedArea(loopsOf(s));
         Pieces p = extractAll(s, 256);

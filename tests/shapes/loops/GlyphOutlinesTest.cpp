@@ -34,17 +34,17 @@ TEST(GlyphOutlines, ResolveAndCutIntoConvexPieces) {
 
         // Resolution nudges corners that touch a foreign edge by up to 0.001 and drops corners within 0.01 of the
         // line through their neighbours, so the union's area is kept to that precision, not exactly.
-        diagnosticsOf([&] { s.resolveOverlaps(); });
+        diagnosticsOf([&] { s = resolveOverlaps(std::move(s)); });
         double resolvedArea = signedArea(loopsOf(s));
         EXPECT_NEAR(resolvedArea, want, 1e-6 * want) << c.file;
 
         double pieces = 0;
         diagnosticsOf([&] {
-            s.buildGrid();
+            ConvexPartition partition(s);
             Array<int32_t> out(0, 20);
-            while (s.extractPolygon(out, 256) == 1) {
+            while (partition.nextPiece(out, 256) == 1) {
                 Ring r;
-                for (int32_t v : out) r.push_back(s.vertices[v]);
+                for (int32_t v : out) r.push_back(s.vertex(v));
                 for (size_t i = 0; i < r.size() && r.size() >= 3; ++i) {
                     Point2 a = r[i], b = r[(i + 1) % r.size()], d = r[(i + 2) % r.size()];
                     EXPECT_GE((b - a).cross(d - b), -1e-6) << c.file << ": reflex corner";

@@ -4,7 +4,9 @@
 #include "scene/core/Array.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/math/Point2.h"
+#include "shapes/loops/ConvexPartition.h"
 #include "shapes/loops/OutlineNormals.h"
+#include "shapes/loops/OverlapResolution.h"
 #include "shapes/loops/PolyShape2.h"
 #include "tests/shapes/loops/RingFiles.h"
 

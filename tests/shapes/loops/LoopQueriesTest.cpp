@@ -11,7 +11,7 @@ using namespace qx::looptest;
 // The diamond (1,0), (2,1), (1,2), (0,1) and a probe point appended as a loop of its own.
 int32_t containsProbe(const Ring& ring, Point2 probe, std::string* out = nullptr) {
     PolyShape2 s = shapeOf({ring, {probe}});
-    int32_t v = s.precs[static_cast<int32_t>(ring.size())].vertexID;
+    int32_t v = s.record(static_cast<int32_t>(ring.size())).vertexID;
     int32_t r = 0;
     std::string text = diagnosticsOf([&] { r = s.loopContainsPoint(0, v); });
     if (out) *out = text;
@@ -41,10 +41,10 @@ TEST(LoopQueries, ContainmentFollowsTheHalfOpenCrossingRule) {
 TEST(LoopQueries, DisagreeingCrossingCountsAnswerOutsideWithADiagnostic) {
     // An open chain walked as a loop crosses the probe's line once on the left and never on the right.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {0, 2}}, {{5, 1}}});
-    s.precs[2].next = -1;
+    s.setNext(2, -1);
     std::string out;
     int32_t r = 1;
-    out = diagnosticsOf([&] { r = s.loopContainsPoint(0, s.precs[3].vertexID); });
+    out = diagnosticsOf([&] { r = s.loopContainsPoint(0, s.record(3).vertexID); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(out, "PolyShape2::loopContainsPoint exception:\nright_crossings 0 left_crossings 1\n");
 }
@@ -55,8 +55,8 @@ TEST(LoopQueries, OrientationAndReversal) {
     EXPECT_TRUE(s.isClockwise(4));
     s.reverseLoop(0);
     EXPECT_TRUE(s.isClockwise(0));
-    EXPECT_EQ(s.precs[0].next, 3);
-    EXPECT_EQ(s.precs[1].next, 0);
+    EXPECT_EQ(s.record(0).next, 3);
+    EXPECT_EQ(s.record(1).next, 0);
     EXPECT_FALSE(shapeOf({{{1, 1}}}).isClockwise(0));
 }
 
@@ -94,7 +94,7 @@ Rings clipped(const Ring& ring, Point2 a, Point2 b, int32_t* result = nullptr, s
 TEST(LoopClipping, DiamondFallsIntoTwoTrianglesAtItsCorners) {
     PolyShape2 s = shapeOf({{{1, 0}, {2, 1}, {1, 2}, {0, 1}}});
     EXPECT_EQ(s.clipByLine(Line2(Point2(1, 0), Point2(1, 1))), 0);
-    EXPECT_EQ(s.vertices.count(), 4); // both crossings on existing corners
+    EXPECT_EQ(s.vertexCount(), 4); // both crossings on existing corners
     Rings loops = loopsOf(s);
     Rings want = {{{1, 0}, {2, 1}, {1, 2}}, {{1, 2}, {0, 1}, {1, 0}}};
     EXPECT_EQ(loops, want);
@@ -134,7 +134,7 @@ TEST(LoopClipping, CutsAcrossEdgesOrLeavesLoopsAlone) {
 TEST(LoopClipping, UnpairedCutsAreReported) {
     // An open chain crosses the line once.
     PolyShape2 s = shapeOf({{{0, 0}, {2, 0}, {2, 1}}});
-    s.precs[2].next = -1;
+    s.setNext(2, -1);
     int32_t r = 0;
     std::string out = diagnosticsOf([&] { r = s.clipByLine(Line2(Point2(1, 0), Point2(1, 1))); });
     EXPECT_EQ(r, -1);
@@ -159,7 +159,7 @@ TEST(LoopClipping, GridCutsAlongEveryLineOverTheShape) {
         EXPECT_NEAR(signedArea(loops), 200, 1e-9) << c.what;
     }
     PolyShape2 s = shapeOf({square(5, 5, 25, 15)});
-    s.cutByGrid(Point2(10, 10), Point2(0, 0), true);
+    EXPECT_EQ(s.cutByGrid(Point2(10, 10), Point2(0, 0), true), 0);
     Rings loops = loopsOf(s);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0].size(), 4u + 6u); // split only: x = 10 and 20 on two edges each, y = 10 on two
@@ -185,19 +185,21 @@ TEST(LoopClipping, SplitPointsCarryInterpolatedNormals) {
         PolyShape2 s;
         s.addLoop(toArray(square(0, 0, 4, 4)), normals);
         Line2 line(Point2(1, 0), Point2(1, 1));
-        if (c.op == 0) s.clipByLine(line);
+        if (c.op == 0) {
+            EXPECT_EQ(s.clipByLine(line), 0);
+        }
         if (c.op == 1) s.splitByLine(line);
         if (c.op == 2) {
             s.addLoop(toArray({{1, -1}, {2, -1}, {1, 1}}), Array<Point2>(0, 10));
-            s.splitIntersections();
+            s = splitIntersections(std::move(s));
         }
-        ASSERT_EQ(s.normals.count(), s.vertices.count()) << c.what;
+        ASSERT_EQ(s.normalCount(), s.vertexCount()) << c.what;
         int32_t v = -1;
-        for (int32_t i = 0; i < s.vertices.count(); ++i)
-            if (s.vertices[i] == Point2(1, 0)) v = i;
+        for (int32_t i = 0; i < s.vertexCount(); ++i)
+            if (s.vertex(i) == Point2(1, 0)) v = i;
         ASSERT_GE(v, 0) << c.what;
-        EXPECT_NEAR(s.normals[v].x, 0.25, 1e-12) << c.what;
-        EXPECT_NEAR(s.normals[v].y, -0.75, 1e-12) << c.what;
+        EXPECT_NEAR(s.normal(v).x, 0.25, 1e-12) << c.what;
+        EXPECT_NEAR(s.normal(v).y, -0.75, 1e-12) << c.what;
     });
 }
 

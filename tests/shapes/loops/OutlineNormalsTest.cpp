@@ -41,7 +41,7 @@ TEST(OutlineNormals, BisectCornersAwayFromTheFilledSide) {
 
 TEST(OutlineNormals, FillShapeRebuildsLoopsWithNormals) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1), {{5, 5}, {6, 5}, {6, 6}}});
-    s.precs[2].vertexID = -1; // a deleted record inside the first loop ends the read
+    s.removeRecord(2); // a deleted record inside the first loop ends the read
     PointLoops pl;
     EXPECT_EQ(pl.fromShape(s), -1);
     EXPECT_EQ(pl.loops.count(), 0);
@@ -49,9 +49,9 @@ TEST(OutlineNormals, FillShapeRebuildsLoopsWithNormals) {
     PointLoops good(shapeOf({square(0, 0, 1, 1), {{5, 5}, {6, 5}, {6, 6}}}));
     PolyShape2 t;
     good.fillShape(t);
-    EXPECT_EQ(t.precs.count(), 7);
-    EXPECT_EQ(t.normals.count(), 7);
-    EXPECT_NEAR(t.normals[2].x, std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(t.recordCount(), 7);
+    EXPECT_EQ(t.normalCount(), 7);
+    EXPECT_NEAR(t.normal(2).x, std::sqrt(0.5), 1e-12);
 }
 
 // A thin counter-clockwise wedge whose tip (10, 0.5) is doubled: the edges meet at about 5.7 degrees.
@@ -87,7 +87,7 @@ TEST(OutlineNormals, SpikesAreCutBackToAShortFlatEdge) {
         Rings got = loopsOf(s);
         ASSERT_EQ(got.size(), c.want.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) expectNear(got[i], c.want[i], c.what);
-        EXPECT_EQ(s.normals.count(), s.vertices.count()) << c.what;
+        EXPECT_EQ(s.normalCount(), s.vertexCount()) << c.what;
     });
 }
 
@@ -102,8 +102,8 @@ TEST(OutlineNormals, ClutterRoundATipIsRemovedFirst) {
 
 TEST(OutlineNormals, TreatSpikesRestartsLoopsAtTheirLowestRecord) {
     PolyShape2 s = shapeOf({square(0, 0, 2, 2)});
-    s.precs[3].next = 1; // the loop now runs 1, 2, 3 and record 0 leads into it
-    s.precs[0].vertexID = -1;
+    s.setNext(3, 1); // the loop now runs 1, 2, 3 and record 0 leads into it
+    s.removeRecord(0);
     s.treatSpikes(0, 1.0);
     Rings got = loopsOf(s);
     ASSERT_EQ(got.size(), 1u);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -199,7 +200,7 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
         diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
-            s.resolveOverlaps();
+            s = resolveOverlaps(std::move(s));
         });
         for (const Ring& r : loopsOf(s)) loops.push_back(r);
     }

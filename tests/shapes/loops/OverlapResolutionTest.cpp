@@ -12,7 +12,7 @@ using namespace qx::looptest;
 
 Rings resolved(const Rings& rings, std::string* out = nullptr) {
     PolyShape2 s = shapeOf(rings);
-    std::string text = diagnosticsOf([&] { s.resolveOverlaps(); });
+    std::string text = diagnosticsOf([&] { s = resolveOverlaps(std::move(s)); });
     if (out) *out = text;
     return loopsOf(s);
 }
@@ -28,18 +28,18 @@ TEST(OverlapResolution, TwoOverlappingSquaresBecomeOneEightCornerLoop) {
 
 TEST(OverlapResolution, EdgeClassesAreTheSmallerWindingBesideEachEdge) {
     PolyShape2 s = shapeOf({square(0, 0, 2, 2), square(1, 1, 3, 3)});
-    s.splitIntersections();
-    Array<int32_t> classes(0, 10);
-    s.classifyLoops(classes);
+    s = splitIntersections(std::move(s));
+    const Array<EdgeClass> classes = classifyEdges(s);
     ASSERT_EQ(classes.count(), 12);
     for (int32_t i = 0; i < classes.count(); ++i) {
-        Point2 a = s.vertexOf(i), b = s.vertexOf(s.precs[i].next);
+        Point2 a = s.vertexOf(i), b = s.vertexOf(s.record(i).next);
         Point2 mid = (a + b) * 0.5;
         // Edge pieces inside the other square lie between winding 1 and 2; the midpoint of an edge is on its own
         // square's boundary, so strictly inside either square means inside the other.
         auto within = [&](double x0, double x1) { return x0 < mid.x && mid.x < x1 && x0 < mid.y && mid.y < x1; };
         bool inside = within(0, 2) || within(1, 3);
-        EXPECT_EQ(classes[i], inside ? 1 : 0) << "edge (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+        EXPECT_EQ(classes[i], inside ? EdgeClass{1} : EdgeClass::kBoundary)
+            << "edge (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
     }
 }
 
@@ -48,18 +48,16 @@ TEST(OverlapResolution, ClassesOfSpecialEdges) {
         const char* what;
         Rings rings;
         int32_t rec;
-        int32_t cls;
+        EdgeClass cls;
     } cases[] = {
-        {"clockwise square edge", {reversed(square(0, 0, 1, 1))}, 0, -1},
-        {"vertical edge (second pass)", {square(0, 0, 1, 1)}, 1, 0},
-        {"slope exactly 1", {{{0, 0}, {1, 1}, {0, 1}}}, 0, 0},
-        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, kUnclassifiedEdge},
-        {"hole edge inside an outline", {square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))}, 4, 0},
+        {"clockwise square edge", {reversed(square(0, 0, 1, 1))}, 0, EdgeClass{-1}},
+        {"vertical edge (second pass)", {square(0, 0, 1, 1)}, 1, EdgeClass::kBoundary},
+        {"slope exactly 1", {{{0, 0}, {1, 1}, {0, 1}}}, 0, EdgeClass::kBoundary},
+        {"zero-length edge", {{{0, 0}, {1, 0}, {1, 0}, {1, 1}}}, 1, EdgeClass::kUnclassified},
+        {"hole edge inside an outline", {square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))}, 4, EdgeClass::kBoundary},
     };
     for (Case& c : cases) {
-        PolyShape2 s = shapeOf(c.rings);
-        Array<int32_t> classes(0, 10);
-        s.classifyLoops(classes);
+        const Array<EdgeClass> classes = classifyEdges(shapeOf(c.rings));
         EXPECT_EQ(classes[c.rec], c.cls) << c.what;
     }
 }
@@ -100,7 +98,7 @@ TEST(OverlapResolution, CoincidentEdgesCountOnce) {
         PolyShape2 s = shapeOf(c.rings);
         diagnosticsOf([&] {
             s.weld(0.001);
-            s.resolveOverlaps();
+            s = resolveOverlaps(std::move(s));
         });
         Rings got = loopsOf(s);
         EXPECT_EQ(got.size(), c.loops) << c.what;
@@ -140,7 +138,7 @@ TEST(OverlapResolution, BordersFoldingBackOnThemselvesEncloseNothing) {
         diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
-            s.resolveOverlaps();
+            s = resolveOverlaps(std::move(s));
         });
         expectCleanLoops(s, c.what);
         Rings got = loopsOf(s);
@@ -155,9 +153,9 @@ TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
     // A bow tie whose crossing is an existing shared vertex.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}});
     diagnosticsOf([&] { s.weld(0.001); });
-    int32_t before = s.precs.count();
-    s.splitIntersections();
-    EXPECT_EQ(s.precs.count(), before);
+    int32_t before = s.recordCount();
+    s = splitIntersections(std::move(s));
+    EXPECT_EQ(s.recordCount(), before);
 }
 
 TEST(OverlapResolution, SeparateTouchingMovesAVertexOffAForeignEdge) {
@@ -166,23 +164,22 @@ TEST(OverlapResolution, SeparateTouchingMovesAVertexOffAForeignEdge) {
     std::mt19937 engine(1);
     std::uniform_real_distribution<double> unit(0, 1);
     int draws = 0;
-    PolyShape2 s = shapeOf(rings);
-    s.separateTouching(0.001, [&] {
+    PolyShape2 s = separateTouching(shapeOf(rings), 0.001, [&] {
         ++draws;
         return unit(engine);
     });
     EXPECT_GE(draws, 2);
-    Point2 tip = s.vertices[6];
+    Point2 tip = s.vertex(6);
     Line2 top(Point2(4, 4), Point2(0, 4));
     EXPECT_TRUE(std::fabs(top.signedDistance(tip)) >= 0.001 || top.parameterOf(tip) < 0 || top.parameterOf(tip) > 1);
     // Every other vertex stays where it was.
-    for (int32_t v = 0; v < 6; ++v) EXPECT_EQ(s.vertices[v], v < 4 ? rings[0][v] : rings[1][v - 4]);
+    for (int32_t v = 0; v < 6; ++v) EXPECT_EQ(s.vertex(v), v < 4 ? rings[0][v] : rings[1][v - 4]);
 
     // The shape's own generator is seeded per call: the same input always resolves the same way.
     PolyShape2 a = shapeOf(rings), b = shapeOf(rings);
-    a.separateTouching(0.001);
-    b.separateTouching(0.001);
-    EXPECT_EQ(a.vertices, b.vertices);
+    a = separateTouching(std::move(a), 0.001);
+    b = separateTouching(std::move(b), 0.001);
+    EXPECT_EQ(a.vertexTable(), b.vertexTable());
 }
 
 // Random sets of overlapping counter-clockwise polygons, star-shaped so that each is simple, in units of the size of
@@ -270,14 +267,13 @@ TEST(OverlapResolution, RealPolygonsKeepThePositiveWindingArea) {
                            "water4",
                            "water-huge3"};
     for (const char* name : names) {
-        PolyShape2 s =
-            shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
+        PolyShape2 s = shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + name + ".json"));
         diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
         });
         double want = positiveWindingAreaBySlabs(loopsOf(s));
-        diagnosticsOf([&] { s.resolveOverlaps(); });
+        diagnosticsOf([&] { s = resolveOverlaps(std::move(s)); });
         EXPECT_NEAR(signedArea(loopsOf(s)), want, 1e-9 * want) << name;
     }
 }
@@ -303,14 +299,13 @@ TEST(OverlapResolution, FramesFoldingBackKeepTheAreaAndCloseEveryLoop) {
         {"water-huge2", 1e-7},
     };
     for (const Case& c : cases) {
-        PolyShape2 s =
-            shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + c.name + ".json"));
+        PolyShape2 s = shapeOf(readJsonRings(std::string(QX_TEST_DATA) + "/earcut/" + c.name + ".json"));
         diagnosticsOf([&] {
             s.weld(0.001);
             s.organizeLoops();
         });
         double want = positiveWindingAreaBySlabs(loopsOf(s));
-        diagnosticsOf([&] { s.resolveOverlaps(); });
+        diagnosticsOf([&] { s = resolveOverlaps(std::move(s)); });
         expectCleanLoops(s, c.name);
         EXPECT_NEAR(signedArea(loopsOf(s)), want, c.tolerance * want) << c.name;
     }

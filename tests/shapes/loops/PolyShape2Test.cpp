@@ -115,10 +115,10 @@ TEST(PolyShape2, AddLoopLinksOneClosedCycleOfNewVertices) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
     EXPECT_EQ(s.addLoop(toArray({{5, 5}, {6, 5}, {6, 6}}), Array<Point2>(0, 10)), 6);
     std::vector<std::pair<int, int>> got;
-    for (const Prec& p : s.precs) got.push_back({p.vertexID, p.next});
+    for (const Prec& p : s.recordTable()) got.push_back({p.vertexID, p.next});
     std::vector<std::pair<int, int>> want = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 4}};
     EXPECT_EQ(got, want);
-    EXPECT_EQ(s.normals.count(), s.vertices.count());
+    EXPECT_EQ(s.normalCount(), s.vertexCount());
 }
 
 TEST(PolyShape2, WeldReportsItsWorkOnStandardOutput) {
@@ -146,44 +146,44 @@ TEST(PolyShape2, WeldMergesWithinTheToleranceInclusive) {
     // Exactly the tolerance apart still welds; the larger vertex index gives way.
     PolyShape2 s = shapeOf({{{0, 0}, {1, 0}, {1, 1}}, {{1.25, 0}, {3, 0}, {3, 3}}});
     diagnosticsOf([&] { s.weld(0.25); });
-    EXPECT_EQ(s.precs[3].vertexID, 1);
-    EXPECT_EQ(s.precs[2].vertexID, 2);
+    EXPECT_EQ(s.record(3).vertexID, 1);
+    EXPECT_EQ(s.record(2).vertexID, 2);
 
     PolyShape2 t = shapeOf({{{0, 0}, {1, 0}, {1, 1}}, {{1.2501, 0}, {3, 0}, {3, 3}}});
     diagnosticsOf([&] { t.weld(0.25); });
-    EXPECT_EQ(t.precs[3].vertexID, 3);
+    EXPECT_EQ(t.record(3).vertexID, 3);
 }
 
 TEST(PolyShape2, WeldCollapsesATwoPointLoopIntoNothing) {
     PolyShape2 s = shapeOf({{{0, 0}, {0.0001, 0}}});
     std::string out = diagnosticsOf([&] { s.weld(0.001); });
     EXPECT_EQ(out, "1 prec's welded.\n1 duplicate vertices.\n0 duplicate vertices.\n");
-    EXPECT_EQ(s.precs[0].vertexID, -1);
-    EXPECT_EQ(s.precs[1].vertexID, -1);
+    EXPECT_EQ(s.record(0).vertexID, -1);
+    EXPECT_EQ(s.record(1).vertexID, -1);
 }
 
 TEST(PolyShape2, CompactRenumbersAndKeepsSharingOnTheLastCopy) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1), square(1, 0, 2, 1)});
     diagnosticsOf([&] { s.weld(0.001); });
-    s.precs[0].vertexID = -1; // a deleted record
-    s.precs[3].next = 0;      // its predecessor now points at a dropped record
+    s.removeRecord(0); // a deleted record
+    s.setNext(3, 0);      // its predecessor now points at a dropped record
     s.compact();
-    ASSERT_EQ(s.precs.count(), 7);
+    ASSERT_EQ(s.recordCount(), 7);
     // Old records 1 and 4 shared vertex 1, records 2 and 7 vertex 2: each pair ends on the copy made for its later
     // record, and the link into the dropped record is cut.
     std::vector<std::pair<int, int>> got;
-    for (const Prec& p : s.precs) got.push_back({p.vertexID, p.next});
+    for (const Prec& p : s.recordTable()) got.push_back({p.vertexID, p.next});
     std::vector<std::pair<int, int>> want = {{3, 1}, {6, 2}, {2, -1}, {3, 4}, {4, 5}, {5, 6}, {6, 3}};
     EXPECT_EQ(got, want);
-    EXPECT_EQ(s.vertices.count(), 7);
-    EXPECT_EQ(s.normals.count(), 7);
-    EXPECT_EQ(s.vertices[6], Point2(1, 1));
-    EXPECT_EQ(s.vertices[3], Point2(1, 0));
+    EXPECT_EQ(s.vertexCount(), 7);
+    EXPECT_EQ(s.normalCount(), 7);
+    EXPECT_EQ(s.vertex(6), Point2(1, 1));
+    EXPECT_EQ(s.vertex(3), Point2(1, 0));
 
     PolyShape2 dead = shapeOf({square(0, 0, 1, 1)});
-    for (Prec& p : dead.precs) p.vertexID = -1;
+    for (int32_t r = 0; r < dead.recordCount(); ++r) dead.removeRecord(r);
     dead.compact();
-    EXPECT_EQ(dead.precs.count() + dead.vertices.count() + dead.normals.count(), 0);
+    EXPECT_EQ(dead.recordCount() + dead.vertexCount() + dead.normalCount(), 0);
 }
 
 TEST(PolyShape2, RemoveCollinearDropsCornersOnTheLineThroughTheirNeighbours) {
@@ -201,7 +201,7 @@ TEST(PolyShape2, RemoveCollinearDropsCornersOnTheLineThroughTheirNeighbours) {
         PolyShape2 s = shapeOf({c.ring});
         s.removeCollinear(0.01);
         int live = 0;
-        for (int32_t i = 0; i < s.precs.count(); ++i) live += s.isLive(i);
+        for (int32_t i = 0; i < s.recordCount(); ++i) live += s.isLive(i);
         EXPECT_EQ(live, c.liveAfter) << c.what;
     }
 }
@@ -209,10 +209,10 @@ TEST(PolyShape2, RemoveCollinearDropsCornersOnTheLineThroughTheirNeighbours) {
 TEST(PolyShape2, CopyIsDeep) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
     PolyShape2 c(s);
-    s.vertices[0] = Point2(9, 9);
-    s.precs[0].next = -1;
-    EXPECT_EQ(c.vertices[0], Point2(0, 0));
-    EXPECT_EQ(c.precs[0].next, 1);
+    s.moveVertex(0, Point2(9, 9));
+    s.setNext(0, -1);
+    EXPECT_EQ(c.vertex(0), Point2(0, 0));
+    EXPECT_EQ(c.record(0).next, 1);
 }
 
 } // namespace
