@@ -2,10 +2,13 @@
 // Small" bevel, built at best quality. For a line of 20 characters with complex mitres, one figure rebuilds the mesh
 // only, the other also lays the text out and flattens it again, as a change of the text does. BM_TextMesh takes 20,
 // 80, 320 and 1,280 characters on one line and in lines of 20, with fast and complex mitres, so that the growth with
-// the length of the text shows: a cost linear in the text keeps the time per triangle flat. All report triangles.
+// the length of the text shows: a cost linear in the text keeps the time per triangle flat. All report triangles and
+// the distinct depths of the vertices. BM_TextLine23 is the 23-character line of the side-by-side figures against
+// Blender (bench/sidebyside).
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
+#include "scene/mesh/PolyMesh.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
@@ -15,8 +18,10 @@
 #include <benchmark/benchmark.h>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,8 @@ using namespace qx;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kLine = "Quendrix Titles 2026"; // 20 characters
+// The line of the side-by-side figures against Blender (bench/sidebyside), 23 characters.
+const char* const kLine23 = "Quendrix Titles 2026 3D";
 constexpr const char* kBevel = "Round Edges, Small";
 
 
@@ -77,6 +84,15 @@ void textMesh(benchmark::State& state, bool relayout, const std::string& line = 
             benchmark::DoNotOptimize(mesh);
         }
     }
+    // The distinct depths of the vertices: the faces and the rings of the bevel, to check that a peer's mesh beside
+    // ours sweeps the same number of rings.
+    if (PolyMesh* mesh = object->getMesh(1, nullptr)) {
+        std::vector<double> depths;
+        depths.reserve(static_cast<size_t>(mesh->vertexCount()));
+        for (int32_t i = 0; i < mesh->vertexCount(); ++i) depths.push_back(mesh->getVertex(i).z);
+        std::sort(depths.begin(), depths.end());
+        state.counters["depths"] = static_cast<double>(std::unique(depths.begin(), depths.end()) - depths.begin());
+    }
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["triangles/s"] =
         benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
@@ -100,5 +116,11 @@ BENCHMARK(BM_TextMesh)
     ->ArgsProduct({{20, 80, 320, 1280}, {0, 20}, {0, 1}})
     ->ArgNames({"chars", "perLine", "complexMitre"})
     ->Unit(benchmark::kMillisecond);
+
+// The side-by-side line. Argument: mitre method (0 fast, 1 complex).
+void BM_TextLine23(benchmark::State& state) {
+    textMesh(state, false, kLine23, static_cast<int32_t>(state.range(0)));
+}
+BENCHMARK(BM_TextLine23)->DenseRange(0, 1)->ArgName("complexMitre")->Unit(benchmark::kMillisecond);
 
 } // namespace

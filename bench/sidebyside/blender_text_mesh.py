@@ -1,7 +1,11 @@
 # Builds the bevelled mesh of one line of text in Blender, headless, and prints the time per build and the
 # triangles. Run by side_by_side.sh:
-#   blender -b --factory-startup --python blender_text_mesh.py -- FONT TEXT DEPTH_EM BEVEL_EM RESOLUTION RUNS
-# DEPTH_EM and BEVEL_EM are the whole depth and the bevel's size in units of the font's em, Blender's text size 1.
+#   blender -b --factory-startup --python blender_text_mesh.py -- FONT TEXT DEPTH_EM BEVEL_EM RESOLUTION RUNS \
+#       [RESOLUTION_U]
+# DEPTH_EM and BEVEL_EM are the whole depth and the bevel's size in units of the font's em, Blender's text size 1;
+# RESOLUTION is the bevel's resolution, RESOLUTION_U (default 12, Blender's own) the points per curve segment of the
+# glyph outlines. Prints the median time per build with the fastest and slowest, the triangles and the number of
+# distinct vertex depths (the faces and the bevel's rings).
 import statistics
 import sys
 import time
@@ -12,6 +16,7 @@ args = sys.argv[sys.argv.index("--") + 1:]
 font_path, text = args[0], args[1]
 depth_em, bevel_em = float(args[2]), float(args[3])
 resolution, runs = int(args[4]), int(args[5])
+resolution_u = int(args[6]) if len(args) > 6 else 12
 
 for obj in list(bpy.data.objects):
     bpy.data.objects.remove(obj, do_unlink=True)
@@ -20,6 +25,7 @@ curve = bpy.data.curves.new("line", "FONT")
 curve.body = text
 curve.font = bpy.data.fonts.load(font_path)
 curve.size = 1.0
+curve.resolution_u = resolution_u
 # Blender grows the solid by the extrusion on both sides of the face and by the bevel beyond that: the whole depth
 # is 2 * (extrude + bevel).
 curve.bevel_mode = "ROUND"
@@ -43,4 +49,10 @@ for i in range(runs):
     evaluated.to_mesh_clear()
     times.append((time.perf_counter() - start) * 1000.0)
 
-print("BLENDER ms %.3f triangles %d" % (statistics.median(times), triangles))
+# The distinct depths of the vertices: the faces and the rings of the bevel.
+mesh = obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh()
+depths = len(set(round(v.co.z, 9) for v in mesh.vertices))
+obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh_clear()
+
+print("BLENDER ms %.3f triangles %d depths %d min %.3f max %.3f"
+      % (statistics.median(times), triangles, depths, min(times), max(times)))

@@ -1,24 +1,39 @@
 #!/bin/sh
 # Side-by-side figures of the text mesh build against Blender (Debian package "blender", run headless): the same
-# line in the same font, the same depth and a round bevel of the same size, built in both; prints each time per build
-# and triangles, and the ratios of time and of time per 1,000 triangles. Optional: nothing else depends on it.
+# line in the same font, the same depth and a round bevel of the same size, built in both; prints each time per build,
+# triangles and distinct vertex depths, and the ratios of time and of time per 1,000 triangles. Optional: nothing else
+# depends on it.
 #
 #   bench/sidebyside/side_by_side.sh [BUILD_DIR]       (default build-rel, an optimised build with bench_shapes)
 #
-# The line, font and depth are those of the text-mesh benchmark (BM_TextMesh, 20 characters, depth 20 where the
-# line's font box is 100 high); BEVEL_FRACTION (default 0.083) is the round bevel's size as a fraction of the depth,
-# RESOLUTION (default 4) Blender's bevel resolution, RUNS (default 20) the builds timed in Blender. Pin both to one
-# core for steady figures, e.g. taskset -c 2 bench/sidebyside/side_by_side.sh.
+# The line is the 23-character one of BM_TextLine23, with its font and depth (depth 20 where the line's font box is
+# 100 high); BEVEL_FRACTION (default 0.083) is the round bevel's size as a fraction of the depth, RUNS (default 20)
+# the builds timed in Blender.
+#
+# Blender's settings are chosen so that the comparison is at equal or higher triangle density on our side and with
+# the same round bevel:
+# - RESOLUTION (default 5), the bevel's resolution: Blender's quarter circle has RESOLUTION + 1 segments, and ours
+#   ("Round Edges, Small") has 6, so 5 sweeps the same rings: both meshes print 14 depths (the two faces and the
+#   rings). Resolution 4 (5 segments) would give Blender fewer rings than ours.
+# - RESOLUTION_U (default 5), the points per curve segment of the glyph outlines (Blender's own default is 12): with
+#   5 Blender builds 34,324 triangles for the line against our 35,532 (complex mitres); 6 would give it 40,540, more
+#   than ours. Check the printed counts after changing either: Blender's triangles must stay at most ours.
+#
+# Pin each to a core of its own for steady figures, e.g. PIN_OURS=6 PIN_BLENDER=7 (taskset), and run it several
+# times: the ratio's spread shows how steady the machine was.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build-rel}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-line="Quendrix Titles 2026"
+line="Quendrix Titles 2026 3D"
 depth=20
 bevel_fraction=${BEVEL_FRACTION:-0.083}
-resolution=${RESOLUTION:-4}
+resolution=${RESOLUTION:-5}
+resolution_u=${RESOLUTION_U:-5}
 runs=${RUNS:-20}
+pin_ours=${PIN_OURS:+taskset -c $PIN_OURS}
+pin_blender=${PIN_BLENDER:+taskset -c $PIN_BLENDER}
 
 command -v blender >/dev/null 2>&1 || { echo "blender is not installed (apt-get install blender)" >&2; exit 1; }
 [ -x "$build/bench_shapes" ] || { echo "no $build/bench_shapes: build the benchmarks first" >&2; exit 1; }
@@ -42,20 +57,27 @@ PY
 depth_em=$(python3 -c "print($depth / $em)")
 bevel_em=$(python3 -c "print($depth * $bevel_fraction / $em)")
 
-blender_out=$(blender -b --factory-startup --python "$here/blender_text_mesh.py" -- \
-    "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" 2>/dev/null | grep '^BLENDER')
-ours=$("$build/bench_shapes" --benchmark_filter='BM_TextMesh/chars:20/perLine:0/' --benchmark_format=json \
-    2>/dev/null)
+blender_out=$($pin_blender blender -b --factory-startup --python "$here/blender_text_mesh.py" -- \
+    "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" "$resolution_u" 2>/dev/null | grep '^BLENDER')
+ours=$($pin_ours "$build/bench_shapes" --benchmark_filter='BM_TextLine23/' --benchmark_format=json \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null)
 
 python3 - "$blender_out" "$ours" <<'PY'
 import json, sys
 fields = sys.argv[1].split()
-blender_ms, blender_tris = float(fields[2]), int(fields[4])
-print("Blender: %.2f ms, %d triangles" % (blender_ms, blender_tris))
+blender_ms, blender_tris, blender_depths = float(fields[2]), int(fields[4]), int(fields[6])
+print("Blender: %.2f ms (%s-%s), %d triangles, %d depths"
+      % (blender_ms, fields[8], fields[10], blender_tris, blender_depths))
+runs = {}
 for b in json.loads(sys.argv[2])["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
     ms = b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1e6
-    tris = int(b["triangles"])
-    mitre = "complex" if b["name"].endswith("complexMitre:1") else "fast"
-    print("ours, %s mitres: %.2f ms, %d triangles; time ratio %.2f, per 1,000 triangles %.2f"
-          % (mitre, ms, tris, ms / blender_ms, (ms / tris) / (blender_ms / blender_tris)))
+    runs.setdefault(b["run_name"], {})[b["aggregate_name"]] = (ms, int(b["triangles"]), int(b["depths"]))
+for name, r in runs.items():
+    ms, tris, depths = r["median"]
+    mitre = "complex" if name.endswith("complexMitre:1") else "fast"
+    print("ours, %s mitres: %.2f ms, %d triangles, %d depths; time ratio %.2f, per 1,000 triangles %.2f%s"
+          % (mitre, ms, tris, depths, ms / blender_ms, (ms / tris) / (blender_ms / blender_tris),
+             "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
 PY

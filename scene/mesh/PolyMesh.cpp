@@ -17,7 +17,7 @@ void IndexPool::freeBlocks() {
     for (int32_t i = 0; i < blocks_.count(); ++i) delete[] blocks_.get<int32_t>(i);
 }
 
-int32_t* IndexPool::allocate(const int32_t* list, int32_t n) {
+int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
     if (remaining_ < n) {
         int32_t size = n > blockSize_ ? n : blockSize_;
@@ -43,29 +43,6 @@ void IndexPool::clear() {
 
 PolyMesh::PolyMesh() : pool_(1024), vertices_(0, 100), normals_(0, 100), uvs_(0, 100), polygons_(0, 20) {
     pool_.setBlockSize(2048);
-}
-
-int32_t PolyMesh::addVertex(const Vector3& position) {
-    return vertices_.append(position);
-}
-int32_t PolyMesh::addNormal(const Vector3& normal) {
-    return normals_.append(normal);
-}
-int32_t PolyMesh::addUV(const Vector3& uv) {
-    return uvs_.append(uv);
-}
-
-int32_t PolyMesh::addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
-                             const int32_t* uvs, int32_t nN, const int32_t* normals) {
-    if (nV < 0) nV = 0;
-    Polygon p;
-    p.kind = kind;
-    p.section = section;
-    p.count = nV;
-    p.vertexList = pool_.allocate(vertices, nV);
-    p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
-    p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
-    return polygons_.append(p);
 }
 
 void PolyMesh::getPolygon(int32_t i, int32_t* kind, int32_t* section, int32_t* nV, int32_t* vertices, int32_t* nUV,
@@ -121,19 +98,6 @@ Plane PolyMesh::polygonPlane(int32_t i) const {
 
 Vector3 PolyMesh::polygonNormal(int32_t i) const {
     return polygonPlane(i).normal;
-}
-
-bool PolyMesh::isPolygonDegenerate(int32_t i, double threshold) const {
-    const Polygon& p = polygons_[i];
-    int32_t n = p.count;
-    for (int32_t k = 0; k < n; ++k) {
-        const Vector3& cur = vertices_[p.vertexList[k]];
-        const Vector3& prev = vertices_[p.vertexList[(k + n - 1) % n]];
-        const Vector3& next = vertices_[p.vertexList[(k + 1) % n]];
-        // The threshold is compared with the squared length of the cross product, not with the length.
-        if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
-    }
-    return true;
 }
 
 int32_t PolyMesh::computeNormals(double creaseDegrees) {

@@ -15,6 +15,7 @@
 #include "scene/mesh/MeshSink.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qx {
 
@@ -28,8 +29,16 @@ public:
     IndexPool& operator=(const IndexPool&) = delete;
 
     // Stores a copy of n entries and returns where it went. A list longer than a block gets a block of its own
-    // length, so no list ever runs past the end of its block.
-    int32_t* allocate(const int32_t* list, int32_t n);
+    // length, so no list ever runs past the end of its block. Inline for the lists that fit the current block: a
+    // mesh build stores three lists for each of tens of thousands of polygons.
+    int32_t* allocate(const int32_t* list, int32_t n) {
+        if (n <= 0 || remaining_ < n) return allocateInNewBlock(list, n);
+        int32_t* out = next_;
+        std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+        next_ += n;
+        remaining_ -= n;
+        return out;
+    }
     void clear();
 
     int32_t blockSize() const { return blockSize_; }
@@ -39,6 +48,7 @@ public:
     const int32_t* next() const { return next_; }
 
 private:
+    int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
     void freeBlocks();
 
     PtrArray blocks_;
@@ -47,7 +57,7 @@ private:
     int32_t remaining_ = 0;
 };
 
-class PolyMesh : public MeshSink {
+class PolyMesh final : public MeshSink {
 public:
     struct Polygon {
         int32_t kind;
@@ -64,12 +74,24 @@ public:
     PolyMesh(const PolyMesh&) = delete;
     PolyMesh& operator=(const PolyMesh&) = delete;
 
-    int32_t addVertex(const Vector3& position) override;
-    int32_t addNormal(const Vector3& normal) override;
-    int32_t addUV(const Vector3& uv) override;
+    // Inline, as the builders call them for every vertex and polygon of a mesh; the class is final, so calls through
+    // a PolyMesh are direct.
+    int32_t addVertex(const Vector3& position) override { return vertices_.append(position); }
+    int32_t addNormal(const Vector3& normal) override { return normals_.append(normal); }
+    int32_t addUV(const Vector3& uv) override { return uvs_.append(uv); }
     // A texture or normal list is kept only when it is as long as the vertex list.
     int32_t addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
-                       const int32_t* uvs, int32_t nN, const int32_t* normals) override;
+                       const int32_t* uvs, int32_t nN, const int32_t* normals) override {
+        if (nV < 0) nV = 0;
+        Polygon p;
+        p.kind = kind;
+        p.section = section;
+        p.count = nV;
+        p.vertexList = pool_.allocate(vertices, nV);
+        p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
+        p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
+        return polygons_.append(p);
+    }
     int32_t vertexCount() const override { return vertices_.count(); }
     int32_t uvCount() const override { return uvs_.count(); }
     int32_t normalCount() const override { return normals_.count(); }
@@ -87,7 +109,19 @@ public:
     Plane polygonPlane(int32_t i) const;
     // The plane's normal as the plane holds it (zero for a degenerate polygon).
     Vector3 polygonNormal(int32_t i) const;
-    bool isPolygonDegenerate(int32_t i, double threshold) const;
+    // Whether no corner's cross product of its two edges has a squared length above threshold (inline: the tangent
+    // frames ask it of every polygon of a mesh).
+    bool isPolygonDegenerate(int32_t i, double threshold) const {
+        const Polygon& p = polygons_[i];
+        const int32_t n = p.count;
+        for (int32_t k = 0; k < n; ++k) {
+            const Vector3& cur = vertices_[p.vertexList[k]];
+            const Vector3& prev = vertices_[p.vertexList[k == 0 ? n - 1 : k - 1]];
+            const Vector3& next = vertices_[p.vertexList[k + 1 == n ? 0 : k + 1]];
+            if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
+        }
+        return true;
+    }
     int32_t computeNormals(double creaseDegrees);
 
     const IndexPool& pool() const { return pool_; }

@@ -2,13 +2,16 @@
 
 namespace qx {
 
-int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0, const Vector3& t1,
-                         const Vector3& t2, Vector3& T, Vector3& B) {
+namespace {
+
+// The frame of one triangle, inlined into the mesh's loop: a mesh has tens of thousands of triangles.
+inline bool triangleFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0, const Vector3& t1,
+                          const Vector3& t2, Vector3& T, Vector3& B) {
     const Vector3 e1 = p1 - p0, e2 = p2 - p0, N = e1.cross(e2);
     const double du1 = t1.x - t0.x, du2 = t2.x - t0.x, dv1 = t1.y - t0.y, dv2 = t2.y - t0.y;
     // Only a squared length near the limit's square needs the root to decide as the length itself does.
     const double q = N.lengthSquared();
-    if (!(q > 1.0000001e-10) && N.length() < 1e-5) return -1;
+    if (!(q > 1.0000001e-10) && N.length() < 1e-5) return false;
     // T solves T . e1 = du1, T . e2 = du2 and T . N = 0 (B the same for v). The rows e1, e2 and N = e1 x e2 have the
     // inverse whose columns are e2 x N, N x e1 and N, each over the determinant N . N, so no general inverse is needed.
     const double inverseDeterminant = 1.0 / q;
@@ -19,7 +22,14 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
     };
     T = apply(du1, du2);
     B = apply(dv1, dv2);
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0, const Vector3& t1,
+                         const Vector3& t2, Vector3& T, Vector3& B) {
+    return triangleFrame(p0, p1, p2, t0, t1, t2, T, B) ? 0 : -1;
 }
 
 int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents) {
@@ -41,9 +51,9 @@ int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Ve
         if (mesh.isPolygonDegenerate(p, 0.001)) continue;
         for (int32_t j = 2; j < poly.count; ++j) {
             const int32_t c[3] = {0, j - 1, j};
-            if (faceTangentFrame(mesh.getVertex(poly.vertexList[c[0]]), mesh.getVertex(poly.vertexList[c[1]]),
-                                 mesh.getVertex(poly.vertexList[c[2]]), mesh.getUV(poly.uvList[c[0]]),
-                                 mesh.getUV(poly.uvList[c[1]]), mesh.getUV(poly.uvList[c[2]]), T, B) != 0)
+            if (!triangleFrame(mesh.getVertex(poly.vertexList[c[0]]), mesh.getVertex(poly.vertexList[c[1]]),
+                               mesh.getVertex(poly.vertexList[c[2]]), mesh.getUV(poly.uvList[c[0]]),
+                               mesh.getUV(poly.uvList[c[1]]), mesh.getUV(poly.uvList[c[2]]), T, B))
                 continue;
             for (int32_t k : c) {
                 tangents[poly.uvList[k]] += T;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -104,6 +105,9 @@ bool insideOutline(const Point2& X, const Array<Point2>& P) {
     return in;
 }
 
+// Process-wide: whether the repair takes its shortcuts (setOffsetShortcuts).
+bool gOffsetShortcuts = true;
+
 // Grids kept per thread between offsets, so the sweep's ring after ring builds them without allocating: 0 for the
 // outline, 1 for the ring's self-crossing search. One offset uses each at most once at a time.
 SegmentGrid2& scratchGrid(int32_t which) {
@@ -190,6 +194,30 @@ public:
         }
         edge = found + 1;
         R = A * (1 - lo) + B * lo;
+    }
+
+    // How far from X every edge outside the run of count edges from edge first on (indices mod n) lies, as far as
+    // a search of the box of half-width reach round X tells: the distance to the nearest such edge, or reach when
+    // none comes that near (a grid search may then answer more).
+    double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach) const {
+        const int32_t n = P_.count();
+        // Squared distances, one root at the end.
+        double best = std::numeric_limits<double>::infinity();
+        auto consider = [&](int32_t e) {
+            if (wrap(static_cast<int64_t>(e) - first, n) < count) return;
+            const Point2 &a = P_[e], &b = P_[wrap(e + 1, n)];
+            const Point2 ab = b - a;
+            const double q = ab.lengthSquared();
+            double t = q > 0 ? (X - a).dot(ab) / q : 0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            best = std::min(best, Point2::distanceSquared(X, a + ab * t));
+        };
+        if (!gridded_) {
+            for (int32_t e = 0; e < n; ++e) consider(e);
+            return std::sqrt(best);
+        }
+        grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach, consider);
+        return std::min(std::sqrt(best), reach);
     }
 
 private:
@@ -435,10 +463,48 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
 // Below this many ring edges the pairs are searched one by one.
 constexpr int32_t kCrossingGridFrom = 48;
+// From this many ring edges on, a sweep first asks whether any pair crosses at all.
+constexpr int32_t kCrossingSweepFrom = 16;
 
-void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea) {
+// Whether any two edges of the ring that are not neighbours cross, as clipSelfCrossings's search would find them: the
+// same box test and the same crossing test on the same pair, the lower-numbered edge first. Nearly every ring crosses
+// nowhere, and a sweep over the edges sorted by their left ends answers that for a fraction of the grid's cost.
+bool anyCrossing(const Array<Point2>& Q) {
+    const int32_t n = Q.count();
+    struct Span {
+        double x0, x1, y0, y1;
+        int32_t edge;
+    };
+    thread_local std::vector<Span> spans;
+    spans.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const Point2 &a = Q[i], &b = Q[i + 1 == n ? 0 : i + 1];
+        // No order sorts a point that is not a number: the full search decides such a ring.
+        if (std::isnan(a.x) || std::isnan(b.x)) return true;
+        spans[static_cast<size_t>(i)] =
+            Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const Span& a = spans[k];
+        // Every later span starts at or right of a's start: those starting beyond its end meet it nowhere.
+        for (size_t m = k + 1; m < spans.size() && spans[m].x0 <= a.x1; ++m) {
+            const Span& b = spans[m];
+            if (b.y1 < a.y0 || b.y0 > a.y1) continue;
+            const int32_t i = std::min(a.edge, b.edge), j = std::max(a.edge, b.edge);
+            if (j < i + 2 || (i == 0 && j == n - 1)) continue;
+            Point2 X;
+            if (edgesCross(Q[i], Q[i + 1], Q[j], Q[j + 1 == n ? 0 : j + 1], X)) return true;
+        }
+    }
+    return false;
+}
+
+// sweepFirst: ask anyCrossing before searching (the offset's shortcuts).
+void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst) {
     const int32_t n = Q.count();
     if (n < 4) return;
+    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q)) return;
     // Edges whose crossings are left as they are; the list is kept per thread, as the sweep clips ring after ring.
     thread_local Array<uint8_t> kept(0, 100);
     kept.setCount(n);
@@ -456,7 +522,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     int32_t from = 0;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
-            grid.build(Q);
+            grid.build(Q, false);
             gridStale = false;
         }
         int32_t fi = -1, fj = -1;
@@ -539,6 +605,19 @@ struct OutlineCorners {
     Array<Point2> a{0, 100}, b{0, 100};
     Array<double> turn{0, 100};
 
+    // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
+    // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
+    // beyond the run (-1 until a ring has asked). tolerance is the rounding allowance of the outline's coordinates.
+    bool shortcuts = true; // gOffsetShortcuts when the rings kept were made
+    bool clearanceReady = false;
+    double tolerance = 0;
+    Array<double> clearance{0, 100};
+    Array<int8_t> side{0, 100};
+    // The same for the window of kWindowReach edges each way round a point that has no supported run (see
+    // prepareClearances): how far every edge outside the window lies (0 or less: no shortcut), and the side.
+    Array<double> windowClearance{0, 100};
+    Array<int8_t> windowSide{0, 100};
+
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
 
@@ -572,8 +651,12 @@ private:
 
     void prepare(const Array<Point2>& P) {
         const int32_t n = P.count();
-        if (outline.count() == n && std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0) return;
+        if (shortcuts == gOffsetShortcuts && outline.count() == n &&
+            std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0)
+            return;
+        shortcuts = gOffsetShortcuts;
         rings.clear();
+        clearanceReady = false;
         outline.setCount(0);
         lines.setCount(n);
         prev.setCount(n);
@@ -603,8 +686,113 @@ private:
     }
 };
 
-void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
-                   const OutlineCorners& corners);
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners);
+
+// Points followed along the outline each way from a point when its supported run is sought: the edges beyond are
+// already farther off than the rings reach.
+constexpr int32_t kRunReach = 4;
+// Edges each way from a point in its window.
+constexpr int32_t kWindowReach = 2;
+// The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
+// rings of a bevel on its outline.
+constexpr double kClearanceSought = 2;
+// Line2 gives a line of at most this squared length a stand-in normal.
+constexpr double kTrustedLine = 1e-5;
+// Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.
+constexpr double kShortcutFrom = 1e4;
+
+// Most ring points lie well clear of the outline, and the repair's collision search and inside test for them are the
+// bulk of its cost; the sweep offsets one outline ring after ring, so what decides them cheaply is worked out once per
+// outline, and the answers are those of the full search, bit for bit.
+// At point i the lines of its two edges bound half-planes H1 and H2 (the filled side of each line, the boundaries
+// through P[i]). The supported run is the chain of edges on either side of P[i] whose points all lie in the wedge
+// W = H1 ∩ H2 (the chain round a convex corner or along a straight or outward-bulging stretch; none at an inward
+// corner, whose edges leave the wedge). The clearance is the distance from P[i] to the nearest edge outside the run.
+// A ring point Q lying at least 0.9995 d outside H1 or H2 is at least that far from every edge of the run, and, when
+// |Q - P[i]| + 0.999 d is within the clearance, at least 0.999 d from every other edge: the collision search finds
+// nothing. The disc of the clearance round P[i] less W is connected (W is a wedge of less than 180 degrees with its
+// apex at the disc's centre) and meets no edge, so every such Q of every ring lies on one even-odd side of the
+// outline: the inside test is made once per point, on the first ring that asks, exactly, as Q is far from every edge.
+// A point without a supported run (an inward corner, a stretch bending towards the offset side) gets a window instead:
+// the edges kWindowReach each way, and windowClearance, the distance from P[i] to the nearest edge outside it. A ring
+// point Q at least 0.9995 d beyond the line of every edge of the window (on the side the offset goes) is at least that
+// far from each of those edges, as an edge lies on its line; when |Q - P[i]| + 0.999 d is within the window's
+// clearance, no other edge comes within 0.999 d either. The set of such points (the clearance's disc cut by the open
+// half-planes beyond the window's lines) is convex and meets no edge, so again one inside test per point serves
+// every ring. Edges too short for a trustworthy line (Line2 gives them a stand-in normal) leave the window out.
+void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineIndex& outline) {
+    if (c.clearanceReady) return;
+    const int32_t n = P.count();
+    double largest = 0, perimeter = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        largest = std::max(largest, std::max(std::fabs(P[i].x), std::fabs(P[i].y)));
+        perimeter += Point2::distance(P[i], P[wrap(i + 1, n)]);
+    }
+    const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
+    c.tolerance = tol;
+    c.clearance.setCount(n);
+    c.side.setCount(n);
+    c.windowClearance.setCount(n);
+    c.windowSide.setCount(n);
+    const int32_t window = std::min(2 * kWindowReach, n);
+    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
+    // above rely on: such an outline takes the full search everywhere.
+    bool finite = true;
+    for (const Point2& p : P) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    for (int32_t i = 0; i < n; ++i) {
+        if (!finite) {
+            c.clearance[i] = c.windowClearance[i] = 0;
+            c.side[i] = c.windowSide[i] = -1;
+            continue;
+        }
+        c.clearance[i] = 0;
+        c.side[i] = -1;
+        c.windowClearance[i] = 0;
+        c.windowSide[i] = -1;
+        auto giveWindow = [&] {
+            const int32_t first = wrap(static_cast<int64_t>(i) - kWindowReach, n);
+            for (int32_t m = 0; m < window; ++m) {
+                const double q = c.lines[wrap(static_cast<int64_t>(first) + m, n)].directionLengthSquared();
+                if (q > 0 && q <= kTrustedLine) return;
+            }
+            const double room = window >= n ? std::numeric_limits<double>::infinity()
+                                            : outline.clearOutsideRun(P[i], first, window, reach);
+            c.windowClearance[i] = room * (1 - 1e-9) - tol;
+        };
+        const Line2 &l1 = c.prevLine(i), &l2 = c.nextLine(i);
+        // Edges turning back on themselves leave W a sliver whose outside falls apart in two.
+        if (l1.normal.dot(l2.normal) < -0.5 || std::fabs(l1.signedDistance(P[i])) > tol ||
+            std::fabs(l2.signedDistance(P[i])) > tol) {
+            giveWindow();
+            continue;
+        }
+        auto inWedge = [&](const Point2& X) { return l1.signedDistance(X) >= -tol && l2.signedDistance(X) >= -tol; };
+        int32_t ahead = 0, behind = 0;
+        while (ahead < kRunReach && ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) + ahead + 1, n)])) ++ahead;
+        while (behind < kRunReach && behind + ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) - behind - 1, n)]))
+            ++behind;
+        // The point's own edges outside the run would leave no clearance at all.
+        if (ahead == 0 || behind == 0) {
+            giveWindow();
+            continue;
+        }
+        const double room =
+            ahead + behind >= n
+                ? std::numeric_limits<double>::infinity()
+                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach);
+        c.clearance[i] = room * (1 - 1e-9) - tol;
+    }
+    c.clearanceReady = true;
+}
+
+// Whether Q lies at least `outside` beyond the line of every edge of point i's window.
+bool beyondWindow(const OutlineCorners& c, int32_t i, const Point2& Q, double outside) {
+    const int32_t n = c.lines.count(), window = std::min(2 * kWindowReach, n);
+    const int32_t first = wrap(static_cast<int64_t>(i) - kWindowReach, n);
+    for (int32_t m = 0, e = first; m < window; ++m, e = e + 1 == n ? 0 : e + 1)
+        if (!(-c.lines[e].signedDistance(Q) >= outside)) return false;
+    return true;
+}
 
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
     if (P.count() == 0) {
@@ -621,8 +809,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     return 0;
 }
 
-void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule,
-                   const OutlineCorners& corners) {
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
     const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
@@ -641,8 +828,13 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         } else if (a.dot(b) > 0.9999) {
             Q[i] = nextLine.origin - nextLine.normal * d;
         } else {
-            Line2 p2 = prevLine.offsetBy(-d), n2 = nextLine.offsetBy(-d);
-            if (!p2.intersectLines(n2, Q[i])) Q[i] = n2.origin;
+            // prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d)), falling back on the second line's origin,
+            // written out with the same operations in the same order: every ring point of every sweep comes here.
+            const Point2 o1 = prevLine.origin + prevLine.normal * -d, o2 = nextLine.origin + nextLine.normal * -d;
+            const double offset2 = -nextLine.normal.dot(o2);
+            const double e0 = nextLine.normal.dot(o1) + offset2;
+            const double e1 = nextLine.normal.dot(o1 + prevLine.direction) + offset2;
+            Q[i] = std::fabs(e0 - e1) < 1e-5 ? o2 : o1 + prevLine.direction * (e0 / (e0 - e1));
         }
     }
     if (d <= 0) return;
@@ -658,14 +850,31 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
     int32_t clear = 0;
+    prepareClearances(corners, P, outline);
+    const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
+    const double outside = 0.9995 * d + corners.tolerance;
     for (int32_t i = 0; i < n; ++i) {
-        int32_t k;
-        hit[i] = outline.collision(Q[i], near, k) || outline.inside(Q[i]) != wantInside ? 1 : 0;
+        const Point2& q = Q[i];
+        // How far from P[i] the edges must lie for q to be clear of them.
+        const double needed = shortcut ? Point2::distance(q, P[i]) + near : 0;
+        if (shortcut && needed <= corners.clearance[i] &&
+            std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
+            int8_t& side = corners.side[i];
+            if (side < 0) side = outline.inside(q) ? 1 : 0;
+            hit[i] = (side == 1) != wantInside ? 1 : 0;
+        } else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside)) {
+            int8_t& side = corners.windowSide[i];
+            if (side < 0) side = outline.inside(q) ? 1 : 0;
+            hit[i] = (side == 1) != wantInside ? 1 : 0;
+        } else {
+            int32_t k;
+            hit[i] = outline.collision(q, near, k) || outline.inside(q) != wantInside ? 1 : 0;
+        }
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
         mergeReversedEdges(Q, P);
-        clipSelfCrossings(Q, P, area);
+        clipSelfCrossings(Q, P, area, corners.shortcuts);
         return;
     }
 
@@ -745,12 +954,16 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         k = next;
     }
     mergeReversedEdges(Q, P);
-    clipSelfCrossings(Q, P, area);
+    clipSelfCrossings(Q, P, area, corners.shortcuts);
     joinTwistedBands(Q, P);
     return;
 }
 
 } // namespace
+
+void setOffsetShortcuts(bool on) {
+    gOffsetShortcuts = on;
+}
 
 int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q) {
     return offsetWith(P, d, Q, ShortEdgeRule::RightTurns);

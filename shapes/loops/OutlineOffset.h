@@ -21,6 +21,10 @@ int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q);
 // turns instead.
 int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
 
+// The repair settles most points from what it works out once per outline instead of searching the outline for them
+// (on by default). Its rings are the same either way, bit for bit; the switch is for the tests that check so.
+void setOffsetShortcuts(bool on);
+
 // The line of the nearest edge of non-zero length ending at (prev) or starting at (next) point i.
 Line2 prevEdgeLine(int32_t i, const Array<Point2>& P);
 Line2 nextEdgeLine(int32_t i, const Array<Point2>& P);

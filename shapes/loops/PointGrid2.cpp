@@ -28,7 +28,8 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     buckets.setCount(static_cast<int32_t>(cells));
     for (Bucket& b : buckets) b = Bucket();
     int32_t n = points.count();
-    Array<int32_t> cellOfPoint(n, 10);
+    // Scratch kept per thread: a mesh build makes hundreds of grids.
+    thread_local Array<int32_t> cellOfPoint(0, 10), fill(0, 10);
     cellOfPoint.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         int32_t cell = nx * rowOf(points[i].y) + columnOf(points[i].x);
@@ -47,7 +48,6 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     }
     cellStarts[static_cast<int32_t>(cells)] = running;
     ids.setCount(n);
-    Array<int32_t> fill(static_cast<int32_t>(cells), 10);
     fill.setCount(static_cast<int32_t>(cells));
     for (int32_t& f : fill) f = 0;
     for (int32_t i = 0; i < n; ++i) {

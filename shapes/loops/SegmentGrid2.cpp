@@ -1,10 +1,13 @@
 #include "shapes/loops/SegmentGrid2.h"
 
+#include <cmath>
+
 namespace qx {
 
-void SegmentGrid2::build(const Array<Point2>& ring) {
+void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
     const int32_t n = ring.count();
     edges_ = n;
+    rows_ = withRows;
     if (n == 0) return;
     double x1 = ring[0].x, y1 = ring[0].y;
     x0_ = x1;
@@ -15,8 +18,11 @@ void SegmentGrid2::build(const Array<Point2>& ring) {
         y0_ = std::min(y0_, p.y);
         y1 = std::max(y1, p.y);
     }
+    double w = x1 - x0_, h = y1 - y0_;
+    // A ring with a point at infinity or not a number has no box to divide: one cell holds every edge, so every query
+    // visits them all and the callers' own tests decide, as they would without a grid.
+    if (!std::isfinite(w) || !std::isfinite(h)) x0_ = y0_ = w = h = 0;
     // About one edge per cell, the cells as square as the ring's box allows.
-    const double w = x1 - x0_, h = y1 - y0_;
     const double side = std::sqrt(std::max(w * h, 1e-300) / n);
     nx_ = w > 0 ? static_cast<int32_t>(std::clamp(std::ceil(w / side), 1.0, static_cast<double>(n))) : 1;
     ny_ = h > 0 ? static_cast<int32_t>(std::clamp(std::ceil(h / side), 1.0, static_cast<double>(n))) : 1;
@@ -65,32 +71,39 @@ void SegmentGrid2::build(const Array<Point2>& ring) {
 
     const int32_t cells = nx_ * ny_;
     cellStart_.setCount(cells + 1);
-    rowStart_.setCount(ny_ + 1);
     for (int32_t& c : cellStart_) c = 0;
-    for (int32_t& r : rowStart_) r = 0;
     for (int32_t k = 0; k < n; ++k) {
         keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r) {
-            ++rowStart_[r + 1];
+        for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) ++cellStart_[r * nx_ + c + 1];
-        }
     }
     for (int32_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
-    for (int32_t i = 0; i < ny_; ++i) rowStart_[i + 1] += rowStart_[i];
     cellEdges_.setCount(cellStart_[cells]);
-    rowEdges_.setCount(rowStart_[ny_]);
-    Array<int32_t>&cellFill = cellFill_, &rowFill = rowFill_;
+    Array<int32_t>& cellFill = cellFill_;
     cellFill.setCount(cells);
-    rowFill.setCount(ny_);
     for (int32_t i = 0; i < cells; ++i) cellFill[i] = cellStart_[i];
-    for (int32_t i = 0; i < ny_; ++i) rowFill[i] = rowStart_[i];
     // Edges go into every cell in ascending order, so a cell's edges are visited lowest index first.
     for (int32_t k = 0; k < n; ++k) {
         keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r) {
-            rowEdges_[rowFill[r]++] = k;
+        for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) cellEdges_[cellFill[r * nx_ + c]++] = k;
-        }
+    }
+    if (!withRows) return;
+
+    rowStart_.setCount(ny_ + 1);
+    for (int32_t& r : rowStart_) r = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        keptSpan(k);
+        for (int32_t r = r0; r <= r1; ++r) ++rowStart_[r + 1];
+    }
+    for (int32_t i = 0; i < ny_; ++i) rowStart_[i + 1] += rowStart_[i];
+    rowEdges_.setCount(rowStart_[ny_]);
+    Array<int32_t>& rowFill = rowFill_;
+    rowFill.setCount(ny_);
+    for (int32_t i = 0; i < ny_; ++i) rowFill[i] = rowStart_[i];
+    for (int32_t k = 0; k < n; ++k) {
+        keptSpan(k);
+        for (int32_t r = r0; r <= r1; ++r) rowEdges_[rowFill[r]++] = k;
     }
 }
 

@@ -19,15 +19,17 @@ namespace qx {
 
 class SegmentGrid2 {
 public:
-    // The ring's edges; the grid holds no reference to the ring. Building again reuses the grid's storage.
-    void build(const Array<Point2>& ring);
+    // The ring's edges; the grid holds no reference to the ring. Building again reuses the grid's storage. A grid
+    // built without rows answers forEachNear only (forEachInRow then visits nothing): a search for crossings needs no
+    // rows, and leaving them out saves a third of the building.
+    void build(const Array<Point2>& ring, bool withRows = true);
 
     template <typename Visit>
     void forEachNear(double xmin, double xmax, double ymin, double ymax, Visit visit) const {
         if (edges_ == 0) return;
         // The box widened past the rounding of the caller's own box tests, so no edge they pass is missed.
-        const double m =
-            1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)), std::max(std::fabs(ymin), std::fabs(ymax))));
+        const double m = 1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)),
+                                              std::max(std::fabs(ymin), std::fabs(ymax))));
         const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
         const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
         for (int32_t r = r0; r <= r1; ++r)
@@ -39,7 +41,7 @@ public:
 
     template <typename Visit>
     void forEachInRow(double y, Visit visit) const {
-        if (edges_ == 0) return;
+        if (edges_ == 0 || !rows_) return;
         // Rows of the query and of the edges' ends come from one monotone rule, so an edge whose heights hold y is
         // in y's row.
         const int32_t r = row(y);
@@ -56,6 +58,7 @@ private:
     }
 
     int32_t edges_ = 0;
+    bool rows_ = false;
     int32_t nx_ = 1, ny_ = 1;
     double x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
     Array<int32_t> cellStart_{0, 10}, cellEdges_{0, 10};

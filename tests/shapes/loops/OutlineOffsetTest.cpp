@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
 namespace qx {
 namespace {
 
@@ -179,6 +184,79 @@ TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
             EXPECT_NEAR(q.x, c.x, 1e-9) << d;
             EXPECT_NEAR(q.y, c.y, 1e-9) << d;
         }
+    }
+}
+
+TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
+    // Real glyph loops (font units, holes turned clockwise by nesting) and random stars with spikes, slots and
+    // nearly straight runs, each offset ring after ring as a bevel's sweep does (growing distances, then the same
+    // again), once with the repair's shortcuts and once without: every ring and every diagnostic agrees, bit for bit.
+    Rings loops;
+    for (const char* file :
+         {"dejavu-sans-bold-TY.txt", "dejavu-sans-accented.txt", "liberation-serif-italic-f-paren.txt"}) {
+        Rings rings = readLoopFixture(file);
+        ASSERT_FALSE(rings.empty()) << file;
+        PolyShape2 s = shapeOf(rings);
+        diagnosticsOf([&] {
+            s.weld(0.001);
+            s.organizeLoops();
+            s = resolveOverlaps(std::move(s));
+        });
+        for (const Ring& r : loopsOf(s)) loops.push_back(r);
+    }
+    const size_t glyphLoops = loops.size();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    for (int star = 0; star < 40; ++star) {
+        Ring r;
+        const int n = 5 + star * 3;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 100 * (0.2 + next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
+    // An outline with a point that is not a number, and one with a point at infinity.
+    Ring broken = regularPolygon(24, 50);
+    broken[5].x = std::nan("");
+    loops.push_back(broken);
+    broken = regularPolygon(24, 50);
+    broken[7].y = HUGE_VAL;
+    loops.push_back(broken);
+    const double glyphSteps[] = {3, 12, 30, 55, 90, 140, 90, 30};
+    const double starSteps[] = {0.5, 2, 5, 9, 14, 20, 5};
+    auto ringsOf = [&](const Ring& loop, bool glyph, std::string& text) {
+        Rings out;
+        text = diagnosticsOf([&] {
+            const double* steps = glyph ? glyphSteps : starSteps;
+            const size_t count = glyph ? std::size(glyphSteps) : std::size(starSteps);
+            Array<Point2> q(0, 10);
+            for (size_t k = 0; k < count; ++k) {
+                offsetOutline(toArray(loop), steps[k], q);
+                out.push_back(toRing(q));
+                offsetOutline2(toArray(loop), steps[k], q);
+                out.push_back(toRing(q));
+            }
+        });
+        return out;
+    };
+    for (size_t l = 0; l < loops.size(); ++l) {
+        std::string fast, full;
+        setOffsetShortcuts(true);
+        const Rings with = ringsOf(loops[l], l < glyphLoops, fast);
+        setOffsetShortcuts(false);
+        const Rings without = ringsOf(loops[l], l < glyphLoops, full);
+        setOffsetShortcuts(true);
+        ASSERT_EQ(with.size(), without.size());
+        for (size_t k = 0; k < with.size(); ++k) {
+            ASSERT_EQ(with[k].size(), without[k].size()) << "loop " << l << " ring " << k;
+            EXPECT_EQ(0, std::memcmp(with[k].data(), without[k].data(), sizeof(Point2) * with[k].size()))
+                << "loop " << l << " ring " << k;
+        }
+        EXPECT_EQ(fast, full) << "loop " << l;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,58 @@ TEST(SegmentGrid2, QueriesFindEveryEdgeTheirBoxOrHeightMeets) {
                     EXPECT_EQ(rowSeen[k], 1) << "kind " << kind << " edge " << k;
                 }
                 EXPECT_LE(rowSeen[k], 1);
+            }
+        }
+    }
+}
+
+TEST(SegmentGrid2, AGridWithoutRowsFindsTheSameNearEdgesAndNoRow) {
+    // Built without rows after a build with them (the storage is reused), the boxes find the same edges in the same
+    // order, and no height finds any.
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
+    SegmentGrid2 full, bare;
+    for (int32_t round = 0; round < 100; ++round) {
+        const Array<Point2> ring = randomRing(rng, round % 5);
+        full.build(ring);
+        bare.build(ring);
+        bare.build(ring, false);
+        for (int32_t q = 0; q < 10; ++q) {
+            const Point2 c(u(rng), u(rng));
+            const double rx = r(rng), ry = r(rng);
+            std::vector<int32_t> a, b;
+            full.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { a.push_back(k); });
+            bare.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { b.push_back(k); });
+            EXPECT_EQ(a, b);
+            int32_t rowVisits = 0;
+            bare.forEachInRow(c.y, [&](int32_t) { ++rowVisits; });
+            EXPECT_EQ(rowVisits, 0);
+        }
+    }
+}
+
+TEST(SegmentGrid2, RingsWithAPointNotFiniteAreSearchedSafely) {
+    // A point at infinity (or a first point not a number, which leaves the box without bounds) once made the cell
+    // counts overflow and the build write far past its storage. Such rings are built safely, and queries still find
+    // every edge of finite points their box or height meets.
+    const double bad[] = {HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (double v : bad) {
+        for (int32_t which = 0; which < 2; ++which) {
+            Array<Point2> ring(0, 10);
+            for (int32_t i = 0; i < 30; ++i) ring.append(Point2(std::cos(i * 0.2) * 40, std::sin(i * 0.2) * 40));
+            (which == 0 ? ring[3].x : ring[0].y) = v;
+            SegmentGrid2 grid;
+            grid.build(ring);
+            std::vector<int32_t> seen(30, 0), rowSeen(30, 0);
+            grid.forEachNear(-50, 50, -50, 50, [&](int32_t k) { seen[k] = 1; });
+            grid.forEachInRow(0.5, [&](int32_t k) { ++rowSeen[k]; });
+            for (int32_t k = 0; k < 30; ++k) {
+                const Point2 &a = ring[k], &b = ring[(k + 1) % 30];
+                if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))) continue;
+                EXPECT_EQ(seen[k], 1) << v << " " << which << " edge " << k;
+                if (std::min(a.y, b.y) <= 0.5 && 0.5 <= std::max(a.y, b.y)) {
+                    EXPECT_EQ(rowSeen[k], 1) << v << " " << which << " edge " << k;
+                }
             }
         }
     }
