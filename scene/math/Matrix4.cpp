@@ -191,6 +191,19 @@ double Matrix4::distance3x3(const Matrix4& a, const Matrix4& b) {
     return s;
 }
 
+namespace {
+
+// A search whose best neighbour keeps being one step along an axis is crawling down a valley that runs across the
+// axes (near a gimbal lock, or towards a rotation the order cannot make); at the finer steps such a crawl took
+// millions of iterations. After this many moves at one step size, the way travelled is tried again, doubling, for
+// as long as it keeps improving. A search that never crawls this far is not changed by it.
+constexpr int kFitCrawlMoves = 128;
+// The crawl's pattern moves make the search end in a few thousand iterations at worst; this bound only makes the
+// end certain, whatever the matrix and the starting angles.
+constexpr long kFitMaxIterations = 100000;
+
+} // namespace
+
 void Matrix4::fitEuler(const Matrix4& M, double& x, double& y, double& z, const char* order) {
     if (order == nullptr) order = "xyz";
     auto error = [&](double ex, double ey, double ez) { return distance3x3(eulerRotation(ex, ey, ez, order), M); };
@@ -198,7 +211,9 @@ void Matrix4::fitEuler(const Matrix4& M, double& x, double& y, double& z, const 
     // The step is in degrees; the search stops at a coarse fit, which is all that reading back a user's angles
     // needs, and the step halves at most 19 times before it is too small to matter.
     double h = 3.1415927;
-    for (;;) {
+    int moves = 0;
+    double fromX = x, fromY = y, fromZ = z;
+    for (long iteration = 0; iteration < kFitMaxIterations; ++iteration) {
         double cand[7][3] = {{x, y, z},     {x + h, y, z}, {x - h, y, z}, {x, y + h, z},
                              {x, y - h, z}, {x, y, z + h}, {x, y, z - h}};
         int best = 0;
@@ -210,12 +225,26 @@ void Matrix4::fitEuler(const Matrix4& M, double& x, double& y, double& z, const 
                 bestErr = e;
             }
         }
-        if (best == 0)
+        if (best == 0) {
             h *= 0.5;
-        else {
+            moves = 0;
+            fromX = x, fromY = y, fromZ = z;
+        } else {
             x = cand[best][0];
             y = cand[best][1];
             z = cand[best][2];
+            if (++moves == kFitCrawlMoves) {
+                double dx = x - fromX, dy = y - fromY, dz = z - fromZ;
+                for (;;) {
+                    double e = error(x + dx, y + dy, z + dz);
+                    if (!(e < bestErr)) break;
+                    x += dx, y += dy, z += dz;
+                    bestErr = e;
+                    dx *= 2, dy *= 2, dz *= 2;
+                }
+                moves = 0;
+                fromX = x, fromY = y, fromZ = z;
+            }
         }
         e0 = bestErr;
         // A matrix holding a not-a-number never improves, so its step halves until it ends the search too.

@@ -1,5 +1,7 @@
 #include "scene/math/Matrix4.h"
 
+#include "tests/support/EachCase.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,6 +120,36 @@ TEST(Matrix4, FitEulerSearch) {
     x = 1, y = 2, z = 3;
     Matrix4::fitEuler(broken, x, y, z); // ends instead of searching forever
     EXPECT_EQ(x, 1);
+}
+
+// Searches whose best neighbour stays one step along an axis for a long way: down a valley across the axes, or with
+// an angle too large for any step to change. Step by step they took millions of iterations (seconds, and minutes
+// under the sanitizers); they must end at a fit just as good.
+TEST(Matrix4, FitEulerCrawlsDownAValleyInFewIterations) {
+    struct Case {
+        Matrix4 target;
+        Vector3 start;
+        const char* order;
+        Vector3 want; // the angles the step-by-step search reached, when the test pins them
+        double maxError;
+    };
+    const Case cases[] = {
+        // A camera's rotate of 6.7e38 degrees read from scene text: no step moves x, so the other two crawl from 0
+        // to 180, where the step-by-step search also ended.
+        {Matrix4(), Vector3(6.6666666666666665e+38, 6.6666666666666666e-06, 0), "zyx",
+         Vector3(6.6666666666666665e+38, 180, 180), 0.8},
+        {Matrix4::eulerRotation(-96, -94, 92), Vector3(21, 171, -177), "xyz", Vector3(NAN, NAN, NAN), 0.001},
+    };
+    qx::test::eachCase(cases, [](const Case& c) {
+        double x = c.start.x, y = c.start.y, z = c.start.z;
+        Matrix4::fitEuler(c.target, x, y, z, c.order);
+        EXPECT_LT(Matrix4::distance3x3(Matrix4::eulerRotation(x, y, z, c.order), c.target), c.maxError);
+        if (!std::isnan(c.want.x)) {
+            EXPECT_EQ(x, c.want.x);
+            EXPECT_NEAR(y, c.want.y, 1e-3);
+            EXPECT_NEAR(z, c.want.z, 1e-3);
+        }
+    });
 }
 
 } // namespace
