@@ -7,23 +7,19 @@
 
 namespace qx {
 
-IndexPool::IndexPool(int32_t blockSize) : blocks_(0, 256), blockSize_(blockSize) {}
-
-IndexPool::~IndexPool() {
-    freeBlocks();
+IndexPool::IndexPool(int32_t blockSize) : blockSize_(blockSize) {
+    blocks_.reserve(256);
 }
 
-void IndexPool::freeBlocks() {
-    for (int32_t i = 0; i < blocks_.count(); ++i) delete[] blocks_.get<int32_t>(i);
-}
+IndexPool::~IndexPool() = default;
 
 int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
     if (remaining_ < n) {
         int32_t size = n > blockSize_ ? n : blockSize_;
-        int32_t* block = new int32_t[size];
-        blocks_.push(block);
-        next_ = block;
+        // Left uninitialised: every entry is written before it is read.
+        blocks_.push_back(std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(size)]));
+        next_ = blocks_.back().get();
         remaining_ = size;
     }
     int32_t* out = next_;
@@ -34,9 +30,7 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
 }
 
 void IndexPool::clear() {
-    freeBlocks();
-    blocks_.freeAll();
-    blocks_.setGrowStep(256);
+    blocks_.clear();
     next_ = nullptr;
     remaining_ = 0;
 }

@@ -9,13 +9,14 @@
 #pragma once
 
 #include "scene/core/Array.h"
-#include "scene/core/PtrArray.h"
 #include "scene/math/Plane.h"
 #include "scene/math/Vector3.h"
 #include "scene/mesh/MeshSink.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace qx {
 
@@ -43,15 +44,13 @@ public:
 
     int32_t blockSize() const { return blockSize_; }
     void setBlockSize(int32_t n) { blockSize_ = n; }
-    int32_t blockCount() const { return blocks_.count(); }
+    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
     int32_t remaining() const { return remaining_; }
     const int32_t* next() const { return next_; }
 
 private:
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
-    void freeBlocks();
-
-    PtrArray blocks_;
+    std::vector<std::unique_ptr<int32_t[]>> blocks_;
     int32_t blockSize_;
     int32_t* next_ = nullptr;
     int32_t remaining_ = 0;
