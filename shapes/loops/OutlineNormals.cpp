@@ -8,7 +8,7 @@ namespace qx {
 
 int32_t PointLoops::fromShape(const PolyShape2& shape) {
     loops.clear();
-    int32_t n = shape.precs.count();
+    int32_t n = shape.recordCount();
     Array<uint8_t> visited(n, 20);
     visited.setCount(n);
     for (uint8_t& v : visited) v = 0;
@@ -18,26 +18,25 @@ int32_t PointLoops::fromShape(const PolyShape2& shape) {
         if (!shape.isLive(i)) continue;
         Array<Point2> loop(0, 20);
         loop.append(shape.vertexOf(i));
-        int32_t rec = shape.precs[i].next;
+        int32_t rec = shape.nextOf(i);
         while (rec >= 0 && rec < n && !visited[rec]) {
-            if (shape.precs[rec].vertexID < 0) return -1;
+            if (shape.vertexIdOf(rec) < 0) return -1;
             loop.append(shape.vertexOf(rec));
             visited[rec] = 1;
-            rec = shape.precs[rec].next;
+            rec = shape.nextOf(rec);
         }
         loops.append(loop);
     }
     return 0;
 }
 
-int32_t PointLoops::fillShape(PolyShape2& shape) const {
+void PointLoops::fillShape(PolyShape2& shape) const {
     shape.clear();
     Array<Point2> normals(0, 20);
     for (const Array<Point2>& loop : loops) {
         computeLoopNormals(loop, normals);
         shape.addLoop(loop, normals);
     }
-    return 0;
 }
 
 void computeLoopNormals(const Array<Point2>& p, Array<Point2>& normals) {
@@ -87,7 +86,7 @@ bool isSpike(const Array<Point2>& loop, const Array<int32_t>& flags, int32_t i, 
     return true;
 }
 
-int32_t PolyShape2::treatSpikes(double angle, double cutBack) {
+void PolyShape2::treatSpikes(double angle, double cutBack) {
     double cosLimit = std::cos(angle * 0.01745329278);
     PointLoops pl;
     pl.fromShape(*this); // on a damaged loop, go on with the loops read so far
@@ -142,7 +141,7 @@ int32_t PolyShape2::treatSpikes(double angle, double cutBack) {
 
     PointLoops rebuilt;
     rebuilt.loops = kept;
-    return rebuilt.fillShape(*this);
+    rebuilt.fillShape(*this);
 }
 
 } // namespace qx

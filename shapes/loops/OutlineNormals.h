@@ -21,7 +21,7 @@ public:
     // -1 when a loop runs into a deleted record (the loops read before it stay).
     int32_t fromShape(const PolyShape2& shape);
     // Clears the shape and adds every loop with fresh outline normals.
-    int32_t fillShape(PolyShape2& shape) const;
+    void fillShape(PolyShape2& shape) const;
 
     Array<Array<Point2>> loops{0, 10};
 };

@@ -129,12 +129,10 @@ public:
     void extractWholeLoopAt(int32_t start, Array<int32_t>& out);
 
     // Sharp doubled tips turning back by more than the angle are cut back by cutBack into a short flat edge, and the
-    // loops are rebuilt with fresh outline normals (OutlineNormals.cpp). Answers 0.
-    int32_t treatSpikes(double angle, double cutBack);
+    // loops are rebuilt with fresh outline normals (OutlineNormals.cpp).
+    void treatSpikes(double angle, double cutBack);
 
 private:
-    friend class PointLoops; // reads loops record by record
-
     void readRun(int32_t start, Array<int32_t>& out, int32_t maxCount);
     void findLoops(Array<int32_t>& starts, Array<int32_t>& depths);
     [[nodiscard]] int32_t clipOrSplit(const Line2& line, bool splitOnly);
