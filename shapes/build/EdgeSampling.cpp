@@ -8,6 +8,12 @@ namespace qx {
 
 namespace {
 
+// The direction in which a curve leaves or reaches its end, from a point this fraction of the curve away.
+constexpr double kEndDirectionStep = 0.001;
+// A sample this close past a material interval's end still belongs to it: the samples are placed on the ends with
+// rounding noise.
+constexpr double kIntervalEndSlack = 0.001;
+
 // Inserts points along segments longer than the meshing length in object units, so that long bevel faces bend
 // smoothly under lighting and deformation.
 void subdivide(Array<Point2>& pts, const EdgeSampling& how) {
@@ -36,8 +42,8 @@ void subdivide(Array<Point2>& pts, const EdgeSampling& how) {
 // depth, so that the outermost band stays a narrow flat rim instead of tilting the first ring's normals.
 void addFlatEnds(Array<Point2>& pts, const CompositeCurve2* startCurve, const CompositeCurve2* endCurve) {
     if (pts.count() < 2 || startCurve == nullptr || endCurve == nullptr) return;
-    const Point2 startDir = (startCurve->evaluate(0.001, nullptr) - startCurve->evaluate(0, nullptr)).normalized();
-    const Point2 endDir = (endCurve->evaluate(1, nullptr) - endCurve->evaluate(0.999, nullptr)).normalized();
+    const Point2 startDir = (startCurve->evaluate(kEndDirectionStep, nullptr) - startCurve->evaluate(0, nullptr)).normalized();
+    const Point2 endDir = (endCurve->evaluate(1, nullptr) - endCurve->evaluate(1 - kEndDirectionStep, nullptr)).normalized();
     const bool flatStart = startDir.x > 0.9, flatEnd = endDir.x < -0.9;
     if (!flatStart && !flatEnd) return;
     const int32_t n = pts.count();
@@ -117,7 +123,7 @@ int32_t sampleEdgeCurve(const PolyMesh2* curves, int32_t curve, const InputProfi
     } else {
         int32_t cur = 0;
         for (int32_t i = 0; i < n; ++i) {
-            while (a[i] > intervals->interval(cur).end() + 0.001) {
+            while (a[i] > intervals->interval(cur).end() + kIntervalEndSlack) {
                 if (++cur >= intervals->count()) return -1;
                 // The band of the next interval starts inside this segment; at the first point there is no segment
                 // to split and the point simply takes the later band.

@@ -4,6 +4,9 @@ namespace qx {
 
 namespace {
 
+// A polygon this close to having no area has no texture directions to give its corners.
+constexpr double kDegenerateTolerance = 0.001;
+
 // The frame of one triangle, inlined into the mesh's loop: a mesh has tens of thousands of triangles.
 inline bool triangleFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0, const Vector3& t1,
                           const Vector3& t2, Vector3& T, Vector3& B) {
@@ -48,7 +51,7 @@ int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Ve
     for (int32_t p = 0; p < mesh.polygonCount(); ++p) {
         const PolyMesh::Polygon& poly = mesh.polygon(p);
         if (poly.count < 3 || poly.uvList == nullptr) continue;
-        if (mesh.isPolygonDegenerate(p, 0.001)) continue;
+        if (mesh.isPolygonDegenerate(p, kDegenerateTolerance)) continue;
         for (int32_t j = 2; j < poly.count; ++j) {
             const int32_t c[3] = {0, j - 1, j};
             if (!triangleFrame(mesh.getVertex(poly.vertexList[c[0]]), mesh.getVertex(poly.vertexList[c[1]]),

@@ -6,6 +6,10 @@
 
 namespace qx {
 
+// An edge shorter than this has no direction of its own: it is not scaled to unit length when normals are averaged,
+// and a tip whose last edge is this short is a doubled spike.
+constexpr double kShortEdgeLength = 0.001;
+
 int32_t PointLoops::fromShape(const PolyShape2& shape) {
     loops.clear();
     int32_t n = shape.recordCount();
@@ -47,8 +51,8 @@ void computeLoopNormals(const Array<Point2>& p, Array<Point2>& normals) {
         Point2 e2 = p[(i + 1) % n] - p[i];
         // A very short edge is used unscaled, so it barely sways the direction of its neighbour.
         double l1 = e1.length(), l2 = e2.length();
-        if (l1 > 0.001) e1 = e1 * (1 / l1);
-        if (l2 > 0.001) e2 = e2 * (1 / l2);
+        if (l1 > kShortEdgeLength) e1 = e1 * (1 / l1);
+        if (l2 > kShortEdgeLength) e2 = e2 * (1 / l2);
         Point2 s = (e1 + e2).normalized();
         normals[i] = Point2(s.y, -s.x);
     }
@@ -60,7 +64,7 @@ bool isSpike(const Array<Point2>& loop, const Array<int32_t>& flags, int32_t i, 
     if (n < 4) return false;
     int32_t a = i % n, b = (a + 1) % n;
     if (flags[a] || flags[b]) return false;
-    if (Point2::distance(loop[a], loop[b]) > 0.001) return false;
+    if (Point2::distance(loop[a], loop[b]) > kShortEdgeLength) return false;
     int32_t p = (a + n - 1) % n;
     while (flags[p]) {
         if (p == b) return false;

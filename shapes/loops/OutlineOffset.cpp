@@ -14,6 +14,11 @@ namespace qx {
 
 namespace {
 
+// An edge shorter than this (squared) has no direction to measure a distance across: it is passed over.
+constexpr double kZeroEdgeLengthSquared = 0.001;
+// The pull-back settles the clear point to this fraction of the way from A to B.
+constexpr double kPullBackFraction = 0.001;
+
 int32_t wrap(int64_t i, int32_t n) {
     // Nearly every index asked for is in range or within one lap of it: those skip the two divisions.
     if (i >= 0 && i < n) return static_cast<int32_t>(i);
@@ -57,7 +62,7 @@ bool pointNearEdge(const Point2& X, const Array<Point2>& P, double dist, int32_t
     if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
         X.y > std::max(a.y, b.y) + dist)
         return false;
-    if (Point2::distanceSquared(a, b) < 0.001) return false;
+    if (Point2::distanceSquared(a, b) < kZeroEdgeLengthSquared) return false;
     Line2 line(a, b);
     double t = line.parameterOf(X);
     double distance;
@@ -173,7 +178,7 @@ public:
     void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
         double lo = 0, hi = 1;
         int32_t found = -1;
-        while (hi - lo > 0.001) {
+        while (hi - lo > kPullBackFraction) {
             double mid = (lo + hi) / 2;
             Point2 X = A * (1 - mid) + B * mid;
             bool near = found >= 0 && nearEdge(X, dist, found);
@@ -229,7 +234,7 @@ private:
         if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
             X.y > std::max(a.y, b.y) + dist)
             return false;
-        if (Point2::distanceSquared(a, b) < 0.001) return false;
+        if (Point2::distanceSquared(a, b) < kZeroEdgeLengthSquared) return false;
         const Line2& line = lines_[k];
         double t = line.parameterOf(X);
         double distance;

@@ -7,6 +7,9 @@
 
 namespace qx {
 
+// The bounds' far side maps this far inside the last cell, so that no point's cell index reaches the cell count.
+constexpr double kLastCellMargin = 0.001;
+
 int32_t PointGrid2::cellOf(double offset, double scale, int32_t n) {
     double c = std::trunc(offset * scale);
     // Clamped as a double first: a query box far outside the bounds must not overflow the conversion.
@@ -20,8 +23,8 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     ny = cellsY < 1 ? 1 : cellsY;
     bounds = Box2();
     for (const Point2& p : points) bounds.extend(p);
-    scaleX = bounds.x.min < bounds.x.max ? (nx - 0.001) / (bounds.x.max - bounds.x.min) : 0;
-    scaleY = bounds.y.min < bounds.y.max ? (ny - 0.001) / (bounds.y.max - bounds.y.min) : 0;
+    scaleX = bounds.x.min < bounds.x.max ? (nx - kLastCellMargin) / (bounds.x.max - bounds.x.min) : 0;
+    scaleY = bounds.y.min < bounds.y.max ? (ny - kLastCellMargin) / (bounds.y.max - bounds.y.min) : 0;
 
     int64_t cells = static_cast<int64_t>(nx) * ny;
     if (cells > INT32_MAX) throw std::bad_alloc();

@@ -10,6 +10,10 @@ namespace qx {
 
 namespace {
 
+// Squared distance below which a cut's corner lies on the corner before it (or a closing corner on the first): the
+// crossing of an edge with a cutting plane at its end repeats that end with rounding noise far below it.
+constexpr double kSamePointDistanceSquared = 0.001;
+
 constexpr int32_t kBuckets = 4093;
 
 // Records already stored, by bucket: each node names a record of the mesh being built. It serves one mesh at a
@@ -54,7 +58,7 @@ int32_t clampToInt32(double v) {
 
 // Adds a corner unless it lies on the piece's last one.
 void appendSliceVertex(SlicePolygon& piece, const SlicePolygon& P, int32_t k) {
-    if (piece.count() > 0 && (P.positions[k] - *piece.positions.fromEnd(0)).lengthSquared() < 0.001) return;
+    if (piece.count() > 0 && (P.positions[k] - *piece.positions.fromEnd(0)).lengthSquared() < kSamePointDistanceSquared) return;
     piece.positions.append(P.positions[k]);
     if (P.hasUVs()) piece.uvs.append(P.uvs[k]);
     if (P.hasNormals()) piece.normals.append(P.normals[k]);
@@ -66,7 +70,7 @@ void appendSliceCrossing(SlicePolygon& piece, const SlicePolygon& P, int32_t axi
     if (b - a == 0) return;
     double t = (v - a) / (b - a);
     Vector3 p = P.positions[i].scaled(1 - t) + P.positions[j].scaled(t);
-    if (piece.count() > 0 && (p - *piece.positions.fromEnd(0)).lengthSquared() < 0.001) return;
+    if (piece.count() > 0 && (p - *piece.positions.fromEnd(0)).lengthSquared() < kSamePointDistanceSquared) return;
     piece.positions.append(p);
     if (P.hasUVs()) piece.uvs.append(P.uvs[i].scaled(1 - t) + P.uvs[j].scaled(t));
     if (P.hasNormals()) piece.normals.append((P.normals[i].scaled(1 - t) + P.normals[j].scaled(t)).normalized());
@@ -192,7 +196,7 @@ void slicePolygonIntoCells(int32_t axis, const SlicePolygon& polygon, const Vect
     const SlicePolygon* source = &polygon;
     SlicePolygon trimmed;
     // A closing corner that repeats the first is dropped before cutting.
-    if ((*polygon.positions.fromEnd(0) - polygon.positions[0]).lengthSquared() < 0.001) {
+    if ((*polygon.positions.fromEnd(0) - polygon.positions[0]).lengthSquared() < kSamePointDistanceSquared) {
         trimmed.section = polygon.section;
         const int32_t n = polygon.count() - 1;
         trimmed.positions.appendN(polygon.positions.data(), n);
