@@ -3,6 +3,7 @@
 // end, and every polygon of the mesh must name existing vertices, normals and texture vertices.
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
+#include "shapes/build/SingleProfileStyle.h"
 #include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineNormals.h"
 
@@ -22,21 +23,6 @@ struct Bytes {
     bool more() const { return at < size; }
 };
 
-class FuzzStyle : public BuildStyle {
-public:
-    StyleValues v;
-    InputProfile2 profile;
-    PolyMesh2 flat;
-    StyleValues values() override { return v; }
-    int32_t edgeCurveCount(bool) override { return profile.curveCount(); }
-    const PolyMesh2* edgeCurves(bool, double step, double crease) override {
-        flat.clear();
-        return profile.flatten(step, crease, flat) == 0 ? &flat : nullptr;
-    }
-    const InputProfile2* edgeInput(bool) override { return &profile; }
-    const MtlIntervalSet* edgeIntervals(bool, int32_t) override { return nullptr; }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Bytes in{data, size};
-    FuzzStyle style;
+    SingleProfileStyle style;
     style.v.partMask = in.next() & 15;
     style.v.mitreMethod = in.next() & 1;
     style.v.depth = in.next() % 40 - 5;
@@ -65,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     PolyMesh2 outlines;
     const int32_t loops = 1 + in.next() % 4;
-    Array<Point2> pts(0, 20), normals(0, 20);
+    Array<Point2> pts(0, 20);
     for (int32_t l = 0; l < loops && in.more(); ++l) {
         const int32_t n = 3 + in.next() % 30;
         pts.clear();
@@ -75,13 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int32_t y = in.next() % 64;
             pts.append(Point2(x, y));
         }
-        computeLoopNormals(pts, normals);
-        std::vector<int32_t> ids;
-        for (int32_t k = 0; k < n; ++k) {
-            ids.push_back(outlines.addVertex(pts[k]));
-            outlines.addNormal(normals[k]);
-        }
-        outlines.addPolygon(0, 0, n, ids.data(), 0, nullptr, n, ids.data());
+        addOutlineLoop(outlines, pts);
     }
 
     PolyShape2 face;

@@ -17,6 +17,7 @@
 #include "shapes/ShapeClasses.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
+#include "shapes/build/SingleProfileStyle.h"
 #include "shapes/build/TangentFrames.h"
 #include "shapes/illustrator/IllustratorReader.h"
 #include "shapes/illustrator/ProfileI.h"
@@ -192,27 +193,11 @@ uint64_t artworkGroup(const std::string& dataDir, int32_t& builds) {
     return d.value();
 }
 
-// A style of the fuzz target's kind: values and one edge curve of its own.
-class LoopStyle : public BuildStyle {
-public:
-    StyleValues v;
-    InputProfile2 profile;
-    PolyMesh2 flat;
-    StyleValues values() override { return v; }
-    int32_t edgeCurveCount(bool) override { return profile.curveCount(); }
-    const PolyMesh2* edgeCurves(bool, double step, double crease) override {
-        flat.clear();
-        return profile.flatten(step, crease, flat) == 0 ? &flat : nullptr;
-    }
-    const InputProfile2* edgeInput(bool) override { return &profile; }
-    const MtlIntervalSet* edgeIntervals(bool, int32_t) override { return nullptr; }
-};
-
 uint64_t randomBuildGroup(int32_t count) {
     Digest d;
     Random r{1};
     for (int32_t run = 0; run < count; ++run) {
-        LoopStyle style;
+        SingleProfileStyle style;
         style.v.partMask = r.below(16);
         style.v.mitreMethod = r.below(2);
         style.v.depth = r.below(40) - 5;
@@ -230,7 +215,7 @@ uint64_t randomBuildGroup(int32_t count) {
 
         PolyMesh2 outlines;
         const int32_t loops = 1 + r.below(3);
-        Array<Point2> pts(0, 20), normals(0, 20);
+        Array<Point2> pts(0, 20);
         for (int32_t l = 0; l < loops; ++l) {
             const int32_t n = 3 + r.below(12);
             pts.clear();
@@ -239,13 +224,7 @@ uint64_t randomBuildGroup(int32_t count) {
                 const int32_t y = r.below(64);
                 pts.append(Point2(x, y));
             }
-            computeLoopNormals(pts, normals);
-            std::vector<int32_t> ids;
-            for (int32_t k = 0; k < n; ++k) {
-                ids.push_back(outlines.addVertex(pts[k]));
-                outlines.addNormal(normals[k]);
-            }
-            outlines.addPolygon(0, 0, n, ids.data(), 0, nullptr, n, ids.data());
+            addOutlineLoop(outlines, pts);
         }
         PolyShape2 face;
         const int32_t faceLoops = addFaceLoops(outlines, face);
