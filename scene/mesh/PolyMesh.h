@@ -103,6 +103,9 @@ public:
                     int32_t* uvs, int32_t* nN, int32_t* normals) const override;
 
     void clear();
+    // Room for this many more vertices, normals and texture coordinates and polygons, for builders that know their
+    // size ahead: each table then grows once instead of being copied at every step of its growth.
+    void reserveMore(int32_t vertices, int32_t normals, int32_t uvs, int32_t polygons);
     void copyFrom(const PolyMesh& other);
     const Polygon& polygon(int32_t i) const { return polygons_[i]; }
     // Newell's plane of the polygon's positions; the zero plane for fewer than three corners or no area.
