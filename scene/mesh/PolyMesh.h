@@ -34,7 +34,19 @@ public:
     int32_t* allocate(const int32_t* list, int32_t n) {
         if (n <= 0 || remaining_ < n) return allocateInNewBlock(list, n);
         int32_t* out = next_;
-        std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+        // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
+        switch (n) {
+        case 4:
+            out[3] = list[3];
+            [[fallthrough]];
+        case 3:
+            out[2] = list[2];
+            out[1] = list[1];
+            out[0] = list[0];
+            break;
+        default:
+            std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+        }
         next_ += n;
         remaining_ -= n;
         return out;

@@ -184,8 +184,7 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
                          static_cast<int32_t>(vertices));
     for (int32_t k = 0; k < loops.count(); ++k) {
         const int32_t l = loopOf[k];
-        sweepLoop(loops[k], depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts,
-                  mesh);
+        sweepLoop(loops[k], depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
     }
 }
 
