@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -65,6 +66,25 @@ void PolyMesh::clear() {
     uvs_.setGrowStep(100);
     polygons_.setGrowStep(20);
     pool_.setBlockSize(1024);
+}
+
+namespace {
+
+template <class T>
+void reserveMoreIn(Array<T>& table, int32_t more) {
+    const int64_t wanted = static_cast<int64_t>(table.count()) + (more > 0 ? more : 0);
+    // Only ever grows: a smaller capacity would cut the room already there.
+    if (wanted > table.capacity() && wanted <= std::numeric_limits<int32_t>::max())
+        table.setCapacity(static_cast<int32_t>(wanted));
+}
+
+} // namespace
+
+void PolyMesh::reserveMore(int32_t vertices, int32_t normals, int32_t uvs, int32_t polygons) {
+    reserveMoreIn(vertices_, vertices);
+    reserveMoreIn(normals_, normals);
+    reserveMoreIn(uvs_, uvs);
+    reserveMoreIn(polygons_, polygons);
 }
 
 void PolyMesh::copyFrom(const PolyMesh& other) {

@@ -35,7 +35,19 @@ public:
     int32_t* allocate(const int32_t* list, int32_t n) {
         if (n <= 0 || remaining_ < n) return allocateInNewBlock(list, n);
         int32_t* out = next_;
-        std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+        // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
+        switch (n) {
+        case 4:
+            out[3] = list[3];
+            [[fallthrough]];
+        case 3:
+            out[2] = list[2];
+            out[1] = list[1];
+            out[0] = list[0];
+            break;
+        default:
+            std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+        }
         next_ += n;
         remaining_ -= n;
         return out;
@@ -102,6 +114,9 @@ public:
                     int32_t* uvs, int32_t* nN, int32_t* normals) const override;
 
     void clear();
+    // Room for this many more vertices, normals and texture coordinates and polygons, for builders that know their
+    // size ahead: each table then grows once instead of being copied at every step of its growth.
+    void reserveMore(int32_t vertices, int32_t normals, int32_t uvs, int32_t polygons);
     void copyFrom(const PolyMesh& other);
     const Polygon& polygon(int32_t i) const { return polygons_[i]; }
     // Newell's plane of the polygon's positions; the zero plane for fewer than three corners or no area.

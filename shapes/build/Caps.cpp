@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -66,7 +65,10 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
 // every choice the extraction makes by vertex order is the same as over the whole table; vertexOf maps them back to
 // the ids of the cap blocks. A copy of the whole table per group would make the caps of a long line of text cost
 // the square of its length.
-PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf) {
+// localOf holds -1 for every record of the shape on entry and on return; it maps the group's records to their new
+// numbers meanwhile, without a table per group.
+PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf,
+                      std::vector<int32_t>& localOf) {
     vertexOf.clear();
     for (int32_t r : records) vertexOf.push_back(shape.record(r).vertexID);
     std::sort(vertexOf.begin(), vertexOf.end());
@@ -82,12 +84,13 @@ PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, st
     auto localVertex = [&vertexOf](int32_t v) {
         return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
     };
-    std::unordered_map<int32_t, int32_t> newIndex;
-    for (int32_t k = 0; k < records.count(); ++k) newIndex.emplace(records[k], k);
+    for (int32_t k = 0; k < records.count(); ++k) localOf[records[k]] = k;
+    const auto size = static_cast<int32_t>(localOf.size());
     for (int32_t r : records) {
-        auto next = newIndex.find(shape.record(r).next);
-        g.addRecord(localVertex(shape.record(r).vertexID), next == newIndex.end() ? -1 : next->second);
+        const int32_t next = shape.record(r).next;
+        g.addRecord(localVertex(shape.record(r).vertexID), next >= 0 && next < size ? localOf[next] : -1);
     }
+    for (int32_t r : records) localOf[r] = -1;
     return g;
 }
 
@@ -243,9 +246,9 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
     }
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
-    std::vector<int32_t> vertexOf;
+    std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1);
     for (const Array<int32_t>& records : groups)
-        addPieces(groupShape(shape, records, vertexOf), vertexOf, parts, depth, frontBase, backBase, capMesh);
+        addPieces(groupShape(shape, records, vertexOf, localOf), vertexOf, parts, depth, frontBase, backBase, capMesh);
 }
 
 } // namespace qx

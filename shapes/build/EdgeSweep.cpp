@@ -3,6 +3,8 @@
 #include "shapes/loops/OutlineOffset.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace qx {
 
@@ -159,14 +161,30 @@ SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
 void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     Array<int32_t> ids(0, 100);
-    Array<Point2> P(0, 100);
+    // The pass's loops are read first, so that the mesh's tables can be made large enough for all their rings at
+    // once: grown ring by ring, they were copied over and over.
+    Array<Array<Point2>> loops(0, 16);
+    Array<int32_t> loopOf(0, 16);
+    int64_t corners = 0;
     for (int32_t l = 0; l < starts.count(); ++l) {
         if ((depths[l] == 0) != perimPass) continue;
         // Loops are read to their end whatever their length, and the shape's reader is left idle.
         shape.extractWholeLoopAt(starts[l], ids);
+        Array<Point2>& P = loops[loops.appendNew()];
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
-        sweepLoop(P, depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
+        loopOf.append(l);
+        corners += ids.count();
+    }
+    int64_t ringPoints = 0;
+    for (const SweepRecord& rec : records) ringPoints += rec.points.count();
+    const int64_t vertices = corners * ringPoints, uvs = vertices + static_cast<int64_t>(loops.count()) * ringPoints;
+    if (uvs <= std::numeric_limits<int32_t>::max())
+        mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
+                         static_cast<int32_t>(vertices));
+    for (int32_t k = 0; k < loops.count(); ++k) {
+        const int32_t l = loopOf[k];
+        sweepLoop(loops[k], depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
     }
 }
 

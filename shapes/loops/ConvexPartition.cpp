@@ -221,9 +221,9 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
     // the fan smaller, but crossing or pinched loops can split without end. Past this budget the shape is handed to
     // extractLoop, as after a damaged link.
     int64_t splitBudget = 4 * static_cast<int64_t>(shape_.recordCount()) + 64;
-    Array<int32_t> chain(0, 64);
-    Array<Line2> lines(0, 64);
-    Array<int32_t> near(0, 64);
+    Array<int32_t>& chain = chain_;
+    Array<Line2>& lines = lines_;
+    Array<int32_t>& near = near_;
     if (!fanIndex_ || !fanIndex_->fits(shape_)) fanIndex_ = std::make_unique<FanIndex>(shape_);
     FanIndex& index = *fanIndex_;
     while (index.firstLive < shape_.recordCount() && shape_.record(index.firstLive).vertexID < 0) ++index.firstLive;

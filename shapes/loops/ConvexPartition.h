@@ -11,6 +11,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/math/Line2.h"
 #include "shapes/loops/PointGrid2.h"
 #include "shapes/loops/PolyShape2.h"
 
@@ -66,6 +67,12 @@ private:
     // records per piece. Rebuilt when the shape has changed in size since.
     struct FanIndex;
     std::unique_ptr<FanIndex> fanIndex_;
+
+    // Scratch of nextPiece, kept across its calls: a shape gives a call per piece, and fresh blocks each time cost
+    // more than the small fans themselves.
+    Array<int32_t> chain_{0, 64};
+    Array<Line2> lines_{0, 64};
+    Array<int32_t> near_{0, 64};
 };
 
 // The whole partition of a loop set into pieces of at most maxSides corners. Where the fans meet damaged links the

@@ -106,6 +106,49 @@ TEST(IndexPool, PolygonLongerThanABlockGetsItsOwn) {
     EXPECT_EQ(after.n, std::vector<int32_t>({0, 1, 2}));
 }
 
+TEST(IndexPool, ListsOfEveryShortLengthAreCopiedWhole) {
+    PolyMesh mesh;
+    const int32_t lists[][6] = {{7}, {7, 8}, {7, 8, 9}, {7, 8, 9, 10}, {7, 8, 9, 10, 11}, {7, 8, 9, 10, 11, 12}};
+    const int32_t backwards[] = {12, 11, 10, 9, 8, 7};
+    for (int32_t n = 1; n <= 6; ++n) {
+        const int32_t* list = lists[n - 1];
+        const int32_t i = mesh.addPolygon(kPolygonFace, n, n, list, n, backwards + 6 - n, n, list);
+        const PolygonView p = view(mesh, i);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(p.v, std::vector<int32_t>(list, list + n));
+        EXPECT_EQ(p.uv, std::vector<int32_t>(backwards + 6 - n, backwards + 6));
+        EXPECT_EQ(p.n, p.v);
+    }
+}
+
+TEST(PolyMesh, ReservingRoomKeepsTheTablesAndNeverShrinksThem) {
+    PolyMesh mesh;
+    for (int32_t k = 0; k < 3; ++k) {
+        mesh.addVertex(Vector3(k, 1, 2));
+        mesh.addNormal(Vector3(0, 0, k));
+        mesh.addUV(Vector3(k, k, 0));
+    }
+    const int32_t tri[] = {0, 1, 2};
+    mesh.addPolygon(kPolygonFace, 4, 3, tri, 3, tri, 3, tri);
+    // A first request grows the room, a smaller or negative one leaves everything as it was.
+    for (int32_t more : {500, 10, 0, -7}) {
+        mesh.reserveMore(more, more, more, more);
+        SCOPED_TRACE(more);
+        ASSERT_EQ(mesh.vertexCount(), 3);
+        EXPECT_EQ(mesh.normalCount(), 3);
+        EXPECT_EQ(mesh.uvCount(), 3);
+        ASSERT_EQ(mesh.polygonCount(), 1);
+        EXPECT_EQ(mesh.getVertex(2), Vector3(2, 1, 2));
+        EXPECT_EQ(mesh.getNormal(1), Vector3(0, 0, 1));
+        EXPECT_EQ(mesh.getUV(2), Vector3(2, 2, 0));
+        EXPECT_EQ(view(mesh, 0).v, std::vector<int32_t>({0, 1, 2}));
+        EXPECT_EQ(view(mesh, 0).section, 4);
+    }
+    for (int32_t k = 3; k < 600; ++k) mesh.addVertex(Vector3(k, 0, 0));
+    EXPECT_EQ(mesh.getVertex(599), Vector3(599, 0, 0));
+    EXPECT_EQ(mesh.getVertex(0), Vector3(0, 1, 2));
+}
+
 TEST(PolyMesh, CopyFromKeepsEveryIndex) {
     PolyMesh src;
     for (int32_t k = 0; k < 5; ++k) {
