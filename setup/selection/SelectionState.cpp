@@ -419,7 +419,7 @@ void SelectionState::duplicateSelected() {
         char name[SceneInterface::kNameBufferSize];
         copyName(name, source->name());
         s->uniqueName(name);
-        SceneMember* made = copyObjectIntoScene(*s, *source, 3, name);
+        SceneMember* made = copyObjectIntoScene(*s, *source, CopyMode::kCopy, name);
         if (made == nullptr) throw std::bad_alloc();
         copies.push(made);
         TransformNode* parent = source->parent();
