@@ -201,7 +201,7 @@ void QuendBinItem::takeFreeName(SceneX* owner, const char* defaultName, const ch
 }
 
 void QuendBinItem::nameCopyOf(SceneX* owner, QuendBinItem& source, SceneMember& from, const char* name,
-                              const char* defaultName, int32_t copyMode) {
+                              const char* defaultName, CopyMode copyMode) {
     if (ktPicture* picture = source.thumbnail(-1, -1)) setThumbnail(std::make_unique<ktPicture>(*picture));
     SceneMember* copy =
         copyObjectIntoScene(*owner, from, copyMode, name != nullptr && name[0] != '\0' ? name : defaultName);
@@ -210,7 +210,7 @@ void QuendBinItem::nameCopyOf(SceneX* owner, QuendBinItem& source, SceneMember& 
     copy->setDefaultFlag(true);
 }
 
-void QuendBinItem::nameMemberOf(SceneX* owner, SceneMember& member, int32_t copyMode) {
+void QuendBinItem::nameMemberOf(SceneX* owner, SceneMember& member, CopyMode copyMode) {
     SceneMember* named = &member;
     if (dynamic_cast<SceneX*>(member.owner()) != owner) {
         named = copyObjectIntoScene(*owner, member, copyMode, nullptr);

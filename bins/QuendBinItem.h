@@ -13,6 +13,7 @@
 
 #include "scene/core/Registry.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/CopyMode.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,9 +110,9 @@ protected:
     // Names a copy of from (what source names) made in owner under name, or defaultName when name is empty; the
     // swatch takes source's picture. Throws bad_alloc when the copy could not be made.
     void nameCopyOf(SceneX* owner, QuendBinItem& source, SceneMember& from, const char* name, const char* defaultName,
-                    int32_t copyMode);
+                    CopyMode copyMode);
     // Names member, copied into owner first when it lives in another scene; the member is protected while named.
-    void nameMemberOf(SceneX* owner, SceneMember& member, int32_t copyMode);
+    void nameMemberOf(SceneX* owner, SceneMember& member, CopyMode copyMode);
 
 private:
     static int32_t onBinPosition(SceneStream& stream, Serializable& object);

@@ -72,7 +72,7 @@ std::unique_ptr<QuendBinItem> QuendLightManager::makeStreamSwatch(SceneX* owner)
 QuendLightStyle* QuendLightManager::addLight(LightX* light, int32_t row, int32_t column) {
     SceneX* lightBin = currentLightBinScene();
     if (light == nullptr || lightBin == nullptr) return nullptr;
-    auto swatch = std::make_unique<QuendLightStyle>(lightBin, light, 2);
+    auto swatch = std::make_unique<QuendLightStyle>(lightBin, light, CopyMode::kCopyAnew);
     QuendLightStyle* made = swatch.get();
     if (bin().placeItem(made, row, column)) {
         (void)swatch.release();
@@ -89,7 +89,7 @@ QuendLightStyle* QuendLightManager::addLight(LightX* light, int32_t row, int32_t
 
 QuendLightStyle* QuendLightManager::addCopy(QuendLightStyle* swatch) {
     if (swatch == nullptr) return nullptr;
-    auto copy = std::make_unique<QuendLightStyle>(swatch->owner(), *swatch, swatch->name(), 5);
+    auto copy = std::make_unique<QuendLightStyle>(swatch->owner(), *swatch, swatch->name(), CopyMode::kSnapshot);
     QuendLightStyle* made = copy.get();
     if (bin().placeItem(made, -2, -2)) {
         (void)copy.release();
@@ -193,7 +193,7 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
         if (merged == nullptr || saved == nullptr || saved->light() == nullptr) continue;
         int32_t row = -1, column = -1;
         loadedCell(*saved, rowOffset, row, column);
-        auto fresh = std::make_unique<QuendLightStyle>(lightBin, *saved, merged->name(), 1);
+        auto fresh = std::make_unique<QuendLightStyle>(lightBin, *saved, merged->name(), CopyMode::kReuse);
         QuendLightStyle* made = fresh.get();
         if (bin().placeItem(made, row, column)) {
             (void)fresh.release();

@@ -41,13 +41,13 @@ QuendLightStyle::QuendLightStyle(SceneX* owner) : QuendBinItem(owner) {
     takeFreeName(owner, kDefaultName, "New Light.1");
 }
 
-QuendLightStyle::QuendLightStyle(SceneX* owner, LightX* light, int32_t copyMode) : QuendBinItem(owner) {
+QuendLightStyle::QuendLightStyle(SceneX* owner, LightX* light, CopyMode copyMode) : QuendBinItem(owner) {
     classKeywords();
     if (light == nullptr || owner == nullptr) throw std::bad_alloc();
     nameMemberOf(owner, *light, copyMode);
 }
 
-QuendLightStyle::QuendLightStyle(SceneX* owner, QuendLightStyle& source, const char* newName, int32_t copyMode)
+QuendLightStyle::QuendLightStyle(SceneX* owner, QuendLightStyle& source, const char* newName, CopyMode copyMode)
     : QuendBinItem(owner) {
     classKeywords();
     LightX* from = source.light();
@@ -87,7 +87,7 @@ ktPicture* QuendLightStyle::renderThumbnail(int32_t width, int32_t height) {
     if (l == nullptr || width <= 0 || height <= 0) return nullptr;
     auto picture = std::make_unique<ktPicture>(width, height, 24);
     SceneX lightScene("tempLightScene");
-    (void)copyObjectIntoScene(lightScene, *l, 2, "renderlight");
+    (void)copyObjectIntoScene(lightScene, *l, CopyMode::kCopyAnew, "renderlight");
     std::unique_ptr<SceneX> preview(createLightingPreviewScene("renderBalls", &lightScene));
     RenderView view;
     view.setScene(preview.get(), 2);

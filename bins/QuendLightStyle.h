@@ -32,10 +32,10 @@ public:
     explicit QuendLightStyle(SceneX* owner);
     // Stands for light, copied into owner with copyMode when it lives in another scene. Raises the allocation failure
     // when no copy can be made.
-    QuendLightStyle(SceneX* owner, LightX* light, int32_t copyMode);
+    QuendLightStyle(SceneX* owner, LightX* light, CopyMode copyMode);
     // A copy of source's light into owner under newName ("New Light." when empty) with copyMode, and of its stored
     // picture. Raises the allocation failure when source names no light.
-    QuendLightStyle(SceneX* owner, QuendLightStyle& source, const char* newName, int32_t copyMode);
+    QuendLightStyle(SceneX* owner, QuendLightStyle& source, const char* newName, CopyMode copyMode);
     ~QuendLightStyle() override;
 
     // The swatch's lines, or nothing and -1 when its light is gone.

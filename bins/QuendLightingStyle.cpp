@@ -25,7 +25,7 @@ QuendLightingStyle& styleOf(Serializable& object) {
 }
 
 // Copies every light of from into to with the copy mode, each on or off as its original.
-void copyLights(SceneX& to, SceneX& from, int32_t copyMode) {
+void copyLights(SceneX& to, SceneX& from, CopyMode copyMode) {
     for (int32_t i = 0; i < from.lightCount(); ++i) {
         LightX* light = from.light(i);
         if (light == nullptr) continue;
@@ -64,11 +64,11 @@ QuendLightingStyle::QuendLightingStyle(SceneX* owner, SceneX* source) : QuendBin
     setOwnName(name);
     if (source == nullptr) return;
     lights_ = std::make_unique<SceneX>(name);
-    copyLights(*lights_, *source, 2);
+    copyLights(*lights_, *source, CopyMode::kCopyAnew);
     (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight);
 }
 
-QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name, int32_t copyMode)
+QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name, CopyMode copyMode)
     : QuendBinItem(owner) {
     classKeywords();
     description_ = source.description_;

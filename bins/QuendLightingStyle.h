@@ -31,7 +31,7 @@ public:
     QuendLightingStyle(SceneX* owner, SceneX* source);
     // A copy of source under name (made free in owner; empty: "New Lighting Style.<n>"): its description, its clean
     // picture, and a scene with copies of its lights in copyMode. A source without scene gives a copy without one.
-    QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name, int32_t copyMode);
+    QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name, CopyMode copyMode);
     ~QuendLightingStyle() override;
 
     // No line and -1 without a scene; else the bin-item lines, the description and the scene block.

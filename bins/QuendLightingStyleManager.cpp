@@ -97,7 +97,8 @@ bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* sc
     saveUndoObjects(targets, false);
     const int32_t count = std::min(scene->lightCount(), lights.lightCount());
     for (int32_t i = 0; i < count; ++i) {
-        if (copyObjectIntoScene(*scene, *lights.light(i), 0, nullptr) == nullptr) throw std::bad_alloc();
+        if (copyObjectIntoScene(*scene, *lights.light(i), CopyMode::kOverwrite, nullptr) == nullptr)
+            throw std::bad_alloc();
     }
     if (LightsTab* lightsTab = currentLightPages().lightsTab) lightsTab->fillLightMenu();
     if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
@@ -116,8 +117,8 @@ void QuendLightingStyleManager::clearBin() {
 
 QuendLightingStyle* QuendLightingStyleManager::addCopy(QuendLightingStyle* style, bool place) {
     if (style == nullptr) return nullptr;
-    return lightingStyle(
-        fileCopy(std::make_unique<QuendLightingStyle>(style->owner(), *style, style->name(), 5), place));
+    return lightingStyle(fileCopy(
+        std::make_unique<QuendLightingStyle>(style->owner(), *style, style->name(), CopyMode::kSnapshot), place));
 }
 
 bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
@@ -191,7 +192,7 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
                 b.removeItem(old);
             }
         }
-        auto fresh = std::make_unique<QuendLightingStyle>(scene, *incoming, incoming->name(), 2);
+        auto fresh = std::make_unique<QuendLightingStyle>(scene, *incoming, incoming->name(), CopyMode::kCopyAnew);
         if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
     }
     endLoad(loaded);

@@ -107,7 +107,7 @@ void QuendMaterialManager::clear() {
 QuendMaterialStyle* QuendMaterialManager::addMaterial(MaterialX* material) {
     SceneX* scene = currentScene();
     if (material == nullptr || scene == nullptr) return nullptr;
-    auto swatch = std::make_unique<QuendMaterialStyle>(scene, material, 1);
+    auto swatch = std::make_unique<QuendMaterialStyle>(scene, material, CopyMode::kReuse);
     if (QuendBinItem* existing = bin().findByName(swatch->name())) {
         existing->setName(*swatch->nameRef(), nullptr);
         return materialSwatch(existing);
@@ -210,7 +210,7 @@ QuendMaterialStyle* QuendMaterialManager::copyIfInBin(QuendMaterialStyle* swatch
     if (first == nullptr || first->row() < 0) return swatch;
     const std::string prompt = promptWithName(kCopyPrompt, swatch->name());
     if (showAlert(nullptr, prompt.c_str(), "Yes", "No", nullptr, 0) != kYes) return swatch;
-    return new QuendMaterialStyle(swatch->owner(), *swatch, swatch->name(), 2);
+    return new QuendMaterialStyle(swatch->owner(), *swatch, swatch->name(), CopyMode::kCopyAnew);
 }
 
 bool QuendMaterialManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
@@ -327,7 +327,7 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
             if (swatch == nullptr || live == nullptr) continue;
             int32_t row = swatch->isPlaced() ? std::min(swatch->row() + rowOffset, QuendBinItem::kMaxCell) : -1;
             int32_t column = swatch->isPlaced() ? swatch->column() : -1;
-            auto fresh = std::make_unique<QuendMaterialStyle>(scene, *swatch, live->name(), 1);
+            auto fresh = std::make_unique<QuendMaterialStyle>(scene, *swatch, live->name(), CopyMode::kReuse);
             QuendMaterialStyle* edited = p.editedSwatch();
             QuendBinItem* old = b.findByName(fresh->name());
             if (old != nullptr) {
@@ -359,7 +359,7 @@ int32_t QuendMaterialManager::saveLibrary(DiskFile& out) {
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = materialSwatch(bin().item(i));
         if (swatch == nullptr || !swatch->isPlaced()) continue;
-        if (MaterialX* m = swatch->material()) (void)copyObjectIntoScene(*library, *m, 1, nullptr);
+        if (MaterialX* m = swatch->material()) (void)copyObjectIntoScene(*library, *m, CopyMode::kReuse, nullptr);
     }
     const int32_t result = writeLibrary(out, library);
     deleteScratch();

@@ -93,7 +93,7 @@ QuendMaterialStyle::QuendMaterialStyle(SceneX* owner) : QuendBinItem(owner) {
     takeFreeName(owner, kDefaultName, "New Material.1");
 }
 
-QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name, int32_t copyMode)
+QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name, CopyMode copyMode)
     : QuendBinItem(owner) {
     classKeywords();
     MaterialX* from = source.material();
@@ -101,7 +101,7 @@ QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source
     nameCopyOf(owner, source, *from, name, kDefaultName, copyMode);
 }
 
-QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, MaterialX* material, int32_t copyMode) : QuendBinItem(owner) {
+QuendMaterialStyle::QuendMaterialStyle(SceneX* owner, MaterialX* material, CopyMode copyMode) : QuendBinItem(owner) {
     classKeywords();
     if (material == nullptr || owner == nullptr) throw std::bad_alloc();
     if (QuendMaterialManager* manager = currentMaterialManager()) {
@@ -364,7 +364,7 @@ void copyMaterialInto(QuendMaterialStyle& swatch, MaterialX& target) {
         SceneMember* copy = nullptr;
         // Only an image map is carried over, whatever else holds the name.
         if (map != nullptr && map->kind() == SceneMember::kImageMap && into != nullptr)
-            copy = copyObjectIntoScene(*into, *map, 0, nullptr);
+            copy = copyObjectIntoScene(*into, *map, CopyMode::kOverwrite, nullptr);
         if (copy != nullptr) {
             setMapName(target, slot, copy->name());
             target.setFieldBits(kMaskBits[slot], source->hasComponent(kMaskBits[slot]));

@@ -35,10 +35,10 @@ public:
     explicit QuendMaterialStyle(SceneX* owner);
     // A copy of source's material into owner under name ("New Material." when empty) with the copy mode, and of
     // its thumbnail. Raises the standard allocation exception when source names no material.
-    QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name, int32_t copyMode);
+    QuendMaterialStyle(SceneX* owner, QuendMaterialStyle& source, const char* name, CopyMode copyMode);
     // A swatch for material: a bin swatch of its name is removed first; names the material itself when owner is
     // its scene, else a copy made with the copy mode.
-    QuendMaterialStyle(SceneX* owner, MaterialX* material, int32_t copyMode);
+    QuendMaterialStyle(SceneX* owner, MaterialX* material, CopyMode copyMode);
     ~QuendMaterialStyle() override;
 
     int32_t write(SceneStream& stream) override;

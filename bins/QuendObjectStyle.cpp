@@ -45,7 +45,7 @@ QuendObjectStyle::QuendObjectStyle(SceneX* owner) : QuendBinItem(owner) {
     takeFreeName(owner, kDefaultName, "New Object Style.1");
 }
 
-QuendObjectStyle::QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, const char* name, int32_t copyMode)
+QuendObjectStyle::QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, const char* name, CopyMode copyMode)
     : QuendBinItem(owner) {
     classKeywords();
     ObjectXStyle* from = source.style();
@@ -54,7 +54,7 @@ QuendObjectStyle::QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, cons
     nameCopyOf(owner, source, *from, name, kDefaultName, copyMode);
 }
 
-QuendObjectStyle::QuendObjectStyle(SceneX* owner, ObjectXStyle* style, int32_t copyMode) : QuendBinItem(owner) {
+QuendObjectStyle::QuendObjectStyle(SceneX* owner, ObjectXStyle* style, CopyMode copyMode) : QuendBinItem(owner) {
     classKeywords();
     if (style == nullptr || owner == nullptr) throw std::bad_alloc();
     if (QuendObjectStyleManager* manager = currentObjectStyleManager()) {

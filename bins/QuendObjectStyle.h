@@ -30,10 +30,10 @@ public:
     // A copy of source's style into owner under name ("New Object Style." when empty) with copyMode, with source's
     // description and picture and without its mark. Raises the standard allocation exception when source names no
     // style.
-    QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, const char* name, int32_t copyMode);
+    QuendObjectStyle(SceneX* owner, QuendObjectStyle& source, const char* name, CopyMode copyMode);
     // "Save Object Style": the current bin's swatch of the style's name goes first; the style itself when owner is
     // its scene, else a copy in copyMode; the picture is made.
-    QuendObjectStyle(SceneX* owner, ObjectXStyle* style, int32_t copyMode);
+    QuendObjectStyle(SceneX* owner, ObjectXStyle* style, CopyMode copyMode);
     ~QuendObjectStyle() override;
 
     // No line and -1 without a style; else the bin-item lines, the description and the mark.

@@ -166,8 +166,8 @@ void QuendObjectStyleManager::clearBin() {
 
 QuendObjectStyle* QuendObjectStyleManager::addCopy(QuendObjectStyle* swatch, bool place) {
     if (swatch == nullptr) return nullptr;
-    return styleSwatch(
-        fileCopy(std::make_unique<QuendObjectStyle>(swatch->owner(), *swatch, swatch->name(), 5), place));
+    return styleSwatch(fileCopy(
+        std::make_unique<QuendObjectStyle>(swatch->owner(), *swatch, swatch->name(), CopyMode::kSnapshot), place));
 }
 
 void QuendObjectStyleManager::selectAllUnused() {
@@ -276,7 +276,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
             // The old swatch named the style the new one names: going, it must not take that one's protection.
             if (gone) gone->setName(NameRef(globalNameRegistry(), "unnamed", nullptr), nullptr);
         }
-        auto fresh = std::make_unique<QuendObjectStyle>(scene, *saved, live->name(), 1);
+        auto fresh = std::make_unique<QuendObjectStyle>(scene, *saved, live->name(), CopyMode::kReuse);
         if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
         b.updateRowCount();
     }
@@ -291,7 +291,7 @@ int32_t QuendObjectStyleManager::saveLibrary(DiskFile& out) {
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = styleSwatch(bin().item(i));
         if (ObjectXStyle* style = swatch != nullptr ? swatch->style() : nullptr)
-            (void)copyObjectIntoScene(*library, *style, 1, nullptr);
+            (void)copyObjectIntoScene(*library, *style, CopyMode::kReuse, nullptr);
     }
     const int32_t result = writeLibrary(out, library);
     deleteScratch();

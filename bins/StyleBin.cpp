@@ -134,7 +134,7 @@ void StyleBin::clickSelect(QuendBinItem* swatch, bool modifier) {
 
 QuendMaterialStyle* StyleBin::addCopy(QuendMaterialStyle* swatch, bool place) {
     if (swatch == nullptr || swatch->owner() == nullptr || swatch->material() == nullptr) return nullptr;
-    auto* copy = new QuendMaterialStyle(swatch->owner(), *swatch, swatch->name(), 2);
+    auto* copy = new QuendMaterialStyle(swatch->owner(), *swatch, swatch->name(), CopyMode::kCopyAnew);
     const int32_t cell = place ? -2 : -1;
     if (placeItem(copy, cell, cell)) return copy;
     // Another swatch of the copy's name took its part; it names the same material, which keeps its protection.

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qx::SceneX lightBin("##Quendrix Light Bin Scene##");
         auto* kept = new qx::LightX(&lightBin, "Light 1");
         qx::QuendLightManager manager;
-        (void)manager.bin().placeItem(new qx::QuendLightStyle(&lightBin, kept, 1), 0, 0);
+        (void)manager.bin().placeItem(new qx::QuendLightStyle(&lightBin, kept, qx::CopyMode::kReuse), 0, 0);
         qx::fuzz::loadOrTrap(manager, lightBin, path, manager.bin().count());
         for (int32_t i = 0; i < manager.bin().count(); ++i) {
             auto* swatch = dynamic_cast<qx::QuendLightStyle*>(manager.bin().item(i));

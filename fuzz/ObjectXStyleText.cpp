@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         SceneX other;
         new LightX(&other, "gold");
-        for (int32_t mode = 0; mode <= 5; ++mode) {
+        for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kReuse, CopyMode::kCopyAnew, CopyMode::kCopy,
+                              CopyMode::kRestore, CopyMode::kSnapshot}) {
             SceneX target;
             auto* copy = new ObjectXStyle(&target, *style, mode);
             test::textOf(*copy);

@@ -69,8 +69,8 @@ void registerShapeClasses() {
 
     MemberClass objectX = copyableMemberClass<ObjectX>("ObjectX", SceneMember::kObject, "object%d");
     objectX.objectStyle = [](SceneMember& object) { return static_cast<ObjectX&>(object).style(); };
-    objectX.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
-        if (mode == 4)
+    objectX.assign = [](SceneMember& target, SceneMember& source, CopyMode mode) {
+        if (mode == CopyMode::kRestore)
             static_cast<ObjectX&>(target).assignRestore(static_cast<ObjectX&>(source));
         else
             static_cast<ObjectX&>(target).assignFrom(static_cast<ObjectX&>(source));

@@ -148,7 +148,7 @@ void LightEditTab::loadLight(LightX* light) {
     nameEdited_ = false;
     SceneX* scene = light != nullptr ? dynamic_cast<SceneX*>(light->owner()) : nullptr;
     if (light != nullptr && scene != nullptr) {
-        currentSwatch_ = std::make_unique<QuendLightStyle>(scene, light, 1);
+        currentSwatch_ = std::make_unique<QuendLightStyle>(scene, light, CopyMode::kReuse);
         bigDock_->setItem(currentSwatch_.get(), true);
         nameField_->setText(light->name());
         const ColorRGBA& c = light->color();

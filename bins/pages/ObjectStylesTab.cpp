@@ -123,7 +123,7 @@ void ObjectStylesTab::doBinCommand(int32_t item) {
         SceneX* scene = pageScene();
         ObjectXStyle* style = selection != nullptr ? selection->currentStyle() : nullptr;
         if (style == nullptr || scene == nullptr) return;
-        fileNewSwatch(b, std::make_unique<QuendObjectStyle>(scene, style, 1));
+        fileNewSwatch(b, std::make_unique<QuendObjectStyle>(scene, style, CopyMode::kReuse));
         return;
     }
     case kApplyItem:

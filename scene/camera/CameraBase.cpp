@@ -111,7 +111,7 @@ CameraBase::CameraBase(SceneInterface* owner, int32_t kind, const char* name, Ca
     copyCameraFields(source);
 }
 
-CameraBase::CameraBase(SceneInterface* owner, int32_t kind, CameraBase& source, int32_t copyMode)
+CameraBase::CameraBase(SceneInterface* owner, int32_t kind, CameraBase& source, CopyMode copyMode)
     : TransformNode(owner, kind, source, copyMode) {
     copyCameraFields(source);
 }

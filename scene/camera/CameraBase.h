@@ -32,7 +32,7 @@ public:
 
     CameraBase(SceneInterface* owner, int32_t kind, const char* name);
     CameraBase(SceneInterface* owner, int32_t kind, const char* name, CameraBase& source);
-    CameraBase(SceneInterface* owner, int32_t kind, CameraBase& source, int32_t copyMode);
+    CameraBase(SceneInterface* owner, int32_t kind, CameraBase& source, CopyMode copyMode);
     ~CameraBase() override;
 
     int32_t write(SceneStream& stream) override;

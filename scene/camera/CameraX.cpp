@@ -14,7 +14,7 @@ CameraX::CameraX(SceneInterface* owner, const char* name) : CameraBase(owner, kK
 
 CameraX::CameraX(SceneInterface* owner, const char* name, CameraX& source) : CameraBase(owner, kKind, name, source) {}
 
-CameraX::CameraX(SceneInterface* owner, CameraX& source, int32_t copyMode)
+CameraX::CameraX(SceneInterface* owner, CameraX& source, CopyMode copyMode)
     : CameraBase(owner, kKind, source, copyMode) {}
 
 CameraX::~CameraX() = default;

@@ -11,7 +11,7 @@ public:
 
     CameraX(SceneInterface* owner, const char* name);
     CameraX(SceneInterface* owner, const char* name, CameraX& source);
-    CameraX(SceneInterface* owner, CameraX& source, int32_t copyMode);
+    CameraX(SceneInterface* owner, CameraX& source, CopyMode copyMode);
     ~CameraX() override;
 
     CameraX& operator=(CameraX& source) {

@@ -10,7 +10,7 @@ LightBase::LightBase(SceneInterface* owner, const char* name) : CameraBase(owner
 LightBase::LightBase(SceneInterface* owner, const char* name, LightBase& source)
     : CameraBase(owner, kKind, name, source) {}
 
-LightBase::LightBase(SceneInterface* owner, LightBase& source, int32_t copyMode)
+LightBase::LightBase(SceneInterface* owner, LightBase& source, CopyMode copyMode)
     : CameraBase(owner, kKind, source, copyMode) {}
 
 LightBase::~LightBase() = default;

@@ -13,7 +13,7 @@ public:
 
     LightBase(SceneInterface* owner, const char* name);
     LightBase(SceneInterface* owner, const char* name, LightBase& source);
-    LightBase(SceneInterface* owner, LightBase& source, int32_t copyMode);
+    LightBase(SceneInterface* owner, LightBase& source, CopyMode copyMode);
     ~LightBase() override;
 
     int32_t kindId() const override { return kKind; }

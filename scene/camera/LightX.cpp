@@ -101,7 +101,7 @@ LightX::LightX(SceneInterface* owner, const char* name, LightX& source) : LightB
     copyLightFields(source);
 }
 
-LightX::LightX(SceneInterface* owner, LightX& source, int32_t copyMode) : LightBase(owner, source, copyMode) {
+LightX::LightX(SceneInterface* owner, LightX& source, CopyMode copyMode) : LightBase(owner, source, copyMode) {
     copyLightFields(source);
 }
 

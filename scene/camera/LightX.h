@@ -15,7 +15,7 @@ public:
 
     LightX(SceneInterface* owner, const char* name);
     LightX(SceneInterface* owner, const char* name, LightX& source);
-    LightX(SceneInterface* owner, LightX& source, int32_t copyMode);
+    LightX(SceneInterface* owner, LightX& source, CopyMode copyMode);
     ~LightX() override;
 
     // The camera assignment, then the light record; the shadow map is dropped.

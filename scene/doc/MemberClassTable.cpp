@@ -23,7 +23,7 @@ MemberClass copyableClass(const char* className, int32_t kind, const char* defau
     // Cameras and lights have one assignment for both modes: they name no other member. Classes without one set
     // their own entry.
     if constexpr (requires(C & a, C & b) { a = b; }) {
-        c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+        c.assign = [](SceneMember& target, SceneMember& source, CopyMode) {
             static_cast<C&>(target) = static_cast<C&>(source);
         };
     }
@@ -33,10 +33,10 @@ MemberClass copyableClass(const char* className, int32_t kind, const char* defau
 // Layer-cycling profiles copy the profiles they list (assign 0) or name them again (assign 4).
 MemberClass layerProfileClass() {
     MemberClass c = copyableClass<ProfileM>("ProfileM", 8, "profile%d");
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
+    c.assign = [](SceneMember& target, SceneMember& source, CopyMode mode) {
         auto& t = static_cast<ProfileM&>(target);
         auto& s = static_cast<ProfileM&>(source);
-        if (mode == 4)
+        if (mode == CopyMode::kRestore)
             t.assignReusing(s);
         else
             t.assign(s);
@@ -48,10 +48,10 @@ MemberClass layerProfileClass() {
 // Imported objects: merge mode 0 copies or overwrites the materials they name, the other modes only name them.
 MemberClass importedObjectClass() {
     MemberClass c = copyableClass<ObjectP>("ObjectP", 0, "object%d");
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
+    c.assign = [](SceneMember& target, SceneMember& source, CopyMode mode) {
         auto& t = static_cast<ObjectP&>(target);
         auto& s = static_cast<ObjectP&>(source);
-        if (mode == 0)
+        if (mode == CopyMode::kOverwrite)
             t.assign(s);
         else
             t.assignWithMode(s);
@@ -62,7 +62,7 @@ MemberClass importedObjectClass() {
 // Library edge profiles: one assignment for both modes, they name no other member.
 MemberClass libraryProfileClass() {
     MemberClass c = copyableClass<ProfileL>("ProfileL", 8, "profile%d");
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+    c.assign = [](SceneMember& target, SceneMember& source, CopyMode) {
         static_cast<ProfileL&>(target).assign(static_cast<ProfileL&>(source));
     };
     c.touch = [](SceneMember& profile) { static_cast<ProfileL&>(profile).touch(); };

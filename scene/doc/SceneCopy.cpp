@@ -69,29 +69,29 @@ void makeFreeName(SceneInterface& scene, const char* base, char* out) {
         std::snprintf(out, SceneInterface::kNameBufferSize, "%.*s%d", kLongestBase, base, ++n);
 }
 
-SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, int32_t mode, const char* newName) {
-    if (isAlwaysReused(source)) mode = 1;
+SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, CopyMode mode, const char* newName) {
+    if (isAlwaysReused(source)) mode = CopyMode::kReuse;
     SceneMember* existing = liveMember(scene, source.name());
     // A member of another class that holds the name is never returned for, nor overwritten by, the source; the copy
     // then takes a free variant of the name.
     const bool nameHeldByOther = existing != nullptr && !sameClass(*existing, source);
     if (nameHeldByOther) existing = nullptr;
-    if (mode == 1 && existing != nullptr) {
+    if (mode == CopyMode::kReuse && existing != nullptr) {
         // Fails only for a null scene, member or name, none of which this can be.
         if (newName != nullptr) (void)SceneMember::renameUnique(&scene, existing, newName);
         return existing;
     }
-    if (mode < 0 || mode > 5 || isGroup(source)) return nullptr;
+    if (static_cast<int32_t>(mode) < 0 || static_cast<int32_t>(mode) > 5 || isGroup(source)) return nullptr;
     const MemberClass* ops = findMemberClass(source.className());
     if (ops == nullptr || ops->copyWithMode == nullptr) return nullptr;
     SceneMember* result = nullptr;
-    if ((mode == 0 || mode == 4) && existing != nullptr) {
+    if ((mode == CopyMode::kOverwrite || mode == CopyMode::kRestore) && existing != nullptr) {
         if (ops->assign == nullptr) return nullptr;
         ops->assign(*existing, source, mode);
         result = existing;
     } else {
-        int32_t made = mode;
-        if (nameHeldByOther && (mode == 0 || mode == 4)) made = 3;
+        CopyMode made = mode;
+        if (nameHeldByOther && (mode == CopyMode::kOverwrite || mode == CopyMode::kRestore)) made = CopyMode::kCopy;
         result = ops->copyWithMode(scene, source, made);
     }
     if (result != nullptr && newName != nullptr) (void)SceneMember::renameUnique(&scene, result, newName);

@@ -28,9 +28,9 @@ bool isShared(const SceneMember& member) {
 int32_t mergeObjectByName(SceneX& target, SceneX& source, SceneX* overrideScene, MergeClashCallback callback,
                           SceneMember& member, int32_t answer, bool deep) {
     (void)overrideScene;
-    const int32_t newMode = deep ? 5 : 3;
+    const CopyMode newMode = deep ? CopyMode::kSnapshot : CopyMode::kCopy;
     if (isShared(member)) {
-        copyObjectIntoScene(target, member, 1, nullptr);
+        copyObjectIntoScene(target, member, CopyMode::kReuse, nullptr);
         return answer;
     }
     SceneMember* existing = target.findMember(member.name());
@@ -44,7 +44,7 @@ int32_t mergeObjectByName(SceneX& target, SceneX& source, SceneX* overrideScene,
         choice = callback(*existing, member);
     switch (choice & ~kMergeSticky) {
     case kMergeReplace:
-        copyObjectIntoScene(target, member, 4, nullptr);
+        copyObjectIntoScene(target, member, CopyMode::kRestore, nullptr);
         break;
     case kMergeRename: {
         char name[SceneInterface::kNameBufferSize];

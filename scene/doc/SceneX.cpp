@@ -473,7 +473,7 @@ int32_t SceneX::nextFreeNumber(const char* prefix) {
     return best;
 }
 
-void SceneX::collectStyles(const PtrArray& members, PtrArray& out) {
+void SceneX::collectStyles(const PtrArray& members, PtrArrayOf<SceneMember>& out) {
     out.setCount(0);
     for (int32_t i = 0; i < members.count(); ++i) {
         SceneMember* m = members.get<SceneMember>(i);
@@ -483,7 +483,7 @@ void SceneX::collectStyles(const PtrArray& members, PtrArray& out) {
         if (style == nullptr) continue;
         bool present = false;
         for (int32_t k = 0; k < out.count() && !present; ++k)
-            present = std::strcmp(out.get<SceneMember>(k)->name(), style->name()) == 0;
+            present = std::strcmp(out.at(k)->name(), style->name()) == 0;
         if (!present) out.push(style);
     }
 }

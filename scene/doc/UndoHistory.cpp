@@ -213,7 +213,7 @@ void UndoHistory::recordMembers(int32_t i, int32_t kind, SceneMember* const* mem
         if (m->kindId() == SceneMember::kGroup)
             snapshotGroup(*l.snapshot, static_cast<Group&>(*m));
         else
-            copyObjectIntoScene(*l.snapshot, *m, deep ? 5 : 3, nullptr);
+            copyObjectIntoScene(*l.snapshot, *m, deep ? CopyMode::kSnapshot : CopyMode::kCopy, nullptr);
         l.names.append(NameRef(names, m->name()));
         if (list) {
             char number[16];
@@ -312,7 +312,7 @@ int32_t UndoHistory::restore(SceneX& scene, UndoLevel& l, bool redo) {
             for (int32_t k = 0; k < memberEntryCount(l); ++k) {
                 SceneMember* copy = l.snapshot != nullptr ? l.snapshot->findMember(memberEntry(l, k).name()) : nullptr;
                 if (copy == nullptr) continue;
-                SceneMember* back = copyObjectIntoScene(scene, *copy, 4, nullptr);
+                SceneMember* back = copyObjectIntoScene(scene, *copy, CopyMode::kRestore, nullptr);
                 if (back == nullptr) continue;
                 result = back->kindId();
                 if (back->kindId() != SceneMember::kObject) continue;

@@ -81,7 +81,7 @@ ImageFile::ImageFile(SceneInterface* owner, const char* name, const ImageFile& s
     copyFrom(source);
 }
 
-ImageFile::ImageFile(SceneInterface* owner, const ImageFile& source, int32_t mode) : SceneMember(owner, source, mode) {
+ImageFile::ImageFile(SceneInterface* owner, const ImageFile& source, CopyMode mode) : SceneMember(owner, source, mode) {
     declareKeywords();
     copyFrom(source);
 }

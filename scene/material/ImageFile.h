@@ -28,7 +28,7 @@ public:
     ImageFile(SceneInterface* owner, const char* name);
     ImageFile(SceneInterface* owner, const char* name, const ImageFile& source);
     // The copy into another scene; the mode decides only the name.
-    ImageFile(SceneInterface* owner, const ImageFile& source, int32_t mode);
+    ImageFile(SceneInterface* owner, const ImageFile& source, CopyMode mode);
     ~ImageFile() override;
 
     int32_t write(SceneStream& stream) override;

@@ -131,10 +131,10 @@ ImageMap::ImageMap(SceneInterface* owner, const char* name, const ImageMap& sour
     copyPlacement(source);
 }
 
-ImageMap::ImageMap(SceneInterface* owner, const ImageMap& source, int32_t mode) : SceneMember(owner, source, mode) {
+ImageMap::ImageMap(SceneInterface* owner, const ImageMap& source, CopyMode mode) : SceneMember(owner, source, mode) {
     declareKeywords();
     copyPlacement(source);
-    if (mode == 5 || owner == nullptr) {
+    if (mode == CopyMode::kSnapshot || owner == nullptr) {
         imageFile_ = source.imageFile_;
         return;
     }
@@ -160,7 +160,7 @@ void ImageMap::assignByName(const ImageMap& source) {
     if (&source == this || owner() == nullptr) return;
     copyPlacement(source);
     NameRef none(owner()->nameRegistry(), "unnamed");
-    imageFile_ = carry::referByName<ImageFile>(*owner(), source.imageFile_, 1, none);
+    imageFile_ = carry::referByName<ImageFile>(*owner(), source.imageFile_, CopyMode::kReuse, none);
 }
 
 void ImageMap::markChanged() {

@@ -30,7 +30,7 @@ public:
     ImageMap(SceneInterface* owner, const char* name, const ImageMap& source);
     // The copy into another scene with a copy mode; mode 5 keeps naming the source scene's image file, the others
     // bring it over (see assign).
-    ImageMap(SceneInterface* owner, const ImageMap& source, int32_t mode);
+    ImageMap(SceneInterface* owner, const ImageMap& source, CopyMode mode);
     ~ImageMap() override = default;
 
     int32_t write(SceneStream& stream) override;

@@ -10,8 +10,8 @@ namespace {
 
 // Materials and image maps overwrite the members they name (mode 0) or refer to them by name (mode 4).
 template <class T>
-void assignByMode(SceneMember& target, SceneMember& source, int32_t mode) {
-    if (mode == 4)
+void assignByMode(SceneMember& target, SceneMember& source, CopyMode mode) {
+    if (mode == CopyMode::kRestore)
         static_cast<T&>(target).assignByName(static_cast<T&>(source));
     else
         static_cast<T&>(target).assign(static_cast<T&>(source));
@@ -36,7 +36,7 @@ MemberClass imageMapMemberClass() {
 MemberClass imageFileMemberClass() {
     MemberClass c = copyableMemberClass<ImageFile>("ImageFile", SceneMember::kImageFile, "imagefile%d");
     // An image file names nothing, so both assignments are the same.
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+    c.assign = [](SceneMember& target, SceneMember& source, CopyMode) {
         static_cast<ImageFile&>(target).assign(static_cast<ImageFile&>(source));
     };
     c.relink = [](SceneMember& m, void* search) {

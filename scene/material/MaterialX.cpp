@@ -151,9 +151,10 @@ MaterialX::MaterialX(SceneInterface* owner, const char* name, const MaterialX& s
     bumpMap_ = source.bumpMap_;
 }
 
-MaterialX::MaterialX(SceneInterface* owner, const MaterialX& source, int32_t mode) : MaterialBase(owner, source, mode) {
+MaterialX::MaterialX(SceneInterface* owner, const MaterialX& source, CopyMode mode)
+    : MaterialBase(owner, source, mode) {
     copySettings(source);
-    if (mode == 5 || owner == nullptr) {
+    if (mode == CopyMode::kSnapshot || owner == nullptr) {
         colorMap_ = source.colorMap_;
         reflectionMap_ = source.reflectionMap_;
         transparencyMap_ = source.transparencyMap_;
@@ -163,8 +164,8 @@ MaterialX::MaterialX(SceneInterface* owner, const MaterialX& source, int32_t mod
     const bool sameScene = owner == source.owner();
     const NameRef none;
     auto carryMap = [&](const NameRef& from) {
-        if (mode == 2) return carry::copyAnew<ImageMap>(*owner, from, none);
-        if (mode == 0) return carry::overwriteOrCopy<ImageMap>(*owner, from, sameScene, none);
+        if (mode == CopyMode::kCopyAnew) return carry::copyAnew<ImageMap>(*owner, from, none);
+        if (mode == CopyMode::kOverwrite) return carry::overwriteOrCopy<ImageMap>(*owner, from, sameScene, none);
         return carry::referByName<ImageMap>(*owner, from, mode, none);
     };
     colorMap_ = carryMap(source.colorMap_);
@@ -216,10 +217,10 @@ void MaterialX::assignByName(const MaterialX& source) {
     if (&source == this || owner() == nullptr) return;
     copySettings(source);
     const NameRef none(owner()->nameRegistry(), "unnamed");
-    colorMap_ = carry::referByName<ImageMap>(*owner(), source.colorMap_, 1, none);
-    reflectionMap_ = carry::referByName<ImageMap>(*owner(), source.reflectionMap_, 1, none);
-    transparencyMap_ = carry::referByName<ImageMap>(*owner(), source.transparencyMap_, 1, none);
-    bumpMap_ = carry::referByName<ImageMap>(*owner(), source.bumpMap_, 1, none);
+    colorMap_ = carry::referByName<ImageMap>(*owner(), source.colorMap_, CopyMode::kReuse, none);
+    reflectionMap_ = carry::referByName<ImageMap>(*owner(), source.reflectionMap_, CopyMode::kReuse, none);
+    transparencyMap_ = carry::referByName<ImageMap>(*owner(), source.transparencyMap_, CopyMode::kReuse, none);
+    bumpMap_ = carry::referByName<ImageMap>(*owner(), source.bumpMap_, CopyMode::kReuse, none);
 }
 
 void MaterialX::markChanged() {

@@ -44,7 +44,7 @@ public:
     // A copy under a new name; its map handles name the source's maps, in the source's scene.
     MaterialX(SceneInterface* owner, const char* name, const MaterialX& source);
     // The copy into another scene with a copy mode, bringing the image maps along (scene/member/SceneCopy.h).
-    MaterialX(SceneInterface* owner, const MaterialX& source, int32_t mode);
+    MaterialX(SceneInterface* owner, const MaterialX& source, CopyMode mode);
     ~MaterialX() override = default;
 
     int32_t write(SceneStream& stream) override;

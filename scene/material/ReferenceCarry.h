@@ -8,6 +8,7 @@
 #pragma once
 
 #include "scene/core/Registry.h"
+#include "scene/member/CopyMode.h"
 #include "scene/member/SceneInterface.h"
 
 #include <cstdint>
@@ -29,8 +30,8 @@ Binding bindingOf(SceneInterface& owner, const char* name) {
 // A new copy of source in owner; modes 0 and 4 take the source's name over, which must not happen to a member of
 // another class, so those become a snapshot (same references, a free name) there.
 template <class T>
-NameRef copyInto(SceneInterface& owner, const T& source, int32_t mode, bool nameTakenByOther) {
-    if (nameTakenByOther && (mode == 0 || mode == 4)) mode = 3;
+NameRef copyInto(SceneInterface& owner, const T& source, CopyMode mode, bool nameTakenByOther) {
+    if (nameTakenByOther && (mode == CopyMode::kOverwrite || mode == CopyMode::kRestore)) mode = CopyMode::kCopy;
     T* made = new T(&owner, source, mode);
     return made->nameRef();
 }
@@ -44,10 +45,10 @@ NameRef overwriteOrCopy(SceneInterface& owner, const NameRef& source, bool sameS
     const char* n = named->name();
     switch (bindingOf<T>(owner, n)) {
     case Binding::kNone:
-        return copyInto(owner, *named, 0, false);
+        return copyInto(owner, *named, CopyMode::kOverwrite, false);
     case Binding::kUnbound:
         if (sameScene) return source;
-        return copyInto(owner, *named, 0, false);
+        return copyInto(owner, *named, CopyMode::kOverwrite, false);
     case Binding::kSameClass: {
         if (sameScene) return source;
         NameRef target(owner.nameRegistry(), n);
@@ -55,7 +56,7 @@ NameRef overwriteOrCopy(SceneInterface& owner, const NameRef& source, bool sameS
         return target;
     }
     case Binding::kOtherClass:
-        return copyInto(owner, *named, 0, true);
+        return copyInto(owner, *named, CopyMode::kOverwrite, true);
     }
     return none;
 }
@@ -63,7 +64,7 @@ NameRef overwriteOrCopy(SceneInterface& owner, const NameRef& source, bool sameS
 // The by-name rule: refer to the target's entry of that name, copying with copyMode only where the target has no
 // such name at all.
 template <class T>
-NameRef referByName(SceneInterface& owner, const NameRef& source, int32_t copyMode, const NameRef& none) {
+NameRef referByName(SceneInterface& owner, const NameRef& source, CopyMode copyMode, const NameRef& none) {
     T* named = T::resolve(source);
     if (named == nullptr) return none;
     const char* n = named->name();
@@ -82,7 +83,7 @@ template <class T>
 NameRef copyAnew(SceneInterface& owner, const NameRef& source, const NameRef& none) {
     T* named = T::resolve(source);
     if (named == nullptr) return none;
-    return copyInto(owner, *named, 2, false);
+    return copyInto(owner, *named, CopyMode::kCopyAnew, false);
 }
 
 } // namespace qx::carry

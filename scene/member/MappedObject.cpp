@@ -62,7 +62,7 @@ MappedObject::MappedObject(SceneInterface* owner, const char* name, const Mapped
     copyMapping(source);
 }
 
-MappedObject::MappedObject(SceneInterface* owner, const MappedObject& source, int32_t mode)
+MappedObject::MappedObject(SceneInterface* owner, const MappedObject& source, CopyMode mode)
     : TransformNode(owner, kObject, source, mode) {
     resetMapping();
     copyMapping(source);

@@ -70,7 +70,7 @@ class MappedObject : public TransformNode {
 public:
     MappedObject(SceneInterface* owner, const char* name);
     MappedObject(SceneInterface* owner, const char* name, const MappedObject& source);
-    MappedObject(SceneInterface* owner, const MappedObject& source, int32_t mode);
+    MappedObject(SceneInterface* owner, const MappedObject& source, CopyMode mode);
 
     int32_t write(SceneStream& stream) override;
     int32_t kindId() const override { return kObject; }

@@ -12,6 +12,7 @@
 // the scene library, so it is defined with the scene document (scene/doc/MemberClassTable.cpp).
 #pragma once
 
+#include "scene/member/CopyMode.h"
 #include "scene/member/SceneInterface.h"
 
 #include <cstdint>
@@ -34,10 +35,10 @@ struct MemberClass {
     // Copies into another scene, for copying and merging members between scenes (null for a class that is not
     // copied that way): under a new name, or under the source's name by a copy mode (0 to 5).
     SceneMember* (*copyNamed)(SceneX& target, const char* name, SceneMember& source) = nullptr;
-    SceneMember* (*copyWithMode)(SceneX& target, SceneMember& source, int32_t mode) = nullptr;
+    SceneMember* (*copyWithMode)(SceneX& target, SceneMember& source, CopyMode mode) = nullptr;
     // Overwrites an existing member of the class from a source of the same class; mode is 0 (assign) or 4 (assign
     // with references by name).
-    void (*assign)(SceneMember& target, SceneMember& source, int32_t mode) = nullptr;
+    void (*assign)(SceneMember& target, SceneMember& source, CopyMode mode) = nullptr;
 
     // Objects: the object style the object's style reference names in its scene, or null.
     SceneMember* (*objectStyle)(SceneMember& object) = nullptr;
@@ -66,7 +67,7 @@ MemberClass copyableMemberClass(const char* className, int32_t kind, const char*
     c.copyNamed = [](SceneX& target, const char* name, SceneMember& source) -> SceneMember* {
         return new C(memberOwner(target), name, static_cast<C&>(source));
     };
-    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
+    c.copyWithMode = [](SceneX& target, SceneMember& source, CopyMode mode) -> SceneMember* {
         return new C(memberOwner(target), static_cast<C&>(source), mode);
     };
     return c;

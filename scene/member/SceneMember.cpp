@@ -75,24 +75,24 @@ SceneMember::SceneMember(SceneInterface* owner, int32_t kind, const char* name) 
     owner_->addMember(this, kind_);
 }
 
-SceneMember::SceneMember(SceneInterface* owner, const SceneMember& source, int32_t mode)
+SceneMember::SceneMember(SceneInterface* owner, const SceneMember& source, CopyMode mode)
     : Serializable(source), owner_(owner), kind_(source.kind_), writeFlag_(source.writeFlag_) {
     if (!owner_) return;
     Registry& names = owner_->nameRegistry();
     name_ = NameRef(names, source.name(), nullptr);
     switch (mode) {
-    case 0:
-    case 4: {
+    case CopyMode::kOverwrite:
+    case CopyMode::kRestore: {
         Registry::Entry* entry = name_.entry();
         // A live member of that name loses its entry to the copy, which then takes its place instead of a new one.
         if (!entry->value) owner_->addMember(this, kind_);
         entry->value = this;
         break;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 5: {
+    case CopyMode::kReuse:
+    case CopyMode::kCopyAnew:
+    case CopyMode::kCopy:
+    case CopyMode::kSnapshot: {
         char free[SceneInterface::kNameBufferSize];
         copyName(free, source.name());
         if (owner_->isLiveName(free)) owner_->uniqueName(free);

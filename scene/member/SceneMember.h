@@ -8,6 +8,7 @@
 
 #include "scene/core/Registry.h"
 #include "scene/io/Serializable.h"
+#include "scene/member/CopyMode.h"
 
 #include <cstdint>
 
@@ -32,7 +33,7 @@ public:
 
     SceneMember(SceneInterface* owner, int32_t kind, const char* name);
     // The copy base of every class's copy into another scene; mode is one of the copy modes 0 .. 5.
-    SceneMember(SceneInterface* owner, const SceneMember& source, int32_t mode);
+    SceneMember(SceneInterface* owner, const SceneMember& source, CopyMode mode);
     ~SceneMember() override;
     SceneMember(const SceneMember&) = delete;
     SceneMember& operator=(const SceneMember&) = delete;

@@ -89,7 +89,7 @@ TransformNode::TransformNode(SceneInterface* owner, int32_t kind, const char* na
     copyFrom(source);
 }
 
-TransformNode::TransformNode(SceneInterface* owner, int32_t kind, const TransformNode& source, int32_t mode)
+TransformNode::TransformNode(SceneInterface* owner, int32_t kind, const TransformNode& source, CopyMode mode)
     : SceneMember(owner, source, mode), transform_("rst", "xyz"), children_(0, 10) {
     attachToRoot(kind);
     copyFrom(source);
@@ -336,7 +336,7 @@ Group::Group(SceneInterface* owner, const char* name) : TransformNode(owner, kGr
 Group::Group(SceneInterface* owner, const char* name, const Group& source)
     : TransformNode(owner, kGroup, name, source) {}
 
-Group::Group(SceneInterface* owner, const Group& source, int32_t mode) : TransformNode(owner, kGroup, source, mode) {}
+Group::Group(SceneInterface* owner, const Group& source, CopyMode mode) : TransformNode(owner, kGroup, source, mode) {}
 
 Registry& Group::classKeywordTable() {
     static Registry table(Registry::kDefaultBuckets);

@@ -27,7 +27,7 @@ public:
     TransformNode(SceneInterface* owner, int32_t kind, const char* name);
     // Copies start under the root, not under the source's parent; flags and transform come from the source.
     TransformNode(SceneInterface* owner, int32_t kind, const char* name, const TransformNode& source);
-    TransformNode(SceneInterface* owner, int32_t kind, const TransformNode& source, int32_t mode);
+    TransformNode(SceneInterface* owner, int32_t kind, const TransformNode& source, CopyMode mode);
     // Member-wise, tree handles included (the camera copy relies on it).
     TransformNode& operator=(const TransformNode& other);
     // Hands every child to this node's parent, keeping the children's world placement.
@@ -95,7 +95,7 @@ class Group : public TransformNode {
 public:
     Group(SceneInterface* owner, const char* name);
     Group(SceneInterface* owner, const char* name, const Group& source);
-    Group(SceneInterface* owner, const Group& source, int32_t mode);
+    Group(SceneInterface* owner, const Group& source, CopyMode mode);
 
     Registry& keywordTable() override { return classKeywordTable(); }
     const char* className() const override { return "Group"; }

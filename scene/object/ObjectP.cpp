@@ -73,7 +73,7 @@ ObjectP::ObjectP(SceneInterface* owner, const char* name, const ObjectP& source)
     renderCacheStamp_ = 1;
 }
 
-ObjectP::ObjectP(SceneInterface* owner, const ObjectP& source, int32_t mode) : MappedObject(owner, source, mode) {
+ObjectP::ObjectP(SceneInterface* owner, const ObjectP& source, CopyMode mode) : MappedObject(owner, source, mode) {
     transform().setOrder("trs");
     declareObjectKeywords();
     copyFileData(source);
@@ -90,7 +90,7 @@ void ObjectP::assign(const ObjectP& source) {
     copyMapping(source);
     copyFileData(source);
     stateFlags_ = source.stateFlags_ | kBoundsStale;
-    copySlots(source, 0, false);
+    copySlots(source, CopyMode::kOverwrite, false);
     copyMeshAndCaches(source);
     meshStamp_ = bumpStamp(meshStamp_);
     renderCache_ = source.renderCache_;
@@ -102,7 +102,7 @@ void ObjectP::assignWithMode(const ObjectP& source) {
     copyMapping(source);
     copyFileData(source);
     stateFlags_ = source.stateFlags_ | kBoundsStale;
-    copySlots(source, 1, true);
+    copySlots(source, CopyMode::kReuse, true);
     copyMeshAndCaches(source);
     meshStamp_ = bumpStamp(meshStamp_);
 }
@@ -133,11 +133,11 @@ void ObjectP::copyMeshAndCaches(const ObjectP& source) {
 // has no entry for is copied along; otherwise the mode decides between naming the target's member and giving it the
 // source material's values. nameExisting is the assign of the merge modes other than 0: an existing entry is only
 // named, a missing material is copied with the given mode.
-void ObjectP::copySlots(const ObjectP& source, int32_t mode, bool nameExisting) {
+void ObjectP::copySlots(const ObjectP& source, CopyMode mode, bool nameExisting) {
     SceneInterface* scene = owner();
     Array<NameRef> slots(0, 10);
     for (const NameRef& from : source.materials_) {
-        if (mode == 5 && !nameExisting) {
+        if (mode == CopyMode::kSnapshot && !nameExisting) {
             slots.append(from);
             continue;
         }
@@ -148,12 +148,12 @@ void ObjectP::copySlots(const ObjectP& source, int32_t mode, bool nameExisting) 
             continue;
         }
         Registry::Entry* entry = scene->nameRegistry().find(from.name());
-        if (entry == nullptr || (mode == 2 && !nameExisting)) {
+        if (entry == nullptr || (mode == CopyMode::kCopyAnew && !nameExisting)) {
             auto* copy = new MaterialX(scene, *material, mode);
             slots.append(copy->nameRef());
             continue;
         }
-        if (mode == 0 && !nameExisting) {
+        if (mode == CopyMode::kOverwrite && !nameExisting) {
             if (source.owner() == scene) {
                 slots.append(from);
                 continue;
@@ -163,7 +163,7 @@ void ObjectP::copySlots(const ObjectP& source, int32_t mode, bool nameExisting) 
                 existing->assign(*material);
                 slots.append(target);
             } else {
-                auto* copy = new MaterialX(scene, *material, 0);
+                auto* copy = new MaterialX(scene, *material, CopyMode::kOverwrite);
                 slots.append(copy->nameRef());
             }
             continue;

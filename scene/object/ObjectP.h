@@ -34,7 +34,7 @@ public:
     ObjectP(SceneInterface* owner, const char* name);
     ObjectP(SceneInterface* owner, const char* name, const ObjectP& source);
     // The copy into another scene by a copy mode 0..5, which decides what becomes of the slots' materials.
-    ObjectP(SceneInterface* owner, const ObjectP& source, int32_t mode);
+    ObjectP(SceneInterface* owner, const ObjectP& source, CopyMode mode);
     ~ObjectP() override;
 
     // Merge mode 0 onto an existing object: a missing material is copied, a same-named one in another scene takes
@@ -109,7 +109,7 @@ private:
     void copyMeshAndCaches(const ObjectP& source);
     // The slots rebuilt from the source's for a copy mode (also the assigns' rule: mode 0, or 1 for assignWithMode
     // where an existing material is only named).
-    void copySlots(const ObjectP& source, int32_t mode, bool nameExisting);
+    void copySlots(const ObjectP& source, CopyMode mode, bool nameExisting);
     void updateWorldCaches();
     void meshChanged();
 

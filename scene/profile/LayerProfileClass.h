@@ -3,6 +3,8 @@
 // this in once at start-up; until then copies of listed profiles are not made and file names read as none.
 #pragma once
 
+#include "scene/member/CopyMode.h"
+
 #include <cstdint>
 
 namespace qx {
@@ -14,7 +16,7 @@ struct LayerProfileClass {
     // The class name of the profiles it handles ("ProfileI").
     const char* className = nullptr;
     // A copy of source in owner with a copy mode 0 .. 5; the member adds itself to owner.
-    Profile* (*copyInto)(SceneInterface* owner, Profile& source, int32_t mode) = nullptr;
+    Profile* (*copyInto)(SceneInterface* owner, Profile& source, CopyMode mode) = nullptr;
     // Makes target equal to source, both of the class, keeping target's name.
     void (*assign)(Profile& target, Profile& source) = nullptr;
     const char* (*filename)(Profile& profile) = nullptr;

@@ -8,7 +8,7 @@ Profile::Profile(SceneInterface* owner, const char* name) : SceneMember(owner, k
 
 Profile::Profile(SceneInterface* owner, const char* name, const Profile&) : SceneMember(owner, kProfile, name) {}
 
-Profile::Profile(SceneInterface* owner, const Profile& source, int32_t mode) : SceneMember(owner, source, mode) {}
+Profile::Profile(SceneInterface* owner, const Profile& source, CopyMode mode) : SceneMember(owner, source, mode) {}
 
 const PolyMesh2* OutlineCache::get(const InputProfile2& curves, double flat, double creaseDegrees,
                                    uint32_t& changeStamp, uint32_t* stampOut) {

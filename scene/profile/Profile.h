@@ -30,7 +30,7 @@ public:
     // A copy under a new name in the owner; the class copies its own fields.
     Profile(SceneInterface* owner, const char* name, const Profile& source);
     // A copy into another owner with a copy mode 0 .. 5.
-    Profile(SceneInterface* owner, const Profile& source, int32_t mode);
+    Profile(SceneInterface* owner, const Profile& source, CopyMode mode);
 
     int32_t kindId() const override { return kProfile; }
 

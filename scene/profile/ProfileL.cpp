@@ -39,7 +39,7 @@ ProfileL::ProfileL(SceneInterface* owner, const char* name, const ProfileL& sour
     copyFields(source);
 }
 
-ProfileL::ProfileL(SceneInterface* owner, const ProfileL& source, int32_t mode) : Profile(owner, source, mode) {
+ProfileL::ProfileL(SceneInterface* owner, const ProfileL& source, CopyMode mode) : Profile(owner, source, mode) {
     copyFields(source);
 }
 

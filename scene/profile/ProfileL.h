@@ -19,7 +19,7 @@ public:
     ProfileL(SceneInterface* owner, const char* name);
     // Copies carry the index, curves, outlines and flatness; their outlines are rebuilt on first use.
     ProfileL(SceneInterface* owner, const char* name, const ProfileL& source);
-    ProfileL(SceneInterface* owner, const ProfileL& source, int32_t mode);
+    ProfileL(SceneInterface* owner, const ProfileL& source, CopyMode mode);
 
     int32_t write(SceneStream& stream) override;
     Registry& keywordTable() override;

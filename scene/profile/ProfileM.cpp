@@ -85,12 +85,12 @@ ProfileM::ProfileM(SceneInterface* owner, const char* name, const ProfileM& sour
     for (const NameRef& n : source.names_) names_.append(n);
 }
 
-ProfileM::ProfileM(SceneInterface* owner, const ProfileM& source, int32_t mode) : Profile(owner, source, mode) {
+ProfileM::ProfileM(SceneInterface* owner, const ProfileM& source, CopyMode mode) : Profile(owner, source, mode) {
     copySettings(source);
     const LayerProfileClass* layer = layerProfileClass();
     SceneInterface* here = this->owner();
     for (const NameRef& n : source.names_) {
-        if (mode == 5 || !here) {
+        if (mode == CopyMode::kSnapshot || !here) {
             names_.append(n);
             continue;
         }
@@ -100,14 +100,14 @@ ProfileM::ProfileM(SceneInterface* owner, const ProfileM& source, int32_t mode) 
             continue;
         }
         Registry::Entry* entry = here->nameRegistry().find(n.name());
-        auto copyOf = [&](int32_t copyMode) {
+        auto copyOf = [&](CopyMode copyMode) {
             Profile* copy =
                 layer && layer->copyInto && isLayerProfile(*p) ? layer->copyInto(here, *p, copyMode) : nullptr;
             names_.append(NameRef(here->nameRegistry(), copy ? copy->name() : n.name()));
         };
-        if (mode == 2 || !entry) {
+        if (mode == CopyMode::kCopyAnew || !entry) {
             copyOf(mode);
-        } else if (mode == 0) {
+        } else if (mode == CopyMode::kOverwrite) {
             if (here == source.owner()) {
                 names_.append(n);
             } else if (entry->value) {
@@ -119,10 +119,10 @@ ProfileM::ProfileM(SceneInterface* owner, const ProfileM& source, int32_t mode) 
                     layer->assign(*target, *p);
                     names_.append(NameRef(here->nameRegistry(), n.name()));
                 } else {
-                    copyOf(2);
+                    copyOf(CopyMode::kCopyAnew);
                 }
             } else {
-                copyOf(0);
+                copyOf(CopyMode::kOverwrite);
             }
         } else {
             names_.append(NameRef(here->nameRegistry(), n.name()));
@@ -384,9 +384,11 @@ void ProfileM::rebuildFrom(const ProfileM& source, bool reuse) {
             if (target != p) layer->assign(*target, *p);
             names_.append(NameRef(names, n.name()));
         } else {
-            Profile* copy = layer && layer->copyInto && isLayerProfile(*p)
-                                ? layer->copyInto(here, *p, reuse ? 1 : (target ? 2 : 0))
-                                : nullptr;
+            Profile* copy =
+                layer && layer->copyInto && isLayerProfile(*p)
+                    ? layer->copyInto(here, *p,
+                                      reuse ? CopyMode::kReuse : (target ? CopyMode::kCopyAnew : CopyMode::kOverwrite))
+                    : nullptr;
             names_.append(NameRef(names, copy ? copy->name() : n.name()));
         }
     }

@@ -38,7 +38,7 @@ public:
 
     ProfileM(SceneInterface* owner, const char* name);
     ProfileM(SceneInterface* owner, const char* name, const ProfileM& source);
-    ProfileM(SceneInterface* owner, const ProfileM& source, int32_t mode);
+    ProfileM(SceneInterface* owner, const ProfileM& source, CopyMode mode);
 
     int32_t write(SceneStream& stream) override;
     Registry& keywordTable() override;

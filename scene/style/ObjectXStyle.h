@@ -43,7 +43,7 @@ public:
     ObjectXStyle(SceneInterface* owner, const char* name, const ObjectXStyle& source);
     // The copy into another scene with a copy mode 0 .. 5, bringing the profiles and materials it names along
     // (scene/member/SceneCopy.h gives the modes).
-    ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, int32_t mode);
+    ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, CopyMode mode);
     ~ObjectXStyle() override = default;
 
     int32_t write(SceneStream& stream) override;
@@ -148,9 +148,9 @@ private:
     bool partOn(uint16_t bits) const { return (partMask_ & bits) != 0; }
     void setIntervals(ProfileProperty& property, Profile* profile, int32_t id, const Array<MtlInterval>& list);
     // What the copy operations share: the profile and material handles carried into this style's scene.
-    NameRef carryProfile(const NameRef& from, int32_t mode, bool sameScene, const NameRef& unresolved);
-    NameRef carryMaterial(const NameRef& from, int32_t mode, bool sameScene);
-    void assignWithMode(const ObjectXStyle& source, int32_t mode);
+    NameRef carryProfile(const NameRef& from, CopyMode mode, bool sameScene, const NameRef& unresolved);
+    NameRef carryMaterial(const NameRef& from, CopyMode mode, bool sameScene);
+    void assignWithMode(const ObjectXStyle& source, CopyMode mode);
     // Moves the handles this style took from a style of another scene into its own scene's table.
     void nameInOwnScene();
 

@@ -45,7 +45,7 @@ bool missingIn(SceneInterface& scene, const char* name, bool (*fits)(const Scene
 // A copy of member in scene by the copy rules of the whole scene copy (assigning a live member of the same class in
 // modes 0 and 4, reusing library profiles and "defaultMtl", a free name where another class holds the name). A
 // class that cannot be copied is referred to by name.
-NameRef copyMember(SceneInterface& scene, SceneMember& member, int32_t mode) {
+NameRef copyMember(SceneInterface& scene, SceneMember& member, CopyMode mode) {
     if (SceneX* x = sceneDocument(scene)) {
         if (SceneMember* made = copyObjectIntoScene(*x, member, mode, nullptr)) return made->nameRef();
     }
@@ -54,33 +54,34 @@ NameRef copyMember(SceneInterface& scene, SceneMember& member, int32_t mode) {
 
 // The handle in scene for a member the source names: shared within one scene in mode 0, copied in mode 2 or where
 // the name is missing, overwritten or copied in mode 0, else named by name.
-NameRef carry(SceneInterface& scene, const NameRef& from, SceneMember& named, int32_t mode, bool sameScene,
+NameRef carry(SceneInterface& scene, const NameRef& from, SceneMember& named, CopyMode mode, bool sameScene,
               bool (*fits)(const SceneMember&)) {
-    if (mode == 0 && sameScene) return from;
-    if (mode == 2 || mode == 0 || missingIn(scene, named.name(), fits)) return copyMember(scene, named, mode);
+    if (mode == CopyMode::kOverwrite && sameScene) return from;
+    if (mode == CopyMode::kCopyAnew || mode == CopyMode::kOverwrite || missingIn(scene, named.name(), fits))
+        return copyMember(scene, named, mode);
     return NameRef(scene.nameRegistry(), named.name());
 }
 
 } // namespace
 
-NameRef ObjectXStyle::carryProfile(const NameRef& from, int32_t mode, bool sameScene, const NameRef& unresolved) {
+NameRef ObjectXStyle::carryProfile(const NameRef& from, CopyMode mode, bool sameScene, const NameRef& unresolved) {
     Profile* p = profileOf(from);
     if (p == nullptr || owner() == nullptr) return unresolved;
     return carry(*owner(), from, *p, mode, sameScene, isProfile);
 }
 
-NameRef ObjectXStyle::carryMaterial(const NameRef& from, int32_t mode, bool sameScene) {
+NameRef ObjectXStyle::carryMaterial(const NameRef& from, CopyMode mode, bool sameScene) {
     MaterialX* m = MaterialX::resolve(from);
     if (owner() == nullptr) return from;
     if (m == nullptr) return NameRef(owner()->nameRegistry(), "defaultMtl");
     return carry(*owner(), from, *m, mode, sameScene, isMaterial);
 }
 
-ObjectXStyle::ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, int32_t mode)
+ObjectXStyle::ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, CopyMode mode)
     : SceneMember(owner, source, mode) {
     copySettings(source);
     const bool sameScene = owner == source.owner();
-    if (mode == 5 || owner == nullptr) {
+    if (mode == CopyMode::kSnapshot || owner == nullptr) {
         // A deep snapshot goes on naming the source scene's members.
         perim_ = source.perim_;
         hole_ = source.hole_;
@@ -95,7 +96,7 @@ ObjectXStyle::ObjectXStyle(SceneInterface* owner, const ObjectXStyle& source, in
     perimProperties_ = source.perimProperties_;
     holeProperties_ = source.holeProperties_;
     for (const NameRef& m : source.materials_)
-        materials_.append(mode == 5 || owner == nullptr ? m : carryMaterial(m, mode, sameScene));
+        materials_.append(mode == CopyMode::kSnapshot || owner == nullptr ? m : carryMaterial(m, mode, sameScene));
 }
 
 void ObjectXStyle::nameInOwnScene() {
@@ -108,12 +109,13 @@ void ObjectXStyle::nameInOwnScene() {
         return NameRef(table, from.name());
     };
     // Mode 1: members of the same name are used unchanged, missing ones are copied in.
-    perim_ = profileOf(perim_) != nullptr ? carryProfile(perim_, 1, false, perim_) : byName(perim_);
-    hole_ = profileOf(hole_) != nullptr ? carryProfile(hole_, 1, false, hole_) : byName(hole_);
-    for (NameRef& m : materials_) m = MaterialX::resolve(m) != nullptr ? carryMaterial(m, 1, false) : byName(m);
+    perim_ = profileOf(perim_) != nullptr ? carryProfile(perim_, CopyMode::kReuse, false, perim_) : byName(perim_);
+    hole_ = profileOf(hole_) != nullptr ? carryProfile(hole_, CopyMode::kReuse, false, hole_) : byName(hole_);
+    for (NameRef& m : materials_)
+        m = MaterialX::resolve(m) != nullptr ? carryMaterial(m, CopyMode::kReuse, false) : byName(m);
 }
 
-void ObjectXStyle::assignWithMode(const ObjectXStyle& source, int32_t mode) {
+void ObjectXStyle::assignWithMode(const ObjectXStyle& source, CopyMode mode) {
     // Taken first: the source may be this very style.
     const Array<NameRef> sourceMaterials(source.materials_);
     copySettings(source);
@@ -136,11 +138,11 @@ void ObjectXStyle::assignWithMode(const ObjectXStyle& source, int32_t mode) {
 }
 
 void ObjectXStyle::assign(const ObjectXStyle& source) {
-    assignWithMode(source, 0);
+    assignWithMode(source, CopyMode::kOverwrite);
 }
 
 void ObjectXStyle::assignReusing(const ObjectXStyle& source) {
-    assignWithMode(source, 1);
+    assignWithMode(source, CopyMode::kReuse);
 }
 
 MemberClass objectStyleMemberClass() {
@@ -148,10 +150,10 @@ MemberClass objectStyleMemberClass() {
     c.create = [](SceneX& scene, const char* name) -> SceneMember* {
         return new ObjectXStyle(memberOwner(scene), name, ObjectXStyle::kAllParts);
     };
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t mode) {
+    c.assign = [](SceneMember& target, SceneMember& source, CopyMode mode) {
         auto& t = static_cast<ObjectXStyle&>(target);
         auto& s = static_cast<ObjectXStyle&>(source);
-        if (mode == 4)
+        if (mode == CopyMode::kRestore)
             t.assignReusing(s);
         else
             t.assign(s);

@@ -86,22 +86,22 @@ void SelectionState::setPages(SelectionPages* pages) {
     pages_ = pages != nullptr ? pages : &standInPages();
 }
 
-void SelectionState::selectedObjects(PtrArray& out) const {
+void SelectionState::selectedObjects(PtrArrayOf<MappedObject>& out) const {
     out.setCount(0);
     SceneX* s = scene();
     if (s == nullptr) return;
     for (int32_t i = 0; i < s->selectionCount(); ++i) {
         SceneMember* m = s->selected(i);
         if (m == nullptr) break;
-        if (isObject(m)) out.push(m);
+        if (isObject(m)) out.push(static_cast<MappedObject*>(m));
     }
 }
 
-void SelectionState::selectedStyles(PtrArray& out) const {
+void SelectionState::selectedStyles(PtrArrayOf<SceneMember>& out) const {
     out.setCount(0);
     SceneX* s = scene();
     if (s == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     s->collectStyles(objects, out);
 }
@@ -157,9 +157,9 @@ void SelectionState::restoreSelection() {
             for (int32_t k = 0; k < s->objectCount() && !live; ++k) live = s->object(k) == entry;
             if (!live) continue;
             if (first)
-                s->select(saved_.get<SceneMember>(i));
+                s->select(saved_.at(i));
             else
-                s->addToSelection(saved_.get<SceneMember>(i));
+                s->addToSelection(saved_.at(i));
             first = false;
         }
     }
@@ -241,7 +241,7 @@ void SelectionState::assignToSet(int32_t n, SceneMember* object, bool recordUndo
     if (object != nullptr) {
         put(object);
     } else {
-        PtrArray objects;
+        PtrArrayOf<MappedObject> objects;
         selectedObjects(objects);
         for (int32_t i = 0; i < objects.count(); ++i) put(objects.get<SceneMember>(i));
     }
@@ -412,14 +412,15 @@ void SelectionState::duplicateSelected() {
     if (s == nullptr || currentObject_ == nullptr) return;
     const double* offset = currentApplication().preferences().duplicationOffset;
     const Vector3 shift(offset[0], offset[1], offset[2]);
-    PtrArray sources, copies;
+    PtrArrayOf<MappedObject> sources;
+    PtrArrayOf<SceneMember> copies;
     selectedObjects(sources);
     for (int32_t i = 0; i < sources.count(); ++i) {
-        auto* source = sources.get<MappedObject>(i);
+        MappedObject* source = sources.at(i);
         char name[SceneInterface::kNameBufferSize];
         copyName(name, source->name());
         s->uniqueName(name);
-        SceneMember* made = copyObjectIntoScene(*s, *source, 3, name);
+        SceneMember* made = copyObjectIntoScene(*s, *source, CopyMode::kCopy, name);
         if (made == nullptr) throw std::bad_alloc();
         copies.push(made);
         TransformNode* parent = source->parent();
@@ -429,14 +430,14 @@ void SelectionState::duplicateSelected() {
         made->markChanged();
     }
     s->select(nullptr);
-    for (int32_t i = 0; i < copies.count(); ++i) s->addToSelection(copies.get<SceneMember>(i));
+    for (int32_t i = 0; i < copies.count(); ++i) s->addToSelection(copies.at(i));
     if (copies.count() > 0) saveUndoCreatedList(copies);
 }
 
 void SelectionState::moveToCenter(bool keepDepth) {
     SceneX* s = scene();
     if (s == nullptr || currentObject_ == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     if (objects.count() == 0) return;
@@ -450,7 +451,7 @@ void SelectionState::moveToCenter(bool keepDepth) {
 
 void SelectionState::setInvisible(bool invisible) {
     if (currentObject_ == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
@@ -462,7 +463,7 @@ void SelectionState::setInvisible(bool invisible) {
 
 void SelectionState::resetTransform() {
     if (currentObject_ == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
@@ -484,16 +485,18 @@ void SelectionState::applyTransform(Transform& values, SceneMember* target) {
     const bool turned = differs(rotation, node->transform().rotate());
     const bool scaled = differs(scale, node->transform().scale());
     if (!moved && !turned && !scaled) return;
-    PtrArray objects;
+    PtrArrayOf<TransformNode> nodes;
     if (target != nullptr) {
-        objects.push(target);
+        nodes.push(static_cast<TransformNode*>(target));
         saveUndoObject(target, false);
     } else {
+        PtrArrayOf<MappedObject> objects;
         selectedObjects(objects);
         saveUndoObjects(objects, false);
+        for (int32_t i = 0; i < objects.count(); ++i) nodes.push(objects.at(i));
     }
-    for (int32_t i = 0; i < objects.count(); ++i) {
-        auto* each = objects.get<TransformNode>(i);
+    for (int32_t i = 0; i < nodes.count(); ++i) {
+        TransformNode* each = nodes.at(i);
         if (moved) (void)movePivotToWorldPoint(*each, wanted);
         if (turned) each->transform().setRotate(rotation);
         if (scaled) each->transform().setScale(scale);
@@ -506,7 +509,7 @@ bool SelectionState::applyStyleToSelected(ObjectXStyle* style) {
     if (s == nullptr || currentObject_ == nullptr || style == nullptr) return false;
     SceneMember* inScene = findOrCopyObject(*s, *style, style->name());
     if (inScene == nullptr) return false;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     bool changed = false;
@@ -523,7 +526,7 @@ bool SelectionState::applyStyleToSelected(ObjectXStyle* style) {
 void SelectionState::removeObjectStyle() {
     SceneX* s = scene();
     if (s == nullptr || currentObject_ == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
@@ -542,7 +545,7 @@ void SelectionState::removeObjectStyle() {
 
 void SelectionState::clearMaterialAssignments() {
     if (currentObject_ == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
@@ -562,13 +565,13 @@ void SelectionState::clearMaterialAssignments() {
 bool SelectionState::setDockMaterial(int32_t dock, NameRef& material) {
     constexpr int32_t kDockCount = 6;
     if (dock < 0 || dock >= kDockCount) return false;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     if (objects.count() >= 2) {
-        auto* first = objects.get<MappedObject>(0);
+        auto* first = objects.at(0);
         bool compatible = true;
         for (int32_t i = 1; i < objects.count() && compatible; ++i)
-            compatible = objects.get<MappedObject>(i)->sameMaterials(1, *first);
+            compatible = objects.at(i)->sameMaterials(1, *first);
         if (!compatible) {
             char message[128];
             std::snprintf(message, sizeof message, "Replace the material in dock number %d for all selected objects?",
@@ -600,13 +603,13 @@ bool SelectionState::setDockMaterial(int32_t dock, NameRef& material) {
 
 void SelectionState::setShapeValue(int32_t code, double value) {
     if (currentStyle_ == nullptr) return;
-    PtrArray styles;
+    PtrArrayOf<SceneMember> styles;
     selectedStyles(styles);
     const bool objectValue = code == kShapeDraftFlatness || code == kShapeBestFlatness;
     // The flattening steps live on the objects, not their styles: the level holds the objects too, so that one
     // undo takes the step back.
     PtrArray recorded(styles);
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     if (objectValue) {
         selectedObjects(objects);
         for (int32_t i = 0; i < objects.count(); ++i)
@@ -614,7 +617,7 @@ void SelectionState::setShapeValue(int32_t code, double value) {
     }
     saveUndoObjects(recorded, true);
     for (int32_t i = 0; i < styles.count(); ++i) {
-        auto* style = styles.get<ObjectXStyle>(i);
+        auto* style = static_cast<ObjectXStyle*>(styles.at(i));
         switch (code) {
         case kShapeFrontFaceOffset:
             style->setFrontFaceOffset(value);
@@ -648,11 +651,11 @@ void SelectionState::setShapeValue(int32_t code, double value) {
 
 void SelectionState::setPart(int32_t bits, bool on) {
     if (currentStyle_ == nullptr) return;
-    PtrArray styles;
+    PtrArrayOf<SceneMember> styles;
     selectedStyles(styles);
     saveUndoObjects(styles, true);
     for (int32_t i = 0; i < styles.count(); ++i) {
-        auto* style = styles.get<ObjectXStyle>(i);
+        auto* style = static_cast<ObjectXStyle*>(styles.at(i));
         style->setPart(on ? 1 : 0, static_cast<uint16_t>(bits));
         markStyle(style);
     }
@@ -667,7 +670,7 @@ void SelectionState::setMeshing(bool draft, double tileX, double tileY, double e
     const bool edgeChanged = (draft ? current->draftEdgeMeshing() : current->bestEdgeMeshing()) != edgeMeshing;
     const bool onChanged = current->meshingOn() != meshingOn;
     if (!tileChanged && !edgeChanged && !onChanged) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
@@ -692,11 +695,11 @@ void SelectionState::setMeshing(bool draft, double tileX, double tileY, double e
 
 void SelectionState::setHardShadingAngle(double angle) {
     if (currentObject_ == nullptr) return;
-    PtrArray objects;
+    PtrArrayOf<MappedObject> objects;
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
-        auto* object = objects.get<MappedObject>(i);
+        auto* object = objects.at(i);
         // An extruded object keeps its angle rather than take a negative one.
         if (asObjectX(object) != nullptr && angle < 0) continue;
         object->setHardShadingAngle(angle, true);
@@ -716,7 +719,7 @@ const char* lastPathComponent(const char* path) {
     return last;
 }
 
-void distinctStylesOf(const SelectionState& state, PtrArray& out) {
+void distinctStylesOf(const SelectionState& state, PtrArrayOf<SceneMember>& out) {
     out.setCount(0);
     PtrArray objects;
     int32_t index = 0;
@@ -774,11 +777,11 @@ Profile* SelectionState::edgeProfileFor(SceneX* scene, int32_t index) const {
 
 void SelectionState::clearAllSplits() {
     if (currentStyle_ == nullptr) return;
-    PtrArray styles;
+    PtrArrayOf<SceneMember> styles;
     distinctStylesOf(*this, styles);
     saveUndoObjects(styles, false);
     for (int32_t i = 0; i < styles.count(); ++i) {
-        auto* style = styles.get<ObjectXStyle>(i);
+        auto* style = static_cast<ObjectXStyle*>(styles.at(i));
         for (int32_t k = 0; k < style->perimProperties().setCount(); ++k)
             if (MtlIntervalSet* set = style->perimProperty(style->perimProperties().set(k).id())) set->resetIntervals();
         if (style->trackProfile() == 0) {
@@ -794,7 +797,7 @@ void SelectionState::clearAllSplits() {
 void SelectionState::propagatePartMaterial(int32_t curve, int32_t part, bool recordUndo) {
     ProfileEditor* editor = pages_->currentProfileEditor();
     if (editor == nullptr || currentObject_ == nullptr || currentStyle_ == nullptr) return;
-    PtrArray styles;
+    PtrArrayOf<SceneMember> styles;
     distinctStylesOf(*this, styles);
     const MtlIntervalSet* source = nullptr;
     if (part == 4 || part == 8) {
@@ -806,7 +809,7 @@ void SelectionState::propagatePartMaterial(int32_t curve, int32_t part, bool rec
     }
     if (recordUndo) saveUndoObjects(styles, false);
     for (int32_t i = 0; i < styles.count(); ++i) {
-        auto* style = styles.get<ObjectXStyle>(i);
+        auto* style = static_cast<ObjectXStyle*>(styles.at(i));
         if (part == 1)
             style->setFrontMtlidx(currentStyle_->frontMtlidx());
         else if (part == 2)
@@ -845,11 +848,11 @@ void SelectionState::applyEdgeProfile(bool hole, int32_t index) {
     if (s == nullptr || currentStyle_ == nullptr) return;
     Profile* profile = edgeProfileFor(s, index);
     if (profile == nullptr) return;
-    PtrArray styles;
+    PtrArrayOf<SceneMember> styles;
     distinctStylesOf(*this, styles);
     saveUndoObjects(styles, true);
     for (int32_t i = 0; i < styles.count(); ++i) {
-        auto* style = styles.get<ObjectXStyle>(i);
+        auto* style = static_cast<ObjectXStyle*>(styles.at(i));
         if (hole) {
             style->setHoleProfile(profile->name());
             style->syncHolePropertySets();
@@ -864,11 +867,11 @@ void SelectionState::applyEdgeProfile(bool hole, int32_t index) {
 
 void SelectionState::setTrackOption(int32_t which, bool on, bool recordUndo) {
     if (currentStyle_ == nullptr) return;
-    PtrArray styles;
+    PtrArrayOf<SceneMember> styles;
     distinctStylesOf(*this, styles);
     if (recordUndo) saveUndoObjects(styles, true);
     for (int32_t i = 0; i < styles.count(); ++i) {
-        auto* style = styles.get<ObjectXStyle>(i);
+        auto* style = static_cast<ObjectXStyle*>(styles.at(i));
         if (which == 0) {
             style->setTrackProfile(on ? 1 : 0);
             if (on) style->setHoleProfile(style->perimRef().name());

@@ -126,15 +126,15 @@ public:
 
 private:
     // The selected objects (kind 0) in selection order, up to the first null entry.
-    void selectedObjects(PtrArray& out) const;
-    void selectedStyles(PtrArray& out) const;
+    void selectedObjects(PtrArrayOf<MappedObject>& out) const;
+    void selectedStyles(PtrArrayOf<SceneMember>& out) const;
     void markStyle(ObjectXStyle* style);
 
     SceneX* scene_ = nullptr;
     SelectionPages* pages_ = nullptr;
     SceneMember* currentObject_ = nullptr;
     ObjectXStyle* currentStyle_ = nullptr;
-    PtrArray saved_{0, 10};
+    PtrArrayOf<SceneMember> saved_{0, 10};
 };
 
 // The edge menu's name of a custom edge: the file's name and extension, a colon and the layer ("Arrows.ai:Layer 1").

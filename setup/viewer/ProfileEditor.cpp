@@ -345,12 +345,13 @@ void ProfileEditor::takeUndoLevel(bool deep) {
     undoTaken_ = 1;
     auto* scene = dynamic_cast<SceneX*>(state_.style->owner());
     if (scene == nullptr) return;
-    PtrArray selection(0, 10), styles(0, 10);
+    PtrArray selection(0, 10);
+    PtrArrayOf<SceneMember> styles(0, 10);
     for (int32_t i = 0; i < scene->selectionCount(); ++i) selection.push(scene->selected(i));
     scene->collectStyles(selection, styles);
     // The edited style is always in the level, selected or not, so that the edit itself can be undone.
     bool listed = false;
-    for (int32_t i = 0; i < styles.count(); ++i) listed |= styles.get<ObjectXStyle>(i) == state_.style;
+    for (int32_t i = 0; i < styles.count(); ++i) listed |= styles.at(i) == state_.style;
     if (!listed) styles.push(state_.style);
     int32_t before = 0, after = 0, redo = 0;
     getUndoState(*scene, before, redo);

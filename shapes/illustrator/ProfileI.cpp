@@ -71,7 +71,7 @@ ProfileI::ProfileI(SceneInterface* owner, const char* name, const ProfileI& sour
     copyFields(source);
 }
 
-ProfileI::ProfileI(SceneInterface* owner, const ProfileI& source, int32_t mode) : Profile(owner, source, mode) {
+ProfileI::ProfileI(SceneInterface* owner, const ProfileI& source, CopyMode mode) : Profile(owner, source, mode) {
     copyFields(source);
 }
 
@@ -177,7 +177,7 @@ int32_t ProfileI::write(SceneStream& stream) {
 void registerProfileIClass() {
     MemberClass m = copyableMemberClass<ProfileI>("ProfileI", SceneMember::kProfile, "profile%d");
     // One assignment serves both modes: the profile names no other member.
-    m.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+    m.assign = [](SceneMember& target, SceneMember& source, CopyMode) {
         static_cast<ProfileI&>(target).assign(static_cast<ProfileI&>(source));
     };
     m.touch = [](SceneMember& p) { static_cast<ProfileI&>(p).touch(); };
@@ -185,7 +185,7 @@ void registerProfileIClass() {
 
     LayerProfileClass c;
     c.className = "ProfileI";
-    c.copyInto = [](SceneInterface* owner, Profile& source, int32_t mode) -> Profile* {
+    c.copyInto = [](SceneInterface* owner, Profile& source, CopyMode mode) -> Profile* {
         return new ProfileI(owner, static_cast<ProfileI&>(source), mode);
     };
     c.assign = [](Profile& target, Profile& source) {

@@ -26,7 +26,7 @@ public:
 
     ProfileI(SceneInterface* owner, const char* name);
     ProfileI(SceneInterface* owner, const char* name, const ProfileI& source);
-    ProfileI(SceneInterface* owner, const ProfileI& source, int32_t mode);
+    ProfileI(SceneInterface* owner, const ProfileI& source, CopyMode mode);
 
     int32_t write(SceneStream& stream) override;
     Registry& keywordTable() override;

@@ -51,7 +51,7 @@ public:
     // mode 0 .. 5: the face profile and style are shared, copied or assigned as the mode says, and the copy builds
     // its own mesh on first use.
     ObjectX(SceneInterface* owner, const char* name, const ObjectX& source);
-    ObjectX(SceneInterface* owner, const ObjectX& source, int32_t mode);
+    ObjectX(SceneInterface* owner, const ObjectX& source, CopyMode mode);
     ~ObjectX() override;
     // Take the source's content in place (the name stays): mode 0 assigns or copies the face and style it names,
     // the undo restore (mode 4) reuses members of their names and copies only missing ones.
@@ -186,7 +186,7 @@ protected:
 private:
     void declareClassKeywords();
     void copySettings(const ObjectX& source);
-    void assignWithMode(const ObjectX& source, int32_t mode);
+    void assignWithMode(const ObjectX& source, CopyMode mode);
     bool inputsResolve() const { return face() != nullptr && style() != nullptr; }
 };
 

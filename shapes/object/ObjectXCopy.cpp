@@ -31,8 +31,8 @@ bool nameIsThere(SceneInterface& scene, const char* name) {
 
 // The handle of member's copy in scene made by mode; in mode 0 a member already standing under its own name there
 // is its own copy. A scene that cannot take copies gets a handle by name.
-NameRef copyInto(SceneInterface& scene, SceneMember& member, int32_t mode) {
-    if (mode == 0 && liveMember(scene, member.name()) == &member) return member.nameRef();
+NameRef copyInto(SceneInterface& scene, SceneMember& member, CopyMode mode) {
+    if (mode == CopyMode::kOverwrite && liveMember(scene, member.name()) == &member) return member.nameRef();
     if (auto* x = dynamic_cast<SceneX*>(&scene))
         if (SceneMember* made = copyObjectIntoScene(*x, member, mode, nullptr)) return made->nameRef();
     return NameRef(scene.nameRegistry(), member.name());
@@ -41,24 +41,25 @@ NameRef copyInto(SceneInterface& scene, SceneMember& member, int32_t mode) {
 // The face of a copy in scene: copied anew in mode 2 or where the name is missing; in mode 0 shared within one
 // scene, else the member of the name takes the face's content (or, of another class, a copy is made beside it);
 // in the other modes the member of the name is used as it is.
-NameRef carryFace(SceneInterface& scene, Profile& face, const NameRef& from, int32_t mode, bool sameScene) {
-    if (mode == 2 || !nameIsThere(scene, face.name())) return copyInto(scene, face, mode);
-    if (mode == 0) return sameScene ? from : copyInto(scene, face, 0);
+NameRef carryFace(SceneInterface& scene, Profile& face, const NameRef& from, CopyMode mode, bool sameScene) {
+    if (mode == CopyMode::kCopyAnew || !nameIsThere(scene, face.name())) return copyInto(scene, face, mode);
+    if (mode == CopyMode::kOverwrite) return sameScene ? from : copyInto(scene, face, CopyMode::kOverwrite);
     return NameRef(scene.nameRegistry(), face.name());
 }
 
 // The style by the same cases, except that a new style is always a mode-0 copy and an existing one takes the
 // source's content whatever it is.
-NameRef carryStyle(SceneInterface& scene, SceneMember& style, const NameRef& from, int32_t mode, bool sameScene) {
-    if (mode == 2 || !nameIsThere(scene, style.name())) return copyInto(scene, style, 0);
-    if (mode == 0) {
+NameRef carryStyle(SceneInterface& scene, SceneMember& style, const NameRef& from, CopyMode mode, bool sameScene) {
+    if (mode == CopyMode::kCopyAnew || !nameIsThere(scene, style.name()))
+        return copyInto(scene, style, CopyMode::kOverwrite);
+    if (mode == CopyMode::kOverwrite) {
         if (sameScene) return from;
         SceneMember* there = liveMember(scene, style.name());
         auto* existing = there != nullptr && there->kind() == SceneMember::kObjectStyle
                              ? dynamic_cast<ObjectXStyle*>(there)
                              : nullptr;
         auto* source = dynamic_cast<ObjectXStyle*>(&style);
-        if (existing == nullptr || source == nullptr) return copyInto(scene, style, 0);
+        if (existing == nullptr || source == nullptr) return copyInto(scene, style, CopyMode::kOverwrite);
         existing->copyProfilesTo(*source);
         return existing->nameRef();
     }
@@ -89,9 +90,9 @@ ObjectX::ObjectX(SceneInterface* owner, const char* name, const ObjectX& source)
     sliceStamp_ = meshStamp_;
 }
 
-ObjectX::ObjectX(SceneInterface* owner, const ObjectX& source, int32_t mode) : MappedObject(owner, source, mode) {
+ObjectX::ObjectX(SceneInterface* owner, const ObjectX& source, CopyMode mode) : MappedObject(owner, source, mode) {
     declareClassKeywords();
-    if (mode == 5 || owner == nullptr) {
+    if (mode == CopyMode::kSnapshot || owner == nullptr) {
         // A deep snapshot goes on naming the source scene's members.
         face_ = source.face_;
         style_ = source.style_;
@@ -114,7 +115,7 @@ void ObjectX::copySettings(const ObjectX& source) {
     flatRender_ = source.flatRender_;
 }
 
-void ObjectX::assignWithMode(const ObjectX& source, int32_t mode) {
+void ObjectX::assignWithMode(const ObjectX& source, CopyMode mode) {
     if (&source == this) return;
     copyMapping(source);
     flags_ = source.flags_ | kBoundsStale;
@@ -122,18 +123,18 @@ void ObjectX::assignWithMode(const ObjectX& source, int32_t mode) {
     if (scene != nullptr) {
         const bool sameScene = scene == source.owner();
         if (Profile* f = source.face()) {
-            if (mode == 4)
+            if (mode == CopyMode::kRestore)
                 face_ = nameIsThere(*scene, f->name()) ? NameRef(scene->nameRegistry(), f->name())
-                                                       : copyInto(*scene, *f, 1);
+                                                       : copyInto(*scene, *f, CopyMode::kReuse);
             else
-                face_ = carryFace(*scene, *f, source.face_, 0, sameScene);
+                face_ = carryFace(*scene, *f, source.face_, CopyMode::kOverwrite, sameScene);
         }
         if (SceneMember* s = source.style()) {
-            if (mode == 4)
+            if (mode == CopyMode::kRestore)
                 style_ = nameIsThere(*scene, s->name()) ? NameRef(scene->nameRegistry(), s->name())
-                                                        : copyInto(*scene, *s, 1);
+                                                        : copyInto(*scene, *s, CopyMode::kReuse);
             else
-                style_ = carryStyle(*scene, *s, source.style_, 0, sameScene);
+                style_ = carryStyle(*scene, *s, source.style_, CopyMode::kOverwrite, sameScene);
         }
     }
     copySettings(source);
@@ -145,11 +146,11 @@ void ObjectX::assignWithMode(const ObjectX& source, int32_t mode) {
 }
 
 void ObjectX::assignFrom(const ObjectX& source) {
-    assignWithMode(source, 0);
+    assignWithMode(source, CopyMode::kOverwrite);
 }
 
 void ObjectX::assignRestore(const ObjectX& source) {
-    assignWithMode(source, 4);
+    assignWithMode(source, CopyMode::kRestore);
 }
 
 } // namespace qx

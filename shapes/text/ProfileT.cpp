@@ -33,7 +33,7 @@ ProfileT::ProfileT(SceneInterface* owner, const char* name, const ProfileT& sour
     stamp_ = 1;
 }
 
-ProfileT::ProfileT(SceneInterface* owner, const ProfileT& source, int32_t mode) : Profile(owner, source, mode) {
+ProfileT::ProfileT(SceneInterface* owner, const ProfileT& source, CopyMode mode) : Profile(owner, source, mode) {
     copyFields(source);
     stamp_ = 1;
 }
@@ -202,7 +202,7 @@ int32_t ProfileT::rebuildOutlines(double creaseDegrees) {
 
 void registerProfileTClass() {
     MemberClass m = copyableMemberClass<ProfileT>("ProfileT", SceneMember::kProfile, "profile%d");
-    m.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+    m.assign = [](SceneMember& target, SceneMember& source, CopyMode) {
         static_cast<ProfileT&>(target).assign(static_cast<ProfileT&>(source));
     };
     m.touch = [](SceneMember& p) { static_cast<ProfileT&>(p).touch(); };

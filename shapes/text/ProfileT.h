@@ -39,7 +39,7 @@ public:
 
     ProfileT(SceneInterface* owner, const char* name);
     ProfileT(SceneInterface* owner, const char* name, const ProfileT& source);
-    ProfileT(SceneInterface* owner, const ProfileT& source, int32_t mode);
+    ProfileT(SceneInterface* owner, const ProfileT& source, CopyMode mode);
     ~ProfileT() override = default;
 
     // Scene text.

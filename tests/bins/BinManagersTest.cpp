@@ -46,7 +46,7 @@ TEST(BinManagers, AProjectRoundTripKeepsTheLightObjectStyleAndLightingStyleBins)
 
     ASSERT_NE(lights.addLight(scene.light(1), 0, 2), nullptr);
     auto* gold = new ObjectXStyle(&scene, "gold", ObjectXStyle::kAllParts);
-    auto* swatch = new QuendObjectStyle(&scene, gold, 1);
+    auto* swatch = new QuendObjectStyle(&scene, gold, CopyMode::kReuse);
     swatch->setDescription("for titles");
     ASSERT_TRUE(objectStyles.bin().placeItem(swatch, 1, 0));
     auto* style = new QuendLightingStyle(&scene, &scene);

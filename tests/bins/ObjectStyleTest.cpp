@@ -66,7 +66,7 @@ protected:
     ObjectXStyle* style(const char* name) { return new ObjectXStyle(&scene(), name, ObjectXStyle::kAllParts); }
     // "Save Object Style" of the style: a swatch at the first free row.
     QuendObjectStyle* saved(ObjectXStyle* s) {
-        auto* swatch = new QuendObjectStyle(&scene(), s, 1);
+        auto* swatch = new QuendObjectStyle(&scene(), s, CopyMode::kReuse);
         EXPECT_TRUE(bin().placeItem(swatch, -2, -2));
         return swatch;
     }

@@ -342,7 +342,8 @@ TEST_F(ModuleSetupTest, AnObjectStyleDroppedInTheViewerGoesToTheSelectedObjectsW
     ASSERT_NE(word, nullptr);
     QuendObjectStyleManager* manager = currentObjectStyleManager();
     ASSERT_NE(manager, nullptr);
-    auto* gold = new QuendObjectStyle(&scene(), new ObjectXStyle(&scene(), "gold", ObjectXStyle::kAllParts), 1);
+    auto* gold =
+        new QuendObjectStyle(&scene(), new ObjectXStyle(&scene(), "gold", ObjectXStyle::kAllParts), CopyMode::kReuse);
     ASSERT_TRUE(manager->bin().placeItem(gold, 0, 0));
     EXPECT_EQ(runSetup({[&] {
                   scene().clearSelection();

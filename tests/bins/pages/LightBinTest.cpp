@@ -103,7 +103,7 @@ TEST_F(LightBin, ApplyingToALightThatIsOffKeepsItOff) {
     QuendLightStyle* swatch = lights().addLight(source, -2, -2);
     LightX* target = sceneLight("Light 1");
     setLightOn(*target, false);
-    QuendLightStyle targetSwatch(&scene(), target, 1);
+    QuendLightStyle targetSwatch(&scene(), target, CopyMode::kReuse);
     const int32_t before = undoLevels();
     swatch->applyTo(targetSwatch);
     EXPECT_EQ(undoLevels(), before + 1);
@@ -251,7 +251,7 @@ TEST_F(LightBin, AClashingNameIsRenamedWithoutAQuestion) {
         SceneX other("other");
         auto* incoming = new LightX(&other, "Light 1");
         incoming->setIntensity(0.9);
-        QuendLightStyle swatch(&other, incoming, 1);
+        QuendLightStyle swatch(&other, incoming, CopyMode::kReuse);
         swatch.setBinPosition(0, 0);
         // A library written by hand: the scene block, then the swatch.
         MemorySceneStream out(&other);

@@ -70,7 +70,8 @@ protected:
         return style;
     }
     QuendObjectStyle* objectStyle(const char* name, int32_t row) {
-        auto* s = new QuendObjectStyle(&scene(), new ObjectXStyle(&scene(), name, ObjectXStyle::kAllParts), 1);
+        auto* s =
+            new QuendObjectStyle(&scene(), new ObjectXStyle(&scene(), name, ObjectXStyle::kAllParts), CopyMode::kReuse);
         EXPECT_TRUE(objects().bin().placeItem(s, row, 0));
         return s;
     }

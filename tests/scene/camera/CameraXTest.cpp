@@ -162,7 +162,7 @@ TEST(CameraX, CopiesKeepTheLensTypeAndAssignmentDoesNot) {
     src.setLens(24);
     src.setMode(CameraX::kHandheld);
     CameraX named(&scene, "named", src);
-    CameraX moded(&scene, src, 2);
+    CameraX moded(&scene, src, CopyMode::kCopyAnew);
     EXPECT_STREQ(named.lensType(), "9");
     EXPECT_STREQ(moded.lensType(), "9");
     EXPECT_STREQ(moded.name(), "src.1");

@@ -51,13 +51,13 @@ TEST(MemberClassTable, SceneClassesCopyAndAssignThroughTheTable) {
     src->setIntensity(2.5);
     const MemberClass* light = findMemberClass("LightX");
     ASSERT_NE(light, nullptr);
-    SceneMember* copy = light->copyWithMode(to, *src, 2);
+    SceneMember* copy = light->copyWithMode(to, *src, CopyMode::kCopyAnew);
     EXPECT_EQ(to.findLight("key"), copy);
     EXPECT_EQ(static_cast<LightX*>(copy)->intensity(), 2.5);
     SceneMember* named = light->copyNamed(to, "fill", *src);
     EXPECT_EQ(to.findLight("fill"), named);
     src->setIntensity(4);
-    light->assign(*copy, *src, 0);
+    light->assign(*copy, *src, CopyMode::kOverwrite);
     EXPECT_EQ(static_cast<LightX*>(copy)->intensity(), 4);
     EXPECT_STREQ(copy->name(), "key");
 
@@ -92,9 +92,9 @@ TEST(MemberClassTable, LayerProfilesAreMadeFromSceneText) {
 
     SceneX other;
     const MemberClass* c = findMemberClass("ProfileM");
-    SceneMember* copy = c->copyWithMode(other, *p, 1);
+    SceneMember* copy = c->copyWithMode(other, *p, CopyMode::kReuse);
     EXPECT_EQ(other.findProfile("profile1"), copy);
-    c->assign(*copy, *p, 4);
+    c->assign(*copy, *p, CopyMode::kRestore);
     EXPECT_EQ(scene->findObject("profile1"), nullptr); // not an object
     resetMemberClasses();
 }

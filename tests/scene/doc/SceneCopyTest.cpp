@@ -6,6 +6,7 @@
 #include "scene/member/MemberClassTable.h"
 #include "scene/member/TransformNode.h"
 #include "tests/scene/material/MaterialTestSupport.h"
+#include "tests/support/CopyModePrint.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +70,15 @@ TEST_F(SceneCopy, RenameUnique) {
 
 TEST_F(SceneCopy, ModesDecideBetweenReturningAssigningAndMaking) {
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         bool returnsTheirs;
         const char* name;
         float theirRed;
     };
     const Case cases[] = {
-        {0, true, "mat", 1.0f},    {1, true, "mat", 0.5f}, {2, false, "mat.1", 0.5f},
-        {3, false, "mat.1", 0.5f}, {4, true, "mat", 1.0f}, {5, false, "mat.1", 0.5f},
+        {CopyMode::kOverwrite, true, "mat", 1.0f},   {CopyMode::kReuse, true, "mat", 0.5f},
+        {CopyMode::kCopyAnew, false, "mat.1", 0.5f}, {CopyMode::kCopy, false, "mat.1", 0.5f},
+        {CopyMode::kRestore, true, "mat", 1.0f},     {CopyMode::kSnapshot, false, "mat.1", 0.5f},
     };
     qx::test::eachCase(cases, [&](const Case& c) {
         SceneX a, b;
@@ -94,12 +96,12 @@ TEST_F(SceneCopy, ModesDecideBetweenReturningAssigningAndMaking) {
 TEST_F(SceneCopy, DefaultMaterialIsAlwaysReused) {
     auto* source = material(from, "defaultMtl", 1.0f);
     auto* theirs = material(to, "defaultMtl", 0.5f);
-    for (int32_t mode : {0, 2, 3, 5}) {
+    for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kCopyAnew, CopyMode::kCopy, CopyMode::kSnapshot}) {
         EXPECT_EQ(copyObjectIntoScene(to, *source, mode, nullptr), theirs);
         EXPECT_EQ(theirs->diffuse().r, 0.5f);
     }
     SceneX empty;
-    SceneMember* made = copyObjectIntoScene(empty, *source, 2, nullptr);
+    SceneMember* made = copyObjectIntoScene(empty, *source, CopyMode::kCopyAnew, nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->name(), "defaultMtl");
 }
@@ -108,33 +110,34 @@ TEST_F(SceneCopy, NothingForGroupsUnknownClassesAndBadModes) {
     Group group(&from, "g");
     test::Thing thing(&from, "t");
     auto* m = material(from, "mat", 1.0f);
-    for (int32_t mode : {0, 1, 2, 3, 4, 5}) {
+    for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kReuse, CopyMode::kCopyAnew, CopyMode::kCopy,
+                          CopyMode::kRestore, CopyMode::kSnapshot}) {
         EXPECT_EQ(copyObjectIntoScene(to, group, mode, nullptr), nullptr);
         EXPECT_EQ(copyObjectIntoScene(to, thing, mode, nullptr), nullptr);
     }
-    EXPECT_EQ(copyObjectIntoScene(to, *m, 6, nullptr), nullptr);
-    EXPECT_EQ(copyObjectIntoScene(to, *m, -1, nullptr), nullptr);
+    EXPECT_EQ(copyObjectIntoScene(to, *m, static_cast<CopyMode>(6), nullptr), nullptr);
+    EXPECT_EQ(copyObjectIntoScene(to, *m, static_cast<CopyMode>(-1), nullptr), nullptr);
     EXPECT_EQ(to.memberCount(SceneMember::kMaterial), 0);
 }
 
 TEST_F(SceneCopy, NamesOnlyReferredToAndNewNames) {
     auto* source = material(from, "mat", 1.0f);
     NameRef waiting(to.nameRegistry(), "mat");
-    SceneMember* made = copyObjectIntoScene(to, *source, 1, nullptr);
+    SceneMember* made = copyObjectIntoScene(to, *source, CopyMode::kReuse, nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(waiting.object(), made);
 
-    SceneMember* renamed = copyObjectIntoScene(to, *source, 2, "shiny");
+    SceneMember* renamed = copyObjectIntoScene(to, *source, CopyMode::kCopyAnew, "shiny");
     ASSERT_NE(renamed, nullptr);
     EXPECT_STREQ(renamed->name(), "shiny");
-    EXPECT_EQ(copyObjectIntoScene(to, *source, 1, "shiny"), made);
+    EXPECT_EQ(copyObjectIntoScene(to, *source, CopyMode::kReuse, "shiny"), made);
     EXPECT_STREQ(made->name(), "shiny.1");
 }
 
 // A member of another class that holds the name is neither returned nor overwritten.
 TEST_F(SceneCopy, NameOfAnotherClassIsLeftAlone) {
     auto* source = material(from, "mat", 1.0f);
-    for (int32_t mode : {0, 1, 4}) {
+    for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kReuse, CopyMode::kRestore}) {
         SceneX target;
         auto* thing = new test::Thing(&target, "mat");
         SceneMember* got = copyObjectIntoScene(target, *source, mode, nullptr);

@@ -360,14 +360,15 @@ TEST_F(SceneDoc, QuestionsForOtherClassesGoThroughTheClassTable) {
     a->setStyle("s1");
     b->setStyle("s1");
     c->setStyle("none");
-    PtrArray picked, styles;
+    PtrArray picked;
+    PtrArrayOf<SceneMember> styles;
     picked.push(a);
     picked.push(b);
     picked.push(c);
     picked.push(s1);
     scene.collectStyles(picked, styles);
     ASSERT_EQ(styles.count(), 1);
-    EXPECT_EQ(styles[0], s1);
+    EXPECT_EQ(styles.at(0), s1);
 
     TestMember* profiles[] = {member(scene, "ProfileT", 8, "t"), member(scene, "ProfileM", 8, "m"),
                               member(scene, "ProfileI", 8, "i")};

@@ -268,7 +268,7 @@ TEST_F(UndoHistoryTest, RunningOutOfMemoryWhileRecordingClearsTheHistory) {
     MemberClass bomb;
     bomb.className = "Bomb";
     bomb.kind = SceneMember::kMaterial;
-    bomb.copyWithMode = [](SceneX&, SceneMember&, int32_t) -> SceneMember* { throw std::bad_alloc(); };
+    bomb.copyWithMode = [](SceneX&, SceneMember&, CopyMode) -> SceneMember* { throw std::bad_alloc(); };
     registerMemberClass(bomb);
     test::TestMember member(&scene, "Bomb", SceneMember::kMaterial, "bomb");
     saveUndoObject(lamp, false);

@@ -156,7 +156,7 @@ TEST(ImageFile, CopiesOwnTheirThumbnails) {
     source->setPath("a.tga");
     source->setThumbnail(pictureOf(2, 1, kRedBlue), false);
     auto* named = new ImageFile(&other, "g", *source);
-    auto* moded = new ImageFile(&other, *source, 2);
+    auto* moded = new ImageFile(&other, *source, CopyMode::kCopyAnew);
     auto* assigned = new ImageFile(&other, "h");
     assigned->assign(*source);
     delete source;

@@ -4,6 +4,7 @@
 #include "scene/material/ThumbnailModes.h"
 #include "scene/ports/ktPicture.h"
 #include "tests/scene/material/MaterialTestSupport.h"
+#include "tests/support/CopyModePrint.h"
 
 #include <gtest/gtest.h>
 
@@ -190,16 +191,16 @@ TEST(ImageMapText, OlderFormMakesTheImageFile) {
 // The image file that copies of a map name, by copy mode, when the target already has an image file of that name.
 TEST(ImageMapCopy, ImageFileIsCarriedByMode) {
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         bool namesSourceScene;
         const char* targetPathAfter;
         int32_t targetFiles;
     };
     const Case cases[] = {
-        {0, false, "src.tga", 1}, // the target's file takes the source's path
-        {1, false, "src.tga", 1},
-        {2, false, "src.tga", 1},
-        {5, true, "dst.tga", 1}, // the copy keeps naming the source scene's file
+        {CopyMode::kOverwrite, false, "src.tga", 1}, // the target's file takes the source's path
+        {CopyMode::kReuse, false, "src.tga", 1},
+        {CopyMode::kCopyAnew, false, "src.tga", 1},
+        {CopyMode::kSnapshot, true, "dst.tga", 1}, // the copy keeps naming the source scene's file
     };
     for (const Case& c : cases) {
         MaterialScene from, to;
@@ -218,7 +219,7 @@ TEST(ImageMapCopy, ImageFileIsCarriedByMode) {
     auto* map = new ImageMap(&from, "m");
     map->setImageFile("src.tga");
     map->setThumbnail(new ktPicture(2, 2, 24), false);
-    auto* copy = new ImageMap(&to, *map, 1);
+    auto* copy = new ImageMap(&to, *map, CopyMode::kReuse);
     ASSERT_NE(copy->imageFile(), nullptr);
     EXPECT_NE(copy->imageFile(), map->imageFile());
     EXPECT_EQ(copy->imageFile()->owner(), &to);

@@ -4,6 +4,7 @@
 #include "scene/material/ImageFile.h"
 #include "scene/material/ImageMap.h"
 #include "tests/scene/material/MaterialTestSupport.h"
+#include "tests/support/CopyModePrint.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ class MaterialCopy : public ::testing::Test, protected CopySetup {};
 
 TEST_F(MaterialCopy, ModesDecideNamesAndMaps) {
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         const char* name;
         const char* mapName;
         bool namesTheirW;
@@ -176,18 +177,19 @@ TEST_F(MaterialCopy, ModesDecideNamesAndMaps) {
         int32_t maps;
     };
     const Case cases[] = {
-        {0, "mat", "Wood", true, 0.5, 1},      // the target's W takes the source's content
-        {1, "mat.1", "Wood", true, 1.0, 1},    // W reused as it is
-        {2, "mat.1", "Wood.1", false, 1.0, 2}, // always a new map
-        {3, "mat.1", "Wood", true, 1.0, 1},    {4, "mat", "Wood", true, 1.0, 1},
-        {5, "mat.1", "Wood", false, 1.0, 1}, // still the source scene's W
+        {CopyMode::kOverwrite, "mat", "Wood", true, 0.5, 1},     // the target's W takes the source's content
+        {CopyMode::kReuse, "mat.1", "Wood", true, 1.0, 1},       // W reused as it is
+        {CopyMode::kCopyAnew, "mat.1", "Wood.1", false, 1.0, 2}, // always a new map
+        {CopyMode::kCopy, "mat.1", "Wood", true, 1.0, 1},        {CopyMode::kRestore, "mat", "Wood", true, 1.0, 1},
+        {CopyMode::kSnapshot, "mat.1", "Wood", false, 1.0, 1}, // still the source scene's W
     };
     qx::test::eachCase(cases, [&](const Case& c) {
         CopySetup fresh;
         // Modes 0 and 4 take the name over from the live "mat" without joining the scene's list (the copy
         // operations assign instead in that case), so this test owns those copies.
         auto* copy = new MaterialX(&fresh.to, *fresh.source, c.mode);
-        std::unique_ptr<MaterialX> unlisted(c.mode == 0 || c.mode == 4 ? copy : nullptr);
+        std::unique_ptr<MaterialX> unlisted(c.mode == CopyMode::kOverwrite || c.mode == CopyMode::kRestore ? copy
+                                                                                                           : nullptr);
         EXPECT_STREQ(copy->name(), c.name) << c.mode;
         EXPECT_EQ(copy->diffuse(), ColorRGBA(1, 0, 0, 1));
         ASSERT_NE(copy->colorMap(), nullptr) << c.mode;
@@ -200,7 +202,7 @@ TEST_F(MaterialCopy, ModesDecideNamesAndMaps) {
 
 TEST_F(MaterialCopy, IntoAScenewithoutTheMapCopiesIt) {
     MaterialScene empty;
-    auto* copy = new MaterialX(&empty, *source, 3);
+    auto* copy = new MaterialX(&empty, *source, CopyMode::kCopy);
     ASSERT_NE(copy->colorMap(), nullptr);
     EXPECT_EQ(copy->colorMap()->owner(), &empty);
     EXPECT_STREQ(copy->colorMap()->imageFileSpec(), "w.tga");
@@ -213,14 +215,14 @@ TEST_F(MaterialCopy, ForwardNames) {
     MaterialScene target;
     auto* waiting = new MaterialX(&target, "other");
     waiting->setColorMap("Wood");
-    auto* byAssign = new MaterialX(&target, *source, 0);
+    auto* byAssign = new MaterialX(&target, *source, CopyMode::kOverwrite);
     ASSERT_NE(byAssign->colorMap(), nullptr);
     EXPECT_EQ(waiting->colorMap(), byAssign->colorMap());
 
     MaterialScene second;
     auto* waiting2 = new MaterialX(&second, "other");
     waiting2->setColorMap("Wood");
-    auto* byName = new MaterialX(&second, *source, 1);
+    auto* byName = new MaterialX(&second, *source, CopyMode::kReuse);
     EXPECT_EQ(byName->colorMap(), nullptr);
     EXPECT_STREQ(byName->colorMapRef().name(), "Wood");
     EXPECT_EQ(second.count(SceneMember::kImageMap), 0);
@@ -228,7 +230,7 @@ TEST_F(MaterialCopy, ForwardNames) {
 
 // A map name held in the target by a member of another class is left alone: the map comes over under a free name.
 TEST_F(MaterialCopy, NameOfAnotherClassIsNeverOverwritten) {
-    for (int32_t mode : {0, 1, 3, 4}) {
+    for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kReuse, CopyMode::kCopy, CopyMode::kRestore}) {
         MaterialScene target;
         auto* thing = new test::Thing(&target, "Wood");
         auto* copy = new MaterialX(&target, *source, mode);

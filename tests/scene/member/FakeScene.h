@@ -54,7 +54,7 @@ public:
 class Thing : public SceneMember {
 public:
     Thing(SceneInterface* owner, const char* name) : SceneMember(owner, kMaterial, name) { declareKeywords(); }
-    Thing(SceneInterface* owner, const Thing& source, int32_t mode) : SceneMember(owner, source, mode) {}
+    Thing(SceneInterface* owner, const Thing& source, CopyMode mode) : SceneMember(owner, source, mode) {}
 
     static Registry& table() {
         static Registry t;

@@ -2,6 +2,7 @@
 
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/CopyModePrint.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,14 @@ TEST(SceneMember, DestructionLeavesTheNameBoundToNothing) {
 
 TEST(SceneMember, CopyModesChooseTheName) {
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         const char* name;
         bool added;
         bool takesEntry;
     } cases[] = {
-        {0, "Light 3", false, true},  {4, "Light 3", false, true},  {1, "Light 3.1", true, true},
-        {2, "Light 3.1", true, true}, {3, "Light 3.1", true, true}, {5, "Light 3.1", true, true},
+        {CopyMode::kOverwrite, "Light 3", false, true}, {CopyMode::kRestore, "Light 3", false, true},
+        {CopyMode::kReuse, "Light 3.1", true, true},    {CopyMode::kCopyAnew, "Light 3.1", true, true},
+        {CopyMode::kCopy, "Light 3.1", true, true},     {CopyMode::kSnapshot, "Light 3.1", true, true},
     };
     FakeScene from;
     Thing source(&from, "Light 3");
@@ -120,7 +122,7 @@ TEST(SceneMember, CopyModesChooseTheName) {
         }
     }
     FakeScene empty;
-    Thing copy(&empty, source, 2);
+    Thing copy(&empty, source, CopyMode::kCopyAnew);
     EXPECT_STREQ(copy.name(), "Light 3"); // no clash, the name is kept
 }
 

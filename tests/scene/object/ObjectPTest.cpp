@@ -362,7 +362,7 @@ TEST_F(ObjectPTest, CopiesCarryTheSlotsByMode) {
 
     // Into another scene: mode 0 copies the missing material along, a slot naming nothing gets the default.
     SceneX other;
-    ObjectP copy(&other, *o, 0);
+    ObjectP copy(&other, *o, CopyMode::kOverwrite);
     MaterialX* copied = copy.material(1);
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, gold);
@@ -373,7 +373,7 @@ TEST_F(ObjectPTest, CopiesCarryTheSlotsByMode) {
 
     // Mode 5 keeps the source's own handles.
     SceneX third;
-    ObjectP same(&third, *o, 5);
+    ObjectP same(&third, *o, CopyMode::kSnapshot);
     EXPECT_TRUE(same.materialRef(1)->sameEntry(*o->materialRef(1)));
 
     // Merge mode 0 onto an existing object gives a same-named material there the source's values; the other

@@ -287,7 +287,7 @@ TEST_F(ProfileMTest, CopiesKeepSettingsAndNames) {
     // Into another scene, with no artwork class registered: names are kept, a missing one becomes the default.
     resetLayerProfileClass();
     FakeScene other;
-    ProfileM into(&other, p, 1);
+    ProfileM into(&other, p, CopyMode::kReuse);
     ASSERT_EQ(into.profileCount(), 3);
     EXPECT_STREQ(into.profileName(0), "Layer 0");
     EXPECT_STREQ(into.profileName(2), "defaultProfileI");

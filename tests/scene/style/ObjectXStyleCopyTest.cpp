@@ -6,6 +6,7 @@
 #include "scene/member/SceneCopy.h"
 #include "scene/profile/ProfileL.h"
 #include "tests/scene/style/StyleTestSupport.h"
+#include "tests/support/CopyModePrint.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST_F(StyleCopy, ModeTwoIntoItsOwnSceneCopiesThePerimeterProfileTwice) {
     material(from, "gold", 0.5f);
     material(from, "defaultMtl", 0.1f);
     ObjectXStyle* s = sourceStyle();
-    auto* copy = new ObjectXStyle(&from, *s, 2);
+    auto* copy = new ObjectXStyle(&from, *s, CopyMode::kCopyAnew);
     EXPECT_STREQ(copy->name(), "style.1");
     EXPECT_EQ(from.profileCount(), 3);
     const std::string perim = copy->perimRef().name(), hole = copy->holeRef().name();
@@ -132,7 +133,7 @@ TEST_F(StyleCopy, ModeZeroOverwritesAProfileOfTheSameClassAndCopiesBesideAnother
     StubProfile* sameClass = profile(to, "p", "ProfileI", 1);
     StubProfile* library = profile(to, "h", "ProfileL", 2);
 
-    auto* copy = new ObjectXStyle(&to, *s, 0);
+    auto* copy = new ObjectXStyle(&to, *s, CopyMode::kOverwrite);
     EXPECT_EQ(copy->perimProfile(), sameClass);
     EXPECT_EQ(sameClass->content, 7);
     EXPECT_EQ(sameClass->assigned, 1);
@@ -148,7 +149,7 @@ TEST_F(StyleCopy, ReusingModesLeaveTheTargetsMembersAsTheyAre) {
     profile(from, "p", "ProfileI", 7);
     material(from, "gold", 0.5f);
     ObjectXStyle* s = sourceStyle();
-    for (int32_t mode : {1, 3, 4}) {
+    for (CopyMode mode : {CopyMode::kReuse, CopyMode::kCopy, CopyMode::kRestore}) {
         SceneX target;
         StubProfile* p = profile(target, "p", "ProfileI", 1);
         MaterialX* gold = material(target, "gold", 0.9f);
@@ -164,10 +165,14 @@ TEST_F(StyleCopy, ReusingModesLeaveTheTargetsMembersAsTheyAre) {
 
 TEST_F(StyleCopy, MembersMissingFromTheTargetAreCopiedInByMode) {
     const struct {
-        int32_t mode;
+        CopyMode mode;
         int32_t profiles; // made in the target
         const char* styleName;
-    } cases[] = {{0, 1, "style"}, {1, 1, "style"}, {2, 2, "style"}, {3, 1, "style"}, {4, 1, "style"}};
+    } cases[] = {{CopyMode::kOverwrite, 1, "style"},
+                 {CopyMode::kReuse, 1, "style"},
+                 {CopyMode::kCopyAnew, 2, "style"},
+                 {CopyMode::kCopy, 1, "style"},
+                 {CopyMode::kRestore, 1, "style"}};
     profile(from, "p", "ProfileI", 7);
     material(from, "gold", 0.5f);
     ObjectXStyle* s = sourceStyle();
@@ -188,12 +193,14 @@ TEST_F(StyleCopy, MissingSourceMaterialsBecomeTheDefaultMaterialInEveryModeButFi
     auto* s = new ObjectXStyle(&from, "style", 15);
     s->setMaterial(2, "ghost");
     s->setPerimProfile("nowhere");
-    for (int32_t mode = 0; mode <= 5; ++mode) {
+    for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kReuse, CopyMode::kCopyAnew, CopyMode::kCopy,
+                          CopyMode::kRestore, CopyMode::kSnapshot}) {
         SceneX target;
         auto* copy = new ObjectXStyle(&target, *s, mode);
-        EXPECT_STREQ(copy->materialRef(2)->name(), mode == 5 ? "ghost" : "defaultMtl") << mode;
-        EXPECT_EQ(copy->materialRef(2)->registry(), mode == 5 ? &from.nameRegistry() : &target.nameRegistry());
-        EXPECT_STREQ(copy->perimRef().name(), mode == 5 ? "nowhere" : "unnamed") << mode;
+        EXPECT_STREQ(copy->materialRef(2)->name(), mode == CopyMode::kSnapshot ? "ghost" : "defaultMtl") << mode;
+        EXPECT_EQ(copy->materialRef(2)->registry(),
+                  mode == CopyMode::kSnapshot ? &from.nameRegistry() : &target.nameRegistry());
+        EXPECT_STREQ(copy->perimRef().name(), mode == CopyMode::kSnapshot ? "nowhere" : "unnamed") << mode;
         EXPECT_EQ(target.materialCount(), 0) << mode;
         EXPECT_EQ(copy->materialCount(), 6) << mode;
     }
@@ -204,7 +211,7 @@ TEST_F(StyleCopy, NamesHeldByAnotherKindInTheTargetAreLeftAlone) {
     profile(from, "p", "ProfileI", 7);
     material(from, "gold", 0.5f);
     ObjectXStyle* s = sourceStyle();
-    for (int32_t mode : {0, 1, 4}) {
+    for (CopyMode mode : {CopyMode::kOverwrite, CopyMode::kReuse, CopyMode::kRestore}) {
         SceneX target;
         auto* lampP = new LightX(&target, "p");
         auto* lampGold = new LightX(&target, "gold");
@@ -225,14 +232,14 @@ TEST_F(StyleCopy, LibraryProfilesAreReusedAndUnknownClassesReferredToByName) {
     s->setPerimProfile("Bevel");
     s->setHoleProfile("Words");
 
-    auto* first = new ObjectXStyle(&to, *s, 2);
+    auto* first = new ObjectXStyle(&to, *s, CopyMode::kCopyAnew);
     ASSERT_NE(first->perimProfile(), nullptr);
     EXPECT_STREQ(first->perimRef().name(), "Bevel");
     EXPECT_EQ(to.profileCount(), 1); // the library profile; nothing for the unknown class
     EXPECT_STREQ(first->holeRef().name(), "Words");
     EXPECT_EQ(first->holeProfile(), nullptr);
 
-    auto* second = new ObjectXStyle(&to, *s, 2);
+    auto* second = new ObjectXStyle(&to, *s, CopyMode::kCopyAnew);
     EXPECT_EQ(second->perimProfile(), first->perimProfile());
     EXPECT_EQ(to.profileCount(), 1);
 }
@@ -309,9 +316,9 @@ TEST_F(StyleCopy, SceneCopyGoesThroughTheClassTable) {
     profile(from, "p", "ProfileI", 7);
     ObjectXStyle* s = sourceStyle();
     auto* existing = new ObjectXStyle(&to, "style", 15);
-    EXPECT_EQ(copyObjectIntoScene(to, *s, 0, nullptr), existing);
+    EXPECT_EQ(copyObjectIntoScene(to, *s, CopyMode::kOverwrite, nullptr), existing);
     EXPECT_EQ(existing->depth(), 12.0);
-    SceneMember* made = copyObjectIntoScene(to, *s, 2, nullptr);
+    SceneMember* made = copyObjectIntoScene(to, *s, CopyMode::kCopyAnew, nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->name(), "style.1");
     EXPECT_EQ(to.findObjectStyle("style.1"), made);
@@ -320,7 +327,7 @@ TEST_F(StyleCopy, SceneCopyGoesThroughTheClassTable) {
     auto* d = new ObjectXStyle(&from, "defaultObjXStyle", 15);
     d->setDepth(1);
     auto* targetDefault = new ObjectXStyle(&to, "defaultObjXStyle", 15);
-    EXPECT_EQ(copyObjectIntoScene(to, *d, 2, nullptr), targetDefault);
+    EXPECT_EQ(copyObjectIntoScene(to, *d, CopyMode::kCopyAnew, nullptr), targetDefault);
     EXPECT_EQ(targetDefault->depth(), 30.0);
 }
 
@@ -339,7 +346,7 @@ TEST(StyleCopyLibrary, LibraryEdgeProfilesAreNeverDuplicated) {
     bevel->setLibIdx(8);
     auto* s = new ObjectXStyle(&from, "style", 15);
     s->setPerimProfile("Bevel, Medium");
-    auto* first = new ObjectXStyle(&to, *s, 2);
+    auto* first = new ObjectXStyle(&to, *s, CopyMode::kCopyAnew);
     ASSERT_NE(first->perimProfile(), nullptr);
     EXPECT_STREQ(first->perimProfile()->className(), "ProfileL");
     EXPECT_EQ(static_cast<ProfileL*>(first->perimProfile())->libIdx(), 8);
@@ -348,7 +355,7 @@ TEST(StyleCopyLibrary, LibraryEdgeProfilesAreNeverDuplicated) {
     bevel->setLibIdx(9);
     auto* t = new ObjectXStyle(&to, "mine", 15);
     t->assign(*s);
-    auto* second = new ObjectXStyle(&to, *s, 2);
+    auto* second = new ObjectXStyle(&to, *s, CopyMode::kCopyAnew);
     EXPECT_EQ(t->perimProfile(), first->perimProfile());
     EXPECT_EQ(second->perimProfile(), first->perimProfile());
     EXPECT_EQ(static_cast<ProfileL*>(first->perimProfile())->libIdx(), 8);

@@ -18,7 +18,7 @@ public:
         : Profile(owner, name), cls_(cls) {
         for (int32_t i = 0; i < curveCount; ++i) curves.addCurve();
     }
-    StubProfile(SceneInterface* owner, const StubProfile& source, int32_t mode)
+    StubProfile(SceneInterface* owner, const StubProfile& source, CopyMode mode)
         : Profile(owner, source, mode), cls_(source.cls_), curves(source.curves), content(source.content) {}
 
     Registry& keywordTable() override {
@@ -58,10 +58,10 @@ MemberClass stubProfileClass() {
     c.kind = SceneMember::kProfile;
     c.defaultNameFormat = "profile%d";
     c.create = [](SceneX& scene, const char* name) -> SceneMember* { return new StubProfile(&scene, name, Name); };
-    c.copyWithMode = [](SceneX& target, SceneMember& source, int32_t mode) -> SceneMember* {
+    c.copyWithMode = [](SceneX& target, SceneMember& source, CopyMode mode) -> SceneMember* {
         return new StubProfile(&target, static_cast<StubProfile&>(source), mode);
     };
-    c.assign = [](SceneMember& target, SceneMember& source, int32_t) {
+    c.assign = [](SceneMember& target, SceneMember& source, CopyMode) {
         static_cast<StubProfile&>(target).assign(static_cast<StubProfile&>(source));
     };
     return c;

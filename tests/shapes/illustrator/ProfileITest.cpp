@@ -8,6 +8,7 @@
 #include "shapes/ShapeClasses.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/scene/member/FakeScene.h"
+#include "tests/support/CopyModePrint.h"
 #include "tests/support/EachCase.h"
 
 #include <memory>
@@ -185,7 +186,7 @@ TEST(ProfileI, LayerCyclingCopiesMakeArtworkProfiles) {
     ProfileM cycle(&from, "cycle");
     cycle.addProfile(&layer);
     cycle.addProfileName("missing");
-    ProfileM copy(&to, cycle, 2);
+    ProfileM copy(&to, cycle, CopyMode::kCopyAnew);
     ASSERT_EQ(copy.profileCount(), 2);
     EXPECT_STREQ(copy.profileName(1), "defaultProfileI");
     ASSERT_EQ(to.lists[8].size(), 2u); // the cycling profile and the new artwork copy
@@ -200,15 +201,16 @@ TEST(ProfileI, LayerCyclingCopiesMakeArtworkProfiles) {
 TEST(ProfileI, LayerCyclingCopiesByMode) {
     registerProfileIClass();
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         bool targetHasLayer;
         const char* listed;     // the name the copy lists
         const char* targetFile; // the file name of the target's profile of that name afterwards
         size_t targetProfiles;  // profiles in the target afterwards, the copied cycle included
     } cases[] = {
-        {0, true, "L", "new.ai", 2},  {1, true, "L", "old.ai", 2},  {2, true, "L1", "new.ai", 3},
-        {3, true, "L", "old.ai", 2},  {4, true, "L", "old.ai", 2},  {0, false, "L", "new.ai", 2},
-        {1, false, "L", "new.ai", 2}, {4, false, "L", "new.ai", 2},
+        {CopyMode::kOverwrite, true, "L", "new.ai", 2}, {CopyMode::kReuse, true, "L", "old.ai", 2},
+        {CopyMode::kCopyAnew, true, "L1", "new.ai", 3}, {CopyMode::kCopy, true, "L", "old.ai", 2},
+        {CopyMode::kRestore, true, "L", "old.ai", 2},   {CopyMode::kOverwrite, false, "L", "new.ai", 2},
+        {CopyMode::kReuse, false, "L", "new.ai", 2},    {CopyMode::kRestore, false, "L", "new.ai", 2},
     };
     qx::test::eachCase(cases, [&](const Case& c) {
         FakeScene from, to;
@@ -238,11 +240,11 @@ TEST(ProfileI, LayerCyclingCopiesByMode) {
     ProfileI layer(&scene, "L");
     ProfileM cycle(&scene, "cycle");
     cycle.addProfile(&layer);
-    ProfileM same(&scene, cycle, 0);
+    ProfileM same(&scene, cycle, CopyMode::kOverwrite);
     EXPECT_EQ(scene.lists[8].size(), 2u); // no profile made; the copy takes over the name "cycle"
     EXPECT_TRUE(same.nameRef().sameEntry(cycle.nameRef()));
     EXPECT_STREQ(same.profileName(0), "L");
-    ProfileM kept(&other, cycle, 5);
+    ProfileM kept(&other, cycle, CopyMode::kSnapshot);
     EXPECT_STREQ(kept.profileName(0), "L");
     EXPECT_EQ(other.lists[8].size(), 1u);
     resetLayerProfileClass();

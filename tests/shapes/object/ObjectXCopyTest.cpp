@@ -8,6 +8,7 @@
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
+#include "tests/support/CopyModePrint.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     ObjectX* obj = nullptr;
 };
 
-ObjectX* copyIn(SceneX& scene, ObjectX& from, int32_t mode) {
+ObjectX* copyIn(SceneX& scene, ObjectX& from, CopyMode mode) {
     return static_cast<ObjectX*>(copyObjectIntoScene(scene, from, mode, nullptr));
 }
 
@@ -64,13 +65,13 @@ void expectFreshCopy(const ObjectX& c) {
 
 TEST_F(ObjectXCopy, WithinTheSameScene) {
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         const char* face; // the copy's face name
         bool newFace;
     } cases[] = {
-        {3, "Title", false}, // the duplicate command: shares face and style
-        {2, "Title.1", true},
-        {1, "Title", false},
+        {CopyMode::kCopy, "Title", false}, // the duplicate command: shares face and style
+        {CopyMode::kCopyAnew, "Title.1", true},
+        {CopyMode::kReuse, "Title", false},
     };
     for (const Case& c : cases) {
         const int32_t profiles = source.profileCount();
@@ -91,20 +92,21 @@ TEST_F(ObjectXCopy, IntoAnotherScene) {
     enum Holds { kNothing, kTextProfile, kArtworkProfile };
     struct Case {
         const char* what;
-        int32_t mode;
+        CopyMode mode;
         Holds holds;
         const char* face;   // the copy's face name
         const char* text;   // the text of the copy's face
         const char* kept;   // the text of the target's own "Title" afterwards ("" for none or an artwork profile)
         bool styleIsCopied; // the target had no "gold": is one there now
     } cases[] = {
-        {"mode 0 into an empty scene", 0, kNothing, "Title", "source text", "source text", true},
-        {"mode 0 assigns a text profile", 0, kTextProfile, "Title", "source text", "source text", true},
-        {"mode 0 leaves an artwork profile", 0, kArtworkProfile, "Title.1", "source text", "", true},
-        {"mode 1 reuses", 1, kTextProfile, "Title", "target text", "target text", true},
-        {"mode 3 reuses", 3, kTextProfile, "Title", "target text", "target text", true},
-        {"mode 2 copies anew", 2, kTextProfile, "Title.1", "source text", "target text", true},
-        {"mode 4 reuses", 4, kTextProfile, "Title", "target text", "target text", true},
+        {"mode 0 into an empty scene", CopyMode::kOverwrite, kNothing, "Title", "source text", "source text", true},
+        {"mode 0 assigns a text profile", CopyMode::kOverwrite, kTextProfile, "Title", "source text", "source text",
+         true},
+        {"mode 0 leaves an artwork profile", CopyMode::kOverwrite, kArtworkProfile, "Title.1", "source text", "", true},
+        {"mode 1 reuses", CopyMode::kReuse, kTextProfile, "Title", "target text", "target text", true},
+        {"mode 3 reuses", CopyMode::kCopy, kTextProfile, "Title", "target text", "target text", true},
+        {"mode 2 copies anew", CopyMode::kCopyAnew, kTextProfile, "Title.1", "source text", "target text", true},
+        {"mode 4 reuses", CopyMode::kRestore, kTextProfile, "Title", "target text", "target text", true},
     };
     qx::test::eachCase(cases, [&](const Case& c) {
         SceneX target;
@@ -127,7 +129,7 @@ TEST_F(ObjectXCopy, IntoAnotherScene) {
 
 TEST_F(ObjectXCopy, DeepSnapshotNamesTheSourceScenesMembers) {
     SceneX snapshot;
-    ObjectX* copy = copyIn(snapshot, *obj, 5);
+    ObjectX* copy = copyIn(snapshot, *obj, CopyMode::kSnapshot);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->face(), title);
     EXPECT_EQ(copy->style(), gold);
@@ -137,9 +139,9 @@ TEST_F(ObjectXCopy, DeepSnapshotNamesTheSourceScenesMembers) {
 
 TEST_F(ObjectXCopy, Assignments) {
     struct Case {
-        int32_t mode;
+        CopyMode mode;
         const char* titleText; // of the target's "Title" afterwards
-    } cases[] = {{0, "source text"}, {4, "target text"}};
+    } cases[] = {{CopyMode::kOverwrite, "source text"}, {CopyMode::kRestore, "target text"}};
     qx::test::eachCase(cases, [&](const Case& c) {
         SceneX target;
         (new ProfileT(&target, "Title"))->setText("target text");

@@ -176,7 +176,7 @@ TEST_F(ProfileTFont, CopiesCarryEverythingAndLayOutAnew) {
     ASSERT_NE(p->getCurves(0.5, 20, nullptr), nullptr);
 
     ProfileT named(&source, "Copy", *p);
-    auto* moved = static_cast<ProfileT*>(copyObjectIntoScene(target, *p, 2, nullptr));
+    auto* moved = static_cast<ProfileT*>(copyObjectIntoScene(target, *p, CopyMode::kCopyAnew, nullptr));
     ASSERT_NE(moved, nullptr);
     for (ProfileT* c : {&named, moved}) {
         EXPECT_STREQ(c->text(), "AA");
@@ -195,7 +195,7 @@ TEST_F(ProfileTFont, CopiesCarryEverythingAndLayOutAnew) {
     // Assigning keeps the name and raises the stamp.
     auto* other = new ProfileT(&third, "Title");
     const uint32_t before = other->stamp();
-    EXPECT_EQ(copyObjectIntoScene(third, *p, 0, nullptr), other);
+    EXPECT_EQ(copyObjectIntoScene(third, *p, CopyMode::kOverwrite, nullptr), other);
     EXPECT_STREQ(other->name(), "Title");
     EXPECT_STREQ(other->text(), "AA");
     EXPECT_NE(other->stamp(), before);
