@@ -262,11 +262,13 @@ Array<Vector3>& ObjectX::worldNormalArray() {
 
 Array<Vector3>& ObjectX::tangentArray() {
     worldVertexArray();
+    if (tangentsStale_) computeTangents();
     return tangents_;
 }
 
 Array<Vector3>& ObjectX::bitangentArray() {
     worldVertexArray();
+    if (tangentsStale_) computeTangents();
     return bitangents_;
 }
 
@@ -301,6 +303,7 @@ int32_t ObjectX::setupTriangle(SurfaceHit& hit, TriangleSetup& out) {
     if ((hit.needs & 1) != 0 && p.uvList != nullptr)
         setGroup(out.uv, mesh_.getUV(p.uvList[c[0]]), mesh_.getUV(p.uvList[c[1]]), mesh_.getUV(p.uvList[c[2]]));
     if ((hit.needs & 2) != 0 && p.uvList != nullptr) {
+        if (tangentsStale_) computeTangents();
         const int32_t t[3] = {p.uvList[c[0]], p.uvList[c[1]], p.uvList[c[2]]};
         setGroup(out.tangentU, at(tangents_, t[0]), at(tangents_, t[1]), at(tangents_, t[2]));
         setGroup(out.tangentV, at(bitangents_, t[0]), at(bitangents_, t[1]), at(bitangents_, t[2]));

@@ -104,7 +104,7 @@ public:
     uint32_t meshStamp() const { return meshStamp_; }
 
     // World-space copies of the mesh's vertices and normals, brought up to date first; tangents and bitangents stay
-    // in object space.
+    // in object space, and are worked out on first use after a build: only bump-mapped shading reads them.
     Array<Vector3>& worldVertexArray();
     Array<Vector3>& worldNormalArray();
     Array<Vector3>& tangentArray();
@@ -174,6 +174,7 @@ protected:
     Array<Vector3> worldNormals_{0, 10};
     Array<Vector3> tangents_{0, 10};
     Array<Vector3> bitangents_{0, 10};
+    bool tangentsStale_ = true;
     uint32_t meshStamp_ = 1;
     uint32_t capsStamp_ = 1;
     uint32_t builtFaceStamp_ = 0;

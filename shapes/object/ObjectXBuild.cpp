@@ -114,6 +114,7 @@ int32_t ObjectX::sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t cur
 }
 
 int32_t ObjectX::computeTangents() {
+    tangentsStale_ = false;
     return qx::computeTangents(mesh_, tangents_, bitangents_);
 }
 
@@ -133,6 +134,7 @@ int32_t ObjectX::buildMesh(int32_t quality) {
         // Nothing to build: an empty object at the origin. The edge stamps stay unrecorded, so the next request
         // tries again.
         flags_ = (flags_ & ~(kRebuildForced | kBuiltAtBest)) | kBoundsStale | kWorldCachesStale | builtAtBest;
+        tangentsStale_ = true;
         builtCapsCounter_ = style->changeCounter(0);
         builtEdgeCounter_ = style->changeCounter(1);
         bounds_.set(Vector3(), Vector3());
@@ -153,7 +155,8 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
     if (capsDirty) capsStamp_ = bumpStamp(capsStamp_);
     if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_) != 0) return -1;
-    computeTangents();
+    // The frames cost a fifth of a build and only bump-mapped shading reads them: they follow on first use.
+    tangentsStale_ = true;
 
     flags_ = (flags_ & ~(kRebuildForced | kBuiltAtBest)) | kBoundsStale | kWorldCachesStale | builtAtBest;
     builtCapsCounter_ = style->changeCounter(0);
@@ -177,6 +180,9 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     transform().setMatrix(M);
 
     meshStamp_ = bumpStamp(meshStamp_);
+    // The last mesh's frames go now rather than linger until the first use of the new ones.
+    tangents_.setCount(0);
+    bitangents_.setCount(0);
     for (Array<Vector3>* a : {&worldVertices_, &worldNormals_, &tangents_, &bitangents_}) a->shrink();
     return 0;
 }

@@ -141,6 +141,7 @@ void ObjectX::assignWithMode(const ObjectX& source, CopyMode mode) {
     capMesh_.copyFrom(source.capMesh_);
     capsStamp_ = bumpStamp(capsStamp_);
     mesh_.copyFrom(source.mesh_);
+    tangentsStale_ = true;
     meshStamp_ = bumpStamp(meshStamp_);
     builtFaceStamp_ = builtCapsCounter_ = builtEdgeCounter_ = builtPerimStamp_ = builtHoleStamp_ = 0;
 }

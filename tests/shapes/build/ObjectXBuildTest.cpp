@@ -6,6 +6,7 @@
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/build/PreviewDrawing.h"
+#include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/support/EachCase.h"
@@ -105,6 +106,27 @@ TEST_F(ObjectXBuild, SquareExtrudedStraight) {
     EXPECT_EQ(object->tangentArray().count(), 18);
     EXPECT_FALSE(object->needsRebuild(1));
     EXPECT_TRUE(closedByPositions(*mesh));
+}
+
+// The frames are worked out on first use after each build: they are those of the mesh built last, never of the
+// one before.
+TEST_F(ObjectXBuild, TangentFramesFollowTheMeshBuiltLast) {
+    DiagnosticsCapture capture;
+    for (double depth : {10.0, 25.0}) {
+        style->setDepth(depth);
+        PolyMesh* mesh = object->getMesh(1, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        Array<Vector3> T(0, 10), B(0, 10);
+        computeTangents(*mesh, T, B);
+        const Array<Vector3>& tangents = object->tangentArray();
+        const Array<Vector3>& bitangents = object->bitangentArray();
+        ASSERT_EQ(tangents.count(), T.count()) << "depth " << depth;
+        ASSERT_EQ(bitangents.count(), B.count()) << "depth " << depth;
+        for (int32_t i = 0; i < T.count(); ++i) {
+            EXPECT_EQ(tangents[i], T[i]) << "depth " << depth << " texture vertex " << i;
+            EXPECT_EQ(bitangents[i], B[i]) << "depth " << depth << " texture vertex " << i;
+        }
+    }
 }
 
 TEST_F(ObjectXBuild, RebuildsOnlyWhatChanged) {

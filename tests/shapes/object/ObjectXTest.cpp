@@ -31,8 +31,15 @@ class MeshedObject : public ObjectX {
 public:
     using ObjectX::ObjectX;
     PolyMesh& mesh() { return mesh_; }
-    Array<Vector3>& tangents() { return tangents_; }
-    Array<Vector3>& bitangents() { return bitangents_; }
+    // Frames a test fills stand in for the ones the object would work out on first use.
+    Array<Vector3>& tangents() {
+        tangentsStale_ = false;
+        return tangents_;
+    }
+    Array<Vector3>& bitangents() {
+        tangentsStale_ = false;
+        return bitangents_;
+    }
 };
 
 // The smallest member of the style kind: the link's fakes answer for it.
