@@ -526,7 +526,7 @@ int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratc
     if (object == nullptr) return -1;
     if (scratch == nullptr || std::strcmp(scratch->name(), object->fileName()) != 0) {
         scratch = std::make_unique<SceneX>(object->fileName());
-        PtrArray created(0, 10);
+        PtrArrayOf<ObjectP> created(0, 10);
         char formatName[kModelFormatNameSize];
         // What the file gives is looked up by name below; a failed read simply finds nothing.
         (void)importByFormat(object->fileType(), formatName, path.c_str(), scratch->rootGroup(), &created);
