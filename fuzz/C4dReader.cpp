@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::SceneX scene;
-    qx::PtrArray created;
+    qx::PtrArrayOf<qx::ObjectP> created;
     (void)qx::readC4dBytes(data, size, "fuzz.c4d", scene.rootGroup(), created);
     for (int32_t i = 0; i < created.count(); ++i) {
-        const qx::PolyMesh& mesh = created.get<qx::ObjectP>(i)->mesh();
+        const qx::PolyMesh& mesh = created.at(i)->mesh();
         for (int32_t j = 0; j < mesh.polygonCount(); ++j) {
             const qx::PolyMesh::Polygon& p = mesh.polygon(j);
             for (int32_t k = 0; k < p.count; ++k) {

@@ -12,12 +12,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;
     qx::SceneX scene;
-    qx::PtrArray created;
+    qx::PtrArrayOf<qx::ObjectP> created;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const int32_t r = qx::readDxfText(text, "fuzz.dxf", scene.rootGroup(), created);
     if (r != 0 && created.count() != 0) std::abort();
     for (int32_t i = 0; i < created.count(); ++i) {
-        const qx::PolyMesh& mesh = created.get<qx::ObjectP>(i)->mesh();
+        const qx::PolyMesh& mesh = created.at(i)->mesh();
         if (mesh.polygonCount() == 0) std::abort();
         for (int32_t p = 0; p < mesh.polygonCount(); ++p) {
             const qx::PolyMesh::Polygon& poly = mesh.polygon(p);

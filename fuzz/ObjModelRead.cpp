@@ -27,11 +27,11 @@ void checkMesh(const qx::PolyMesh& mesh) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;
     qx::SceneX scene;
-    qx::PtrArray created;
+    qx::PtrArrayOf<qx::ObjectP> created;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (qx::readObjText(text, "fuzz.obj", scene.rootGroup(), created) != 0) std::abort();
     for (int32_t i = 0; i < created.count(); ++i) {
-        auto* object = created.get<qx::ObjectP>(i);
+        qx::ObjectP* object = created.at(i);
         if (object->mesh().polygonCount() == 0 || object->mesh().vertexCount() == 0) std::abort();
         checkMesh(object->mesh());
     }

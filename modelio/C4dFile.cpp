@@ -146,7 +146,7 @@ bool nextChunk(IffCursor& c, uint32_t& id, IffCursor& content) {
 
 class C4dReader {
 public:
-    C4dReader(const char* path, TransformNode* root, PtrArray& created)
+    C4dReader(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created)
         : path_(path), root_(root), scene_(root->owner()), created_(created) {}
 
     void run(IffCursor file);
@@ -159,7 +159,7 @@ private:
     const char* path_;
     TransformNode* root_;
     SceneInterface* scene_;
-    PtrArray& created_;
+    PtrArrayOf<ObjectP>& created_;
     std::vector<std::string> materialNames_;
     WaitCursor cursor_{true};
 };
@@ -532,7 +532,8 @@ void writeDefaultChunk4000(IffWriter& out) {
     for (uint32_t v : {0u, 36u, 3u}) out.u32(v);
 }
 
-int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created) {
+int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                     PtrArrayOf<ObjectP>& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     IffCursor file(data, size);
     const uint32_t magic = file.u32();
@@ -548,13 +549,13 @@ int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, Transfo
     return 0;
 }
 
-int32_t read_c4d(const char* path, TransformNode* root, PtrArray& created) {
+int32_t read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     std::vector<uint8_t> bytes;
     if (loadBinaryFile(path, bytes) != 0) return -1;
     return readC4dBytes(bytes.data(), bytes.size(), path, root, created);
 }
 
-int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
+int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
     ArrowCursorOnExit arrow;
@@ -567,7 +568,7 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
 
     // Material pass: each material of a section, once, before the objects that use it.
     for (int32_t i = 0; i < list.count(); ++i) {
-        auto* object = list.get<MappedObject>(i);
+        MappedObject* object = list.at(i);
         for (int32_t s = 0; s < kSectionCount; ++s) {
             MaterialX* m = object->material(s);
             if (m == nullptr || table.indexOf(m->name()) >= 0) continue;
@@ -578,7 +579,7 @@ int32_t write_c4d(const char* path, PtrArray list, float angle, bool best) {
 
     int64_t facesSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
-        auto* object = list.get<MappedObject>(i);
+        MappedObject* object = list.at(i);
         const bool cycling = isLayerCyclingObject(object);
         CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;

@@ -1,10 +1,10 @@
 // C4D model files of release 5: the export of scene objects as polygon objects with their materials, and the
 // import of such files' polygon objects and materials.
 //
-//   PtrArray list;  list.push(object);
+//   PtrArrayOf<MappedObject> list;  list.push(object);
 //   if (write_c4d(path, list, 20.0f, true) != 0) ...            // nothing is left behind on failure
 //
-//   PtrArray created;
+//   PtrArrayOf<ObjectP> created;
 //   if (read_c4d(path, scene.rootGroup(), created) != 0) ...    // -1: cannot be opened, or not release 5 or later
 //
 // Chunks are a big-endian word (level << 24 | id) and a size; a chunk's content may be sub-chunks ended by an end
@@ -28,18 +28,20 @@ namespace qx {
 
 class IffWriter;
 class LwoNameTable;
+class MappedObject;
 class MaterialX;
 class MeshSink;
+class ObjectP;
 class TransformNode;
 
 // 0 when the file was read; -1 when it cannot be opened or is no C4D file of version 5000 or later.
-[[nodiscard]] int32_t read_c4d(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 [[nodiscard]] int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                                   PtrArray& created);
+                                   PtrArrayOf<ObjectP>& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
 // diagnostic line; no file is then left behind. angle: the crease angle in degrees; best: the best-quality meshes.
-[[nodiscard]] int32_t write_c4d(const char* path, PtrArray list, float angle, bool best);
+[[nodiscard]] int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, bool best);
 
 // One material chunk; its length with header.
 size_t writeC4dMaterial(IffWriter& out, const MaterialX& material);

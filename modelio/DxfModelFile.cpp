@@ -208,7 +208,7 @@ void WriteDxfFaces(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
     }
 }
 
-int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, const char* lineEndText) {
+int32_t write_dxf(const char* path, PtrArrayOf<MappedObject> list, bool bake, int32_t best, const char* lineEndText) {
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;
     const std::string_view lineEnd = lineEndText ? lineEndText : "";
@@ -224,7 +224,7 @@ int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, cons
 
     int64_t walked = 0;
     for (int32_t o = 0; o < list.count(); ++o) {
-        auto* object = static_cast<MappedObject*>(list[o]);
+        MappedObject* object = list.at(o);
         if (object == nullptr) continue;
         const bool layerCycling = isLayerCyclingObject(object);
         const int32_t frames = layerCycling ? frameCount() : 1;
@@ -343,11 +343,11 @@ int32_t DxfMaterialTable::find(std::string_view name) const {
     return j < firstEmpty ? j : -1;
 }
 
-int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created) {
+int32_t read_dxf(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     return readModelTextFile(path, root, created, readDxfText);
 }
 
-int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created) {
+int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;

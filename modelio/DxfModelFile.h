@@ -1,10 +1,10 @@
 // DXF model files: the export of scene objects as 3DFACE entities, one layer per object and material section, and
 // the import of a file's 3DFACE entities, one imported object per layer with a colour material.
 //
-//   PtrArray list;  list.push(object);
+//   PtrArrayOf<MappedObject> list;  list.push(object);
 //   if (write_dxf(path, list, bake, 1, "\r\n") != 0) ...      // no file is left behind on failure
 //
-//   PtrArray created;
+//   PtrArrayOf<ObjectP> created;
 //   if (read_dxf(path, scene.rootGroup(), created) != 0) ...   // -1: unreadable, or faces or sections incomplete
 //
 // Colours travel as numbers of the CAD colour index: the writer picks the entry nearest to a section material's
@@ -26,7 +26,9 @@
 
 namespace qx {
 
+class MappedObject;
 class ModelTextWriter;
+class ObjectP;
 class TransformNode;
 
 // The 256 colours of the index, red, green and blue in 0..1; entry n - 1 holds colour number n.
@@ -48,7 +50,8 @@ void WriteDxfFaces(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 
 // 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
 // diagnostic says which, and the file is removed).
-[[nodiscard]] int32_t write_dxf(const char* path, PtrArray list, bool bake, int32_t best, const char* lineEnd);
+[[nodiscard]] int32_t write_dxf(const char* path, PtrArrayOf<MappedObject> list, bool bake, int32_t best,
+                                const char* lineEnd);
 
 // The index of the material name a layer takes from the table of names made so far: an entry equal to name, or
 // name followed by "." and a number (the unique variant made on a second import). Scanning stops at the first empty
@@ -76,8 +79,9 @@ private:
 
 // 0 when the file was read; -1 when it cannot be opened, a face has not exactly twelve coordinate codes, or the
 // ENTITIES section never ends. New objects are appended to created in layer order.
-[[nodiscard]] int32_t read_dxf(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_dxf(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 // The same over text already in memory; path is only stored as the objects' file name.
-[[nodiscard]] int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t readDxfText(std::string_view text, const char* path, TransformNode* root,
+                                  PtrArrayOf<ObjectP>& created);
 
 } // namespace qx

@@ -62,7 +62,7 @@ bool isFinite(const Matrix4& m) {
 
 class FactReader {
 public:
-    FactReader(const char* path, TransformNode* root, PtrArray& created)
+    FactReader(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created)
         : path_(path), root_(root), scene_(root->owner()), created_(created) {
         ObjectP* object = newObject("FACT default");
         groups_.push_back({object, INT32_MAX});
@@ -90,7 +90,7 @@ private:
     const char* path_;
     TransformNode* root_;
     SceneInterface* scene_;
-    PtrArray& created_;
+    PtrArrayOf<ObjectP>& created_;
     std::vector<GroupRecord> groups_;
     int32_t groupCounter_ = 1;
     WaitCursor cursor_{true};
@@ -135,7 +135,7 @@ void FactReader::run(IffCursor file) {
     ObjectP* fallback = groups_.front().object;
     if (fallback->mesh().polygonCount() == 0 || fallback->mesh().vertexCount() == 0) {
         for (int32_t i = 0; i < created_.count(); ++i)
-            if (created_.get<ObjectP>(i) == fallback) {
+            if (created_.at(i) == fallback) {
                 for (int32_t k = i + 1; k < created_.count(); ++k) created_[k - 1] = created_[k];
                 created_.pop();
                 break;
@@ -143,7 +143,7 @@ void FactReader::run(IffCursor file) {
         delete fallback;
     }
     for (int32_t i = 0; i < created_.count(); ++i) {
-        auto* object = created_.get<ObjectP>(i);
+        ObjectP* object = created_.at(i);
         const PolyMesh& mesh = object->mesh();
         // The file's normals are kept only when every face names them; otherwise they are computed.
         bool withNormals = mesh.normalCount() > 0;
@@ -421,7 +421,8 @@ void DoubleToExtended(double value, uint8_t bytes[12]) {
     }
 }
 
-int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created) {
+int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                      PtrArrayOf<ObjectP>& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     {
         FactReader reader(path != nullptr ? path : "", root, created);
@@ -431,7 +432,7 @@ int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, Transf
     return 0;
 }
 
-int32_t read_fact(const char* path, TransformNode* root, PtrArray& created) {
+int32_t read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     std::vector<uint8_t> bytes;
     if (loadBinaryFile(path, bytes) != 0) return -1;
     return readFactBytes(bytes.data(), bytes.size(), path, root, created);
@@ -470,7 +471,7 @@ void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::
         }
     }
     faceStarts.push_back(keys.size());
-    PtrArray records(static_cast<int32_t>(keys.size()), 20);
+    PtrArrayOf<CornerTable::Record> records(static_cast<int32_t>(keys.size()), 20);
     for (CornerKey& key : keys) records.push(&key);
     CornerTable table(records);
     const int32_t distinct = table.uniqueCount();
@@ -615,7 +616,7 @@ void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::
     out.endChunk(group);
 }
 
-int32_t write_fact(const char* path, PtrArray list, bool best) {
+int32_t write_fact(const char* path, PtrArrayOf<MappedObject> list, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
     ArrowCursorOnExit arrow;
@@ -634,7 +635,7 @@ int32_t write_fact(const char* path, PtrArray list, bool best) {
 
     int64_t polygonsSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
-        auto* object = list.get<MappedObject>(i);
+        MappedObject* object = list.at(i);
         const bool cycling = isLayerCyclingObject(object);
         CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;

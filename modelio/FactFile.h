@@ -1,10 +1,10 @@
 // FACT model files: the import of a file's groups as imported objects with their matrices and materials, and the
 // export of scene objects as one group per object, frame and material section.
 //
-//   PtrArray created;
+//   PtrArrayOf<ObjectP> created;
 //   if (read_fact(path, scene.rootGroup(), created) != 0) ...   // -1: the file cannot be opened
 //
-//   PtrArray list;  list.push(object);
+//   PtrArrayOf<MappedObject> list;  list.push(object);
 //   if (write_fact(path, list, true) != 0) ...                  // nothing is left behind on failure
 //
 // Both sides use one rule for the width of the corner indices of a group's elements: one byte up to 255 distinct
@@ -25,19 +25,21 @@
 namespace qx {
 
 class IffWriter;
+class MappedObject;
 class MaterialX;
 class MeshSink;
+class ObjectP;
 class TransformNode;
 
 // 0 when the file was opened and read, whatever it held; -1 when it cannot be opened.
-[[nodiscard]] int32_t read_fact(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 // The same for bytes already in memory; path is stored in the objects as their source.
 [[nodiscard]] int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                                    PtrArray& created);
+                                    PtrArrayOf<ObjectP>& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
 // diagnostic line; no file is then left behind. best: the best-quality meshes rather than the draft ones.
-[[nodiscard]] int32_t write_fact(const char* path, PtrArray list, bool best);
+[[nodiscard]] int32_t write_fact(const char* path, PtrArrayOf<MappedObject> list, bool best);
 
 // One FORM "GRUP" of the faces of section (0..5, or -1) of mesh. material may be null: then no "GATR".
 void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name, int32_t childCount,

@@ -57,7 +57,7 @@ struct LwoSurface {
 
 class LwoReader {
 public:
-    LwoReader(const char* path, TransformNode* root, PtrArray& created, float defaultAngle)
+    LwoReader(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, float defaultAngle)
         : path_(path), root_(root), scene_(root->owner()), created_(created), defaultAngle_(defaultAngle) {}
 
     void read(IffCursor file);
@@ -75,7 +75,7 @@ private:
     const char* path_;
     TransformNode* root_;
     SceneInterface* scene_;
-    PtrArray& created_;
+    PtrArrayOf<ObjectP>& created_;
     float defaultAngle_;
     std::vector<std::unique_ptr<LwoLayer>> layers_;
     std::vector<std::string> tagNames_;
@@ -342,8 +342,8 @@ void writeSurface(IffWriter& out, const std::string& name, const MaterialX& m, f
 
 } // namespace
 
-int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root, PtrArray& created,
-                     float defaultAngle) {
+int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                     PtrArrayOf<ObjectP>& created, float defaultAngle) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     LwoReader reader(path != nullptr ? path : "", root, created, defaultAngle);
     reader.read(IffCursor(data, size));
@@ -352,7 +352,7 @@ int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, Transfo
     return 0;
 }
 
-int32_t read_lwo(const char* path, TransformNode* root, PtrArray& created, const float* defaultAngle) {
+int32_t read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float* defaultAngle) {
     std::vector<uint8_t> bytes;
     if (loadBinaryFile(path, bytes) != 0) return -1;
     const float angle =
@@ -471,18 +471,18 @@ void writeLwoLayer(IffWriter& out, const MeshSink& mesh, int32_t section, int32_
     out.endChunk(at);
 }
 
-int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best) {
+int32_t write_lwo(const char* path, PtrArrayOf<MappedObject> list, float angle, bool bake, bool best) {
     if (path == nullptr || *path == '\0') return -1;
     WaitCursor cursor(true);
     ArrowCursorOnExit arrow;
     const int32_t quality = best ? 1 : 0;
-    SceneInterface* scene = list.count() > 0 ? list.get<MappedObject>(0)->owner() : nullptr;
+    SceneInterface* scene = list.count() > 0 ? list.at(0)->owner() : nullptr;
     auto materialName = [](MaterialX* m) { return m != nullptr ? std::string(m->name()) : std::string(); };
 
     // Name pass: the materials of every object's sections, "defaultMtl" only where faces use it.
     LwoNameTable table;
     for (int32_t i = 0; i < list.count(); ++i) {
-        auto* object = list.get<MappedObject>(i);
+        MappedObject* object = list.at(i);
         MeshSink* mesh = object->getMesh(quality, nullptr);
         const SectionFaceCounts counts = mesh != nullptr ? countSectionFaces(*mesh) : SectionFaceCounts();
         for (int32_t s = 0; s < kSectionCount; ++s) {
@@ -499,7 +499,7 @@ int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool 
     int32_t layerNumber = 0;
     int64_t facesSeen = 0;
     for (int32_t i = 0; i < list.count(); ++i) {
-        auto* object = list.get<MappedObject>(i);
+        MappedObject* object = list.at(i);
         const bool cycling = isLayerCyclingObject(object);
         CurrentFrameGuard restore;
         const int32_t frames = cycling ? std::max(frameCount(), 1) : 1;

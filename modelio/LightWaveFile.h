@@ -2,10 +2,10 @@
 // scene objects as an LWO2 file.
 //
 //   float angle = 20.0f;
-//   PtrArray created;
+//   PtrArrayOf<ObjectP> created;
 //   if (read_lwo(path, scene.rootGroup(), created, &angle) != 0) ...   // -1: the file cannot be opened
 //
-//   PtrArray list;  list.push(object);
+//   PtrArrayOf<MappedObject> list;  list.push(object);
 //   if (write_lwo(path, list, 20.0f, bake, true) != 0) ...             // nothing is left behind on failure
 //
 // The reader makes one object per (layer, surface) pair that holds polygons, splits every polygon into convex
@@ -30,22 +30,25 @@
 namespace qx {
 
 class IffWriter;
+class MappedObject;
 class MaterialX;
 class MeshSink;
+class ObjectP;
 class TransformNode;
 
 // 0 when the file was opened and read, whatever it held; -1 when it cannot be opened. defaultAngle (degrees) is the
 // crease angle of surfaces that give none; null means the objects' default.
-[[nodiscard]] int32_t read_lwo(const char* path, TransformNode* root, PtrArray& created, const float* defaultAngle);
+[[nodiscard]] int32_t read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                               const float* defaultAngle);
 
 // Reads the bytes of a file already in memory; path is stored in the objects as their source.
 [[nodiscard]] int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                                   PtrArray& created, float defaultAngle);
+                                   PtrArrayOf<ObjectP>& created, float defaultAngle);
 
 // 0 when the file is complete; -1 when it cannot be written or an object has no faces (the file is then removed).
 // angle: the crease angle in degrees written as every surface's smoothing angle; bake: points in world space;
 // best: the best-quality meshes rather than the draft ones.
-[[nodiscard]] int32_t write_lwo(const char* path, PtrArray list, float angle, bool bake, bool best);
+[[nodiscard]] int32_t write_lwo(const char* path, PtrArrayOf<MappedObject> list, float angle, bool bake, bool best);
 
 // The first entry of a table of 32-byte names ended by an empty entry whose text equals name; -1 when none does.
 // An entry is compared over at most its 32 bytes, so an entry without a NUL is never read past.

@@ -94,7 +94,8 @@ int32_t wholeHardShadingAngle(const PreferenceValues& preferences) {
     return static_cast<int32_t>(std::trunc(angle));
 }
 
-int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root, PtrArray* created) {
+int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
+                       PtrArrayOf<ObjectP>* created) {
     if (nameOut != nullptr) std::snprintf(nameOut, kModelFormatNameSize, "%s", modelFormatName(format));
     if (!validFormat(format) || created == nullptr) return -1;
     const float angle = static_cast<float>(MappedObject::defaultHardShadingAngle());
@@ -113,8 +114,8 @@ int32_t importByFormat(int32_t format, char* nameOut, const char* path, Transfor
     }
 }
 
-int32_t exportByFormat(int32_t format, const char* path, const PtrArray& list, const ModelExportOptions& options,
-                       float angle) {
+int32_t exportByFormat(int32_t format, const char* path, const PtrArrayOf<MappedObject>& list,
+                       const ModelExportOptions& options, float angle) {
     if (!validFormat(format)) return -1;
     const bool best = options.exportQuality != ModelExportOptions::kDraft;
     const bool bake = options.bakeTransforms;

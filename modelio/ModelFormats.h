@@ -3,7 +3,7 @@
 // save dialogs, which the module keeps for as long as it is loaded and shares between all its instances.
 //
 //   char name[kModelFormatNameSize];
-//   PtrArray created(0, 10);
+//   PtrArrayOf<ObjectP> created(0, 10);
 //   int32_t r = importByFormat(kModelFormatObj, name, path, scene.rootGroup(), &created);   // the reader's result
 //   ModelExportOptions& o = modelExportOptions();                 // what the save dialog showed last
 //   r = exportByFormat(kModelFormatObj, path, list, o, 20.0f);     // the writer's result
@@ -17,6 +17,8 @@
 
 namespace qx {
 
+class MappedObject;
+class ObjectP;
 class TransformNode;
 struct PreferenceValues;
 
@@ -67,21 +69,21 @@ int32_t wholeHardShadingAngle(const PreferenceValues& preferences);
 // created); the LightWave reader also gets the objects' default hard-shading angle. The reader's result, or -1 with
 // the name "Unknown" for a format outside 0..4.
 [[nodiscard]] int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
-                                     PtrArray* created);
+                                     PtrArrayOf<ObjectP>* created);
 
 // A stand-in for a format's reader or writer, which tests install to see what reaches it or to make it fail;
 // null restores the format's own. resetModelOptions restores them all.
-using ModelReaderOverride = int32_t (*)(const char* path, TransformNode* root, PtrArray& created,
+using ModelReaderOverride = int32_t (*)(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
                                         const float* defaultAngle);
-using ModelWriterOverride = int32_t (*)(int32_t format, const char* path, PtrArray list, bool best, bool bake,
-                                        float angle);
+using ModelWriterOverride = int32_t (*)(int32_t format, const char* path, PtrArrayOf<MappedObject> list, bool best,
+                                        bool bake, float angle);
 void setModelReaderOverride(int32_t format, ModelReaderOverride reader);
 void setModelWriterOverride(int32_t format, ModelWriterOverride writer);
 
 // Runs the format's writer with a copy of list and the options (best unless the quality is draft; the angle only
 // for C4D and LightWave, bake only for OBJ, DXF and LightWave, a CR LF line end for the text formats). The writer's
 // result, or -1 for a format outside 0..4. A writer that fails has removed what it began to write.
-[[nodiscard]] int32_t exportByFormat(int32_t format, const char* path, const PtrArray& list,
+[[nodiscard]] int32_t exportByFormat(int32_t format, const char* path, const PtrArrayOf<MappedObject>& list,
                                      const ModelExportOptions& options, float angle);
 
 } // namespace qx

@@ -55,7 +55,7 @@ int32_t loadModelText(const char* path, std::string& out) {
     return 0;
 }
 
-int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read) {
+int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     std::string text;
     if (loadModelText(path, text) != 0) return -1;
@@ -273,7 +273,7 @@ std::string uniqueReadName(SceneInterface& scene, std::string_view name, size_t 
     return buffer;
 }
 
-ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created) {
+ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArrayOf<ObjectP>& created) {
     SceneInterface& scene = *root.owner();
     const std::string unique = importedMemberName(scene, name);
     auto* object = new ObjectP(&scene, unique.c_str());
@@ -283,7 +283,7 @@ ObjectP* newImportedObject(TransformNode& root, std::string_view name, const cha
     return object;
 }
 
-bool dropEmptyImport(ObjectP* object, PtrArray& created) {
+bool dropEmptyImport(ObjectP* object, PtrArrayOf<ObjectP>& created) {
     if (object->mesh().polygonCount() != 0 && object->mesh().vertexCount() != 0) return false;
     created.pop();
     delete object;

@@ -37,11 +37,13 @@ class TransformNode;
 [[nodiscard]] int32_t loadModelText(const char* path, std::string& out);
 
 // The reader of a text model format, over a text held in memory.
-using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root,
+                                    PtrArrayOf<ObjectP>& created);
 
 // Reads a text model file whole and hands it to read: -1 without a scene to read into or when the file cannot be
 // read, else what read gives.
-[[nodiscard]] int32_t readModelTextFile(const char* path, TransformNode* root, PtrArray& created, ModelTextReader read);
+[[nodiscard]] int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                                        ModelTextReader read);
 
 // Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
 // line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
@@ -169,11 +171,11 @@ std::string importedMemberName(SceneInterface& scene, std::string_view name);
 
 // A new object for one group of a text file: named by importedMemberName, placed under root, told the file it came
 // from, and listed in created.
-ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArray& created);
+ObjectP* newImportedObject(TransformNode& root, std::string_view name, const char* path, PtrArrayOf<ObjectP>& created);
 
 // An object newImportedObject made whose copy kept no polygon or no vertex is taken off created and deleted: true when
 // it was dropped.
-bool dropEmptyImport(ObjectP* object, PtrArray& created);
+bool dropEmptyImport(ObjectP* object, PtrArrayOf<ObjectP>& created);
 
 // The name a binary reader gives a new object, layer or material: name cut to its first longest characters; when the
 // scene already holds that, a "." is put after a last digit (when dotAfterDigit and there is room), then the scene

@@ -172,7 +172,7 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
     }
 }
 
-int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEndText) {
+int32_t write_obj(const char* path, PtrArrayOf<MappedObject> list, int32_t best, bool bake, const char* lineEndText) {
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;
     const std::string_view lineEnd = lineEndText ? lineEndText : "";
@@ -192,7 +192,7 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
     int64_t walked = 0;
     PolygonLists p;
     for (int32_t o = 0; o < list.count(); ++o) {
-        auto* object = static_cast<MappedObject*>(list[o]);
+        MappedObject* object = list.at(o);
         if (object == nullptr) continue;
         const bool layerCycling = isLayerCyclingObject(object);
         const int32_t frames = layerCycling ? frameCount() : 1;
@@ -252,11 +252,11 @@ int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, cons
     return 0;
 }
 
-int32_t read_obj(const char* path, TransformNode* root, PtrArray& created) {
+int32_t read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     return readModelTextFile(path, root, created, readObjText);
 }
 
-int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created) {
+int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;

@@ -1,10 +1,10 @@
 // Wavefront OBJ model files: the export of scene objects into one file and the import of a file's groups as
 // imported objects.
 //
-//   PtrArray list;  list.push(objectA);  list.push(objectB);
+//   PtrArrayOf<MappedObject> list;  list.push(objectA);  list.push(objectB);
 //   if (write_obj(path, list, 1, bake, "\r\n") != 0) ...   // no file is left behind on failure
 //
-//   PtrArray created;
+//   PtrArrayOf<ObjectP> created;
 //   if (read_obj(path, scene.rootGroup(), created) != 0) ...  // -1: the file cannot be opened
 //
 // The writer puts a commented block per object (per frame for a layer-cycling object) with every vertex, texture
@@ -22,13 +22,16 @@
 
 namespace qx {
 
+class MappedObject;
 class ModelTextWriter;
+class ObjectP;
 class TransformNode;
 
 // 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
 // diagnostic says which, and the file is removed). best: 1 for the best-quality meshes, 0 for draft; bake: vertices
 // and normals in world space; lineEnd ends every line.
-[[nodiscard]] int32_t write_obj(const char* path, PtrArray list, int32_t best, bool bake, const char* lineEnd);
+[[nodiscard]] int32_t write_obj(const char* path, PtrArrayOf<MappedObject> list, int32_t best, bool bake,
+                                const char* lineEnd);
 
 // The "v", "vt" and "vn" lines of one mesh.
 void WriteObjVertices(ModelTextWriter& file, const MeshSink& mesh, bool bake, Matrix4 worldMatrix,
@@ -42,8 +45,9 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 void spacesToUnderscores(char* text);
 
 // 0 when the file was read, -1 when it cannot be opened. New objects are appended to created in group order.
-[[nodiscard]] int32_t read_obj(const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 // The same over text already in memory; path is only stored as the objects' file name.
-[[nodiscard]] int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArray& created);
+[[nodiscard]] int32_t readObjText(std::string_view text, const char* path, TransformNode* root,
+                                  PtrArrayOf<ObjectP>& created);
 
 } // namespace qx

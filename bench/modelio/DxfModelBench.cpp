@@ -31,7 +31,7 @@ const std::string& modelFile() {
         qx::SceneX scene;
         auto* o = new qx::ObjectP(&scene, "Grid");
         qx::bench::gridMesh(o->mesh(), kGrid);
-        qx::PtrArray list;
+        qx::PtrArrayOf<qx::MappedObject> list;
         list.push(o);
         qx::DiagnosticsCapture quiet;
         if (qx::write_dxf(p.c_str(), list, false, 1, "\r\n") != 0) std::fprintf(stderr, "cannot write %s\n", p.c_str());
@@ -61,7 +61,7 @@ void BM_DxfImport(benchmark::State& state) {
     qx::DiagnosticsCapture quiet;
     for (auto _ : state) {
         qx::SceneX scene;
-        qx::PtrArray created;
+        qx::PtrArrayOf<qx::ObjectP> created;
         if (qx::read_dxf(path.c_str(), scene.rootGroup(), created) != 0 || created.count() != 1)
             state.SkipWithError("import failed");
     }

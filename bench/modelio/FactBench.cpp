@@ -33,7 +33,7 @@ void BM_FactWrite(benchmark::State& state) {
     qx::SceneX scene;
     qx::ObjectP* o = makeObject(scene);
     const std::string path = benchPath();
-    qx::PtrArray list;
+    qx::PtrArrayOf<qx::MappedObject> list;
     list.push(o);
     for (auto _ : state) benchmark::DoNotOptimize(qx::write_fact(path.c_str(), list, true));
     std::filesystem::remove(path);
@@ -44,12 +44,12 @@ void BM_FactRead(benchmark::State& state) {
     qx::SceneX scene;
     qx::ObjectP* o = makeObject(scene);
     const std::string path = benchPath();
-    qx::PtrArray list;
+    qx::PtrArrayOf<qx::MappedObject> list;
     list.push(o);
     if (qx::write_fact(path.c_str(), list, true) != 0) state.SkipWithError("write failed");
     for (auto _ : state) {
         qx::SceneX into;
-        qx::PtrArray made;
+        qx::PtrArrayOf<qx::ObjectP> made;
         benchmark::DoNotOptimize(qx::read_fact(path.c_str(), into.rootGroup(), made));
     }
     std::filesystem::remove(path);

@@ -43,7 +43,7 @@ const std::string& modelFile() {
         qx::SceneX scene;
         auto* o = new qx::ObjectP(&scene, "Grid");
         qx::bench::gridMesh(o->mesh(), kGrid);
-        qx::PtrArray list;
+        qx::PtrArrayOf<qx::MappedObject> list;
         list.push(o);
         qx::DiagnosticsCapture quiet;
         if (qx::write_obj(p.c_str(), list, 1, false, "\r\n") != 0) std::fprintf(stderr, "cannot write %s\n", p.c_str());
@@ -61,7 +61,7 @@ void BM_ObjExport(benchmark::State& state) {
     qx::DiagnosticsCapture quiet;
     int64_t bytes = 0;
     for (auto _ : state) {
-        qx::PtrArray list;
+        qx::PtrArrayOf<qx::MappedObject> list;
         list.push(o);
         if (qx::write_obj(path.c_str(), list, 1, false, "\r\n") != 0) state.SkipWithError("export failed");
         bytes += fileSize(path);
@@ -76,7 +76,7 @@ void BM_ObjImport(benchmark::State& state) {
     qx::DiagnosticsCapture quiet;
     for (auto _ : state) {
         qx::SceneX scene;
-        qx::PtrArray created;
+        qx::PtrArrayOf<qx::ObjectP> created;
         if (qx::read_obj(path.c_str(), scene.rootGroup(), created) != 0 || created.count() != 1)
             state.SkipWithError("import failed");
     }

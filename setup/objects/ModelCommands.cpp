@@ -79,11 +79,11 @@ private:
 };
 
 // The objects the export asks for, in scene or selection order.
-void collectExportList(SceneX& scene, int32_t scope, PtrArray& out) {
+void collectExportList(SceneX& scene, int32_t scope, PtrArrayOf<MappedObject>& out) {
     if (scope == ModelExportOptions::kSelectedObjects) {
         for (int32_t i = 0; i < scene.selectionCount(); ++i) {
             SceneMember* m = scene.selected(i);
-            if (m != nullptr && m->kindId() == SceneMember::kObject) out.push(m);
+            if (m != nullptr && m->kindId() == SceneMember::kObject) out.push(static_cast<MappedObject*>(m));
         }
         return;
     }
@@ -132,7 +132,7 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
     const bool wasEmpty = current == nullptr || current->objectCount() == 0;
     if (current != nullptr) current->select(nullptr);
 
-    PtrArray created(0, 10);
+    PtrArrayOf<ObjectP> created(0, 10);
     char name[kModelFormatNameSize] = {};
     // What the reader adds is taken away again when it fails or finds nothing, so that the scene is as it was.
     SceneRollback rollback(*into);
@@ -150,16 +150,13 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
         uiServices().showMessageBox(catalogueText(kNoObjectsTextId, kNoObjectsText));
         return -1;
     }
-    for (int32_t i = 0; i < created.count(); ++i) {
-        auto* made = created.get<SceneMember>(i);
-        if (std::strcmp(made->className(), "ObjectP") == 0) static_cast<ObjectP*>(made)->setFileTypeCode(format);
-    }
+    for (int32_t i = 0; i < created.count(); ++i) created.at(i)->setFileTypeCode(format);
 
     const ModelImportOptions& options = modelImportOptions();
     if (target == nullptr) {
         saveUndoCreatedList(created);
         current->select(nullptr);
-        for (int32_t i = 0; i < created.count(); ++i) current->addToSelection(created.get<SceneMember>(i));
+        for (int32_t i = 0; i < created.count(); ++i) current->addToSelection(created.at(i));
         const int32_t set = currentApplication().preferences().defaultGroup;
         state.update();
         state.assignToSet(set, nullptr, false);
@@ -177,7 +174,7 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
     if (options.importScale != 1.0f) {
         const double k = options.importScale;
         for (int32_t i = 0; i < created.count(); ++i) {
-            auto* object = created.get<TransformNode>(i);
+            ObjectP* object = created.at(i);
             // The object's own rotation (FACT and C4D files carry one) is kept: only position and size change.
             Transform scaled = object->transform();
             scaled.setScale(times(object->transform().scale(), k));
@@ -204,7 +201,7 @@ int32_t exportModel(SelectionState& state) {
     ArrowCursorOnExit arrow;
     SceneX* scene = state.scene();
     if (scene == nullptr || scene->rootGroup() == nullptr) return -1;
-    PtrArray list(0, 10);
+    PtrArrayOf<MappedObject> list(0, 10);
     collectExportList(*scene, options.exportScope, list);
 
     TransformNode& root = *scene->rootGroup();

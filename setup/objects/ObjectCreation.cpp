@@ -322,7 +322,7 @@ int32_t buildObjectsFromIllustrator(SelectionState& state, const PathName& path,
     (void)reader.parse(asLayers, nullptr, false, dismantleGroups);
     ObjectXStyle& source = defaultStyle(*scene);
 
-    PtrArray created(0, 10);
+    PtrArrayOf<ObjectX> created(0, 10);
     ColourMaterials colours(*scene, reader);
     std::string lastFill, lastStroke;
     int32_t made = 0;
@@ -526,7 +526,7 @@ int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratc
     if (object == nullptr) return -1;
     if (scratch == nullptr || std::strcmp(scratch->name(), object->fileName()) != 0) {
         scratch = std::make_unique<SceneX>(object->fileName());
-        PtrArray created(0, 10);
+        PtrArrayOf<ObjectP> created(0, 10);
         char formatName[kModelFormatNameSize];
         // What the file gives is looked up by name below; a failed read simply finds nothing.
         (void)importByFormat(object->fileType(), formatName, path.c_str(), scratch->rootGroup(), &created);
@@ -546,16 +546,16 @@ int32_t reloadObjects(SelectionState& state) {
     if ((currentX == nullptr && asObjectP(current) == nullptr) || (currentX != nullptr && currentX->face() == nullptr))
         return kReplaceWrongKind;
 
-    PtrArray objects(0, 10);
+    PtrArrayOf<MappedObject> objects(0, 10);
     for (int32_t i = 0; i < scene->selectionCount(); ++i) {
         SceneMember* m = scene->selected(i);
-        if (m != nullptr && m->kindId() == SceneMember::kObject) objects.push(m);
+        if (m != nullptr && m->kindId() == SceneMember::kObject) objects.push(static_cast<MappedObject*>(m));
     }
     std::unique_ptr<SceneX> scratch;
     int32_t reloaded = 0;
     int32_t code = kReplaceWrongKind;
     for (int32_t i = 0; i < objects.count(); ++i) {
-        SceneMember* member = objects.get<SceneMember>(i);
+        MappedObject* member = objects.at(i);
         char file[kPathSize] = {};
         if (ObjectX* x = asObjectX(member)) {
             Profile* face = x->face();

@@ -50,7 +50,7 @@ protected:
     C4dTest() : BinaryExportTest("c4d-", "out.c4d") {}
 
     int32_t write(std::vector<ObjectP*> objects, float angle = 20.0f) {
-        PtrArray list;
+        PtrArrayOf<MappedObject> list;
         for (ObjectP* o : objects) list.push(o);
         return write_c4d(path.c_str(), list, angle, true);
     }
@@ -145,11 +145,11 @@ TEST_F(C4dTest, ManyPointsTakeFourByteIndices) {
     EXPECT_EQ(parts[2].size, 16u * 16384u + 8u);
     EXPECT_EQ(parts[3].id, 5618u) << "no triangles, no 5653";
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
     ASSERT_EQ(made.count(), 1);
-    EXPECT_EQ(made.get<ObjectP>(0)->mesh().polygonCount(), 16384);
-    EXPECT_EQ(made.get<ObjectP>(0)->mesh().vertexCount(), 65536);
+    EXPECT_EQ(made.at(0)->mesh().polygonCount(), 16384);
+    EXPECT_EQ(made.at(0)->mesh().vertexCount(), 65536);
 }
 
 TEST_F(C4dTest, MaterialChunksAndSurfaceNumbers) {
@@ -213,13 +213,13 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
 
     SceneX other;
     new ObjectP(&other, "two-Section 1");
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
     ASSERT_EQ(made.count(), 2);
-    EXPECT_STREQ(made.get<ObjectP>(0)->name(), "two-Section 1.1");
-    EXPECT_STREQ(made.get<ObjectP>(0)->origName(), "two-Section 1");
-    EXPECT_STREQ(made.get<ObjectP>(1)->name(), "two-Section 3");
-    MaterialX* back = made.get<ObjectP>(1)->material(0);
+    EXPECT_STREQ(made.at(0)->name(), "two-Section 1.1");
+    EXPECT_STREQ(made.at(0)->origName(), "two-Section 1");
+    EXPECT_STREQ(made.at(1)->name(), "two-Section 3");
+    MaterialX* back = made.at(1)->material(0);
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->name(), "paint");
     double exponent = 0, strength = 0;
@@ -227,12 +227,12 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
     EXPECT_NEAR(exponent, 80.0, 1e-4);
     EXPECT_NEAR(strength, 0.2, 1e-6);
     EXPECT_FLOAT_EQ(back->diffuse().g, 0.5f);
-    EXPECT_STREQ(made.get<ObjectP>(0)->materialRef(0)->name(), "defaultMtl") << "index 0 leaves the slot alone";
-    EXPECT_EQ(made.get<ObjectP>(0)->mesh().uvCount(), 0) << "texture points follow the polygons";
+    EXPECT_STREQ(made.at(0)->materialRef(0)->name(), "defaultMtl") << "index 0 leaves the slot alone";
+    EXPECT_EQ(made.at(0)->mesh().uvCount(), 0) << "texture points follow the polygons";
     // Every point lands where it was in the world.
     const Matrix4 w = two->worldMatrix();
     for (int32_t k = 0; k < 2; ++k) {
-        ObjectP* r = made.get<ObjectP>(k);
+        ObjectP* r = made.at(k);
         const Matrix4 rw = r->worldMatrix();
         const PolyMesh::Polygon& p = r->mesh().polygon(0);
         const Vector3 got = Matrix4::transformPoint(rw, r->mesh().getVertex(p.vertexList[0]));
@@ -366,16 +366,16 @@ protected:
     int32_t read(const std::vector<uint8_t>& b) {
         return readC4dBytes(b.data(), b.size(), "t.c4d", scene.rootGroup(), created);
     }
-    ObjectP* object(int32_t i) { return created.get<ObjectP>(i); }
+    ObjectP* object(int32_t i) { return created.at(i); }
     SceneX scene;
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
 };
 
 TEST_F(C4dReaderTest, VersionsAndMagic) {
     for (uint32_t version : {4999u, 5000u, 5190u}) {
         C4dBuilder b(version);
         b.object("sq", {{0, 1, 2, 3}}, 0);
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         const std::vector<uint8_t> bytes = b.finish();
         EXPECT_EQ(readC4dBytes(bytes.data(), bytes.size(), "t", scene.rootGroup(), made), version < 5000 ? -1 : 0)
             << version;
@@ -431,7 +431,7 @@ TEST_F(C4dReaderTest, TruncatedFilesReadWhatIsThere) {
     const std::vector<uint8_t> bytes = b.finish();
     for (size_t n = 16; n < bytes.size(); n += 3) {
         SceneX local;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         ASSERT_EQ(readC4dBytes(bytes.data(), n, "t", local.rootGroup(), made), 0) << n;
     }
     // A chunk claiming 4 GB and counts beyond their chunk.

@@ -23,7 +23,7 @@ protected:
     void TearDown() override { resetFrameValues(); }
 
     int32_t exportObjects(std::initializer_list<MappedObject*> objects, const std::string& path, bool bake = false) {
-        PtrArray list;
+        PtrArrayOf<MappedObject> list;
         for (MappedObject* o : objects) list.push(o);
         DiagnosticsCapture capture;
         int32_t r = write_dxf(path.c_str(), list, bake, 1, "\r\n");
@@ -51,12 +51,12 @@ protected:
         diag = capture.text();
         return r;
     }
-    ObjectP* createdObject(int32_t i) { return created.get<ObjectP>(i); }
+    ObjectP* createdObject(int32_t i) { return created.at(i); }
     MaterialX* material(const char* name) { return scene.findMaterial(name); }
 
     SceneX scene;
     ScratchDir dir;
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
     std::string diag;
 };
 
@@ -404,7 +404,7 @@ TEST_F(DxfModelFile, OddInputs) {
         SceneX local;
         std::string path = dir.path("odd.dxf");
         writeText(path, c.text);
-        PtrArray out;
+        PtrArrayOf<ObjectP> out;
         EXPECT_EQ(read_dxf(path.c_str(), local.rootGroup(), out), c.result);
         EXPECT_EQ(out.count(), c.objects);
         if (c.result != 0) {
@@ -451,11 +451,11 @@ TEST_F(DxfModelFile, RealFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         SceneX local;
-        PtrArray out;
+        PtrArrayOf<ObjectP> out;
         ASSERT_EQ(read_dxf(modelData(c.file).c_str(), local.rootGroup(), out), c.result);
         ASSERT_EQ(out.count(), c.objects);
         int64_t polygons = 0;
-        for (int32_t i = 0; i < out.count(); ++i) polygons += out.get<ObjectP>(i)->mesh().polygonCount();
+        for (int32_t i = 0; i < out.count(); ++i) polygons += out.at(i)->mesh().polygonCount();
         EXPECT_EQ(polygons, c.polygons);
     }
 }

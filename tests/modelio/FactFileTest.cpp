@@ -103,7 +103,7 @@ protected:
     FactTest() : BinaryExportTest("fact-", "out.fac") {}
 
     int32_t write(std::vector<ObjectP*> objects) {
-        PtrArray list;
+        PtrArrayOf<MappedObject> list;
         for (ObjectP* o : objects) list.push(o);
         return write_fact(path.c_str(), list, true);
     }
@@ -113,7 +113,9 @@ protected:
             if (c.id == id) out.push_back(c);
         return out;
     }
-    int32_t readBack(SceneX& into, PtrArray& made) { return read_fact(path.c_str(), into.rootGroup(), made); }
+    int32_t readBack(SceneX& into, PtrArrayOf<ObjectP>& made) {
+        return read_fact(path.c_str(), into.rootGroup(), made);
+    }
 
     // count triangles of distinct vertices in section 0.
     ObjectP* triangles(const char* name, int32_t count) {
@@ -239,19 +241,19 @@ TEST_F(FactTest, MaterialsNamesAndSections) {
     EXPECT_EQ(a.u32(), 0xFFFF007Fu);
 
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(readBack(other, made), 0);
     ASSERT_EQ(made.count(), 4);
-    EXPECT_EQ(std::string(made.get<ObjectP>(0)->name()), std::string(31, 'x'));
-    EXPECT_STREQ(made.get<ObjectP>(1)->name(), "two-Section 1");
-    EXPECT_STREQ(made.get<ObjectP>(2)->name(), "two-Section 3");
-    EXPECT_STREQ(made.get<ObjectP>(3)->name(), "two-Section 5");
-    MaterialX* m = made.get<ObjectP>(2)->material(0);
+    EXPECT_EQ(std::string(made.at(0)->name()), std::string(31, 'x'));
+    EXPECT_STREQ(made.at(1)->name(), "two-Section 1");
+    EXPECT_STREQ(made.at(2)->name(), "two-Section 3");
+    EXPECT_STREQ(made.at(3)->name(), "two-Section 5");
+    MaterialX* m = made.at(2)->material(0);
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->name(), "two-Section 3 Material");
     EXPECT_NEAR(m->diffuse().b, 127.0 / 255.0, 1e-6);
     EXPECT_NEAR(m->transparency(), 0.0, 1e-6) << "colour 3 carries the specular level with alpha 1";
-    EXPECT_EQ(made.get<ObjectP>(1)->material(0), nullptr);
+    EXPECT_EQ(made.at(1)->material(0), nullptr);
 }
 
 TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
@@ -261,10 +263,10 @@ TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
     ASSERT_EQ(write({o}), 0);
     SceneX other;
     new ObjectP(&other, "box-Section 1"); // taken: the import makes its own name
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(readBack(other, made), 0);
     ASSERT_EQ(made.count(), 1);
-    ObjectP* back = made.get<ObjectP>(0);
+    ObjectP* back = made.at(0);
     EXPECT_STREQ(back->name(), "box-Section 1.1");
     EXPECT_DOUBLE_EQ(back->hardShadingAngle(), -1.0) << "the file's normals are kept";
     const Matrix4 a = o->worldMatrix(), b = back->worldMatrix();
@@ -301,10 +303,10 @@ TEST_F(FactTest, IndexWidthsRoundTripAtBothBoundaries) {
         const std::vector<uint8_t> b = bytes();
         EXPECT_EQ(chunks(b, "ELEM")[0].size, static_cast<uint32_t>(c.triangles) * (6 + 4 * c.width)) << c.triangles;
         SceneX other;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         ASSERT_EQ(readBack(other, made), 0);
         ASSERT_EQ(made.count(), 1);
-        const PolyMesh& mesh = made.get<ObjectP>(0)->mesh();
+        const PolyMesh& mesh = made.at(0)->mesh();
         ASSERT_EQ(mesh.polygonCount(), c.triangles);
         const PolyMesh::Polygon& last = mesh.polygon(c.triangles - 1);
         EXPECT_EQ(mesh.getVertex(last.vertexList[2]), Vector3(c.triangles - 1, 2, 1)) << c.triangles;
@@ -410,9 +412,9 @@ protected:
     int32_t read(const std::vector<uint8_t>& b) {
         return readFactBytes(b.data(), b.size(), "t.fac", scene.rootGroup(), created);
     }
-    ObjectP* object(int32_t i) { return created.get<ObjectP>(i); }
+    ObjectP* object(int32_t i) { return created.at(i); }
     SceneX scene;
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
 };
 
 const std::vector<float> kSquare = {0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
@@ -466,10 +468,10 @@ TEST_F(FactReaderTest, ChunksBeforeTheFirstGroupGoToTheDefaultObject) {
     c.info("", 0);
     c.cord(kSquare);
     c.elements({{1, 2, 3, 4}});
-    PtrArray more;
+    PtrArrayOf<ObjectP> more;
     ASSERT_EQ(readFactBytes(c.finish().data(), c.w.size(), "t", scene.rootGroup(), more), 0);
     ASSERT_EQ(more.count(), 1);
-    EXPECT_STREQ(more.get<ObjectP>(0)->name(), "FACT group1");
+    EXPECT_STREQ(more.at(0)->name(), "FACT group1");
 }
 
 // Group information before the first group counts the default group's children; when they run out, later groups
@@ -491,11 +493,11 @@ TEST_F(FactReaderTest, GroupsAfterTheDefaultGroupsCountRunsOut) {
             b.elements({{1, 2, 3, 4}});
         }
         SceneX local;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         const std::vector<uint8_t> bytes = b.finish();
         ASSERT_EQ(readFactBytes(bytes.data(), bytes.size(), "t", local.rootGroup(), made), 0);
         ASSERT_EQ(made.count(), 1 + c.groups);
-        for (int32_t i = 0; i < made.count(); ++i) EXPECT_EQ(made.get<ObjectP>(i)->mesh().polygonCount(), 1) << i;
+        for (int32_t i = 0; i < made.count(); ++i) EXPECT_EQ(made.at(i)->mesh().polygonCount(), 1) << i;
     });
 }
 
@@ -549,7 +551,7 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     // Every truncation reads.
     for (size_t n = 0; n < bytes.size(); n += 5) {
         SceneX local;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made), 0) << n;
     }
     // A CORD that claims 4 GB reads the points that are there and allocates nothing for the rest.
@@ -576,11 +578,11 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     d.w.endChunk(g);
     d.cord(kSquare);
     d.elements({{1, 2, 3, 4}});
-    PtrArray more;
+    PtrArrayOf<ObjectP> more;
     const std::vector<uint8_t> shortRecords = d.finish();
     ASSERT_EQ(readFactBytes(shortRecords.data(), shortRecords.size(), "t", scene.rootGroup(), more), 0);
     ASSERT_EQ(more.count(), 1);
-    EXPECT_EQ(more.get<ObjectP>(0)->mesh().polygonCount(), 1);
+    EXPECT_EQ(more.at(0)->mesh().polygonCount(), 1);
 }
 
 TEST_F(FactReaderTest, MissingFileAndForeignBytes) {

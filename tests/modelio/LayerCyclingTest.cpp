@@ -65,14 +65,14 @@ protected:
     SceneX scene;
     FrameObject* cycling = nullptr;
     ObjectP* imported = nullptr;
-    PtrArray list;
+    PtrArrayOf<MappedObject> list;
     const std::vector<std::string> expected = {"logo-Frm1-Section 1", "logo-Frm2-Section 1", "logo-Frm3-Section 1",
                                                "after-Section 1"};
 };
 
-std::vector<std::string> importedNames(const PtrArray& made) {
+std::vector<std::string> importedNames(const PtrArrayOf<ObjectP>& made) {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < made.count(); ++i) names.emplace_back(made.get<ObjectP>(i)->name());
+    for (int32_t i = 0; i < made.count(); ++i) names.emplace_back(made.at(i)->name());
     return names;
 }
 
@@ -81,12 +81,12 @@ TEST_F(LayerCyclingTest, LightWaveLayersPerFrame) {
     ASSERT_EQ(write_lwo(path.c_str(), list, 20.0f, false, true), 0);
     EXPECT_EQ(currentFrame(), 1);
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_lwo(path.c_str(), other.rootGroup(), made, nullptr), 0);
     EXPECT_EQ(importedNames(made), expected);
     // Each frame's own mesh.
     ASSERT_EQ(made.count(), 4);
-    EXPECT_EQ(made.get<ObjectP>(2)->mesh().getVertex(0).x, 2.0);
+    EXPECT_EQ(made.at(2)->mesh().getVertex(0).x, 2.0);
 }
 
 TEST_F(LayerCyclingTest, FactGroupsPerFrame) {
@@ -94,7 +94,7 @@ TEST_F(LayerCyclingTest, FactGroupsPerFrame) {
     ASSERT_EQ(write_fact(path.c_str(), list, true), 0);
     EXPECT_EQ(currentFrame(), 1);
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_fact(path.c_str(), other.rootGroup(), made), 0);
     EXPECT_EQ(importedNames(made), expected);
 }
@@ -104,7 +104,7 @@ TEST_F(LayerCyclingTest, C4dObjectsPerFrame) {
     ASSERT_EQ(write_c4d(path.c_str(), list, 20.0f, true), 0);
     EXPECT_EQ(currentFrame(), 1);
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
     EXPECT_EQ(importedNames(made), expected);
 }

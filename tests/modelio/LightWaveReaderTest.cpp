@@ -20,7 +20,7 @@ protected:
     int32_t readBytes(const std::vector<uint8_t>& bytes, float angle = 20.0f) {
         return readLwoBytes(bytes.data(), bytes.size(), "test.lwo", scene.rootGroup(), created, angle);
     }
-    ObjectP* object(int32_t i) { return created.get<ObjectP>(i); }
+    ObjectP* object(int32_t i) { return created.at(i); }
     std::string name(int32_t i) { return object(i)->name(); }
     int32_t faces() {
         int32_t n = 0;
@@ -29,7 +29,7 @@ protected:
     }
 
     SceneX scene;
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
 };
 
 // One square in the xy plane at z = 3, as points 0..3.
@@ -241,7 +241,7 @@ TEST_F(LwoReaderTest, SizesThatLieAreCutToTheFile) {
     // Every truncation reads without harm; the whole file gives both objects.
     for (size_t n = 0; n <= bytes.size(); n += 7) {
         SceneX local;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f), 0) << n;
     }
     // A chunk that claims 4 GB.
@@ -342,12 +342,12 @@ TEST_F(LwoReaderTest, RealFiles) {
     };
     for (const RealFile& c : cases) {
         SceneX local;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         const int32_t before = local.materialCount();
         const std::string path = std::string(QX_TEST_DATA "/modelio/lwo/") + c.file;
         ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0) << c.file;
         int32_t vertices = 0;
-        for (int32_t i = 0; i < made.count(); ++i) vertices += made.get<ObjectP>(i)->mesh().vertexCount();
+        for (int32_t i = 0; i < made.count(); ++i) vertices += made.at(i)->mesh().vertexCount();
         EXPECT_EQ(made.count(), c.objects) << c.file;
         EXPECT_EQ(local.materialCount() - before, c.materials) << c.file;
         EXPECT_EQ(vertices, c.vertices) << c.file;
@@ -360,11 +360,11 @@ TEST_F(LwoReaderTest, RealGlossLevels) {
                                                     {"sphere_with_mat_gloss_50pc.lwo", 200.0}};
     for (auto [file, exponent] : cases) {
         SceneX local;
-        PtrArray made;
+        PtrArrayOf<ObjectP> made;
         const std::string path = std::string(QX_TEST_DATA "/modelio/lwo/") + file;
         ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0);
         ASSERT_EQ(made.count(), 1);
-        MaterialX* m = made.get<ObjectP>(0)->material(0);
+        MaterialX* m = made.at(0)->material(0);
         ASSERT_NE(m, nullptr);
         double e = 0, strength = 0;
         m->specular(e, strength);
@@ -372,7 +372,7 @@ TEST_F(LwoReaderTest, RealGlossLevels) {
         EXPECT_DOUBLE_EQ(strength, 1.0);
         EXPECT_FLOAT_EQ(m->diffuse().g, 128.0f / 255.0f);
         // SMAN 1.5626 radians.
-        EXPECT_NEAR(made.get<ObjectP>(0)->hardShadingAngle(), 89.53, 0.01);
+        EXPECT_NEAR(made.at(0)->hardShadingAngle(), 89.53, 0.01);
     }
 }
 

@@ -41,7 +41,7 @@ protected:
         return o;
     }
     int32_t write(std::vector<ObjectP*> objects, float angle = 20.0f, bool bake = false) {
-        PtrArray list;
+        PtrArrayOf<MappedObject> list;
         for (ObjectP* o : objects) list.push(o);
         return write_lwo(path.c_str(), list, angle, bake, true);
     }
@@ -227,11 +227,11 @@ TEST_F(LwoWriterTest, IndexWidthsSwitchAt0xFF00) {
     EXPECT_EQ(ptag.size, 4u + 21800u * 4);
 
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_lwo(path.c_str(), other.rootGroup(), made, nullptr), 0);
     ASSERT_EQ(made.count(), 1);
-    EXPECT_EQ(made.get<ObjectP>(0)->mesh().polygonCount(), 21800);
-    EXPECT_EQ(made.get<ObjectP>(0)->mesh().vertexCount(), 65400);
+    EXPECT_EQ(made.at(0)->mesh().polygonCount(), 21800);
+    EXPECT_EQ(made.at(0)->mesh().vertexCount(), 65400);
 }
 
 TEST_F(LwoWriterTest, FacesOfMoreThan1023CornersAreSplit) {
@@ -282,7 +282,8 @@ TEST_F(LwoWriterTest, AnObjectWithoutFacesLeavesNoFile) {
     EXPECT_EQ(write({triangle("t", 0, nullptr), empty}), -1);
     EXPECT_EQ(capture.text(), "LightWave export: object 'empty' has no faces to write.\n");
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(write_lwo((dir / "missing" / "x.lwo").string().c_str(), PtrArray(), 20.0f, false, true), -1);
+    EXPECT_EQ(write_lwo((dir / "missing" / "x.lwo").string().c_str(), PtrArrayOf<MappedObject>(), 20.0f, false, true),
+              -1);
 }
 
 TEST_F(LwoWriterTest, NameTableLookup) {
@@ -309,16 +310,16 @@ TEST_F(LwoWriterTest, RoundTripThroughOurReader) {
     o->setMaterial(3, "blue");
     ASSERT_EQ(write({o}), 0);
     SceneX other;
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(read_lwo(path.c_str(), other.rootGroup(), made, nullptr), 0);
     ASSERT_EQ(made.count(), 2);
-    EXPECT_STREQ(made.get<ObjectP>(0)->name(), "two-Section 1");
-    EXPECT_STREQ(made.get<ObjectP>(1)->name(), "two-Section 4");
-    EXPECT_STREQ(made.get<ObjectP>(1)->material(0)->name(), "blue");
-    const PolyMesh& quad = made.get<ObjectP>(1)->mesh();
+    EXPECT_STREQ(made.at(0)->name(), "two-Section 1");
+    EXPECT_STREQ(made.at(1)->name(), "two-Section 4");
+    EXPECT_STREQ(made.at(1)->material(0)->name(), "blue");
+    const PolyMesh& quad = made.at(1)->mesh();
     ASSERT_EQ(quad.vertexCount(), 4);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(quad.getVertex(i).z, 5.0) << "z mirrored twice";
-    EXPECT_NEAR(made.get<ObjectP>(1)->hardShadingAngle(), 20.0, 1e-4);
+    EXPECT_NEAR(made.at(1)->hardShadingAngle(), 20.0, 1e-4);
 }
 
 // The peer check: assimp's command-line tool reads our files with the expected counts, when it is installed.

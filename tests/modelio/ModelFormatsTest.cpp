@@ -18,7 +18,7 @@ TEST_F(ModelFormatsRoundTrip, EachFormatReadsBackWhatItsWriterWrote) {
     ObjectP* o = cube("cube", true);
     o->transform().setTranslate(Vector3(10, 20, 30));
     o->addStateFlags(ObjectP::kBoundsStale);
-    PtrArray list;
+    PtrArrayOf<MappedObject> list;
     list.push(o);
     DiagnosticsCapture quiet;
     for (const bool bake : {true, false}) {
@@ -30,7 +30,7 @@ TEST_F(ModelFormatsRoundTrip, EachFormatReadsBackWhatItsWriterWrote) {
             SCOPED_TRACE(path);
             ASSERT_EQ(exportByFormat(format, path.c_str(), list, options, 20.0f), 0);
             SceneX back("back");
-            PtrArray created;
+            PtrArrayOf<ObjectP> created;
             char name[kModelFormatNameSize] = {};
             ASSERT_EQ(importByFormat(format, name, path.c_str(), back.rootGroup(), &created), 0);
             EXPECT_STREQ(name, modelFormatName(format));
@@ -38,7 +38,7 @@ TEST_F(ModelFormatsRoundTrip, EachFormatReadsBackWhatItsWriterWrote) {
             Box3 box;
             for (int32_t i = 0; i < created.count(); ++i) {
                 Box3 b;
-                created.get<TransformNode>(i)->worldBounds(b);
+                created.at(i)->worldBounds(b);
                 box.extendByBox(b);
             }
             // FACT and C4D files keep the object's placement; the other three carry it only when it is baked into
@@ -55,7 +55,7 @@ TEST_F(ModelFormatsRoundTrip, EachFormatReadsBackWhatItsWriterWrote) {
 }
 
 TEST_F(ModelFormatsRoundTrip, AnIndexOutsideTheTableWritesNothing) {
-    PtrArray list;
+    PtrArrayOf<MappedObject> list;
     list.push(cube("cube", false));
     const std::string path = (dir / "x.none").string();
     EXPECT_EQ(exportByFormat(kModelFormatCount, path.c_str(), list, ModelExportOptions{}, 20.0f), -1);

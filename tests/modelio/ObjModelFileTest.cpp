@@ -30,7 +30,7 @@ protected:
 
     // Exports the objects; the writer's result, with its diagnostics kept in diag.
     int32_t exportObjects(std::initializer_list<MappedObject*> objects, const std::string& path, bool bake = false) {
-        PtrArray list;
+        PtrArrayOf<MappedObject> list;
         for (MappedObject* o : objects) list.push(o);
         DiagnosticsCapture capture;
         int32_t r = write_obj(path.c_str(), list, 1, bake, "\r\n");
@@ -51,11 +51,11 @@ protected:
         diag = capture.text();
         return r;
     }
-    ObjectP* createdObject(int32_t i) { return created.get<ObjectP>(i); }
+    ObjectP* createdObject(int32_t i) { return created.at(i); }
 
     SceneX scene;
     ScratchDir dir;
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
     std::string diag;
 };
 
@@ -499,21 +499,21 @@ TEST_F(ObjModelFile, RealFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         SceneX local;
-        PtrArray out;
+        PtrArrayOf<ObjectP> out;
         DiagnosticsCapture capture;
         ASSERT_EQ(read_obj(modelData(c.file).c_str(), local.rootGroup(), out), 0);
         ASSERT_EQ(out.count(), c.objects);
         int64_t vertices = 0, polygons = 0;
         for (int32_t i = 0; i < out.count(); ++i) {
-            vertices += out.get<ObjectP>(i)->mesh().vertexCount();
-            polygons += out.get<ObjectP>(i)->mesh().polygonCount();
+            vertices += out.at(i)->mesh().vertexCount();
+            polygons += out.at(i)->mesh().polygonCount();
         }
         if (c.vertices >= 0) {
             EXPECT_EQ(vertices, c.vertices);
         }
         EXPECT_EQ(polygons, c.polygons);
         if (c.firstName) {
-            EXPECT_STREQ(out.get<ObjectP>(0)->name(), c.firstName);
+            EXPECT_STREQ(out.at(0)->name(), c.firstName);
         }
     }
 }

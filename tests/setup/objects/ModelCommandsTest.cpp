@@ -71,7 +71,7 @@ void answerSave(const std::string& path, int32_t rowClicks) {
 int32_t gCalls = 0;
 
 // A cube turned and moved by the file, with its pivot off the centre.
-int32_t turnedCube(const char* path, TransformNode* root, PtrArray& created, const float*) {
+int32_t turnedCube(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
     ++gCalls;
     auto& scene = *static_cast<SceneX*>(root->owner());
     for (const char* name : {"one", "two"}) {
@@ -88,7 +88,7 @@ int32_t turnedCube(const char* path, TransformNode* root, PtrArray& created, con
 }
 
 // Makes an object and a material, then fails as a reader that meets a damaged part would.
-int32_t failsHalfWay(const char*, TransformNode* root, PtrArray& created, const float*) {
+int32_t failsHalfWay(const char*, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
     auto& scene = *static_cast<SceneX*>(root->owner());
     created.push(kit::addCube(scene, "partial", 10));
     (void)new MaterialX(&scene, "partial material");
@@ -107,22 +107,22 @@ struct WriterSeen {
 WriterSeen gSeen;
 SceneX* gScene = nullptr;
 
-int32_t noteWriter(int32_t format, const char*, PtrArray list, bool best, bool bake, float angle) {
+int32_t noteWriter(int32_t format, const char*, PtrArrayOf<MappedObject> list, bool best, bool bake, float angle) {
     gSeen.format = format;
     gSeen.angle = angle;
     gSeen.best = best;
     gSeen.bake = bake;
     gSeen.count = list.count();
-    for (int32_t i = 0; i < list.count(); ++i) gSeen.names.emplace_back(list.get<SceneMember>(i)->name());
+    for (int32_t i = 0; i < list.count(); ++i) gSeen.names.emplace_back(list.at(i)->name());
     gSeen.rootScale = gScene->rootGroup()->transform().scale();
     return 0;
 }
 
-int32_t throwingWriter(int32_t, const char*, PtrArray, bool, bool, float) {
+int32_t throwingWriter(int32_t, const char*, PtrArrayOf<MappedObject>, bool, bool, float) {
     throw std::bad_alloc();
 }
 
-int32_t failingWriter(int32_t, const char*, PtrArray, bool, bool, float) {
+int32_t failingWriter(int32_t, const char*, PtrArrayOf<MappedObject>, bool, bool, float) {
     return -1;
 }
 
@@ -225,12 +225,12 @@ TEST_F(ModelCommandsTest, ImportScaleHalvesTheScaleMovesThePivotHalfwayAndKeepsT
 
     // The same read without the scale, for the positions the reader gave.
     SceneX plain("plain");
-    PtrArray made;
+    PtrArrayOf<ObjectP> made;
     ASSERT_EQ(turnedCube("turned.obj", plain.rootGroup(), made, nullptr), 0);
     std::vector<Vector3> pivots, scales;
     for (int32_t i = 0; i < made.count(); ++i) {
-        pivots.push_back(pivotInWorld(*made.get<TransformNode>(i)));
-        scales.push_back(made.get<TransformNode>(i)->transform().scale());
+        pivots.push_back(pivotInWorld(*made.at(i)));
+        scales.push_back(made.at(i)->transform().scale());
     }
 
     kit::KitModalScript script;
@@ -292,11 +292,11 @@ TEST_F(ModelCommandsTest, ExportScaleDoublesTheWrittenCoordinatesAndTheRootScale
     EXPECT_EQ(after.z, rootScale.z);
 
     SceneX back("back");
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
     ASSERT_EQ(read_fact(folder.path("doubled.fac").c_str(), back.rootGroup(), created), 0);
     ASSERT_EQ(created.count(), 1);
     Box3 read;
-    created.get<TransformNode>(0)->worldBounds(read);
+    created.at(0)->worldBounds(read);
     EXPECT_NEAR(read.x.min, 2 * original.x.min, 1e-3);
     EXPECT_NEAR(read.x.max, 2 * original.x.max, 1e-3);
     EXPECT_NEAR(read.z.max, 2 * original.z.max, 1e-3);
@@ -391,7 +391,7 @@ TEST(ModelFormatsTest, NamesExtensionsAndTheWholeAngle) {
     EXPECT_EQ(modelFormatOfExtension(".OBJ"), -1); // exact: the import lower-cases first
     EXPECT_EQ(modelFormatOfExtension(".objx"), -1);
     char name[kModelFormatNameSize];
-    PtrArray created;
+    PtrArrayOf<ObjectP> created;
     EXPECT_EQ(importByFormat(7, name, "x", nullptr, &created), -1);
     EXPECT_STREQ(name, "Unknown");
     PreferenceValues p;
