@@ -132,7 +132,7 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
     const bool wasEmpty = current == nullptr || current->objectCount() == 0;
     if (current != nullptr) current->select(nullptr);
 
-    PtrArray created(0, 10);
+    PtrArrayOf<ObjectP> created(0, 10);
     char name[kModelFormatNameSize] = {};
     // What the reader adds is taken away again when it fails or finds nothing, so that the scene is as it was.
     SceneRollback rollback(*into);

@@ -322,7 +322,7 @@ int32_t buildObjectsFromIllustrator(SelectionState& state, const PathName& path,
     (void)reader.parse(asLayers, nullptr, false, dismantleGroups);
     ObjectXStyle& source = defaultStyle(*scene);
 
-    PtrArray created(0, 10);
+    PtrArrayOf<ObjectX> created(0, 10);
     ColourMaterials colours(*scene, reader);
     std::string lastFill, lastStroke;
     int32_t made = 0;
@@ -476,7 +476,7 @@ int32_t loadFaceFromFile(SelectionState& state, const PathName& path, ObjectX* o
     }
     // The face profile is recorded beside the object: the replace that follows deletes it and gives its name to the
     // new outline, and undo is to bring the old outline back under that name.
-    PtrArray changed(0, 2);
+    PtrArrayOf<SceneMember> changed(0, 2);
     changed.push(object);
     if (Profile* face = object->face()) changed.push(face);
     saveUndoObjects(changed, false);
