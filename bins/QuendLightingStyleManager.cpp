@@ -92,7 +92,7 @@ bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* sc
         }
         source->rename(target->name());
     }
-    PtrArray targets;
+    PtrArrayOf<LightX> targets;
     for (int32_t i = 0; i < scene->lightCount(); ++i) targets.push(scene->light(i));
     saveUndoObjects(targets, false);
     const int32_t count = std::min(scene->lightCount(), lights.lightCount());

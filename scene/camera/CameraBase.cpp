@@ -329,10 +329,12 @@ PickRay CameraBase::worldPickRay(double u, double v) {
 void CameraBase::fitAll(double margin) {
     SceneInterface* scene = owner();
     if (scene == nullptr) return;
-    PtrArray list(0, 10);
+    PtrArrayOf<TransformNode> list(0, 10);
     for (int32_t i = 0; i < scene->objectCount(); ++i) {
         SceneMember* m = scene->memberAt(SceneMember::kObject, i);
-        if (m != nullptr && static_cast<TransformNode*>(m)->isEnabled()) list.push(m);
+        if (m == nullptr) continue;
+        auto* node = static_cast<TransformNode*>(m);
+        if (node->isEnabled()) list.push(node);
     }
     fitMembers(list, margin);
 }
@@ -342,15 +344,15 @@ void CameraBase::fitFirstSelected(double margin) {
     if (scene == nullptr) return;
     SceneMember* first = scene->firstSelected();
     if (first == nullptr || !first->isHierarchyKind()) return;
-    PtrArray list(0, 10);
-    list.push(first);
+    PtrArrayOf<TransformNode> list(0, 10);
+    list.push(static_cast<TransformNode*>(first));
     fitMembers(list, margin);
 }
 
 void CameraBase::fitSelected(double margin) {
     SceneInterface* scene = owner();
     if (scene == nullptr) return;
-    PtrArray list(0, 10);
+    PtrArrayOf<TransformNode> list(0, 10);
     for (int32_t i = 0; i < scene->selectionCount(); ++i) {
         SceneMember* m = scene->selected(i);
         if (m == nullptr || !m->isHierarchyKind()) continue;
@@ -360,19 +362,19 @@ void CameraBase::fitSelected(double margin) {
             continue;
         }
         for (int32_t c = 0; c < node->childCount(); ++c) {
-            SceneMember* child = node->child(c);
+            TransformNode* child = node->child(c);
             if (child != nullptr && child->isHierarchyKind()) list.push(child);
         }
     }
     fitMembers(list, margin);
 }
 
-void CameraBase::fitMembers(const PtrArray& members, double margin) {
+void CameraBase::fitMembers(const PtrArrayOf<TransformNode>& members, double margin) {
     if (members.count() == 0) return;
     Box3 box;
     Array<Vector3> points(0, 64);
     for (int32_t i = 0; i < members.count(); ++i) {
-        TransformNode* node = members.get<TransformNode>(i);
+        TransformNode* node = members.at(i);
         Box3 local;
         node->localBounds(local, 0);
         const Matrix4 world = node->worldMatrix();

@@ -99,7 +99,7 @@ public:
     void fitAll(double margin);
     void fitFirstSelected(double margin);
     void fitSelected(double margin);
-    void fitMembers(const PtrArray& members, double margin);
+    void fitMembers(const PtrArrayOf<TransformNode>& members, double margin);
     void fitBox(const Box3& box, const Array<Vector3>& points, double margin);
     // Projection matrices for drawing, in the element layout OpenGL loads unchanged.
     Matrix4 frameProjection(double pixelAspect) const;

@@ -1,11 +1,17 @@
 // PtrArray: an Array of untyped pointers it does not own; the scene streams use it as their object stack, and lists
 // of members are passed in it between the subsystems. PtrArrayOf<T> is the same array holding only T pointers, with
-// the element type in its signatures; it is a PtrArray, so it is passed wherever one is asked for.
+// the element type in its signatures; it is a PtrArray, so it is passed wherever one is asked for. A list of a derived
+// kind is handed to a function that takes its base kind as a converted copy:
+//
+//   void recordAll(const PtrArrayOf<SceneMember>& members);
+//   PtrArrayOf<MappedObject> objects;
+//   recordAll(objects);               // a copy holding each object's SceneMember pointer
 #pragma once
 
 #include "scene/core/Array.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace qx {
 
@@ -67,6 +73,15 @@ template <class T>
 class PtrArrayOf : public PtrArray {
 public:
     using PtrArray::PtrArray;
+    PtrArrayOf() = default;
+
+    // Each pointer is converted on its own: a base need not sit at the start of a derived object (multiple
+    // inheritance), so reading the other list's block as T pointers would be wrong. Implicit, so that a list of
+    // objects passes where a list of members is asked for.
+    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>, int> = 0>
+    PtrArrayOf(const PtrArrayOf<U>& other) : PtrArray(other.count(), other.growStep()) {
+        for (int32_t i = 0; i < other.count(); ++i) push(other.at(i));
+    }
 
     int32_t push(T* p) { return PtrArray::push(p); }
     T* top() const { return static_cast<T*>(PtrArray::top()); }

@@ -56,21 +56,21 @@ bool isBeginClass(const char* name) {
     return false;
 }
 
-int32_t indexOf(const PtrArray& list, const void* p) {
+int32_t indexOf(const PtrArrayOf<SceneMember>& list, const SceneMember* p) {
     for (int32_t i = 0; i < list.count(); ++i) {
-        if (list[i] == p) return i;
+        if (list.at(i) == p) return i;
     }
     return -1;
 }
 
-int32_t lastIndexOf(const PtrArray& list, const void* p) {
+int32_t lastIndexOf(const PtrArrayOf<SceneMember>& list, const SceneMember* p) {
     for (int32_t i = list.count() - 1; i >= 0; --i) {
-        if (list[i] == p) return i;
+        if (list.at(i) == p) return i;
     }
     return -1;
 }
 
-void removeAt(PtrArray& list, int32_t i) {
+void removeAt(PtrArrayOf<SceneMember>& list, int32_t i) {
     for (int32_t k = i; k + 1 < list.count(); ++k) list[k] = list[k + 1];
     list.setCount(list.count() - 1);
 }
@@ -249,9 +249,9 @@ void SceneX::clearSelection() {
 }
 
 void SceneX::deleteSelection() {
-    PtrArray doomed = selection_.slice(0, selection_.count() - 1);
+    const PtrArrayOf<SceneMember> doomed(selection_);
     for (int32_t i = 0; i < doomed.count(); ++i) {
-        SceneMember* m = doomed.get<SceneMember>(i);
+        SceneMember* m = doomed.at(i);
         // Still selected means still in the scene: a member that left the scene left the selection with it.
         if (isSelected(m)) deleteMember(m);
     }
@@ -386,7 +386,7 @@ Box3 SceneX::bounds() {
     for (int32_t kind : {kObjects, kLights}) {
         for (int32_t i = 0; i < lists_[kind].count(); ++i) {
             Box3 b;
-            lists_[kind].get<TransformNode>(i)->worldBounds(b);
+            static_cast<TransformNode*>(lists_[kind].at(i))->worldBounds(b);
             box.extendByBox(b);
         }
     }
@@ -408,14 +408,14 @@ void SceneX::markDefaultObjectsUsed() {
 
 void SceneX::markList(int32_t kind) {
     // Marking may not add or remove members, but walk a copy all the same: the list is not ours to trust here.
-    PtrArray copy = lists_[kind].slice(0, lists_[kind].count() - 1);
-    for (int32_t i = 0; i < copy.count(); ++i) copy.get<SceneMember>(i)->markChanged();
+    const PtrArrayOf<SceneMember> copy(lists_[kind]);
+    for (int32_t i = 0; i < copy.count(); ++i) copy.at(i)->markChanged();
 }
 
 void SceneX::purgeList(int32_t kind) {
-    PtrArray copy = lists_[kind].slice(0, lists_[kind].count() - 1);
+    const PtrArrayOf<SceneMember> copy(lists_[kind]);
     for (int32_t i = copy.count() - 1; i >= 0; --i) {
-        SceneMember* m = copy.get<SceneMember>(i);
+        SceneMember* m = copy.at(i);
         if (indexOf(lists_[kind], m) >= 0 && !m->isChanged()) delete m;
     }
 }
@@ -473,10 +473,10 @@ int32_t SceneX::nextFreeNumber(const char* prefix) {
     return best;
 }
 
-void SceneX::collectStyles(const PtrArray& members, PtrArrayOf<SceneMember>& out) {
+void SceneX::collectStyles(const PtrArrayOf<SceneMember>& members, PtrArrayOf<SceneMember>& out) {
     out.setCount(0);
     for (int32_t i = 0; i < members.count(); ++i) {
-        SceneMember* m = members.get<SceneMember>(i);
+        SceneMember* m = members.at(i);
         if (m == nullptr || std::strcmp(m->className(), "ObjectX") != 0) continue;
         const MemberClass* c = findMemberClass("ObjectX");
         SceneMember* style = c != nullptr && c->objectStyle != nullptr ? c->objectStyle(*m) : nullptr;
@@ -522,9 +522,9 @@ SceneMember* SceneX::externalImageMap(int32_t n) {
 
 int32_t SceneX::relinkImageFiles(void* search) {
     int32_t result = 0;
-    PtrArray copy = lists_[kImageFiles].slice(0, lists_[kImageFiles].count() - 1);
+    const PtrArrayOf<SceneMember> copy(lists_[kImageFiles]);
     for (int32_t i = 0; i < copy.count(); ++i) {
-        SceneMember* f = copy.get<SceneMember>(i);
+        SceneMember* f = copy.at(i);
         const MemberClass* c = findMemberClass(f->className());
         if (c != nullptr && c->relink != nullptr && c->relink(*f, search) != 0) result = -1;
     }

@@ -118,7 +118,7 @@ public:
     // name), or 0.
     int32_t nextFreeNumber(const char* prefix);
     // The object styles of the listed extruded objects, each once.
-    void collectStyles(const PtrArray& members, PtrArrayOf<SceneMember>& out);
+    void collectStyles(const PtrArrayOf<SceneMember>& members, PtrArrayOf<SceneMember>& out);
     // Raises the change stamp of every text, art and library profile so that the objects built from them rebuild.
     void touchProfiles();
     // Whether some material names the layer map "|ExtMap" n.

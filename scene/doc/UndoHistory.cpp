@@ -102,16 +102,16 @@ void record(UndoHistory* history, F&& fill) {
     }
 }
 
-std::vector<SceneMember*> membersOf(const PtrArray& list) {
+std::vector<SceneMember*> membersOf(const PtrArrayOf<SceneMember>& list) {
     std::vector<SceneMember*> out;
     out.reserve(static_cast<size_t>(list.count()));
-    for (int32_t k = 0; k < list.count(); ++k) out.push_back(list.get<SceneMember>(k));
+    for (int32_t k = 0; k < list.count(); ++k) out.push_back(list.at(k));
     return out;
 }
 
-void recordList(const PtrArray& members, int32_t kind, bool deep) {
+void recordList(const PtrArrayOf<SceneMember>& members, int32_t kind, bool deep) {
     if (members.count() == 0) return;
-    UndoHistory* h = historyOf(members.get<SceneMember>(0));
+    UndoHistory* h = historyOf(members.at(0));
     record(h, [&](int32_t i) {
         const std::vector<SceneMember*> list = membersOf(members);
         h->recordMembers(i, kind, list.data(), static_cast<int32_t>(list.size()), true, deep);
@@ -408,11 +408,11 @@ void saveUndoCreated(SceneMember* member) {
     record(h, [&](int32_t i) { h->recordMembers(i, UndoLevel::kCreated, &member, 1, false, false); });
 }
 
-void saveUndoCreatedList(const PtrArray& members) {
+void saveUndoCreatedList(const PtrArrayOf<SceneMember>& members) {
     recordList(members, UndoLevel::kCreated, false);
 }
 
-void saveUndoDeletedList(const PtrArray& members) {
+void saveUndoDeletedList(const PtrArrayOf<SceneMember>& members) {
     recordList(members, UndoLevel::kDeleted, false);
 }
 
@@ -421,7 +421,7 @@ void saveUndoObject(SceneMember* member, bool deep) {
     record(h, [&](int32_t i) { h->recordMembers(i, UndoLevel::kChanged, &member, 1, false, deep); });
 }
 
-void saveUndoObjects(const PtrArray& members, bool deep) {
+void saveUndoObjects(const PtrArrayOf<SceneMember>& members, bool deep) {
     recordList(members, UndoLevel::kChanged, deep);
 }
 
@@ -430,9 +430,9 @@ void saveUndoRename(SceneX& scene, const char* oldName, const char* newName) {
     record(h, [&](int32_t i) { h->recordRename(i, oldName, newName); });
 }
 
-void saveUndoGroupChange(const PtrArray& members) {
+void saveUndoGroupChange(const PtrArrayOf<SceneMember>& members) {
     if (members.count() == 0) return;
-    UndoHistory* h = historyOf(members.get<SceneMember>(0));
+    UndoHistory* h = historyOf(members.at(0));
     record(h, [&](int32_t i) {
         const std::vector<SceneMember*> list = membersOf(members);
         h->recordSetAssignment(i, list.data(), static_cast<int32_t>(list.size()));

@@ -110,14 +110,15 @@ private:
 // Recorders. Each finds the history of the scene that owns the member (or the list's first member), making it when
 // missing, and records one level. Running out of memory while recording clears the whole history: the edit goes on
 // without an undo level, rather than leaving half a level behind. A changed group (a transform set, which is never
-// copied between scenes) is recorded by its transform and flags.
+// copied between scenes) is recorded by its transform and flags. A list of objects, lights or styles is passed as it
+// is: it becomes a list of members on the way in.
 void saveUndoCreated(SceneMember* member);
-void saveUndoCreatedList(const PtrArray& members);
-void saveUndoDeletedList(const PtrArray& members);
+void saveUndoCreatedList(const PtrArrayOf<SceneMember>& members);
+void saveUndoDeletedList(const PtrArrayOf<SceneMember>& members);
 void saveUndoObject(SceneMember* member, bool deep);
-void saveUndoObjects(const PtrArray& members, bool deep);
+void saveUndoObjects(const PtrArrayOf<SceneMember>& members, bool deep);
 void saveUndoRename(SceneX& scene, const char* oldName, const char* newName);
-void saveUndoGroupChange(const PtrArray& members);
+void saveUndoGroupChange(const PtrArrayOf<SceneMember>& members);
 
 int32_t undo(SceneX& scene);
 int32_t redo(SceneX& scene);

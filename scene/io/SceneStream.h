@@ -84,11 +84,11 @@ public:
         return writeNumbersLine(keyword, values.begin(), static_cast<int32_t>(values.size()), lineEnd);
     }
 
-    PtrArray& stack() { return stack_; }
+    PtrArrayOf<Serializable>& stack() { return stack_; }
     int32_t depth() const { return stack_.count(); }
     int32_t push(Serializable* object) { return stack_.push(object); }
     int32_t pop() { return stack_.pop(); }
-    Serializable* top() const { return static_cast<Serializable*>(stack_.top()); }
+    Serializable* top() const { return stack_.top(); }
 
     // Runs one command for the innermost object of the stack; with an empty stack the reader message says so and
     // -1 is returned.
@@ -105,7 +105,7 @@ protected:
         return ok ? 0 : -1;
     }
 
-    PtrArray stack_;
+    PtrArrayOf<Serializable> stack_;
     char line_[kLineBufferSize];
     bool writeError_ = false;
 };

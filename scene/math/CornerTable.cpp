@@ -5,10 +5,22 @@
 
 namespace qx {
 
-CornerTable::CornerTable(PtrArray records) : unique_(0, 10), map_(0, 10) {
+namespace {
+
+PtrArrayOf<CornerTable::Record> typedRecords(const PtrArray& records) {
+    PtrArrayOf<CornerTable::Record> out(records.count(), 20);
+    for (int32_t i = 0; i < records.count(); ++i) out.push(records.get<CornerTable::Record>(i));
+    return out;
+}
+
+} // namespace
+
+CornerTable::CornerTable(const PtrArray& records) : CornerTable(typedRecords(records)) {}
+
+CornerTable::CornerTable(const PtrArrayOf<Record>& records) : unique_(0, 10), map_(0, 10) {
     int32_t n = records.count();
     if (n <= 0) return;
-    auto rec = [&](int32_t i) { return static_cast<const Record*>(records[i]); };
+    auto rec = [&](int32_t i) { return records.at(i); };
     std::vector<int32_t> order(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
     // A merge sort: keys built from outside data (a not-a-number coordinate) may compare inconsistently, which an
@@ -16,13 +28,13 @@ CornerTable::CornerTable(PtrArray records) : unique_(0, 10), map_(0, 10) {
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rec(a)->compare(*rec(b)) < 0; });
     map_.setCount(n);
     int32_t prev = order[0];
-    map_[prev] = unique_.push(records[prev]) - 1;
+    map_[prev] = unique_.push(records.at(prev)) - 1;
     for (size_t k = 1; k < order.size(); ++k) {
         int32_t cur = order[k];
         if (rec(prev)->compare(*rec(cur)) == 0)
             map_[cur] = map_[prev];
         else
-            map_[cur] = unique_.push(records[cur]) - 1;
+            map_[cur] = unique_.push(records.at(cur)) - 1;
         prev = cur;
     }
 }

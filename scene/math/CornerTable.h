@@ -1,7 +1,7 @@
 // CornerTable: gives records that compare equal one shared index. The mesh writers key polygon corners (vertex,
 // texture and normal indices) with it so that each distinct corner is written once.
 //
-//   CornerTable t(records);          // records: PtrArray of CornerTable::Record*
+//   CornerTable t(records);          // records: PtrArrayOf<CornerTable::Record>
 //   t.uniqueCount();  t.unique(i);   // one representative per distinct key, ascending
 //   t.indexOf(k);                    // the representative's index for input position k
 #pragma once
@@ -22,15 +22,21 @@ public:
         virtual ~Record() = default;
     };
 
-    // The list is taken by value; the table owns its arrays, not the records.
-    explicit CornerTable(PtrArray records);
+    // The table owns its arrays, not the records.
+    explicit CornerTable(const PtrArrayOf<Record>& records);
+    // A list of a kind of record; without this it would be taken as untyped, below.
+    template <class R>
+    explicit CornerTable(const PtrArrayOf<R>& records) : CornerTable(PtrArrayOf<Record>(records)) {}
+    // For a key list still kept untyped: each entry must be the address of a Record, as the typed list holds it.
+    // Goes once every caller passes the typed list.
+    explicit CornerTable(const PtrArray& records);
 
     int32_t uniqueCount() const { return unique_.count(); }
-    Record* unique(int32_t i) const { return static_cast<Record*>(unique_[i]); }
+    Record* unique(int32_t i) const { return unique_.at(i); }
     int32_t indexOf(int32_t i) const { return map_[i]; }
 
 private:
-    PtrArray unique_;
+    PtrArrayOf<Record> unique_;
     Array<int32_t> map_;
 };
 

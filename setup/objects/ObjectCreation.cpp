@@ -476,7 +476,7 @@ int32_t loadFaceFromFile(SelectionState& state, const PathName& path, ObjectX* o
     }
     // The face profile is recorded beside the object: the replace that follows deletes it and gives its name to the
     // new outline, and undo is to bring the old outline back under that name.
-    PtrArray changed(0, 2);
+    PtrArrayOf<SceneMember> changed(0, 2);
     changed.push(object);
     if (Profile* face = object->face()) changed.push(face);
     saveUndoObjects(changed, false);

@@ -226,7 +226,7 @@ void SelectionState::assignToSet(int32_t n, SceneMember* object, bool recordUndo
     auto* group = static_cast<Group*>(member);
     const bool wasEmpty = group->childCount() == 0;
     if (recordUndo) {
-        PtrArray selection;
+        PtrArrayOf<SceneMember> selection;
         for (int32_t i = 0; i < s->selectionCount(); ++i) selection.push(s->selected(i));
         saveUndoGroupChange(selection);
     }
@@ -243,7 +243,7 @@ void SelectionState::assignToSet(int32_t n, SceneMember* object, bool recordUndo
     } else {
         PtrArrayOf<MappedObject> objects;
         selectedObjects(objects);
-        for (int32_t i = 0; i < objects.count(); ++i) put(objects.get<SceneMember>(i));
+        for (int32_t i = 0; i < objects.count(); ++i) put(objects.at(i));
     }
     if (wasEmpty) group->transform().setOrigin(box.center());
 }
@@ -398,7 +398,7 @@ bool SelectionState::selectByIndex(const char* name, bool toggle) {
 void SelectionState::deleteSelected() {
     SceneX* s = scene();
     if (s == nullptr || currentObject_ == nullptr || s->selectionCount() == 0 || !isObject(s->selected(0))) return;
-    PtrArray all;
+    PtrArrayOf<SceneMember> all;
     for (int32_t i = 0; i < s->selectionCount(); ++i) all.push(s->selected(i));
     saveUndoDeletedList(all);
     s->deleteSelection();
@@ -455,7 +455,7 @@ void SelectionState::setInvisible(bool invisible) {
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
-        auto* node = objects.get<TransformNode>(i);
+        TransformNode* node = objects.at(i);
         node->setFlags(invisible, TransformNode::kFlagDisabled);
         node->markChanged();
     }
@@ -467,7 +467,7 @@ void SelectionState::resetTransform() {
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
-        auto* node = objects.get<TransformNode>(i);
+        TransformNode* node = objects.at(i);
         Transform& t = node->transform();
         t.setTranslate(Vector3(0, 0, 0));
         t.setRotate(Vector3(0, 0, 0));
@@ -514,7 +514,7 @@ bool SelectionState::applyStyleToSelected(ObjectXStyle* style) {
     saveUndoObjects(objects, false);
     bool changed = false;
     for (int32_t i = 0; i < objects.count(); ++i) {
-        if (ObjectX* x = asObjectX(objects.get<SceneMember>(i))) {
+        if (ObjectX* x = asObjectX(objects.at(i))) {
             x->setStyle(inScene->name());
             changed = true;
         }
@@ -530,7 +530,7 @@ void SelectionState::removeObjectStyle() {
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
-        ObjectX* x = asObjectX(objects.get<SceneMember>(i));
+        ObjectX* x = asObjectX(objects.at(i));
         ObjectXStyle* style = x != nullptr ? styleOf(*x) : nullptr;
         if (style == nullptr) continue;
         char base[SceneInterface::kNameBufferSize], name[SceneInterface::kNameBufferSize];
@@ -549,7 +549,7 @@ void SelectionState::clearMaterialAssignments() {
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
-        SceneMember* m = objects.get<SceneMember>(i);
+        SceneMember* m = objects.at(i);
         if (ObjectX* x = asObjectX(m)) {
             if (ObjectXStyle* style = styleOf(*x)) {
                 style->resetMaterials();
@@ -584,7 +584,7 @@ bool SelectionState::setDockMaterial(int32_t dock, NameRef& material) {
     ObjectXStyle* remembered = editor != nullptr ? editor->style() : nullptr;
     bool changed = false;
     for (int32_t i = 0; i < objects.count(); ++i) {
-        SceneMember* m = objects.get<SceneMember>(i);
+        SceneMember* m = objects.at(i);
         if (ObjectX* x = asObjectX(m)) {
             ObjectXStyle* style = styleOf(*x);
             if (style == nullptr) continue;
@@ -608,12 +608,12 @@ void SelectionState::setShapeValue(int32_t code, double value) {
     const bool objectValue = code == kShapeDraftFlatness || code == kShapeBestFlatness;
     // The flattening steps live on the objects, not their styles: the level holds the objects too, so that one
     // undo takes the step back.
-    PtrArray recorded(styles);
+    PtrArrayOf<SceneMember> recorded(styles);
     PtrArrayOf<MappedObject> objects;
     if (objectValue) {
         selectedObjects(objects);
         for (int32_t i = 0; i < objects.count(); ++i)
-            if (asObjectX(objects.get<SceneMember>(i)) != nullptr) recorded.push(objects.get<SceneMember>(i));
+            if (asObjectX(objects.at(i)) != nullptr) recorded.push(objects.at(i));
     }
     saveUndoObjects(recorded, true);
     for (int32_t i = 0; i < styles.count(); ++i) {
@@ -640,7 +640,7 @@ void SelectionState::setShapeValue(int32_t code, double value) {
         markStyle(style);
     }
     for (int32_t i = 0; i < objects.count(); ++i) {
-        ObjectX* x = asObjectX(objects.get<SceneMember>(i));
+        ObjectX* x = asObjectX(objects.at(i));
         if (x == nullptr) continue;
         if (code == kShapeDraftFlatness)
             x->setFlatPreview(value);
@@ -674,7 +674,7 @@ void SelectionState::setMeshing(bool draft, double tileX, double tileY, double e
     selectedObjects(objects);
     saveUndoObjects(objects, false);
     for (int32_t i = 0; i < objects.count(); ++i) {
-        ObjectX* x = asObjectX(objects.get<SceneMember>(i));
+        ObjectX* x = asObjectX(objects.at(i));
         if (x == nullptr) continue;
         if (tileChanged) {
             if (draft)
@@ -721,7 +721,7 @@ const char* lastPathComponent(const char* path) {
 
 void distinctStylesOf(const SelectionState& state, PtrArrayOf<SceneMember>& out) {
     out.setCount(0);
-    PtrArray objects;
+    PtrArrayOf<SceneMember> objects;
     int32_t index = 0;
     while (SceneMember* m = state.nextSelectedObject(index)) objects.push(m);
     if (SceneX* s = state.scene()) s->collectStyles(objects, out);

@@ -283,7 +283,7 @@ void QuendStatsWindow::restoreOpening() {
     SceneX* scene = selection != nullptr ? selection->scene() : nullptr;
     if (scene == nullptr) return;
     std::vector<std::pair<MappedObject*, const Opening*>> changed;
-    PtrArray members;
+    PtrArrayOf<MappedObject> members;
     for (const Opening& o : openings_) {
         MappedObject* object = scene->findObject(o.name.c_str());
         if (object == nullptr || isExtruded(object) != o.extruded) continue;

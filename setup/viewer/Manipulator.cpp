@@ -187,7 +187,7 @@ int32_t Manipulator::drag(double x, double y, int32_t shift, int32_t ctrl, int32
         if (!undoTaken_) {
             SceneX* s = scene();
             if (s != nullptr) {
-                PtrArray members(0, 10);
+                PtrArrayOf<SceneMember> members(0, 10);
                 for (int32_t i = 0; i < s->selectionCount(); ++i) members.push(s->selected(i));
                 saveUndoObjects(members, true);
             }

@@ -30,7 +30,6 @@
 namespace qx {
 
 class CameraX;
-class PtrArray;
 class SceneMember;
 class SceneX;
 class TransformNode;

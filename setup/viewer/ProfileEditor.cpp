@@ -345,7 +345,7 @@ void ProfileEditor::takeUndoLevel(bool deep) {
     undoTaken_ = 1;
     auto* scene = dynamic_cast<SceneX*>(state_.style->owner());
     if (scene == nullptr) return;
-    PtrArray selection(0, 10);
+    PtrArrayOf<SceneMember> selection(0, 10);
     PtrArrayOf<SceneMember> styles(0, 10);
     for (int32_t i = 0; i < scene->selectionCount(); ++i) selection.push(scene->selected(i));
     scene->collectStyles(selection, styles);

@@ -134,7 +134,7 @@ void expandMeshCorners(const MeshSink& src, MeshSink& dst) {
         }
     }
 
-    PtrArray records(static_cast<int32_t>(keys.size()), 20);
+    PtrArrayOf<CornerTable::Record> records(static_cast<int32_t>(keys.size()), 20);
     for (IndexTriple& key : keys) records.push(&key);
     CornerTable table(records);
     for (int32_t k = 0; k < table.uniqueCount(); ++k) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -206,6 +207,40 @@ TEST(PtrArray, TypedArrayHandsOutItsElementTypeAndPassesAsAPtrArray) {
     const PtrArray& untyped = p;
     EXPECT_EQ(untyped.count(), 3);
     EXPECT_EQ(untyped.get<int32_t>(0), &values[0]);
+}
+
+// Two bases, so that the second one sits past the start of the derived object.
+struct Named {
+    int32_t name = 1;
+};
+struct Sized {
+    int32_t size = 2;
+};
+struct Both : Named, Sized {
+    explicit Both(int32_t s) { size = s; }
+};
+
+int32_t sumOfSizes(const PtrArrayOf<Sized>& list) {
+    int32_t sum = 0;
+    for (int32_t i = 0; i < list.count(); ++i) sum += list.at(i)->size;
+    return sum;
+}
+
+TEST(PtrArray, TypedArrayOfADerivedKindPassesAsItsBaseKindPointerByPointer) {
+    static_assert(std::is_convertible_v<PtrArrayOf<Both>, PtrArrayOf<Sized>>);
+    static_assert(!std::is_convertible_v<PtrArrayOf<Sized>, PtrArrayOf<Both>>, "no downcast");
+    static_assert(!std::is_convertible_v<PtrArray, PtrArrayOf<Sized>>, "an untyped list stays untyped");
+    static_assert(!std::is_convertible_v<PtrArrayOf<Named>, PtrArrayOf<Sized>>, "no cast across");
+
+    Both items[] = {Both(10), Both(20), Both(30)};
+    PtrArrayOf<Both> both;
+    for (Both& b : items) both.push(&b);
+    EXPECT_EQ(sumOfSizes(both), 60);
+
+    const PtrArrayOf<Sized> sized = both;
+    ASSERT_EQ(sized.count(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(sized.at(i), static_cast<Sized*>(&items[i]));
+    EXPECT_EQ(PtrArrayOf<Sized>(PtrArrayOf<Both>()).count(), 0);
 }
 
 std::vector<std::string> fields(const Array<String>& out) {

@@ -360,7 +360,7 @@ TEST_F(SceneDoc, QuestionsForOtherClassesGoThroughTheClassTable) {
     a->setStyle("s1");
     b->setStyle("s1");
     c->setStyle("none");
-    PtrArray picked;
+    PtrArrayOf<SceneMember> picked;
     PtrArrayOf<SceneMember> styles;
     picked.push(a);
     picked.push(b);

@@ -26,8 +26,8 @@ std::string sceneText(SceneX& scene) {
     return stream.text();
 }
 
-PtrArray listOf(std::initializer_list<SceneMember*> members) {
-    PtrArray list;
+PtrArrayOf<SceneMember> listOf(std::initializer_list<SceneMember*> members) {
+    PtrArrayOf<SceneMember> list;
     for (SceneMember* m : members) list.push(m);
     return list;
 }
@@ -71,7 +71,7 @@ TEST_F(UndoHistoryTest, UndoAndRedoRestoreTheSceneTextExactly) {
          [](SceneX& s) {
              // Restored members join the end of their lists, so the text comes back exactly when the deleted
              // members were last in theirs.
-             PtrArray doomed = listOf({s.findLight("fill"), s.findCamera("cam")});
+             PtrArrayOf<SceneMember> doomed = listOf({s.findLight("fill"), s.findCamera("cam")});
              saveUndoDeletedList(doomed);
              s.deleteMember(s.findLight("fill"));
              s.deleteMember(s.findCamera("cam"));

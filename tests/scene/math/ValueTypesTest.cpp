@@ -253,13 +253,21 @@ TEST(CornerTable, SharesOneIndexPerKey) {
     qx::test::eachCase(cases, [&](const Case& c) {
         std::vector<Key> recs;
         for (int32_t k : c.keys) recs.emplace_back(k);
-        PtrArray list;
-        for (Key& r : recs) list.push(&r);
-        CornerTable t(list);
-        ASSERT_EQ(t.uniqueCount(), static_cast<int32_t>(c.uniqueKeys.size()));
-        for (int32_t i = 0; i < t.uniqueCount(); ++i)
-            EXPECT_EQ(static_cast<Key*>(t.unique(i))->key, c.uniqueKeys[static_cast<size_t>(i)]);
-        for (size_t i = 0; i < c.map.size(); ++i) EXPECT_EQ(t.indexOf(static_cast<int32_t>(i)), c.map[i]);
+        PtrArrayOf<CornerTable::Record> list;
+        PtrArrayOf<Key> keys;
+        PtrArray untyped;
+        for (Key& r : recs) {
+            list.push(&r);
+            keys.push(&r);
+            untyped.push(static_cast<CornerTable::Record*>(&r));
+        }
+        // The same table from the list of records, a list of keys and a list kept untyped.
+        for (const CornerTable& t : {CornerTable(list), CornerTable(keys), CornerTable(untyped)}) {
+            ASSERT_EQ(t.uniqueCount(), static_cast<int32_t>(c.uniqueKeys.size()));
+            for (int32_t i = 0; i < t.uniqueCount(); ++i)
+                EXPECT_EQ(static_cast<Key*>(t.unique(i))->key, c.uniqueKeys[static_cast<size_t>(i)]);
+            for (size_t i = 0; i < c.map.size(); ++i) EXPECT_EQ(t.indexOf(static_cast<int32_t>(i)), c.map[i]);
+        }
     });
 }
 
