@@ -5,18 +5,6 @@
 
 namespace qx {
 
-namespace {
-
-PtrArrayOf<CornerTable::Record> typedRecords(const PtrArray& records) {
-    PtrArrayOf<CornerTable::Record> out(records.count(), 20);
-    for (int32_t i = 0; i < records.count(); ++i) out.push(records.get<CornerTable::Record>(i));
-    return out;
-}
-
-} // namespace
-
-CornerTable::CornerTable(const PtrArray& records) : CornerTable(typedRecords(records)) {}
-
 CornerTable::CornerTable(const PtrArrayOf<Record>& records) : unique_(0, 10), map_(0, 10) {
     int32_t n = records.count();
     if (n <= 0) return;

@@ -24,12 +24,9 @@ public:
 
     // The table owns its arrays, not the records.
     explicit CornerTable(const PtrArrayOf<Record>& records);
-    // A list of a kind of record; without this it would be taken as untyped, below.
+    // A list of a kind of record.
     template <class R>
     explicit CornerTable(const PtrArrayOf<R>& records) : CornerTable(PtrArrayOf<Record>(records)) {}
-    // For a key list still kept untyped: each entry must be the address of a Record, as the typed list holds it.
-    // Goes once every caller passes the typed list.
-    explicit CornerTable(const PtrArray& records);
 
     int32_t uniqueCount() const { return unique_.count(); }
     Record* unique(int32_t i) const { return unique_.at(i); }

@@ -255,14 +255,12 @@ TEST(CornerTable, SharesOneIndexPerKey) {
         for (int32_t k : c.keys) recs.emplace_back(k);
         PtrArrayOf<CornerTable::Record> list;
         PtrArrayOf<Key> keys;
-        PtrArray untyped;
         for (Key& r : recs) {
             list.push(&r);
             keys.push(&r);
-            untyped.push(static_cast<CornerTable::Record*>(&r));
         }
-        // The same table from the list of records, a list of keys and a list kept untyped.
-        for (const CornerTable& t : {CornerTable(list), CornerTable(keys), CornerTable(untyped)}) {
+        // The same table from the list of records and from a list of keys.
+        for (const CornerTable& t : {CornerTable(list), CornerTable(keys)}) {
             ASSERT_EQ(t.uniqueCount(), static_cast<int32_t>(c.uniqueKeys.size()));
             for (int32_t i = 0; i < t.uniqueCount(); ++i)
                 EXPECT_EQ(static_cast<Key*>(t.unique(i))->key, c.uniqueKeys[static_cast<size_t>(i)]);
