@@ -35,7 +35,7 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
     return triangleFrame(p0, p1, p2, t0, t1, t2, T, B) ? 0 : -1;
 }
 
-int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents) {
+void computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents) {
     const int32_t nt = mesh.uvCount();
     // Every entry is written below, so a list too short is replaced by one of the exact length instead of grown by
     // steps and copied: a long text's frames are tens of megabytes, and the owner trims its lists to their length.
@@ -68,7 +68,6 @@ int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Ve
         tangents[i] = tangents[i].normalized();
         bitangents[i] = bitangents[i].normalized();
     }
-    return 0;
 }
 
 } // namespace qx

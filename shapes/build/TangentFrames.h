@@ -18,6 +18,6 @@ int32_t faceTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2
 
 // Accumulates the frames of every fan triangle of every non-degenerate polygon at its texture vertices, then
 // normalises them.
-int32_t computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents);
+void computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vector3>& bitangents);
 
 } // namespace qx

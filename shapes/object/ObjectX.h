@@ -146,7 +146,7 @@ public:
     int32_t edgeCurveCount(int32_t isPerim);
     [[nodiscard]] int32_t sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out,
                                             double depth, double xScale);
-    int32_t computeTangents();
+    void computeTangents();
     const PolyMesh& capMesh() const { return capMesh_; }
     // Raised each time the caps are cut again (a build that reuses them leaves it), so a caller can tell a kept cap
     // mesh from a new one.

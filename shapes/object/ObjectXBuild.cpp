@@ -113,9 +113,9 @@ int32_t ObjectX::sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t cur
                            inputs.edgeIntervals(perim, curve), how, out);
 }
 
-int32_t ObjectX::computeTangents() {
+void ObjectX::computeTangents() {
     tangentsStale_ = false;
-    return qx::computeTangents(mesh_, tangents_, bitangents_);
+    qx::computeTangents(mesh_, tangents_, bitangents_);
 }
 
 int32_t ObjectX::buildMesh(int32_t quality) {
