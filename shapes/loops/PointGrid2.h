@@ -17,11 +17,6 @@ namespace qx {
 
 class PointGrid2 {
 public:
-    struct Bucket {
-        int32_t count = 0;
-        int32_t start = -1; // position in ids of the cell's first id; -1 when the cell is empty
-    };
-
     PointGrid2() = default;
 
     int32_t build(const Array<Point2>& points, int32_t nx, int32_t ny);
@@ -32,7 +27,6 @@ public:
     Box2 bounds;
     double scaleX = 0, scaleY = 0; // cells per unit, 0 when the extent is not positive
     Array<int32_t> ids{0, 10};
-    Array<Bucket> buckets{0, 10};
     // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
     // side by side in a row lie one after the other, so a query copies each row's run at once.
     Array<int32_t> cellStarts{0, 10};
