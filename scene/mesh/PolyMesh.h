@@ -35,7 +35,42 @@ public:
     int32_t* allocate(const int32_t* list, int32_t n) {
         if (n <= 0 || remaining_ < n) return allocateInNewBlock(list, n);
         int32_t* out = next_;
-        // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
+        copyList(out, list, n);
+        next_ += n;
+        remaining_ -= n;
+        return out;
+    }
+    // Three lists of n entries each, stored as three allocate calls in a row would store them (out[0..2] say where),
+    // with one test of the room left when all three fit the current block: a polygon's vertex, texture and normal
+    // lists come together.
+    void allocateThree(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t** out) {
+        if (n <= 0 || remaining_ < 3 * n) {
+            out[0] = allocate(a, n);
+            out[1] = allocate(b, n);
+            out[2] = allocate(c, n);
+            return;
+        }
+        int32_t* at = next_;
+        copyList(at, a, n);
+        copyList(at + n, b, n);
+        copyList(at + 2 * n, c, n);
+        out[0] = at;
+        out[1] = at + n;
+        out[2] = at + 2 * n;
+        next_ += 3 * n;
+        remaining_ -= 3 * n;
+    }
+    void clear();
+
+    int32_t blockSize() const { return blockSize_; }
+    void setBlockSize(int32_t n) { blockSize_ = n; }
+    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
+    int32_t remaining() const { return remaining_; }
+    const int32_t* next() const { return next_; }
+
+private:
+    // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
+    static void copyList(int32_t* out, const int32_t* list, int32_t n) {
         switch (n) {
         case 4:
             out[3] = list[3];
@@ -48,19 +83,7 @@ public:
         default:
             std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
         }
-        next_ += n;
-        remaining_ -= n;
-        return out;
     }
-    void clear();
-
-    int32_t blockSize() const { return blockSize_; }
-    void setBlockSize(int32_t n) { blockSize_ = n; }
-    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
-    int32_t remaining() const { return remaining_; }
-    const int32_t* next() const { return next_; }
-
-private:
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
     std::vector<std::unique_ptr<int32_t[]>> blocks_;
     int32_t blockSize_;
@@ -98,9 +121,17 @@ public:
         p.kind = kind;
         p.section = section;
         p.count = nV;
-        p.vertexList = pool_.allocate(vertices, nV);
-        p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
-        p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
+        if (nUV == nV && uvs && nN == nV && normals) {
+            int32_t* lists[3];
+            pool_.allocateThree(vertices, uvs, normals, nV, lists);
+            p.vertexList = lists[0];
+            p.uvList = lists[1];
+            p.normalList = lists[2];
+        } else {
+            p.vertexList = pool_.allocate(vertices, nV);
+            p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
+            p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
+        }
         return polygons_.append(p);
     }
     int32_t vertexCount() const override { return vertices_.count(); }

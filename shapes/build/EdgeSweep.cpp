@@ -43,22 +43,25 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
     if (n <= 0) return;
     const int32_t m = n + 1;
     const int32_t tPrev = mesh.uvCount() - 2 * m;
+    // A band is a ring's worth of quads and the tables do not move while it is added: positions are read in place.
+    const Vector3* position = &mesh.getVertex(0);
     int32_t v[4], t[4];
     for (int32_t i = 1; i <= n; ++i) {
-        const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + i % n, d = cur + i % n;
+        const int32_t wrapped = i == n ? 0 : i;
+        const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + wrapped, d = cur + wrapped;
         const int32_t ta = tPrev + i - 1, tc = tPrev + i;
         int32_t k = 0;
         v[k] = b;
         t[k++] = ta + m;
-        if (differs(mesh.getVertex(d), mesh.getVertex(v[k - 1]))) {
+        if (differs(position[d], position[v[k - 1]])) {
             v[k] = d;
             t[k++] = tc + m;
         }
-        if (differs(mesh.getVertex(c), mesh.getVertex(v[k - 1]))) {
+        if (differs(position[c], position[v[k - 1]])) {
             v[k] = c;
             t[k++] = tc;
         }
-        if (differs(mesh.getVertex(a), mesh.getVertex(v[k - 1])) && differs(mesh.getVertex(a), mesh.getVertex(v[0]))) {
+        if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
             v[k] = a;
             t[k++] = ta;
         }

@@ -80,6 +80,35 @@ TEST(IndexPool, BlocksAreCutInOrderAndNeverOverrun) {
     EXPECT_EQ(mesh.pool().blockCount(), 0);
 }
 
+TEST(IndexPool, APolygonsThreeListsGoWhereThreeSeparateRequestsWouldGo) {
+    std::vector<int32_t> line(2048, 0), v(20), uv(20), n(20);
+    for (int32_t k = 0; k < 20; ++k) {
+        v[static_cast<size_t>(k)] = k;
+        uv[static_cast<size_t>(k)] = 100 + k;
+        n[static_cast<size_t>(k)] = 200 + k;
+    }
+    struct Want {
+        int32_t before; // entries taken from the first block's 2048 beforehand
+        int32_t blocks, remaining;
+    } wants[] = {
+        {1900, 1, 148 - 60},  // all three fit the block
+        {2000, 2, 2048 - 20}, // two fit the 48 left, the normals start a new block
+        {2040, 2, 2048 - 60}, // none fits the 8 left: all three in the new block
+    };
+    for (const Want& w : wants) {
+        PolyMesh mesh;
+        mesh.addPolygon(kPolygonLine, -1, w.before, line.data(), 0, nullptr, 0, nullptr);
+        const int32_t i = mesh.addPolygon(kPolygonFace, 0, 20, v.data(), 20, uv.data(), 20, n.data());
+        SCOPED_TRACE(w.before);
+        EXPECT_EQ(mesh.pool().blockCount(), w.blocks);
+        EXPECT_EQ(mesh.pool().remaining(), w.remaining);
+        const PolygonView p = view(mesh, i);
+        EXPECT_EQ(p.v, v);
+        EXPECT_EQ(p.uv, uv);
+        EXPECT_EQ(p.n, n);
+    }
+}
+
 TEST(IndexPool, PolygonLongerThanABlockGetsItsOwn) {
     PolyMesh mesh;
     mesh.clear(); // block size 1024 from here on
