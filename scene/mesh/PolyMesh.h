@@ -113,6 +113,11 @@ public:
     int32_t addVertex(const Vector3& position) override { return vertices_.append(position); }
     int32_t addNormal(const Vector3& normal) override { return normals_.append(normal); }
     int32_t addUV(const Vector3& uv) override { return uvs_.append(uv); }
+    // n more vertices, normals or texture coordinates for the caller to write in place, as a builder that makes a
+    // whole ring at once does: the first of them. The pointer holds until that table grows again.
+    Vector3* appendVertices(int32_t n) { return appendTo(vertices_, n); }
+    Vector3* appendNormals(int32_t n) { return appendTo(normals_, n); }
+    Vector3* appendUVs(int32_t n) { return appendTo(uvs_, n); }
     // A texture or normal list is kept only when it is as long as the vertex list.
     int32_t addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
                        const int32_t* uvs, int32_t nN, const int32_t* normals) override {
@@ -173,6 +178,12 @@ public:
     const Array<Polygon>& polygons() const { return polygons_; }
 
 private:
+    static Vector3* appendTo(Array<Vector3>& table, int32_t n) {
+        const int32_t at = table.count();
+        if (n > 0) table.setCount(at + n);
+        return table.data() + at;
+    }
+
     IndexPool pool_;
     Array<Vector3> vertices_;
     Array<Vector3> normals_;

@@ -132,13 +132,17 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
             }
             const Vector3 tz(0, 0, tangents[j].y);
+            // The ring's entries are written in place: appended one by one, each paid the tables' growth checks.
+            Vector3* positions = mesh.appendVertices(n);
+            Vector3* normals = mesh.appendNormals(n);
+            Vector3* uvs = mesh.appendUVs(n + 1);
             for (int32_t i = 0; i < n; ++i) {
-                mesh.addVertex(Vector3(ring[i].x, ring[i].y, z));
-                mesh.addUV(Vector3(u[i], v, 0));
+                positions[i] = Vector3(ring[i].x, ring[i].y, z);
+                uvs[i] = Vector3(u[i], v, 0);
                 const Vector3 K = tz - N[i].scaled(xs * tangents[j].x);
-                mesh.addNormal(T[i].cross(K).normalized());
+                normals[i] = T[i].cross(K).normalized();
             }
-            mesh.addUV(Vector3(seamU, v, 0));
+            uvs[n] = Vector3(seamU, v, 0);
             if (j == 0) continue;
             const int32_t vc = mesh.vertexCount();
             const int32_t prevStart = vc - 2 * n;

@@ -178,6 +178,41 @@ TEST(PolyMesh, ReservingRoomKeepsTheTablesAndNeverShrinksThem) {
     EXPECT_EQ(mesh.getVertex(0), Vector3(0, 1, 2));
 }
 
+TEST(PolyMesh, RoomAppendedForWritingInPlaceFollowsTheEntriesAddedOneByOne) {
+    // Runs of appends of each length, written in place, interleaved with single adds; the tables grow past their
+    // first blocks on the way (100 entries a step), so every run also checks that earlier entries survive growth.
+    PolyMesh mesh;
+    std::vector<Vector3> want;
+    double next = 0;
+    for (int32_t n : {0, 1, 3, 0, 57, 2, 130, 1}) {
+        SCOPED_TRACE(n);
+        const int32_t before = mesh.vertexCount();
+        Vector3* v = mesh.appendVertices(n);
+        Vector3* nn = mesh.appendNormals(n);
+        Vector3* uv = mesh.appendUVs(n);
+        for (int32_t k = 0; k < n; ++k) {
+            v[k] = Vector3(next, 1, 0);
+            nn[k] = Vector3(next, 2, 0);
+            uv[k] = Vector3(next, 3, 0);
+            want.push_back(Vector3(next++, 0, 0));
+        }
+        ASSERT_EQ(mesh.vertexCount(), before + n);
+        EXPECT_EQ(mesh.normalCount(), before + n);
+        EXPECT_EQ(mesh.uvCount(), before + n);
+        EXPECT_EQ(mesh.addVertex(Vector3(next, 1, 0)), before + n);
+        EXPECT_EQ(mesh.addNormal(Vector3(next, 2, 0)), before + n);
+        EXPECT_EQ(mesh.addUV(Vector3(next, 3, 0)), before + n);
+        want.push_back(Vector3(next++, 0, 0));
+    }
+    ASSERT_EQ(mesh.vertexCount(), static_cast<int32_t>(want.size()));
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        const double x = want[static_cast<size_t>(i)].x;
+        EXPECT_EQ(mesh.getVertex(i), Vector3(x, 1, 0)) << i;
+        EXPECT_EQ(mesh.getNormal(i), Vector3(x, 2, 0)) << i;
+        EXPECT_EQ(mesh.getUV(i), Vector3(x, 3, 0)) << i;
+    }
+}
+
 TEST(PolyMesh, CopyFromKeepsEveryIndex) {
     PolyMesh src;
     for (int32_t k = 0; k < 5; ++k) {
