@@ -228,20 +228,33 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
     };
 
     // The front block is added even for a back-only style: the back block mirrors its texture coordinates.
+    // Each face's vertices are written in place, a whole vertex table at a time.
+    const Array<Point2>& table = shape.vertexTable();
+    const int32_t count = table.count();
     const int32_t frontBase = capMesh.vertexCount();
-    for (const Point2& p : shape.vertexTable()) {
-        const Point2 t = uvOf(p);
-        capMesh.addVertex(Vector3(p.x, p.y, 0));
-        capMesh.addNormal(Vector3(0, 0, 1));
-        capMesh.addUV(Vector3(t.x, t.y, 0));
+    {
+        Vector3* positions = capMesh.appendVertices(count);
+        Vector3* normals = capMesh.appendNormals(count);
+        Vector3* uvs = capMesh.appendUVs(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const Point2& p = table[i];
+            const Point2 t = uvOf(p);
+            positions[i] = Vector3(p.x, p.y, 0);
+            normals[i] = Vector3(0, 0, 1);
+            uvs[i] = Vector3(t.x, t.y, 0);
+        }
     }
     const int32_t backBase = capMesh.vertexCount();
     if (depth > 0) {
-        for (const Point2& p : shape.vertexTable()) {
+        Vector3* positions = capMesh.appendVertices(count);
+        Vector3* normals = capMesh.appendNormals(count);
+        Vector3* uvs = capMesh.appendUVs(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const Point2& p = table[i];
             const Point2 t = uvOf(p);
-            capMesh.addVertex(Vector3(p.x, p.y, -depth));
-            capMesh.addNormal(Vector3(0, 0, -1));
-            capMesh.addUV(Vector3(1 - t.x, t.y, 0));
+            positions[i] = Vector3(p.x, p.y, -depth);
+            normals[i] = Vector3(0, 0, -1);
+            uvs[i] = Vector3(1 - t.x, t.y, 0);
         }
     }
 
