@@ -10,14 +10,6 @@ namespace qx {
 // The bounds' far side maps this far inside the last cell, so that no point's cell index reaches the cell count.
 constexpr double kLastCellMargin = 0.001;
 
-int32_t PointGrid2::cellOf(double offset, double scale, int32_t n) {
-    double c = std::trunc(offset * scale);
-    // Clamped as a double first: a query box far outside the bounds must not overflow the conversion.
-    if (!(c > 0)) return 0;
-    if (c > n - 1) return n - 1;
-    return static_cast<int32_t>(c);
-}
-
 int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t cellsY) {
     nx = cellsX < 1 ? 1 : cellsX;
     ny = cellsY < 1 ? 1 : cellsY;
@@ -63,12 +55,16 @@ int32_t PointGrid2::query(double xmin, double xmax, double ymin, double ymax, Ar
     int32_t r0 = rowOf(ymin);
     int32_t r1 = rowOf(ymax);
     if (r1 < r0) r1 = r0;
+    // A row's run is a handful of ids at most: copied element by element, not through a copy of any length.
+    const int32_t* starts = cellStarts.data();
+    const int32_t* source = ids.data();
     for (int32_t r = r0; r <= r1; ++r) {
-        const int32_t from = cellStarts[nx * r + c0], to = cellStarts[nx * r + c1 + 1];
+        const int32_t from = starts[nx * r + c0], to = starts[nx * r + c1 + 1];
         if (from == to) continue;
         const int32_t at = out.count();
         out.setCount(at + (to - from));
-        std::copy(ids.begin() + from, ids.begin() + to, out.begin() + at);
+        int32_t* target = out.data() + at;
+        for (int32_t k = from; k < to; ++k) *target++ = source[k];
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "scene/math/Box2.h"
 #include "scene/math/Point2.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace qx {
@@ -35,7 +36,14 @@ public:
     int32_t rowOf(double y) const { return cellOf(y - bounds.y.min, scaleY, ny); }
 
 private:
-    static int32_t cellOf(double offset, double scale, int32_t n);
+    // Inline: a convex partition asks four of these per corner it tests and two per corner it grids.
+    static int32_t cellOf(double offset, double scale, int32_t n) {
+        double c = std::trunc(offset * scale);
+        // Clamped as a double first: a query box far outside the bounds must not overflow the conversion.
+        if (!(c > 0)) return 0;
+        if (c > n - 1) return n - 1;
+        return static_cast<int32_t>(c);
+    }
 };
 
 } // namespace qx
