@@ -122,22 +122,25 @@ public:
     int32_t addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
                        const int32_t* uvs, int32_t nN, const int32_t* normals) override {
         if (nV < 0) nV = 0;
-        Polygon p;
+        int32_t* lists[3];
+        if (nUV == nV && uvs && nN == nV && normals) {
+            pool_.allocateThree(vertices, uvs, normals, nV, lists);
+        } else {
+            lists[0] = pool_.allocate(vertices, nV);
+            lists[1] = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
+            lists[2] = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
+        }
+        // The record is written where it goes, once its lists are stored: an append copies it in through a test of
+        // whether it lies inside the table.
+        const int32_t i = polygons_.appendNew();
+        Polygon& p = polygons_[i];
         p.kind = kind;
         p.section = section;
         p.count = nV;
-        if (nUV == nV && uvs && nN == nV && normals) {
-            int32_t* lists[3];
-            pool_.allocateThree(vertices, uvs, normals, nV, lists);
-            p.vertexList = lists[0];
-            p.uvList = lists[1];
-            p.normalList = lists[2];
-        } else {
-            p.vertexList = pool_.allocate(vertices, nV);
-            p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
-            p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
-        }
-        return polygons_.append(p);
+        p.vertexList = lists[0];
+        p.uvList = lists[1];
+        p.normalList = lists[2];
+        return i;
     }
     int32_t vertexCount() const override { return vertices_.count(); }
     int32_t uvCount() const override { return uvs_.count(); }
