@@ -24,8 +24,7 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     // a single plain sweep: counts, then running ends, then the ids placed back to front into their cells, which
     // leaves every cell's ids ascending and cellStarts at each cell's start.
     const int32_t cellCount = static_cast<int32_t>(cells);
-    cellStarts.setCount(cellCount + 1);
-    std::fill(cellStarts.begin(), cellStarts.end(), 0);
+    cellStarts.assign(static_cast<size_t>(cellCount) + 1, 0);
     int32_t n = points.count();
     // Scratch kept per thread: a mesh build makes hundreds of grids.
     thread_local Array<int32_t> cellOfPoint(0, 10);
@@ -48,7 +47,7 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
 
 int32_t PointGrid2::query(double xmin, double xmax, double ymin, double ymax, Array<int32_t>& out) const {
     out.clear();
-    if (cellStarts.isEmpty()) return -1;
+    if (cellStarts.empty()) return -1;
     int32_t c0 = columnOf(xmin);
     int32_t c1 = columnOf(xmax);
     if (c1 < c0) c1 = c0;

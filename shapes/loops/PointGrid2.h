@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace qx {
 
@@ -30,7 +31,9 @@ public:
     Array<int32_t> ids{0, 10};
     // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
     // side by side in a row lie one after the other, so a query copies each row's run at once.
-    Array<int32_t> cellStarts{0, 10};
+    // A vector, whose assign makes a fresh table of zeros in one pass (an Array clears a new block and would be
+    // cleared again): a convex partition grids each group afresh.
+    std::vector<int32_t> cellStarts;
 
     int32_t columnOf(double x) const { return cellOf(x - bounds.x.min, scaleX, nx); }
     int32_t rowOf(double y) const { return cellOf(y - bounds.y.min, scaleY, ny); }
