@@ -66,9 +66,10 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
 // the ids of the cap blocks. A copy of the whole table per group would make the caps of a long line of text cost
 // the square of its length.
 // localOf holds -1 for every record of the shape on entry and on return; it maps the group's records to their new
-// numbers meanwhile, without a table per group.
+// numbers meanwhile, without a table per group. localVertexOf does the same for the vertices, so that no record's
+// vertex is searched for.
 PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf,
-                      std::vector<int32_t>& localOf) {
+                      std::vector<int32_t>& localOf, std::vector<int32_t>& localVertexOf) {
     vertexOf.clear();
     for (int32_t r : records) vertexOf.push_back(shape.record(r).vertexID);
     std::sort(vertexOf.begin(), vertexOf.end());
@@ -81,16 +82,17 @@ PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, st
         else
             g.addVertex(shape.vertex(v));
     }
-    auto localVertex = [&vertexOf](int32_t v) {
-        return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
-    };
+    for (size_t k = 0; k < vertexOf.size(); ++k)
+        localVertexOf[static_cast<size_t>(vertexOf[k])] = static_cast<int32_t>(k);
     for (int32_t k = 0; k < records.count(); ++k) localOf[records[k]] = k;
     const auto size = static_cast<int32_t>(localOf.size());
     for (int32_t r : records) {
         const int32_t next = shape.record(r).next;
-        g.addRecord(localVertex(shape.record(r).vertexID), next >= 0 && next < size ? localOf[next] : -1);
+        g.addRecord(localVertexOf[static_cast<size_t>(shape.record(r).vertexID)],
+                    next >= 0 && next < size ? localOf[next] : -1);
     }
     for (int32_t r : records) localOf[r] = -1;
+    for (int32_t v : vertexOf) localVertexOf[static_cast<size_t>(v)] = -1;
     return g;
 }
 
@@ -259,9 +261,11 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
     }
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
-    std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1);
+    std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1),
+        localVertexOf(static_cast<size_t>(count), -1);
     for (const Array<int32_t>& records : groups)
-        addPieces(groupShape(shape, records, vertexOf, localOf), vertexOf, parts, depth, frontBase, backBase, capMesh);
+        addPieces(groupShape(shape, records, vertexOf, localOf, localVertexOf), vertexOf, parts, depth, frontBase,
+                  backBase, capMesh);
 }
 
 } // namespace qx
