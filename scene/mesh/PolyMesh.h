@@ -35,7 +35,42 @@ public:
     int32_t* allocate(const int32_t* list, int32_t n) {
         if (n <= 0 || remaining_ < n) return allocateInNewBlock(list, n);
         int32_t* out = next_;
-        // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
+        copyList(out, list, n);
+        next_ += n;
+        remaining_ -= n;
+        return out;
+    }
+    // Three lists of n entries each, stored as three allocate calls in a row would store them (out[0..2] say where),
+    // with one test of the room left when all three fit the current block: a polygon's vertex, texture and normal
+    // lists come together.
+    void allocateThree(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t** out) {
+        if (n <= 0 || remaining_ < 3 * n) {
+            out[0] = allocate(a, n);
+            out[1] = allocate(b, n);
+            out[2] = allocate(c, n);
+            return;
+        }
+        int32_t* at = next_;
+        copyList(at, a, n);
+        copyList(at + n, b, n);
+        copyList(at + 2 * n, c, n);
+        out[0] = at;
+        out[1] = at + n;
+        out[2] = at + 2 * n;
+        next_ += 3 * n;
+        remaining_ -= 3 * n;
+    }
+    void clear();
+
+    int32_t blockSize() const { return blockSize_; }
+    void setBlockSize(int32_t n) { blockSize_ = n; }
+    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
+    int32_t remaining() const { return remaining_; }
+    const int32_t* next() const { return next_; }
+
+private:
+    // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
+    static void copyList(int32_t* out, const int32_t* list, int32_t n) {
         switch (n) {
         case 4:
             out[3] = list[3];
@@ -48,19 +83,7 @@ public:
         default:
             std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
         }
-        next_ += n;
-        remaining_ -= n;
-        return out;
     }
-    void clear();
-
-    int32_t blockSize() const { return blockSize_; }
-    void setBlockSize(int32_t n) { blockSize_ = n; }
-    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
-    int32_t remaining() const { return remaining_; }
-    const int32_t* next() const { return next_; }
-
-private:
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
     std::vector<std::unique_ptr<int32_t[]>> blocks_;
     int32_t blockSize_;
@@ -90,18 +113,34 @@ public:
     int32_t addVertex(const Vector3& position) override { return vertices_.append(position); }
     int32_t addNormal(const Vector3& normal) override { return normals_.append(normal); }
     int32_t addUV(const Vector3& uv) override { return uvs_.append(uv); }
+    // n more vertices, normals or texture coordinates for the caller to write in place, as a builder that makes a
+    // whole ring at once does: the first of them. The pointer holds until that table grows again.
+    Vector3* appendVertices(int32_t n) { return appendTo(vertices_, n); }
+    Vector3* appendNormals(int32_t n) { return appendTo(normals_, n); }
+    Vector3* appendUVs(int32_t n) { return appendTo(uvs_, n); }
     // A texture or normal list is kept only when it is as long as the vertex list.
     int32_t addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
                        const int32_t* uvs, int32_t nN, const int32_t* normals) override {
         if (nV < 0) nV = 0;
-        Polygon p;
+        int32_t* lists[3];
+        if (nUV == nV && uvs && nN == nV && normals) {
+            pool_.allocateThree(vertices, uvs, normals, nV, lists);
+        } else {
+            lists[0] = pool_.allocate(vertices, nV);
+            lists[1] = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
+            lists[2] = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
+        }
+        // The record is written where it goes, once its lists are stored: an append copies it in through a test of
+        // whether it lies inside the table.
+        const int32_t i = polygons_.appendNew();
+        Polygon& p = polygons_[i];
         p.kind = kind;
         p.section = section;
         p.count = nV;
-        p.vertexList = pool_.allocate(vertices, nV);
-        p.uvList = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
-        p.normalList = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
-        return polygons_.append(p);
+        p.vertexList = lists[0];
+        p.uvList = lists[1];
+        p.normalList = lists[2];
+        return i;
     }
     int32_t vertexCount() const override { return vertices_.count(); }
     int32_t uvCount() const override { return uvs_.count(); }
@@ -142,6 +181,12 @@ public:
     const Array<Polygon>& polygons() const { return polygons_; }
 
 private:
+    static Vector3* appendTo(Array<Vector3>& table, int32_t n) {
+        const int32_t at = table.count();
+        if (n > 0) table.setCount(at + n);
+        return table.data() + at;
+    }
+
     IndexPool pool_;
     Array<Vector3> vertices_;
     Array<Vector3> normals_;

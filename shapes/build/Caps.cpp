@@ -66,9 +66,10 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
 // the ids of the cap blocks. A copy of the whole table per group would make the caps of a long line of text cost
 // the square of its length.
 // localOf holds -1 for every record of the shape on entry and on return; it maps the group's records to their new
-// numbers meanwhile, without a table per group.
+// numbers meanwhile, without a table per group. localVertexOf does the same for the vertices, so that no record's
+// vertex is searched for.
 PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, std::vector<int32_t>& vertexOf,
-                      std::vector<int32_t>& localOf) {
+                      std::vector<int32_t>& localOf, std::vector<int32_t>& localVertexOf) {
     vertexOf.clear();
     for (int32_t r : records) vertexOf.push_back(shape.record(r).vertexID);
     std::sort(vertexOf.begin(), vertexOf.end());
@@ -81,16 +82,17 @@ PolyShape2 groupShape(const PolyShape2& shape, const Array<int32_t>& records, st
         else
             g.addVertex(shape.vertex(v));
     }
-    auto localVertex = [&vertexOf](int32_t v) {
-        return static_cast<int32_t>(std::lower_bound(vertexOf.begin(), vertexOf.end(), v) - vertexOf.begin());
-    };
+    for (size_t k = 0; k < vertexOf.size(); ++k)
+        localVertexOf[static_cast<size_t>(vertexOf[k])] = static_cast<int32_t>(k);
     for (int32_t k = 0; k < records.count(); ++k) localOf[records[k]] = k;
     const auto size = static_cast<int32_t>(localOf.size());
     for (int32_t r : records) {
         const int32_t next = shape.record(r).next;
-        g.addRecord(localVertex(shape.record(r).vertexID), next >= 0 && next < size ? localOf[next] : -1);
+        g.addRecord(localVertexOf[static_cast<size_t>(shape.record(r).vertexID)],
+                    next >= 0 && next < size ? localOf[next] : -1);
     }
     for (int32_t r : records) localOf[r] = -1;
+    for (int32_t v : vertexOf) localVertexOf[static_cast<size_t>(v)] = -1;
     return g;
 }
 
@@ -228,27 +230,42 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
     };
 
     // The front block is added even for a back-only style: the back block mirrors its texture coordinates.
+    // Each face's vertices are written in place, a whole vertex table at a time.
+    const Array<Point2>& table = shape.vertexTable();
+    const int32_t count = table.count();
     const int32_t frontBase = capMesh.vertexCount();
-    for (const Point2& p : shape.vertexTable()) {
-        const Point2 t = uvOf(p);
-        capMesh.addVertex(Vector3(p.x, p.y, 0));
-        capMesh.addNormal(Vector3(0, 0, 1));
-        capMesh.addUV(Vector3(t.x, t.y, 0));
+    {
+        Vector3* positions = capMesh.appendVertices(count);
+        Vector3* normals = capMesh.appendNormals(count);
+        Vector3* uvs = capMesh.appendUVs(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const Point2& p = table[i];
+            const Point2 t = uvOf(p);
+            positions[i] = Vector3(p.x, p.y, 0);
+            normals[i] = Vector3(0, 0, 1);
+            uvs[i] = Vector3(t.x, t.y, 0);
+        }
     }
     const int32_t backBase = capMesh.vertexCount();
     if (depth > 0) {
-        for (const Point2& p : shape.vertexTable()) {
+        Vector3* positions = capMesh.appendVertices(count);
+        Vector3* normals = capMesh.appendNormals(count);
+        Vector3* uvs = capMesh.appendUVs(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const Point2& p = table[i];
             const Point2 t = uvOf(p);
-            capMesh.addVertex(Vector3(p.x, p.y, -depth));
-            capMesh.addNormal(Vector3(0, 0, -1));
-            capMesh.addUV(Vector3(1 - t.x, t.y, 0));
+            positions[i] = Vector3(p.x, p.y, -depth);
+            normals[i] = Vector3(0, 0, -1);
+            uvs[i] = Vector3(1 - t.x, t.y, 0);
         }
     }
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
-    std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1);
+    std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1),
+        localVertexOf(static_cast<size_t>(count), -1);
     for (const Array<int32_t>& records : groups)
-        addPieces(groupShape(shape, records, vertexOf, localOf), vertexOf, parts, depth, frontBase, backBase, capMesh);
+        addPieces(groupShape(shape, records, vertexOf, localOf, localVertexOf), vertexOf, parts, depth, frontBase,
+                  backBase, capMesh);
 }
 
 } // namespace qx

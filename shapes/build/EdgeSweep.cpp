@@ -43,22 +43,25 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
     if (n <= 0) return;
     const int32_t m = n + 1;
     const int32_t tPrev = mesh.uvCount() - 2 * m;
+    // A band is a ring's worth of quads and the tables do not move while it is added: positions are read in place.
+    const Vector3* position = &mesh.getVertex(0);
     int32_t v[4], t[4];
     for (int32_t i = 1; i <= n; ++i) {
-        const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + i % n, d = cur + i % n;
+        const int32_t wrapped = i == n ? 0 : i;
+        const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + wrapped, d = cur + wrapped;
         const int32_t ta = tPrev + i - 1, tc = tPrev + i;
         int32_t k = 0;
         v[k] = b;
         t[k++] = ta + m;
-        if (differs(mesh.getVertex(d), mesh.getVertex(v[k - 1]))) {
+        if (differs(position[d], position[v[k - 1]])) {
             v[k] = d;
             t[k++] = tc + m;
         }
-        if (differs(mesh.getVertex(c), mesh.getVertex(v[k - 1]))) {
+        if (differs(position[c], position[v[k - 1]])) {
             v[k] = c;
             t[k++] = tc;
         }
-        if (differs(mesh.getVertex(a), mesh.getVertex(v[k - 1])) && differs(mesh.getVertex(a), mesh.getVertex(v[0]))) {
+        if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
             v[k] = a;
             t[k++] = ta;
         }
@@ -129,13 +132,17 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
             }
             const Vector3 tz(0, 0, tangents[j].y);
+            // The ring's entries are written in place: appended one by one, each paid the tables' growth checks.
+            Vector3* positions = mesh.appendVertices(n);
+            Vector3* normals = mesh.appendNormals(n);
+            Vector3* uvs = mesh.appendUVs(n + 1);
             for (int32_t i = 0; i < n; ++i) {
-                mesh.addVertex(Vector3(ring[i].x, ring[i].y, z));
-                mesh.addUV(Vector3(u[i], v, 0));
+                positions[i] = Vector3(ring[i].x, ring[i].y, z);
+                uvs[i] = Vector3(u[i], v, 0);
                 const Vector3 K = tz - N[i].scaled(xs * tangents[j].x);
-                mesh.addNormal(T[i].cross(K).normalized());
+                normals[i] = T[i].cross(K).normalized();
             }
-            mesh.addUV(Vector3(seamU, v, 0));
+            uvs[n] = Vector3(seamU, v, 0);
             if (j == 0) continue;
             const int32_t vc = mesh.vertexCount();
             const int32_t prevStart = vc - 2 * n;

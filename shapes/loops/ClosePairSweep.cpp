@@ -93,8 +93,9 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
                         candidates.push_back(other);
                     }
                 };
-                const int32_t b0 = bandOf(cy.min), b1 = bandOf(cy.max);
-                for (int32_t b = b0; b <= b1; ++b) gather(bands[static_cast<size_t>(b)]);
+                itemBandFirst = bandOf(cy.min);
+                itemBandLast = bandOf(cy.max);
+                for (int32_t b = itemBandFirst; b <= itemBandLast; ++b) gather(bands[static_cast<size_t>(b)]);
                 gather(wide);
                 std::sort(candidates.begin(), candidates.end(), [this](int32_t a, int32_t b) {
                     return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
@@ -110,7 +111,7 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
             }
         }
         if (takesPart) {
-            const int32_t b0 = bandOf(cy.min), b1 = bandOf(cy.max);
+            const int32_t b0 = itemBandFirst, b1 = itemBandLast;
             if (b1 - b0 + 1 > kMaxBands) {
                 wide.push_back(item);
             } else {

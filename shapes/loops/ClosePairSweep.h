@@ -43,6 +43,8 @@ private:
     double bandMin = 0, bandScale = 0;
     size_t candidateCursor = 0;
     bool candidatesReady = false;
+    // The bands of the item at the cursor, found when its candidates are gathered and used again when it joins them.
+    int32_t itemBandFirst = 0, itemBandLast = -1;
 };
 
 } // namespace qx

@@ -105,10 +105,12 @@ bool leftOrOn(const Line2& line, const Point2& p) {
 
 ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
     : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),
-      vertexCount(s.vertexCount()), failedWith(s.recordCount(), {-1, -1, -1}), into(s.recordCount()) {
+      vertexCount(s.vertexCount()), failedWith(s.recordCount(), {-1, -1, -1}), intoHead(s.recordCount(), -1) {
+    intoRecord.reserve(static_cast<size_t>(s.recordCount()) * 2);
+    intoNext.reserve(static_cast<size_t>(s.recordCount()) * 2);
     for (int32_t r = 0; r < s.recordCount(); ++r) {
         const int32_t next = s.record(r).next;
-        if (s.record(r).vertexID >= 0 && next >= 0 && next < s.recordCount()) into[next].push_back(r);
+        if (s.record(r).vertexID >= 0 && next >= 0 && next < s.recordCount()) addInto(next, r);
     }
     for (int32_t r = 0; r < s.recordCount(); ++r) {
         if (!s.isLive(r)) continue;
@@ -128,9 +130,9 @@ ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
 void ConvexPartition::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
     if (static_cast<int32_t>(pred.size()) <= r) pred.resize(r + 1, -1);
     if (static_cast<int32_t>(failedWith.size()) <= r) failedWith.resize(r + 1, {-1, -1, -1});
-    if (static_cast<int32_t>(into.size()) <= r) into.resize(r + 1);
+    if (static_cast<int32_t>(intoHead.size()) <= r) intoHead.resize(r + 1, -1);
     const int32_t next = s.record(r).next;
-    if (next >= 0 && next < static_cast<int32_t>(into.size())) into[next].push_back(r);
+    if (next >= 0 && next < static_cast<int32_t>(intoHead.size())) addInto(next, r);
     records = std::max(records, r + 1);
     mark(r);
     int32_t v = s.record(r).vertexID;
@@ -199,20 +201,26 @@ void ConvexPartition::FanIndex::linkChanged(const PolyShape2& s, int32_t x, int3
     mark(oldNext);
     const int32_t next = s.record(x).next;
     mark(next);
-    if (x < static_cast<int32_t>(into.size()))
-        for (int32_t q : into[x])
+    if (x < static_cast<int32_t>(intoHead.size()))
+        for (int32_t e = intoHead[x]; e >= 0; e = intoNext[e]) {
+            const int32_t q = intoRecord[e];
             if (s.record(q).next == x) mark(q);
-    if (next >= 0 && next < static_cast<int32_t>(into.size())) into[next].push_back(x);
+        }
+    if (next >= 0 && next < static_cast<int32_t>(intoHead.size())) addInto(next, x);
 }
 
 void ConvexPartition::FanIndex::taking(const PolyShape2& s, int32_t d) {
     mark(s.record(d).next);
-    if (d >= static_cast<int32_t>(into.size())) return;
-    for (int32_t q : into[d]) {
+    if (d >= static_cast<int32_t>(intoHead.size())) return;
+    for (int32_t e = intoHead[d]; e >= 0; e = intoNext[e]) {
+        const int32_t q = intoRecord[e];
         if (s.record(q).next != d) continue;
         mark(q);
-        for (int32_t q2 : into[q])
+        if (q >= static_cast<int32_t>(intoHead.size())) continue;
+        for (int32_t e2 = intoHead[q]; e2 >= 0; e2 = intoNext[e2]) {
+            const int32_t q2 = intoRecord[e2];
             if (s.record(q2).next == q) mark(q2);
+        }
     }
 }
 

@@ -26,8 +26,17 @@ struct ConvexPartition::FanIndex {
     // would otherwise walk every such start again for every piece.
     std::vector<std::array<int32_t, 3>> failedWith;
     // Per record, the records that were linked to it (checked before use: links move), so that a change can reach
-    // every start whose links it touches.
-    std::vector<std::vector<int32_t>> into;
+    // every start whose links it touches. Kept as chains through two flat tables (intoHead[r] the newest entry, -1
+    // none; intoNext the entry before it) rather than a list per record: a group of a few hundred records would
+    // otherwise allocate a few hundred small lists. Their only use is marking, which does not depend on order.
+    std::vector<int32_t> intoHead;
+    std::vector<int32_t> intoRecord;
+    std::vector<int32_t> intoNext;
+    void addInto(int32_t to, int32_t r) {
+        intoRecord.push_back(r);
+        intoNext.push_back(intoHead[to]);
+        intoHead[to] = static_cast<int32_t>(intoRecord.size()) - 1;
+    }
     // Where the next call starts looking: every live record before it is a start that ends at its second corner with
     // the links kept in failedWith, as the last call found, unless a later change marked it (dirtyMin).
     int32_t resumeFrom = 0;

@@ -11,17 +11,14 @@
 #include "scene/math/Box2.h"
 #include "scene/math/Point2.h"
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace qx {
 
 class PointGrid2 {
 public:
-    struct Bucket {
-        int32_t count = 0;
-        int32_t start = -1; // position in ids of the cell's first id; -1 when the cell is empty
-    };
-
     PointGrid2() = default;
 
     int32_t build(const Array<Point2>& points, int32_t nx, int32_t ny);
@@ -32,16 +29,24 @@ public:
     Box2 bounds;
     double scaleX = 0, scaleY = 0; // cells per unit, 0 when the extent is not positive
     Array<int32_t> ids{0, 10};
-    Array<Bucket> buckets{0, 10};
     // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
     // side by side in a row lie one after the other, so a query copies each row's run at once.
-    Array<int32_t> cellStarts{0, 10};
+    // A vector, whose assign makes a fresh table of zeros in one pass (an Array clears a new block and would be
+    // cleared again): a convex partition grids each group afresh.
+    std::vector<int32_t> cellStarts;
 
     int32_t columnOf(double x) const { return cellOf(x - bounds.x.min, scaleX, nx); }
     int32_t rowOf(double y) const { return cellOf(y - bounds.y.min, scaleY, ny); }
 
 private:
-    static int32_t cellOf(double offset, double scale, int32_t n);
+    // Inline: a convex partition asks four of these per corner it tests and two per corner it grids.
+    static int32_t cellOf(double offset, double scale, int32_t n) {
+        double c = std::trunc(offset * scale);
+        // Clamped as a double first: a query box far outside the bounds must not overflow the conversion.
+        if (!(c > 0)) return 0;
+        if (c > n - 1) return n - 1;
+        return static_cast<int32_t>(c);
+    }
 };
 
 } // namespace qx

@@ -3,8 +3,10 @@
 #include "scene/core/Diagnostics.h"
 #include "shapes/loops/ClosePairSweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace qx {
 
@@ -55,34 +57,82 @@ int32_t PolyShape2::appendInterpolated(int32_t va, int32_t vb, double t, const P
     return v;
 }
 
+namespace {
+
+// Welding at tolerance 0 joins the corners standing at exactly one place. Such places are classes: whatever order
+// the pairs are met in, every record of a place ends on the place's smallest vertex index (the record holding it
+// never changes, and each other record meets it once), and every pair counts once. Sorting the records by place
+// gives the same result and count as the close-pair sweep, without its bands. Places that are not finite are left to
+// the sweep, whose answer for them this does not try to copy: false when any live corner is not finite.
+bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& pairs) {
+    const int32_t n = precs.count();
+    thread_local std::vector<int32_t> order;
+    order.clear();
+    for (int32_t i = 0; i < n; ++i) {
+        if (precs[i].vertexID < 0) continue;
+        const Point2& p = vertices[precs[i].vertexID];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const Point2& p = vertices[precs[a].vertexID];
+        const Point2& q = vertices[precs[b].vertexID];
+        return p.x < q.x || (p.x == q.x && p.y < q.y);
+    });
+    pairs = 0;
+    for (size_t first = 0; first < order.size();) {
+        const Point2 at = vertices[precs[order[first]].vertexID];
+        size_t end = first + 1;
+        int32_t smallest = precs[order[first]].vertexID;
+        for (; end < order.size(); ++end) {
+            const int32_t v = precs[order[end]].vertexID;
+            if (!(vertices[v] == at)) break;
+            smallest = std::min(smallest, v);
+        }
+        const int64_t g = static_cast<int64_t>(end - first);
+        pairs += g * (g - 1) / 2;
+        if (g > 1)
+            for (size_t k = first; k < end; ++k) precs[order[k]].vertexID = smallest;
+        first = end;
+    }
+    return true;
+}
+
+} // namespace
+
 void PolyShape2::weld(double tolerance) {
     int32_t n = precs.count();
-    // Pairs are looked for within the tolerance of where the corners stand now, across x and y alike.
-    Array<Range> intervals(n, 20), yIntervals(n, 20);
-    intervals.setCount(n);
-    yIntervals.setCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        if (precs[i].vertexID < 0) {
-            intervals[i] = yIntervals[i] = Range(1, -1);
-        } else {
-            const Point2& p = vertices[precs[i].vertexID];
-            intervals[i] = Range(p.x - tolerance, p.x + tolerance);
-            yIntervals[i] = Range(p.y - tolerance, p.y + tolerance);
-        }
-    }
-    ClosePairSweep sweep;
-    sweep.start(intervals, yIntervals);
     int32_t welded = 0;
-    int32_t a, b;
-    while (sweep.next(a, b)) {
-        int32_t va = precs[a].vertexID, vb = precs[b].vertexID;
-        if (Point2::distance(vertices[va], vertices[vb]) > tolerance) continue;
-        // The larger index gives way, so a group of close vertices settles on its smallest index.
-        if (va >= vb)
-            precs[a].vertexID = vb;
-        else
-            precs[b].vertexID = va;
-        ++welded;
+    int64_t samePlacePairs = 0;
+    if (tolerance == 0 && weldSamePlaces(precs, vertices, samePlacePairs)) {
+        welded = static_cast<int32_t>(samePlacePairs);
+    } else {
+        // Pairs are looked for within the tolerance of where the corners stand now, across x and y alike.
+        Array<Range> intervals(n, 20), yIntervals(n, 20);
+        intervals.setCount(n);
+        yIntervals.setCount(n);
+        for (int32_t i = 0; i < n; ++i) {
+            if (precs[i].vertexID < 0) {
+                intervals[i] = yIntervals[i] = Range(1, -1);
+            } else {
+                const Point2& p = vertices[precs[i].vertexID];
+                intervals[i] = Range(p.x - tolerance, p.x + tolerance);
+                yIntervals[i] = Range(p.y - tolerance, p.y + tolerance);
+            }
+        }
+        ClosePairSweep sweep;
+        sweep.start(intervals, yIntervals);
+        int32_t a, b;
+        while (sweep.next(a, b)) {
+            int32_t va = precs[a].vertexID, vb = precs[b].vertexID;
+            if (Point2::distance(vertices[va], vertices[vb]) > tolerance) continue;
+            // The larger index gives way, so a group of close vertices settles on its smallest index.
+            if (va >= vb)
+                precs[a].vertexID = vb;
+            else
+                precs[b].vertexID = va;
+            ++welded;
+        }
     }
     diagOut("%d prec's welded.\n", welded);
 

@@ -80,6 +80,35 @@ TEST(IndexPool, BlocksAreCutInOrderAndNeverOverrun) {
     EXPECT_EQ(mesh.pool().blockCount(), 0);
 }
 
+TEST(IndexPool, APolygonsThreeListsGoWhereThreeSeparateRequestsWouldGo) {
+    std::vector<int32_t> line(2048, 0), v(20), uv(20), n(20);
+    for (int32_t k = 0; k < 20; ++k) {
+        v[static_cast<size_t>(k)] = k;
+        uv[static_cast<size_t>(k)] = 100 + k;
+        n[static_cast<size_t>(k)] = 200 + k;
+    }
+    struct Want {
+        int32_t before; // entries taken from the first block's 2048 beforehand
+        int32_t blocks, remaining;
+    } wants[] = {
+        {1900, 1, 148 - 60},  // all three fit the block
+        {2000, 2, 2048 - 20}, // two fit the 48 left, the normals start a new block
+        {2040, 2, 2048 - 60}, // none fits the 8 left: all three in the new block
+    };
+    for (const Want& w : wants) {
+        PolyMesh mesh;
+        mesh.addPolygon(kPolygonLine, -1, w.before, line.data(), 0, nullptr, 0, nullptr);
+        const int32_t i = mesh.addPolygon(kPolygonFace, 0, 20, v.data(), 20, uv.data(), 20, n.data());
+        SCOPED_TRACE(w.before);
+        EXPECT_EQ(mesh.pool().blockCount(), w.blocks);
+        EXPECT_EQ(mesh.pool().remaining(), w.remaining);
+        const PolygonView p = view(mesh, i);
+        EXPECT_EQ(p.v, v);
+        EXPECT_EQ(p.uv, uv);
+        EXPECT_EQ(p.n, n);
+    }
+}
+
 TEST(IndexPool, PolygonLongerThanABlockGetsItsOwn) {
     PolyMesh mesh;
     mesh.clear(); // block size 1024 from here on
@@ -147,6 +176,41 @@ TEST(PolyMesh, ReservingRoomKeepsTheTablesAndNeverShrinksThem) {
     for (int32_t k = 3; k < 600; ++k) mesh.addVertex(Vector3(k, 0, 0));
     EXPECT_EQ(mesh.getVertex(599), Vector3(599, 0, 0));
     EXPECT_EQ(mesh.getVertex(0), Vector3(0, 1, 2));
+}
+
+TEST(PolyMesh, RoomAppendedForWritingInPlaceFollowsTheEntriesAddedOneByOne) {
+    // Runs of appends of each length, written in place, interleaved with single adds; the tables grow past their
+    // first blocks on the way (100 entries a step), so every run also checks that earlier entries survive growth.
+    PolyMesh mesh;
+    std::vector<Vector3> want;
+    double next = 0;
+    for (int32_t n : {0, 1, 3, 0, 57, 2, 130, 1}) {
+        SCOPED_TRACE(n);
+        const int32_t before = mesh.vertexCount();
+        Vector3* v = mesh.appendVertices(n);
+        Vector3* nn = mesh.appendNormals(n);
+        Vector3* uv = mesh.appendUVs(n);
+        for (int32_t k = 0; k < n; ++k) {
+            v[k] = Vector3(next, 1, 0);
+            nn[k] = Vector3(next, 2, 0);
+            uv[k] = Vector3(next, 3, 0);
+            want.push_back(Vector3(next++, 0, 0));
+        }
+        ASSERT_EQ(mesh.vertexCount(), before + n);
+        EXPECT_EQ(mesh.normalCount(), before + n);
+        EXPECT_EQ(mesh.uvCount(), before + n);
+        EXPECT_EQ(mesh.addVertex(Vector3(next, 1, 0)), before + n);
+        EXPECT_EQ(mesh.addNormal(Vector3(next, 2, 0)), before + n);
+        EXPECT_EQ(mesh.addUV(Vector3(next, 3, 0)), before + n);
+        want.push_back(Vector3(next++, 0, 0));
+    }
+    ASSERT_EQ(mesh.vertexCount(), static_cast<int32_t>(want.size()));
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        const double x = want[static_cast<size_t>(i)].x;
+        EXPECT_EQ(mesh.getVertex(i), Vector3(x, 1, 0)) << i;
+        EXPECT_EQ(mesh.getNormal(i), Vector3(x, 2, 0)) << i;
+        EXPECT_EQ(mesh.getUV(i), Vector3(x, 3, 0)) << i;
+    }
 }
 
 TEST(PolyMesh, CopyFromKeepsEveryIndex) {

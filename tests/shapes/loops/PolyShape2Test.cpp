@@ -162,6 +162,50 @@ TEST(PolyShape2, WeldCollapsesATwoPointLoopIntoNothing) {
     EXPECT_EQ(s.record(1).vertexID, -1);
 }
 
+TEST(PolyShape2, WeldAtZeroJoinsTheCornersOfEachExactPlaceAsTheCloseSweepDoes) {
+    // Three records at one place, vertices 1, 4 and 7: all settle on the smallest, and each of the three pairs
+    // counts, whatever order the pairs are found in.
+    PolyShape2 three = shapeOf({{{0, 0}, {2, 0}, {2, 2}}, {{5, 5}, {2, 0}, {6, 5}}, {{7, 7}, {2, 0}, {8, 7}}});
+    EXPECT_EQ(diagnosticsOf([&] { three.weld(0); }), "3 prec's welded.\n0 duplicate vertices.\n");
+    for (int32_t r : {1, 4, 7}) EXPECT_EQ(three.record(r).vertexID, 1) << r;
+
+    // On a coarse grid, corners are either at one place or at least 1 apart, so welding within a tolerance far below
+    // that (the close-pair sweep) must join exactly what welding at 0 joins, with the same counts. Signed zeros stand
+    // at one place; corners that are not finite go to the sweep at either tolerance.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> coordinate(0, 4), loopSize(1, 7), loopCount(1, 9), special(0, 60);
+    for (int trial = 0; trial < 300; ++trial) {
+        Rings rings;
+        const int loops = loopCount(random);
+        for (int l = 0; l < loops; ++l) {
+            Ring ring;
+            const int size = loopSize(random);
+            for (int k = 0; k < size; ++k) {
+                double x = coordinate(random), y = coordinate(random);
+                const int odd = special(random);
+                if (odd == 0) x = -0.0;
+                if (odd == 1 && trial % 3 == 0) y = inf;
+                if (odd == 2 && trial % 5 == 0) x = nan;
+                ring.push_back({x, y});
+            }
+            rings.push_back(ring);
+        }
+        PolyShape2 exact = shapeOf(rings), swept = shapeOf(rings);
+        SCOPED_TRACE(trial);
+        for (int pass = 0; pass < 2; ++pass) { // a second weld meets records that already share their vertices
+            const std::string exactOut = diagnosticsOf([&] { exact.weld(0); });
+            const std::string sweptOut = diagnosticsOf([&] { swept.weld(1e-300); });
+            EXPECT_EQ(exactOut, sweptOut);
+            ASSERT_EQ(exact.recordCount(), swept.recordCount());
+            for (int32_t r = 0; r < exact.recordCount(); ++r) {
+                EXPECT_EQ(exact.record(r).vertexID, swept.record(r).vertexID) << r;
+                EXPECT_EQ(exact.record(r).next, swept.record(r).next) << r;
+            }
+        }
+    }
+}
+
 TEST(PolyShape2, CompactRenumbersAndKeepsSharingOnTheLastCopy) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1), square(1, 0, 2, 1)});
     diagnosticsOf([&] { s.weld(0.001); });
