@@ -233,32 +233,23 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
     // Each face's vertices are written in place, a whole vertex table at a time.
     const Array<Point2>& table = shape.vertexTable();
     const int32_t count = table.count();
+    // One face's block: z, the normal's z, and whether u runs mirrored (the back face seen from behind).
+    auto addFace = [&](double z, double normalZ, bool mirrored) {
+        Vector3* positions = capMesh.appendVertices(count);
+        Vector3* normals = capMesh.appendNormals(count);
+        Vector3* uvs = capMesh.appendUVs(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const Point2& p = table[i];
+            const Point2 t = uvOf(p);
+            positions[i] = Vector3(p.x, p.y, z);
+            normals[i] = Vector3(0, 0, normalZ);
+            uvs[i] = Vector3(mirrored ? 1 - t.x : t.x, t.y, 0);
+        }
+    };
     const int32_t frontBase = capMesh.vertexCount();
-    {
-        Vector3* positions = capMesh.appendVertices(count);
-        Vector3* normals = capMesh.appendNormals(count);
-        Vector3* uvs = capMesh.appendUVs(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const Point2& p = table[i];
-            const Point2 t = uvOf(p);
-            positions[i] = Vector3(p.x, p.y, 0);
-            normals[i] = Vector3(0, 0, 1);
-            uvs[i] = Vector3(t.x, t.y, 0);
-        }
-    }
+    addFace(0, 1, false);
     const int32_t backBase = capMesh.vertexCount();
-    if (depth > 0) {
-        Vector3* positions = capMesh.appendVertices(count);
-        Vector3* normals = capMesh.appendNormals(count);
-        Vector3* uvs = capMesh.appendUVs(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const Point2& p = table[i];
-            const Point2 t = uvOf(p);
-            positions[i] = Vector3(p.x, p.y, -depth);
-            normals[i] = Vector3(0, 0, -1);
-            uvs[i] = Vector3(1 - t.x, t.y, 0);
-        }
-    }
+    if (depth > 0) addFace(-depth, -1, true);
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
     std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1),
