@@ -125,9 +125,10 @@ SegmentGrid2& scratchGrid(int32_t which) {
 // same edges.
 class OutlineIndex {
 public:
-    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline.
-    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines)
-        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
+    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline. shortcuts: whether the pull-back may search the
+    // edges near its way only (the offset's shortcuts).
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts)
+        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts), grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
         // is the same, bit for bit.
@@ -176,6 +177,20 @@ public:
 
     // As pullBack.
     void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
+        // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
+        // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
+        thread_local Array<int32_t> nearWay(0, 32);
+        const bool gathered = shortcuts_ && edgesNearWay(A, B, dist, nearWay);
+        auto firstNear = [&](const Point2& X, int32_t& k) {
+            if (!gathered) return collision(X, dist, k);
+            for (const int32_t e : nearWay) {
+                if (nearEdge(X, dist, e)) {
+                    k = e;
+                    return true;
+                }
+            }
+            return false;
+        };
         double lo = 0, hi = 1;
         int32_t found = -1;
         while (hi - lo > kPullBackFraction) {
@@ -183,7 +198,7 @@ public:
             Point2 X = A * (1 - mid) + B * mid;
             bool near = found >= 0 && nearEdge(X, dist, found);
             int32_t k;
-            if (!near && collision(X, dist, k)) {
+            if (!near && firstNear(X, k)) {
                 near = true;
                 found = k;
             }
@@ -195,7 +210,7 @@ public:
         // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
         if (found < 0) {
             int32_t k;
-            if (collision(B, dist, k)) found = k;
+            if (firstNear(B, k)) found = k;
         }
         edge = found + 1;
         R = A * (1 - lo) + B * lo;
@@ -226,6 +241,40 @@ public:
     }
 
 private:
+    // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending: every other edge fails
+    // nearEdge's box test at every point of the way. A way or distance that is not finite gathers nothing (false):
+    // the search then asks collision as it would without the list.
+    bool edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& out) const {
+        out.setCount(0);
+        if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
+            !std::isfinite(dist))
+            return false;
+        // Points on the way are made as A (1 - t) + B t with t a short binary fraction, which strays past the ends'
+        // box by a few units in the last place of the coordinates at most.
+        const double slack =
+            1e-12 * (1 + std::max(std::max(std::fabs(A.x), std::fabs(A.y)), std::max(std::fabs(B.x), std::fabs(B.y))));
+        const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
+        const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
+        const int32_t n = P_.count();
+        auto consider = [&](int32_t e) {
+            const Point2& a = P_[e];
+            const Point2& b = P_[wrap(e + 1, n)];
+            if (x1 < std::min(a.x, b.x) - dist || x0 > std::max(a.x, b.x) + dist || y1 < std::min(a.y, b.y) - dist ||
+                y0 > std::max(a.y, b.y) + dist)
+                return;
+            out.append(e);
+        };
+        if (!gridded_) {
+            for (int32_t e = 0; e < n; ++e) consider(e);
+            return true;
+        }
+        grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
+        // A long edge sits in several cells of the box.
+        std::sort(out.begin(), out.end());
+        out.setCount(static_cast<int32_t>(std::unique(out.begin(), out.end()) - out.begin()));
+        return true;
+    }
+
     // As pointNearEdge, with the edge's line made once.
     bool nearEdge(const Point2& X, double dist, int32_t k) const {
         const int32_t n = P_.count();
@@ -252,6 +301,7 @@ private:
     const Array<Point2>& P_;
     const Array<Line2>& lines_;
     const bool gridded_;
+    const bool shortcuts_;
     SegmentGrid2& grid_;
 };
 
@@ -850,7 +900,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = doubleArea(P);
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines);
+    const OutlineIndex outline(P, corners.lines, corners.shortcuts);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
@@ -979,7 +1029,8 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 }
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
-    OutlineIndex(P, OutlineCorners::of(P).lines).pullBack(A, B, dist, R, edge);
+    const OutlineCorners& corners = OutlineCorners::of(P);
+    OutlineIndex(P, corners.lines, corners.shortcuts).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx
