@@ -688,6 +688,7 @@ struct OutlineCorners {
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
     Array<double> turn{0, 100};
+    double area = 0; // doubleArea(outline)
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -766,6 +767,7 @@ private:
             b[i] = unitDirection(lines[next[i]]);
             turn[i] = std::atan2(a[i].cross(b[i]), a[i].dot(b[i]));
         }
+        area = doubleArea(P);
         outline = P;
     }
 };
@@ -927,7 +929,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
     // other side of the outline has gone through it, however far from it it ends (the corners of a counter narrower
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
-    const double area = doubleArea(P);
+    const double area = corners.area;
     const bool wantInside = area < 0;
     const OutlineIndex outline(P, corners.lines, corners.shortcuts);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
