@@ -356,7 +356,8 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
 // points of the reversed edge (with the runs already collapsed onto either end) become one, where the ring edges on
 // either side meet, or halfway when those do not meet close by. Outline edges of no length give no direction and
 // are let be.
-void mergeReversedEdges(Array<Point2>& Q, const Array<Point2>& P) {
+// lines[i] is the outline's edge from point i to point i + 1.
+void mergeReversedEdges(Array<Point2>& Q, const Array<Line2>& lines) {
     const int32_t n = Q.count();
     if (n < 3) return;
     // Every merge leaves one distinct point fewer, so n merges always suffice.
@@ -364,8 +365,9 @@ void mergeReversedEdges(Array<Point2>& Q, const Array<Point2>& P) {
         int32_t at = -1;
         for (int32_t i = 0; i < n && at < 0; ++i) {
             const int32_t j = wrap(i + 1, n);
-            const Point2 e = P[j] - P[i], f = Q[j] - Q[i];
-            if (e.lengthSquared() > 0 && f.lengthSquared() > 0 && e.dot(f) < 0) at = i;
+            const Point2 &e = lines[i].direction, f = Q[j] - Q[i];
+            // The turn first: nearly every edge keeps its direction.
+            if (e.dot(f) < 0 && e.lengthSquared() > 0 && f.lengthSquared() > 0) at = i;
         }
         if (at < 0) return;
         // The run a..b of points standing on the reversed edge's two ends.
@@ -959,7 +961,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
-        mergeReversedEdges(Q, P);
+        mergeReversedEdges(Q, corners.lines);
         clipSelfCrossings(Q, P, area, corners.shortcuts);
         return;
     }
@@ -1039,7 +1041,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
         k = next;
     }
-    mergeReversedEdges(Q, P);
+    mergeReversedEdges(Q, corners.lines);
     clipSelfCrossings(Q, P, area, corners.shortcuts);
     joinTwistedBands(Q, P);
     return;
