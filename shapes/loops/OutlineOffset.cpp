@@ -283,9 +283,12 @@ private:
         if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
             X.y > std::max(a.y, b.y) + dist)
             return false;
-        if (Point2::distanceSquared(a, b) < kZeroEdgeLengthSquared) return false;
+        // The line's direction is b - a: its squared length is the edge's, and the parameter is Line2::parameterOf's,
+        // written out.
         const Line2& line = lines_[k];
-        double t = line.parameterOf(X);
+        const double dd = line.direction.dot(line.direction);
+        if (dd < kZeroEdgeLengthSquared) return false;
+        double t = (X - line.origin).dot(line.direction) / dd;
         double distance;
         if (t < 0)
             distance = Point2::distance(X, a);
