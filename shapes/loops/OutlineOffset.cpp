@@ -684,16 +684,40 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
 
+// A turn of more than this (30 degrees) either way is sharp.
+constexpr double kSharpTurn = 0.5235987833;
+
+// Whether the turn from unit direction a to b, with c = a x b and dd = a . b, is sharp: -1 to the right (atan2(c, dd)
+// below -kSharpTurn), 1 to the left (above kSharpTurn), 0 neither. Away from the threshold the products decide, with
+// a margin far past the rounding of the angle; near it, and for zeros and numbers that are not finite, the angle
+// itself does (always, when quick is false).
+int8_t sharpTurnOf(double c, double dd, bool quick) {
+    static const double tanSharp = std::tan(kSharpTurn);
+    if (quick && std::isfinite(c) && std::isfinite(dd)) {
+        // In front (dd > 0) the angle's tangent is c / dd.
+        if (dd >= 1e-300) {
+            const double limit = dd * tanSharp;
+            if (std::fabs(c) < limit * (1 - 1e-6)) return 0;
+            if (std::fabs(c) > limit * (1 + 1e-6)) return c > 0 ? 1 : -1;
+        } else if (dd < 0 && c != 0) {
+            // Turned back by more than a right angle.
+            return c > 0 ? 1 : -1;
+        }
+    }
+    const double turn = std::atan2(c, dd);
+    return turn < -kSharpTurn ? -1 : turn > kSharpTurn ? 1 : 0;
+}
+
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
-// give, their unit directions and the turn between them. The sweep offsets one outline ring after ring, so the last
+// give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the last
 // outline's corners are kept per thread and serve again while the outline is the same, bit for bit.
 struct OutlineCorners {
     Array<Point2> outline{0, 100};
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
-    Array<double> turn{0, 100};
-    double area = 0; // doubleArea(outline)
+    Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
+    double area = 0;             // doubleArea(outline)
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -753,7 +777,7 @@ private:
         next.setCount(n);
         a.setCount(n);
         b.setCount(n);
-        turn.setCount(n);
+        sharp.setCount(n);
         for (int32_t e = 0; e < n; ++e) lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
         // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
         for (int32_t i = 0; i < n; ++i) {
@@ -770,7 +794,7 @@ private:
             next[i] = e;
             a[i] = unitDirection(lines[prev[i]]);
             b[i] = unitDirection(lines[next[i]]);
-            turn[i] = std::atan2(a[i].cross(b[i]), a[i].dot(b[i]));
+            sharp[i] = sharpTurnOf(a[i].cross(b[i]), a[i].dot(b[i]), shortcuts);
         }
         area = doubleArea(P);
         outline = P;
@@ -901,16 +925,14 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 }
 
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
-    const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         const Line2& prevLine = corners.prevLine(i);
         const Line2& nextLine = corners.nextLine(i);
         const Point2 a = corners.a[i], b = corners.b[i];
-        const double turn = corners.turn[i];
-        bool shortEdgeRule = turn < -sharpTurn;
-        if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = turn > sharpTurn;
+        bool shortEdgeRule = corners.sharp[i] < 0;
+        if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = corners.sharp[i] > 0;
         const Point2& Pi = P[i];
         if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) {
             Q[i] = Pi - nextLine.normal * d;
