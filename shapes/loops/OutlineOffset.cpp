@@ -684,6 +684,11 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
 
+// How a ring point is made from its outline point: moved along the next edge's normal alone (beside a very short
+// edge before it at a sharp turn), along the previous edge's normal alone (beside one after it), along the next
+// edge's normal from that edge's start (a straight stretch), or mitred where the two offset lines meet.
+constexpr int8_t kAlongNextNormal = 0, kAlongPrevNormal = 1, kStraight = 2, kMitre = 3;
+
 // A turn of more than this (30 degrees) either way is sharp.
 constexpr double kSharpTurn = 0.5235987833;
 
@@ -717,7 +722,10 @@ struct OutlineCorners {
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
     Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
-    double area = 0;             // doubleArea(outline)
+    // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
+    // rule at sharp left turns.
+    Array<int8_t> mitreRight{0, 100}, mitreLeft{0, 100};
+    double area = 0; // doubleArea(outline)
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -778,6 +786,8 @@ private:
         a.setCount(n);
         b.setCount(n);
         sharp.setCount(n);
+        mitreRight.setCount(n);
+        mitreLeft.setCount(n);
         for (int32_t e = 0; e < n; ++e) lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
         // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
         for (int32_t i = 0; i < n; ++i) {
@@ -795,6 +805,17 @@ private:
             a[i] = unitDirection(lines[prev[i]]);
             b[i] = unitDirection(lines[next[i]]);
             sharp[i] = sharpTurnOf(a[i].cross(b[i]), a[i].dot(b[i]), shortcuts);
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            auto kind = [&](bool shortEdgeRule) {
+                const Point2& Pi = P[i];
+                if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) return kAlongNextNormal;
+                if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) return kAlongPrevNormal;
+                if (a[i].dot(b[i]) > 0.9999) return kStraight;
+                return kMitre;
+            };
+            mitreRight[i] = kind(sharp[i] < 0);
+            mitreLeft[i] = kind(sharp[i] > 0);
         }
         area = doubleArea(P);
         outline = P;
@@ -927,18 +948,18 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
     int32_t n = P.count();
     Q.setCount(n);
+    // The short-edge rule at sharp right turns, or at sharp left turns for the front face's negative distances.
+    const Array<int8_t>& kinds =
+        rule == ShortEdgeRule::ByDistanceSign && d < 0 ? corners.mitreLeft : corners.mitreRight;
     for (int32_t i = 0; i < n; ++i) {
         const Line2& prevLine = corners.prevLine(i);
         const Line2& nextLine = corners.nextLine(i);
-        const Point2 a = corners.a[i], b = corners.b[i];
-        bool shortEdgeRule = corners.sharp[i] < 0;
-        if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = corners.sharp[i] > 0;
-        const Point2& Pi = P[i];
-        if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) {
-            Q[i] = Pi - nextLine.normal * d;
-        } else if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) {
-            Q[i] = Pi - prevLine.normal * d;
-        } else if (a.dot(b) > 0.9999) {
+        const int8_t kind = kinds[i];
+        if (kind == kAlongNextNormal) {
+            Q[i] = P[i] - nextLine.normal * d;
+        } else if (kind == kAlongPrevNormal) {
+            Q[i] = P[i] - prevLine.normal * d;
+        } else if (kind == kStraight) {
             Q[i] = nextLine.origin - nextLine.normal * d;
         } else {
             // prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d)), falling back on the second line's origin,
