@@ -930,6 +930,23 @@ bool beyondWindow(const OutlineCorners& c, int32_t i, const Point2& Q, double ou
     return true;
 }
 
+// The even-odd side of ring point q of point i, when a neighbouring point's region (the clearance's disc less the
+// wedge of its run, or cut by the half-planes beyond its window) has its side known and holds q: the region is
+// connected and meets no edge, so all of it lies on one side. q must lie beyond the run's wedge or the window's lines
+// as the repair's own shortcut asks (outside). -1 when neither neighbour tells.
+int8_t neighbourSide(const OutlineCorners& c, int32_t i, const Array<Point2>& P, const Point2& q, double outside) {
+    const int32_t n = P.count();
+    for (const int32_t j : {i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1}) {
+        const double far = Point2::distance(q, P[j]);
+        if (c.side[j] >= 0 && far <= c.clearance[j] &&
+            std::max(-c.prevLine(j).signedDistance(q), -c.nextLine(j).signedDistance(q)) >= outside)
+            return c.side[j];
+        if (c.windowSide[j] >= 0 && far <= c.windowClearance[j] && beyondWindow(c, j, q, outside))
+            return c.windowSide[j];
+    }
+    return -1;
+}
+
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
     if (P.count() == 0) {
         Q.setCount(0);
@@ -994,10 +1011,12 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (shortcut && needed <= corners.clearance[i] &&
             std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
             int8_t& side = corners.side[i];
+            if (side < 0) side = neighbourSide(corners, i, P, q, outside);
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
         } else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside)) {
             int8_t& side = corners.windowSide[i];
+            if (side < 0) side = neighbourSide(corners, i, P, q, outside);
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
         } else {
