@@ -224,8 +224,8 @@ public:
         // Squared distances, one root at the end.
         double best = std::numeric_limits<double>::infinity();
         auto consider = [&](int32_t e) {
-            if (wrap(static_cast<int64_t>(e) - first, n) < count) return;
-            const Point2 &a = P_[e], &b = P_[wrap(e + 1, n)];
+            if ((e >= first ? e - first : e - first + n) < count) return;
+            const Point2 &a = P_[e], &b = P_[e + 1 == n ? 0 : e + 1];
             const Point2 ab = b - a;
             const double q = ab.lengthSquared();
             double t = q > 0 ? (X - a).dot(ab) / q : 0;
@@ -258,7 +258,7 @@ private:
         const int32_t n = P_.count();
         auto consider = [&](int32_t e) {
             const Point2& a = P_[e];
-            const Point2& b = P_[wrap(e + 1, n)];
+            const Point2& b = P_[e + 1 == n ? 0 : e + 1];
             if (x1 < std::min(a.x, b.x) - dist || x0 > std::max(a.x, b.x) + dist || y1 < std::min(a.y, b.y) - dist ||
                 y0 > std::max(a.y, b.y) + dist)
                 return;
@@ -279,7 +279,7 @@ private:
     bool nearEdge(const Point2& X, double dist, int32_t k) const {
         const int32_t n = P_.count();
         const Point2& a = P_[k];
-        const Point2& b = P_[wrap(k + 1, n)];
+        const Point2& b = P_[k + 1 == n ? 0 : k + 1];
         if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
             X.y > std::max(a.y, b.y) + dist)
             return false;
@@ -367,7 +367,7 @@ void mergeReversedEdges(Array<Point2>& Q, const Array<Line2>& lines) {
     for (int32_t pass = 0; pass < n; ++pass) {
         int32_t at = -1;
         for (int32_t i = 0; i < n && at < 0; ++i) {
-            const int32_t j = wrap(i + 1, n);
+            const int32_t j = i + 1 == n ? 0 : i + 1;
             const Point2 &e = lines[i].direction, f = Q[j] - Q[i];
             // The turn first: nearly every edge keeps its direction.
             if (e.dot(f) < 0 && e.lengthSquared() > 0 && f.lengthSquared() > 0) at = i;
@@ -434,12 +434,12 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
     for (int32_t round = 0; round < n; ++round) {
         bool joined = false;
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t j = wrap(i + 1, n);
+            const int32_t j = i + 1 == n ? 0 : i + 1;
             if (Q[i] == Q[j] || !strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
-            if (Q[wrap(i - 1, n)] == Q[i]) {
+            if (Q[i == 0 ? n - 1 : i - 1] == Q[i]) {
                 Q[j] = Q[i];
                 joined = true;
-            } else if (Q[wrap(j + 1, n)] == Q[j]) {
+            } else if (Q[j + 1 == n ? 0 : j + 1] == Q[j]) {
                 Q[i] = Q[j];
                 joined = true;
             }
@@ -1069,7 +1069,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     thread_local Array<uint8_t> full(0, 100);
     full.setCount(n);
     for (int32_t j = 0; j < n; ++j) {
-        int32_t j1 = wrap(j + 1, n), k;
+        int32_t j1 = j + 1 == n ? 0 : j + 1, k;
         full[j] = hit[j] && hit[j1] && outline.collision((Q[j] + Q[j1]) * 0.5, near, k) ? 1 : 0;
     }
 
