@@ -125,9 +125,10 @@ SegmentGrid2& scratchGrid(int32_t which) {
 // same edges.
 class OutlineIndex {
 public:
-    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline.
-    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines)
-        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), grid_(scratchGrid(0)) {
+    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline. shortcuts: whether the pull-back may search the
+    // edges near its way only (the offset's shortcuts).
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts)
+        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts), grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
         // is the same, bit for bit.
@@ -176,6 +177,20 @@ public:
 
     // As pullBack.
     void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
+        // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
+        // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
+        thread_local Array<int32_t> nearWay(0, 32);
+        const bool gathered = shortcuts_ && edgesNearWay(A, B, dist, nearWay);
+        auto firstNear = [&](const Point2& X, int32_t& k) {
+            if (!gathered) return collision(X, dist, k);
+            for (const int32_t e : nearWay) {
+                if (nearEdge(X, dist, e)) {
+                    k = e;
+                    return true;
+                }
+            }
+            return false;
+        };
         double lo = 0, hi = 1;
         int32_t found = -1;
         while (hi - lo > kPullBackFraction) {
@@ -183,7 +198,7 @@ public:
             Point2 X = A * (1 - mid) + B * mid;
             bool near = found >= 0 && nearEdge(X, dist, found);
             int32_t k;
-            if (!near && collision(X, dist, k)) {
+            if (!near && firstNear(X, k)) {
                 near = true;
                 found = k;
             }
@@ -195,7 +210,7 @@ public:
         // When the collision lies within the last step of the way, the edge that B itself meets stands for it.
         if (found < 0) {
             int32_t k;
-            if (collision(B, dist, k)) found = k;
+            if (firstNear(B, k)) found = k;
         }
         edge = found + 1;
         R = A * (1 - lo) + B * lo;
@@ -209,8 +224,8 @@ public:
         // Squared distances, one root at the end.
         double best = std::numeric_limits<double>::infinity();
         auto consider = [&](int32_t e) {
-            if (wrap(static_cast<int64_t>(e) - first, n) < count) return;
-            const Point2 &a = P_[e], &b = P_[wrap(e + 1, n)];
+            if ((e >= first ? e - first : e - first + n) < count) return;
+            const Point2 &a = P_[e], &b = P_[e + 1 == n ? 0 : e + 1];
             const Point2 ab = b - a;
             const double q = ab.lengthSquared();
             double t = q > 0 ? (X - a).dot(ab) / q : 0;
@@ -226,17 +241,54 @@ public:
     }
 
 private:
+    // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending: every other edge fails
+    // nearEdge's box test at every point of the way. A way or distance that is not finite gathers nothing (false):
+    // the search then asks collision as it would without the list.
+    bool edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& out) const {
+        out.setCount(0);
+        if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
+            !std::isfinite(dist))
+            return false;
+        // Points on the way are made as A (1 - t) + B t with t a short binary fraction, which strays past the ends'
+        // box by a few units in the last place of the coordinates at most.
+        const double slack =
+            1e-12 * (1 + std::max(std::max(std::fabs(A.x), std::fabs(A.y)), std::max(std::fabs(B.x), std::fabs(B.y))));
+        const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
+        const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
+        const int32_t n = P_.count();
+        auto consider = [&](int32_t e) {
+            const Point2& a = P_[e];
+            const Point2& b = P_[e + 1 == n ? 0 : e + 1];
+            if (x1 < std::min(a.x, b.x) - dist || x0 > std::max(a.x, b.x) + dist || y1 < std::min(a.y, b.y) - dist ||
+                y0 > std::max(a.y, b.y) + dist)
+                return;
+            out.append(e);
+        };
+        if (!gridded_) {
+            for (int32_t e = 0; e < n; ++e) consider(e);
+            return true;
+        }
+        grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
+        // A long edge sits in several cells of the box.
+        std::sort(out.begin(), out.end());
+        out.setCount(static_cast<int32_t>(std::unique(out.begin(), out.end()) - out.begin()));
+        return true;
+    }
+
     // As pointNearEdge, with the edge's line made once.
     bool nearEdge(const Point2& X, double dist, int32_t k) const {
         const int32_t n = P_.count();
         const Point2& a = P_[k];
-        const Point2& b = P_[wrap(k + 1, n)];
+        const Point2& b = P_[k + 1 == n ? 0 : k + 1];
         if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
             X.y > std::max(a.y, b.y) + dist)
             return false;
-        if (Point2::distanceSquared(a, b) < kZeroEdgeLengthSquared) return false;
+        // The line's direction is b - a: its squared length is the edge's, and the parameter is Line2::parameterOf's,
+        // written out.
         const Line2& line = lines_[k];
-        double t = line.parameterOf(X);
+        const double dd = line.direction.dot(line.direction);
+        if (dd < kZeroEdgeLengthSquared) return false;
+        double t = (X - line.origin).dot(line.direction) / dd;
         double distance;
         if (t < 0)
             distance = Point2::distance(X, a);
@@ -252,6 +304,7 @@ private:
     const Array<Point2>& P_;
     const Array<Line2>& lines_;
     const bool gridded_;
+    const bool shortcuts_;
     SegmentGrid2& grid_;
 };
 
@@ -306,16 +359,18 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
 // points of the reversed edge (with the runs already collapsed onto either end) become one, where the ring edges on
 // either side meet, or halfway when those do not meet close by. Outline edges of no length give no direction and
 // are let be.
-void mergeReversedEdges(Array<Point2>& Q, const Array<Point2>& P) {
+// lines[i] is the outline's edge from point i to point i + 1.
+void mergeReversedEdges(Array<Point2>& Q, const Array<Line2>& lines) {
     const int32_t n = Q.count();
     if (n < 3) return;
     // Every merge leaves one distinct point fewer, so n merges always suffice.
     for (int32_t pass = 0; pass < n; ++pass) {
         int32_t at = -1;
         for (int32_t i = 0; i < n && at < 0; ++i) {
-            const int32_t j = wrap(i + 1, n);
-            const Point2 e = P[j] - P[i], f = Q[j] - Q[i];
-            if (e.lengthSquared() > 0 && f.lengthSquared() > 0 && e.dot(f) < 0) at = i;
+            const int32_t j = i + 1 == n ? 0 : i + 1;
+            const Point2 &e = lines[i].direction, f = Q[j] - Q[i];
+            // The turn first: nearly every edge keeps its direction.
+            if (e.dot(f) < 0 && e.lengthSquared() > 0 && f.lengthSquared() > 0) at = i;
         }
         if (at < 0) return;
         // The run a..b of points standing on the reversed edge's two ends.
@@ -379,12 +434,12 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
     for (int32_t round = 0; round < n; ++round) {
         bool joined = false;
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t j = wrap(i + 1, n);
+            const int32_t j = i + 1 == n ? 0 : i + 1;
             if (Q[i] == Q[j] || !strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
-            if (Q[wrap(i - 1, n)] == Q[i]) {
+            if (Q[i == 0 ? n - 1 : i - 1] == Q[i]) {
                 Q[j] = Q[i];
                 joined = true;
-            } else if (Q[wrap(j + 1, n)] == Q[j]) {
+            } else if (Q[j + 1 == n ? 0 : j + 1] == Q[j]) {
                 Q[i] = Q[j];
                 joined = true;
             }
@@ -481,15 +536,44 @@ bool anyCrossing(const Array<Point2>& Q) {
         int32_t edge;
     };
     thread_local std::vector<Span> spans;
-    spans.resize(static_cast<size_t>(n));
+    thread_local std::vector<double> left;
+    // The edges of the last ring asked about, by their left ends. The sweep asks ring after ring of one outline, each
+    // the last moved a little, whose order differs in a few places: sorting from the last order costs a pass and
+    // those few moves. Any order by left ends gives the sweep the same pairs.
+    thread_local std::vector<int32_t> order;
+    left.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        const Point2 &a = Q[i], &b = Q[i + 1 == n ? 0 : i + 1];
+        const double a = Q[i].x, b = Q[i + 1 == n ? 0 : i + 1].x;
         // No order sorts a point that is not a number: the full search decides such a ring.
-        if (std::isnan(a.x) || std::isnan(b.x)) return true;
-        spans[static_cast<size_t>(i)] =
-            Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
+        if (std::isnan(a) || std::isnan(b)) return true;
+        left[static_cast<size_t>(i)] = std::min(a, b);
     }
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    auto leftOf = [](int32_t e) { return left[static_cast<size_t>(e)]; };
+    if (order.size() != static_cast<size_t>(n)) {
+        order.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    }
+    // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
+    const int64_t budget = 4 * static_cast<int64_t>(n) + 64;
+    int64_t moves = 0;
+    for (size_t k = 1; k < order.size(); ++k) {
+        const int32_t e = order[k];
+        const double x = leftOf(e);
+        size_t m = k;
+        for (; m > 0 && leftOf(order[m - 1]) > x; --m) order[m] = order[m - 1];
+        order[m] = e;
+        moves += static_cast<int64_t>(k - m);
+        if (moves > budget) {
+            std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return leftOf(a) < leftOf(b); });
+            break;
+        }
+    }
+    spans.resize(static_cast<size_t>(n));
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int32_t e = order[k];
+        const Point2 &a = Q[e], &b = Q[e + 1 == n ? 0 : e + 1];
+        spans[k] = Span{left[static_cast<size_t>(e)], std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
+    }
     for (size_t k = 0; k < spans.size(); ++k) {
         const Span& a = spans[k];
         // Every later span starts at or right of a's start: those starting beyond its end meet it nowhere.
@@ -600,15 +684,48 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
 
+// How a ring point is made from its outline point: moved along the next edge's normal alone (beside a very short
+// edge before it at a sharp turn), along the previous edge's normal alone (beside one after it), along the next
+// edge's normal from that edge's start (a straight stretch), or mitred where the two offset lines meet.
+constexpr int8_t kAlongNextNormal = 0, kAlongPrevNormal = 1, kStraight = 2, kMitre = 3;
+
+// A turn of more than this (30 degrees) either way is sharp.
+constexpr double kSharpTurn = 0.5235987833;
+
+// Whether the turn from unit direction a to b, with c = a x b and dd = a . b, is sharp: -1 to the right (atan2(c, dd)
+// below -kSharpTurn), 1 to the left (above kSharpTurn), 0 neither. Away from the threshold the products decide, with
+// a margin far past the rounding of the angle; near it, and for zeros and numbers that are not finite, the angle
+// itself does (always, when quick is false).
+int8_t sharpTurnOf(double c, double dd, bool quick) {
+    static const double tanSharp = std::tan(kSharpTurn);
+    if (quick && std::isfinite(c) && std::isfinite(dd)) {
+        // In front (dd > 0) the angle's tangent is c / dd.
+        if (dd >= 1e-300) {
+            const double limit = dd * tanSharp;
+            if (std::fabs(c) < limit * (1 - 1e-6)) return 0;
+            if (std::fabs(c) > limit * (1 + 1e-6)) return c > 0 ? 1 : -1;
+        } else if (dd < 0 && c != 0) {
+            // Turned back by more than a right angle.
+            return c > 0 ? 1 : -1;
+        }
+    }
+    const double turn = std::atan2(c, dd);
+    return turn < -kSharpTurn ? -1 : turn > kSharpTurn ? 1 : 0;
+}
+
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
-// give, their unit directions and the turn between them. The sweep offsets one outline ring after ring, so the last
+// give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the last
 // outline's corners are kept per thread and serve again while the outline is the same, bit for bit.
 struct OutlineCorners {
     Array<Point2> outline{0, 100};
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
-    Array<double> turn{0, 100};
+    Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
+    // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
+    // rule at sharp left turns.
+    Array<int8_t> mitreRight{0, 100}, mitreLeft{0, 100};
+    double area = 0; // doubleArea(outline)
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -668,7 +785,9 @@ private:
         next.setCount(n);
         a.setCount(n);
         b.setCount(n);
-        turn.setCount(n);
+        sharp.setCount(n);
+        mitreRight.setCount(n);
+        mitreLeft.setCount(n);
         for (int32_t e = 0; e < n; ++e) lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
         // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
         for (int32_t i = 0; i < n; ++i) {
@@ -685,8 +804,20 @@ private:
             next[i] = e;
             a[i] = unitDirection(lines[prev[i]]);
             b[i] = unitDirection(lines[next[i]]);
-            turn[i] = std::atan2(a[i].cross(b[i]), a[i].dot(b[i]));
+            sharp[i] = sharpTurnOf(a[i].cross(b[i]), a[i].dot(b[i]), shortcuts);
         }
+        for (int32_t i = 0; i < n; ++i) {
+            auto kind = [&](bool shortEdgeRule) {
+                const Point2& Pi = P[i];
+                if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) return kAlongNextNormal;
+                if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) return kAlongPrevNormal;
+                if (a[i].dot(b[i]) > 0.9999) return kStraight;
+                return kMitre;
+            };
+            mitreRight[i] = kind(sharp[i] < 0);
+            mitreLeft[i] = kind(sharp[i] > 0);
+        }
+        area = doubleArea(P);
         outline = P;
     }
 };
@@ -799,6 +930,23 @@ bool beyondWindow(const OutlineCorners& c, int32_t i, const Point2& Q, double ou
     return true;
 }
 
+// The even-odd side of ring point q of point i, when a neighbouring point's region (the clearance's disc less the
+// wedge of its run, or cut by the half-planes beyond its window) has its side known and holds q: the region is
+// connected and meets no edge, so all of it lies on one side. q must lie beyond the run's wedge or the window's lines
+// as the repair's own shortcut asks (outside). -1 when neither neighbour tells.
+int8_t neighbourSide(const OutlineCorners& c, int32_t i, const Array<Point2>& P, const Point2& q, double outside) {
+    const int32_t n = P.count();
+    for (const int32_t j : {i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1}) {
+        const double far = Point2::distance(q, P[j]);
+        if (c.side[j] >= 0 && far <= c.clearance[j] &&
+            std::max(-c.prevLine(j).signedDistance(q), -c.nextLine(j).signedDistance(q)) >= outside)
+            return c.side[j];
+        if (c.windowSide[j] >= 0 && far <= c.windowClearance[j] && beyondWindow(c, j, q, outside))
+            return c.windowSide[j];
+    }
+    return -1;
+}
+
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
     if (P.count() == 0) {
         Q.setCount(0);
@@ -815,22 +963,20 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 }
 
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
-    const double sharpTurn = 0.5235987833; // 30 degrees
     int32_t n = P.count();
     Q.setCount(n);
+    // The short-edge rule at sharp right turns, or at sharp left turns for the front face's negative distances.
+    const Array<int8_t>& kinds =
+        rule == ShortEdgeRule::ByDistanceSign && d < 0 ? corners.mitreLeft : corners.mitreRight;
     for (int32_t i = 0; i < n; ++i) {
         const Line2& prevLine = corners.prevLine(i);
         const Line2& nextLine = corners.nextLine(i);
-        const Point2 a = corners.a[i], b = corners.b[i];
-        const double turn = corners.turn[i];
-        bool shortEdgeRule = turn < -sharpTurn;
-        if (rule == ShortEdgeRule::ByDistanceSign && d < 0) shortEdgeRule = turn > sharpTurn;
-        const Point2& Pi = P[i];
-        if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) {
-            Q[i] = Pi - nextLine.normal * d;
-        } else if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) {
-            Q[i] = Pi - prevLine.normal * d;
-        } else if (a.dot(b) > 0.9999) {
+        const int8_t kind = kinds[i];
+        if (kind == kAlongNextNormal) {
+            Q[i] = P[i] - nextLine.normal * d;
+        } else if (kind == kAlongPrevNormal) {
+            Q[i] = P[i] - prevLine.normal * d;
+        } else if (kind == kStraight) {
             Q[i] = nextLine.origin - nextLine.normal * d;
         } else {
             // prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d)), falling back on the second line's origin,
@@ -848,9 +994,9 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
     // other side of the outline has gone through it, however far from it it ends (the corners of a counter narrower
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
-    const double area = doubleArea(P);
+    const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines);
+    const OutlineIndex outline(P, corners.lines, corners.shortcuts);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
@@ -865,10 +1011,12 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (shortcut && needed <= corners.clearance[i] &&
             std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
             int8_t& side = corners.side[i];
+            if (side < 0) side = neighbourSide(corners, i, P, q, outside);
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
         } else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside)) {
             int8_t& side = corners.windowSide[i];
+            if (side < 0) side = neighbourSide(corners, i, P, q, outside);
             if (side < 0) side = outline.inside(q) ? 1 : 0;
             hit[i] = (side == 1) != wantInside ? 1 : 0;
         } else {
@@ -878,7 +1026,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (!hit[i]) ++clear;
     }
     if (clear == n) {
-        mergeReversedEdges(Q, P);
+        mergeReversedEdges(Q, corners.lines);
         clipSelfCrossings(Q, P, area, corners.shortcuts);
         return;
     }
@@ -921,7 +1069,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     thread_local Array<uint8_t> full(0, 100);
     full.setCount(n);
     for (int32_t j = 0; j < n; ++j) {
-        int32_t j1 = wrap(j + 1, n), k;
+        int32_t j1 = j + 1 == n ? 0 : j + 1, k;
         full[j] = hit[j] && hit[j1] && outline.collision((Q[j] + Q[j1]) * 0.5, near, k) ? 1 : 0;
     }
 
@@ -958,7 +1106,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
         k = next;
     }
-    mergeReversedEdges(Q, P);
+    mergeReversedEdges(Q, corners.lines);
     clipSelfCrossings(Q, P, area, corners.shortcuts);
     joinTwistedBands(Q, P);
     return;
@@ -979,7 +1127,8 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 }
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
-    OutlineIndex(P, OutlineCorners::of(P).lines).pullBack(A, B, dist, R, edge);
+    const OutlineCorners& corners = OutlineCorners::of(P);
+    OutlineIndex(P, corners.lines, corners.shortcuts).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx

@@ -51,9 +51,12 @@ public:
 private:
     int32_t column(double x) const { return cellOf(x - x0_, sx_, nx_); }
     int32_t row(double y) const { return cellOf(y - y0_, sy_, ny_); }
+    // The cell floor(offset * scale) clamped to the grid, without the floor: below 0 (also NaN) is cell 0, and from
+    // the last cell's integer on the answer is the last cell, so only values in [0, cells - 1) are cut to an integer,
+    // where cutting is flooring.
     static int32_t cellOf(double offset, double scale, int32_t cells) {
-        const double c = std::floor(offset * scale);
-        if (!(c >= 0)) return 0; // also NaN
+        const double c = offset * scale;
+        if (!(c >= 0)) return 0;
         return c >= cells - 1 ? cells - 1 : static_cast<int32_t>(c);
     }
 

@@ -219,6 +219,17 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
         }
         loops.push_back(star % 2 == 0 ? r : reversed(r));
     }
+    // Corners turning by just under, about and just over the sharp turn of 30 degrees, either way, each point doubled
+    // so that the short-edge rule at sharp turns decides where the ring's points go.
+    for (const int sides : {11, 12, 13}) {
+        Ring doubled;
+        for (const Point2& p : regularPolygon(sides, 50)) {
+            doubled.push_back(p);
+            doubled.push_back(p);
+        }
+        loops.push_back(doubled);
+        loops.push_back(reversed(doubled));
+    }
     // An outline with a point that is not a number, and one with a point at infinity.
     Ring broken = regularPolygon(24, 50);
     broken[5].x = std::nan("");
@@ -227,7 +238,8 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
     broken[7].y = HUGE_VAL;
     loops.push_back(broken);
     const double glyphSteps[] = {3, 12, 30, 55, 90, 140, 90, 30};
-    const double starSteps[] = {0.5, 2, 5, 9, 14, 20, 5};
+    // A negative distance last: the front face's offset, where the short-edge rule turns with the distance's sign.
+    const double starSteps[] = {0.5, 2, 5, 9, 14, 20, 5, -3};
     auto ringsOf = [&](const Ring& loop, bool glyph, std::string& text) {
         Rings out;
         text = diagnosticsOf([&] {
