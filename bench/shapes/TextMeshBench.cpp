@@ -4,7 +4,8 @@
 // 80, 320 and 1,280 characters on one line and in lines of 20, with fast and complex mitres, so that the growth with
 // the length of the text shows: a cost linear in the text keeps the time per triangle flat. All report triangles and
 // the distinct depths of the vertices. BM_TextLine23 is the 23-character line of the side-by-side figures against
-// Blender (bench/sidebyside).
+// Blender (bench/sidebyside); it lays the text out again before every build, as the peer's script makes its peer
+// do by moving the text, so both time the whole way from text to mesh.
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -119,7 +120,7 @@ BENCHMARK(BM_TextMesh)
 
 // The side-by-side line. Argument: mitre method (0 fast, 1 complex).
 void BM_TextLine23(benchmark::State& state) {
-    textMesh(state, false, kLine23, static_cast<int32_t>(state.range(0)));
+    textMesh(state, true, kLine23, static_cast<int32_t>(state.range(0)));
 }
 BENCHMARK(BM_TextLine23)->DenseRange(0, 1)->ArgName("complexMitre")->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,9 @@
 #   5 Blender builds 34,324 triangles for the line against our 35,532 (complex mitres); 6 would give it 40,540, more
 #   than ours. Check the printed counts after changing either: Blender's triangles must stay at most ours.
 #
+# Both time the whole way from text to mesh: Blender's script moves the text by a hair before each build, so the
+# layout and the mesh are made again, and BM_TextLine23 lays the text out again before each of its builds.
+#
 # Pin each to a core of its own for steady figures, e.g. PIN_OURS=6 PIN_BLENDER=7 (taskset), and run it several
 # times: the ratio's spread shows how steady the machine was.
 set -eu
