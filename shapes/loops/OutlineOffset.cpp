@@ -435,14 +435,17 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
         bool joined = false;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t j = i + 1 == n ? 0 : i + 1;
-            if (Q[i] == Q[j] || !strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
-            if (Q[i == 0 ? n - 1 : i - 1] == Q[i]) {
+            if (Q[i] == Q[j]) continue;
+            // Only a band beside a collapsed run is joined: the connectors of the others are let be, crossed or not,
+            // so the crossing test waits for a collapsed neighbour.
+            const bool runBefore = Q[i == 0 ? n - 1 : i - 1] == Q[i];
+            if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
+            if (!strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
+            if (runBefore)
                 Q[j] = Q[i];
-                joined = true;
-            } else if (Q[j + 1 == n ? 0 : j + 1] == Q[j]) {
+            else
                 Q[i] = Q[j];
-                joined = true;
-            }
+            joined = true;
         }
         if (!joined) return;
     }
