@@ -825,8 +825,9 @@ constexpr int32_t kRunReach = 4;
 // Edges each way from a point in its window.
 constexpr int32_t kWindowReach = 2;
 // The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
-// rings of a bevel on its outline.
-constexpr double kClearanceSought = 2;
+// rings of a bevel on its outline. A wider search settles a few more ring points without the full search but costs
+// more, once per outline, than they save; the rings are the same whatever the reach.
+constexpr double kClearanceSought = 1.25;
 // Line2 gives a line of at most this squared length a stand-in normal.
 constexpr double kTrustedLine = 1e-5;
 // Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.
