@@ -72,6 +72,27 @@ void snapEndsToCaps(Array<Point2>& pts) {
             if (std::fabs(end->x - c.x) <= kCapCornerSnap && std::fabs(end->y - c.y) <= kCapCornerSnap) *end = c;
 }
 
+// Two profile points whose depths mirror each other about the middle and whose offsets agree to this (in box
+// fractions) are one offset: far below any drawn difference, well above the rounding of a curve flattened forwards
+// on one side and backwards on the other.
+constexpr double kMirroredOffsetSlack = 1e-12;
+
+// Gives each point of the back half the offset of the front point that mirrors it, bit for bit. A symmetric profile's
+// back half is flattened from its own curve running the other way, whose samples land a unit or so in the last place
+// beside the front's; with equal offsets the back rings are the front rings again, which the offset hands out from
+// its memory of the outline's rings instead of making them anew. Such a profile's points mirror each other from the
+// two ends inwards, so each pair is one look, and a long profile costs no more than its length.
+void shareMirroredOffsets(Array<Point2>& points) {
+    const int32_t n = points.count();
+    for (int32_t i = 0, k = n - 1; i < k; ++i, --k) {
+        const Point2& front = points[i];
+        Point2& back = points[k];
+        if (front.y < 0.5 && back.y > 0.5 && std::fabs(front.x - back.x) <= kMirroredOffsetSlack &&
+            std::fabs((1 - front.y) - back.y) <= kMirroredOffsetSlack)
+            back.x = front.x;
+    }
+}
+
 } // namespace
 
 int32_t sampleEdgeCurve(const PolyMesh2* curves, int32_t curve, const InputProfile2* input,
@@ -141,6 +162,7 @@ int32_t sampleEdgeCurve(const PolyMesh2* curves, int32_t curve, const InputProfi
         }
     }
     for (Point2& p : out.points) p = p * 0.01;
+    shareMirroredOffsets(out.points);
     return 0;
 }
 

@@ -435,14 +435,17 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
         bool joined = false;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t j = i + 1 == n ? 0 : i + 1;
-            if (Q[i] == Q[j] || !strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
-            if (Q[i == 0 ? n - 1 : i - 1] == Q[i]) {
+            if (Q[i] == Q[j]) continue;
+            // Only a band beside a collapsed run is joined: the connectors of the others are let be, crossed or not,
+            // so the crossing test waits for a collapsed neighbour.
+            const bool runBefore = Q[i == 0 ? n - 1 : i - 1] == Q[i];
+            if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
+            if (!strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
+            if (runBefore)
                 Q[j] = Q[i];
-                joined = true;
-            } else if (Q[j + 1 == n ? 0 : j + 1] == Q[j]) {
+            else
                 Q[i] = Q[j];
-                joined = true;
-            }
+            joined = true;
         }
         if (!joined) return;
     }
@@ -535,44 +538,36 @@ bool anyCrossing(const Array<Point2>& Q) {
         double x0, x1, y0, y1;
         int32_t edge;
     };
+    // The edges' boxes in the order of the last ring asked about, by their left ends. The sweep asks ring after ring
+    // of one outline, each the last moved a little, whose order differs in a few places: the boxes are made afresh
+    // in that order and sorted from it, which costs a pass and those few moves. Any order by left ends gives the
+    // sweep the same pairs.
     thread_local std::vector<Span> spans;
-    thread_local std::vector<double> left;
-    // The edges of the last ring asked about, by their left ends. The sweep asks ring after ring of one outline, each
-    // the last moved a little, whose order differs in a few places: sorting from the last order costs a pass and
-    // those few moves. Any order by left ends gives the sweep the same pairs.
-    thread_local std::vector<int32_t> order;
-    left.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const double a = Q[i].x, b = Q[i + 1 == n ? 0 : i + 1].x;
-        // No order sorts a point that is not a number: the full search decides such a ring.
-        if (std::isnan(a) || std::isnan(b)) return true;
-        left[static_cast<size_t>(i)] = std::min(a, b);
+    if (spans.size() != static_cast<size_t>(n)) {
+        spans.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) spans[static_cast<size_t>(i)].edge = i;
     }
-    auto leftOf = [](int32_t e) { return left[static_cast<size_t>(e)]; };
-    if (order.size() != static_cast<size_t>(n)) {
-        order.resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    for (Span& span : spans) {
+        const int32_t e = span.edge;
+        const Point2 &a = Q[e], &b = Q[e + 1 == n ? 0 : e + 1];
+        // No order sorts a point that is not a number: the full search decides such a ring.
+        if (std::isnan(a.x) || std::isnan(b.x)) return true;
+        span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
     const int64_t budget = 4 * static_cast<int64_t>(n) + 64;
     int64_t moves = 0;
-    for (size_t k = 1; k < order.size(); ++k) {
-        const int32_t e = order[k];
-        const double x = leftOf(e);
+    for (size_t k = 1; k < spans.size(); ++k) {
+        if (!(spans[k].x0 < spans[k - 1].x0)) continue;
+        const Span span = spans[k];
         size_t m = k;
-        for (; m > 0 && leftOf(order[m - 1]) > x; --m) order[m] = order[m - 1];
-        order[m] = e;
+        for (; m > 0 && spans[m - 1].x0 > span.x0; --m) spans[m] = spans[m - 1];
+        spans[m] = span;
         moves += static_cast<int64_t>(k - m);
         if (moves > budget) {
-            std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return leftOf(a) < leftOf(b); });
+            std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
             break;
         }
-    }
-    spans.resize(static_cast<size_t>(n));
-    for (size_t k = 0; k < order.size(); ++k) {
-        const int32_t e = order[k];
-        const Point2 &a = Q[e], &b = Q[e + 1 == n ? 0 : e + 1];
-        spans[k] = Span{left[static_cast<size_t>(e)], std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
     }
     for (size_t k = 0; k < spans.size(); ++k) {
         const Span& a = spans[k];
@@ -830,8 +825,9 @@ constexpr int32_t kRunReach = 4;
 // Edges each way from a point in its window.
 constexpr int32_t kWindowReach = 2;
 // The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
-// rings of a bevel on its outline.
-constexpr double kClearanceSought = 2;
+// rings of a bevel on its outline. A wider search settles a few more ring points without the full search but costs
+// more, once per outline, than they save; the rings are the same whatever the reach.
+constexpr double kClearanceSought = 1.25;
 // Line2 gives a line of at most this squared length a stand-in normal.
 constexpr double kTrustedLine = 1e-5;
 // Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.

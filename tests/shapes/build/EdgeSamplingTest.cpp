@@ -152,5 +152,46 @@ TEST(EdgeSampling, FailuresAndClosedCurves) {
     EXPECT_EQ(sample(p, 3, nullptr).record.points.count(), 0);
 }
 
+TEST(EdgeSampling, MirroredPointsShareTheFrontOffset) {
+    // A round profile's samples as flattened: its back half runs the other way and lands a unit in the last place
+    // beside the front's mirror image. Each back point takes the offset of the front point it mirrors, bit for bit.
+    InputProfile2 p;
+    addPolyline(p, {{0, 0},
+                    {1.3287037037037035, 0.17870370370370367},
+                    {4.3170370370370366, 2.4770370370370371},
+                    {5, 5},
+                    {5, 95},
+                    {4.3170370370370375, 97.522962962962993},
+                    {1.3287037037037042, 99.821296296296296},
+                    {0, 100}});
+    const Sampled s = sample(p, 0, nullptr);
+    ASSERT_EQ(s.result, 0);
+    const Array<Point2>& q = s.record.points;
+    // The flat ends add a rim point at either end, which mirror each other too.
+    ASSERT_EQ(q.count(), 10);
+    for (int32_t i = 0; i < q.count() / 2; ++i) {
+        EXPECT_EQ(q[q.count() - 1 - i].x, q[i].x) << i;
+        EXPECT_NEAR(q[q.count() - 1 - i].y, 1 - q[i].y, 1e-15) << i;
+    }
+    // The front keeps its own offsets.
+    EXPECT_EQ(q[2].x, 1.3287037037037035 * 0.01);
+    EXPECT_EQ(q[3].x, 4.3170370370370366 * 0.01);
+
+    // A back point drawn apart from the mirror image, by however little, keeps its own offset.
+    InputProfile2 apart;
+    addPolyline(apart, {{0, 0},
+                        {1.3287037037037035, 0.17870370370370367},
+                        {4.3170370370370366, 2.4770370370370371},
+                        {5, 5},
+                        {5, 95},
+                        {4.3170380370370375, 97.522962962962993},
+                        {1.3287037037037042, 99.821296296296296},
+                        {0, 100}});
+    const Sampled t = sample(apart, 0, nullptr);
+    ASSERT_EQ(t.record.points.count(), 10);
+    EXPECT_EQ(t.record.points[6].x, 4.3170380370370375 * 0.01);
+    EXPECT_EQ(t.record.points[7].x, q[2].x);
+}
+
 } // namespace
 } // namespace qx
