@@ -1,5 +1,5 @@
-// PtrArray: an Array of untyped pointers it does not own; the scene streams use it as their object stack, and lists
-// of members are passed in it between the subsystems. PtrArrayOf<T> is the same array holding only T pointers, with
+// PtrArray: an Array of untyped pointers it does not own, the base of the typed lists that the subsystems pass
+// between them (members, objects, stream objects). PtrArrayOf<T> is the same array holding only T pointers, with
 // the element type in its signatures; it is a PtrArray, so it is passed wherever one is asked for. A list of a derived
 // kind is handed to a function that takes its base kind as a converted copy:
 //
