@@ -69,42 +69,30 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
         r1 = s[3];
     };
 
-    const int32_t cells = nx_ * ny_;
-    cellStart_.setCount(cells + 1);
-    for (int32_t& c : cellStart_) c = 0;
-    for (int32_t k = 0; k < n; ++k) {
+    // Buckets in one table: each bucket's start, then the edges of every bucket in turn. forEach(k, put) calls put
+    // with each bucket of edge k; edges go into every bucket in ascending order, so a bucket's edges are visited
+    // lowest index first.
+    auto fillBuckets = [&](int32_t buckets, Array<int32_t>& start, Array<int32_t>& items, Array<int32_t>& fill,
+                           auto forEach) {
+        start.setCount(buckets + 1);
+        for (int32_t& b : start) b = 0;
+        for (int32_t k = 0; k < n; ++k) forEach(k, [&](int32_t b) { ++start[b + 1]; });
+        for (int32_t i = 0; i < buckets; ++i) start[i + 1] += start[i];
+        items.setCount(start[buckets]);
+        fill.setCount(buckets);
+        for (int32_t i = 0; i < buckets; ++i) fill[i] = start[i];
+        for (int32_t k = 0; k < n; ++k) forEach(k, [&](int32_t b) { items[fill[b]++] = k; });
+    };
+    fillBuckets(nx_ * ny_, cellStart_, cellEdges_, cellFill_, [&](int32_t k, auto put) {
         keptSpan(k);
         for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c) ++cellStart_[r * nx_ + c + 1];
-    }
-    for (int32_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
-    cellEdges_.setCount(cellStart_[cells]);
-    Array<int32_t>& cellFill = cellFill_;
-    cellFill.setCount(cells);
-    for (int32_t i = 0; i < cells; ++i) cellFill[i] = cellStart_[i];
-    // Edges go into every cell in ascending order, so a cell's edges are visited lowest index first.
-    for (int32_t k = 0; k < n; ++k) {
-        keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c) cellEdges_[cellFill[r * nx_ + c]++] = k;
-    }
+            for (int32_t c = c0; c <= c1; ++c) put(r * nx_ + c);
+    });
     if (!withRows) return;
-
-    rowStart_.setCount(ny_ + 1);
-    for (int32_t& r : rowStart_) r = 0;
-    for (int32_t k = 0; k < n; ++k) {
+    fillBuckets(ny_, rowStart_, rowEdges_, rowFill_, [&](int32_t k, auto put) {
         keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r) ++rowStart_[r + 1];
-    }
-    for (int32_t i = 0; i < ny_; ++i) rowStart_[i + 1] += rowStart_[i];
-    rowEdges_.setCount(rowStart_[ny_]);
-    Array<int32_t>& rowFill = rowFill_;
-    rowFill.setCount(ny_);
-    for (int32_t i = 0; i < ny_; ++i) rowFill[i] = rowStart_[i];
-    for (int32_t k = 0; k < n; ++k) {
-        keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r) rowEdges_[rowFill[r]++] = k;
-    }
+        for (int32_t r = r0; r <= r1; ++r) put(r);
+    });
 }
 
 } // namespace qx

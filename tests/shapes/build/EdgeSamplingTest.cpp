@@ -152,19 +152,24 @@ TEST(EdgeSampling, FailuresAndClosedCurves) {
     EXPECT_EQ(sample(p, 3, nullptr).record.points.count(), 0);
 }
 
-TEST(EdgeSampling, MirroredPointsShareTheFrontOffset) {
-    // A round profile's samples as flattened: its back half runs the other way and lands a unit in the last place
-    // beside the front's mirror image. Each back point takes the offset of the front point it mirrors, bit for bit.
+// A round profile's samples as flattened: its back half runs the other way and lands a unit in the last place beside
+// the front's mirror image. backMiddle is the x of the back's middle point (4.3170370370370375 as flattened).
+InputProfile2 flattenedRoundProfile(double backMiddle) {
     InputProfile2 p;
     addPolyline(p, {{0, 0},
                     {1.3287037037037035, 0.17870370370370367},
                     {4.3170370370370366, 2.4770370370370371},
                     {5, 5},
                     {5, 95},
-                    {4.3170370370370375, 97.522962962962993},
+                    {backMiddle, 97.522962962962993},
                     {1.3287037037037042, 99.821296296296296},
                     {0, 100}});
-    const Sampled s = sample(p, 0, nullptr);
+    return p;
+}
+
+TEST(EdgeSampling, MirroredPointsShareTheFrontOffset) {
+    // Each back point takes the offset of the front point it mirrors, bit for bit.
+    const Sampled s = sample(flattenedRoundProfile(4.3170370370370375), 0, nullptr);
     ASSERT_EQ(s.result, 0);
     const Array<Point2>& q = s.record.points;
     // The flat ends add a rim point at either end, which mirror each other too.
@@ -178,16 +183,7 @@ TEST(EdgeSampling, MirroredPointsShareTheFrontOffset) {
     EXPECT_EQ(q[3].x, 4.3170370370370366 * 0.01);
 
     // A back point drawn apart from the mirror image, by however little, keeps its own offset.
-    InputProfile2 apart;
-    addPolyline(apart, {{0, 0},
-                        {1.3287037037037035, 0.17870370370370367},
-                        {4.3170370370370366, 2.4770370370370371},
-                        {5, 5},
-                        {5, 95},
-                        {4.3170380370370375, 97.522962962962993},
-                        {1.3287037037037042, 99.821296296296296},
-                        {0, 100}});
-    const Sampled t = sample(apart, 0, nullptr);
+    const Sampled t = sample(flattenedRoundProfile(4.3170380370370375), 0, nullptr);
     ASSERT_EQ(t.record.points.count(), 10);
     EXPECT_EQ(t.record.points[6].x, 4.3170380370370375 * 0.01);
     EXPECT_EQ(t.record.points[7].x, q[2].x);
