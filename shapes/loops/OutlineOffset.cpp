@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx {
 
 namespace {
@@ -720,6 +724,12 @@ struct OutlineCorners {
     // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
     // rule at sharp left turns.
     Array<int8_t> mitreRight{0, 100}, mitreLeft{0, 100};
+    // The points of each rule whose ring point is not mitred, ascending.
+    Array<int32_t> unmitredRight{0, 100}, unmitredLeft{0, 100};
+    // What the mitre reads at every point, one row of n per quantity (kMitreRows rows): the previous line's origin,
+    // normal and direction, the next line's origin and normal. Every ring point is mitred from them in one straight
+    // loop, two points at a time where the processor pairs doubles; the few points made otherwise are put right after.
+    Array<double> mitreRows{0, 100};
     double area = 0; // doubleArea(outline)
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
@@ -755,6 +765,8 @@ struct OutlineCorners {
         if (rings.size() >= kRingsKept) return;
         rings.push_back(Ring{d, rule, Q});
     }
+
+    static constexpr int32_t kMitreRows = 10;
 
 private:
     struct Ring {
@@ -811,6 +823,26 @@ private:
             };
             mitreRight[i] = kind(sharp[i] < 0);
             mitreLeft[i] = kind(sharp[i] > 0);
+        }
+        unmitredRight.setCount(0);
+        unmitredLeft.setCount(0);
+        mitreRows.setCount(kMitreRows * n);
+        double* const row = mitreRows.data();
+        for (int32_t i = 0; i < n; ++i) {
+            if (mitreRight[i] != kMitre) unmitredRight.append(i);
+            if (mitreLeft[i] != kMitre) unmitredLeft.append(i);
+            const Line2 &l1 = prevLine(i), &l2 = nextLine(i);
+            double* r = row + i;
+            r[0] = l1.origin.x;
+            r[n] = l1.origin.y;
+            r[2 * n] = l1.normal.x;
+            r[3 * n] = l1.normal.y;
+            r[4 * n] = l1.direction.x;
+            r[5 * n] = l1.direction.y;
+            r[6 * n] = l2.origin.x;
+            r[7 * n] = l2.origin.y;
+            r[8 * n] = l2.normal.x;
+            r[9 * n] = l2.normal.y;
         }
         area = doubleArea(P);
         outline = P;
@@ -962,27 +994,61 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     int32_t n = P.count();
     Q.setCount(n);
     // The short-edge rule at sharp right turns, or at sharp left turns for the front face's negative distances.
-    const Array<int8_t>& kinds =
-        rule == ShortEdgeRule::ByDistanceSign && d < 0 ? corners.mitreLeft : corners.mitreRight;
-    for (int32_t i = 0; i < n; ++i) {
-        const Line2& prevLine = corners.prevLine(i);
-        const Line2& nextLine = corners.nextLine(i);
-        const int8_t kind = kinds[i];
-        if (kind == kAlongNextNormal) {
-            Q[i] = P[i] - nextLine.normal * d;
-        } else if (kind == kAlongPrevNormal) {
-            Q[i] = P[i] - prevLine.normal * d;
-        } else if (kind == kStraight) {
-            Q[i] = nextLine.origin - nextLine.normal * d;
-        } else {
-            // prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d)), falling back on the second line's origin,
-            // written out with the same operations in the same order: every ring point of every sweep comes here.
-            const Point2 o1 = prevLine.origin + prevLine.normal * -d, o2 = nextLine.origin + nextLine.normal * -d;
-            const double offset2 = -nextLine.normal.dot(o2);
-            const double e0 = nextLine.normal.dot(o1) + offset2;
-            const double e1 = nextLine.normal.dot(o1 + prevLine.direction) + offset2;
-            Q[i] = std::fabs(e0 - e1) < 1e-5 ? o2 : o1 + prevLine.direction * (e0 / (e0 - e1));
+    const bool leftRule = rule == ShortEdgeRule::ByDistanceSign && d < 0;
+    const Array<int8_t>& kinds = leftRule ? corners.mitreLeft : corners.mitreRight;
+    {
+        // prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d)), falling back on the second line's origin,
+        // written out with the same operations in the same order: every ring point of every sweep comes here.
+        const double* const row = corners.mitreRows.data();
+        const double *ox1 = row, *oy1 = row + n, *nx1 = row + 2 * n, *ny1 = row + 3 * n, *dx1 = row + 4 * n,
+                     *dy1 = row + 5 * n, *ox2 = row + 6 * n, *oy2 = row + 7 * n, *nx2 = row + 8 * n, *ny2 = row + 9 * n;
+        Point2* q = Q.data();
+        const double md = -d;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Two points at a time, each lane the scalar loop's operations on one point: the same bits.
+        const __m128d vmd = _mm_set1_pd(md), parallelBelow = _mm_set1_pd(1e-5), sign = _mm_set1_pd(-0.0);
+        for (; i + 2 <= n; i += 2) {
+            const __m128d vnx2 = _mm_loadu_pd(nx2 + i), vny2 = _mm_loadu_pd(ny2 + i);
+            const __m128d vdx1 = _mm_loadu_pd(dx1 + i), vdy1 = _mm_loadu_pd(dy1 + i);
+            const __m128d o1x = _mm_add_pd(_mm_loadu_pd(ox1 + i), _mm_mul_pd(vmd, _mm_loadu_pd(nx1 + i)));
+            const __m128d o1y = _mm_add_pd(_mm_loadu_pd(oy1 + i), _mm_mul_pd(vmd, _mm_loadu_pd(ny1 + i)));
+            const __m128d o2x = _mm_add_pd(_mm_loadu_pd(ox2 + i), _mm_mul_pd(vmd, vnx2));
+            const __m128d o2y = _mm_add_pd(_mm_loadu_pd(oy2 + i), _mm_mul_pd(vmd, vny2));
+            const __m128d offset2 = _mm_xor_pd(_mm_add_pd(_mm_mul_pd(vnx2, o2x), _mm_mul_pd(vny2, o2y)), sign);
+            const __m128d e0 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vnx2, o1x), _mm_mul_pd(vny2, o1y)), offset2);
+            const __m128d e1 = _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(vnx2, _mm_add_pd(o1x, vdx1)), _mm_mul_pd(vny2, _mm_add_pd(o1y, vdy1))), offset2);
+            const __m128d gap = _mm_sub_pd(e0, e1);
+            const __m128d t = _mm_div_pd(e0, gap);
+            const __m128d mx = _mm_add_pd(o1x, _mm_mul_pd(t, vdx1)), my = _mm_add_pd(o1y, _mm_mul_pd(t, vdy1));
+            const __m128d parallel = _mm_cmplt_pd(_mm_andnot_pd(sign, gap), parallelBelow);
+            const __m128d x = _mm_or_pd(_mm_and_pd(parallel, o2x), _mm_andnot_pd(parallel, mx));
+            const __m128d y = _mm_or_pd(_mm_and_pd(parallel, o2y), _mm_andnot_pd(parallel, my));
+            _mm_storeu_pd(&q[i].x, _mm_unpacklo_pd(x, y));
+            _mm_storeu_pd(&q[i + 1].x, _mm_unpackhi_pd(x, y));
         }
+#endif
+        for (; i < n; ++i) {
+            const double o1x = ox1[i] + md * nx1[i], o1y = oy1[i] + md * ny1[i];
+            const double o2x = ox2[i] + md * nx2[i], o2y = oy2[i] + md * ny2[i];
+            const double offset2 = -(nx2[i] * o2x + ny2[i] * o2y);
+            const double e0 = (nx2[i] * o1x + ny2[i] * o1y) + offset2;
+            const double e1 = (nx2[i] * (o1x + dx1[i]) + ny2[i] * (o1y + dy1[i])) + offset2;
+            if (std::fabs(e0 - e1) < 1e-5)
+                q[i] = Point2(o2x, o2y);
+            else
+                q[i] = Point2(o1x + dx1[i] * (e0 / (e0 - e1)), o1y + dy1[i] * (e0 / (e0 - e1)));
+        }
+    }
+    for (const int32_t i : leftRule ? corners.unmitredLeft : corners.unmitredRight) {
+        const int8_t kind = kinds[i];
+        if (kind == kAlongNextNormal)
+            Q[i] = P[i] - corners.nextLine(i).normal * d;
+        else if (kind == kAlongPrevNormal)
+            Q[i] = P[i] - corners.prevLine(i).normal * d;
+        else
+            Q[i] = corners.nextLine(i).origin - corners.nextLine(i).normal * d;
     }
     if (d <= 0) return;
 
