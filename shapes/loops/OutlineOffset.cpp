@@ -744,6 +744,11 @@ struct OutlineCorners {
     // prepareClearances): how far every edge outside the window lies (0 or less: no shortcut), and the side.
     Array<double> windowClearance{0, 100};
     Array<int8_t> windowSide{0, 100};
+    // What the shortcut tests read at every point, one row of n per quantity (kPointRows rows): the point, the normal
+    // and offset of its previous and next lines, its clearance and window clearance; then the normal and offset of
+    // every edge's line in three rows running on past the ring's end so that each point's window is one stretch.
+    // Made with the clearances, when the window has all its edges (four points or more).
+    Array<double> shortcutRows{0, 100};
 
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
@@ -856,6 +861,8 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 constexpr int32_t kRunReach = 4;
 // Edges each way from a point in its window.
 constexpr int32_t kWindowReach = 2;
+// Rows of OutlineCorners::shortcutRows that hold one entry per point.
+constexpr int32_t kPointRows = 10;
 // The clearances are sought this many times the outline's mean edge length round each point: about the reach of the
 // rings of a bevel on its outline. A wider search settles a few more ring points without the full search but costs
 // more, once per outline, than they save; the rings are the same whatever the reach.
@@ -946,8 +953,97 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
                 : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach);
         c.clearance[i] = room * (1 - 1e-9) - tol;
     }
+    c.shortcutRows.setCount(0);
+    if (window == 2 * kWindowReach) {
+        c.shortcutRows.setCount(kPointRows * n + 3 * (n + window - 1));
+        double* const row = c.shortcutRows.data();
+        for (int32_t i = 0; i < n; ++i) {
+            double* r = row + i;
+            const Line2 &l1 = c.prevLine(i), &l2 = c.nextLine(i);
+            r[0] = P[i].x;
+            r[n] = P[i].y;
+            r[2 * n] = l1.normal.x;
+            r[3 * n] = l1.normal.y;
+            r[4 * n] = l1.offset;
+            r[5 * n] = l2.normal.x;
+            r[6 * n] = l2.normal.y;
+            r[7 * n] = l2.offset;
+            r[8 * n] = c.clearance[i];
+            r[9 * n] = c.windowClearance[i];
+        }
+        // The lines of edges -kWindowReach .. n + kWindowReach - 2 in turn (indices mod n): point i's window is the
+        // four from entry i on.
+        double* const lines = row + kPointRows * n;
+        const int32_t span = n + window - 1;
+        for (int32_t k = 0; k < span; ++k) {
+            const Line2& l = c.lines[wrap(static_cast<int64_t>(k) - kWindowReach, n)];
+            lines[k] = l.normal.x;
+            lines[span + k] = l.normal.y;
+            lines[2 * span + k] = l.offset;
+        }
+    }
     c.clearanceReady = true;
 }
+
+// Which of the repair's shortcuts settles each ring point Q[i] (kRunShortcut, kWindowShortcut, or 0: the full search),
+// two points at a time with the scalar tests' operations on each, from the rows prepareClearances made. Points past
+// the last pair are left to the caller.
+constexpr uint8_t kRunShortcut = 1, kWindowShortcut = 2;
+#if defined(__SSE2__)
+int32_t pairedShortcuts(const OutlineCorners& c, const Array<Point2>& Q, double near, double outside,
+                        Array<uint8_t>& codes) {
+    const int32_t n = Q.count();
+    if (c.shortcutRows.count() == 0) return 0;
+    const double* const row = c.shortcutRows.data();
+    const double *px = row, *py = row + n, *n1x = row + 2 * n, *n1y = row + 3 * n, *c1 = row + 4 * n,
+                 *n2x = row + 5 * n, *n2y = row + 6 * n, *c2 = row + 7 * n, *clearance = row + 8 * n,
+                 *windowClearance = row + 9 * n;
+    const int32_t span = n + 2 * kWindowReach - 1;
+    const double *lx = row + kPointRows * n, *ly = lx + span, *lc = ly + span;
+    const __m128d vnear = _mm_set1_pd(near), voutside = _mm_set1_pd(outside), zero = _mm_setzero_pd();
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const Point2* q = Q.data();
+    uint8_t* code = codes.data();
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128d q0 = _mm_loadu_pd(&q[i].x), q1 = _mm_loadu_pd(&q[i + 1].x);
+        const __m128d qx = _mm_unpacklo_pd(q0, q1), qy = _mm_unpackhi_pd(q0, q1);
+        // -line.signedDistance(q) for the lines whose normals and offsets are (x, y, o).
+        auto beyond = [&](const double* x, const double* y, const double* o) {
+            const __m128d sd = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(x), qx), _mm_mul_pd(_mm_loadu_pd(y), qy)),
+                                          _mm_loadu_pd(o));
+            return _mm_xor_pd(sd, sign);
+        };
+        // Point2::distance(q, P[i]) + near: the root of the squared length, or 0 when that is not above 0.
+        const __m128d dx = _mm_sub_pd(qx, _mm_loadu_pd(px + i)), dy = _mm_sub_pd(qy, _mm_loadu_pd(py + i));
+        const __m128d len2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const __m128d needed = _mm_add_pd(_mm_and_pd(_mm_cmpgt_pd(len2, zero), _mm_sqrt_pd(len2)), vnear);
+        // std::max(a, b) >= outside, std::max taking a unless a < b.
+        const __m128d a = beyond(n1x + i, n1y + i, c1 + i), b = beyond(n2x + i, n2y + i, c2 + i);
+        const __m128d less = _mm_cmplt_pd(a, b);
+        const __m128d larger = _mm_or_pd(_mm_and_pd(less, b), _mm_andnot_pd(less, a));
+        const int run = _mm_movemask_pd(
+            _mm_and_pd(_mm_cmple_pd(needed, _mm_loadu_pd(clearance + i)), _mm_cmpge_pd(larger, voutside)));
+        int window = 0;
+        if (run != 3) {
+            __m128d w = _mm_cmple_pd(needed, _mm_loadu_pd(windowClearance + i));
+            w = _mm_and_pd(w, _mm_cmpge_pd(beyond(lx + i, ly + i, lc + i), voutside));
+            w = _mm_and_pd(w, _mm_cmpge_pd(beyond(lx + i + 1, ly + i + 1, lc + i + 1), voutside));
+            w = _mm_and_pd(w, _mm_cmpge_pd(beyond(lx + i + 2, ly + i + 2, lc + i + 2), voutside));
+            w = _mm_and_pd(w, _mm_cmpge_pd(beyond(lx + i + 3, ly + i + 3, lc + i + 3), voutside));
+            window = _mm_movemask_pd(w) & ~run;
+        }
+        // kRunShortcut is 1 and kWindowShortcut 2: each lane's bit of the two masks.
+        code[i] = static_cast<uint8_t>((run & 1) | (window & 1) << 1);
+        code[i + 1] = static_cast<uint8_t>((run >> 1) | (window & 2));
+    }
+    return i;
+}
+#else
+int32_t pairedShortcuts(const OutlineCorners&, const Array<Point2>&, double, double, Array<uint8_t>&) {
+    return 0;
+}
+#endif
 
 // Whether Q lies at least `outside` beyond the line of every edge of point i's window.
 bool beyondWindow(const OutlineCorners& c, int32_t i, const Point2& Q, double outside) {
@@ -1066,26 +1162,45 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     prepareClearances(corners, P, outline);
     const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
     const double outside = 0.9995 * d + corners.tolerance;
-    for (int32_t i = 0; i < n; ++i) {
+    // Which shortcut settles each point: most of them are decided two at a time first.
+    thread_local Array<uint8_t> codes(0, 100);
+    codes.setCount(n);
+    const int32_t paired = shortcut ? pairedShortcuts(corners, Q, near, outside, codes) : 0;
+    for (int32_t i = paired; i < n; ++i) {
         const Point2& q = Q[i];
         // How far from P[i] the edges must lie for q to be clear of them.
         const double needed = shortcut ? Point2::distance(q, P[i]) + near : 0;
         if (shortcut && needed <= corners.clearance[i] &&
-            std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside) {
-            int8_t& side = corners.side[i];
-            if (side < 0) side = neighbourSide(corners, i, P, q, outside);
-            if (side < 0) side = outline.inside(q) ? 1 : 0;
-            hit[i] = (side == 1) != wantInside ? 1 : 0;
-        } else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside)) {
-            int8_t& side = corners.windowSide[i];
-            if (side < 0) side = neighbourSide(corners, i, P, q, outside);
-            if (side < 0) side = outline.inside(q) ? 1 : 0;
-            hit[i] = (side == 1) != wantInside ? 1 : 0;
-        } else {
-            int32_t k;
-            hit[i] = outline.collision(q, near, k) || outline.inside(q) != wantInside ? 1 : 0;
+            std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside)
+            codes[i] = kRunShortcut;
+        else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside))
+            codes[i] = kWindowShortcut;
+        else
+            codes[i] = 0;
+    }
+    {
+        // Byte stores may alias anything: the tables are read through locals so each point does not load them again.
+        const uint8_t* const code = codes.data();
+        uint8_t* const hits = hit.data();
+        int8_t* const runSide = corners.side.data();
+        int8_t* const windowSide = corners.windowSide.data();
+        const Point2* const ring = Q.data();
+        const uint8_t hitSide = wantInside ? 0 : 1; // the side a settled point must not lie on
+        for (int32_t i = 0; i < n; ++i) {
+            const Point2& q = ring[i];
+            uint8_t h;
+            if (code[i] != 0) {
+                int8_t& side = code[i] == kRunShortcut ? runSide[i] : windowSide[i];
+                if (side < 0) side = neighbourSide(corners, i, P, q, outside);
+                if (side < 0) side = outline.inside(q) ? 1 : 0;
+                h = side == hitSide ? 1 : 0;
+            } else {
+                int32_t k;
+                h = outline.collision(q, near, k) || outline.inside(q) != wantInside ? 1 : 0;
+            }
+            hits[i] = h;
+            clear += 1 - h;
         }
-        if (!hit[i]) ++clear;
     }
     if (clear == n) {
         mergeReversedEdges(Q, corners.lines);
