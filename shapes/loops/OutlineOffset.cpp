@@ -229,8 +229,8 @@ public:
         double best = std::numeric_limits<double>::infinity();
         auto consider = [&](int32_t e) {
             if ((e >= first ? e - first : e - first + n) < count) return;
-            const Point2 &a = P_[e], &b = P_[e + 1 == n ? 0 : e + 1];
-            const Point2 ab = b - a;
+            // The edge's line runs from P[e] along P[e + 1] - P[e].
+            const Point2 &a = lines_[e].origin, &ab = lines_[e].direction;
             const double q = ab.lengthSquared();
             double t = q > 0 ? (X - a).dot(ab) / q : 0;
             t = t < 0 ? 0 : t > 1 ? 1 : t;
@@ -897,7 +897,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     double largest = 0, perimeter = 0;
     for (int32_t i = 0; i < n; ++i) {
         largest = std::max(largest, std::max(std::fabs(P[i].x), std::fabs(P[i].y)));
-        perimeter += Point2::distance(P[i], P[wrap(i + 1, n)]);
+        perimeter += Point2::distance(P[i], P[i + 1 == n ? 0 : i + 1]);
     }
     const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
     c.tolerance = tol;
@@ -922,8 +922,8 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         c.windowSide[i] = -1;
         auto giveWindow = [&] {
             const int32_t first = wrap(static_cast<int64_t>(i) - kWindowReach, n);
-            for (int32_t m = 0; m < window; ++m) {
-                const double q = c.lines[wrap(static_cast<int64_t>(first) + m, n)].directionLengthSquared();
+            for (int32_t m = 0, e = first; m < window; ++m, e = e + 1 == n ? 0 : e + 1) {
+                const double q = c.lines[e].directionLengthSquared();
                 if (q > 0 && q <= kTrustedLine) return;
             }
             const double room = window >= n ? std::numeric_limits<double>::infinity()
@@ -939,8 +939,12 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         }
         auto inWedge = [&](const Point2& X) { return l1.signedDistance(X) >= -tol && l2.signedDistance(X) >= -tol; };
         int32_t ahead = 0, behind = 0;
-        while (ahead < kRunReach && ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) + ahead + 1, n)])) ++ahead;
-        while (behind < kRunReach && behind + ahead < n && inWedge(P[wrap(static_cast<int64_t>(i) - behind - 1, n)]))
+        // Stepping round the ring from i: the points i + ahead + 1 and i - behind - 1.
+        for (int32_t k = i + 1 == n ? 0 : i + 1; ahead < kRunReach && ahead < n && inWedge(P[k]);
+             k = k + 1 == n ? 0 : k + 1)
+            ++ahead;
+        for (int32_t k = i == 0 ? n - 1 : i - 1; behind < kRunReach && behind + ahead < n && inWedge(P[k]);
+             k = k == 0 ? n - 1 : k - 1)
             ++behind;
         // The point's own edges outside the run would leave no clearance at all.
         if (ahead == 0 || behind == 0) {
