@@ -32,11 +32,13 @@ public:
                                               std::max(std::fabs(ymin), std::fabs(ymax))));
         const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
         const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
-        for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c) {
-                const int32_t cell = r * nx_ + c;
-                for (int32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) visit(cellEdges_[i]);
-            }
+        // The cells of one row lie side by side in the table, so the edges of cells c0..c1 are one stretch.
+        const int32_t* const start = cellStart_.data();
+        const int32_t* const edges = cellEdges_.data();
+        for (int32_t r = r0; r <= r1; ++r) {
+            const int32_t from = start[r * nx_ + c0], to = start[r * nx_ + c1 + 1];
+            for (int32_t i = from; i < to; ++i) visit(edges[i]);
+        }
     }
 
     template <typename Visit>
