@@ -762,26 +762,37 @@ struct OutlineCorners {
     // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
     // offset along a straight stretch of a profile, ask for the same distance again.
     const Array<Point2>* remembered(double d, ShortEdgeRule rule) const {
-        for (const Ring& r : rings)
-            if (r.rule == rule && std::memcmp(&r.d, &d, sizeof d) == 0) return &r.points;
+        for (size_t k = 0; k < ringsKept; ++k)
+            if (rings[k].rule == rule && std::memcmp(&rings[k].d, &d, sizeof d) == 0) return &rings[k].points;
         return nullptr;
     }
     void remember(double d, ShortEdgeRule rule, const Array<Point2>& Q) {
-        if (rings.size() >= kRingsKept) return;
-        rings.push_back(Ring{d, rule, Q});
+        if (ringsKept >= kRingsKept) return;
+        if (ringsKept == rings.size()) rings.emplace_back();
+        Ring& r = rings[ringsKept++];
+        r.d = d;
+        r.rule = rule;
+        copyPoints(Q, r.points);
+    }
+    // Copies the points into to's own storage, which it keeps while large enough.
+    static void copyPoints(const Array<Point2>& from, Array<Point2>& to) {
+        to.setCount(from.count());
+        std::copy(from.begin(), from.end(), to.begin());
     }
 
     static constexpr int32_t kMitreRows = 10;
 
 private:
     struct Ring {
-        double d;
-        ShortEdgeRule rule;
-        Array<Point2> points;
+        double d = 0;
+        ShortEdgeRule rule = ShortEdgeRule::RightTurns;
+        Array<Point2> points{0, 100};
     };
-    // A profile's rings for one outline; past this many, further rings are made each time.
+    // A profile's rings for one outline; past this many, further rings are made each time. The first ringsKept are
+    // this outline's; the entries beyond keep their storage for the next outline's rings.
     static constexpr size_t kRingsKept = 64;
     std::vector<Ring> rings;
+    size_t ringsKept = 0;
 
     void prepare(const Array<Point2>& P) {
         const int32_t n = P.count();
@@ -789,7 +800,7 @@ private:
             std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0)
             return;
         shortcuts = gOffsetShortcuts;
-        rings.clear();
+        ringsKept = 0;
         clearanceReady = false;
         outline.setCount(0);
         lines.setCount(n);
@@ -1082,7 +1093,7 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     OutlineCorners& corners = OutlineCorners::of(P);
     if (const Array<Point2>* ring = corners.remembered(d, rule)) {
-        Q = *ring;
+        OutlineCorners::copyPoints(*ring, Q);
         return 0;
     }
     computeOffset(P, d, Q, rule, corners);
