@@ -357,25 +357,47 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
     return true;
 }
 
+// The first ring edge that runs against its outline edge (whose direction is (ex[i], ey[i])), or -1. Two edges at a
+// time are asked whether they turn back at all, with the scalar test's operations on each.
+int32_t firstReversedEdge(const Point2* q, int32_t n, const double* ex, const double* ey) {
+    auto reversed = [&](int32_t i) {
+        const int32_t j = i + 1 == n ? 0 : i + 1;
+        const Point2 e(ex[i], ey[i]), f = q[j] - q[i];
+        // The turn first: nearly every edge keeps its direction.
+        return e.dot(f) < 0 && e.lengthSquared() > 0 && f.lengthSquared() > 0;
+    };
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 2 < n; i += 2) {
+        const __m128d a = _mm_loadu_pd(&q[i].x), b = _mm_loadu_pd(&q[i + 1].x), c = _mm_loadu_pd(&q[i + 2].x);
+        const __m128d f0 = _mm_sub_pd(b, a), f1 = _mm_sub_pd(c, b);
+        const __m128d fx = _mm_unpacklo_pd(f0, f1), fy = _mm_unpackhi_pd(f0, f1);
+        const __m128d dot = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(ex + i), fx), _mm_mul_pd(_mm_loadu_pd(ey + i), fy));
+        const int back = _mm_movemask_pd(_mm_cmplt_pd(dot, zero));
+        if (back == 0) continue;
+        if ((back & 1) && reversed(i)) return i;
+        if ((back & 2) && reversed(i + 1)) return i + 1;
+    }
+#endif
+    for (; i < n; ++i)
+        if (reversed(i)) return i;
+    return -1;
+}
+
 // Merges the ends of ring edges that run against their outline edge. Moved away from the filled side, an edge keeps
 // its direction or shrinks to nothing; one that comes out reversed is the inside-out middle of a swallowtail, left
 // where a corner's mitre overshoots a short edge, and the side walls through it twist across their neighbours. The
 // points of the reversed edge (with the runs already collapsed onto either end) become one, where the ring edges on
 // either side meet, or halfway when those do not meet close by. Outline edges of no length give no direction and
 // are let be.
-// lines[i] is the outline's edge from point i to point i + 1.
-void mergeReversedEdges(Array<Point2>& Q, const Array<Line2>& lines) {
+// (ex[i], ey[i]) is the direction of the outline's edge from point i to point i + 1.
+void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey) {
     const int32_t n = Q.count();
     if (n < 3) return;
     // Every merge leaves one distinct point fewer, so n merges always suffice.
     for (int32_t pass = 0; pass < n; ++pass) {
-        int32_t at = -1;
-        for (int32_t i = 0; i < n && at < 0; ++i) {
-            const int32_t j = i + 1 == n ? 0 : i + 1;
-            const Point2 &e = lines[i].direction, f = Q[j] - Q[i];
-            // The turn first: nearly every edge keeps its direction.
-            if (e.dot(f) < 0 && e.lengthSquared() > 0 && f.lengthSquared() > 0) at = i;
-        }
+        const int32_t at = firstReversedEdge(Q.data(), n, ex, ey);
         if (at < 0) return;
         // The run a..b of points standing on the reversed edge's two ends.
         const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
@@ -730,6 +752,8 @@ struct OutlineCorners {
     // normal and direction, the next line's origin and normal. Every ring point is mitred from them in one straight
     // loop, two points at a time where the processor pairs doubles; the few points made otherwise are put right after.
     Array<double> mitreRows{0, 100};
+    // The direction of every edge's line, the x row then the y row.
+    Array<double> edgeRows{0, 100};
     double area = 0; // doubleArea(outline)
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
@@ -811,7 +835,12 @@ private:
         sharp.setCount(n);
         mitreRight.setCount(n);
         mitreLeft.setCount(n);
-        for (int32_t e = 0; e < n; ++e) lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
+        edgeRows.setCount(2 * n);
+        for (int32_t e = 0; e < n; ++e) {
+            lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
+            edgeRows[e] = lines[e].direction.x;
+            edgeRows[n + e] = lines[e].direction.y;
+        }
         // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
         for (int32_t i = 0; i < n; ++i) {
             int32_t e = i;
@@ -1218,7 +1247,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         }
     }
     if (clear == n) {
-        mergeReversedEdges(Q, corners.lines);
+        mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
         clipSelfCrossings(Q, P, area, corners.shortcuts);
         return;
     }
@@ -1298,7 +1327,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
         k = next;
     }
-    mergeReversedEdges(Q, corners.lines);
+    mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
     clipSelfCrossings(Q, P, area, corners.shortcuts);
     joinTwistedBands(Q, P);
     return;
