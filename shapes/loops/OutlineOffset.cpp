@@ -166,6 +166,18 @@ public:
         return true;
     }
 
+    // Whether any edge is nearer than dist to X: collision's answer without which edge, found by stopping at the
+    // first.
+    bool anyNear(const Point2& X, double dist) const {
+        if (!gridded_) {
+            for (int32_t e = 0; e < P_.count(); ++e)
+                if (nearEdge(X, dist, e)) return true;
+            return false;
+        }
+        return grid_.anyNear(X.x - dist, X.x + dist, X.y - dist, X.y + dist,
+                             [&](int32_t e) { return nearEdge(X, dist, e); });
+    }
+
     // As insideOutline.
     bool inside(const Point2& X) const {
         if (!gridded_) return insideOutline(X, P_);
@@ -1239,8 +1251,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                 if (side < 0) side = outline.inside(q) ? 1 : 0;
                 h = side == hitSide ? 1 : 0;
             } else {
-                int32_t k;
-                h = outline.collision(q, near, k) || outline.inside(q) != wantInside ? 1 : 0;
+                h = outline.anyNear(q, near) || outline.inside(q) != wantInside ? 1 : 0;
             }
             hits[i] = h;
             clear += 1 - h;
@@ -1262,9 +1273,8 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             if (!(a.cross(b) < sinMinus10 && Point2::distance(P[wrap(i + 1, n)], P[i]) < 0.01 && a.dot(b) <= 0.9999))
                 continue;
             Point2 X;
-            int32_t k;
             if (!prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d), X)) continue;
-            if (outline.collision(X, near, k)) continue;
+            if (outline.anyNear(X, near)) continue;
             int32_t j = wrap(i + 1, n);
             Q[i] = Q[j] = X;
             hit[i] = hit[j] = 0;
@@ -1290,8 +1300,8 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     thread_local Array<uint8_t> full(0, 100);
     full.setCount(n);
     for (int32_t j = 0; j < n; ++j) {
-        int32_t j1 = j + 1 == n ? 0 : j + 1, k;
-        full[j] = hit[j] && hit[j1] && outline.collision((Q[j] + Q[j1]) * 0.5, near, k) ? 1 : 0;
+        const int32_t j1 = j + 1 == n ? 0 : j + 1;
+        full[j] = hit[j] && hit[j1] && outline.anyNear((Q[j] + Q[j1]) * 0.5, near) ? 1 : 0;
     }
 
     int64_t k = start;

@@ -5,6 +5,7 @@
 //   SegmentGrid2 grid;
 //   grid.build(ring);                                      // edge k runs from ring[k] to ring[(k + 1) % n]
 //   grid.forEachNear(xmin, xmax, ymin, ymax, [&](int32_t k) { ... });   // an edge may come more than once
+//   grid.anyNear(xmin, xmax, ymin, ymax, [&](int32_t k) { return ...; }); // stops at the first true
 //   grid.forEachInRow(y, [&](int32_t k) { ... });          // every edge whose heights may hold y, each once
 #pragma once
 
@@ -39,6 +40,24 @@ public:
             const int32_t from = start[r * nx_ + c0], to = start[r * nx_ + c1 + 1];
             for (int32_t i = from; i < to; ++i) visit(edges[i]);
         }
+    }
+
+    // As forEachNear, stopping at the first edge for which test answers true: whether there was one.
+    template <typename Test>
+    bool anyNear(double xmin, double xmax, double ymin, double ymax, Test test) const {
+        if (edges_ == 0) return false;
+        const double m = 1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)),
+                                              std::max(std::fabs(ymin), std::fabs(ymax))));
+        const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
+        const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
+        const int32_t* const start = cellStart_.data();
+        const int32_t* const edges = cellEdges_.data();
+        for (int32_t r = r0; r <= r1; ++r) {
+            const int32_t from = start[r * nx_ + c0], to = start[r * nx_ + c1 + 1];
+            for (int32_t i = from; i < to; ++i)
+                if (test(edges[i])) return true;
+        }
+        return false;
     }
 
     template <typename Visit>

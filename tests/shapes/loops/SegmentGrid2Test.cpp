@@ -119,12 +119,45 @@ TEST(SegmentGrid2, RingsWithAPointNotFiniteAreSearchedSafely) {
     }
 }
 
+TEST(SegmentGrid2, AnyNearVisitsAsForEachNearDoesAndStopsAtTheFirstYes) {
+    // The search that stops visits the same edges in the same order as the full visit, up to the first edge the test
+    // accepts; with a test that accepts nothing it visits them all and answers no.
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
+    for (int32_t round = 0; round < 100; ++round) {
+        const Array<Point2> ring = randomRing(rng, round % 5);
+        SegmentGrid2 grid;
+        grid.build(ring);
+        for (int32_t q = 0; q < 10; ++q) {
+            const Point2 c(u(rng), u(rng));
+            const double rx = r(rng), ry = r(rng);
+            std::vector<int32_t> all, upTo;
+            grid.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { all.push_back(k); });
+            std::vector<int32_t> none;
+            EXPECT_FALSE(grid.anyNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) {
+                none.push_back(k);
+                return false;
+            }));
+            EXPECT_EQ(none, all);
+            if (all.empty()) continue;
+            const int32_t wanted = all[all.size() / 2];
+            EXPECT_TRUE(grid.anyNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) {
+                upTo.push_back(k);
+                return k == wanted;
+            }));
+            const auto firstWanted = std::find(all.begin(), all.end(), wanted);
+            EXPECT_EQ(upTo, std::vector<int32_t>(all.begin(), firstWanted + 1));
+        }
+    }
+}
+
 TEST(SegmentGrid2, AnEmptyRingVisitsNothing) {
     SegmentGrid2 grid;
     grid.build(Array<Point2>(0, 10));
     int32_t visits = 0;
     grid.forEachNear(-1, 1, -1, 1, [&](int32_t) { ++visits; });
     grid.forEachInRow(0, [&](int32_t) { ++visits; });
+    EXPECT_FALSE(grid.anyNear(-1, 1, -1, 1, [&](int32_t) { return ++visits > 0; }));
     EXPECT_EQ(visits, 0);
 }
 
