@@ -141,7 +141,8 @@ public:
         if (gridded.count() == n && std::memcmp(gridded.data(), P.data(), sizeof(Point2) * n) == 0) return;
         gridded.setCount(0);
         grid_.build(P);
-        gridded = P;
+        gridded.setCount(n);
+        std::copy(P.begin(), P.end(), gridded.begin());
     }
     OutlineIndex(const OutlineIndex&) = delete;
     OutlineIndex& operator=(const OutlineIndex&) = delete;
@@ -197,11 +198,29 @@ public:
         // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
         thread_local Array<int32_t> nearWay(0, 32);
         const bool gathered = shortcuts_ && edgesNearWay(A, B, dist, nearWay);
+        // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step.
+        struct Near {
+            double x0, x1, y0, y1;
+            int32_t edge;
+        };
+        thread_local Array<Near> boxes(0, 32);
+        boxes.setCount(0);
+        if (gathered) {
+            const int32_t n = P_.count();
+            boxes.setCount(nearWay.count());
+            for (int32_t m = 0; m < nearWay.count(); ++m) {
+                const int32_t e = nearWay[m];
+                const Point2 &a = P_[e], &b = P_[e + 1 == n ? 0 : e + 1];
+                boxes[m] = Near{std::min(a.x, b.x) - dist, std::max(a.x, b.x) + dist, std::min(a.y, b.y) - dist,
+                                std::max(a.y, b.y) + dist, e};
+            }
+        }
         auto firstNear = [&](const Point2& X, int32_t& k) {
             if (!gathered) return collision(X, dist, k);
-            for (const int32_t e : nearWay) {
-                if (nearEdge(X, dist, e)) {
-                    k = e;
+            for (const Near& box : boxes) {
+                if (X.x < box.x0 || X.x > box.x1 || X.y < box.y0 || X.y > box.y1) continue;
+                if (nearLine(X, dist, box.edge)) {
+                    k = box.edge;
                     return true;
                 }
             }
@@ -299,6 +318,14 @@ private:
         if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
             X.y > std::max(a.y, b.y) + dist)
             return false;
+        return nearLine(X, dist, k);
+    }
+
+    // nearEdge for a point X inside the edge's box widened by dist.
+    bool nearLine(const Point2& X, double dist, int32_t k) const {
+        const int32_t n = P_.count();
+        const Point2& a = P_[k];
+        const Point2& b = P_[k + 1 == n ? 0 : k + 1];
         // The line's direction is b - a: its squared length is the edge's, and the parameter is Line2::parameterOf's,
         // written out.
         const Line2& line = lines_[k];
@@ -754,6 +781,7 @@ struct OutlineCorners {
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
+    Array<Point2> unit{0, 100}; // per edge: its line's unit direction
     Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
     // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
     // rule at sharp left turns.
@@ -853,6 +881,9 @@ private:
             edgeRows[e] = lines[e].direction.x;
             edgeRows[n + e] = lines[e].direction.y;
         }
+        // Each edge's unit direction, made once for the two corners that read it.
+        unit.setCount(n);
+        for (int32_t e = 0; e < n; ++e) unit[e] = unitDirection(lines[e]);
         // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
         for (int32_t i = 0; i < n; ++i) {
             int32_t e = i;
@@ -866,8 +897,8 @@ private:
                 if (lines[e].directionLengthSquared() != 0) break;
             }
             next[i] = e;
-            a[i] = unitDirection(lines[prev[i]]);
-            b[i] = unitDirection(lines[next[i]]);
+            a[i] = unit[prev[i]];
+            b[i] = unit[next[i]];
             sharp[i] = sharpTurnOf(a[i].cross(b[i]), a[i].dot(b[i]), shortcuts);
         }
         for (int32_t i = 0; i < n; ++i) {
@@ -902,7 +933,7 @@ private:
             r[9 * n] = l2.normal.y;
         }
         area = doubleArea(P);
-        outline = P;
+        copyPoints(P, outline);
     }
 };
 
