@@ -60,6 +60,15 @@ public:
         next_ += 3 * n;
         remaining_ -= 3 * n;
     }
+    // Room for n entries in the current block for the caller to write, or null, with nothing taken, when the block
+    // has fewer left: the caller then stores its lists through allocate, which opens the new block.
+    int32_t* takeInBlock(int32_t n) {
+        if (n <= 0 || remaining_ < n) return nullptr;
+        int32_t* out = next_;
+        next_ += n;
+        remaining_ -= n;
+        return out;
+    }
     void clear();
 
     int32_t blockSize() const { return blockSize_; }
@@ -141,6 +150,26 @@ public:
         p.uvList = lists[1];
         p.normalList = lists[2];
         return i;
+    }
+    // The polygon addPolygon(kind, section, n, v, n, uv, n, normals) would add, its lists written by the caller: the
+    // record is appended and the vertex, texture and normal lists start at the returned entry, n and 2n after it.
+    // Null, with nothing added, when the pool's current block has no room for all three or the polygon table none
+    // for the record; addPolygon then stores them where it always would and grows the table. A mesh build adds tens
+    // of thousands of side quads, each worth only a few stores.
+    int32_t* addPolygonInPlace(int32_t kind, int32_t section, int32_t n) {
+        const int32_t i = polygons_.count();
+        if (i >= polygons_.capacity()) return nullptr;
+        int32_t* at = pool_.takeInBlock(3 * n);
+        if (at == nullptr) return nullptr;
+        polygons_.setCount(i + 1);
+        Polygon& p = polygons_[i];
+        p.kind = kind;
+        p.section = section;
+        p.count = n;
+        p.vertexList = at;
+        p.uvList = at + n;
+        p.normalList = at + 2 * n;
+        return at;
     }
     int32_t vertexCount() const override { return vertices_.count(); }
     int32_t uvCount() const override { return uvs_.count(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace qx {
 
@@ -37,6 +38,86 @@ bool differs(const Vector3& a, const Vector3& b) {
            std::fabs(a.z - b.z) >= kSameCorner;
 }
 
+// A band's quad between points i - 1 and i of both rings, its corners as they come: b, d, c, a with the corners
+// that coincide with the one before (and a with b) dropped, so a band collapsing at a corner gives a triangle and
+// one collapsing entirely gives nothing.
+void addBandPolygon(PolyMesh& mesh, const Vector3* position, int32_t material, int32_t a, int32_t b, int32_t c,
+                    int32_t d, int32_t ta, int32_t tc, int32_t m) {
+    int32_t v[4], t[4];
+    int32_t k = 0;
+    v[k] = b;
+    t[k++] = ta + m;
+    if (differs(position[d], position[v[k - 1]])) {
+        v[k] = d;
+        t[k++] = tc + m;
+    }
+    if (differs(position[c], position[v[k - 1]])) {
+        v[k] = c;
+        t[k++] = tc;
+    }
+    if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
+        v[k] = a;
+        t[k++] = ta;
+    }
+    if (k >= 3) mesh.addPolygon(kPolygonFace, material, k, v, k, t, k, v);
+}
+
+// A whole quad through addPolygon, where the mesh has no room to write it in place.
+[[gnu::noinline]] void addQuadGrowing(PolyMesh& mesh, int32_t material, const int32_t* v, const int32_t* t) {
+    mesh.addPolygon(kPolygonFace, material, 4, v, 4, t, 4, v);
+}
+
+// The quad addBandPolygon gives when no corners coincide, its lists written straight into the mesh: a sweep adds
+// tens of thousands, each worth only a few stores.
+inline void addWholeQuad(PolyMesh& mesh, int32_t material, int32_t a, int32_t b, int32_t c, int32_t d, int32_t ta,
+                         int32_t tc, int32_t m) {
+    if (int32_t* at = mesh.addPolygonInPlace(kPolygonFace, material, 4)) {
+        at[0] = at[8] = b;
+        at[1] = at[9] = d;
+        at[2] = at[10] = c;
+        at[3] = at[11] = a;
+        at[4] = ta + m;
+        at[5] = tc + m;
+        at[6] = tc;
+        at[7] = ta;
+        return;
+    }
+    const int32_t v[4] = {b, d, c, a}, t[4] = {ta + m, tc + m, tc, ta};
+    addQuadGrowing(mesh, material, v, t);
+}
+
+// Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
+// that both bands beside it ask.
+void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
+    for (int32_t i = 0; i + 1 < n; ++i) apart[i] = differs(ring[i + 1], ring[i]) ? 1 : 0;
+    if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
+}
+
+// The band between two swept rings, each lying at one z, with their steps marked by markRingSteps. Rings apart in z
+// differ at every point across the band, so a quad is whole where both its steps along the rings are; what the band
+// gives is what addSideFaces gives.
+[[gnu::noinline]] void addSweptBand(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur,
+                                    const uint8_t* prevApart, const uint8_t* curApart) {
+    if (n <= 0) return;
+    const Vector3* position = &mesh.getVertex(0);
+    if (std::fabs(position[prev].z - position[cur].z) < kSameCorner) {
+        addSideFaces(mesh, n, material, prev, cur);
+        return;
+    }
+    const int32_t m = n + 1;
+    const int32_t tPrev = mesh.uvCount() - 2 * m;
+    // The quad from point i to point next round the rings; texture vertices run on past the seam.
+    auto addQuad = [&](int32_t i, int32_t next) {
+        if (prevApart[i] != 0 && curApart[i] != 0)
+            addWholeQuad(mesh, material, prev + i, cur + i, prev + next, cur + next, tPrev + i, tPrev + i + 1, m);
+        else
+            addBandPolygon(mesh, position, material, prev + i, cur + i, prev + next, cur + next, tPrev + i,
+                           tPrev + i + 1, m);
+    };
+    for (int32_t i = 0; i + 1 < n; ++i) addQuad(i, i + 1);
+    addQuad(n - 1, 0);
+}
+
 } // namespace
 
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
@@ -45,27 +126,16 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
     const int32_t tPrev = mesh.uvCount() - 2 * m;
     // A band is a ring's worth of quads and the tables do not move while it is added: positions are read in place.
     const Vector3* position = &mesh.getVertex(0);
-    int32_t v[4], t[4];
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t wrapped = i == n ? 0 : i;
         const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + wrapped, d = cur + wrapped;
         const int32_t ta = tPrev + i - 1, tc = tPrev + i;
-        int32_t k = 0;
-        v[k] = b;
-        t[k++] = ta + m;
-        if (differs(position[d], position[v[k - 1]])) {
-            v[k] = d;
-            t[k++] = tc + m;
-        }
-        if (differs(position[c], position[v[k - 1]])) {
-            v[k] = c;
-            t[k++] = tc;
-        }
-        if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
-            v[k] = a;
-            t[k++] = ta;
-        }
-        if (k >= 3) mesh.addPolygon(kPolygonFace, material, k, v, k, t, k, v);
+        // The tests of addBandPolygon, all passed: a whole quad.
+        if (differs(position[d], position[b]) && differs(position[c], position[d]) &&
+            differs(position[a], position[c]) && differs(position[a], position[b]))
+            addWholeQuad(mesh, material, a, b, c, d, ta, tc, m);
+        else
+            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
     }
 }
 
@@ -94,6 +164,11 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
     }
 
     Array<Point2> R(n, 20), ring(n, 20), fast(n, 20);
+    // The steps of the curve's first ring (a closed curve's last band comes back to it), the ring before and this one.
+    Array<uint8_t> firstSteps(n, 20), prevSteps(n, 20), steps(n, 20);
+    firstSteps.setCount(n);
+    prevSteps.setCount(n);
+    steps.setCount(n);
     for (const SweepRecord& rec : records) {
         const Array<Point2>& Q = rec.points;
         const int32_t m = Q.count();
@@ -143,6 +218,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 normals[i] = T[i].cross(K).normalized();
             }
             uvs[n] = Vector3(seamU, v, 0);
+            std::swap(prevSteps, steps);
+            markRingSteps(positions, n, j == 0 ? firstSteps.data() : steps.data());
             if (j == 0) continue;
             const int32_t vc = mesh.vertexCount();
             const int32_t prevStart = vc - 2 * n;
@@ -156,7 +233,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 if ((first - last).lengthSquared() < kClosedProfileGapSquared && startDir.dot(endDir) > 0.75)
                     curStart = ringBase;
             }
-            addSideFaces(mesh, n, rec.materials[j - 1], prevStart, curStart);
+            addSweptBand(mesh, n, rec.materials[j - 1], prevStart, curStart, j == 1 ? firstSteps.data() : prevSteps.data(),
+                         curStart == ringBase ? firstSteps.data() : steps.data());
         }
     }
 }

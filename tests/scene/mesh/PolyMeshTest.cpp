@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -210,6 +211,61 @@ TEST(PolyMesh, RoomAppendedForWritingInPlaceFollowsTheEntriesAddedOneByOne) {
         EXPECT_EQ(mesh.getVertex(i), Vector3(x, 1, 0)) << i;
         EXPECT_EQ(mesh.getNormal(i), Vector3(x, 2, 0)) << i;
         EXPECT_EQ(mesh.getUV(i), Vector3(x, 3, 0)) << i;
+    }
+}
+
+TEST(PolyMesh, PolygonsWrittenInPlaceLandWhereAddPolygonPutsThem) {
+    // Quads written in place beside the same quads added the usual way, with long lines between them that leave the
+    // pool's block 0 to 13 entries short of a quad's twelve, and the polygon table (20 records a step) filling up on
+    // the way: where the in-place write refuses, addPolygon stores the quad, and both meshes stay alike throughout.
+    PolyMesh usual, inPlace;
+    std::vector<int32_t> line(2048, 7);
+    int32_t refusedForTable = 0, written = 0;
+    for (int32_t round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 3) {
+            // Leave the block with (round % 13) entries short of twelve, or a full block when that cannot be done.
+            const int32_t fill = usual.pool().remaining() - 12 + round % 13;
+            if (fill > 0) {
+                usual.addPolygon(kPolygonLine, -1, fill, line.data(), 0, nullptr, 0, nullptr);
+                inPlace.addPolygon(kPolygonLine, -1, fill, line.data(), 0, nullptr, 0, nullptr);
+            }
+        }
+        const int32_t v[4] = {round, round + 1, round + 2, round + 3}, t[4] = {-round, 1, 2, 3};
+        usual.addPolygon(kPolygonFace, round % 5, 4, v, 4, t, 4, v);
+        const bool roomy = inPlace.pool().remaining() >= 12;
+        if (int32_t* at = inPlace.addPolygonInPlace(kPolygonFace, round % 5, 4)) {
+            ++written;
+            std::copy(v, v + 4, at);
+            std::copy(t, t + 4, at + 4);
+            std::copy(v, v + 4, at + 8);
+        } else {
+            if (roomy) ++refusedForTable;
+            inPlace.addPolygon(kPolygonFace, round % 5, 4, v, 4, t, 4, v);
+        }
+        ASSERT_EQ(inPlace.polygonCount(), usual.polygonCount());
+        EXPECT_EQ(inPlace.pool().blockCount(), usual.pool().blockCount());
+        EXPECT_EQ(inPlace.pool().remaining(), usual.pool().remaining());
+        const PolygonView a = view(usual, usual.polygonCount() - 1), b = view(inPlace, inPlace.polygonCount() - 1);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.section, a.section);
+        EXPECT_EQ(b.v, a.v);
+        EXPECT_EQ(b.uv, a.uv);
+        EXPECT_EQ(b.n, a.n);
+    }
+    // Both refusals happened: with room in the block (so for a full polygon table), and with a block too short.
+    EXPECT_GT(refusedForTable, 0);
+    EXPECT_LT(written + refusedForTable, 60);
+    // Nothing written later disturbed an earlier polygon (the long lines are read from the records: views hold 64).
+    for (int32_t i = 0; i < usual.polygonCount(); ++i) {
+        const PolyMesh::Polygon &a = usual.polygon(i), &b = inPlace.polygon(i);
+        ASSERT_EQ(b.count, a.count) << i;
+        EXPECT_TRUE(std::equal(a.vertexList, a.vertexList + a.count, b.vertexList)) << i;
+        ASSERT_EQ(b.uvList == nullptr, a.uvList == nullptr) << i;
+        if (a.uvList != nullptr) {
+            EXPECT_TRUE(std::equal(a.uvList, a.uvList + a.count, b.uvList)) << i;
+            EXPECT_TRUE(std::equal(a.normalList, a.normalList + a.count, b.normalList)) << i;
+        }
     }
 }
 
