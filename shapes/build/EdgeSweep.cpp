@@ -243,34 +243,47 @@ SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
     shape.loopNesting(starts, depths);
 }
 
-void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
-    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
+SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
+    PassLoops& pass = perimPass ? perimLoops : holeLoops;
+    if (pass.read) return pass;
+    pass.read = true;
     Array<int32_t> ids(0, 100);
-    // The pass's loops are read first, so that the mesh's tables can be made large enough for all their rings at
-    // once: grown ring by ring, they were copied over and over.
-    Array<Array<Point2>> loops(0, 16);
-    Array<int32_t> loopOf(0, 16);
-    int64_t corners = 0;
     for (int32_t l = 0; l < starts.count(); ++l) {
         if ((depths[l] == 0) != perimPass) continue;
         // Loops are read to their end whatever their length, and the shape's reader is left idle.
         shape.extractWholeLoopAt(starts[l], ids);
-        Array<Point2>& P = loops[loops.appendNew()];
+        Array<Point2>& P = pass.loops[pass.loops.appendNew()];
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
-        loopOf.append(l);
-        corners += ids.count();
+        pass.odd.append(depths[l] % 2 == 1);
+        pass.corners += ids.count();
     }
+    return pass;
+}
+
+void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
+                          int64_t& vertices, int64_t& uvs) {
+    vertices = uvs = 0;
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
+    const PassLoops& pass = passLoops(perimPass);
     int64_t ringPoints = 0;
     for (const SweepRecord& rec : records) ringPoints += rec.points.count();
-    const int64_t vertices = corners * ringPoints, uvs = vertices + static_cast<int64_t>(loops.count()) * ringPoints;
+    vertices = pass.corners * ringPoints;
+    uvs = vertices + static_cast<int64_t>(pass.loops.count()) * ringPoints;
+}
+
+void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
+    // The mesh's tables are made large enough for all the pass's rings at once: grown ring by ring, they were copied
+    // over and over. A build that has sized them for the whole mesh already finds the room there.
+    int64_t vertices = 0, uvs = 0;
+    passSize(perimPass, records, parts, vertices, uvs);
     if (uvs <= std::numeric_limits<int32_t>::max())
         mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
                          static_cast<int32_t>(vertices));
-    for (int32_t k = 0; k < loops.count(); ++k) {
-        const int32_t l = loopOf[k];
-        sweepLoop(loops[k], depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
-    }
+    const PassLoops& pass = passLoops(perimPass);
+    for (int32_t k = 0; k < pass.loops.count(); ++k)
+        sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
 }
 
 void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,

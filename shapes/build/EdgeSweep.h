@@ -44,11 +44,24 @@ void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& re
 class SweptLoops {
 public:
     explicit SweptLoops(const PolyShape2& faceLoops);
+    // How many vertices (normals as many) and texture vertices the pass adds: 0 for a part that is off.
+    void passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
+                  int64_t& uvs);
     void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh);
 
 private:
+    // The pass's loops, each read from the shape once.
+    struct PassLoops {
+        bool read = false;
+        Array<Array<Point2>> loops{0, 16};
+        Array<bool> odd{0, 16};
+        int64_t corners = 0;
+    };
+    PassLoops& passLoops(bool perimPass);
+
     PolyShape2 shape;
     Array<int32_t> starts{0, 10}, depths{0, 10};
+    PassLoops perimLoops, holeLoops;
 };
 
 // Both passes, perim first.
