@@ -76,6 +76,8 @@ public:
     int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
     int32_t remaining() const { return remaining_; }
     const int32_t* next() const { return next_; }
+    // Where the next entries taken from the current block go, for a caller that writes them before taking them.
+    int32_t* cursor() { return next_; }
 
 private:
     // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
@@ -170,6 +172,45 @@ public:
         p.uvList = at + n;
         p.normalList = at + 2 * n;
         return at;
+    }
+    // A run of polygons of one corner count, each as addPolygonInPlace adds it, for a builder adding many in a row:
+    // the run is held by the caller, so that writing a polygon touches nothing of the mesh but the entries it fills.
+    // room says how many more fit before the polygon table or the pool's block would have to grow; nothing is added
+    // until closeRun, and nothing else may be added to the mesh while a run is open.
+    struct PolygonRun {
+        Polygon* polygon; // where the next record goes
+        int32_t* lists;   // where its vertex, texture and normal lists go
+        int32_t corners;
+        int32_t room;
+        int32_t written;
+
+        // The next polygon's record written; its three lists, corners entries each, are the caller's to fill from the
+        // returned entry. Only while room > 0.
+        int32_t* add(int32_t kind, int32_t section) {
+            Polygon& p = *polygon++;
+            int32_t* at = lists;
+            p.kind = kind;
+            p.section = section;
+            p.count = corners;
+            p.vertexList = at;
+            p.uvList = at + corners;
+            p.normalList = at + 2 * corners;
+            lists += 3 * corners;
+            --room;
+            ++written;
+            return at;
+        }
+    };
+    PolygonRun openRun(int32_t corners) {
+        const int32_t each = 3 * corners, tableRoom = polygons_.capacity() - polygons_.count();
+        const int32_t poolRoom = each > 0 ? pool_.remaining() / each : 0;
+        return PolygonRun{polygons_.data() + polygons_.count(), pool_.cursor(), corners,
+                          tableRoom < poolRoom ? tableRoom : poolRoom, 0};
+    }
+    void closeRun(const PolygonRun& run) {
+        if (run.written <= 0) return;
+        polygons_.setCount(polygons_.count() + run.written);
+        static_cast<void>(pool_.takeInBlock(3 * run.corners * run.written));
     }
     int32_t vertexCount() const override { return vertices_.count(); }
     int32_t uvCount() const override { return uvs_.count(); }

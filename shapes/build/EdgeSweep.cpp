@@ -106,16 +106,40 @@ void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
     }
     const int32_t m = n + 1;
     const int32_t tPrev = mesh.uvCount() - 2 * m;
+    // Whole quads are written in runs; a run closes for any other polygon and where the mesh has to grow.
+    PolyMesh::PolygonRun run = mesh.openRun(4);
     // The quad from point i to point next round the rings; texture vertices run on past the seam.
     auto addQuad = [&](int32_t i, int32_t next) {
-        if (prevApart[i] != 0 && curApart[i] != 0)
-            addWholeQuad(mesh, material, prev + i, cur + i, prev + next, cur + next, tPrev + i, tPrev + i + 1, m);
-        else
-            addBandPolygon(mesh, position, material, prev + i, cur + i, prev + next, cur + next, tPrev + i,
-                           tPrev + i + 1, m);
+        const int32_t a = prev + i, b = cur + i, c = prev + next, d = cur + next, ta = tPrev + i, tc = tPrev + i + 1;
+        if (prevApart[i] == 0 || curApart[i] == 0) {
+            mesh.closeRun(run);
+            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
+            run = mesh.openRun(4);
+            return;
+        }
+        if (run.room == 0) {
+            mesh.closeRun(run);
+            run = mesh.openRun(4);
+            if (run.room == 0) {
+                const int32_t v[4] = {b, d, c, a}, t[4] = {ta + m, tc + m, tc, ta};
+                addQuadGrowing(mesh, material, v, t);
+                run = mesh.openRun(4);
+                return;
+            }
+        }
+        int32_t* at = run.add(kPolygonFace, material);
+        at[0] = at[8] = b;
+        at[1] = at[9] = d;
+        at[2] = at[10] = c;
+        at[3] = at[11] = a;
+        at[4] = ta + m;
+        at[5] = tc + m;
+        at[6] = tc;
+        at[7] = ta;
     };
     for (int32_t i = 0; i + 1 < n; ++i) addQuad(i, i + 1);
     addQuad(n - 1, 0);
+    mesh.closeRun(run);
 }
 
 } // namespace
@@ -163,7 +187,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
         T[i] = Vector3(-N2[i].y, N2[i].x, 0);
     }
 
-    Array<Point2> R(n, 20), ring(n, 20), fast(n, 20);
+    // The fast mitre's widest ring is made only for that method.
+    Array<Point2> ring(n, 20), fast(0, 20);
     // The steps of the curve's first ring (a closed curve's last band comes back to it), the ring before and this one.
     Array<uint8_t> firstSteps(n, 20), prevSteps(n, 20), steps(n, 20);
     firstSteps.setCount(n);

@@ -269,6 +269,57 @@ TEST(PolyMesh, PolygonsWrittenInPlaceLandWhereAddPolygonPutsThem) {
     }
 }
 
+TEST(PolyMesh, APolygonRunLandsWhereAddPolygonPutsThem) {
+    // Runs of triangles written in place, closed for a long line now and then and wherever the pool's block or the
+    // polygon table runs out of room, beside the same polygons added one by one.
+    PolyMesh usual, runs;
+    std::vector<int32_t> line(2048, 3);
+    int32_t opened = 0, filled = 0;
+    PolyMesh::PolygonRun run = runs.openRun(3);
+    for (int32_t k = 0; k < 700; ++k) {
+        SCOPED_TRACE(k);
+        if (k % 97 == 50) {
+            const int32_t n = 100 + k;
+            usual.addPolygon(kPolygonLine, 1, n, line.data(), 0, nullptr, 0, nullptr);
+            runs.closeRun(run);
+            runs.addPolygon(kPolygonLine, 1, n, line.data(), 0, nullptr, 0, nullptr);
+            run = runs.openRun(3);
+            ++opened;
+        }
+        const int32_t v[3] = {k, k + 1, k + 2}, t[3] = {k, 0, -k};
+        usual.addPolygon(kPolygonFace, k % 3, 3, v, 3, t, 3, v);
+        if (run.room == 0) {
+            ++filled;
+            runs.closeRun(run);
+            runs.addPolygon(kPolygonFace, k % 3, 3, v, 3, t, 3, v);
+            run = runs.openRun(3);
+            continue;
+        }
+        int32_t* at = run.add(kPolygonFace, k % 3);
+        std::copy(v, v + 3, at);
+        std::copy(t, t + 3, at + 3);
+        std::copy(v, v + 3, at + 6);
+    }
+    runs.closeRun(run);
+    EXPECT_GT(opened, 5);
+    EXPECT_GT(filled, 5);
+    ASSERT_EQ(runs.polygonCount(), usual.polygonCount());
+    EXPECT_EQ(runs.pool().blockCount(), usual.pool().blockCount());
+    EXPECT_EQ(runs.pool().remaining(), usual.pool().remaining());
+    for (int32_t i = 0; i < usual.polygonCount(); ++i) {
+        const PolyMesh::Polygon &a = usual.polygon(i), &b = runs.polygon(i);
+        ASSERT_EQ(b.count, a.count) << i;
+        EXPECT_EQ(b.kind, a.kind) << i;
+        EXPECT_EQ(b.section, a.section) << i;
+        EXPECT_TRUE(std::equal(a.vertexList, a.vertexList + a.count, b.vertexList)) << i;
+        ASSERT_EQ(b.uvList == nullptr, a.uvList == nullptr) << i;
+        if (a.uvList != nullptr) {
+            EXPECT_TRUE(std::equal(a.uvList, a.uvList + a.count, b.uvList)) << i;
+            EXPECT_TRUE(std::equal(a.normalList, a.normalList + a.count, b.normalList)) << i;
+        }
+    }
+}
+
 TEST(PolyMesh, CopyFromKeepsEveryIndex) {
     PolyMesh src;
     for (int32_t k = 0; k < 5; ++k) {
