@@ -67,25 +67,6 @@ void addBandPolygon(PolyMesh& mesh, const Vector3* position, int32_t material, i
     mesh.addPolygon(kPolygonFace, material, 4, v, 4, t, 4, v);
 }
 
-// The quad addBandPolygon gives when no corners coincide, its lists written straight into the mesh: a sweep adds
-// tens of thousands, each worth only a few stores.
-inline void addWholeQuad(PolyMesh& mesh, int32_t material, int32_t a, int32_t b, int32_t c, int32_t d, int32_t ta,
-                         int32_t tc, int32_t m) {
-    if (int32_t* at = mesh.addPolygonInPlace(kPolygonFace, material, 4)) {
-        at[0] = at[8] = b;
-        at[1] = at[9] = d;
-        at[2] = at[10] = c;
-        at[3] = at[11] = a;
-        at[4] = ta + m;
-        at[5] = tc + m;
-        at[6] = tc;
-        at[7] = ta;
-        return;
-    }
-    const int32_t v[4] = {b, d, c, a}, t[4] = {ta + m, tc + m, tc, ta};
-    addQuadGrowing(mesh, material, v, t);
-}
-
 // Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
 // that both bands beside it ask.
 void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
@@ -93,17 +74,17 @@ void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
     if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
 }
 
-// The band between two swept rings, each lying at one z, with their steps marked by markRingSteps. Rings apart in z
-// differ at every point across the band, so a quad is whole where both its steps along the rings are; what the band
-// gives is what addSideFaces gives.
-[[gnu::noinline]] void addSweptBand(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur,
-                                    const uint8_t* prevApart, const uint8_t* curApart) {
-    if (n <= 0) return;
+// The band between two swept rings, each lying at one z, with their steps marked by markRingSteps: a quad is whole
+// where both its steps along the rings are and the rings differ at both its ends. Rings apart in z differ at every
+// point; others are tested point by point, each point once for the two quads beside it. What the band gives is
+// what addSideFaces gives.
+template <bool kRingsApart>
+[[gnu::noinline]] void addSweptBandOf(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur,
+                                      const uint8_t* prevApart, const uint8_t* curApart) {
     const Vector3* position = &mesh.getVertex(0);
-    if (std::fabs(position[prev].z - position[cur].z) < kSameCorner) {
-        addSideFaces(mesh, n, material, prev, cur);
-        return;
-    }
+    auto acrossAt = [&](int32_t i) { return kRingsApart || differs(position[prev + i], position[cur + i]); };
+    const bool acrossFirst = acrossAt(0);
+    bool acrossHere = acrossFirst;
     const int32_t m = n + 1;
     const int32_t tPrev = mesh.uvCount() - 2 * m;
     // Whole quads are written in runs; a run closes for any other polygon and where the mesh has to grow.
@@ -111,7 +92,10 @@ void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
     // The quad from point i to point next round the rings; texture vertices run on past the seam.
     auto addQuad = [&](int32_t i, int32_t next) {
         const int32_t a = prev + i, b = cur + i, c = prev + next, d = cur + next, ta = tPrev + i, tc = tPrev + i + 1;
-        if (prevApart[i] == 0 || curApart[i] == 0) {
+        const bool acrossNext = next == 0 ? acrossFirst : acrossAt(next);
+        const bool whole = prevApart[i] != 0 && curApart[i] != 0 && acrossHere && acrossNext;
+        acrossHere = acrossNext;
+        if (!whole) {
             mesh.closeRun(run);
             addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
             run = mesh.openRun(4);
@@ -142,25 +126,26 @@ void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
     mesh.closeRun(run);
 }
 
+void addSweptBand(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur, const uint8_t* prevApart,
+                  const uint8_t* curApart) {
+    if (n <= 0) return;
+    if (std::fabs(mesh.getVertex(prev).z - mesh.getVertex(cur).z) >= kSameCorner)
+        addSweptBandOf<true>(mesh, n, material, prev, cur, prevApart, curApart);
+    else
+        addSweptBandOf<false>(mesh, n, material, prev, cur, prevApart, curApart);
+}
+
 } // namespace
 
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
     if (n <= 0) return;
-    const int32_t m = n + 1;
-    const int32_t tPrev = mesh.uvCount() - 2 * m;
-    // A band is a ring's worth of quads and the tables do not move while it is added: positions are read in place.
-    const Vector3* position = &mesh.getVertex(0);
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t wrapped = i == n ? 0 : i;
-        const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + wrapped, d = cur + wrapped;
-        const int32_t ta = tPrev + i - 1, tc = tPrev + i;
-        // The tests of addBandPolygon, all passed: a whole quad.
-        if (differs(position[d], position[b]) && differs(position[c], position[d]) &&
-            differs(position[a], position[c]) && differs(position[a], position[b]))
-            addWholeQuad(mesh, material, a, b, c, d, ta, tc, m);
-        else
-            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
-    }
+    // Rings of any shape: the steps along each are marked here, and the band tests every point across.
+    Array<uint8_t> prevApart(n, 20), curApart(n, 20);
+    prevApart.setCount(n);
+    curApart.setCount(n);
+    markRingSteps(&mesh.getVertex(prev), n, prevApart.data());
+    markRingSteps(&mesh.getVertex(cur), n, curApart.data());
+    addSweptBandOf<false>(mesh, n, material, prev, cur, prevApart.data(), curApart.data());
 }
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
