@@ -149,9 +149,11 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
 }
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh) {
+               PolyMesh& mesh, Box3* bounds) {
     const int32_t n = P.count();
     if (n == 0) return;
+    // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
+    Box3 box = bounds != nullptr ? *bounds : Box3();
     const double depth = parts.depth;
     Array<double> u(n, 20);
     // A loop of no length keeps u = 0 at every point.
@@ -221,7 +223,10 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             Vector3* positions = mesh.appendVertices(n);
             Vector3* normals = mesh.appendNormals(n);
             Vector3* uvs = mesh.appendUVs(n + 1);
+            box.z.extend(z);
             for (int32_t i = 0; i < n; ++i) {
+                box.x.extend(ring[i].x);
+                box.y.extend(ring[i].y);
                 positions[i] = Vector3(ring[i].x, ring[i].y, z);
                 uvs[i] = Vector3(u[i], v, 0);
                 const Vector3 K = tz - N[i].scaled(xs * tangents[j].x);
@@ -247,6 +252,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
     }
+    if (bounds != nullptr) *bounds = box;
 }
 
 SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
@@ -282,7 +288,8 @@ void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, con
     uvs = vertices + static_cast<int64_t>(pass.loops.count()) * ringPoints;
 }
 
-void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
+void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
+                           Box3* bounds) {
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     // The mesh's tables are made large enough for all the pass's rings at once: grown ring by ring, they were copied
     // over and over. A build that has sized them for the whole mesh already finds the room there.
@@ -293,7 +300,8 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
                          static_cast<int32_t>(vertices));
     const PassLoops& pass = passLoops(perimPass);
     for (int32_t k = 0; k < pass.loops.count(); ++k)
-        sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
+        sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
+                  bounds);
 }
 
 void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,

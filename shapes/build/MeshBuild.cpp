@@ -34,6 +34,13 @@ Point2 boundedTile(const PolyShape2& loops, Point2 tile) {
     return tile;
 }
 
+Box3 vertexBounds(const PolyMesh& mesh) {
+    Box3 box;
+    const int32_t n = mesh.vertexCount();
+    for (int32_t i = 0; i < n; ++i) box.extend(mesh.getVertex(i));
+    return box;
+}
+
 } // namespace
 
 int32_t sampleEdgeProfile(BuildStyle& style, const BuildSettings& how, bool isPerim, double depth, double xScale,
@@ -54,7 +61,7 @@ int32_t sampleEdgeProfile(BuildStyle& style, const BuildSettings& how, bool isPe
 }
 
 int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyle& style, const BuildSettings& how,
-                          PolyMesh& capMesh, PolyMesh& mesh) {
+                          PolyMesh& capMesh, PolyMesh& mesh, Box3* bounds) {
     const StyleValues sv = style.values();
     const bool caps = (sv.partMask & 3) != 0;
     if (caps && capsDirty) {
@@ -72,6 +79,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     }
     if (sv.depth == 0 || (sv.partMask & 12) == 0) {
         if (caps) mesh.copyFrom(capMesh);
+        if (bounds != nullptr) *bounds = vertexBounds(mesh);
         return 0;
     }
 
@@ -105,12 +113,15 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     }
     if (caps) mesh.copyFrom(capMesh);
     if (perimSampled != 0) return -1;
-    loops.sweepPass(true, perim, parts, mesh);
+    // The caps' vertices first, then the sweep's as it writes them: the order of the mesh.
+    Box3 box = vertexBounds(mesh);
+    loops.sweepPass(true, perim, parts, mesh, &box);
     if (holeSampled != 0) {
         diagOut("bad hole path.\n");
         return -1;
     }
-    loops.sweepPass(false, hole, parts, mesh);
+    loops.sweepPass(false, hole, parts, mesh, &box);
+    if (bounds != nullptr) *bounds = box;
     return 0;
 }
 

@@ -164,7 +164,8 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     how.tile = previewDrawing() ? draftTileResolution_ : bestTileResolution_;
     how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
     if (capsDirty) capsStamp_ = bumpStamp(capsStamp_);
-    if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_) != 0) return -1;
+    Box3 box;
+    if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_, &box) != 0) return -1;
     // The frames cost a fifth of a build and only bump-mapped shading reads them: they follow on first use.
     tangentsStale_ = true;
 
@@ -173,9 +174,10 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     builtEdgeCounter_ = style->changeCounter(1);
     builtPerimStamp_ = stampOf(style->perimProfile());
     builtHoleStamp_ = stampOf(style->holeProfile());
-    // The box straight from the vertices: asking ensureBuilt would build again, without end, should an input's stamp
-    // move under the build itself (one profile serving as both face and edge, flattened at two steps).
-    bounds_ = vertexBounds(mesh_);
+    // The box the build gathered from the vertices as it wrote them: asking ensureBuilt would build again, without
+    // end, should an input's stamp move under the build itself (one profile serving as both face and edge, flattened
+    // at two steps).
+    bounds_ = box;
     flags_ &= ~kBoundsStale;
 
     // The pivot moves to the middle of the new mesh (a text face keeps its own origin in x and y) while the object
