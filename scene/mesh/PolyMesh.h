@@ -21,7 +21,8 @@
 namespace qx {
 
 // Owns every index list of one mesh. Lists are never freed one by one: they are cut from blocks and the blocks go
-// all together, so a mesh of many small polygons costs a handful of allocations.
+// all together, so a mesh of many small polygons costs a handful of allocations. A clear keeps the blocks for the
+// next lists, which fill them just as they would fresh ones.
 class IndexPool {
 public:
     explicit IndexPool(int32_t blockSize = 1024);
@@ -73,7 +74,8 @@ public:
 
     int32_t blockSize() const { return blockSize_; }
     void setBlockSize(int32_t n) { blockSize_ = n; }
-    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
+    // Blocks holding lists; blocks kept from before a clear wait for reuse and are not counted.
+    int32_t blockCount() const { return used_; }
     int32_t remaining() const { return remaining_; }
     const int32_t* next() const { return next_; }
     // Where the next entries taken from the current block go, for a caller that writes them before taking them.
@@ -96,7 +98,14 @@ private:
         }
     }
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
-    std::vector<std::unique_ptr<int32_t[]>> blocks_;
+    struct Block {
+        std::unique_ptr<int32_t[]> entries;
+        int32_t size;
+    };
+    // The first used_ hold lists; the rest are kept from before the last clear, to be used again in order: a mesh
+    // rebuilt in place asks for the same blocks again.
+    std::vector<Block> blocks_;
+    int32_t used_ = 0;
     int32_t blockSize_;
     int32_t* next_ = nullptr;
     int32_t remaining_ = 0;

@@ -81,6 +81,35 @@ TEST(IndexPool, BlocksAreCutInOrderAndNeverOverrun) {
     EXPECT_EQ(mesh.pool().blockCount(), 0);
 }
 
+TEST(IndexPool, ACleanedMeshCutsItsKeptBlocksAsFreshOnes) {
+    // A mesh filled, cleared and filled again (kept blocks, some too small for the longer lists that come second)
+    // beside a mesh filled once after a clear of its own: block counts, room left and lists agree at every step.
+    std::vector<int32_t> list(5000);
+    for (size_t k = 0; k < list.size(); ++k) list[k] = static_cast<int32_t>(k);
+    const int32_t first[] = {300, 2000, 40, 700, 1000, 1000, 5, 1500};
+    const int32_t second[] = {1000, 30, 1020, 3000, 4, 4, 4, 1100, 999, 4000, 12, 600};
+    PolyMesh again, fresh;
+    for (int32_t n : first) again.addPolygon(kPolygonLine, 0, n, list.data(), 0, nullptr, 0, nullptr);
+    again.clear();
+    fresh.clear();
+    EXPECT_EQ(again.pool().blockCount(), 0);
+    EXPECT_EQ(again.pool().remaining(), 0);
+    for (int32_t n : second) {
+        SCOPED_TRACE(n);
+        const int32_t i = again.addPolygon(kPolygonLine, 0, n, list.data() + n % 7, 0, nullptr, 0, nullptr);
+        fresh.addPolygon(kPolygonLine, 0, n, list.data() + n % 7, 0, nullptr, 0, nullptr);
+        EXPECT_EQ(again.pool().blockCount(), fresh.pool().blockCount());
+        EXPECT_EQ(again.pool().remaining(), fresh.pool().remaining());
+        ASSERT_EQ(again.polygon(i).count, n);
+        EXPECT_TRUE(std::equal(list.begin() + n % 7, list.begin() + n % 7 + n, again.polygon(i).vertexList));
+    }
+    // Nothing written later disturbed an earlier list.
+    for (int32_t i = 0; i < again.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = again.polygon(i);
+        EXPECT_TRUE(std::equal(p.vertexList, p.vertexList + p.count, list.begin() + p.count % 7)) << i;
+    }
+}
+
 TEST(IndexPool, APolygonsThreeListsGoWhereThreeSeparateRequestsWouldGo) {
     std::vector<int32_t> line(2048, 0), v(20), uv(20), n(20);
     for (int32_t k = 0; k < 20; ++k) {
