@@ -164,15 +164,9 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
     // The seam closes u where the loop's own u runs to: 1 for loops whose u grows, 0 for mirrored ones.
     const double seamU = odd ? 0.0 : 1.0;
 
+    // The outline's normals N = (n.x, n.y, 0); its tangents are T = (-n.y, n.x, 0).
     Array<Point2> N2(n, 20);
     closedOutlineNormals(P, N2);
-    Array<Vector3> N(n, 20), T(n, 20);
-    N.setCount(n);
-    T.setCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        N[i] = Vector3(N2[i].x, N2[i].y, 0);
-        T[i] = Vector3(-N2[i].y, N2[i].x, 0);
-    }
 
     // The fast mitre's widest ring is made only for that method.
     Array<Point2> ring(n, 20), fast(0, 20);
@@ -218,7 +212,11 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 ring.setCount(n);
                 for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
             }
-            const Vector3 tz(0, 0, tangents[j].y);
+            // A vertex's normal is T x K normalised, K = (0, 0, t.y) - N * (xs t.x) the profile's direction there.
+            // It is worked out term by term as the vector operations gave it, the products with the zero components
+            // included, so that it keeps every bit (the sign of a zero too); K's z is the same round the ring.
+            const double s = xs * tangents[j].x;
+            const double kz = tangents[j].y - s * 0.0;
             // The ring's entries are written in place: appended one by one, each paid the tables' growth checks.
             Vector3* positions = mesh.appendVertices(n);
             Vector3* normals = mesh.appendNormals(n);
@@ -229,8 +227,9 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 box.y.extend(ring[i].y);
                 positions[i] = Vector3(ring[i].x, ring[i].y, z);
                 uvs[i] = Vector3(u[i], v, 0);
-                const Vector3 K = tz - N[i].scaled(xs * tangents[j].x);
-                normals[i] = T[i].cross(K).normalized();
+                const double nx = N2[i].x, ny = N2[i].y, tx = -ny;
+                const double kx = 0.0 - s * nx, ky = 0.0 - s * ny;
+                normals[i] = Vector3(nx * kz - 0.0 * ky, 0.0 * kx - tx * kz, tx * ky - nx * kx).normalized();
             }
             uvs[n] = Vector3(seamU, v, 0);
             std::swap(prevSteps, steps);
