@@ -231,7 +231,6 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
     int64_t splitBudget = 4 * static_cast<int64_t>(shape_.recordCount()) + 64;
     Array<int32_t>& chain = chain_;
     Array<Line2>& lines = lines_;
-    Array<int32_t>& near = near_;
     if (!fanIndex_ || !fanIndex_->fits(shape_)) fanIndex_ = std::make_unique<FanIndex>(shape_);
     FanIndex& index = *fanIndex_;
     while (index.firstLive < shape_.recordCount() && shape_.record(index.firstLive).vertexID < 0) ++index.firstLive;
@@ -317,21 +316,21 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                     tri.extend(A);
                     tri.extend(B);
                     tri.extend(V);
-                    grid_.query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
                     double best = 1e20;
                     int32_t found = -1;
-                    for (int32_t id : near) {
-                        int32_t vertex = gridVertexIds_[id];
-                        const Point2& Q = shape_.vertex(vertex);
-                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
+                    const Point2* placed = grid_.placed.data();
+                    grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, [&](int32_t k) {
+                        const Point2& Q = placed[k];
+                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) return;
                         if (Point2::distanceSquared(Q, B) < kFanCornerDistanceSquared ||
                             Point2::distanceSquared(Q, V) < kFanCornerDistanceSquared ||
                             Point2::distanceSquared(Q, A) < kFanCornerDistanceSquared)
-                            continue;
-                        if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) continue;
+                            return;
+                        if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) return;
                         // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer
                         // does.
-                        if (!index.anyLive(shape_, vertex)) continue;
+                        const int32_t vertex = gridVertexIds_[grid_.ids[k]];
+                        if (!index.anyLive(shape_, vertex)) return;
                         // The corner farthest from the triangle's far side A-V, towards B: no corner lies
                         // between the parallel through it and B, so no edge crosses the diagonal from B. (The
                         // distance from the fan's last edge can pick a corner whose own edge crosses the
@@ -341,7 +340,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             best = d;
                             found = vertex;
                         }
-                    }
+                    });
                     if (found >= 0) found = index.cornerAt(shape_, found, B);
                     if (found >= 0) {
                         if (--splitBudget < 0) {

@@ -72,7 +72,6 @@ private:
     // more than the small fans themselves.
     Array<int32_t> chain_{0, 64};
     Array<Line2> lines_{0, 64};
-    Array<int32_t> near_{0, 64};
 };
 
 // The whole partition of a loop set into pieces of at most maxSides corners. Where the fans meet damaged links the

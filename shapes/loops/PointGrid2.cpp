@@ -9,6 +9,8 @@ namespace qx {
 
 // The bounds' far side maps this far inside the last cell, so that no point's cell index reaches the cell count.
 constexpr double kLastCellMargin = 0.001;
+// Below one point per this many cells, sorting the points costs less than passing over every cell.
+constexpr int64_t kSortedFillRatio = 16;
 
 int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t cellsY) {
     nx = cellsX < 1 ? 1 : cellsX;
@@ -20,12 +22,40 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
 
     int64_t cells = static_cast<int64_t>(nx) * ny;
     if (cells > INT32_MAX) throw std::bad_alloc();
-    // The grid has far more cells than a convex-partition group has corners, so each pass over the cells is kept to
-    // a single plain sweep: counts, then running ends, then the ids placed back to front into their cells, which
-    // leaves every cell's ids ascending and cellStarts at each cell's start.
     const int32_t cellCount = static_cast<int32_t>(cells);
+    const int32_t n = points.count();
+    ids.setCount(n);
+    placed.setCount(n);
+    if (static_cast<int64_t>(n) * kSortedFillRatio < cells) {
+        // Far fewer points than cells (a convex partition's group of a few hundred corners in 2,500 cells): the
+        // points are sorted by cell, ascending ids within a cell, and each run of cell starts is filled at once,
+        // instead of passing over every cell to count and again to sum.
+        thread_local std::vector<uint64_t> keys;
+        keys.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t cell = static_cast<uint32_t>(nx * rowOf(points[i].y) + columnOf(points[i].x));
+            keys[static_cast<size_t>(i)] = (static_cast<uint64_t>(cell) << 32) | static_cast<uint32_t>(i);
+        }
+        std::sort(keys.begin(), keys.end());
+        cellStarts.resize(static_cast<size_t>(cellCount) + 1);
+        int32_t* starts = cellStarts.data();
+        int32_t filled = 0; // cell starts set so far
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t cell = static_cast<int32_t>(keys[static_cast<size_t>(k)] >> 32);
+            const int32_t i = static_cast<int32_t>(keys[static_cast<size_t>(k)] & 0xffffffffu);
+            if (filled <= cell) {
+                std::fill(starts + filled, starts + cell + 1, k);
+                filled = cell + 1;
+            }
+            ids[k] = i;
+            placed[k] = points[i];
+        }
+        std::fill(starts + filled, starts + cellCount + 1, n);
+        return 0;
+    }
+    // Otherwise counts per cell, then running ends, then the ids placed back to front into their cells, which
+    // leaves every cell's ids ascending and cellStarts at each cell's start.
     cellStarts.assign(static_cast<size_t>(cellCount) + 1, 0);
-    int32_t n = points.count();
     // Scratch kept per thread: a mesh build makes hundreds of grids.
     thread_local Array<int32_t> cellOfPoint(0, 10);
     cellOfPoint.setCount(n);
@@ -40,8 +70,11 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
         cellStarts[c] = running;
     }
     cellStarts[cellCount] = running;
-    ids.setCount(n);
-    for (int32_t i = n - 1; i >= 0; --i) ids[--cellStarts[cellOfPoint[i]]] = i;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const int32_t k = --cellStarts[cellOfPoint[i]];
+        ids[k] = i;
+        placed[k] = points[i];
+    }
     return 0;
 }
 
