@@ -82,14 +82,33 @@ Point2 Curve2::evaluateLinear(double t, Point2* normal) const {
 }
 
 Point2 Curve2::evaluateBezier(double t, Point2* normal) const {
-    Array<Point2>& q = bezierScratch();
-    q.setCount(0);
-    q.appendAll(points_);
-    const int32_t n = q.count();
-    for (int32_t k = n - 1; k >= 2; --k)
-        for (int32_t j = 0; j < k; ++j) q[j] = q[j] * (1 - t) + q[j + 1] * t;
-    if (normal) *normal = leftNormal(q[1] - q[0]).normalized();
-    return q[0] * (1 - t) + q[1] * t;
+    // Each step of the construction takes every neighbouring pair to a point between them; the last step's pair gives
+    // the direction. The quadratics of TrueType outlines and the cubics of PostScript ones are worked out in
+    // registers, with the very operations of the general steps below, so that the points come out the same.
+    const double s = 1 - t;
+    auto between = [s, t](const Point2& a, const Point2& b) { return a * s + b * t; };
+    const int32_t n = points_.count();
+    Point2 q0, q1;
+    if (n == 3) {
+        q0 = between(points_[0], points_[1]);
+        q1 = between(points_[1], points_[2]);
+    } else if (n == 4) {
+        const Point2 r0 = between(points_[0], points_[1]);
+        const Point2 r1 = between(points_[1], points_[2]);
+        const Point2 r2 = between(points_[2], points_[3]);
+        q0 = between(r0, r1);
+        q1 = between(r1, r2);
+    } else {
+        Array<Point2>& q = bezierScratch();
+        q.setCount(0);
+        q.appendAll(points_);
+        for (int32_t k = n - 1; k >= 2; --k)
+            for (int32_t j = 0; j < k; ++j) q[j] = between(q[j], q[j + 1]);
+        q0 = q[0];
+        q1 = q[1];
+    }
+    if (normal) *normal = leftNormal(q1 - q0).normalized();
+    return between(q0, q1);
 }
 
 void Curve2::startPoint(Point2* point, Point2* direction) const {
@@ -150,62 +169,82 @@ int32_t Curve2::flattenBezier(double flatness, Array<Point2>& points, Array<Poin
     points.setCount(0);
     normals.setCount(0);
     const int32_t n = points_.count();
-    Array<double> params(0, 16);
+    // The samples are refined in scratch kept per thread, a pair of lists each way: a text's outlines flatten
+    // hundreds of segments, and fresh lists per segment and per round cost more than the samples themselves.
+    struct Samples {
+        Array<Point2> points{0, 16}, normals{0, 16};
+        Array<double> params{0, 16};
+        // Whether a sample's neighbours changed in the last round, so that its flatness must be measured again.
+        Array<uint8_t> stale{0, 16};
+        void clear() {
+            points.setCount(0);
+            normals.setCount(0);
+            params.setCount(0);
+            stale.setCount(0);
+        }
+        void append(const Point2& p, const Point2& normal, double t, uint8_t changed) {
+            points.append(p);
+            normals.append(normal);
+            params.append(t);
+            stale.append(changed);
+        }
+    };
+    thread_local Samples lists[2];
+    thread_local Array<uint8_t> marked(0, 16);
+    Samples* cur = &lists[0];
+    Samples* next = &lists[1];
+    cur->clear();
 
     for (int32_t k = 0; k < n; ++k) {
         double t = static_cast<double>(k) / (n - 1);
         Point2 normal;
-        points.append(evaluateBezier(t, &normal));
-        normals.append(normal);
-        params.append(t);
-        int32_t c = points.count();
-        if (c > 2 && lineDistance(points[c - 2], points[c - 3], points[c - 1]) < flatness) {
-            points[c - 2] = points[c - 1];
-            normals[c - 2] = normals[c - 1];
-            params[c - 2] = params[c - 1];
-            points.setCount(c - 1);
-            normals.setCount(c - 1);
-            params.setCount(c - 1);
+        const Point2 p = evaluateBezier(t, &normal);
+        cur->append(p, normal, t, 1);
+        int32_t c = cur->points.count();
+        if (c > 2 && lineDistance(cur->points[c - 2], cur->points[c - 3], cur->points[c - 1]) < flatness) {
+            cur->points[c - 2] = cur->points[c - 1];
+            cur->normals[c - 2] = cur->normals[c - 1];
+            cur->params[c - 2] = cur->params[c - 1];
+            cur->points.setCount(c - 1);
+            cur->normals.setCount(c - 1);
+            cur->params.setCount(c - 1);
+            cur->stale.setCount(c - 1);
         }
     }
 
     const int32_t maxSamples = std::min(kMaxBezierSamples, kMaxBezierWork / (n * n));
-    Array<uint8_t> marked(0, 16);
-    Array<Point2> nextPoints(0, 16), nextNormals(0, 16);
-    Array<double> nextParams(0, 16);
     for (;;) {
-        const int32_t c = points.count();
+        const int32_t c = cur->points.count();
+        const Point2* at = cur->points.data();
         marked.setCount(c);
         bool any = false;
         for (int32_t i = 0; i < c; ++i) {
-            bool m = i > 0 && i < c - 1 && lineDistance(points[i], points[i - 1], points[i + 1]) > flatness;
+            // A sample whose neighbours are the ones it had was flat enough last round (a sample that was not got
+            // new neighbours on both sides) and is flat enough again.
+            bool m = i > 0 && i < c - 1 && cur->stale[i] && lineDistance(at[i], at[i - 1], at[i + 1]) > flatness;
             marked[i] = m ? 1 : 0;
             any = any || m;
         }
         if (!any || c >= maxSamples) break;
-        nextPoints.setCount(0);
-        nextNormals.setCount(0);
-        nextParams.setCount(0);
-        nextPoints.append(points[0]);
-        nextNormals.append(normals[0]);
-        nextParams.append(params[0]);
+        next->clear();
+        next->append(cur->points[0], cur->normals[0], cur->params[0], 0);
         for (int32_t i = 1; i < c; ++i) {
             if (marked[i - 1] || marked[i]) {
-                double t = (params[i - 1] + params[i]) / 2;
+                double t = (cur->params[i - 1] + cur->params[i]) / 2;
                 Point2 normal;
-                nextPoints.append(evaluateBezier(t, &normal));
-                nextNormals.append(normal);
-                nextParams.append(t);
+                const Point2 p = evaluateBezier(t, &normal);
+                next->stale[next->stale.count() - 1] = 1;
+                next->append(p, normal, t, 1);
+                next->append(cur->points[i], cur->normals[i], cur->params[i], 1);
+            } else {
+                next->append(cur->points[i], cur->normals[i], cur->params[i], 0);
             }
-            nextPoints.append(points[i]);
-            nextNormals.append(normals[i]);
-            nextParams.append(params[i]);
         }
-        points = nextPoints;
-        normals = nextNormals;
-        params = nextParams;
+        std::swap(cur, next);
     }
 
+    points.appendAll(cur->points);
+    normals.appendAll(cur->normals);
     if (testFlags(kClosed) && Point2::distance(points[0], points[points.count() - 1]) > 0.01) {
         points.append(points[0]);
         normals.append(normals[0]);
