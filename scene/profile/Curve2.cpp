@@ -169,82 +169,76 @@ int32_t Curve2::flattenBezier(double flatness, Array<Point2>& points, Array<Poin
     points.setCount(0);
     normals.setCount(0);
     const int32_t n = points_.count();
-    // The samples are refined in scratch kept per thread, a pair of lists each way: a text's outlines flatten
-    // hundreds of segments, and fresh lists per segment and per round cost more than the samples themselves.
-    struct Samples {
-        Array<Point2> points{0, 16}, normals{0, 16};
-        Array<double> params{0, 16};
-        // Whether a sample's neighbours changed in the last round, so that its flatness must be measured again.
-        Array<uint8_t> stale{0, 16};
-        void clear() {
-            points.setCount(0);
-            normals.setCount(0);
-            params.setCount(0);
-            stale.setCount(0);
-        }
-        void append(const Point2& p, const Point2& normal, double t, uint8_t changed) {
-            points.append(p);
-            normals.append(normal);
-            params.append(t);
-            stale.append(changed);
-        }
+    // The samples are refined in scratch kept per thread, one list each way: a text's outlines flatten hundreds of
+    // segments, and fresh lists per segment and per round cost more than the samples themselves.
+    struct Sample {
+        Point2 point, normal;
+        double t;
+        // Whether the sample's neighbours changed in the last round, so that its flatness must be measured again.
+        bool stale;
     };
-    thread_local Samples lists[2];
-    thread_local Array<uint8_t> marked(0, 16);
-    Samples* cur = &lists[0];
-    Samples* next = &lists[1];
-    cur->clear();
-
+    thread_local Array<Sample> lists[2] = {Array<Sample>(0, 64), Array<Sample>(0, 64)};
+    thread_local Array<uint8_t> marked(0, 64);
+    Array<Sample>* cur = &lists[0];
+    Array<Sample>* next = &lists[1];
+    cur->setCount(n);
+    int32_t c = 0;
     for (int32_t k = 0; k < n; ++k) {
+        Sample* at = cur->data();
         double t = static_cast<double>(k) / (n - 1);
-        Point2 normal;
-        const Point2 p = evaluateBezier(t, &normal);
-        cur->append(p, normal, t, 1);
-        int32_t c = cur->points.count();
-        if (c > 2 && lineDistance(cur->points[c - 2], cur->points[c - 3], cur->points[c - 1]) < flatness) {
-            cur->points[c - 2] = cur->points[c - 1];
-            cur->normals[c - 2] = cur->normals[c - 1];
-            cur->params[c - 2] = cur->params[c - 1];
-            cur->points.setCount(c - 1);
-            cur->normals.setCount(c - 1);
-            cur->params.setCount(c - 1);
-            cur->stale.setCount(c - 1);
+        Sample& sample = at[c++];
+        sample.point = evaluateBezier(t, &sample.normal);
+        sample.t = t;
+        sample.stale = true;
+        if (c > 2 && lineDistance(at[c - 2].point, at[c - 3].point, at[c - 1].point) < flatness) {
+            at[c - 2] = at[c - 1];
+            --c;
         }
     }
+    cur->setCount(c);
 
     const int32_t maxSamples = std::min(kMaxBezierSamples, kMaxBezierWork / (n * n));
     for (;;) {
-        const int32_t c = cur->points.count();
-        const Point2* at = cur->points.data();
+        c = cur->count();
+        const Sample* at = cur->data();
         marked.setCount(c);
         bool any = false;
         for (int32_t i = 0; i < c; ++i) {
             // A sample whose neighbours are the ones it had was flat enough last round (a sample that was not got
             // new neighbours on both sides) and is flat enough again.
-            bool m = i > 0 && i < c - 1 && cur->stale[i] && lineDistance(at[i], at[i - 1], at[i + 1]) > flatness;
+            bool m = i > 0 && i < c - 1 && at[i].stale &&
+                     lineDistance(at[i].point, at[i - 1].point, at[i + 1].point) > flatness;
             marked[i] = m ? 1 : 0;
             any = any || m;
         }
         if (!any || c >= maxSamples) break;
-        next->clear();
-        next->append(cur->points[0], cur->normals[0], cur->params[0], 0);
+        next->setCount(2 * c - 1);
+        Sample* to = next->data();
+        int32_t m = 0;
+        to[m] = at[0];
+        to[m++].stale = false;
         for (int32_t i = 1; i < c; ++i) {
-            if (marked[i - 1] || marked[i]) {
-                double t = (cur->params[i - 1] + cur->params[i]) / 2;
-                Point2 normal;
-                const Point2 p = evaluateBezier(t, &normal);
-                next->stale[next->stale.count() - 1] = 1;
-                next->append(p, normal, t, 1);
-                next->append(cur->points[i], cur->normals[i], cur->params[i], 1);
-            } else {
-                next->append(cur->points[i], cur->normals[i], cur->params[i], 0);
+            const bool halve = marked[i - 1] || marked[i];
+            if (halve) {
+                to[m - 1].stale = true;
+                Sample& mid = to[m++];
+                mid.t = (at[i - 1].t + at[i].t) / 2;
+                mid.point = evaluateBezier(mid.t, &mid.normal);
+                mid.stale = true;
             }
+            to[m] = at[i];
+            to[m++].stale = halve;
         }
+        next->setCount(m);
         std::swap(cur, next);
     }
 
-    points.appendAll(cur->points);
-    normals.appendAll(cur->normals);
+    points.setCount(c);
+    normals.setCount(c);
+    for (int32_t i = 0; i < c; ++i) {
+        points[i] = (*cur)[i].point;
+        normals[i] = (*cur)[i].normal;
+    }
     if (testFlags(kClosed) && Point2::distance(points[0], points[points.count() - 1]) > 0.01) {
         points.append(points[0]);
         normals.append(normals[0]);
