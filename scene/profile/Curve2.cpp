@@ -403,9 +403,14 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
         return *valid ? std::acos(d) * kRadToDeg : 0.0;
     };
 
-    Array<Point2> outPoints(0, 64), outNormals(0, 64);
-    Array<Point2> segPoints(0, 64), segNormals(0, 64);
-    Array<int32_t> vIdx(0, 64), nIdx(0, 64), tIdx(0, 64);
+    // Scratch kept per thread: a text flattens a chain per contour of every glyph, and fresh lists per chain cost
+    // more than its short segments.
+    thread_local Array<Point2> outPoints(0, 64), outNormals(0, 64);
+    thread_local Array<Point2> segPoints(0, 64), segNormals(0, 64);
+    thread_local Array<int32_t> vIdx(0, 64), nIdx(0, 64), tIdx(0, 64);
+    thread_local Array<double> steps(0, 64);
+    outPoints.setCount(0);
+    outNormals.setCount(0);
     const int32_t n = segments_.count();
     for (int32_t i = 0; i < n; ++i) {
         const Curve2& s = segments_[i];
@@ -421,9 +426,9 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
             double angle = angleBetween(outNormals[outNormals.count() - 1], segNormals[0], &valid);
             if (!valid || angle < creaseDegrees) first = 1; // smooth joint: the previous end stands for both
         }
-        for (int32_t k = first; k < segPoints.count(); ++k) {
-            outPoints.append(segPoints[k]);
-            outNormals.append(segNormals[k]);
+        if (first < segPoints.count()) {
+            outPoints.appendN(segPoints.data() + first, segPoints.count() - first);
+            outNormals.appendN(segNormals.data() + first, segNormals.count() - first);
         }
 
         if (s.testFlags(Curve2::kAttachedTail) && !s.testFlags(Curve2::kClosed) && i < n - 1) continue;
@@ -436,21 +441,26 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
             if (!valid || angle < creaseDegrees) --count; // the last point coincides with the first
         }
         if (count > 0) {
-            vIdx.setCount(0);
-            nIdx.setCount(0);
-            tIdx.setCount(0);
+            vIdx.setCount(count);
+            nIdx.setCount(count);
+            tIdx.setCount(count);
+            // Each edge is measured once, for the whole length and again for the distance walked.
+            steps.setCount(count);
             double total = 0;
-            for (int32_t k = 1; k < count; ++k) total += Point2::distance(outPoints[k - 1], outPoints[k]);
+            for (int32_t k = 1; k < count; ++k) {
+                steps[k] = Point2::distance(outPoints[k - 1], outPoints[k]);
+                total += steps[k];
+            }
             for (int32_t k = 0; k < count; ++k) {
-                vIdx.append(outlines.addVertex(outPoints[k]));
-                nIdx.append(outlines.addNormal(outNormals[k]));
+                vIdx[k] = outlines.addVertex(outPoints[k]);
+                nIdx[k] = outlines.addNormal(outNormals[k]);
             }
             double walked = 0;
             for (int32_t k = 0; k < count; ++k) {
-                if (k > 0) walked += Point2::distance(outPoints[k - 1], outPoints[k]);
+                if (k > 0) walked += steps[k];
                 // Falls from 1 at the start to 0 at the last point; an outline of no length stays at 1.
                 double u = k == 0 || total <= 0 ? 1.0 : 1.0 - walked / total;
-                tIdx.append(outlines.addUV(Point2(u, 0)));
+                tIdx[k] = outlines.addUV(Point2(u, 0));
             }
             outlines.addPolygon(closed ? 0 : 2, 0, count, vIdx.data(), count, tIdx.data(), count, nIdx.data());
         }
