@@ -42,6 +42,7 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     double count = std::clamp(n / kItemsPerBand, 1, kMaxBandCount);
     if (any && heights > 0 && hi > lo) count = std::min(count, std::max(1.0, std::floor((hi - lo) * taking / heights)));
     bands.assign(static_cast<size_t>(count), {});
+    lastBand = static_cast<int32_t>(bands.size()) - 1;
     wide.clear();
     bandMin = lo;
     bandScale = any && hi > lo ? count / (hi - lo) : 0;
@@ -54,10 +55,11 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
 }
 
 int32_t ClosePairSweep::bandOf(double y) const {
-    const double b = std::floor((y - bandMin) * bandScale);
-    const int32_t last = static_cast<int32_t>(bands.size()) - 1;
-    if (!(b > 0)) return 0;
-    return b >= last ? last : static_cast<int32_t>(b);
+    // The band is the whole part, clamped to the bands; from 1 up the conversion's truncation is that whole part, so
+    // no rounding call is needed, and below 1 (or not a number) it is the first band.
+    const double b = (y - bandMin) * bandScale;
+    if (!(b >= 1)) return 0;
+    return b >= lastBand ? lastBand : static_cast<int32_t>(b);
 }
 
 // The pairs of the plain sweep that also overlap in y, in its order: for each item in the order of the x minima,

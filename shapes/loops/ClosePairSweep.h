@@ -41,6 +41,7 @@ private:
     std::vector<int32_t> wide;
     std::vector<int32_t> rank, seenAt, candidates;
     double bandMin = 0, bandScale = 0;
+    int32_t lastBand = -1;
     size_t candidateCursor = 0;
     bool candidatesReady = false;
     // The bands of the item at the cursor, found when its candidates are gathered and used again when it joins them.

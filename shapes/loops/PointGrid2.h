@@ -59,10 +59,12 @@ public:
 private:
     // Inline: a convex partition asks four of these per corner it tests and two per corner it grids.
     static int32_t cellOf(double offset, double scale, int32_t n) {
-        double c = std::trunc(offset * scale);
-        // Clamped as a double first: a query box far outside the bounds must not overflow the conversion.
-        if (!(c > 0)) return 0;
-        if (c > n - 1) return n - 1;
+        const double c = offset * scale;
+        // Clamped as a double first: a query box far outside the bounds must not overflow the conversion. Within
+        // the cells the conversion truncates, with no rounding call: the whole part is at least 1 exactly when the
+        // value is, and at most n - 1 exactly when the value is below n.
+        if (!(c >= 1)) return 0;
+        if (c >= n) return n - 1;
         return static_cast<int32_t>(c);
     }
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +247,28 @@ TEST(PointGrid2, BothFillsAnswerCellsInOrder) {
             EXPECT_EQ(walked, wantIds) << b[0] << " " << b[2];
         }
     });
+}
+
+// A position's cell is the whole part of its offset in cells, clamped to the grid: at and just off the cell borders,
+// far outside on either side, at the infinities and for a value that is not a number (the first cell).
+TEST(PointGrid2, CellOfAPositionIsItsClampedWholePart) {
+    Array<Point2> corners = toArray({{0, 0}, {10, 8}});
+    PointGrid2 g;
+    g.build(corners, 4, 4);
+    auto oracle = [](double offset, double scale, int32_t n) {
+        const double c = std::trunc(offset * scale);
+        return !(c > 0) ? 0 : c > n - 1 ? n - 1 : static_cast<int32_t>(c);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs = {-1e300, -inf, -1, -0.0, 0, 1e-300, 10, 11, 1e300, inf, std::nan("")};
+    for (int32_t cell = 1; cell <= 4; ++cell) {
+        const double border = cell / g.scaleX;
+        xs.insert(xs.end(), {border, std::nextafter(border, -inf), std::nextafter(border, inf)});
+    }
+    for (double x : xs) {
+        EXPECT_EQ(g.columnOf(x), oracle(x - g.bounds.x.min, g.scaleX, g.nx)) << x;
+        EXPECT_EQ(g.rowOf(x), oracle(x - g.bounds.y.min, g.scaleY, g.ny)) << x;
+    }
 }
 
 TEST(ExtractLoop, ReadsLoopsInRunsAndEndsWithAnEmptyRunOnAMultiple) {
