@@ -21,15 +21,21 @@ void ConvexPartition::joinTouchingLoops() {
     PolyShape2& s = shape_;
     int32_t n = s.recordCount();
     std::vector<int32_t> pred(n, -1);
-    std::vector<int32_t> order;
+    std::vector<int32_t> live;
     for (int32_t r = 0; r < n; ++r) {
         if (!s.isLive(r) || !s.isLive(s.record(r).next)) continue;
         int32_t nx = s.record(r).next;
         pred[nx] = pred[nx] == -1 ? r : -2;
-        order.push_back(r);
+        live.push_back(r);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&s](int32_t a, int32_t b) { return s.record(a).vertexID < s.record(b).vertexID; });
+    // The records by vertex, in record order within a vertex: counted into place per vertex, in one pass.
+    int32_t vertices = 0;
+    for (int32_t r : live) vertices = std::max(vertices, s.record(r).vertexID + 1);
+    std::vector<int32_t> startOf(static_cast<size_t>(vertices) + 1, 0);
+    for (int32_t r : live) ++startOf[static_cast<size_t>(s.record(r).vertexID) + 1];
+    for (size_t v = 1; v < startOf.size(); ++v) startOf[v] += startOf[v - 1];
+    std::vector<int32_t> order(live.size());
+    for (int32_t r : live) order[static_cast<size_t>(startOf[static_cast<size_t>(s.record(r).vertexID)]++)] = r;
     std::vector<int32_t> group, targets;
     std::vector<double> outAngle;
     for (size_t k = 0; k < order.size();) {
