@@ -19,6 +19,8 @@ bool overlaps(const Range& a, const Range& b) {
 constexpr int32_t kItemsPerBand = 8;
 constexpr int32_t kMaxBandCount = 4096;
 constexpr int32_t kMaxBands = 64;
+// Up to this many pairs of one item are ordered by insertion.
+constexpr size_t kInPlaceSort = 16;
 
 void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     start(xs);
@@ -92,25 +94,35 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
                         ++k;
                         if (seenAt[static_cast<size_t>(other)] == cursor) continue;
                         seenAt[static_cast<size_t>(other)] = cursor;
-                        candidates.push_back(other);
+                        // Only the pairs that overlap are answered, so only those need ordering.
+                        if (overlaps(xs[other], cx) && overlaps(ys[other], cy)) candidates.push_back(other);
                     }
                 };
                 itemBandFirst = bandOf(cy.min);
                 itemBandLast = bandOf(cy.max);
                 for (int32_t b = itemBandFirst; b <= itemBandLast; ++b) gather(bands[static_cast<size_t>(b)]);
                 gather(wide);
-                std::sort(candidates.begin(), candidates.end(), [this](int32_t a, int32_t b) {
+                // Ranks differ from item to item, so every sort gives the one order; the few pairs of an item are
+                // put in order in place.
+                auto before = [this](int32_t a, int32_t b) {
                     return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
-                });
+                };
+                if (candidates.size() <= kInPlaceSort) {
+                    for (size_t k = 1; k < candidates.size(); ++k) {
+                        const int32_t c = candidates[k];
+                        size_t j = k;
+                        for (; j > 0 && before(c, candidates[j - 1]); --j) candidates[j] = candidates[j - 1];
+                        candidates[j] = c;
+                    }
+                } else {
+                    std::sort(candidates.begin(), candidates.end(), before);
+                }
             }
         }
-        while (candidateCursor < candidates.size()) {
-            const int32_t other = candidates[candidateCursor++];
-            if (overlaps(xs[other], cx) && overlaps(ys[other], cy)) {
-                first = other;
-                second = item;
-                return true;
-            }
+        if (candidateCursor < candidates.size()) {
+            first = candidates[candidateCursor++];
+            second = item;
+            return true;
         }
         if (takesPart) {
             const int32_t b0 = itemBandFirst, b1 = itemBandLast;

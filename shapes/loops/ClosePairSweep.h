@@ -20,7 +20,7 @@ namespace qx {
 
 class ClosePairSweep {
 public:
-    // The intervals are the caller's and must outlive the sweep.
+    // The intervals are the caller's and must outlive the sweep, unchanged while it runs.
     void start(const Array<Range>& intervals);
     void start(const Array<Range>& xIntervals, const Array<Range>& yIntervals);
     bool next(int32_t& first, int32_t& second);
