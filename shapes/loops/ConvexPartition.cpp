@@ -328,10 +328,10 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                     const Point2 AB = B - A, BV = V - B, VA = A - V;
                     grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, [&](int32_t k) {
                         const Point2& Q = placed[k];
-                        // The tests only reject, so their order is free: the cheap box first, then the sides,
-                        // which turn away most corners of the cells, then the corners' own neighbourhoods.
-                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) return;
+                        // The tests only reject, so their order is free: the sides first, which turn away most
+                        // corners of the cells, then the fan's box and the corners' own neighbourhoods.
                         if (AB.cross(Q - A) < 0 || BV.cross(Q - B) < 0 || VA.cross(Q - V) < 0) return;
+                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) return;
                         if (Point2::distanceSquared(Q, B) < kFanCornerDistanceSquared ||
                             Point2::distanceSquared(Q, V) < kFanCornerDistanceSquared ||
                             Point2::distanceSquared(Q, A) < kFanCornerDistanceSquared)
