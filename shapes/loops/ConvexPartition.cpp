@@ -102,12 +102,12 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
     return out.cross(d) >= 0 || d.cross(back) >= 0;
 }
 
-// Whether p lies on the line's left or on it, from the unnormalised cross product.
-bool leftOrOn(const Line2& line, const Point2& p) {
-    return line.direction.cross(p - line.origin) >= 0;
-}
-
 } // namespace
+
+// Whether p lies on the side's left or on it, from the unnormalised cross product.
+bool ConvexPartition::leftOrOn(const Side& side, const Point2& p) {
+    return side.direction.cross(p - side.origin) >= 0;
+}
 
 ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
     : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),
@@ -236,7 +236,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
     // extractLoop, as after a damaged link.
     int64_t splitBudget = 4 * static_cast<int64_t>(shape_.recordCount()) + 64;
     Array<int32_t>& chain = chain_;
-    Array<Line2>& lines = lines_;
+    Array<Side>& lines = lines_;
     if (!fanIndex_ || !fanIndex_->fits(shape_)) fanIndex_ = std::make_unique<FanIndex>(shape_);
     FanIndex& index = *fanIndex_;
     while (index.firstLive < shape_.recordCount() && shape_.record(index.firstLive).vertexID < 0) ++index.firstLive;
@@ -274,9 +274,9 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
             int32_t before = index.predOf(shape_, s);
             bool hasWedge = before >= 0 && before != s && cur >= 0 && shape_.record(cur).vertexID >= 0 &&
                             Point2::distanceSquared(shape_.vertexOf(before), A) > 0;
-            Line2 wedge;
+            Side wedge;
             if (hasWedge) {
-                wedge.set(shape_.vertexOf(before), A);
+                wedge = Side{shape_.vertexOf(before), A - shape_.vertexOf(before)};
                 hasWedge = leftOrOn(wedge, shape_.vertexOf(cur));
             }
             for (;;) {
@@ -294,7 +294,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                 // Sides are taken from the unnormalised cross product: a corner exactly on an earlier edge's line
                 // (common in outlines on a grid) must not fall to the wrong side by the rounding of a unit normal.
                 bool convex = !hasWedge || leftOrOn(wedge, V);
-                for (const Line2& l : lines) {
+                for (const Side& l : lines) {
                     if (!leftOrOn(l, V)) {
                         convex = false;
                         break;
@@ -383,7 +383,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
 
                 if (shape_.record(cur).next == chain[0]) break;
                 if (chain.count() >= maxSides) break;
-                lines.append(Line2(B, V));
+                lines.append(Side{B, V - B});
                 cur = shape_.record(cur).next;
             }
         } while (split);

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
-#include "scene/math/Line2.h"
+#include "scene/math/Point2.h"
 #include "shapes/loops/PointGrid2.h"
 #include "shapes/loops/PolyShape2.h"
 
@@ -70,8 +70,14 @@ private:
 
     // Scratch of nextPiece, kept across its calls: a shape gives a call per piece, and fresh blocks each time cost
     // more than the small fans themselves.
+    // A side of a fan: the line from origin along direction (the edge's own difference, unnormalised), whose left
+    // the fan keeps to.
+    struct Side {
+        Point2 origin, direction;
+    };
+    static bool leftOrOn(const Side& side, const Point2& p);
     Array<int32_t> chain_{0, 64};
-    Array<Line2> lines_{0, 64};
+    Array<Side> lines_{0, 64};
 };
 
 // The whole partition of a loop set into pieces of at most maxSides corners. Where the fans meet damaged links the
