@@ -363,7 +363,10 @@ void CompositeCurve2::clear() {
 }
 
 void CompositeCurve2::assignTranslated(const CompositeCurve2& other, const Point2& offset) {
-    for (int32_t i = 0; i < other.segments_.count(); ++i) addSegment().assignTranslated(other.segments_[i], offset);
+    // Counted and made room for first: other may be this chain, whose segments must not move or grow while read.
+    const int32_t n = other.segments_.count();
+    if (segments_.capacity() < segments_.count() + n) segments_.setCapacity(segments_.count() + n);
+    for (int32_t i = 0; i < n; ++i) addSegment().assignTranslated(other.segments_[i], offset);
 }
 
 void CompositeCurve2::setFlags(uint32_t bits, int32_t on) {
