@@ -104,10 +104,6 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
 
 } // namespace
 
-// Whether p lies on the side's left or on it, from the unnormalised cross product.
-bool ConvexPartition::leftOrOn(const Side& side, const Point2& p) {
-    return side.direction.cross(p - side.origin) >= 0;
-}
 
 ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
     : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),

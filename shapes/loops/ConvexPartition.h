@@ -75,7 +75,10 @@ private:
     struct Side {
         Point2 origin, direction;
     };
-    static bool leftOrOn(const Side& side, const Point2& p);
+    // Whether p lies on the side's left or on it, from the unnormalised cross product: a corner exactly on an
+    // earlier edge's line (common in outlines on a grid) must not fall to the wrong side by the rounding of a unit
+    // normal. Inline: the fans ask it for every corner against every side so far.
+    static bool leftOrOn(const Side& side, const Point2& p) { return side.direction.cross(p - side.origin) >= 0; }
     Array<int32_t> chain_{0, 64};
     Array<Side> lines_{0, 64};
 };
