@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace qx {
 
@@ -26,6 +27,12 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     const int32_t n = points.count();
     ids.setCount(n);
     placed.setCount(n);
+    if (cellStartCapacity < cellCount + 1) {
+        cellStarts.reset(new int32_t[static_cast<size_t>(cellCount) + 1]);
+        cellStartCapacity = cellCount + 1;
+    }
+    cellStartCount = cellCount + 1;
+    int32_t* starts = cellStarts.get();
     if (static_cast<int64_t>(n) * kSortedFillRatio < cells) {
         // Far fewer points than cells (a convex partition's group of a few hundred corners in 2,500 cells): the
         // points are sorted by cell, ascending ids within a cell, and each run of cell starts is filled at once,
@@ -37,8 +44,6 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
             keys[static_cast<size_t>(i)] = (static_cast<uint64_t>(cell) << 32) | static_cast<uint32_t>(i);
         }
         std::sort(keys.begin(), keys.end());
-        cellStarts.resize(static_cast<size_t>(cellCount) + 1);
-        int32_t* starts = cellStarts.data();
         int32_t filled = 0; // cell starts set so far
         for (int32_t k = 0; k < n; ++k) {
             const int32_t cell = static_cast<int32_t>(keys[static_cast<size_t>(k)] >> 32);
@@ -55,23 +60,23 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     }
     // Otherwise counts per cell, then running ends, then the ids placed back to front into their cells, which
     // leaves every cell's ids ascending and cellStarts at each cell's start.
-    cellStarts.assign(static_cast<size_t>(cellCount) + 1, 0);
+    std::fill(starts, starts + cellCount + 1, 0);
     // Scratch kept per thread: a mesh build makes hundreds of grids.
     thread_local Array<int32_t> cellOfPoint(0, 10);
     cellOfPoint.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         int32_t cell = nx * rowOf(points[i].y) + columnOf(points[i].x);
         cellOfPoint[i] = cell;
-        ++cellStarts[cell];
+        ++starts[cell];
     }
     int32_t running = 0;
     for (int32_t c = 0; c < cellCount; ++c) {
-        running += cellStarts[c];
-        cellStarts[c] = running;
+        running += starts[c];
+        starts[c] = running;
     }
-    cellStarts[cellCount] = running;
+    starts[cellCount] = running;
     for (int32_t i = n - 1; i >= 0; --i) {
-        const int32_t k = --cellStarts[cellOfPoint[i]];
+        const int32_t k = --starts[cellOfPoint[i]];
         ids[k] = i;
         placed[k] = points[i];
     }
@@ -80,7 +85,7 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
 
 int32_t PointGrid2::query(double xmin, double xmax, double ymin, double ymax, Array<int32_t>& out) const {
     out.clear();
-    if (cellStarts.empty()) return -1;
+    if (cellStartCount == 0) return -1;
     int32_t c0 = columnOf(xmin);
     int32_t c1 = columnOf(xmax);
     if (c1 < c0) c1 = c0;
@@ -88,7 +93,7 @@ int32_t PointGrid2::query(double xmin, double xmax, double ymin, double ymax, Ar
     int32_t r1 = rowOf(ymax);
     if (r1 < r0) r1 = r0;
     // A row's run is a handful of ids at most: copied element by element, not through a copy of any length.
-    const int32_t* starts = cellStarts.data();
+    const int32_t* starts = cellStarts.get();
     const int32_t* source = ids.data();
     for (int32_t r = r0; r <= r1; ++r) {
         const int32_t from = starts[nx * r + c0], to = starts[nx * r + c1 + 1];

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace qx {
 
@@ -31,12 +31,12 @@ public:
     // rejects most of the points at once by their position.
     template <typename F>
     void forEachIn(double xmin, double xmax, double ymin, double ymax, F&& f) const {
-        if (cellStarts.empty()) return;
+        if (cellStartCount == 0) return;
         const int32_t c0 = columnOf(xmin);
         const int32_t c1 = std::max(c0, columnOf(xmax));
         const int32_t r0 = rowOf(ymin);
         const int32_t r1 = std::max(r0, rowOf(ymax));
-        const int32_t* starts = cellStarts.data();
+        const int32_t* starts = cellStarts.get();
         for (int32_t r = r0; r <= r1; ++r) {
             const int32_t to = starts[nx * r + c1 + 1];
             for (int32_t k = starts[nx * r + c0]; k < to; ++k) f(k);
@@ -50,13 +50,17 @@ public:
     // The points in the order of ids, so that a walk over a cell's run reads the positions one after the other.
     Array<Point2> placed{0, 10};
     // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
-    // side by side in a row lie one after the other, so a query copies each row's run at once.
-    std::vector<int32_t> cellStarts;
+    // side by side in a row lie one after the other, so a query copies each row's run at once. A plain block, not
+    // cleared when made: every build writes every entry, and a convex partition grids each group afresh.
+    std::unique_ptr<int32_t[]> cellStarts;
+    int32_t cellStartCount = 0;
 
     int32_t columnOf(double x) const { return cellOf(x - bounds.x.min, scaleX, nx); }
     int32_t rowOf(double y) const { return cellOf(y - bounds.y.min, scaleY, ny); }
 
 private:
+    int32_t cellStartCapacity = 0; // entries the block holds
+
     // Inline: a convex partition asks four of these per corner it tests and two per corner it grids.
     static int32_t cellOf(double offset, double scale, int32_t n) {
         const double c = offset * scale;
