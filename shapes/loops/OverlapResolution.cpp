@@ -301,29 +301,30 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
             };
             // Per event its bucket (slot and kind), counted, then placed in bucket order.
             slotStarts.assign(3 * static_cast<size_t>(slots) + 1, 0);
-            eventBuckets.clear();
+            eventBuckets.resize(3 * static_cast<size_t>(edgeCount));
+            int32_t* buckets = eventBuckets.data();
+            int32_t* starts = slotStarts.data();
             for (int32_t k = 0; k < edgeCount; ++k) {
                 const ClassEdge& e = edges[k];
                 const int32_t first = 3 * slotOf(e.x.min);
                 const int32_t query = wantsQuery(e) ? 3 * slotOf((e.x.min + e.x.max) * 0.5) + 1 : -1;
                 const int32_t last = 3 * slotOf(e.x.max) + 2;
-                eventBuckets.push_back(first);
-                eventBuckets.push_back(query);
-                eventBuckets.push_back(last);
-                ++slotStarts[first + 1];
-                if (query >= 0) ++slotStarts[query + 1];
-                ++slotStarts[last + 1];
+                buckets[3 * k] = first;
+                buckets[3 * k + 1] = query;
+                buckets[3 * k + 2] = last;
+                ++starts[first + 1];
+                if (query >= 0) ++starts[query + 1];
+                ++starts[last + 1];
             }
-            for (size_t c = 1; c < slotStarts.size(); ++c) slotStarts[c] += slotStarts[c - 1];
-            events.resize(static_cast<size_t>(slotStarts.back()));
+            for (int32_t c = 1; c <= 3 * slots; ++c) starts[c] += starts[c - 1];
+            events.resize(static_cast<size_t>(starts[3 * slots]));
+            ClassEvent* placed = events.data();
             for (int32_t k = 0; k < edgeCount; ++k) {
                 const ClassEdge& e = edges[k];
-                for (int32_t kind = 0; kind < 3; ++kind) {
-                    const int32_t bucket = eventBuckets[3 * static_cast<size_t>(k) + kind];
-                    if (bucket < 0) continue;
-                    const double x = kind == 0 ? e.x.min : kind == 1 ? (e.x.min + e.x.max) * 0.5 : e.x.max;
-                    events[static_cast<size_t>(slotStarts[bucket]++)] = ClassEvent{x, k, kind};
-                }
+                placed[starts[buckets[3 * k]]++] = ClassEvent{e.x.min, k, 0};
+                if (buckets[3 * k + 1] >= 0)
+                    placed[starts[buckets[3 * k + 1]]++] = ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1};
+                placed[starts[buckets[3 * k + 2]]++] = ClassEvent{e.x.max, k, 2};
             }
         } else {
             for (int32_t k = 0; k < edgeCount; ++k) {
