@@ -34,10 +34,12 @@ private:
     int32_t activeCursor = 0;
 
     // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
-    // over more than kMaxBands bands are kept in wide and looked at for every item.
+    // over more than kMaxBands bands are kept in wide and looked at for every item. A band's items are a chain of
+    // nodes from bandHead through nodeNext (-1 ends it), all bands' nodes in two flat lists: a long line of text has
+    // thousands of bands, and a list of its own per band would be thousands of small blocks.
     bool nextByBands(int32_t& first, int32_t& second);
     int32_t bandOf(double y) const;
-    std::vector<std::vector<int32_t>> bands;
+    std::vector<int32_t> bandHead, nodeItem, nodeNext;
     std::vector<int32_t> wide;
     std::vector<int32_t> rank, seenAt, candidates;
     double bandMin = 0, bandScale = 0;
