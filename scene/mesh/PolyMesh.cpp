@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -18,10 +19,20 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
     if (remaining_ < n) {
         int32_t size = n > blockSize_ ? n : blockSize_;
-        // Left uninitialised: every entry is written before it is read.
-        blocks_.push_back(std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(size)]));
-        next_ = blocks_.back().get();
+        // A kept block serves when it is large enough; only the first size entries are cut from it, so the lists
+        // lie as they would in a fresh block. One too small is replaced by a fresh block.
+        const auto at = static_cast<size_t>(used_);
+        if (at == blocks_.size() || blocks_[at].size < size) {
+            // Left uninitialised: every entry is written before it is read.
+            Block fresh{std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(size)]), size};
+            if (at == blocks_.size())
+                blocks_.push_back(std::move(fresh));
+            else
+                blocks_[at] = std::move(fresh);
+        }
+        next_ = blocks_[at].entries.get();
         remaining_ = size;
+        ++used_;
     }
     int32_t* out = next_;
     std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
@@ -31,7 +42,7 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
 }
 
 void IndexPool::clear() {
-    blocks_.clear();
+    used_ = 0;
     next_ = nullptr;
     remaining_ = 0;
 }

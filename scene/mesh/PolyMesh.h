@@ -21,7 +21,8 @@
 namespace qx {
 
 // Owns every index list of one mesh. Lists are never freed one by one: they are cut from blocks and the blocks go
-// all together, so a mesh of many small polygons costs a handful of allocations.
+// all together, so a mesh of many small polygons costs a handful of allocations. A clear keeps the blocks for the
+// next lists, which fill them just as they would fresh ones.
 class IndexPool {
 public:
     explicit IndexPool(int32_t blockSize = 1024);
@@ -60,13 +61,25 @@ public:
         next_ += 3 * n;
         remaining_ -= 3 * n;
     }
+    // Room for n entries in the current block for the caller to write, or null, with nothing taken, when the block
+    // has fewer left: the caller then stores its lists through allocate, which opens the new block.
+    int32_t* takeInBlock(int32_t n) {
+        if (n <= 0 || remaining_ < n) return nullptr;
+        int32_t* out = next_;
+        next_ += n;
+        remaining_ -= n;
+        return out;
+    }
     void clear();
 
     int32_t blockSize() const { return blockSize_; }
     void setBlockSize(int32_t n) { blockSize_ = n; }
-    int32_t blockCount() const { return static_cast<int32_t>(blocks_.size()); }
+    // Blocks holding lists; blocks kept from before a clear wait for reuse and are not counted.
+    int32_t blockCount() const { return used_; }
     int32_t remaining() const { return remaining_; }
     const int32_t* next() const { return next_; }
+    // Where the next entries taken from the current block go, for a caller that writes them before taking them.
+    int32_t* cursor() { return next_; }
 
 private:
     // Most lists are triangles and quads: copied element by element, they cost less than a copy of any length.
@@ -85,7 +98,14 @@ private:
         }
     }
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
-    std::vector<std::unique_ptr<int32_t[]>> blocks_;
+    struct Block {
+        std::unique_ptr<int32_t[]> entries;
+        int32_t size;
+    };
+    // The first used_ hold lists; the rest are kept from before the last clear, to be used again in order: a mesh
+    // rebuilt in place asks for the same blocks again.
+    std::vector<Block> blocks_;
+    int32_t used_ = 0;
     int32_t blockSize_;
     int32_t* next_ = nullptr;
     int32_t remaining_ = 0;
@@ -141,6 +161,65 @@ public:
         p.uvList = lists[1];
         p.normalList = lists[2];
         return i;
+    }
+    // The polygon addPolygon(kind, section, n, v, n, uv, n, normals) would add, its lists written by the caller: the
+    // record is appended and the vertex, texture and normal lists start at the returned entry, n and 2n after it.
+    // Null, with nothing added, when the pool's current block has no room for all three or the polygon table none
+    // for the record; addPolygon then stores them where it always would and grows the table. A mesh build adds tens
+    // of thousands of side quads, each worth only a few stores.
+    int32_t* addPolygonInPlace(int32_t kind, int32_t section, int32_t n) {
+        const int32_t i = polygons_.count();
+        if (i >= polygons_.capacity()) return nullptr;
+        int32_t* at = pool_.takeInBlock(3 * n);
+        if (at == nullptr) return nullptr;
+        polygons_.setCount(i + 1);
+        Polygon& p = polygons_[i];
+        p.kind = kind;
+        p.section = section;
+        p.count = n;
+        p.vertexList = at;
+        p.uvList = at + n;
+        p.normalList = at + 2 * n;
+        return at;
+    }
+    // A run of polygons of one corner count, each as addPolygonInPlace adds it, for a builder adding many in a row:
+    // the run is held by the caller, so that writing a polygon touches nothing of the mesh but the entries it fills.
+    // room says how many more fit before the polygon table or the pool's block would have to grow; nothing is added
+    // until closeRun, and nothing else may be added to the mesh while a run is open.
+    struct PolygonRun {
+        Polygon* polygon; // where the next record goes
+        int32_t* lists;   // where its vertex, texture and normal lists go
+        int32_t corners;
+        int32_t room;
+        int32_t written;
+
+        // The next polygon's record written; its three lists, corners entries each, are the caller's to fill from the
+        // returned entry. Only while room > 0.
+        int32_t* add(int32_t kind, int32_t section) {
+            Polygon& p = *polygon++;
+            int32_t* at = lists;
+            p.kind = kind;
+            p.section = section;
+            p.count = corners;
+            p.vertexList = at;
+            p.uvList = at + corners;
+            p.normalList = at + 2 * corners;
+            lists += 3 * corners;
+            --room;
+            ++written;
+            return at;
+        }
+    };
+    PolygonRun openRun(int32_t corners) {
+        const int32_t each = 3 * corners, tableRoom = polygons_.capacity() - polygons_.count();
+        const int32_t poolRoom = each > 0 ? pool_.remaining() / each : 0;
+        return PolygonRun{polygons_.data() + polygons_.count(), pool_.cursor(), corners,
+                          tableRoom < poolRoom ? tableRoom : poolRoom, 0};
+    }
+    void closeRun(const PolygonRun& run) {
+        if (run.written <= 0) return;
+        polygons_.setCount(polygons_.count() + run.written);
+        static_cast<void>(pool_.takeInBlock(3 * run.corners * run.written));
     }
     int32_t vertexCount() const override { return vertices_.count(); }
     int32_t uvCount() const override { return uvs_.count(); }

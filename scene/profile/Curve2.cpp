@@ -82,14 +82,33 @@ Point2 Curve2::evaluateLinear(double t, Point2* normal) const {
 }
 
 Point2 Curve2::evaluateBezier(double t, Point2* normal) const {
-    Array<Point2>& q = bezierScratch();
-    q.setCount(0);
-    q.appendAll(points_);
-    const int32_t n = q.count();
-    for (int32_t k = n - 1; k >= 2; --k)
-        for (int32_t j = 0; j < k; ++j) q[j] = q[j] * (1 - t) + q[j + 1] * t;
-    if (normal) *normal = leftNormal(q[1] - q[0]).normalized();
-    return q[0] * (1 - t) + q[1] * t;
+    // Each step of the construction takes every neighbouring pair to a point between them; the last step's pair gives
+    // the direction. The quadratics of TrueType outlines and the cubics of PostScript ones are worked out in
+    // registers, with the very operations of the general steps below, so that the points come out the same.
+    const double s = 1 - t;
+    auto between = [s, t](const Point2& a, const Point2& b) { return a * s + b * t; };
+    const int32_t n = points_.count();
+    Point2 q0, q1;
+    if (n == 3) {
+        q0 = between(points_[0], points_[1]);
+        q1 = between(points_[1], points_[2]);
+    } else if (n == 4) {
+        const Point2 r0 = between(points_[0], points_[1]);
+        const Point2 r1 = between(points_[1], points_[2]);
+        const Point2 r2 = between(points_[2], points_[3]);
+        q0 = between(r0, r1);
+        q1 = between(r1, r2);
+    } else {
+        Array<Point2>& q = bezierScratch();
+        q.setCount(0);
+        q.appendAll(points_);
+        for (int32_t k = n - 1; k >= 2; --k)
+            for (int32_t j = 0; j < k; ++j) q[j] = between(q[j], q[j + 1]);
+        q0 = q[0];
+        q1 = q[1];
+    }
+    if (normal) *normal = leftNormal(q1 - q0).normalized();
+    return between(q0, q1);
 }
 
 void Curve2::startPoint(Point2* point, Point2* direction) const {
@@ -150,62 +169,76 @@ int32_t Curve2::flattenBezier(double flatness, Array<Point2>& points, Array<Poin
     points.setCount(0);
     normals.setCount(0);
     const int32_t n = points_.count();
-    Array<double> params(0, 16);
-
+    // The samples are refined in scratch kept per thread, one list each way: a text's outlines flatten hundreds of
+    // segments, and fresh lists per segment and per round cost more than the samples themselves.
+    struct Sample {
+        Point2 point, normal;
+        double t;
+        // Whether the sample's neighbours changed in the last round, so that its flatness must be measured again.
+        bool stale;
+    };
+    thread_local Array<Sample> lists[2] = {Array<Sample>(0, 64), Array<Sample>(0, 64)};
+    thread_local Array<uint8_t> marked(0, 64);
+    Array<Sample>* cur = &lists[0];
+    Array<Sample>* next = &lists[1];
+    cur->setCount(n);
+    int32_t c = 0;
     for (int32_t k = 0; k < n; ++k) {
+        Sample* at = cur->data();
         double t = static_cast<double>(k) / (n - 1);
-        Point2 normal;
-        points.append(evaluateBezier(t, &normal));
-        normals.append(normal);
-        params.append(t);
-        int32_t c = points.count();
-        if (c > 2 && lineDistance(points[c - 2], points[c - 3], points[c - 1]) < flatness) {
-            points[c - 2] = points[c - 1];
-            normals[c - 2] = normals[c - 1];
-            params[c - 2] = params[c - 1];
-            points.setCount(c - 1);
-            normals.setCount(c - 1);
-            params.setCount(c - 1);
+        Sample& sample = at[c++];
+        sample.point = evaluateBezier(t, &sample.normal);
+        sample.t = t;
+        sample.stale = true;
+        if (c > 2 && lineDistance(at[c - 2].point, at[c - 3].point, at[c - 1].point) < flatness) {
+            at[c - 2] = at[c - 1];
+            --c;
         }
     }
+    cur->setCount(c);
 
     const int32_t maxSamples = std::min(kMaxBezierSamples, kMaxBezierWork / (n * n));
-    Array<uint8_t> marked(0, 16);
-    Array<Point2> nextPoints(0, 16), nextNormals(0, 16);
-    Array<double> nextParams(0, 16);
     for (;;) {
-        const int32_t c = points.count();
+        c = cur->count();
+        const Sample* at = cur->data();
         marked.setCount(c);
         bool any = false;
         for (int32_t i = 0; i < c; ++i) {
-            bool m = i > 0 && i < c - 1 && lineDistance(points[i], points[i - 1], points[i + 1]) > flatness;
+            // A sample whose neighbours are the ones it had was flat enough last round (a sample that was not got
+            // new neighbours on both sides) and is flat enough again.
+            bool m = i > 0 && i < c - 1 && at[i].stale &&
+                     lineDistance(at[i].point, at[i - 1].point, at[i + 1].point) > flatness;
             marked[i] = m ? 1 : 0;
             any = any || m;
         }
         if (!any || c >= maxSamples) break;
-        nextPoints.setCount(0);
-        nextNormals.setCount(0);
-        nextParams.setCount(0);
-        nextPoints.append(points[0]);
-        nextNormals.append(normals[0]);
-        nextParams.append(params[0]);
+        next->setCount(2 * c - 1);
+        Sample* to = next->data();
+        int32_t m = 0;
+        to[m] = at[0];
+        to[m++].stale = false;
         for (int32_t i = 1; i < c; ++i) {
-            if (marked[i - 1] || marked[i]) {
-                double t = (params[i - 1] + params[i]) / 2;
-                Point2 normal;
-                nextPoints.append(evaluateBezier(t, &normal));
-                nextNormals.append(normal);
-                nextParams.append(t);
+            const bool halve = marked[i - 1] || marked[i];
+            if (halve) {
+                to[m - 1].stale = true;
+                Sample& mid = to[m++];
+                mid.t = (at[i - 1].t + at[i].t) / 2;
+                mid.point = evaluateBezier(mid.t, &mid.normal);
+                mid.stale = true;
             }
-            nextPoints.append(points[i]);
-            nextNormals.append(normals[i]);
-            nextParams.append(params[i]);
+            to[m] = at[i];
+            to[m++].stale = halve;
         }
-        points = nextPoints;
-        normals = nextNormals;
-        params = nextParams;
+        next->setCount(m);
+        std::swap(cur, next);
     }
 
+    points.setCount(c);
+    normals.setCount(c);
+    for (int32_t i = 0; i < c; ++i) {
+        points[i] = (*cur)[i].point;
+        normals[i] = (*cur)[i].normal;
+    }
     if (testFlags(kClosed) && Point2::distance(points[0], points[points.count() - 1]) > 0.01) {
         points.append(points[0]);
         normals.append(normals[0]);
@@ -330,7 +363,10 @@ void CompositeCurve2::clear() {
 }
 
 void CompositeCurve2::assignTranslated(const CompositeCurve2& other, const Point2& offset) {
-    for (int32_t i = 0; i < other.segments_.count(); ++i) addSegment().assignTranslated(other.segments_[i], offset);
+    // Counted and made room for first: other may be this chain, whose segments must not move or grow while read.
+    const int32_t n = other.segments_.count();
+    if (segments_.capacity() < segments_.count() + n) segments_.setCapacity(segments_.count() + n);
+    for (int32_t i = 0; i < n; ++i) addSegment().assignTranslated(other.segments_[i], offset);
 }
 
 void CompositeCurve2::setFlags(uint32_t bits, int32_t on) {
@@ -370,9 +406,14 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
         return *valid ? std::acos(d) * kRadToDeg : 0.0;
     };
 
-    Array<Point2> outPoints(0, 64), outNormals(0, 64);
-    Array<Point2> segPoints(0, 64), segNormals(0, 64);
-    Array<int32_t> vIdx(0, 64), nIdx(0, 64), tIdx(0, 64);
+    // Scratch kept per thread: a text flattens a chain per contour of every glyph, and fresh lists per chain cost
+    // more than its short segments.
+    thread_local Array<Point2> outPoints(0, 64), outNormals(0, 64);
+    thread_local Array<Point2> segPoints(0, 64), segNormals(0, 64);
+    thread_local Array<int32_t> vIdx(0, 64), nIdx(0, 64), tIdx(0, 64);
+    thread_local Array<double> steps(0, 64);
+    outPoints.setCount(0);
+    outNormals.setCount(0);
     const int32_t n = segments_.count();
     for (int32_t i = 0; i < n; ++i) {
         const Curve2& s = segments_[i];
@@ -388,9 +429,9 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
             double angle = angleBetween(outNormals[outNormals.count() - 1], segNormals[0], &valid);
             if (!valid || angle < creaseDegrees) first = 1; // smooth joint: the previous end stands for both
         }
-        for (int32_t k = first; k < segPoints.count(); ++k) {
-            outPoints.append(segPoints[k]);
-            outNormals.append(segNormals[k]);
+        if (first < segPoints.count()) {
+            outPoints.appendN(segPoints.data() + first, segPoints.count() - first);
+            outNormals.appendN(segNormals.data() + first, segNormals.count() - first);
         }
 
         if (s.testFlags(Curve2::kAttachedTail) && !s.testFlags(Curve2::kClosed) && i < n - 1) continue;
@@ -403,21 +444,26 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
             if (!valid || angle < creaseDegrees) --count; // the last point coincides with the first
         }
         if (count > 0) {
-            vIdx.setCount(0);
-            nIdx.setCount(0);
-            tIdx.setCount(0);
+            vIdx.setCount(count);
+            nIdx.setCount(count);
+            tIdx.setCount(count);
+            // Each edge is measured once, for the whole length and again for the distance walked.
+            steps.setCount(count);
             double total = 0;
-            for (int32_t k = 1; k < count; ++k) total += Point2::distance(outPoints[k - 1], outPoints[k]);
+            for (int32_t k = 1; k < count; ++k) {
+                steps[k] = Point2::distance(outPoints[k - 1], outPoints[k]);
+                total += steps[k];
+            }
             for (int32_t k = 0; k < count; ++k) {
-                vIdx.append(outlines.addVertex(outPoints[k]));
-                nIdx.append(outlines.addNormal(outNormals[k]));
+                vIdx[k] = outlines.addVertex(outPoints[k]);
+                nIdx[k] = outlines.addNormal(outNormals[k]);
             }
             double walked = 0;
             for (int32_t k = 0; k < count; ++k) {
-                if (k > 0) walked += Point2::distance(outPoints[k - 1], outPoints[k]);
+                if (k > 0) walked += steps[k];
                 // Falls from 1 at the start to 0 at the last point; an outline of no length stays at 1.
                 double u = k == 0 || total <= 0 ? 1.0 : 1.0 - walked / total;
-                tIdx.append(outlines.addUV(Point2(u, 0)));
+                tIdx[k] = outlines.addUV(Point2(u, 0));
             }
             outlines.addPolygon(closed ? 0 : 2, 0, count, vIdx.data(), count, tIdx.data(), count, nIdx.data());
         }

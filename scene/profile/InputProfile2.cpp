@@ -74,10 +74,14 @@ void InputProfile2::assign(const InputProfile2& other) {
 
 void InputProfile2::assignTranslated(const InputProfile2& other, const Point2& offset) {
     const int32_t n = other.curves_.count(); // other may be this profile
+    // Each new chain is written in place rather than built aside and copied in. Growing the list may move every
+    // chain (other may be this profile), so the source is looked up only after the new chain is added.
     for (int32_t i = 0; i < n; ++i) {
-        CompositeCurve2 copy;
-        copy.assignTranslated(other.curves_[i], offset);
-        addCurve() = copy;
+        CompositeCurve2& chain = addCurve();
+        // A slot past the count may hold a chain left from before: it starts empty and without flags, as a new one.
+        chain.clear();
+        chain.setFlags(~0u, 0);
+        chain.assignTranslated(other.curves_[i], offset);
     }
 }
 

@@ -21,19 +21,22 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
     const int32_t n = shape.recordCount();
     std::vector<int32_t> loopOf(n, -1);
     std::vector<Box2> boxes;
-    std::vector<std::vector<int32_t>> records;
+    // Every loop's records one loop after another, loop l from loopStart[l]: one table, not one per loop.
+    std::vector<int32_t> order, loopStart;
+    order.reserve(static_cast<size_t>(n));
     for (int32_t s = 0; s < n; ++s) {
         if (!shape.isLive(s) || loopOf[s] >= 0) continue;
         const int32_t loop = static_cast<int32_t>(boxes.size());
         boxes.emplace_back();
-        records.emplace_back();
+        loopStart.push_back(static_cast<int32_t>(order.size()));
         for (int32_t r = s; shape.isLive(r) && loopOf[r] < 0; r = shape.record(r).next) {
             loopOf[r] = loop;
             boxes.back().extend(shape.vertexOf(r));
-            records.back().push_back(r);
+            order.push_back(r);
         }
     }
     const int32_t loops = static_cast<int32_t>(boxes.size());
+    loopStart.push_back(static_cast<int32_t>(order.size()));
     std::vector<int32_t> parent(loops);
     for (int32_t i = 0; i < loops; ++i) parent[i] = i;
     auto root = [&parent](int32_t i) {
@@ -50,13 +53,24 @@ Array<Array<int32_t>> loopGroups(const PolyShape2& shape) {
             if (b.y.min <= a.y.max && a.y.min <= b.y.max) parent[root(byLeft[j])] = root(byLeft[i]);
         }
     }
-    // Groups in the order of their first record; a loop's records in their own order.
-    Array<Array<int32_t>> groups(0, 10);
-    std::vector<int32_t> groupOfRoot(loops, -1);
+    // Groups in the order of their first record; a loop's records in their own order. Each group's list is sized
+    // before it is filled.
+    std::vector<int32_t> groupOfLoop(loops), groupOfRoot(loops, -1), groupSize;
     for (int32_t l = 0; l < loops; ++l) {
         int32_t& g = groupOfRoot[root(l)];
-        if (g < 0) g = groups.appendNew();
-        for (int32_t r : records[l]) groups[g].append(r);
+        if (g < 0) {
+            g = static_cast<int32_t>(groupSize.size());
+            groupSize.push_back(0);
+        }
+        groupOfLoop[l] = g;
+        groupSize[g] += loopStart[l + 1] - loopStart[l];
+    }
+    Array<Array<int32_t>> groups(static_cast<int32_t>(groupSize.size()), 10);
+    groups.setCount(static_cast<int32_t>(groupSize.size()));
+    for (size_t g = 0; g < groupSize.size(); ++g) groups[static_cast<int32_t>(g)].setCapacity(groupSize[g]);
+    for (int32_t l = 0; l < loops; ++l) {
+        Array<int32_t>& group = groups[groupOfLoop[l]];
+        for (int32_t k = loopStart[l]; k < loopStart[l + 1]; ++k) group.append(order[k]);
     }
     return groups;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace qx {
 
@@ -37,42 +38,122 @@ bool differs(const Vector3& a, const Vector3& b) {
            std::fabs(a.z - b.z) >= kSameCorner;
 }
 
+// A band's quad between points i - 1 and i of both rings, its corners as they come: b, d, c, a with the corners
+// that coincide with the one before (and a with b) dropped, so a band collapsing at a corner gives a triangle and
+// one collapsing entirely gives nothing.
+void addBandPolygon(PolyMesh& mesh, const Vector3* position, int32_t material, int32_t a, int32_t b, int32_t c,
+                    int32_t d, int32_t ta, int32_t tc, int32_t m) {
+    int32_t v[4], t[4];
+    int32_t k = 0;
+    v[k] = b;
+    t[k++] = ta + m;
+    if (differs(position[d], position[v[k - 1]])) {
+        v[k] = d;
+        t[k++] = tc + m;
+    }
+    if (differs(position[c], position[v[k - 1]])) {
+        v[k] = c;
+        t[k++] = tc;
+    }
+    if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
+        v[k] = a;
+        t[k++] = ta;
+    }
+    if (k >= 3) mesh.addPolygon(kPolygonFace, material, k, v, k, t, k, v);
+}
+
+// A whole quad through addPolygon, where the mesh has no room to write it in place.
+[[gnu::noinline]] void addQuadGrowing(PolyMesh& mesh, int32_t material, const int32_t* v, const int32_t* t) {
+    mesh.addPolygon(kPolygonFace, material, 4, v, 4, t, 4, v);
+}
+
+// Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
+// that both bands beside it ask.
+void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
+    for (int32_t i = 0; i + 1 < n; ++i) apart[i] = differs(ring[i + 1], ring[i]) ? 1 : 0;
+    if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
+}
+
+// The band between two swept rings, each lying at one z, with their steps marked by markRingSteps: a quad is whole
+// where both its steps along the rings are and the rings differ at both its ends. Rings apart in z differ at every
+// point; others are tested point by point, each point once for the two quads beside it. What the band gives is
+// what addSideFaces gives.
+template <bool kRingsApart>
+[[gnu::noinline]] void addSweptBandOf(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur,
+                                      const uint8_t* prevApart, const uint8_t* curApart) {
+    const Vector3* position = &mesh.getVertex(0);
+    auto acrossAt = [&](int32_t i) { return kRingsApart || differs(position[prev + i], position[cur + i]); };
+    const bool acrossFirst = acrossAt(0);
+    bool acrossHere = acrossFirst;
+    const int32_t m = n + 1;
+    const int32_t tPrev = mesh.uvCount() - 2 * m;
+    // Whole quads are written in runs; a run closes for any other polygon and where the mesh has to grow.
+    PolyMesh::PolygonRun run = mesh.openRun(4);
+    // The quad from point i to point next round the rings; texture vertices run on past the seam.
+    auto addQuad = [&](int32_t i, int32_t next) {
+        const int32_t a = prev + i, b = cur + i, c = prev + next, d = cur + next, ta = tPrev + i, tc = tPrev + i + 1;
+        const bool acrossNext = next == 0 ? acrossFirst : acrossAt(next);
+        const bool whole = prevApart[i] != 0 && curApart[i] != 0 && acrossHere && acrossNext;
+        acrossHere = acrossNext;
+        if (!whole) {
+            mesh.closeRun(run);
+            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
+            run = mesh.openRun(4);
+            return;
+        }
+        if (run.room == 0) {
+            mesh.closeRun(run);
+            run = mesh.openRun(4);
+            if (run.room == 0) {
+                const int32_t v[4] = {b, d, c, a}, t[4] = {ta + m, tc + m, tc, ta};
+                addQuadGrowing(mesh, material, v, t);
+                run = mesh.openRun(4);
+                return;
+            }
+        }
+        int32_t* at = run.add(kPolygonFace, material);
+        at[0] = at[8] = b;
+        at[1] = at[9] = d;
+        at[2] = at[10] = c;
+        at[3] = at[11] = a;
+        at[4] = ta + m;
+        at[5] = tc + m;
+        at[6] = tc;
+        at[7] = ta;
+    };
+    for (int32_t i = 0; i + 1 < n; ++i) addQuad(i, i + 1);
+    addQuad(n - 1, 0);
+    mesh.closeRun(run);
+}
+
+void addSweptBand(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur, const uint8_t* prevApart,
+                  const uint8_t* curApart) {
+    if (n <= 0) return;
+    if (std::fabs(mesh.getVertex(prev).z - mesh.getVertex(cur).z) >= kSameCorner)
+        addSweptBandOf<true>(mesh, n, material, prev, cur, prevApart, curApart);
+    else
+        addSweptBandOf<false>(mesh, n, material, prev, cur, prevApart, curApart);
+}
+
 } // namespace
 
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int32_t cur) {
     if (n <= 0) return;
-    const int32_t m = n + 1;
-    const int32_t tPrev = mesh.uvCount() - 2 * m;
-    // A band is a ring's worth of quads and the tables do not move while it is added: positions are read in place.
-    const Vector3* position = &mesh.getVertex(0);
-    int32_t v[4], t[4];
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t wrapped = i == n ? 0 : i;
-        const int32_t a = prev + i - 1, b = cur + i - 1, c = prev + wrapped, d = cur + wrapped;
-        const int32_t ta = tPrev + i - 1, tc = tPrev + i;
-        int32_t k = 0;
-        v[k] = b;
-        t[k++] = ta + m;
-        if (differs(position[d], position[v[k - 1]])) {
-            v[k] = d;
-            t[k++] = tc + m;
-        }
-        if (differs(position[c], position[v[k - 1]])) {
-            v[k] = c;
-            t[k++] = tc;
-        }
-        if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
-            v[k] = a;
-            t[k++] = ta;
-        }
-        if (k >= 3) mesh.addPolygon(kPolygonFace, material, k, v, k, t, k, v);
-    }
+    // Rings of any shape: the steps along each are marked here, and the band tests every point across.
+    Array<uint8_t> prevApart(n, 20), curApart(n, 20);
+    prevApart.setCount(n);
+    curApart.setCount(n);
+    markRingSteps(&mesh.getVertex(prev), n, prevApart.data());
+    markRingSteps(&mesh.getVertex(cur), n, curApart.data());
+    addSweptBandOf<false>(mesh, n, material, prev, cur, prevApart.data(), curApart.data());
 }
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh) {
+               PolyMesh& mesh, Box3* bounds) {
     const int32_t n = P.count();
     if (n == 0) return;
+    // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
+    Box3 box = bounds != nullptr ? *bounds : Box3();
     const double depth = parts.depth;
     Array<double> u(n, 20);
     // A loop of no length keeps u = 0 at every point.
@@ -83,17 +164,17 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
     // The seam closes u where the loop's own u runs to: 1 for loops whose u grows, 0 for mirrored ones.
     const double seamU = odd ? 0.0 : 1.0;
 
+    // The outline's normals N = (n.x, n.y, 0); its tangents are T = (-n.y, n.x, 0).
     Array<Point2> N2(n, 20);
     closedOutlineNormals(P, N2);
-    Array<Vector3> N(n, 20), T(n, 20);
-    N.setCount(n);
-    T.setCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        N[i] = Vector3(N2[i].x, N2[i].y, 0);
-        T[i] = Vector3(-N2[i].y, N2[i].x, 0);
-    }
 
-    Array<Point2> R(n, 20), ring(n, 20), fast(n, 20);
+    // The fast mitre's widest ring is made only for that method.
+    Array<Point2> ring(n, 20), fast(0, 20);
+    // The steps of the curve's first ring (a closed curve's last band comes back to it), the ring before and this one.
+    Array<uint8_t> firstSteps(n, 20), prevSteps(n, 20), steps(n, 20);
+    firstSteps.setCount(n);
+    prevSteps.setCount(n);
+    steps.setCount(n);
     for (const SweepRecord& rec : records) {
         const Array<Point2>& Q = rec.points;
         const int32_t m = Q.count();
@@ -131,18 +212,28 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 ring.setCount(n);
                 for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
             }
-            const Vector3 tz(0, 0, tangents[j].y);
+            // A vertex's normal is T x K normalised, K = (0, 0, t.y) - N * (xs t.x) the profile's direction there.
+            // It is worked out term by term as the vector operations gave it, the products with the zero components
+            // included, so that it keeps every bit (the sign of a zero too); K's z is the same round the ring.
+            const double s = xs * tangents[j].x;
+            const double kz = tangents[j].y - s * 0.0;
             // The ring's entries are written in place: appended one by one, each paid the tables' growth checks.
             Vector3* positions = mesh.appendVertices(n);
             Vector3* normals = mesh.appendNormals(n);
             Vector3* uvs = mesh.appendUVs(n + 1);
+            box.z.extend(z);
             for (int32_t i = 0; i < n; ++i) {
+                box.x.extend(ring[i].x);
+                box.y.extend(ring[i].y);
                 positions[i] = Vector3(ring[i].x, ring[i].y, z);
                 uvs[i] = Vector3(u[i], v, 0);
-                const Vector3 K = tz - N[i].scaled(xs * tangents[j].x);
-                normals[i] = T[i].cross(K).normalized();
+                const double nx = N2[i].x, ny = N2[i].y, tx = -ny;
+                const double kx = 0.0 - s * nx, ky = 0.0 - s * ny;
+                normals[i] = Vector3(nx * kz - 0.0 * ky, 0.0 * kx - tx * kz, tx * ky - nx * kx).normalized();
             }
             uvs[n] = Vector3(seamU, v, 0);
+            std::swap(prevSteps, steps);
+            markRingSteps(positions, n, j == 0 ? firstSteps.data() : steps.data());
             if (j == 0) continue;
             const int32_t vc = mesh.vertexCount();
             const int32_t prevStart = vc - 2 * n;
@@ -156,43 +247,60 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 if ((first - last).lengthSquared() < kClosedProfileGapSquared && startDir.dot(endDir) > 0.75)
                     curStart = ringBase;
             }
-            addSideFaces(mesh, n, rec.materials[j - 1], prevStart, curStart);
+            addSweptBand(mesh, n, rec.materials[j - 1], prevStart, curStart, j == 1 ? firstSteps.data() : prevSteps.data(),
+                         curStart == ringBase ? firstSteps.data() : steps.data());
         }
     }
+    if (bounds != nullptr) *bounds = box;
 }
 
 SweptLoops::SweptLoops(const PolyShape2& faceLoops) : shape(faceLoops) {
     shape.loopNesting(starts, depths);
 }
 
-void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh) {
-    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
+SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
+    PassLoops& pass = perimPass ? perimLoops : holeLoops;
+    if (pass.read) return pass;
+    pass.read = true;
     Array<int32_t> ids(0, 100);
-    // The pass's loops are read first, so that the mesh's tables can be made large enough for all their rings at
-    // once: grown ring by ring, they were copied over and over.
-    Array<Array<Point2>> loops(0, 16);
-    Array<int32_t> loopOf(0, 16);
-    int64_t corners = 0;
     for (int32_t l = 0; l < starts.count(); ++l) {
         if ((depths[l] == 0) != perimPass) continue;
         // Loops are read to their end whatever their length, and the shape's reader is left idle.
         shape.extractWholeLoopAt(starts[l], ids);
-        Array<Point2>& P = loops[loops.appendNew()];
+        Array<Point2>& P = pass.loops[pass.loops.appendNew()];
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
-        loopOf.append(l);
-        corners += ids.count();
+        pass.odd.append(depths[l] % 2 == 1);
+        pass.corners += ids.count();
     }
+    return pass;
+}
+
+void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
+                          int64_t& vertices, int64_t& uvs) {
+    vertices = uvs = 0;
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
+    const PassLoops& pass = passLoops(perimPass);
     int64_t ringPoints = 0;
     for (const SweepRecord& rec : records) ringPoints += rec.points.count();
-    const int64_t vertices = corners * ringPoints, uvs = vertices + static_cast<int64_t>(loops.count()) * ringPoints;
+    vertices = pass.corners * ringPoints;
+    uvs = vertices + static_cast<int64_t>(pass.loops.count()) * ringPoints;
+}
+
+void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
+                           Box3* bounds) {
+    if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
+    // The mesh's tables are made large enough for all the pass's rings at once: grown ring by ring, they were copied
+    // over and over. A build that has sized them for the whole mesh already finds the room there.
+    int64_t vertices = 0, uvs = 0;
+    passSize(perimPass, records, parts, vertices, uvs);
     if (uvs <= std::numeric_limits<int32_t>::max())
         mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
                          static_cast<int32_t>(vertices));
-    for (int32_t k = 0; k < loops.count(); ++k) {
-        const int32_t l = loopOf[k];
-        sweepLoop(loops[k], depths[l] % 2 == 1, records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh);
-    }
+    const PassLoops& pass = passLoops(perimPass);
+    for (int32_t k = 0; k < pass.loops.count(); ++k)
+        sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
+                  bounds);
 }
 
 void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,

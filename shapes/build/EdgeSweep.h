@@ -7,6 +7,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/math/Box3.h"
 #include "scene/math/Point2.h"
 #include "scene/math/Vector3.h"
 #include "scene/mesh/PolyMesh.h"
@@ -35,20 +36,36 @@ struct SweepParts {
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
 
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
-// number of others, which mirrors its u and closes it with seam u = 0 instead of 1.
+// number of others, which mirrors its u and closes it with seam u = 0 instead of 1. bounds, when given, is extended
+// by every vertex added, in the order they are added.
 void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
-               const SweepParts& parts, PolyMesh& mesh);
+               const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
 class SweptLoops {
 public:
     explicit SweptLoops(const PolyShape2& faceLoops);
-    void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh);
+    // How many vertices (normals as many) and texture vertices the pass adds: 0 for a part that is off.
+    void passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
+                  int64_t& uvs);
+    // bounds, when given, is extended by every vertex added, in the order they are added.
+    void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
+                   Box3* bounds = nullptr);
 
 private:
+    // The pass's loops, each read from the shape once.
+    struct PassLoops {
+        bool read = false;
+        Array<Array<Point2>> loops{0, 16};
+        Array<bool> odd{0, 16};
+        int64_t corners = 0;
+    };
+    PassLoops& passLoops(bool perimPass);
+
     PolyShape2 shape;
     Array<int32_t> starts{0, 10}, depths{0, 10};
+    PassLoops perimLoops, holeLoops;
 };
 
 // Both passes, perim first.

@@ -8,6 +8,7 @@
 //   computeTangents(mesh, tangents, bitangents);
 #pragma once
 
+#include "scene/math/Box3.h"
 #include "scene/math/Point2.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/mesh/PolyMesh2.h"
@@ -66,8 +67,10 @@ struct BuildSettings {
 
 // Steps from the face loops to the finished side faces: the caps (rebuilt into capMesh when capsDirty, then copied
 // into mesh) and both sweep passes appended to mesh. mesh is expected clear. -1 when an edge curve cannot be
-// sampled, with the caps and any side faces already made left in mesh.
+// sampled, with the caps and any side faces already made left in mesh. bounds, when given, becomes on success the
+// box of mesh's vertices, as extending an empty box by each in turn gives it: the sweep gathers it while it writes.
 [[nodiscard]] int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyle& style,
-                                        const BuildSettings& how, PolyMesh& capMesh, PolyMesh& mesh);
+                                        const BuildSettings& how, PolyMesh& capMesh, PolyMesh& mesh,
+                                        Box3* bounds = nullptr);
 
 } // namespace qx

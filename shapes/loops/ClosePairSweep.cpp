@@ -19,6 +19,8 @@ bool overlaps(const Range& a, const Range& b) {
 constexpr int32_t kItemsPerBand = 8;
 constexpr int32_t kMaxBandCount = 4096;
 constexpr int32_t kMaxBands = 64;
+// Up to this many pairs of one item are ordered by insertion.
+constexpr size_t kInPlaceSort = 16;
 
 void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     start(xs);
@@ -41,7 +43,12 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     // lower than its edges, each edge standing in dozens of bands or among the wide ones.
     double count = std::clamp(n / kItemsPerBand, 1, kMaxBandCount);
     if (any && heights > 0 && hi > lo) count = std::min(count, std::max(1.0, std::floor((hi - lo) * taking / heights)));
-    bands.assign(static_cast<size_t>(count), {});
+    bandHead.assign(static_cast<size_t>(count), -1);
+    lastBand = static_cast<int32_t>(bandHead.size()) - 1;
+    nodeItem.clear();
+    nodeNext.clear();
+    nodeItem.reserve(2 * static_cast<size_t>(n));
+    nodeNext.reserve(2 * static_cast<size_t>(n));
     wide.clear();
     bandMin = lo;
     bandScale = any && hi > lo ? count / (hi - lo) : 0;
@@ -54,10 +61,11 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
 }
 
 int32_t ClosePairSweep::bandOf(double y) const {
-    const double b = std::floor((y - bandMin) * bandScale);
-    const int32_t last = static_cast<int32_t>(bands.size()) - 1;
-    if (!(b > 0)) return 0;
-    return b >= last ? last : static_cast<int32_t>(b);
+    // The band is the whole part, clamped to the bands; from 1 up the conversion's truncation is that whole part, so
+    // no rounding call is needed, and below 1 (or not a number) it is the first band.
+    const double b = (y - bandMin) * bandScale;
+    if (!(b >= 1)) return 0;
+    return b >= lastBand ? lastBand : static_cast<int32_t>(b);
 }
 
 // The pairs of the plain sweep that also overlap in y, in its order: for each item in the order of the x minima,
@@ -78,44 +86,76 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
             candidateCursor = 0;
             candidatesReady = true;
             if (takesPart) {
+                // The earlier items of a list, those ending before this one's minimum taken out on the way: sorted
+                // by minimum, the sweep meets no later item they reach. The order within a list is of no account,
+                // since the pairs are put in the sweep's order below.
+                auto take = [&](int32_t other) {
+                    if (seenAt[static_cast<size_t>(other)] == cursor) return;
+                    seenAt[static_cast<size_t>(other)] = cursor;
+                    // Only the pairs that overlap are answered, so only those need ordering.
+                    if (overlaps(xs[other], cx) && overlaps(ys[other], cy)) candidates.push_back(other);
+                };
                 auto gather = [&](std::vector<int32_t>& list) {
                     for (size_t k = 0; k < list.size();) {
                         const int32_t other = list[k];
-                        // Sorted by minimum, so an item ending before this one's minimum meets no later one.
                         if (xs[other].max < cx.min) {
                             list[k] = list.back();
                             list.pop_back();
                             continue;
                         }
                         ++k;
-                        if (seenAt[static_cast<size_t>(other)] == cursor) continue;
-                        seenAt[static_cast<size_t>(other)] = cursor;
-                        candidates.push_back(other);
+                        take(other);
+                    }
+                };
+                auto gatherBand = [&](int32_t band) {
+                    int32_t* link = &bandHead[static_cast<size_t>(band)];
+                    while (*link >= 0) {
+                        const int32_t node = *link;
+                        const int32_t other = nodeItem[static_cast<size_t>(node)];
+                        if (xs[other].max < cx.min) {
+                            *link = nodeNext[static_cast<size_t>(node)];
+                            continue;
+                        }
+                        link = &nodeNext[static_cast<size_t>(node)];
+                        take(other);
                     }
                 };
                 itemBandFirst = bandOf(cy.min);
                 itemBandLast = bandOf(cy.max);
-                for (int32_t b = itemBandFirst; b <= itemBandLast; ++b) gather(bands[static_cast<size_t>(b)]);
+                for (int32_t b = itemBandFirst; b <= itemBandLast; ++b) gatherBand(b);
                 gather(wide);
-                std::sort(candidates.begin(), candidates.end(), [this](int32_t a, int32_t b) {
+                // Ranks differ from item to item, so every sort gives the one order; the few pairs of an item are
+                // put in order in place.
+                auto before = [this](int32_t a, int32_t b) {
                     return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)];
-                });
+                };
+                if (candidates.size() <= kInPlaceSort) {
+                    for (size_t k = 1; k < candidates.size(); ++k) {
+                        const int32_t c = candidates[k];
+                        size_t j = k;
+                        for (; j > 0 && before(c, candidates[j - 1]); --j) candidates[j] = candidates[j - 1];
+                        candidates[j] = c;
+                    }
+                } else {
+                    std::sort(candidates.begin(), candidates.end(), before);
+                }
             }
         }
-        while (candidateCursor < candidates.size()) {
-            const int32_t other = candidates[candidateCursor++];
-            if (overlaps(xs[other], cx) && overlaps(ys[other], cy)) {
-                first = other;
-                second = item;
-                return true;
-            }
+        if (candidateCursor < candidates.size()) {
+            first = candidates[candidateCursor++];
+            second = item;
+            return true;
         }
         if (takesPart) {
             const int32_t b0 = itemBandFirst, b1 = itemBandLast;
             if (b1 - b0 + 1 > kMaxBands) {
                 wide.push_back(item);
             } else {
-                for (int32_t b = b0; b <= b1; ++b) bands[static_cast<size_t>(b)].push_back(item);
+                for (int32_t b = b0; b <= b1; ++b) {
+                    nodeItem.push_back(item);
+                    nodeNext.push_back(bandHead[static_cast<size_t>(b)]);
+                    bandHead[static_cast<size_t>(b)] = static_cast<int32_t>(nodeItem.size()) - 1;
+                }
             }
         }
         ++cursor;

@@ -20,7 +20,7 @@ namespace qx {
 
 class ClosePairSweep {
 public:
-    // The intervals are the caller's and must outlive the sweep.
+    // The intervals are the caller's and must outlive the sweep, unchanged while it runs.
     void start(const Array<Range>& intervals);
     void start(const Array<Range>& xIntervals, const Array<Range>& yIntervals);
     bool next(int32_t& first, int32_t& second);
@@ -34,13 +34,16 @@ private:
     int32_t activeCursor = 0;
 
     // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
-    // over more than kMaxBands bands are kept in wide and looked at for every item.
+    // over more than kMaxBands bands are kept in wide and looked at for every item. A band's items are a chain of
+    // nodes from bandHead through nodeNext (-1 ends it), all bands' nodes in two flat lists: a long line of text has
+    // thousands of bands, and a list of its own per band would be thousands of small blocks.
     bool nextByBands(int32_t& first, int32_t& second);
     int32_t bandOf(double y) const;
-    std::vector<std::vector<int32_t>> bands;
+    std::vector<int32_t> bandHead, nodeItem, nodeNext;
     std::vector<int32_t> wide;
     std::vector<int32_t> rank, seenAt, candidates;
     double bandMin = 0, bandScale = 0;
+    int32_t lastBand = -1;
     size_t candidateCursor = 0;
     bool candidatesReady = false;
     // The bands of the item at the cursor, found when its candidates are gathered and used again when it joins them.

@@ -21,15 +21,21 @@ void ConvexPartition::joinTouchingLoops() {
     PolyShape2& s = shape_;
     int32_t n = s.recordCount();
     std::vector<int32_t> pred(n, -1);
-    std::vector<int32_t> order;
+    std::vector<int32_t> live;
     for (int32_t r = 0; r < n; ++r) {
         if (!s.isLive(r) || !s.isLive(s.record(r).next)) continue;
         int32_t nx = s.record(r).next;
         pred[nx] = pred[nx] == -1 ? r : -2;
-        order.push_back(r);
+        live.push_back(r);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&s](int32_t a, int32_t b) { return s.record(a).vertexID < s.record(b).vertexID; });
+    // The records by vertex, in record order within a vertex: counted into place per vertex, in one pass.
+    int32_t vertices = 0;
+    for (int32_t r : live) vertices = std::max(vertices, s.record(r).vertexID + 1);
+    std::vector<int32_t> startOf(static_cast<size_t>(vertices) + 1, 0);
+    for (int32_t r : live) ++startOf[static_cast<size_t>(s.record(r).vertexID) + 1];
+    for (size_t v = 1; v < startOf.size(); ++v) startOf[v] += startOf[v - 1];
+    std::vector<int32_t> order(live.size());
+    for (int32_t r : live) order[static_cast<size_t>(startOf[static_cast<size_t>(s.record(r).vertexID)]++)] = r;
     std::vector<int32_t> group, targets;
     std::vector<double> outAngle;
     for (size_t k = 0; k < order.size();) {
@@ -96,12 +102,8 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
     return out.cross(d) >= 0 || d.cross(back) >= 0;
 }
 
-// Whether p lies on the line's left or on it, from the unnormalised cross product.
-bool leftOrOn(const Line2& line, const Point2& p) {
-    return line.direction.cross(p - line.origin) >= 0;
-}
-
 } // namespace
+
 
 ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
     : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),
@@ -230,8 +232,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
     // extractLoop, as after a damaged link.
     int64_t splitBudget = 4 * static_cast<int64_t>(shape_.recordCount()) + 64;
     Array<int32_t>& chain = chain_;
-    Array<Line2>& lines = lines_;
-    Array<int32_t>& near = near_;
+    Array<Side>& lines = lines_;
     if (!fanIndex_ || !fanIndex_->fits(shape_)) fanIndex_ = std::make_unique<FanIndex>(shape_);
     FanIndex& index = *fanIndex_;
     while (index.firstLive < shape_.recordCount() && shape_.record(index.firstLive).vertexID < 0) ++index.firstLive;
@@ -269,9 +270,9 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
             int32_t before = index.predOf(shape_, s);
             bool hasWedge = before >= 0 && before != s && cur >= 0 && shape_.record(cur).vertexID >= 0 &&
                             Point2::distanceSquared(shape_.vertexOf(before), A) > 0;
-            Line2 wedge;
+            Side wedge;
             if (hasWedge) {
-                wedge.set(shape_.vertexOf(before), A);
+                wedge = Side{shape_.vertexOf(before), A - shape_.vertexOf(before)};
                 hasWedge = leftOrOn(wedge, shape_.vertexOf(cur));
             }
             for (;;) {
@@ -289,7 +290,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                 // Sides are taken from the unnormalised cross product: a corner exactly on an earlier edge's line
                 // (common in outlines on a grid) must not fall to the wrong side by the rounding of a unit normal.
                 bool convex = !hasWedge || leftOrOn(wedge, V);
-                for (const Line2& l : lines) {
+                for (const Side& l : lines) {
                     if (!leftOrOn(l, V)) {
                         convex = false;
                         break;
@@ -317,21 +318,24 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                     tri.extend(A);
                     tri.extend(B);
                     tri.extend(V);
-                    grid_.query(tri.x.min, tri.x.max, tri.y.min, tri.y.max, near);
                     double best = 1e20;
                     int32_t found = -1;
-                    for (int32_t id : near) {
-                        int32_t vertex = gridVertexIds_[id];
-                        const Point2& Q = shape_.vertex(vertex);
-                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) continue;
+                    const Point2* placed = grid_.placed.data();
+                    const Point2 AB = B - A, BV = V - B, VA = A - V;
+                    grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, [&](int32_t k) {
+                        const Point2& Q = placed[k];
+                        // The tests only reject, so their order is free: the sides first, which turn away most
+                        // corners of the cells, then the fan's box and the corners' own neighbourhoods.
+                        if (AB.cross(Q - A) < 0 || BV.cross(Q - B) < 0 || VA.cross(Q - V) < 0) return;
+                        if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) return;
                         if (Point2::distanceSquared(Q, B) < kFanCornerDistanceSquared ||
                             Point2::distanceSquared(Q, V) < kFanCornerDistanceSquared ||
                             Point2::distanceSquared(Q, A) < kFanCornerDistanceSquared)
-                            continue;
-                        if ((B - A).cross(Q - A) < 0 || (V - B).cross(Q - B) < 0 || (A - V).cross(Q - V) < 0) continue;
+                            return;
                         // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer
                         // does.
-                        if (!index.anyLive(shape_, vertex)) continue;
+                        const int32_t vertex = gridVertexIds_[grid_.ids[k]];
+                        if (!index.anyLive(shape_, vertex)) return;
                         // The corner farthest from the triangle's far side A-V, towards B: no corner lies
                         // between the parallel through it and B, so no edge crosses the diagonal from B. (The
                         // distance from the fan's last edge can pick a corner whose own edge crosses the
@@ -341,7 +345,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             best = d;
                             found = vertex;
                         }
-                    }
+                    });
                     if (found >= 0) found = index.cornerAt(shape_, found, B);
                     if (found >= 0) {
                         if (--splitBudget < 0) {
@@ -375,7 +379,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
 
                 if (shape_.record(cur).next == chain[0]) break;
                 if (chain.count() >= maxSides) break;
-                lines.append(Line2(B, V));
+                lines.append(Side{B, V - B});
                 cur = shape_.record(cur).next;
             }
         } while (split);

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
-#include "scene/math/Line2.h"
+#include "scene/math/Point2.h"
 #include "shapes/loops/PointGrid2.h"
 #include "shapes/loops/PolyShape2.h"
 
@@ -70,9 +70,17 @@ private:
 
     // Scratch of nextPiece, kept across its calls: a shape gives a call per piece, and fresh blocks each time cost
     // more than the small fans themselves.
+    // A side of a fan: the line from origin along direction (the edge's own difference, unnormalised), whose left
+    // the fan keeps to.
+    struct Side {
+        Point2 origin, direction;
+    };
+    // Whether p lies on the side's left or on it, from the unnormalised cross product: a corner exactly on an
+    // earlier edge's line (common in outlines on a grid) must not fall to the wrong side by the rounding of a unit
+    // normal. Inline: the fans ask it for every corner against every side so far.
+    static bool leftOrOn(const Side& side, const Point2& p) { return side.direction.cross(p - side.origin) >= 0; }
     Array<int32_t> chain_{0, 64};
-    Array<Line2> lines_{0, 64};
-    Array<int32_t> near_{0, 64};
+    Array<Side> lines_{0, 64};
 };
 
 // The whole partition of a loop set into pieces of at most maxSides corners. Where the fans meet damaged links the

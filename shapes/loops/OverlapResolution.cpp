@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -257,9 +258,9 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
     edges.reserve(group.size());
     events.reserve(3 * group.size());
     std::vector<int32_t> active, position;
+    std::vector<int32_t> slotStarts, eventBuckets;
     for (int32_t pass = 0; pass < 2; ++pass) {
         edges.clear();
-        events.clear();
         for (int32_t i : group) {
             const Prec& p = precs[i];
             if (p.vertexID < 0 || p.next < 0 || p.next >= n || precs[p.next].vertexID < 0) continue;
@@ -274,16 +275,68 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
             e.rec = i;
             edges.push_back(e);
         }
-        for (int32_t k = 0; k < static_cast<int32_t>(edges.size()); ++k) {
-            const ClassEdge& e = edges[k];
-            events.push_back(ClassEvent{e.x.min, k, 0});
-            bool query = pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == EdgeClass::kUnclassified;
-            if (query) events.push_back(ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1});
-            events.push_back(ClassEvent{e.x.max, k, 2});
+        // The events go in order of x, and at one x the starts before the queries before the ends. A query counts
+        // only the active edges that span it, whatever else is active, and its counts are sums: so an edge need
+        // only be active from before any query it spans until after the last, in any order among the active. The
+        // events are therefore placed by a counting sort into slots of x (a slot per edge across the group's
+        // extent: a slot never holds a smaller x than the one before), the starts of a slot before its queries
+        // before its ends. Only an extent that is not finite takes the general sort.
+        const int32_t edgeCount = static_cast<int32_t>(edges.size());
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const ClassEdge& e : edges) {
+            lo = std::min(lo, e.x.min);
+            hi = std::max(hi, e.x.max);
         }
-        std::sort(events.begin(), events.end(), [](const ClassEvent& a, const ClassEvent& b) {
-            return a.x < b.x || (a.x == b.x && a.kind < b.kind);
-        });
+        events.clear();
+        auto wantsQuery = [&](const ClassEdge& e) {
+            return pass == 0 ? std::fabs(e.slope) <= 1 : classes[e.rec] == EdgeClass::kUnclassified;
+        };
+        if (edgeCount > 0 && std::isfinite(lo) && std::isfinite(hi)) {
+            const int32_t slots = edgeCount;
+            const double scale = hi > lo ? slots / (hi - lo) : 0;
+            auto slotOf = [&](double x) {
+                const double v = (x - lo) * scale;
+                if (!(v > 0)) return 0;
+                return v < slots ? static_cast<int32_t>(v) : slots - 1;
+            };
+            // Per event its bucket (slot and kind), counted, then placed in bucket order.
+            slotStarts.assign(3 * static_cast<size_t>(slots) + 1, 0);
+            eventBuckets.resize(3 * static_cast<size_t>(edgeCount));
+            int32_t* buckets = eventBuckets.data();
+            int32_t* starts = slotStarts.data();
+            for (int32_t k = 0; k < edgeCount; ++k) {
+                const ClassEdge& e = edges[k];
+                const int32_t first = 3 * slotOf(e.x.min);
+                const int32_t query = wantsQuery(e) ? 3 * slotOf((e.x.min + e.x.max) * 0.5) + 1 : -1;
+                const int32_t last = 3 * slotOf(e.x.max) + 2;
+                buckets[3 * k] = first;
+                buckets[3 * k + 1] = query;
+                buckets[3 * k + 2] = last;
+                ++starts[first + 1];
+                if (query >= 0) ++starts[query + 1];
+                ++starts[last + 1];
+            }
+            for (int32_t c = 1; c <= 3 * slots; ++c) starts[c] += starts[c - 1];
+            events.resize(static_cast<size_t>(starts[3 * slots]));
+            ClassEvent* placed = events.data();
+            for (int32_t k = 0; k < edgeCount; ++k) {
+                const ClassEdge& e = edges[k];
+                placed[starts[buckets[3 * k]]++] = ClassEvent{e.x.min, k, 0};
+                if (buckets[3 * k + 1] >= 0)
+                    placed[starts[buckets[3 * k + 1]]++] = ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1};
+                placed[starts[buckets[3 * k + 2]]++] = ClassEvent{e.x.max, k, 2};
+            }
+        } else {
+            for (int32_t k = 0; k < edgeCount; ++k) {
+                const ClassEdge& e = edges[k];
+                events.push_back(ClassEvent{e.x.min, k, 0});
+                if (wantsQuery(e)) events.push_back(ClassEvent{(e.x.min + e.x.max) * 0.5, k, 1});
+                events.push_back(ClassEvent{e.x.max, k, 2});
+            }
+            std::sort(events.begin(), events.end(), [](const ClassEvent& a, const ClassEvent& b) {
+                return a.x < b.x || (a.x == b.x && a.kind < b.kind);
+            });
+        }
         active.clear();
         position.assign(edges.size(), -1);
         for (const ClassEvent& ev : events) {

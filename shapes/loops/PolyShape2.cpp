@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -61,39 +62,57 @@ namespace {
 
 // Welding at tolerance 0 joins the corners standing at exactly one place. Such places are classes: whatever order
 // the pairs are met in, every record of a place ends on the place's smallest vertex index (the record holding it
-// never changes, and each other record meets it once), and every pair counts once. Sorting the records by place
-// gives the same result and count as the close-pair sweep, without its bands. Places that are not finite are left to
-// the sweep, whose answer for them this does not try to copy: false when any live corner is not finite.
+// never changes, and each other record meets it once), and every pair counts once. Gathering the records by place
+// gives the same result and count as the close-pair sweep, without its bands; the places are gathered in a hash
+// table of their coordinates (0 and -0 taken as one, as they compare equal), in one pass instead of a sort. Places
+// that are not finite are left to the sweep, whose answer for them this does not try to copy: false when any live
+// corner is not finite.
 bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& pairs) {
     const int32_t n = precs.count();
-    thread_local std::vector<int32_t> order;
-    order.clear();
+    struct Place {
+        uint64_t x, y;
+        int32_t smallest; // -1: an empty slot
+        int32_t count;
+    };
+    thread_local std::vector<Place> table;
+    thread_local std::vector<int32_t> slotOf;
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(n)) size *= 2;
+    table.assign(size, Place{0, 0, -1, 0});
+    slotOf.assign(static_cast<size_t>(n), -1);
+    const size_t mask = size - 1;
     for (int32_t i = 0; i < n; ++i) {
-        if (precs[i].vertexID < 0) continue;
-        const Point2& p = vertices[precs[i].vertexID];
+        const int32_t v = precs[i].vertexID;
+        if (v < 0) continue;
+        const Point2& p = vertices[v];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const Point2& p = vertices[precs[a].vertexID];
-        const Point2& q = vertices[precs[b].vertexID];
-        return p.x < q.x || (p.x == q.x && p.y < q.y);
-    });
-    pairs = 0;
-    for (size_t first = 0; first < order.size();) {
-        const Point2 at = vertices[precs[order[first]].vertexID];
-        size_t end = first + 1;
-        int32_t smallest = precs[order[first]].vertexID;
-        for (; end < order.size(); ++end) {
-            const int32_t v = precs[order[end]].vertexID;
-            if (!(vertices[v] == at)) break;
-            smallest = std::min(smallest, v);
+        const double x = p.x + 0.0, y = p.y + 0.0;
+        uint64_t bx, by;
+        std::memcpy(&bx, &x, sizeof bx);
+        std::memcpy(&by, &y, sizeof by);
+        uint64_t h = bx * 0x9E3779B97F4A7C15ull ^ (by + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        size_t slot = static_cast<size_t>(h ^ (h >> 31)) & mask;
+        for (;; slot = (slot + 1) & mask) {
+            Place& place = table[slot];
+            if (place.smallest < 0) {
+                place = Place{bx, by, v, 1};
+                break;
+            }
+            if (place.x == bx && place.y == by) {
+                place.smallest = std::min(place.smallest, v);
+                ++place.count;
+                break;
+            }
         }
-        const int64_t g = static_cast<int64_t>(end - first);
-        pairs += g * (g - 1) / 2;
-        if (g > 1)
-            for (size_t k = first; k < end; ++k) precs[order[k]].vertexID = smallest;
-        first = end;
+        slotOf[static_cast<size_t>(i)] = static_cast<int32_t>(slot);
+    }
+    pairs = 0;
+    for (const Place& place : table)
+        if (place.smallest >= 0) pairs += static_cast<int64_t>(place.count) * (place.count - 1) / 2;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t slot = slotOf[static_cast<size_t>(i)];
+        if (slot >= 0 && table[static_cast<size_t>(slot)].count > 1)
+            precs[i].vertexID = table[static_cast<size_t>(slot)].smallest;
     }
     return true;
 }

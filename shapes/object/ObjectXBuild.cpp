@@ -1,6 +1,7 @@
 // The rebuild test and the mesh build of ObjectX: face loops, caps, edge sweep and tangent frames (shapes/build), the
 // input stamps recorded by each build and the pivot moved to the centre of the new mesh.
 #include "scene/core/ChangeStamp.h"
+#include "scene/math/Box3.h"
 #include "scene/math/Matrix4.h"
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
@@ -21,6 +22,15 @@ namespace {
 // A style's edge profile that names nothing counts as stamp 0 and has no curves to sweep.
 uint32_t stampOf(Profile* p) {
     return p != nullptr ? p->stamp() : 0;
+}
+
+// The box of a mesh's vertices, gathered in a box of its own: extending the object's member in place, every step
+// read the box back from memory, since a vertex might have been part of it.
+Box3 vertexBounds(const PolyMesh& mesh) {
+    Box3 box;
+    const int32_t n = mesh.vertexCount();
+    for (int32_t i = 0; i < n; ++i) box.extend(mesh.getVertex(i));
+    return box;
 }
 
 // What the build asks of an object style.
@@ -154,7 +164,8 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     how.tile = previewDrawing() ? draftTileResolution_ : bestTileResolution_;
     how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
     if (capsDirty) capsStamp_ = bumpStamp(capsStamp_);
-    if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_) != 0) return -1;
+    Box3 box;
+    if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_, &box) != 0) return -1;
     // The frames cost a fifth of a build and only bump-mapped shading reads them: they follow on first use.
     tangentsStale_ = true;
 
@@ -163,10 +174,10 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     builtEdgeCounter_ = style->changeCounter(1);
     builtPerimStamp_ = stampOf(style->perimProfile());
     builtHoleStamp_ = stampOf(style->holeProfile());
-    // The box straight from the vertices: asking ensureBuilt would build again, without end, should an input's stamp
-    // move under the build itself (one profile serving as both face and edge, flattened at two steps).
-    bounds_.reset();
-    for (int32_t i = 0; i < mesh_.vertexCount(); ++i) bounds_.extend(mesh_.getVertex(i));
+    // The box the build gathered from the vertices as it wrote them: asking ensureBuilt would build again, without
+    // end, should an input's stamp move under the build itself (one profile serving as both face and edge, flattened
+    // at two steps).
+    bounds_ = box;
     flags_ &= ~kBoundsStale;
 
     // The pivot moves to the middle of the new mesh (a text face keeps its own origin in x and y) while the object
@@ -193,8 +204,7 @@ int32_t ObjectX::ensureBuilt(int32_t quality) {
         if (r != 0) return r;
     }
     if ((flags_ & kBoundsStale) != 0) {
-        bounds_.reset();
-        for (int32_t i = 0; i < mesh_.vertexCount(); ++i) bounds_.extend(mesh_.getVertex(i));
+        bounds_ = vertexBounds(mesh_);
         flags_ &= ~kBoundsStale;
     }
     return 0;

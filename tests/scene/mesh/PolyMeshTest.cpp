@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -78,6 +79,35 @@ TEST(IndexPool, BlocksAreCutInOrderAndNeverOverrun) {
     mesh.clear();
     EXPECT_EQ(mesh.pool().blockSize(), 1024);
     EXPECT_EQ(mesh.pool().blockCount(), 0);
+}
+
+TEST(IndexPool, ACleanedMeshCutsItsKeptBlocksAsFreshOnes) {
+    // A mesh filled, cleared and filled again (kept blocks, some too small for the longer lists that come second)
+    // beside a mesh filled once after a clear of its own: block counts, room left and lists agree at every step.
+    std::vector<int32_t> list(5000);
+    for (size_t k = 0; k < list.size(); ++k) list[k] = static_cast<int32_t>(k);
+    const int32_t first[] = {300, 2000, 40, 700, 1000, 1000, 5, 1500};
+    const int32_t second[] = {1000, 30, 1020, 3000, 4, 4, 4, 1100, 999, 4000, 12, 600};
+    PolyMesh again, fresh;
+    for (int32_t n : first) again.addPolygon(kPolygonLine, 0, n, list.data(), 0, nullptr, 0, nullptr);
+    again.clear();
+    fresh.clear();
+    EXPECT_EQ(again.pool().blockCount(), 0);
+    EXPECT_EQ(again.pool().remaining(), 0);
+    for (int32_t n : second) {
+        SCOPED_TRACE(n);
+        const int32_t i = again.addPolygon(kPolygonLine, 0, n, list.data() + n % 7, 0, nullptr, 0, nullptr);
+        fresh.addPolygon(kPolygonLine, 0, n, list.data() + n % 7, 0, nullptr, 0, nullptr);
+        EXPECT_EQ(again.pool().blockCount(), fresh.pool().blockCount());
+        EXPECT_EQ(again.pool().remaining(), fresh.pool().remaining());
+        ASSERT_EQ(again.polygon(i).count, n);
+        EXPECT_TRUE(std::equal(list.begin() + n % 7, list.begin() + n % 7 + n, again.polygon(i).vertexList));
+    }
+    // Nothing written later disturbed an earlier list.
+    for (int32_t i = 0; i < again.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = again.polygon(i);
+        EXPECT_TRUE(std::equal(p.vertexList, p.vertexList + p.count, list.begin() + p.count % 7)) << i;
+    }
 }
 
 TEST(IndexPool, APolygonsThreeListsGoWhereThreeSeparateRequestsWouldGo) {
@@ -210,6 +240,112 @@ TEST(PolyMesh, RoomAppendedForWritingInPlaceFollowsTheEntriesAddedOneByOne) {
         EXPECT_EQ(mesh.getVertex(i), Vector3(x, 1, 0)) << i;
         EXPECT_EQ(mesh.getNormal(i), Vector3(x, 2, 0)) << i;
         EXPECT_EQ(mesh.getUV(i), Vector3(x, 3, 0)) << i;
+    }
+}
+
+TEST(PolyMesh, PolygonsWrittenInPlaceLandWhereAddPolygonPutsThem) {
+    // Quads written in place beside the same quads added the usual way, with long lines between them that leave the
+    // pool's block 0 to 13 entries short of a quad's twelve, and the polygon table (20 records a step) filling up on
+    // the way: where the in-place write refuses, addPolygon stores the quad, and both meshes stay alike throughout.
+    PolyMesh usual, inPlace;
+    std::vector<int32_t> line(2048, 7);
+    int32_t refusedForTable = 0, written = 0;
+    for (int32_t round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 3) {
+            // Leave the block with (round % 13) entries short of twelve, or a full block when that cannot be done.
+            const int32_t fill = usual.pool().remaining() - 12 + round % 13;
+            if (fill > 0) {
+                usual.addPolygon(kPolygonLine, -1, fill, line.data(), 0, nullptr, 0, nullptr);
+                inPlace.addPolygon(kPolygonLine, -1, fill, line.data(), 0, nullptr, 0, nullptr);
+            }
+        }
+        const int32_t v[4] = {round, round + 1, round + 2, round + 3}, t[4] = {-round, 1, 2, 3};
+        usual.addPolygon(kPolygonFace, round % 5, 4, v, 4, t, 4, v);
+        const bool roomy = inPlace.pool().remaining() >= 12;
+        if (int32_t* at = inPlace.addPolygonInPlace(kPolygonFace, round % 5, 4)) {
+            ++written;
+            std::copy(v, v + 4, at);
+            std::copy(t, t + 4, at + 4);
+            std::copy(v, v + 4, at + 8);
+        } else {
+            if (roomy) ++refusedForTable;
+            inPlace.addPolygon(kPolygonFace, round % 5, 4, v, 4, t, 4, v);
+        }
+        ASSERT_EQ(inPlace.polygonCount(), usual.polygonCount());
+        EXPECT_EQ(inPlace.pool().blockCount(), usual.pool().blockCount());
+        EXPECT_EQ(inPlace.pool().remaining(), usual.pool().remaining());
+        const PolygonView a = view(usual, usual.polygonCount() - 1), b = view(inPlace, inPlace.polygonCount() - 1);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.section, a.section);
+        EXPECT_EQ(b.v, a.v);
+        EXPECT_EQ(b.uv, a.uv);
+        EXPECT_EQ(b.n, a.n);
+    }
+    // Both refusals happened: with room in the block (so for a full polygon table), and with a block too short.
+    EXPECT_GT(refusedForTable, 0);
+    EXPECT_LT(written + refusedForTable, 60);
+    // Nothing written later disturbed an earlier polygon (the long lines are read from the records: views hold 64).
+    for (int32_t i = 0; i < usual.polygonCount(); ++i) {
+        const PolyMesh::Polygon &a = usual.polygon(i), &b = inPlace.polygon(i);
+        ASSERT_EQ(b.count, a.count) << i;
+        EXPECT_TRUE(std::equal(a.vertexList, a.vertexList + a.count, b.vertexList)) << i;
+        ASSERT_EQ(b.uvList == nullptr, a.uvList == nullptr) << i;
+        if (a.uvList != nullptr) {
+            EXPECT_TRUE(std::equal(a.uvList, a.uvList + a.count, b.uvList)) << i;
+            EXPECT_TRUE(std::equal(a.normalList, a.normalList + a.count, b.normalList)) << i;
+        }
+    }
+}
+
+TEST(PolyMesh, APolygonRunLandsWhereAddPolygonPutsThem) {
+    // Runs of triangles written in place, closed for a long line now and then and wherever the pool's block or the
+    // polygon table runs out of room, beside the same polygons added one by one.
+    PolyMesh usual, runs;
+    std::vector<int32_t> line(2048, 3);
+    int32_t opened = 0, filled = 0;
+    PolyMesh::PolygonRun run = runs.openRun(3);
+    for (int32_t k = 0; k < 700; ++k) {
+        SCOPED_TRACE(k);
+        if (k % 97 == 50) {
+            const int32_t n = 100 + k;
+            usual.addPolygon(kPolygonLine, 1, n, line.data(), 0, nullptr, 0, nullptr);
+            runs.closeRun(run);
+            runs.addPolygon(kPolygonLine, 1, n, line.data(), 0, nullptr, 0, nullptr);
+            run = runs.openRun(3);
+            ++opened;
+        }
+        const int32_t v[3] = {k, k + 1, k + 2}, t[3] = {k, 0, -k};
+        usual.addPolygon(kPolygonFace, k % 3, 3, v, 3, t, 3, v);
+        if (run.room == 0) {
+            ++filled;
+            runs.closeRun(run);
+            runs.addPolygon(kPolygonFace, k % 3, 3, v, 3, t, 3, v);
+            run = runs.openRun(3);
+            continue;
+        }
+        int32_t* at = run.add(kPolygonFace, k % 3);
+        std::copy(v, v + 3, at);
+        std::copy(t, t + 3, at + 3);
+        std::copy(v, v + 3, at + 6);
+    }
+    runs.closeRun(run);
+    EXPECT_GT(opened, 5);
+    EXPECT_GT(filled, 5);
+    ASSERT_EQ(runs.polygonCount(), usual.polygonCount());
+    EXPECT_EQ(runs.pool().blockCount(), usual.pool().blockCount());
+    EXPECT_EQ(runs.pool().remaining(), usual.pool().remaining());
+    for (int32_t i = 0; i < usual.polygonCount(); ++i) {
+        const PolyMesh::Polygon &a = usual.polygon(i), &b = runs.polygon(i);
+        ASSERT_EQ(b.count, a.count) << i;
+        EXPECT_EQ(b.kind, a.kind) << i;
+        EXPECT_EQ(b.section, a.section) << i;
+        EXPECT_TRUE(std::equal(a.vertexList, a.vertexList + a.count, b.vertexList)) << i;
+        ASSERT_EQ(b.uvList == nullptr, a.uvList == nullptr) << i;
+        if (a.uvList != nullptr) {
+            EXPECT_TRUE(std::equal(a.uvList, a.uvList + a.count, b.uvList)) << i;
+            EXPECT_TRUE(std::equal(a.normalList, a.normalList + a.count, b.normalList)) << i;
+        }
     }
 }
 

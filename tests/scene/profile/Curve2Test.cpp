@@ -146,6 +146,136 @@ TEST(Curve2, BezierEvaluationAndFlattening) {
     EXPECT_EQ(odd.flatten(0.1, points, normals), -1);
 }
 
+// The plain rule the flattening follows: de Casteljau's construction for every sample, the collinear first samples
+// dropped as they come, then rounds that halve every interval beside a sample farther than the flatness from the
+// chord of its neighbours, measuring every sample again each round.
+struct PlainFlattening {
+    std::vector<Point2> points, normals;
+};
+Point2 plainBezier(const std::vector<Point2>& control, double t, Point2* normal) {
+    std::vector<Point2> q = control;
+    for (size_t k = q.size() - 1; k >= 2; --k)
+        for (size_t j = 0; j < k; ++j) q[j] = q[j] * (1 - t) + q[j + 1] * t;
+    *normal = (q[1] - q[0]).perpendicular().normalized();
+    return q[0] * (1 - t) + q[1] * t;
+}
+double plainDistance(const Point2& p, const Point2& a, const Point2& b) {
+    Point2 d = b - a;
+    double len = d.length();
+    return len == 0 ? Point2::distance(p, a) : std::fabs(d.cross(p - a)) / len;
+}
+PlainFlattening plainFlatten(const std::vector<Point2>& control, double flatness, bool closed) {
+    std::vector<Point2> pts, nms;
+    std::vector<double> ts;
+    const size_t n = control.size();
+    for (size_t k = 0; k < n; ++k) {
+        double t = static_cast<double>(k) / static_cast<double>(n - 1);
+        Point2 normal;
+        pts.push_back(plainBezier(control, t, &normal));
+        nms.push_back(normal);
+        ts.push_back(t);
+        size_t c = pts.size();
+        if (c > 2 && plainDistance(pts[c - 2], pts[c - 3], pts[c - 1]) < flatness) {
+            pts.erase(pts.end() - 2);
+            nms.erase(nms.end() - 2);
+            ts.erase(ts.end() - 2);
+        }
+    }
+    for (;;) {
+        const size_t c = pts.size();
+        std::vector<bool> marked(c, false);
+        bool any = false;
+        for (size_t i = 1; i + 1 < c; ++i) {
+            marked[i] = plainDistance(pts[i], pts[i - 1], pts[i + 1]) > flatness;
+            any = any || marked[i];
+        }
+        if (!any) break;
+        std::vector<Point2> p2{pts[0]}, n2{nms[0]};
+        std::vector<double> t2{ts[0]};
+        for (size_t i = 1; i < c; ++i) {
+            if (marked[i - 1] || marked[i]) {
+                double t = (ts[i - 1] + ts[i]) / 2;
+                Point2 normal;
+                p2.push_back(plainBezier(control, t, &normal));
+                n2.push_back(normal);
+                t2.push_back(t);
+            }
+            p2.push_back(pts[i]);
+            n2.push_back(nms[i]);
+            t2.push_back(ts[i]);
+        }
+        pts = p2;
+        nms = n2;
+        ts = t2;
+    }
+    if (closed && Point2::distance(pts.front(), pts.back()) > 0.01) {
+        pts.push_back(pts.front());
+        nms.push_back(nms.front());
+    }
+    return {pts, nms};
+}
+
+// Quadratics, cubics and longer segments flatten to exactly the points and normals of the plain rule.
+TEST(Curve2, BezierFlatteningFollowsThePlainRuleExactly) {
+    struct Case {
+        const char* what;
+        std::vector<Point2> control;
+        double flatness;
+        bool closed;
+    } cases[] = {
+        {"straight two-point segment", {{0, 0}, {30, 40}}, 0.1, false},
+        {"glyph bowl quadratic", {{12.5, 3.25}, {40.125, 0.5}, {41, 27.75}}, 0.05, false},
+        {"tight quadratic", {{0, 0}, {100, 1e-3}, {0, 1e-3}}, 0.01, false},
+        {"s-shaped cubic", {{0, 0}, {70, 90}, {-20, 90}, {50, 0}}, 0.1, false},
+        {"closed cubic loop", {{0, 0}, {80, 60}, {-80, 60}, {0, 0}}, 0.02, true},
+        {"cubic with a straight run", {{0, 0}, {10, 0}, {20, 0}, {30, 15}}, 0.1, false},
+        {"five control points", {{0, 0}, {10, 30}, {20, -30}, {30, 30}, {40, 0}}, 0.1, false},
+        {"seven control points", {{0, 0}, {5, 9}, {9, 3}, {14, 12}, {18, 1}, {23, 8}, {30, 0}}, 0.001, false},
+    };
+    test::eachCase(cases, [](const Case& c) {
+        Curve2 curve = makeCurve(Curve2::kBezier, c.control, c.closed ? Curve2::kClosed : 0);
+        const PlainFlattening want = plainFlatten(c.control, c.flatness, c.closed);
+        Array<Point2> points, normals;
+        // Twice: the second flattening must not depend on what the first left behind.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(curve.flatten(c.flatness, points, normals), 0) << c.what;
+            EXPECT_EQ(std::vector<Point2>(points.begin(), points.end()), want.points) << c.what;
+            EXPECT_EQ(std::vector<Point2>(normals.begin(), normals.end()), want.normals) << c.what;
+        }
+        for (double t : {0.0, 0.3, 0.5, 0.875, 1.0}) {
+            Point2 normal, wantNormal;
+            const Point2 wantPoint = plainBezier(c.control, t, &wantNormal);
+            EXPECT_EQ(curve.evaluate(t, &normal), wantPoint) << c.what << " at " << t;
+            EXPECT_EQ(normal, wantNormal) << c.what << " at " << t;
+        }
+    });
+}
+
+// And so do a few hundred random segments of three to six control points, whose refinement rounds meet every way a
+// sample's neighbours can change.
+TEST(Curve2, RandomBezierFlatteningFollowsThePlainRuleExactly) {
+    uint32_t state = 2024;
+    auto next = [&state](double scale) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24) * scale;
+    };
+    int32_t differing = 0;
+    for (int32_t k = 0; k < 400; ++k) {
+        std::vector<Point2> control;
+        const int32_t count = 3 + k % 4;
+        for (int32_t i = 0; i < count; ++i) control.push_back(Point2(next(100), next(100)));
+        const double flatness = 0.001 + next(0.5);
+        Curve2 curve = makeCurve(Curve2::kBezier, control);
+        const PlainFlattening want = plainFlatten(control, flatness, false);
+        Array<Point2> points, normals;
+        ASSERT_EQ(curve.flatten(flatness, points, normals), 0);
+        if (std::vector<Point2>(points.begin(), points.end()) != want.points ||
+            std::vector<Point2>(normals.begin(), normals.end()) != want.normals)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(Curve2, ClosedSquareFlattensToSevenPoints) {
     Curve2 square = makeCurve(Curve2::kLinear, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, Curve2::kClosed);
     Array<Point2> points, normals;

@@ -62,6 +62,56 @@ TEST(InputProfile2, TextRoundTripIsByteExact) {
     EXPECT_EQ(writeText(copy), kEdgeText);
 }
 
+// Translated copies are appended with their segments moved and no flags: into a profile emptied before (whose
+// chains kept their flags), and onto the profile itself.
+TEST(InputProfile2, AssignTranslatedAppendsMovedChainsWithoutFlags) {
+    auto chainOf = [](std::vector<std::vector<Point2>> segments) {
+        CompositeCurve2 chain;
+        for (const auto& points : segments) {
+            Curve2& s = chain.addSegment();
+            s.setType(Curve2::kLinear);
+            for (const Point2& p : points) s.addPoint(p);
+            s.setFlags(Curve2::kAttachedTail, 1);
+        }
+        chain.setFlags(CompositeCurve2::kClosed, 1);
+        return chain;
+    };
+    InputProfile2 source;
+    source.addCurve() = chainOf({{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}, {0, 1}}});
+    source.addCurve() = chainOf({{{5, 5}, {6, 6}}});
+    auto pointsOf = [](const InputProfile2& p) {
+        std::vector<std::vector<std::vector<Point2>>> all;
+        for (int32_t c = 0; c < p.curveCount(); ++c) {
+            all.emplace_back();
+            for (int32_t k = 0; k < p.curve(c).segmentCount(); ++k) {
+                const Curve2& s = p.curve(c).segment(k);
+                all.back().emplace_back();
+                for (int32_t i = 0; i < s.pointCount(); ++i) all.back().back().push_back(s.point(i));
+            }
+        }
+        return all;
+    };
+    const Point2 offset(10, -2);
+    const std::vector<std::vector<std::vector<Point2>>> moved = {{{{10, -2}, {11, -2}}, {{11, -2}, {11, -1}, {10, -1}}},
+                                                                  {{{15, 3}, {16, 4}}}};
+
+    InputProfile2 target;
+    for (int i = 0; i < 3; ++i) target.addCurve() = chainOf({{{7, 7}, {8, 8}}, {{8, 8}, {9, 7}}, {{9, 7}, {7, 7}}});
+    target.clear();
+    target.assignTranslated(source, offset);
+    EXPECT_EQ(pointsOf(target), moved);
+    for (int32_t c = 0; c < target.curveCount(); ++c) EXPECT_EQ(target.curve(c).flags(), 0u) << c;
+    // The segments are copies: their own flags come along.
+    EXPECT_TRUE(target.curve(0).segment(1).testFlags(Curve2::kAttachedTail));
+
+    source.assignTranslated(source, offset);
+    std::vector<std::vector<std::vector<Point2>>> doubled = pointsOf(target);
+    doubled.insert(doubled.begin(), {{{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}, {0, 1}}}, {{{5, 5}, {6, 6}}}});
+    EXPECT_EQ(pointsOf(source), doubled);
+    EXPECT_EQ(source.curve(2).flags(), 0u);
+    EXPECT_EQ(source.curve(0).flags(), static_cast<uint32_t>(CompositeCurve2::kClosed));
+}
+
 TEST(InputProfile2, TextErrors) {
     for (const char* body : {"begin Curve2\n", "end CompositeCurve2\n", "infileIllustrator art.ai\n",
                              "infileObj /nonexistent/qx/none.obj\n"}) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace qx {
@@ -232,6 +233,50 @@ TEST(EdgeSweep, SamplingFailuresEndTheBuild) {
         // A failing hole profile leaves the perim sides made before it.
         EXPECT_EQ(mesh.polygonCount() - caps.polygonCount(), c.perimCurves ? 4 : 0) << c.out;
     }
+}
+
+TEST(EdgeSweep, TheBuildsBoxIsTheBoxOfItsVerticesBitForBit) {
+    // The build gathers the box while it writes; it must be what extending an empty box by each vertex of the mesh in
+    // turn gives, down to the sign of a zero (the caps' front lies at z = +0, a first ring at z = -0).
+    struct Case {
+        const char* what;
+        int32_t partMask;
+        double depth;
+        int32_t mitre;
+        std::initializer_list<Point2> profile;
+    } cases[] = {
+        {"everything, bulging out", 15, 10, 1, {{0, 0}, {10, 30}, {10, 70}, {0, 100}}},
+        {"everything, cut in, fast mitre", 15, 10, 0, {{0, 0}, {-10, 30}, {-10, 70}, {0, 100}}},
+        {"sides only", 12, 10, 1, {{0, 0}, {10, 30}, {10, 70}, {0, 100}}},
+        {"perim sides only", 4, 10, 1, {{0, 0}, {10, 50}, {0, 100}}},
+        {"caps only", 3, 10, 1, {{0, 0}, {0, 100}}},
+        {"front cap, no depth", 15, 0, 1, {{0, 0}, {0, 100}}},
+    };
+    auto boxOfVertices = [](const PolyMesh& mesh) {
+        Box3 box;
+        for (int32_t i = 0; i < mesh.vertexCount(); ++i) box.extend(mesh.getVertex(i));
+        return box;
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        PolylineStyle style;
+        style.v.partMask = c.partMask;
+        style.v.depth = c.depth;
+        style.v.mitreMethod = c.mitre;
+        addPolyline(style.perim, c.profile);
+        addPolyline(style.hole, c.profile);
+        PolyShape2 face = faceOf({regular(12, {0, 0}, 20), square(-5, -5, 10)});
+        PolyMesh caps, mesh;
+        Box3 box(Vector3(7, 7, 7), Vector3(8, 8, 8)); // overwritten, not extended
+        DiagnosticsCapture capture;
+        ASSERT_EQ(buildCapsAndSides(face, true, style, BuildSettings{}, caps, mesh, &box), 0) << c.what;
+        ASSERT_GT(mesh.vertexCount(), 0) << c.what;
+        const Box3 want = boxOfVertices(mesh);
+        const double got[6] = {box.x.min, box.x.max, box.y.min, box.y.max, box.z.min, box.z.max};
+        const double wanted[6] = {want.x.min, want.x.max, want.y.min, want.y.max, want.z.min, want.z.max};
+        EXPECT_EQ(std::memcmp(got, wanted, sizeof got), 0)
+            << c.what << ": z " << box.z.min << " .. " << box.z.max << " against " << want.z.min << " .. "
+            << want.z.max;
+    });
 }
 
 TEST(EdgeSweep, ArcParamsCountTheClosingEdge) {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -189,6 +194,80 @@ TEST(PointGrid2, BuildAndQuery) {
     for (const Case& c : cases) {
         EXPECT_EQ(g.query(c.x0, c.x1, c.y0, c.y1, ids), 0);
         EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), c.ids) << c.what;
+    }
+}
+
+// A grid of few points in many cells sorts its points; one of many points per cell counts them cell by cell. Either
+// way a query answers the points of its cells row by row, cell by cell, ascending within a cell, and the walk over
+// the same cells meets the same points in the same order (the partition's choice among equally far corners depends
+// on it). The oracle reads each point's cell from the grid's own cell functions.
+TEST(PointGrid2, BothFillsAnswerCellsInOrder) {
+    struct Case {
+        const char* what;
+        int32_t pointCount, cells;
+    } cases[] = {
+        {"few points in many cells", 120, 50},
+        {"many points in few cells", 400, 4},
+        {"one point", 1, 50},
+    };
+    qx::test::eachCase(cases, [](const Case& c) {
+        Array<Point2> pts(0, 16);
+        // Points on a coarse lattice, several to a place, so that cells hold runs and places repeat.
+        uint32_t state = 12345;
+        for (int32_t i = 0; i < c.pointCount; ++i) {
+            state = state * 1103515245u + 12345u;
+            double x = static_cast<double>((state >> 8) % 40) * 0.25;
+            state = state * 1103515245u + 12345u;
+            double y = static_cast<double>((state >> 8) % 40) * 0.5;
+            pts.append(Point2(x, y));
+        }
+        PointGrid2 g;
+        g.build(pts, c.cells, c.cells);
+        const double boxes[][4] = {{-1, 20, -1, 30}, {2, 4.1, 3, 11}, {9.75, 9.75, 19.5, 19.5}, {-5, -4, 40, 50}};
+        for (const auto& b : boxes) {
+            std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>> want;
+            const int32_t c0 = g.columnOf(b[0]), c1 = std::max(c0, g.columnOf(b[1]));
+            const int32_t r0 = g.rowOf(b[2]), r1 = std::max(r0, g.rowOf(b[3]));
+            for (int32_t i = 0; i < pts.count(); ++i) {
+                const int32_t col = g.columnOf(pts[i].x), row = g.rowOf(pts[i].y);
+                if (col >= c0 && col <= c1 && row >= r0 && row <= r1) want.push_back({{row, col}, i});
+            }
+            std::sort(want.begin(), want.end());
+            std::vector<int32_t> wantIds;
+            for (const auto& w : want) wantIds.push_back(w.second);
+
+            Array<int32_t> ids(0, 16);
+            ASSERT_EQ(g.query(b[0], b[1], b[2], b[3], ids), 0);
+            EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), wantIds) << b[0] << " " << b[2];
+            std::vector<int32_t> walked;
+            g.forEachIn(b[0], b[1], b[2], b[3], [&](int32_t k) {
+                walked.push_back(g.ids[k]);
+                EXPECT_EQ(g.placed[k], pts[g.ids[k]]);
+            });
+            EXPECT_EQ(walked, wantIds) << b[0] << " " << b[2];
+        }
+    });
+}
+
+// A position's cell is the whole part of its offset in cells, clamped to the grid: at and just off the cell borders,
+// far outside on either side, at the infinities and for a value that is not a number (the first cell).
+TEST(PointGrid2, CellOfAPositionIsItsClampedWholePart) {
+    Array<Point2> corners = toArray({{0, 0}, {10, 8}});
+    PointGrid2 g;
+    g.build(corners, 4, 4);
+    auto oracle = [](double offset, double scale, int32_t n) {
+        const double c = std::trunc(offset * scale);
+        return !(c > 0) ? 0 : c > n - 1 ? n - 1 : static_cast<int32_t>(c);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs = {-1e300, -inf, -1, -0.0, 0, 1e-300, 10, 11, 1e300, inf, std::nan("")};
+    for (int32_t cell = 1; cell <= 4; ++cell) {
+        const double border = cell / g.scaleX;
+        xs.insert(xs.end(), {border, std::nextafter(border, -inf), std::nextafter(border, inf)});
+    }
+    for (double x : xs) {
+        EXPECT_EQ(g.columnOf(x), oracle(x - g.bounds.x.min, g.scaleX, g.nx)) << x;
+        EXPECT_EQ(g.rowOf(x), oracle(x - g.bounds.y.min, g.scaleY, g.ny)) << x;
     }
 }
 

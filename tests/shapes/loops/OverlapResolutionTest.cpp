@@ -1,9 +1,12 @@
 #include "LoopFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -60,6 +63,96 @@ TEST(OverlapResolution, ClassesOfSpecialEdges) {
         const Array<EdgeClass> classes = classifyEdges(shapeOf(c.rings));
         EXPECT_EQ(classes[c.rec], c.cls) << c.what;
     }
+}
+
+// The classes by the plain rule, edge by edge against every other edge, with the sweep's own arithmetic: in the
+// first pass the flat edges (slope at most 1) are measured across x, in the second the rest across y.
+std::vector<int32_t> plainClasses(const PolyShape2& s) {
+    const int32_t n = s.recordCount();
+    std::vector<int32_t> classes(n, static_cast<int32_t>(EdgeClass::kUnclassified));
+    struct Edge {
+        double lo, hi, slope, intercept;
+        int32_t direction, rec;
+    };
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        std::vector<Edge> edges;
+        for (int32_t i = 0; i < n; ++i) {
+            const Prec& p = s.record(i);
+            if (p.vertexID < 0 || p.next < 0 || s.record(p.next).vertexID < 0) continue;
+            Point2 A = s.vertex(p.vertexID), B = s.vertex(s.record(p.next).vertexID);
+            if (pass == 1) {
+                A = Point2(-A.y, A.x);
+                B = Point2(-B.y, B.x);
+            }
+            if (A.x == B.x) continue;
+            const double slope = (B.y - A.y) / (B.x - A.x);
+            edges.push_back({std::min(A.x, B.x), std::max(A.x, B.x), slope, A.y - slope * A.x, A.x > B.x ? 1 : -1, i});
+        }
+        std::vector<bool> query;
+        for (const Edge& e : edges)
+            query.push_back(pass == 0 ? std::fabs(e.slope) <= 1
+                                      : classes[e.rec] == static_cast<int32_t>(EdgeClass::kUnclassified));
+        for (size_t q = 0; q < edges.size(); ++q) {
+            if (!query[q]) continue;
+            const Edge& e = edges[q];
+            const double xm = (e.lo + e.hi) * 0.5, ym = e.slope * xm + e.intercept;
+            int32_t above = 0, below = 0;
+            for (size_t k = 0; k < edges.size(); ++k) {
+                const Edge& a = edges[k];
+                if (k == q || !(a.lo <= xm && xm < a.hi)) continue;
+                const double y = a.slope * xm + a.intercept;
+                if (std::fabs(y - ym) < kSameLineTolerance && std::fabs(a.slope - e.slope) < kSameLineTolerance &&
+                    std::fabs(a.intercept - e.intercept) < kSameLineTolerance)
+                    continue;
+                (y > ym ? above : below) += a.direction;
+            }
+            classes[e.rec] = above == 0   ? (e.direction == -1 ? -1 : 0)
+                             : below == 0 ? (e.direction == 1 ? -1 : 0)
+                                          : (e.direction == -1 ? -below : above);
+        }
+    }
+    return classes;
+}
+
+// However the sweep orders its events, every edge gets the class of the plain rule: overlapping random loops on a
+// coarse lattice (many corners share an x, many edges a line) and off it.
+TEST(OverlapResolution, SweepClassesMatchThePlainRule) {
+    struct Case {
+        const char* what;
+        double lattice; // 0: anywhere
+        int32_t loops;
+    } cases[] = {
+        {"loops on a unit lattice", 1, 4},
+        {"loops on a half lattice", 0.5, 6},
+        {"loops anywhere", 0, 5},
+        {"one loop on a lattice", 1, 1},
+    };
+    qx::test::eachCase(cases, [](const Case& c) {
+        std::mt19937 engine(7);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int32_t round = 0; round < 30; ++round) {
+            Rings rings;
+            for (int32_t l = 0; l < c.loops; ++l) {
+                Ring ring;
+                const int32_t corners = 3 + static_cast<int32_t>(unit(engine) * 8);
+                for (int32_t k = 0; k < corners; ++k) {
+                    double x = unit(engine) * 12, y = unit(engine) * 12;
+                    if (c.lattice > 0) {
+                        x = std::floor(x / c.lattice) * c.lattice;
+                        y = std::floor(y / c.lattice) * c.lattice;
+                    }
+                    ring.push_back(Point2(x, y));
+                }
+                rings.push_back(ring);
+            }
+            const PolyShape2 s = shapeOf(rings);
+            const Array<EdgeClass> classes = classifyEdges(s);
+            const std::vector<int32_t> want = plainClasses(s);
+            ASSERT_EQ(classes.count(), static_cast<int32_t>(want.size()));
+            for (int32_t i = 0; i < classes.count(); ++i)
+                ASSERT_EQ(static_cast<int32_t>(classes[i]), want[static_cast<size_t>(i)]) << "round " << round << " edge " << i;
+        }
+    });
 }
 
 TEST(OverlapResolution, OrientationDecidesWhatSurvives) {
