@@ -248,7 +248,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 if ((first - last).lengthSquared() < kClosedProfileGapSquared && startDir.dot(endDir) > 0.75)
                     curStart = ringBase;
             }
-            addSweptBand(mesh, n, rec.materials[j - 1], prevStart, curStart, j == 1 ? firstSteps.data() : prevSteps.data(),
+            addSweptBand(mesh, n, rec.materials[j - 1], prevStart, curStart,
+                         j == 1 ? firstSteps.data() : prevSteps.data(),
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
     }
@@ -277,8 +278,8 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
     return pass;
 }
 
-void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
-                          int64_t& vertices, int64_t& uvs) {
+void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
+                          int64_t& uvs) {
     vertices = uvs = 0;
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     const PassLoops& pass = passLoops(perimPass);
