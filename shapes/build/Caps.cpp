@@ -243,27 +243,29 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
         return Point2(w > 0 ? (p.x - box.x.min) / w : 0.0, h > 0 ? (p.y - box.y.min) / h : 0.0);
     };
 
-    // The front block is added even for a back-only style: the back block mirrors its texture coordinates.
-    // Each face's vertices are written in place, a whole vertex table at a time.
+    // The front block is added even for a back-only style: the back block mirrors its texture coordinates. Both
+    // blocks are written in place in one pass over the vertex table, each vertex's texture coordinates worked out
+    // once; the back block's u runs mirrored (the back face seen from behind).
     const Array<Point2>& table = shape.vertexTable();
     const int32_t count = table.count();
-    // One face's block: z, the normal's z, and whether u runs mirrored (the back face seen from behind).
-    auto addFace = [&](double z, double normalZ, bool mirrored) {
-        Vector3* positions = capMesh.appendVertices(count);
-        Vector3* normals = capMesh.appendNormals(count);
-        Vector3* uvs = capMesh.appendUVs(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const Point2& p = table[i];
-            const Point2 t = uvOf(p);
-            positions[i] = Vector3(p.x, p.y, z);
-            normals[i] = Vector3(0, 0, normalZ);
-            uvs[i] = Vector3(mirrored ? 1 - t.x : t.x, t.y, 0);
-        }
-    };
     const int32_t frontBase = capMesh.vertexCount();
-    addFace(0, 1, false);
-    const int32_t backBase = capMesh.vertexCount();
-    if (depth > 0) addFace(-depth, -1, true);
+    const int32_t backBase = frontBase + count;
+    const int32_t blocks = depth > 0 ? 2 : 1;
+    Vector3* positions = capMesh.appendVertices(blocks * count);
+    Vector3* normals = capMesh.appendNormals(blocks * count);
+    Vector3* uvs = capMesh.appendUVs(blocks * count);
+    for (int32_t i = 0; i < count; ++i) {
+        const Point2& p = table[i];
+        const Point2 t = uvOf(p);
+        positions[i] = Vector3(p.x, p.y, 0);
+        normals[i] = Vector3(0, 0, 1);
+        uvs[i] = Vector3(t.x, t.y, 0);
+        if (blocks == 2) {
+            positions[count + i] = Vector3(p.x, p.y, -depth);
+            normals[count + i] = Vector3(0, 0, -1);
+            uvs[count + i] = Vector3(1 - t.x, t.y, 0);
+        }
+    }
 
     const Array<Array<int32_t>> groups = loopGroups(shape);
     std::vector<int32_t> vertexOf, localOf(static_cast<size_t>(shape.recordCount()), -1),

@@ -168,8 +168,9 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
     Array<Point2> N2(n, 20);
     closedOutlineNormals(P, N2);
 
-    // The fast mitre's widest ring is made only for that method.
-    Array<Point2> ring(n, 20), fast(0, 20);
+    // The fast mitre's widest ring is made only for that method. The ring has room for one point more than the
+    // loop: an assignment of the loop then copies into it, where one into a block just large enough takes a new one.
+    Array<Point2> ring(n + 1, 20), fast(0, 20);
     // The steps of the curve's first ring (a closed curve's last band comes back to it), the ring before and this one.
     Array<uint8_t> firstSteps(n, 20), prevSteps(n, 20), steps(n, 20);
     firstSteps.setCount(n);
@@ -247,7 +248,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 if ((first - last).lengthSquared() < kClosedProfileGapSquared && startDir.dot(endDir) > 0.75)
                     curStart = ringBase;
             }
-            addSweptBand(mesh, n, rec.materials[j - 1], prevStart, curStart, j == 1 ? firstSteps.data() : prevSteps.data(),
+            addSweptBand(mesh, n, rec.materials[j - 1], prevStart, curStart,
+                         j == 1 ? firstSteps.data() : prevSteps.data(),
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
     }
@@ -276,8 +278,8 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
     return pass;
 }
 
-void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts,
-                          int64_t& vertices, int64_t& uvs) {
+void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
+                          int64_t& uvs) {
     vertices = uvs = 0;
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     const PassLoops& pass = passLoops(perimPass);

@@ -273,9 +273,8 @@ TEST(EdgeSweep, TheBuildsBoxIsTheBoxOfItsVerticesBitForBit) {
         const Box3 want = boxOfVertices(mesh);
         const double got[6] = {box.x.min, box.x.max, box.y.min, box.y.max, box.z.min, box.z.max};
         const double wanted[6] = {want.x.min, want.x.max, want.y.min, want.y.max, want.z.min, want.z.max};
-        EXPECT_EQ(std::memcmp(got, wanted, sizeof got), 0)
-            << c.what << ": z " << box.z.min << " .. " << box.z.max << " against " << want.z.min << " .. "
-            << want.z.max;
+        EXPECT_EQ(std::memcmp(got, wanted, sizeof got), 0) << c.what << ": z " << box.z.min << " .. " << box.z.max
+                                                           << " against " << want.z.min << " .. " << want.z.max;
     });
 }
 
