@@ -1330,9 +1330,15 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 
     thread_local Array<uint8_t> full(0, 100);
     full.setCount(n);
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t j1 = j + 1 == n ? 0 : j + 1;
-        full[j] = hit[j] && hit[j1] && outline.anyNear((Q[j] + Q[j1]) * 0.5, near) ? 1 : 0;
+    {
+        // Read through locals: the byte stores may alias anything.
+        const uint8_t* const hits = hit.data();
+        uint8_t* const fulls = full.data();
+        const Point2* const ring = Q.data();
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t j1 = j + 1 == n ? 0 : j + 1;
+            fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
+        }
     }
 
     int64_t k = start;
