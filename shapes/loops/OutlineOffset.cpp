@@ -597,7 +597,8 @@ constexpr int32_t kCrossingSweepFrom = 16;
 // Whether any two edges of the ring that are not neighbours cross, as clipSelfCrossings's search would find them: the
 // same box test and the same crossing test on the same pair, the lower-numbered edge first. Nearly every ring crosses
 // nowhere, and a sweep over the edges sorted by their left ends answers that for a fraction of the grid's cost.
-bool anyCrossing(const Array<Point2>& Q) {
+// outline: the stamp of the outline whose ring Q is; the last order helps only with a ring of the same outline.
+bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
     const int32_t n = Q.count();
     struct Span {
         double x0, x1, y0, y1;
@@ -608,6 +609,9 @@ bool anyCrossing(const Array<Point2>& Q) {
     // in that order and sorted from it, which costs a pass and those few moves. Any order by left ends gives the
     // sweep the same pairs.
     thread_local std::vector<Span> spans;
+    thread_local uint64_t lastOutline = ~uint64_t{0};
+    const bool sameOutline = outline == lastOutline;
+    lastOutline = outline;
     if (spans.size() != static_cast<size_t>(n)) {
         spans.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) spans[static_cast<size_t>(i)].edge = i;
@@ -620,9 +624,12 @@ bool anyCrossing(const Array<Point2>& Q) {
         span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
+    // Another outline's order is no nearer than any: its first ring is sorted outright.
     const int64_t budget = 4 * static_cast<int64_t>(n) + 64;
     int64_t moves = 0;
-    for (size_t k = 1; k < spans.size(); ++k) {
+    if (!sameOutline)
+        std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
+    for (size_t k = 1; k < spans.size() && sameOutline; ++k) {
         if (!(spans[k].x0 < spans[k - 1].x0)) continue;
         const Span span = spans[k];
         size_t m = k;
@@ -649,11 +656,12 @@ bool anyCrossing(const Array<Point2>& Q) {
     return false;
 }
 
-// sweepFirst: ask anyCrossing before searching (the offset's shortcuts).
-void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst) {
+// sweepFirst: ask anyCrossing before searching (the offset's shortcuts). outline: the stamp of P (OutlineCorners).
+void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
+                       uint64_t outline) {
     const int32_t n = Q.count();
     if (n < 4) return;
-    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q)) return;
+    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q, outline)) return;
     // Edges whose crossings are left as they are; the list is kept per thread, as the sweep clips ring after ring.
     thread_local Array<uint8_t> kept(0, 100);
     kept.setCount(n);
@@ -795,6 +803,7 @@ struct OutlineCorners {
     // The direction of every edge's line, the x row then the y row.
     Array<double> edgeRows{0, 100};
     double area = 0; // doubleArea(outline)
+    uint64_t stamp = 0; // changes whenever the outline does
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -865,6 +874,7 @@ private:
             return;
         shortcuts = gOffsetShortcuts;
         ringsKept = 0;
+        ++stamp;
         clearanceReady = false;
         outline.setCount(0);
         lines.setCount(n);
@@ -1290,7 +1300,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
-        clipSelfCrossings(Q, P, area, corners.shortcuts);
+        clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
         return;
     }
 
@@ -1375,7 +1385,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         k = next;
     }
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
-    clipSelfCrossings(Q, P, area, corners.shortcuts);
+    clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
     joinTwistedBands(Q, P);
     return;
 }
