@@ -131,18 +131,17 @@ class OutlineIndex {
 public:
     // lines[e] is Line2(P[e], P[e + 1]), made once for the outline. shortcuts: whether the pull-back may search the
     // edges near its way only (the offset's shortcuts).
-    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts)
+    // outline: the stamp of P (OutlineCorners), which changes whenever P does.
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts, uint64_t outline)
         : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts), grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
-        // is the same, bit for bit.
-        thread_local Array<Point2> gridded(0, 100);
-        const int32_t n = P.count();
-        if (gridded.count() == n && std::memcmp(gridded.data(), P.data(), sizeof(Point2) * n) == 0) return;
-        gridded.setCount(0);
+        // is the same.
+        thread_local uint64_t griddedOutline = ~uint64_t{0};
+        if (outline == griddedOutline) return;
+        griddedOutline = ~uint64_t{0};
         grid_.build(P);
-        gridded.setCount(n);
-        std::copy(P.begin(), P.end(), gridded.begin());
+        griddedOutline = outline;
     }
     OutlineIndex(const OutlineIndex&) = delete;
     OutlineIndex& operator=(const OutlineIndex&) = delete;
@@ -1251,7 +1250,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines, corners.shortcuts);
+    const OutlineIndex outline(P, corners.lines, corners.shortcuts, corners.stamp);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
@@ -1406,7 +1405,7 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
     const OutlineCorners& corners = OutlineCorners::of(P);
-    OutlineIndex(P, corners.lines, corners.shortcuts).pullBack(A, B, dist, R, edge);
+    OutlineIndex(P, corners.lines, corners.shortcuts, corners.stamp).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx
