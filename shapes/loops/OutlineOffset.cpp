@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -15,6 +16,9 @@
 #endif
 
 namespace qx {
+
+// The paired loops below read and write a point's x and y as one pair of doubles.
+static_assert(sizeof(Point2) == 2 * sizeof(double) && offsetof(Point2, y) == sizeof(double));
 
 namespace {
 
