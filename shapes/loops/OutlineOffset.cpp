@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -15,6 +16,9 @@
 #endif
 
 namespace qx {
+
+// The paired loops below read and write a point's x and y as one pair of doubles.
+static_assert(sizeof(Point2) == 2 * sizeof(double) && offsetof(Point2, y) == sizeof(double));
 
 namespace {
 
@@ -131,18 +135,17 @@ class OutlineIndex {
 public:
     // lines[e] is Line2(P[e], P[e + 1]), made once for the outline. shortcuts: whether the pull-back may search the
     // edges near its way only (the offset's shortcuts).
-    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts)
+    // outline: the stamp of P (OutlineCorners), which changes whenever P does.
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts, uint64_t outline)
         : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts), grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
-        // is the same, bit for bit.
-        thread_local Array<Point2> gridded(0, 100);
-        const int32_t n = P.count();
-        if (gridded.count() == n && std::memcmp(gridded.data(), P.data(), sizeof(Point2) * n) == 0) return;
-        gridded.setCount(0);
+        // is the same.
+        thread_local uint64_t griddedOutline = ~uint64_t{0};
+        if (outline == griddedOutline) return;
+        griddedOutline = ~uint64_t{0};
         grid_.build(P);
-        gridded.setCount(n);
-        std::copy(P.begin(), P.end(), gridded.begin());
+        griddedOutline = outline;
     }
     OutlineIndex(const OutlineIndex&) = delete;
     OutlineIndex& operator=(const OutlineIndex&) = delete;
@@ -597,7 +600,8 @@ constexpr int32_t kCrossingSweepFrom = 16;
 // Whether any two edges of the ring that are not neighbours cross, as clipSelfCrossings's search would find them: the
 // same box test and the same crossing test on the same pair, the lower-numbered edge first. Nearly every ring crosses
 // nowhere, and a sweep over the edges sorted by their left ends answers that for a fraction of the grid's cost.
-bool anyCrossing(const Array<Point2>& Q) {
+// outline: the stamp of the outline whose ring Q is; the last order helps only with a ring of the same outline.
+bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
     const int32_t n = Q.count();
     struct Span {
         double x0, x1, y0, y1;
@@ -608,6 +612,9 @@ bool anyCrossing(const Array<Point2>& Q) {
     // in that order and sorted from it, which costs a pass and those few moves. Any order by left ends gives the
     // sweep the same pairs.
     thread_local std::vector<Span> spans;
+    thread_local uint64_t lastOutline = ~uint64_t{0};
+    const bool sameOutline = outline == lastOutline;
+    lastOutline = outline;
     if (spans.size() != static_cast<size_t>(n)) {
         spans.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) spans[static_cast<size_t>(i)].edge = i;
@@ -620,9 +627,12 @@ bool anyCrossing(const Array<Point2>& Q) {
         span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
+    // Another outline's order is no nearer than any: its first ring is sorted outright.
     const int64_t budget = 4 * static_cast<int64_t>(n) + 64;
     int64_t moves = 0;
-    for (size_t k = 1; k < spans.size(); ++k) {
+    if (!sameOutline)
+        std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
+    for (size_t k = 1; k < spans.size() && sameOutline; ++k) {
         if (!(spans[k].x0 < spans[k - 1].x0)) continue;
         const Span span = spans[k];
         size_t m = k;
@@ -649,11 +659,12 @@ bool anyCrossing(const Array<Point2>& Q) {
     return false;
 }
 
-// sweepFirst: ask anyCrossing before searching (the offset's shortcuts).
-void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst) {
+// sweepFirst: ask anyCrossing before searching (the offset's shortcuts). outline: the stamp of P (OutlineCorners).
+void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
+                       uint64_t outline) {
     const int32_t n = Q.count();
     if (n < 4) return;
-    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q)) return;
+    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q, outline)) return;
     // Edges whose crossings are left as they are; the list is kept per thread, as the sweep clips ring after ring.
     thread_local Array<uint8_t> kept(0, 100);
     kept.setCount(n);
@@ -795,6 +806,7 @@ struct OutlineCorners {
     // The direction of every edge's line, the x row then the y row.
     Array<double> edgeRows{0, 100};
     double area = 0; // doubleArea(outline)
+    uint64_t stamp = 0; // changes whenever the outline does
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -865,6 +877,7 @@ private:
             return;
         shortcuts = gOffsetShortcuts;
         ringsKept = 0;
+        ++stamp;
         clearanceReady = false;
         outline.setCount(0);
         lines.setCount(n);
@@ -1241,7 +1254,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines, corners.shortcuts);
+    const OutlineIndex outline(P, corners.lines, corners.shortcuts, corners.stamp);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
@@ -1290,7 +1303,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
-        clipSelfCrossings(Q, P, area, corners.shortcuts);
+        clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
         return;
     }
 
@@ -1330,9 +1343,15 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 
     thread_local Array<uint8_t> full(0, 100);
     full.setCount(n);
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t j1 = j + 1 == n ? 0 : j + 1;
-        full[j] = hit[j] && hit[j1] && outline.anyNear((Q[j] + Q[j1]) * 0.5, near) ? 1 : 0;
+    {
+        // Read through locals: the byte stores may alias anything.
+        const uint8_t* const hits = hit.data();
+        uint8_t* const fulls = full.data();
+        const Point2* const ring = Q.data();
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t j1 = j + 1 == n ? 0 : j + 1;
+            fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
+        }
     }
 
     int64_t k = start;
@@ -1369,7 +1388,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         k = next;
     }
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
-    clipSelfCrossings(Q, P, area, corners.shortcuts);
+    clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
     joinTwistedBands(Q, P);
     return;
 }
@@ -1390,7 +1409,7 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
     const OutlineCorners& corners = OutlineCorners::of(P);
-    OutlineIndex(P, corners.lines, corners.shortcuts).pullBack(A, B, dist, R, edge);
+    OutlineIndex(P, corners.lines, corners.shortcuts, corners.stamp).pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx

@@ -1,5 +1,6 @@
 #include "shapes/loops/SegmentGrid2.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -36,7 +37,6 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
         r0 = row(std::min(a.y, b.y));
         r1 = row(std::max(a.y, b.y));
     };
-    int32_t c0, c1, r0, r1;
     // Each edge's cells are worked out once for the grid finally chosen and kept for the passes below.
     spans_.setCount(4 * n);
     int32_t spanned = 0;
@@ -61,38 +61,50 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
         int32_t* s = &spans_[4 * k];
         span(k, s[0], s[1], s[2], s[3]);
     }
-    auto keptSpan = [&](int32_t k) {
-        const int32_t* s = &spans_[4 * k];
-        c0 = s[0];
-        c1 = s[1];
-        r0 = s[2];
-        r1 = s[3];
-    };
-
-    // Buckets in one table: each bucket's start, then the edges of every bucket in turn. forEach(k, put) calls put
-    // with each bucket of edge k; edges go into every bucket in ascending order, so a bucket's edges are visited
-    // lowest index first.
-    auto fillBuckets = [&](int32_t buckets, Array<int32_t>& start, Array<int32_t>& items, Array<int32_t>& fill,
-                           auto forEach) {
-        start.setCount(buckets + 1);
-        for (int32_t& b : start) b = 0;
-        for (int32_t k = 0; k < n; ++k) forEach(k, [&](int32_t b) { ++start[b + 1]; });
-        for (int32_t i = 0; i < buckets; ++i) start[i + 1] += start[i];
-        items.setCount(start[buckets]);
-        fill.setCount(buckets);
-        for (int32_t i = 0; i < buckets; ++i) fill[i] = start[i];
-        for (int32_t k = 0; k < n; ++k) forEach(k, [&](int32_t b) { items[fill[b]++] = k; });
-    };
-    fillBuckets(nx_ * ny_, cellStart_, cellEdges_, cellFill_, [&](int32_t k, auto put) {
-        keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c) put(r * nx_ + c);
-    });
-    if (!withRows) return;
-    fillBuckets(ny_, rowStart_, rowEdges_, rowFill_, [&](int32_t k, auto put) {
-        keptSpan(k);
-        for (int32_t r = r0; r <= r1; ++r) put(r);
-    });
+    // Buckets in one table each: each bucket's start, then the edges of every bucket in turn, the cells' and the
+    // rows' counted in one pass over the edges and filled in another. Edges go into every bucket in ascending order,
+    // so a bucket's edges are visited lowest index first.
+    const int32_t cells = nx_ * ny_;
+    cellStart_.setCount(cells + 1);
+    int32_t* const cellStart = cellStart_.data();
+    std::fill(cellStart, cellStart + cells + 1, 0);
+    int32_t* rowStart = nullptr;
+    if (withRows) {
+        rowStart_.setCount(ny_ + 1);
+        rowStart = rowStart_.data();
+        std::fill(rowStart, rowStart + ny_ + 1, 0);
+    }
+    const int32_t* const spans = spans_.data();
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t* s = spans + 4 * k;
+        for (int32_t r = s[2]; r <= s[3]; ++r) {
+            if (rowStart) ++rowStart[r + 1];
+            for (int32_t c = s[0]; c <= s[1]; ++c) ++cellStart[r * nx_ + c + 1];
+        }
+    }
+    for (int32_t i = 0; i < cells; ++i) cellStart[i + 1] += cellStart[i];
+    cellEdges_.setCount(cellStart[cells]);
+    cellFill_.setCount(cells);
+    int32_t* const cellEdges = cellEdges_.data();
+    int32_t* const cellFill = cellFill_.data();
+    std::copy(cellStart, cellStart + cells, cellFill);
+    int32_t* rowEdges = nullptr;
+    int32_t* rowFill = nullptr;
+    if (rowStart) {
+        for (int32_t i = 0; i < ny_; ++i) rowStart[i + 1] += rowStart[i];
+        rowEdges_.setCount(rowStart[ny_]);
+        rowFill_.setCount(ny_);
+        rowEdges = rowEdges_.data();
+        rowFill = rowFill_.data();
+        std::copy(rowStart, rowStart + ny_, rowFill);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t* s = spans + 4 * k;
+        for (int32_t r = s[2]; r <= s[3]; ++r) {
+            if (rowEdges) rowEdges[rowFill[r]++] = k;
+            for (int32_t c = s[0]; c <= s[1]; ++c) cellEdges[cellFill[r * nx_ + c]++] = k;
+        }
+    }
 }
 
 } // namespace qx
