@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qx {
 
@@ -168,10 +169,20 @@ void ClosePairSweep::start(const Array<Range>& items) {
     intervals = &items;
     yIntervals = nullptr;
     int32_t n = items.count();
+    // The items are sorted as (minimum, index) pairs compared by minimum alone: the sort meets the same comparisons
+    // and makes the same moves as over the indices compared through the items, so equal minima keep the order they
+    // always had, and each comparison reads its keys in place. The comparison carries no state of its own, so sweeps
+    // never share sort state.
+    struct Keyed {
+        double min;
+        int32_t index;
+    };
+    thread_local std::vector<Keyed> keyed;
+    keyed.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) keyed[static_cast<size_t>(i)] = Keyed{items[i].min, i};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.min < b.min; });
     order.setCount(n);
-    for (int32_t i = 0; i < n; ++i) order[i] = i;
-    // The comparison carries its own data, so sweeps never share sort state.
-    std::sort(order.begin(), order.end(), [&items](int32_t a, int32_t b) { return items[a].min < items[b].min; });
+    for (int32_t i = 0; i < n; ++i) order[i] = keyed[static_cast<size_t>(i)].index;
     active.clear();
     cursor = 0;
     activeCursor = 0;
