@@ -61,14 +61,6 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     candidatesReady = false;
 }
 
-int32_t ClosePairSweep::bandOf(double y) const {
-    // The band is the whole part, clamped to the bands; from 1 up the conversion's truncation is that whole part, so
-    // no rounding call is needed, and below 1 (or not a number) it is the first band.
-    const double b = (y - bandMin) * bandScale;
-    if (!(b >= 1)) return 0;
-    return b >= lastBand ? lastBand : static_cast<int32_t>(b);
-}
-
 // The pairs of the plain sweep that also overlap in y, in its order: for each item in the order of the x minima,
 // the earlier items still reaching it in x, in that same order. Those are gathered from the item's bands, ordered by
 // their place in the sweep, and tested as the plain sweep tests them.
