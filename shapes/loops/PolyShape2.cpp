@@ -81,6 +81,7 @@ bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& 
     table.assign(size, Place{0, 0, -1, 0});
     slotOf.assign(static_cast<size_t>(n), -1);
     const size_t mask = size - 1;
+    int64_t placePairs = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t v = precs[i].vertexID;
         if (v < 0) continue;
@@ -100,15 +101,13 @@ bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& 
             }
             if (place.x == bx && place.y == by) {
                 place.smallest = std::min(place.smallest, v);
-                ++place.count;
+                placePairs += place.count++; // a pair with each corner already there
                 break;
             }
         }
         slotOf[static_cast<size_t>(i)] = static_cast<int32_t>(slot);
     }
-    pairs = 0;
-    for (const Place& place : table)
-        if (place.smallest >= 0) pairs += static_cast<int64_t>(place.count) * (place.count - 1) / 2;
+    pairs = placePairs;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t slot = slotOf[static_cast<size_t>(i)];
         if (slot >= 0 && table[static_cast<size_t>(slot)].count > 1)
