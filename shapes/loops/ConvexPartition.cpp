@@ -106,7 +106,8 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
 
 
 ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
-    : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),
+    : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), sharedHead(s.vertexCount(), -1),
+      sharedTail(s.vertexCount(), -1), records(s.recordCount()),
       vertexCount(s.vertexCount()), failedWith(s.recordCount(), {-1, -1, -1}), intoHead(s.recordCount(), -1) {
     intoRecord.reserve(static_cast<size_t>(s.recordCount()) * 2);
     intoNext.reserve(static_cast<size_t>(s.recordCount()) * 2);
@@ -122,8 +123,8 @@ ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
         if (slot == -1) {
             slot = r;
         } else {
-            if (slot >= 0) shared[s.record(r).vertexID].push_back(slot);
-            shared[s.record(r).vertexID].push_back(r);
+            if (slot >= 0) addShared(s.record(r).vertexID, slot);
+            addShared(s.record(r).vertexID, r);
             slot = -2;
         }
     }
@@ -139,9 +140,9 @@ void ConvexPartition::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
     mark(r);
     int32_t v = s.record(r).vertexID;
     int32_t& slot = liveRecordOf[v];
-    if (slot >= 0) shared[v].push_back(slot);
+    if (slot >= 0) addShared(v, slot);
     if (slot != -1) {
-        shared[v].push_back(r);
+        addShared(v, r);
         slot = -2;
     } else {
         slot = r;
@@ -156,9 +157,8 @@ int32_t ConvexPartition::FanIndex::cornerAt(const PolyShape2& s, int32_t vertex,
     if (rec >= 0) return s.isLive(rec) && s.record(rec).vertexID == vertex ? rec : -1;
     const Point2& at = s.vertex(vertex);
     int32_t first = -1;
-    auto it = shared.find(vertex);
-    if (it == shared.end()) return -1;
-    for (int32_t r : it->second) {
+    for (int32_t e = sharedHead[static_cast<size_t>(vertex)]; e >= 0; e = sharedNext[static_cast<size_t>(e)]) {
+        const int32_t r = sharedRecord[static_cast<size_t>(e)];
         if (!s.isLive(r) || s.record(r).vertexID != vertex) continue;
         if (first < 0) first = r;
         int32_t p = pred[r];
@@ -178,10 +178,10 @@ bool ConvexPartition::FanIndex::anyLive(const PolyShape2& s, int32_t vertex) con
     int32_t rec = liveRecordOf[vertex];
     if (rec >= 0) return s.isLive(rec) && s.record(rec).vertexID == vertex;
     if (rec == -1) return false;
-    auto it = shared.find(vertex);
-    if (it == shared.end()) return false;
-    for (int32_t r : it->second)
+    for (int32_t e = sharedHead[static_cast<size_t>(vertex)]; e >= 0; e = sharedNext[static_cast<size_t>(e)]) {
+        const int32_t r = sharedRecord[static_cast<size_t>(e)];
         if (s.isLive(r) && s.record(r).vertexID == vertex) return true;
+    }
     return false;
 }
 
