@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qx {
 
@@ -58,14 +59,6 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     candidates.clear();
     candidateCursor = 0;
     candidatesReady = false;
-}
-
-int32_t ClosePairSweep::bandOf(double y) const {
-    // The band is the whole part, clamped to the bands; from 1 up the conversion's truncation is that whole part, so
-    // no rounding call is needed, and below 1 (or not a number) it is the first band.
-    const double b = (y - bandMin) * bandScale;
-    if (!(b >= 1)) return 0;
-    return b >= lastBand ? lastBand : static_cast<int32_t>(b);
 }
 
 // The pairs of the plain sweep that also overlap in y, in its order: for each item in the order of the x minima,
@@ -168,10 +161,20 @@ void ClosePairSweep::start(const Array<Range>& items) {
     intervals = &items;
     yIntervals = nullptr;
     int32_t n = items.count();
+    // The items are sorted as (minimum, index) pairs compared by minimum alone: the sort meets the same comparisons
+    // and makes the same moves as over the indices compared through the items, so equal minima keep the order they
+    // always had, and each comparison reads its keys in place. The comparison carries no state of its own, so sweeps
+    // never share sort state.
+    struct Keyed {
+        double min;
+        int32_t index;
+    };
+    thread_local std::vector<Keyed> keyed;
+    keyed.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) keyed[static_cast<size_t>(i)] = Keyed{items[i].min, i};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.min < b.min; });
     order.setCount(n);
-    for (int32_t i = 0; i < n; ++i) order[i] = i;
-    // The comparison carries its own data, so sweeps never share sort state.
-    std::sort(order.begin(), order.end(), [&items](int32_t a, int32_t b) { return items[a].min < items[b].min; });
+    for (int32_t i = 0; i < n; ++i) order[i] = keyed[static_cast<size_t>(i)].index;
     active.clear();
     cursor = 0;
     activeCursor = 0;

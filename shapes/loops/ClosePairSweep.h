@@ -38,7 +38,13 @@ private:
     // nodes from bandHead through nodeNext (-1 ends it), all bands' nodes in two flat lists: a long line of text has
     // thousands of bands, and a list of its own per band would be thousands of small blocks.
     bool nextByBands(int32_t& first, int32_t& second);
-    int32_t bandOf(double y) const;
+    // The band is the whole part, clamped to the bands; from 1 up the conversion's truncation is that whole part, so
+    // no rounding call is needed, and below 1 (or not a number) it is the first band. Inline: two per item.
+    int32_t bandOf(double y) const {
+        const double b = (y - bandMin) * bandScale;
+        if (!(b >= 1)) return 0;
+        return b >= lastBand ? lastBand : static_cast<int32_t>(b);
+    }
     std::vector<int32_t> bandHead, nodeItem, nodeNext;
     std::vector<int32_t> wide;
     std::vector<int32_t> rank, seenAt, candidates;

@@ -104,10 +104,10 @@ bool inWedge(const Point2& prev, const Point2& at, const Point2& next, const Poi
 
 } // namespace
 
-
 ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
-    : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), records(s.recordCount()),
-      vertexCount(s.vertexCount()), failedWith(s.recordCount(), {-1, -1, -1}), intoHead(s.recordCount(), -1) {
+    : pred(s.recordCount(), -1), liveRecordOf(s.vertexCount(), -1), sharedHead(s.vertexCount(), -1),
+      sharedTail(s.vertexCount(), -1), records(s.recordCount()), vertexCount(s.vertexCount()),
+      failedWith(s.recordCount(), {-1, -1, -1}), intoHead(s.recordCount(), -1) {
     intoRecord.reserve(static_cast<size_t>(s.recordCount()) * 2);
     intoNext.reserve(static_cast<size_t>(s.recordCount()) * 2);
     for (int32_t r = 0; r < s.recordCount(); ++r) {
@@ -122,8 +122,8 @@ ConvexPartition::FanIndex::FanIndex(const PolyShape2& s)
         if (slot == -1) {
             slot = r;
         } else {
-            if (slot >= 0) shared[s.record(r).vertexID].push_back(slot);
-            shared[s.record(r).vertexID].push_back(r);
+            if (slot >= 0) addShared(s.record(r).vertexID, slot);
+            addShared(s.record(r).vertexID, r);
             slot = -2;
         }
     }
@@ -139,9 +139,9 @@ void ConvexPartition::FanIndex::addRecord(const PolyShape2& s, int32_t r) {
     mark(r);
     int32_t v = s.record(r).vertexID;
     int32_t& slot = liveRecordOf[v];
-    if (slot >= 0) shared[v].push_back(slot);
+    if (slot >= 0) addShared(v, slot);
     if (slot != -1) {
-        shared[v].push_back(r);
+        addShared(v, r);
         slot = -2;
     } else {
         slot = r;
@@ -156,9 +156,8 @@ int32_t ConvexPartition::FanIndex::cornerAt(const PolyShape2& s, int32_t vertex,
     if (rec >= 0) return s.isLive(rec) && s.record(rec).vertexID == vertex ? rec : -1;
     const Point2& at = s.vertex(vertex);
     int32_t first = -1;
-    auto it = shared.find(vertex);
-    if (it == shared.end()) return -1;
-    for (int32_t r : it->second) {
+    for (int32_t e = sharedHead[static_cast<size_t>(vertex)]; e >= 0; e = sharedNext[static_cast<size_t>(e)]) {
+        const int32_t r = sharedRecord[static_cast<size_t>(e)];
         if (!s.isLive(r) || s.record(r).vertexID != vertex) continue;
         if (first < 0) first = r;
         int32_t p = pred[r];
@@ -178,10 +177,10 @@ bool ConvexPartition::FanIndex::anyLive(const PolyShape2& s, int32_t vertex) con
     int32_t rec = liveRecordOf[vertex];
     if (rec >= 0) return s.isLive(rec) && s.record(rec).vertexID == vertex;
     if (rec == -1) return false;
-    auto it = shared.find(vertex);
-    if (it == shared.end()) return false;
-    for (int32_t r : it->second)
+    for (int32_t e = sharedHead[static_cast<size_t>(vertex)]; e >= 0; e = sharedNext[static_cast<size_t>(e)]) {
+        const int32_t r = sharedRecord[static_cast<size_t>(e)];
         if (s.isLive(r) && s.record(r).vertexID == vertex) return true;
+    }
     return false;
 }
 
@@ -255,8 +254,15 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
 
         // A fan that splits its loop by a diagonal starts again from s over the new links.
         bool split;
+        // After a split the fan walks again from s over the same corners up to the split: the links before it are
+        // unchanged, the corners stand where they stood and none was taken, so the triangles that held no corner
+        // before hold none again. Their grid walks are not repeated: clearThrough is the chain length up to which
+        // every triangle was found empty, in an unbroken run from the start.
+        int32_t clearThrough = 0;
         do {
             split = false;
+            int32_t clearCount = 0;
+            bool allClear = true;
             chain.clear();
             lines.clear();
             chain.append(s);
@@ -322,7 +328,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                     int32_t found = -1;
                     const Point2* placed = grid_.placed.data();
                     const Point2 AB = B - A, BV = V - B, VA = A - V;
-                    grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, [&](int32_t k) {
+                    auto consider = [&](int32_t k) {
                         const Point2& Q = placed[k];
                         // The tests only reject, so their order is free: the sides first, which turn away most
                         // corners of the cells, then the fan's box and the corners' own neighbourhoods.
@@ -345,7 +351,13 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             best = d;
                             found = vertex;
                         }
-                    });
+                    };
+                    if (chain.count() > clearThrough)
+                        grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, consider);
+                    if (found >= 0)
+                        allClear = false;
+                    else if (allClear)
+                        clearCount = chain.count();
                     if (found >= 0) found = index.cornerAt(shape_, found, B);
                     if (found >= 0) {
                         if (--splitBudget < 0) {
@@ -372,6 +384,10 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             index.pred[a2] = b2;
                             index.pred[aNext] = a2;
                             split = true; // the fan starts again over the new links
+                            // Unless the split moved a link the walk reads before clearCount (p inside the chain).
+                            clearThrough = clearCount;
+                            for (int32_t k = 0; k + 1 < clearThrough; ++k)
+                                if (chain[k] == p) clearThrough = 0;
                             break;
                         }
                     }

@@ -8,15 +8,28 @@
 #include "shapes/loops/ConvexPartition.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 namespace qx {
 
 struct ConvexPartition::FanIndex {
     std::vector<int32_t> pred;
-    std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in shared)
-    std::unordered_map<int32_t, std::vector<int32_t>> shared;
+    std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in the vertex's shared chain)
+    // Per vertex with several records, those records in the order they were listed: a chain from sharedHead through
+    // sharedNext (-1 ends it), appended at sharedTail, all vertices' entries in two flat lists. A split lists its two
+    // new corners here, and a map of small lists would allocate twice for each.
+    std::vector<int32_t> sharedHead, sharedTail, sharedRecord, sharedNext;
+    void addShared(int32_t vertex, int32_t r) {
+        const int32_t entry = static_cast<int32_t>(sharedRecord.size());
+        sharedRecord.push_back(r);
+        sharedNext.push_back(-1);
+        int32_t& tail = sharedTail[static_cast<size_t>(vertex)];
+        if (tail < 0)
+            sharedHead[static_cast<size_t>(vertex)] = entry;
+        else
+            sharedNext[static_cast<size_t>(tail)] = entry;
+        tail = entry;
+    }
     int32_t records = 0; // the record count the index has seen
     int32_t vertexCount = 0;
     int32_t firstLive = 0; // no record before it is live: taken records never come back

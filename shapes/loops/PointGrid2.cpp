@@ -34,8 +34,8 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     cellStartCount = cellCount + 1;
     int32_t* starts = cellStarts.get();
     if (static_cast<int64_t>(n) * kSortedFillRatio < cells) {
-        // Far fewer points than cells (a convex partition's group of a few hundred corners in 2,500 cells): the
-        // points are sorted by cell, ascending ids within a cell, and each run of cell starts is filled at once,
+        // Far fewer points than cells (a convex partition's group of a glyph's few dozen corners in 2,500 cells):
+        // the points are sorted by cell, ascending ids within a cell, and each run of cell starts is filled at once,
         // instead of passing over every cell to count and again to sum.
         thread_local std::vector<uint64_t> keys;
         keys.resize(static_cast<size_t>(n));

@@ -39,10 +39,25 @@ int32_t PolyShape2::addLoop(const Array<Point2>& points, const Array<Point2>& po
     int32_t n = points.count();
     if (n == 0) return -1;
     int32_t base = precs.count();
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t v = vertices.append(points[i]);
-        normals.append(i < pointNormals.count() ? pointNormals[i] : Point2());
-        precs.append(Prec{v, base + i + 1});
+    if (&points == &vertices || &points == &normals || &pointNormals == &vertices || &pointNormals == &normals) {
+        // A loop read from this set's own tables: appended point by point, each copied before its table grows.
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t v = vertices.append(points[i]);
+            normals.append(i < pointNormals.count() ? pointNormals[i] : Point2());
+            precs.append(Prec{v, base + i + 1});
+        }
+    } else {
+        // The tables grow once for the whole loop and are written in place.
+        const int32_t first = vertices.count(), firstNormal = normals.count();
+        vertices.setCount(first + n);
+        normals.setCount(firstNormal + n);
+        precs.setCount(base + n);
+        const int32_t given = std::min(n, pointNormals.count());
+        for (int32_t i = 0; i < n; ++i) {
+            vertices[first + i] = points[i];
+            normals[firstNormal + i] = i < given ? pointNormals[i] : Point2();
+            precs[base + i] = Prec{first + i, base + i + 1};
+        }
     }
     precs[base + n - 1].next = base;
     return base + n - 1;
@@ -81,6 +96,7 @@ bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& 
     table.assign(size, Place{0, 0, -1, 0});
     slotOf.assign(static_cast<size_t>(n), -1);
     const size_t mask = size - 1;
+    int64_t placePairs = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t v = precs[i].vertexID;
         if (v < 0) continue;
@@ -100,15 +116,13 @@ bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& 
             }
             if (place.x == bx && place.y == by) {
                 place.smallest = std::min(place.smallest, v);
-                ++place.count;
+                placePairs += place.count++; // a pair with each corner already there
                 break;
             }
         }
         slotOf[static_cast<size_t>(i)] = static_cast<int32_t>(slot);
     }
-    pairs = 0;
-    for (const Place& place : table)
-        if (place.smallest >= 0) pairs += static_cast<int64_t>(place.count) * (place.count - 1) / 2;
+    pairs = placePairs;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t slot = slotOf[static_cast<size_t>(i)];
         if (slot >= 0 && table[static_cast<size_t>(slot)].count > 1)

@@ -475,6 +475,23 @@ std::string writeText(Serializable& object) {
     return out.out;
 }
 
+// A chain translated onto itself gains one moved copy of each segment it had, and stops there.
+TEST(CompositeCurve2, AssignTranslatedOntoItselfCopiesEachSegmentOnce) {
+    CompositeCurve2 chain;
+    for (const std::vector<Point2>& points : {std::vector<Point2>{{0, 0}, {1, 0}}, {{1, 0}, {1, 2}}}) {
+        Curve2& s = chain.addSegment();
+        s.setType(Curve2::kLinear);
+        for (const Point2& p : points) s.addPoint(p);
+    }
+    chain.assignTranslated(chain, Point2(5, 5));
+    ASSERT_EQ(chain.segmentCount(), 4);
+    const std::vector<Point2> want = {{0, 0}, {1, 0}, {1, 0}, {1, 2}, {5, 5}, {6, 5}, {6, 5}, {6, 7}};
+    std::vector<Point2> got;
+    for (int32_t i = 0; i < chain.segmentCount(); ++i)
+        for (int32_t k = 0; k < chain.segment(i).pointCount(); ++k) got.push_back(chain.segment(i).point(k));
+    EXPECT_EQ(got, want);
+}
+
 TEST(CompositeCurve2, TextRoundTrip) {
     CompositeCurve2 chain;
     MemorySceneStream in(nullptr, kChainText);

@@ -93,7 +93,7 @@ TEST(InputProfile2, AssignTranslatedAppendsMovedChainsWithoutFlags) {
     };
     const Point2 offset(10, -2);
     const std::vector<std::vector<std::vector<Point2>>> moved = {{{{10, -2}, {11, -2}}, {{11, -2}, {11, -1}, {10, -1}}},
-                                                                  {{{15, 3}, {16, 4}}}};
+                                                                 {{{15, 3}, {16, 4}}}};
 
     InputProfile2 target;
     for (int i = 0; i < 3; ++i) target.addCurve() = chainOf({{{7, 7}, {8, 8}}, {{8, 8}, {9, 7}}, {{9, 7}, {7, 7}}});

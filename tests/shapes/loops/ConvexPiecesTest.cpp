@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +125,46 @@ TEST(ConvexPieces, ADiagonalPassesCornersOnALineParallelToTheFansLastEdge) {
     EXPECT_EQ(p.last, 0) << p.output;
     EXPECT_NEAR(piecesArea(s, p, "zigzag"), want, 1e-9 * want);
     EXPECT_EQ(liveCount(s), 0);
+}
+
+// Holes that fans reach only after several empty triangles: the fan splits the loop towards a hole corner and walks
+// again from its start. The pieces, corner for corner, are those the partition has always given for these shapes.
+TEST(ConvexPieces, FansSplittingTowardsHolesGiveTheirPiecesCornerForCorner) {
+    auto text = [](const Pieces& p) {
+        std::string t;
+        for (const auto& piece : p.pieces) {
+            for (int32_t v : piece) t += std::to_string(v) + " ";
+            t += "| ";
+        }
+        return t;
+    };
+    struct Case {
+        const char* what;
+        Rings rings;
+        std::string pieces;
+    } cases[] = {
+        {"16-gon, hole on the far side",
+         {regularPolygon(16, 100), reversed(square(-70, -10, -50, 10))},
+         "0 1 2 3 4 5 6 7 17 | 0 17 18 | 8 9 10 11 12 13 14 19 | 8 19 16 | 15 0 18 | 15 18 19 14 | 16 17 7 | 8 16 7 "
+         "| "},
+        {"16-gon, two holes",
+         {regularPolygon(16, 100), reversed(square(-70, -10, -50, 10)), reversed(square(10, 40, 30, 60))},
+         "0 1 2 3 4 21 | 0 21 22 | 0 22 23 | 5 6 7 8 9 16 | 5 16 17 | 5 17 18 | 10 11 12 13 14 15 0 23 | 10 23 20 | "
+         "19 16 9 10 | 18 19 10 | 18 10 20 | 5 18 20 | 5 20 21 4 | "},
+        {"comb of holes in a bar",
+         {square(0, 0, 100, 20), reversed(square(10, 5, 15, 15)), reversed(square(30, 5, 35, 15)),
+          reversed(square(50, 5, 55, 15)), reversed(square(70, 5, 75, 15))},
+         "0 1 18 19 | 0 19 14 15 | 0 15 10 11 | 0 11 6 7 | 0 7 4 | 2 3 4 5 | 0 4 3 | 2 5 8 9 | 2 9 12 13 | 2 13 16 17 "
+         "| "
+         "2 17 18 1 | 19 16 13 14 | 15 12 9 10 | 11 8 5 6 | "},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        PolyShape2 s = shapeOf(c.rings);
+        Pieces p = extractAll(s, 256);
+        EXPECT_EQ(p.last, 0) << c.what;
+        EXPECT_EQ(text(p), c.pieces) << c.what;
+        EXPECT_EQ(liveCount(s), 0) << c.what;
+    });
 }
 
 TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {

@@ -150,7 +150,8 @@ TEST(OverlapResolution, SweepClassesMatchThePlainRule) {
             const std::vector<int32_t> want = plainClasses(s);
             ASSERT_EQ(classes.count(), static_cast<int32_t>(want.size()));
             for (int32_t i = 0; i < classes.count(); ++i)
-                ASSERT_EQ(static_cast<int32_t>(classes[i]), want[static_cast<size_t>(i)]) << "round " << round << " edge " << i;
+                ASSERT_EQ(static_cast<int32_t>(classes[i]), want[static_cast<size_t>(i)])
+                    << "round " << round << " edge " << i;
         }
     });
 }
