@@ -8,7 +8,7 @@
 #
 # The line is the 23-character one of BM_TextLine23, with its font and depth (depth 20 where the line's font box is
 # 100 high); BEVEL_FRACTION (default 0.083) is the round bevel's size as a fraction of the depth, RUNS (default 20)
-# the builds timed in Blender.
+# the builds timed in Blender, ROUNDS (default 1) the rounds of both.
 #
 # Blender's settings are chosen so that the comparison is at equal or higher triangle density on our side and with
 # the same round bevel:
@@ -23,7 +23,7 @@
 # layout and the mesh are made again, and BM_TextLine23 lays the text out again before each of its builds.
 #
 # Pin each to a core of its own for steady figures, e.g. PIN_OURS=6 PIN_BLENDER=7 (taskset), and run it several
-# times: the ratio's spread shows how steady the machine was.
+# rounds (ROUNDS=10): the ratios' spread shows how steady the machine was.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +35,7 @@ bevel_fraction=${BEVEL_FRACTION:-0.083}
 resolution=${RESOLUTION:-5}
 resolution_u=${RESOLUTION_U:-5}
 runs=${RUNS:-20}
+rounds=${ROUNDS:-1}
 pin_ours=${PIN_OURS:+taskset -c $PIN_OURS}
 pin_blender=${PIN_BLENDER:+taskset -c $PIN_BLENDER}
 
@@ -60,27 +61,41 @@ PY
 depth_em=$(python3 -c "print($depth / $em)")
 bevel_em=$(python3 -c "print($depth * $bevel_fraction / $em)")
 
-blender_out=$($pin_blender blender -b --factory-startup --python "$here/blender_text_mesh.py" -- \
-    "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" "$resolution_u" 2>/dev/null | grep '^BLENDER')
-ours=$($pin_ours "$build/bench_shapes" --benchmark_filter='BM_TextLine23/' --benchmark_format=json \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null)
+# Each round times Blender and then ours, one after the other; the machine's speed drifts between rounds, so the
+# summary takes the median of the rounds' ratios.
+results=""
+round=0
+while [ "$round" -lt "$rounds" ]; do
+    round=$((round + 1))
+    blender_out=$($pin_blender blender -b --factory-startup --python "$here/blender_text_mesh.py" -- \
+        "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" "$resolution_u" 2>/dev/null | grep '^BLENDER')
+    ours=$($pin_ours "$build/bench_shapes" --benchmark_filter='BM_TextLine23/' --benchmark_format=json \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tr -d '\n')
+    results="$results$blender_out	$ours
+"
+done
 
-python3 - "$blender_out" "$ours" <<'PY'
-import json, sys
-fields = sys.argv[1].split()
-blender_ms, blender_tris, blender_depths = float(fields[2]), int(fields[4]), int(fields[6])
-print("Blender: %.2f ms (%s-%s), %d triangles, %d depths"
-      % (blender_ms, fields[8], fields[10], blender_tris, blender_depths))
-runs = {}
-for b in json.loads(sys.argv[2])["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    ms = b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1e6
-    runs.setdefault(b["run_name"], {})[b["aggregate_name"]] = (ms, int(b["triangles"]), int(b["depths"]))
-for name, r in runs.items():
-    ms, tris, depths = r["median"]
-    mitre = "complex" if name.endswith("complexMitre:1") else "fast"
-    print("ours, %s mitres: %.2f ms, %d triangles, %d depths; time ratio %.2f, per 1,000 triangles %.2f%s"
-          % (mitre, ms, tris, depths, ms / blender_ms, (ms / tris) / (blender_ms / blender_tris),
-             "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
-PY
+printf '%s' "$results" | python3 -c '
+import json, statistics, sys
+ratios = {}
+for line in sys.stdin:
+    blender, ours = line.rstrip("\n").split("\t", 1)
+    fields = blender.split()
+    blender_ms, blender_tris, blender_depths = float(fields[2]), int(fields[4]), int(fields[6])
+    print("Blender: %.2f ms (%s-%s), %d triangles, %d depths"
+          % (blender_ms, fields[8], fields[10], blender_tris, blender_depths))
+    for b in json.loads(ours)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        ms = b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1e6
+        tris, depths = int(b["triangles"]), int(b["depths"])
+        mitre = "complex" if b["run_name"].endswith("complexMitre:1") else "fast"
+        ratios.setdefault(mitre, []).append(ms / blender_ms)
+        print("ours, %s mitres: %.2f ms, %d triangles, %d depths; time ratio %.2f, per 1,000 triangles %.2f%s"
+              % (mitre, ms, tris, depths, ms / blender_ms, (ms / tris) / (blender_ms / blender_tris),
+                 "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
+if len(next(iter(ratios.values()), [])) > 1:
+    for mitre, r in sorted(ratios.items()):
+        print("%s mitres over %d rounds: median time ratio %.2f (%.2f-%.2f)"
+              % (mitre, len(r), statistics.median(r), min(r), max(r)))
+'
