@@ -35,10 +35,6 @@ int32_t wrap(int64_t i, int32_t n) {
     return static_cast<int32_t>(((i % n) + n) % n);
 }
 
-Point2 unitDirection(const Line2& l) {
-    return l.direction.normalized();
-}
-
 } // namespace
 
 Line2 prevEdgeLine(int32_t i, const Array<Point2>& P) {
@@ -889,50 +885,80 @@ private:
         mitreRight.setCount(n);
         mitreLeft.setCount(n);
         edgeRows.setCount(2 * n);
-        for (int32_t e = 0; e < n; ++e) {
-            lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
-            edgeRows[e] = lines[e].direction.x;
-            edgeRows[n + e] = lines[e].direction.y;
-        }
-        // Each edge's unit direction, made once for the two corners that read it.
         unit.setCount(n);
-        for (int32_t e = 0; e < n; ++e) unit[e] = unitDirection(lines[e]);
-        // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
+        mitreRows.setCount(kMitreRows * n);
+        unmitredRight.setCount(0);
+        unmitredLeft.setCount(0);
+        // Every table through a local: the byte stores below may alias anything, and would otherwise make each point
+        // load the tables again.
+        const Point2* const p = P.data();
+        Line2* const line = lines.data();
+        Point2* const u = unit.data();
+        double* const rowX = edgeRows.data();
+        double* const rowY = rowX + n;
+        for (int32_t e = 0; e < n; ++e) {
+            // Line2's line and the edge's unit direction, written out to share the one root: Line2 normalises the
+            // quarter-turned direction, whose squared length is the direction's to the bit, and the unit direction
+            // scales by the same reciprocal.
+            const Point2& from = p[e];
+            const Point2& to = p[e + 1 == n ? 0 : e + 1];
+            Line2& l = line[e];
+            l.origin = from;
+            l.direction = to - from;
+            const double x = l.direction.x, y = l.direction.y;
+            const double dd = x * x + y * y;
+            if (dd > 1e-5) {
+                const double s = 1.0 / std::sqrt(dd);
+                l.normal = Point2(s * -y, s * x);
+                u[e] = Point2(s * x, s * y);
+            } else {
+                l.normal = Point2(1, 0);
+                u[e] = l.direction.normalized();
+            }
+            l.offset = -l.normal.dot(l.origin);
+            rowX[e] = x;
+            rowY[e] = y;
+        }
+        int32_t* const prevOf = prev.data();
+        int32_t* const nextOf = next.data();
+        Point2* const pa = a.data();
+        Point2* const pb = b.data();
+        int8_t* const sharpAt = sharp.data();
+        int8_t* const right = mitreRight.data();
+        int8_t* const left = mitreLeft.data();
+        double* const row = mitreRows.data();
+        const bool quick = shortcuts;
         for (int32_t i = 0; i < n; ++i) {
+            // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no
+            // length.
             int32_t e = i;
             for (int32_t k = 1; k <= n; ++k) {
                 e = wrap(static_cast<int64_t>(i) - k, n);
-                if (lines[e].directionLengthSquared() != 0) break;
+                if (line[e].directionLengthSquared() != 0) break;
             }
-            prev[i] = e;
+            const int32_t before = e;
             for (int32_t k = 0; k < n; ++k) {
                 e = wrap(static_cast<int64_t>(i) + k, n);
-                if (lines[e].directionLengthSquared() != 0) break;
+                if (line[e].directionLengthSquared() != 0) break;
             }
-            next[i] = e;
-            a[i] = unit[prev[i]];
-            b[i] = unit[next[i]];
-            sharp[i] = sharpTurnOf(a[i].cross(b[i]), a[i].dot(b[i]), shortcuts);
-        }
-        for (int32_t i = 0; i < n; ++i) {
+            const int32_t after = e;
+            prevOf[i] = before;
+            nextOf[i] = after;
+            const Point2 ai = u[before], bi = u[after];
+            pa[i] = ai;
+            pb[i] = bi;
+            const int8_t turn = sharpTurnOf(ai.cross(bi), ai.dot(bi), quick);
+            sharpAt[i] = turn;
             auto kind = [&](bool shortEdgeRule) {
-                const Point2& Pi = P[i];
-                if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) return kAlongNextNormal;
-                if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) return kAlongPrevNormal;
-                if (a[i].dot(b[i]) > 0.9999) return kStraight;
+                const Point2& Pi = p[i];
+                if (shortEdgeRule && Point2::distance(Pi, p[i == 0 ? n - 1 : i - 1]) < 0.01) return kAlongNextNormal;
+                if (shortEdgeRule && Point2::distance(p[i + 1 == n ? 0 : i + 1], Pi) < 0.01) return kAlongPrevNormal;
+                if (ai.dot(bi) > 0.9999) return kStraight;
                 return kMitre;
             };
-            mitreRight[i] = kind(sharp[i] < 0);
-            mitreLeft[i] = kind(sharp[i] > 0);
-        }
-        unmitredRight.setCount(0);
-        unmitredLeft.setCount(0);
-        mitreRows.setCount(kMitreRows * n);
-        double* const row = mitreRows.data();
-        for (int32_t i = 0; i < n; ++i) {
-            if (mitreRight[i] != kMitre) unmitredRight.append(i);
-            if (mitreLeft[i] != kMitre) unmitredLeft.append(i);
-            const Line2 &l1 = prevLine(i), &l2 = nextLine(i);
+            right[i] = kind(turn < 0);
+            left[i] = kind(turn > 0);
+            const Line2 &l1 = line[before], &l2 = line[after];
             double* r = row + i;
             r[0] = l1.origin.x;
             r[n] = l1.origin.y;
@@ -944,6 +970,10 @@ private:
             r[7 * n] = l2.origin.y;
             r[8 * n] = l2.normal.x;
             r[9 * n] = l2.normal.y;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (right[i] != kMitre) unmitredRight.append(i);
+            if (left[i] != kMitre) unmitredLeft.append(i);
         }
         area = doubleArea(P);
         copyPoints(P, outline);
