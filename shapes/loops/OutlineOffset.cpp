@@ -252,19 +252,32 @@ public:
 
     // How far from X every edge outside the run of count edges from edge first on (indices mod n) lies, as far as
     // a search of the box of half-width reach round X tells: the distance to the nearest such edge, or reach when
-    // none comes that near (a grid search may then answer more).
-    double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach) const {
+    // none comes that near (a grid search may then answer more). rows: the x, y and squared length of every edge's
+    // direction, a row of n each (OutlineCorners::edgeRows). The distances are true to a few units in the last place,
+    // far inside the margins the clearances keep.
+    double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach, const double* rows) const {
         const int32_t n = P_.count();
+        const Point2* const p = P_.data();
+        const double *ex = rows, *ey = rows + n, *eq = rows + 2 * n;
         // Squared distances, one root at the end.
         double best = std::numeric_limits<double>::infinity();
         auto consider = [&](int32_t e) {
             if ((e >= first ? e - first : e - first + n) < count) return;
-            // The edge's line runs from P[e] along P[e + 1] - P[e].
-            const Point2 &a = lines_[e].origin, &ab = lines_[e].direction;
-            const double q = ab.lengthSquared();
-            double t = q > 0 ? (X - a).dot(ab) / q : 0;
-            t = t < 0 ? 0 : t > 1 ? 1 : t;
-            best = std::min(best, Point2::distanceSquared(X, a + ab * t));
+            // From the edge's start, along its direction: before the start the start is nearest, past the end the
+            // end, and in between the line, whose distance is the cross product over the edge's length.
+            const double dx = X.x - p[e].x, dy = X.y - p[e].y, abx = ex[e], aby = ey[e], q = eq[e];
+            const double along = dx * abx + dy * aby;
+            double d2;
+            if (along <= 0) {
+                d2 = dx * dx + dy * dy;
+            } else if (along >= q) {
+                const double fx = dx - abx, fy = dy - aby;
+                d2 = fx * fx + fy * fy;
+            } else {
+                const double c = abx * dy - aby * dx;
+                d2 = c * c / q;
+            }
+            best = std::min(best, d2);
         };
         if (!gridded_) {
             for (int32_t e = 0; e < n; ++e) consider(e);
@@ -799,7 +812,7 @@ struct OutlineCorners {
     // normal and direction, the next line's origin and normal. Every ring point is mitred from them in one straight
     // loop, two points at a time where the processor pairs doubles; the few points made otherwise are put right after.
     Array<double> mitreRows{0, 100};
-    // The direction of every edge's line, the x row then the y row.
+    // The direction of every edge's line, the x row then the y row, then its squared length.
     Array<double> edgeRows{0, 100};
     double area = 0; // doubleArea(outline)
     uint64_t stamp = 0; // changes whenever the outline does
@@ -884,7 +897,7 @@ private:
         sharp.setCount(n);
         mitreRight.setCount(n);
         mitreLeft.setCount(n);
-        edgeRows.setCount(2 * n);
+        edgeRows.setCount(3 * n);
         unit.setCount(n);
         mitreRows.setCount(kMitreRows * n);
         unmitredRight.setCount(0);
@@ -896,6 +909,7 @@ private:
         Point2* const u = unit.data();
         double* const rowX = edgeRows.data();
         double* const rowY = rowX + n;
+        double* const rowQ = rowY + n;
         for (int32_t e = 0; e < n; ++e) {
             // Line2's line and the edge's unit direction, written out to share the one root: Line2 normalises the
             // quarter-turned direction, whose squared length is the direction's to the bit, and the unit direction
@@ -918,6 +932,7 @@ private:
             l.offset = -l.normal.dot(l.origin);
             rowX[e] = x;
             rowY[e] = y;
+            rowQ[e] = dd;
         }
         int32_t* const prevOf = prev.data();
         int32_t* const nextOf = next.data();
@@ -1032,6 +1047,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     c.windowClearance.setCount(n);
     c.windowSide.setCount(n);
     const int32_t window = std::min(2 * kWindowReach, n);
+    const double* const rows = c.edgeRows.data();
     // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
     // above rely on: such an outline takes the full search everywhere.
     bool finite = true;
@@ -1053,7 +1069,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
                 if (q > 0 && q <= kTrustedLine) return;
             }
             const double room = window >= n ? std::numeric_limits<double>::infinity()
-                                            : outline.clearOutsideRun(P[i], first, window, reach);
+                                            : outline.clearOutsideRun(P[i], first, window, reach, rows);
             c.windowClearance[i] = room * (1 - 1e-9) - tol;
         };
         const Line2 &l1 = c.prevLine(i), &l2 = c.nextLine(i);
@@ -1080,7 +1096,8 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         const double room =
             ahead + behind >= n
                 ? std::numeric_limits<double>::infinity()
-                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach);
+                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach,
+                                          rows);
         c.clearance[i] = room * (1 - 1e-9) - tol;
     }
     c.shortcutRows.setCount(0);
