@@ -639,8 +639,7 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
     // Another outline's order is no nearer than any: its first ring is sorted outright.
     const int64_t budget = 4 * static_cast<int64_t>(n) + 64;
     int64_t moves = 0;
-    if (!sameOutline)
-        std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
+    if (!sameOutline) std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
     for (size_t k = 1; k < spans.size() && sameOutline; ++k) {
         if (!(spans[k].x0 < spans[k - 1].x0)) continue;
         const Span span = spans[k];
@@ -801,7 +800,7 @@ struct OutlineCorners {
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
-    Array<Point2> unit{0, 100}; // per edge: its line's unit direction
+    Array<Point2> unit{0, 100};  // per edge: its line's unit direction
     Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
     // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
     // rule at sharp left turns.
@@ -814,7 +813,7 @@ struct OutlineCorners {
     Array<double> mitreRows{0, 100};
     // The direction of every edge's line, the x row then the y row, then its squared length.
     Array<double> edgeRows{0, 100};
-    double area = 0; // doubleArea(outline)
+    double area = 0;    // doubleArea(outline)
     uint64_t stamp = 0; // changes whenever the outline does
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
@@ -1096,8 +1095,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         const double room =
             ahead + behind >= n
                 ? std::numeric_limits<double>::infinity()
-                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach,
-                                          rows);
+                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach, rows);
         c.clearance[i] = room * (1 - 1e-9) - tol;
     }
     c.shortcutRows.setCount(0);
@@ -1333,7 +1331,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         int8_t* const windowSide = corners.windowSide.data();
         const Point2* const ring = Q.data();
         const uint8_t hitSide = wantInside ? 0 : 1; // the side a settled point must not lie on
-        for (int32_t i = 0; i < n; ++i) {
+        auto settle = [&](int32_t i) {
             const Point2& q = ring[i];
             uint8_t h;
             if (code[i] != 0) {
@@ -1346,7 +1344,45 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             }
             hits[i] = h;
             clear += 1 - h;
+        };
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Once a ring has asked, nearly every point has a shortcut whose side is known: sixteen such points are
+        // settled at once, and the others among them one by one, in order, as the loop below.
+        const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128(),
+                      avoid = _mm_set1_epi8(static_cast<char>(hitSide));
+        // Sixteen points from i on, or eight (the lanes beyond left as zeros and let be).
+        auto settleLanes = [&](int32_t width) {
+            const bool wide = width == 16;
+            auto load = [wide](const void* at) {
+                return wide ? _mm_loadu_si128(static_cast<const __m128i*>(at))
+                            : _mm_loadl_epi64(static_cast<const __m128i*>(at));
+            };
+            const __m128i c = load(code + i);
+            const __m128i run = _mm_cmpeq_epi8(c, one);
+            const __m128i side =
+                _mm_or_si128(_mm_and_si128(run, load(runSide + i)), _mm_andnot_si128(run, load(windowSide + i)));
+            const unsigned lanes = wide ? 0xffffu : 0xffu;
+            const unsigned unknown = static_cast<unsigned>(_mm_movemask_epi8(
+                                         _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmplt_epi8(side, zero)))) &
+                                     lanes;
+            const __m128i h = _mm_and_si128(_mm_cmpeq_epi8(side, avoid), one);
+            if (wide)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(hits + i), h);
+            else
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(hits + i), h);
+            const unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(h, one)));
+            clear += __builtin_popcount(~unknown & lanes & ~hit);
+            // The rest in order: settling one writes only its own side, which no known point reads.
+            for (unsigned rest = unknown; rest != 0; rest &= rest - 1) settle(i + __builtin_ctz(rest));
+        };
+        for (; i + 16 <= n; i += 16) settleLanes(16);
+        if (i + 8 <= n) {
+            settleLanes(8);
+            i += 8;
         }
+#endif
+        for (; i < n; ++i) settle(i);
     }
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
