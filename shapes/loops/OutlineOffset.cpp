@@ -631,8 +631,9 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
     for (Span& span : spans) {
         const int32_t e = span.edge;
         const Point2 &a = Q[e], &b = Q[e + 1 == n ? 0 : e + 1];
-        // No order sorts a point that is not a number: the full search decides such a ring.
-        if (std::isnan(a.x) || std::isnan(b.x)) return true;
+        // No order sorts a point that is not a number: the full search decides such a ring. Every point starts one
+        // edge, so asking each edge about its start finds them all.
+        if (std::isnan(a.x)) return true;
         span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
@@ -1362,19 +1363,19 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             const __m128i run = _mm_cmpeq_epi8(c, one);
             const __m128i side =
                 _mm_or_si128(_mm_and_si128(run, load(runSide + i)), _mm_andnot_si128(run, load(windowSide + i)));
-            const unsigned lanes = wide ? 0xffffu : 0xffu;
-            const unsigned unknown = static_cast<unsigned>(_mm_movemask_epi8(
-                                         _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmplt_epi8(side, zero)))) &
-                                     lanes;
-            const __m128i h = _mm_and_si128(_mm_cmpeq_epi8(side, avoid), one);
+            const __m128i unknown = _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmplt_epi8(side, zero));
+            const __m128i hit = _mm_cmpeq_epi8(side, avoid);
             if (wide)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(hits + i), h);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(hits + i), _mm_and_si128(hit, one));
             else
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(hits + i), h);
-            const unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(h, one)));
-            clear += __builtin_popcount(~unknown & lanes & ~hit);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(hits + i), _mm_and_si128(hit, one));
+            // The known points left clear, one per byte, summed in two halves. Lanes past eight have code 0.
+            const __m128i clearLanes = _mm_sad_epu8(_mm_andnot_si128(_mm_or_si128(unknown, hit), one), zero);
+            clear += _mm_cvtsi128_si32(clearLanes) + _mm_cvtsi128_si32(_mm_srli_si128(clearLanes, 8));
             // The rest in order: settling one writes only its own side, which no known point reads.
-            for (unsigned rest = unknown; rest != 0; rest &= rest - 1) settle(i + __builtin_ctz(rest));
+            for (unsigned rest = static_cast<unsigned>(_mm_movemask_epi8(unknown)) & (wide ? 0xffffu : 0xffu);
+                 rest != 0; rest &= rest - 1)
+                settle(i + __builtin_ctz(rest));
         };
         for (; i + 16 <= n; i += 16) settleLanes(16);
         if (i + 8 <= n) {
