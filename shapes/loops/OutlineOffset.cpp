@@ -214,23 +214,34 @@ public:
                                 std::max(a.y, b.y) + dist, e};
             }
         }
+        // The gathered boxes through locals, and the box of the edge last found (nearEdge's box test, made once).
+        const Near* const boxFirst = boxes.data();
+        const Near* const boxEnd = boxFirst + boxes.count();
+        const Near* foundBox = nullptr;
         auto firstNear = [&](const Point2& X, int32_t& k) {
             if (!gathered) return collision(X, dist, k);
-            for (const Near& box : boxes) {
-                if (X.x < box.x0 || X.x > box.x1 || X.y < box.y0 || X.y > box.y1) continue;
-                if (nearLine(X, dist, box.edge)) {
-                    k = box.edge;
+            for (const Near* box = boxFirst; box != boxEnd; ++box) {
+                if (X.x < box->x0 || X.x > box->x1 || X.y < box->y0 || X.y > box->y1) continue;
+                if (nearLine(X, dist, box->edge)) {
+                    k = box->edge;
+                    foundBox = box;
                     return true;
                 }
             }
             return false;
+        };
+        auto nearFound = [&](const Point2& X, int32_t k) {
+            if (!foundBox) return nearEdge(X, dist, k);
+            const Near& box = *foundBox;
+            if (X.x < box.x0 || X.x > box.x1 || X.y < box.y0 || X.y > box.y1) return false;
+            return nearLine(X, dist, k);
         };
         double lo = 0, hi = 1;
         int32_t found = -1;
         while (hi - lo > kPullBackFraction) {
             double mid = (lo + hi) / 2;
             Point2 X = A * (1 - mid) + B * mid;
-            bool near = found >= 0 && nearEdge(X, dist, found);
+            bool near = found >= 0 && nearFound(X, found);
             int32_t k;
             if (!near && firstNear(X, k)) {
                 near = true;
