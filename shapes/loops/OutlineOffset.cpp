@@ -129,11 +129,14 @@ SegmentGrid2& scratchGrid(int32_t which) {
 // same edges.
 class OutlineIndex {
 public:
-    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline. shortcuts: whether the pull-back may search the
-    // edges near its way only (the offset's shortcuts).
+    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline; boxes holds the least and greatest x and the
+    // least and greatest y of each edge in turn. shortcuts: whether the pull-back may search the edges near its way
+    // only (the offset's shortcuts).
     // outline: the stamp of P (OutlineCorners), which changes whenever P does.
-    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts, uint64_t outline)
-        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts), grid_(scratchGrid(0)) {
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, const double* boxes, bool shortcuts,
+                 uint64_t outline)
+        : P_(P), lines_(lines), boxes_(boxes), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts),
+          grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
         // is the same.
@@ -335,12 +338,8 @@ private:
 
     // As pointNearEdge, with the edge's line made once.
     bool nearEdge(const Point2& X, double dist, int32_t k) const {
-        const int32_t n = P_.count();
-        const Point2& a = P_[k];
-        const Point2& b = P_[k + 1 == n ? 0 : k + 1];
-        if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
-            X.y > std::max(a.y, b.y) + dist)
-            return false;
+        const double* const box = boxes_ + 4 * k;
+        if (X.x < box[0] - dist || X.x > box[1] + dist || X.y < box[2] - dist || X.y > box[3] + dist) return false;
         return nearLine(X, dist, k);
     }
 
@@ -369,6 +368,7 @@ private:
     static constexpr int32_t kGridFrom = 12;
     const Array<Point2>& P_;
     const Array<Line2>& lines_;
+    const double* const boxes_;
     const bool gridded_;
     const bool shortcuts_;
     SegmentGrid2& grid_;
@@ -825,6 +825,8 @@ struct OutlineCorners {
     Array<double> mitreRows{0, 100};
     // The direction of every edge's line, the x row then the y row, then its squared length.
     Array<double> edgeRows{0, 100};
+    // Every edge's box: its least and greatest x, then y (std::min and std::max of its start and end, in that order).
+    Array<double> edgeBoxes{0, 100};
     double area = 0;    // doubleArea(outline)
     uint64_t stamp = 0; // changes whenever the outline does
 
@@ -909,6 +911,7 @@ private:
         mitreRight.setCount(n);
         mitreLeft.setCount(n);
         edgeRows.setCount(3 * n);
+        edgeBoxes.setCount(4 * n);
         unit.setCount(n);
         mitreRows.setCount(kMitreRows * n);
         unmitredRight.setCount(0);
@@ -921,6 +924,7 @@ private:
         double* const rowX = edgeRows.data();
         double* const rowY = rowX + n;
         double* const rowQ = rowY + n;
+        double* const box = edgeBoxes.data();
         for (int32_t e = 0; e < n; ++e) {
             // Line2's line and the edge's unit direction, written out to share the one root: Line2 normalises the
             // quarter-turned direction, whose squared length is the direction's to the bit, and the unit direction
@@ -944,6 +948,10 @@ private:
             rowX[e] = x;
             rowY[e] = y;
             rowQ[e] = dd;
+            box[4 * e] = std::min(from.x, to.x);
+            box[4 * e + 1] = std::max(from.x, to.x);
+            box[4 * e + 2] = std::min(from.y, to.y);
+            box[4 * e + 3] = std::max(from.y, to.y);
         }
         int32_t* const prevOf = prev.data();
         int32_t* const nextOf = next.data();
@@ -1311,7 +1319,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines, corners.shortcuts, corners.stamp);
+    const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
@@ -1504,7 +1512,8 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
     const OutlineCorners& corners = OutlineCorners::of(P);
-    OutlineIndex(P, corners.lines, corners.shortcuts, corners.stamp).pullBack(A, B, dist, R, edge);
+    OutlineIndex(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp)
+        .pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx
