@@ -664,16 +664,20 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
             break;
         }
     }
-    for (size_t k = 0; k < spans.size(); ++k) {
-        const Span& a = spans[k];
+    // Through locals: the crossing test between pairs would otherwise make the sweep load the table again.
+    const Span* const first = spans.data();
+    const Span* const last = first + spans.size();
+    const Point2* const q = Q.data();
+    for (const Span* a = first; a != last; ++a) {
+        const double ax1 = a->x1, ay0 = a->y0, ay1 = a->y1;
+        const int32_t ae = a->edge;
         // Every later span starts at or right of a's start: those starting beyond its end meet it nowhere.
-        for (size_t m = k + 1; m < spans.size() && spans[m].x0 <= a.x1; ++m) {
-            const Span& b = spans[m];
-            if (b.y1 < a.y0 || b.y0 > a.y1) continue;
-            const int32_t i = std::min(a.edge, b.edge), j = std::max(a.edge, b.edge);
+        for (const Span* b = a + 1; b != last && b->x0 <= ax1; ++b) {
+            if (b->y1 < ay0 || b->y0 > ay1) continue;
+            const int32_t i = std::min(ae, b->edge), j = std::max(ae, b->edge);
             if (j < i + 2 || (i == 0 && j == n - 1)) continue;
             Point2 X;
-            if (edgesCross(Q[i], Q[i + 1], Q[j], Q[j + 1 == n ? 0 : j + 1], X)) return true;
+            if (edgesCross(q[i], q[i + 1], q[j], q[j + 1 == n ? 0 : j + 1], X)) return true;
         }
     }
     return false;
