@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -275,8 +276,15 @@ public:
         const double *ex = rows, *ey = rows + n, *eq = rows + 2 * n;
         // Squared distances, one root at the end.
         double best = std::numeric_limits<double>::infinity();
-        auto consider = [&](int32_t e) {
-            if ((e >= first ? e - first : e - first + n) < count) return;
+        // The run's edges are passed over: first..first + count - 1 when the run does not wrap past the last edge,
+        // else from first to the last edge and from edge 0 to wrapEnd - 1.
+        const int32_t wrapEnd = first + count - n;
+        auto consider = [&](int32_t e, auto wraps) {
+            if constexpr (decltype(wraps)::value) {
+                if (e >= first || e < wrapEnd) return;
+            } else {
+                if (static_cast<uint32_t>(e - first) < static_cast<uint32_t>(count)) return;
+            }
             // From the edge's start, along its direction: before the start the start is nearest, past the end the
             // end, and in between the line, whose distance is the cross product over the edge's length.
             const double dx = X.x - p[e].x, dy = X.y - p[e].y, abx = ex[e], aby = ey[e], q = eq[e];
@@ -293,12 +301,19 @@ public:
             }
             best = std::min(best, d2);
         };
-        if (!gridded_) {
-            for (int32_t e = 0; e < n; ++e) consider(e);
-            return std::sqrt(best);
-        }
-        grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach, consider);
-        return std::min(std::sqrt(best), reach);
+        auto search = [&](auto wraps) {
+            if (!gridded_) {
+                for (int32_t e = 0; e < n; ++e) consider(e, wraps);
+                return;
+            }
+            grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach,
+                              [&](int32_t e) { consider(e, wraps); });
+        };
+        if (wrapEnd > 0)
+            search(std::true_type{});
+        else
+            search(std::false_type{});
+        return gridded_ ? std::min(std::sqrt(best), reach) : std::sqrt(best);
     }
 
 private:
