@@ -1074,9 +1074,14 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     if (c.clearanceReady) return;
     const int32_t n = P.count();
     double largest = 0, perimeter = 0;
+    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
+    // above rely on: such an outline takes the full search everywhere.
+    bool finite = true;
     for (int32_t i = 0; i < n; ++i) {
-        largest = std::max(largest, std::max(std::fabs(P[i].x), std::fabs(P[i].y)));
-        perimeter += Point2::distance(P[i], P[i + 1 == n ? 0 : i + 1]);
+        const Point2& p = P[i];
+        largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
+        perimeter += Point2::distance(p, P[i + 1 == n ? 0 : i + 1]);
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
     const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
     c.tolerance = tol;
@@ -1086,10 +1091,6 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     c.windowSide.setCount(n);
     const int32_t window = std::min(2 * kWindowReach, n);
     const double* const rows = c.edgeRows.data();
-    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
-    // above rely on: such an outline takes the full search everywhere.
-    bool finite = true;
-    for (const Point2& p : P) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     for (int32_t i = 0; i < n; ++i) {
         if (!finite) {
             c.clearance[i] = c.windowClearance[i] = 0;
