@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -33,10 +34,6 @@ int32_t wrap(int64_t i, int32_t n) {
     if (i >= n && i < 2 * static_cast<int64_t>(n)) return static_cast<int32_t>(i - n);
     if (i < 0 && i >= -static_cast<int64_t>(n)) return static_cast<int32_t>(i + n);
     return static_cast<int32_t>(((i % n) + n) % n);
-}
-
-Point2 unitDirection(const Line2& l) {
-    return l.direction.normalized();
 }
 
 } // namespace
@@ -133,11 +130,14 @@ SegmentGrid2& scratchGrid(int32_t which) {
 // same edges.
 class OutlineIndex {
 public:
-    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline. shortcuts: whether the pull-back may search the
-    // edges near its way only (the offset's shortcuts).
+    // lines[e] is Line2(P[e], P[e + 1]), made once for the outline; boxes holds the least and greatest x and the
+    // least and greatest y of each edge in turn. shortcuts: whether the pull-back may search the edges near its way
+    // only (the offset's shortcuts).
     // outline: the stamp of P (OutlineCorners), which changes whenever P does.
-    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, bool shortcuts, uint64_t outline)
-        : P_(P), lines_(lines), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts), grid_(scratchGrid(0)) {
+    OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, const double* boxes, bool shortcuts,
+                 uint64_t outline)
+        : P_(P), lines_(lines), boxes_(boxes), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts),
+          grid_(scratchGrid(0)) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
         // is the same.
@@ -218,23 +218,34 @@ public:
                                 std::max(a.y, b.y) + dist, e};
             }
         }
+        // The gathered boxes through locals, and the box of the edge last found (nearEdge's box test, made once).
+        const Near* const boxFirst = boxes.data();
+        const Near* const boxEnd = boxFirst + boxes.count();
+        const Near* foundBox = nullptr;
         auto firstNear = [&](const Point2& X, int32_t& k) {
             if (!gathered) return collision(X, dist, k);
-            for (const Near& box : boxes) {
-                if (X.x < box.x0 || X.x > box.x1 || X.y < box.y0 || X.y > box.y1) continue;
-                if (nearLine(X, dist, box.edge)) {
-                    k = box.edge;
+            for (const Near* box = boxFirst; box != boxEnd; ++box) {
+                if (X.x < box->x0 || X.x > box->x1 || X.y < box->y0 || X.y > box->y1) continue;
+                if (nearLine(X, dist, box->edge)) {
+                    k = box->edge;
+                    foundBox = box;
                     return true;
                 }
             }
             return false;
+        };
+        auto nearFound = [&](const Point2& X, int32_t k) {
+            if (!foundBox) return nearEdge(X, dist, k);
+            const Near& box = *foundBox;
+            if (X.x < box.x0 || X.x > box.x1 || X.y < box.y0 || X.y > box.y1) return false;
+            return nearLine(X, dist, k);
         };
         double lo = 0, hi = 1;
         int32_t found = -1;
         while (hi - lo > kPullBackFraction) {
             double mid = (lo + hi) / 2;
             Point2 X = A * (1 - mid) + B * mid;
-            bool near = found >= 0 && nearEdge(X, dist, found);
+            bool near = found >= 0 && nearFound(X, found);
             int32_t k;
             if (!near && firstNear(X, k)) {
                 near = true;
@@ -256,26 +267,53 @@ public:
 
     // How far from X every edge outside the run of count edges from edge first on (indices mod n) lies, as far as
     // a search of the box of half-width reach round X tells: the distance to the nearest such edge, or reach when
-    // none comes that near (a grid search may then answer more).
-    double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach) const {
+    // none comes that near (a grid search may then answer more). rows: the x, y and squared length of every edge's
+    // direction, a row of n each (OutlineCorners::edgeRows). The distances are true to a few units in the last place,
+    // far inside the margins the clearances keep.
+    double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach, const double* rows) const {
         const int32_t n = P_.count();
+        const Point2* const p = P_.data();
+        const double *ex = rows, *ey = rows + n, *eq = rows + 2 * n;
         // Squared distances, one root at the end.
         double best = std::numeric_limits<double>::infinity();
-        auto consider = [&](int32_t e) {
-            if ((e >= first ? e - first : e - first + n) < count) return;
-            // The edge's line runs from P[e] along P[e + 1] - P[e].
-            const Point2 &a = lines_[e].origin, &ab = lines_[e].direction;
-            const double q = ab.lengthSquared();
-            double t = q > 0 ? (X - a).dot(ab) / q : 0;
-            t = t < 0 ? 0 : t > 1 ? 1 : t;
-            best = std::min(best, Point2::distanceSquared(X, a + ab * t));
+        // The run's edges are passed over: first..first + count - 1 when the run does not wrap past the last edge,
+        // else from first to the last edge and from edge 0 to wrapEnd - 1.
+        const int32_t wrapEnd = first + count - n;
+        auto consider = [&](int32_t e, auto wraps) {
+            if constexpr (decltype(wraps)::value) {
+                if (e >= first || e < wrapEnd) return;
+            } else {
+                if (static_cast<uint32_t>(e - first) < static_cast<uint32_t>(count)) return;
+            }
+            // From the edge's start, along its direction: before the start the start is nearest, past the end the
+            // end, and in between the line, whose distance is the cross product over the edge's length.
+            const double dx = X.x - p[e].x, dy = X.y - p[e].y, abx = ex[e], aby = ey[e], q = eq[e];
+            const double along = dx * abx + dy * aby;
+            double d2;
+            if (along <= 0) {
+                d2 = dx * dx + dy * dy;
+            } else if (along >= q) {
+                const double fx = dx - abx, fy = dy - aby;
+                d2 = fx * fx + fy * fy;
+            } else {
+                const double c = abx * dy - aby * dx;
+                d2 = c * c / q;
+            }
+            best = std::min(best, d2);
         };
-        if (!gridded_) {
-            for (int32_t e = 0; e < n; ++e) consider(e);
-            return std::sqrt(best);
-        }
-        grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach, consider);
-        return std::min(std::sqrt(best), reach);
+        auto search = [&](auto wraps) {
+            if (!gridded_) {
+                for (int32_t e = 0; e < n; ++e) consider(e, wraps);
+                return;
+            }
+            grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach,
+                              [&](int32_t e) { consider(e, wraps); });
+        };
+        if (wrapEnd > 0)
+            search(std::true_type{});
+        else
+            search(std::false_type{});
+        return gridded_ ? std::min(std::sqrt(best), reach) : std::sqrt(best);
     }
 
 private:
@@ -315,12 +353,8 @@ private:
 
     // As pointNearEdge, with the edge's line made once.
     bool nearEdge(const Point2& X, double dist, int32_t k) const {
-        const int32_t n = P_.count();
-        const Point2& a = P_[k];
-        const Point2& b = P_[k + 1 == n ? 0 : k + 1];
-        if (X.x < std::min(a.x, b.x) - dist || X.x > std::max(a.x, b.x) + dist || X.y < std::min(a.y, b.y) - dist ||
-            X.y > std::max(a.y, b.y) + dist)
-            return false;
+        const double* const box = boxes_ + 4 * k;
+        if (X.x < box[0] - dist || X.x > box[1] + dist || X.y < box[2] - dist || X.y > box[3] + dist) return false;
         return nearLine(X, dist, k);
     }
 
@@ -349,6 +383,7 @@ private:
     static constexpr int32_t kGridFrom = 12;
     const Array<Point2>& P_;
     const Array<Line2>& lines_;
+    const double* const boxes_;
     const bool gridded_;
     const bool shortcuts_;
     SegmentGrid2& grid_;
@@ -622,16 +657,16 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
     for (Span& span : spans) {
         const int32_t e = span.edge;
         const Point2 &a = Q[e], &b = Q[e + 1 == n ? 0 : e + 1];
-        // No order sorts a point that is not a number: the full search decides such a ring.
-        if (std::isnan(a.x) || std::isnan(b.x)) return true;
+        // No order sorts a point that is not a number: the full search decides such a ring. Every point starts one
+        // edge, so asking each edge about its start finds them all.
+        if (std::isnan(a.x)) return true;
         span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
     // Another outline's order is no nearer than any: its first ring is sorted outright.
     const int64_t budget = 4 * static_cast<int64_t>(n) + 64;
     int64_t moves = 0;
-    if (!sameOutline)
-        std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
+    if (!sameOutline) std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x0 < r.x0; });
     for (size_t k = 1; k < spans.size() && sameOutline; ++k) {
         if (!(spans[k].x0 < spans[k - 1].x0)) continue;
         const Span span = spans[k];
@@ -644,16 +679,20 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
             break;
         }
     }
-    for (size_t k = 0; k < spans.size(); ++k) {
-        const Span& a = spans[k];
+    // Through locals: the crossing test between pairs would otherwise make the sweep load the table again.
+    const Span* const first = spans.data();
+    const Span* const last = first + spans.size();
+    const Point2* const q = Q.data();
+    for (const Span* a = first; a != last; ++a) {
+        const double ax1 = a->x1, ay0 = a->y0, ay1 = a->y1;
+        const int32_t ae = a->edge;
         // Every later span starts at or right of a's start: those starting beyond its end meet it nowhere.
-        for (size_t m = k + 1; m < spans.size() && spans[m].x0 <= a.x1; ++m) {
-            const Span& b = spans[m];
-            if (b.y1 < a.y0 || b.y0 > a.y1) continue;
-            const int32_t i = std::min(a.edge, b.edge), j = std::max(a.edge, b.edge);
+        for (const Span* b = a + 1; b != last && b->x0 <= ax1; ++b) {
+            if (b->y1 < ay0 || b->y0 > ay1) continue;
+            const int32_t i = std::min(ae, b->edge), j = std::max(ae, b->edge);
             if (j < i + 2 || (i == 0 && j == n - 1)) continue;
             Point2 X;
-            if (edgesCross(Q[i], Q[i + 1], Q[j], Q[j + 1 == n ? 0 : j + 1], X)) return true;
+            if (edgesCross(q[i], q[i + 1], q[j], q[j + 1 == n ? 0 : j + 1], X)) return true;
         }
     }
     return false;
@@ -792,7 +831,7 @@ struct OutlineCorners {
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
     Array<int32_t> prev{0, 100}, next{0, 100};
     Array<Point2> a{0, 100}, b{0, 100};
-    Array<Point2> unit{0, 100}; // per edge: its line's unit direction
+    Array<Point2> unit{0, 100};  // per edge: its line's unit direction
     Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
     // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
     // rule at sharp left turns.
@@ -803,9 +842,11 @@ struct OutlineCorners {
     // normal and direction, the next line's origin and normal. Every ring point is mitred from them in one straight
     // loop, two points at a time where the processor pairs doubles; the few points made otherwise are put right after.
     Array<double> mitreRows{0, 100};
-    // The direction of every edge's line, the x row then the y row.
+    // The direction of every edge's line, the x row then the y row, then its squared length.
     Array<double> edgeRows{0, 100};
-    double area = 0; // doubleArea(outline)
+    // Every edge's box: its least and greatest x, then y (std::min and std::max of its start and end, in that order).
+    Array<double> edgeBoxes{0, 100};
+    double area = 0;    // doubleArea(outline)
     uint64_t stamp = 0; // changes whenever the outline does
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
@@ -888,51 +929,89 @@ private:
         sharp.setCount(n);
         mitreRight.setCount(n);
         mitreLeft.setCount(n);
-        edgeRows.setCount(2 * n);
-        for (int32_t e = 0; e < n; ++e) {
-            lines[e] = Line2(P[e], P[wrap(e + 1, n)]);
-            edgeRows[e] = lines[e].direction.x;
-            edgeRows[n + e] = lines[e].direction.y;
-        }
-        // Each edge's unit direction, made once for the two corners that read it.
+        edgeRows.setCount(3 * n);
+        edgeBoxes.setCount(4 * n);
         unit.setCount(n);
-        for (int32_t e = 0; e < n; ++e) unit[e] = unitDirection(lines[e]);
-        // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no length.
+        mitreRows.setCount(kMitreRows * n);
+        unmitredRight.setCount(0);
+        unmitredLeft.setCount(0);
+        // Every table through a local: the byte stores below may alias anything, and would otherwise make each point
+        // load the tables again.
+        const Point2* const p = P.data();
+        Line2* const line = lines.data();
+        Point2* const u = unit.data();
+        double* const rowX = edgeRows.data();
+        double* const rowY = rowX + n;
+        double* const rowQ = rowY + n;
+        double* const box = edgeBoxes.data();
+        for (int32_t e = 0; e < n; ++e) {
+            // Line2's line and the edge's unit direction, written out to share the one root: Line2 normalises the
+            // quarter-turned direction, whose squared length is the direction's to the bit, and the unit direction
+            // scales by the same reciprocal.
+            const Point2& from = p[e];
+            const Point2& to = p[e + 1 == n ? 0 : e + 1];
+            Line2& l = line[e];
+            l.origin = from;
+            l.direction = to - from;
+            const double x = l.direction.x, y = l.direction.y;
+            const double dd = x * x + y * y;
+            if (dd > 1e-5) {
+                const double s = 1.0 / std::sqrt(dd);
+                l.normal = Point2(s * -y, s * x);
+                u[e] = Point2(s * x, s * y);
+            } else {
+                l.normal = Point2(1, 0);
+                u[e] = l.direction.normalized();
+            }
+            l.offset = -l.normal.dot(l.origin);
+            rowX[e] = x;
+            rowY[e] = y;
+            rowQ[e] = dd;
+            box[4 * e] = std::min(from.x, to.x);
+            box[4 * e + 1] = std::max(from.x, to.x);
+            box[4 * e + 2] = std::min(from.y, to.y);
+            box[4 * e + 3] = std::max(from.y, to.y);
+        }
+        int32_t* const prevOf = prev.data();
+        int32_t* const nextOf = next.data();
+        Point2* const pa = a.data();
+        Point2* const pb = b.data();
+        int8_t* const sharpAt = sharp.data();
+        int8_t* const right = mitreRight.data();
+        int8_t* const left = mitreLeft.data();
+        double* const row = mitreRows.data();
+        const bool quick = shortcuts;
         for (int32_t i = 0; i < n; ++i) {
+            // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no
+            // length.
             int32_t e = i;
             for (int32_t k = 1; k <= n; ++k) {
                 e = wrap(static_cast<int64_t>(i) - k, n);
-                if (lines[e].directionLengthSquared() != 0) break;
+                if (line[e].directionLengthSquared() != 0) break;
             }
-            prev[i] = e;
+            const int32_t before = e;
             for (int32_t k = 0; k < n; ++k) {
                 e = wrap(static_cast<int64_t>(i) + k, n);
-                if (lines[e].directionLengthSquared() != 0) break;
+                if (line[e].directionLengthSquared() != 0) break;
             }
-            next[i] = e;
-            a[i] = unit[prev[i]];
-            b[i] = unit[next[i]];
-            sharp[i] = sharpTurnOf(a[i].cross(b[i]), a[i].dot(b[i]), shortcuts);
-        }
-        for (int32_t i = 0; i < n; ++i) {
+            const int32_t after = e;
+            prevOf[i] = before;
+            nextOf[i] = after;
+            const Point2 ai = u[before], bi = u[after];
+            pa[i] = ai;
+            pb[i] = bi;
+            const int8_t turn = sharpTurnOf(ai.cross(bi), ai.dot(bi), quick);
+            sharpAt[i] = turn;
             auto kind = [&](bool shortEdgeRule) {
-                const Point2& Pi = P[i];
-                if (shortEdgeRule && Point2::distance(Pi, P[wrap(i - 1, n)]) < 0.01) return kAlongNextNormal;
-                if (shortEdgeRule && Point2::distance(P[wrap(i + 1, n)], Pi) < 0.01) return kAlongPrevNormal;
-                if (a[i].dot(b[i]) > 0.9999) return kStraight;
+                const Point2& Pi = p[i];
+                if (shortEdgeRule && Point2::distance(Pi, p[i == 0 ? n - 1 : i - 1]) < 0.01) return kAlongNextNormal;
+                if (shortEdgeRule && Point2::distance(p[i + 1 == n ? 0 : i + 1], Pi) < 0.01) return kAlongPrevNormal;
+                if (ai.dot(bi) > 0.9999) return kStraight;
                 return kMitre;
             };
-            mitreRight[i] = kind(sharp[i] < 0);
-            mitreLeft[i] = kind(sharp[i] > 0);
-        }
-        unmitredRight.setCount(0);
-        unmitredLeft.setCount(0);
-        mitreRows.setCount(kMitreRows * n);
-        double* const row = mitreRows.data();
-        for (int32_t i = 0; i < n; ++i) {
-            if (mitreRight[i] != kMitre) unmitredRight.append(i);
-            if (mitreLeft[i] != kMitre) unmitredLeft.append(i);
-            const Line2 &l1 = prevLine(i), &l2 = nextLine(i);
+            right[i] = kind(turn < 0);
+            left[i] = kind(turn > 0);
+            const Line2 &l1 = line[before], &l2 = line[after];
             double* r = row + i;
             r[0] = l1.origin.x;
             r[n] = l1.origin.y;
@@ -944,6 +1023,10 @@ private:
             r[7 * n] = l2.origin.y;
             r[8 * n] = l2.normal.x;
             r[9 * n] = l2.normal.y;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (right[i] != kMitre) unmitredRight.append(i);
+            if (left[i] != kMitre) unmitredLeft.append(i);
         }
         area = doubleArea(P);
         copyPoints(P, outline);
@@ -991,9 +1074,14 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     if (c.clearanceReady) return;
     const int32_t n = P.count();
     double largest = 0, perimeter = 0;
+    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
+    // above rely on: such an outline takes the full search everywhere.
+    bool finite = true;
     for (int32_t i = 0; i < n; ++i) {
-        largest = std::max(largest, std::max(std::fabs(P[i].x), std::fabs(P[i].y)));
-        perimeter += Point2::distance(P[i], P[i + 1 == n ? 0 : i + 1]);
+        const Point2& p = P[i];
+        largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
+        perimeter += Point2::distance(p, P[i + 1 == n ? 0 : i + 1]);
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
     const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
     c.tolerance = tol;
@@ -1002,10 +1090,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     c.windowClearance.setCount(n);
     c.windowSide.setCount(n);
     const int32_t window = std::min(2 * kWindowReach, n);
-    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
-    // above rely on: such an outline takes the full search everywhere.
-    bool finite = true;
-    for (const Point2& p : P) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    const double* const rows = c.edgeRows.data();
     for (int32_t i = 0; i < n; ++i) {
         if (!finite) {
             c.clearance[i] = c.windowClearance[i] = 0;
@@ -1023,7 +1108,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
                 if (q > 0 && q <= kTrustedLine) return;
             }
             const double room = window >= n ? std::numeric_limits<double>::infinity()
-                                            : outline.clearOutsideRun(P[i], first, window, reach);
+                                            : outline.clearOutsideRun(P[i], first, window, reach, rows);
             c.windowClearance[i] = room * (1 - 1e-9) - tol;
         };
         const Line2 &l1 = c.prevLine(i), &l2 = c.nextLine(i);
@@ -1050,7 +1135,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         const double room =
             ahead + behind >= n
                 ? std::numeric_limits<double>::infinity()
-                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach);
+                : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach, rows);
         c.clearance[i] = room * (1 - 1e-9) - tol;
     }
     c.shortcutRows.setCount(0);
@@ -1254,7 +1339,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines, corners.shortcuts, corners.stamp);
+    const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp);
     // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
     thread_local Array<uint8_t> hit(0, 100);
     hit.setCount(n);
@@ -1286,7 +1371,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         int8_t* const windowSide = corners.windowSide.data();
         const Point2* const ring = Q.data();
         const uint8_t hitSide = wantInside ? 0 : 1; // the side a settled point must not lie on
-        for (int32_t i = 0; i < n; ++i) {
+        auto settle = [&](int32_t i) {
             const Point2& q = ring[i];
             uint8_t h;
             if (code[i] != 0) {
@@ -1299,7 +1384,45 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             }
             hits[i] = h;
             clear += 1 - h;
+        };
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Once a ring has asked, nearly every point has a shortcut whose side is known: sixteen such points are
+        // settled at once, and the others among them one by one, in order, as the loop below.
+        const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128(),
+                      avoid = _mm_set1_epi8(static_cast<char>(hitSide));
+        // Sixteen points from i on, or eight (the lanes beyond left as zeros and let be).
+        auto settleLanes = [&](int32_t width) {
+            const bool wide = width == 16;
+            auto load = [wide](const void* at) {
+                return wide ? _mm_loadu_si128(static_cast<const __m128i*>(at))
+                            : _mm_loadl_epi64(static_cast<const __m128i*>(at));
+            };
+            const __m128i c = load(code + i);
+            const __m128i run = _mm_cmpeq_epi8(c, one);
+            const __m128i side =
+                _mm_or_si128(_mm_and_si128(run, load(runSide + i)), _mm_andnot_si128(run, load(windowSide + i)));
+            const __m128i unknown = _mm_or_si128(_mm_cmpeq_epi8(c, zero), _mm_cmplt_epi8(side, zero));
+            const __m128i hit = _mm_cmpeq_epi8(side, avoid);
+            if (wide)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(hits + i), _mm_and_si128(hit, one));
+            else
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(hits + i), _mm_and_si128(hit, one));
+            // The known points left clear, one per byte, summed in two halves. Lanes past eight have code 0.
+            const __m128i clearLanes = _mm_sad_epu8(_mm_andnot_si128(_mm_or_si128(unknown, hit), one), zero);
+            clear += _mm_cvtsi128_si32(clearLanes) + _mm_cvtsi128_si32(_mm_srli_si128(clearLanes, 8));
+            // The rest in order: settling one writes only its own side, which no known point reads.
+            for (unsigned rest = static_cast<unsigned>(_mm_movemask_epi8(unknown)) & (wide ? 0xffffu : 0xffu);
+                 rest != 0; rest &= rest - 1)
+                settle(i + __builtin_ctz(rest));
+        };
+        for (; i + 16 <= n; i += 16) settleLanes(16);
+        if (i + 8 <= n) {
+            settleLanes(8);
+            i += 8;
         }
+#endif
+        for (; i < n; ++i) settle(i);
     }
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
@@ -1409,7 +1532,8 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
     const OutlineCorners& corners = OutlineCorners::of(P);
-    OutlineIndex(P, corners.lines, corners.shortcuts, corners.stamp).pullBack(A, B, dist, R, edge);
+    OutlineIndex(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp)
+        .pullBack(A, B, dist, R, edge);
 }
 
 } // namespace qx

@@ -64,7 +64,9 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
     // Buckets in one table each: each bucket's start, then the edges of every bucket in turn, the cells' and the
     // rows' counted in one pass over the edges and filled in another. Edges go into every bucket in ascending order,
     // so a bucket's edges are visited lowest index first.
-    const int32_t cells = nx_ * ny_;
+    // The int stores below may alias the grid's own size: it is read through a local.
+    const int32_t nx = nx_;
+    const int32_t cells = nx * ny_;
     cellStart_.setCount(cells + 1);
     int32_t* const cellStart = cellStart_.data();
     std::fill(cellStart, cellStart + cells + 1, 0);
@@ -79,7 +81,7 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
         const int32_t* s = spans + 4 * k;
         for (int32_t r = s[2]; r <= s[3]; ++r) {
             if (rowStart) ++rowStart[r + 1];
-            for (int32_t c = s[0]; c <= s[1]; ++c) ++cellStart[r * nx_ + c + 1];
+            for (int32_t c = s[0]; c <= s[1]; ++c) ++cellStart[r * nx + c + 1];
         }
     }
     for (int32_t i = 0; i < cells; ++i) cellStart[i + 1] += cellStart[i];
@@ -102,7 +104,7 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
         const int32_t* s = spans + 4 * k;
         for (int32_t r = s[2]; r <= s[3]; ++r) {
             if (rowEdges) rowEdges[rowFill[r]++] = k;
-            for (int32_t c = s[0]; c <= s[1]; ++c) cellEdges[cellFill[r * nx_ + c]++] = k;
+            for (int32_t c = s[0]; c <= s[1]; ++c) cellEdges[cellFill[r * nx + c]++] = k;
         }
     }
 }
