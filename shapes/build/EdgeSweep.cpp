@@ -192,7 +192,32 @@ template <bool kRingsApart>
         at[6] = tc;
         at[7] = ta;
     };
-    for (int32_t i = 0; i + 1 < n; ++i) addQuad(i, i + 1);
+    int32_t i = 0;
+    if constexpr (kRingsApart) {
+        // Rings apart in z: a quad short of the seam is whole where both its steps are, so runs of whole quads are
+        // written in a tight loop, each quad's corners those of the one before moved on by one.
+        while (i + 1 < n) {
+            if ((prevApart[i] & curApart[i]) == 0 || run.room == 0) {
+                addQuad(i, i + 1);
+                ++i;
+                continue;
+            }
+            const int32_t end = i + (run.room < n - 1 - i ? run.room : n - 1 - i);
+            int32_t b = cur + i, a = prev + i, ta = tPrev + i;
+            for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++a, ++b, ++ta) {
+                int32_t* at = run.add(kPolygonFace, material);
+                at[0] = at[8] = b;
+                at[1] = at[9] = b + 1;
+                at[2] = at[10] = a + 1;
+                at[3] = at[11] = a;
+                at[4] = ta + m;
+                at[5] = ta + 1 + m;
+                at[6] = ta + 1;
+                at[7] = ta;
+            }
+        }
+    }
+    for (; i + 1 < n; ++i) addQuad(i, i + 1);
     addQuad(n - 1, 0);
     mesh.closeRun(run);
 }
