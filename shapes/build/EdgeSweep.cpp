@@ -119,9 +119,12 @@ void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_
         // A squared length that is not above 0 (NaN too) leaves the vector as it is; the lane's quotient is unused.
         const __m128d scale = _mm_cmpgt_pd(q, zero);
         const __m128d r = _mm_div_pd(one, _mm_sqrt_pd(q));
-        const __m128d nxOut = _mm_or_pd(_mm_and_pd(scale, _mm_mul_pd(r, x)), _mm_andnot_pd(scale, x));
-        const __m128d nyOut = _mm_or_pd(_mm_and_pd(scale, _mm_mul_pd(r, y)), _mm_andnot_pd(scale, y));
-        const __m128d nzOut = _mm_or_pd(_mm_and_pd(scale, _mm_mul_pd(r, w)), _mm_andnot_pd(scale, w));
+        __m128d nxOut = _mm_mul_pd(r, x), nyOut = _mm_mul_pd(r, y), nzOut = _mm_mul_pd(r, w);
+        if (_mm_movemask_pd(scale) != 3) {
+            nxOut = _mm_or_pd(_mm_and_pd(scale, nxOut), _mm_andnot_pd(scale, x));
+            nyOut = _mm_or_pd(_mm_and_pd(scale, nyOut), _mm_andnot_pd(scale, y));
+            nzOut = _mm_or_pd(_mm_and_pd(scale, nzOut), _mm_andnot_pd(scale, w));
+        }
         _mm_storeu_pd(&normals[i].x, _mm_unpacklo_pd(nxOut, nyOut));
         _mm_store_sd(&normals[i].z, nzOut);
         _mm_storeu_pd(&normals[i + 1].x, _mm_unpackhi_pd(nxOut, nyOut));

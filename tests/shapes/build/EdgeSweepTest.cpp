@@ -281,7 +281,8 @@ TEST(EdgeSweep, TheBuildsBoxIsTheBoxOfItsVerticesBitForBit) {
 TEST(EdgeSweep, RingNormalsAreTheCrossProductBitForBit) {
     // Each ring vertex's normal is T x K normalised, T = (-n.y, n.x, 0) along the outline and K = (0, 0, t.y) - N * (s
     // t.x) along the profile, as the vector operations give it, down to the sign of a zero; loops of odd and even
-    // length, a doubled point (no outline normal), profiles straight across, straight back and slanted, mirrored too.
+    // length, a doubled point, a profile of no length (no normal at all), profiles straight across, straight back and
+    // slanted, mirrored too.
     struct Case {
         const char* what;
         Array<Point2> loop;
@@ -294,6 +295,7 @@ TEST(EdgeSweep, RingNormalsAreTheCrossProductBitForBit) {
         {"pentagon, outward", regular(5, {1, 2}, 3), {3, 0}, 1},
         {"heptagon, inward, mirrored", regular(7, {0, 0}, 2), {-1, 4}, -1},
         {"doubled point", points({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}), {1, 1}, 1},
+        {"profile of no length", regular(5, {0, 0}, 1), {0, 0}, 1},
     };
     qx::test::eachCase(cases, [&](const Case& c) {
         Array<SweepRecord> records(0, 1);
@@ -313,7 +315,7 @@ TEST(EdgeSweep, RingNormalsAreTheCrossProductBitForBit) {
         Array<Point2> N(0, 8);
         closedOutlineNormals(c.loop, N);
         // Both ends of a straight profile share one tangent, worked out as the sweep does.
-        const Point2 d = c.to * (1.0 / c.to.length());
+        const Point2 d = c.to.length() > 0.001 ? c.to * (1.0 / c.to.length()) : c.to;
         const Point2 t = (Point2() + d).normalized();
         for (int32_t j = 0; j < 2; ++j)
             for (int32_t i = 0; i < n; ++i) {
