@@ -7,6 +7,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qx {
 
 int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out) {
@@ -67,6 +71,76 @@ void addBandPolygon(PolyMesh& mesh, const Vector3* position, int32_t material, i
     mesh.addPolygon(kPolygonFace, material, 4, v, 4, t, 4, v);
 }
 
+// One vertex of a ring: its position, texture vertex and normal, the box extended by it. The normal is T x K
+// normalised, T = (-n.y, n.x, 0) the outline's tangent and K = (0, 0, kz) - N * s the profile's direction there. It is
+// worked out term by term as the vector operations gave it, the products with the zero components included, so that
+// it keeps every bit (the sign of a zero too).
+inline void writeRingVertex(const Point2& p, double u, const Point2& normal, double z, double v, double s, double kz,
+                            Vector3& position, Vector3& vertexNormal, Vector3& uv, Box3& box) {
+    box.x.extend(p.x);
+    box.y.extend(p.y);
+    position = Vector3(p.x, p.y, z);
+    uv = Vector3(u, v, 0);
+    const double nx = normal.x, ny = normal.y, tx = -ny;
+    const double kx = 0.0 - s * nx, ky = 0.0 - s * ny;
+    vertexNormal = Vector3(nx * kz - 0.0 * ky, 0.0 * kx - tx * kz, tx * ky - nx * kx).normalized();
+}
+
+// A ring's vertices, normals and texture vertices (without its seam vertex), the box extended vertex by vertex in
+// order. Two vertices are worked out at once where the processor has two-lane doubles: each lane takes the same
+// operations in the same order as writeRingVertex, so the results are the same bit for bit.
+void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_t n, double z, double v, double s,
+               double kz, Vector3* positions, Vector3* normals, Vector3* uvs, Box3& box) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), sign = _mm_set1_pd(-0.0);
+    const __m128d vs = _mm_set1_pd(s), vkz = _mm_set1_pd(kz);
+    // The box's x and y ranges side by side; min(p, lo) keeps lo unless p < lo, as Range::extend does.
+    __m128d lo = _mm_set_pd(box.y.min, box.x.min), hi = _mm_set_pd(box.y.max, box.x.max);
+    for (; i + 1 < n; i += 2) {
+        const __m128d p0 = _mm_loadu_pd(&ring[i].x), p1 = _mm_loadu_pd(&ring[i + 1].x);
+        lo = _mm_min_pd(p0, lo);
+        hi = _mm_max_pd(p0, hi);
+        lo = _mm_min_pd(p1, lo);
+        hi = _mm_max_pd(p1, hi);
+        _mm_storeu_pd(&positions[i].x, p0);
+        positions[i].z = z;
+        _mm_storeu_pd(&positions[i + 1].x, p1);
+        positions[i + 1].z = z;
+        uvs[i] = Vector3(u[i], v, 0);
+        uvs[i + 1] = Vector3(u[i + 1], v, 0);
+        const __m128d a0 = _mm_loadu_pd(&normal[i].x), a1 = _mm_loadu_pd(&normal[i + 1].x);
+        const __m128d nx = _mm_unpacklo_pd(a0, a1), ny = _mm_unpackhi_pd(a0, a1), tx = _mm_xor_pd(ny, sign);
+        const __m128d kx = _mm_sub_pd(zero, _mm_mul_pd(vs, nx)), ky = _mm_sub_pd(zero, _mm_mul_pd(vs, ny));
+        const __m128d x = _mm_sub_pd(_mm_mul_pd(nx, vkz), _mm_mul_pd(zero, ky));
+        const __m128d y = _mm_sub_pd(_mm_mul_pd(zero, kx), _mm_mul_pd(tx, vkz));
+        const __m128d w = _mm_sub_pd(_mm_mul_pd(tx, ky), _mm_mul_pd(nx, kx));
+        const __m128d q = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(w, w));
+        // A squared length that is not above 0 (NaN too) leaves the vector as it is; the lane's quotient is unused.
+        const __m128d scale = _mm_cmpgt_pd(q, zero);
+        const __m128d r = _mm_div_pd(one, _mm_sqrt_pd(q));
+        __m128d nxOut = _mm_mul_pd(r, x), nyOut = _mm_mul_pd(r, y), nzOut = _mm_mul_pd(r, w);
+        if (_mm_movemask_pd(scale) != 3) {
+            nxOut = _mm_or_pd(_mm_and_pd(scale, nxOut), _mm_andnot_pd(scale, x));
+            nyOut = _mm_or_pd(_mm_and_pd(scale, nyOut), _mm_andnot_pd(scale, y));
+            nzOut = _mm_or_pd(_mm_and_pd(scale, nzOut), _mm_andnot_pd(scale, w));
+        }
+        _mm_storeu_pd(&normals[i].x, _mm_unpacklo_pd(nxOut, nyOut));
+        _mm_store_sd(&normals[i].z, nzOut);
+        _mm_storeu_pd(&normals[i + 1].x, _mm_unpackhi_pd(nxOut, nyOut));
+        _mm_storeh_pd(&normals[i + 1].z, nzOut);
+    }
+    double bounds[4];
+    _mm_storeu_pd(bounds, lo);
+    _mm_storeu_pd(bounds + 2, hi);
+    box.x.min = bounds[0];
+    box.y.min = bounds[1];
+    box.x.max = bounds[2];
+    box.y.max = bounds[3];
+#endif
+    for (; i < n; ++i) writeRingVertex(ring[i], u[i], normal[i], z, v, s, kz, positions[i], normals[i], uvs[i], box);
+}
+
 // Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
 // that both bands beside it ask.
 void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
@@ -121,7 +195,32 @@ template <bool kRingsApart>
         at[6] = tc;
         at[7] = ta;
     };
-    for (int32_t i = 0; i + 1 < n; ++i) addQuad(i, i + 1);
+    int32_t i = 0;
+    if constexpr (kRingsApart) {
+        // Rings apart in z: a quad short of the seam is whole where both its steps are, so runs of whole quads are
+        // written in a tight loop, each quad's corners those of the one before moved on by one.
+        while (i + 1 < n) {
+            if ((prevApart[i] & curApart[i]) == 0 || run.room == 0) {
+                addQuad(i, i + 1);
+                ++i;
+                continue;
+            }
+            const int32_t end = i + (run.room < n - 1 - i ? run.room : n - 1 - i);
+            int32_t b = cur + i, a = prev + i, ta = tPrev + i;
+            for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++a, ++b, ++ta) {
+                int32_t* at = run.add(kPolygonFace, material);
+                at[0] = at[8] = b;
+                at[1] = at[9] = b + 1;
+                at[2] = at[10] = a + 1;
+                at[3] = at[11] = a;
+                at[4] = ta + m;
+                at[5] = ta + 1 + m;
+                at[6] = ta + 1;
+                at[7] = ta;
+            }
+        }
+    }
+    for (; i + 1 < n; ++i) addQuad(i, i + 1);
     addQuad(n - 1, 0);
     mesh.closeRun(run);
 }
@@ -213,9 +312,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 ring.setCount(n);
                 for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
             }
-            // A vertex's normal is T x K normalised, K = (0, 0, t.y) - N * (xs t.x) the profile's direction there.
-            // It is worked out term by term as the vector operations gave it, the products with the zero components
-            // included, so that it keeps every bit (the sign of a zero too); K's z is the same round the ring.
+            // K's z is the same round the ring; its product with zero is kept so that every bit is as before.
             const double s = xs * tangents[j].x;
             const double kz = tangents[j].y - s * 0.0;
             // The ring's entries are written in place: appended one by one, each paid the tables' growth checks.
@@ -223,15 +320,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             Vector3* normals = mesh.appendNormals(n);
             Vector3* uvs = mesh.appendUVs(n + 1);
             box.z.extend(z);
-            for (int32_t i = 0; i < n; ++i) {
-                box.x.extend(ring[i].x);
-                box.y.extend(ring[i].y);
-                positions[i] = Vector3(ring[i].x, ring[i].y, z);
-                uvs[i] = Vector3(u[i], v, 0);
-                const double nx = N2[i].x, ny = N2[i].y, tx = -ny;
-                const double kx = 0.0 - s * nx, ky = 0.0 - s * ny;
-                normals[i] = Vector3(nx * kz - 0.0 * ky, 0.0 * kx - tx * kz, tx * ky - nx * kx).normalized();
-            }
+            writeRing(ring.data(), u.data(), N2.data(), n, z, v, s, kz, positions, normals, uvs, box);
             uvs[n] = Vector3(seamU, v, 0);
             std::swap(prevSteps, steps);
             markRingSteps(positions, n, j == 0 ? firstSteps.data() : steps.data());

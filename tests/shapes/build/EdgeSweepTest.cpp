@@ -278,6 +278,57 @@ TEST(EdgeSweep, TheBuildsBoxIsTheBoxOfItsVerticesBitForBit) {
     });
 }
 
+TEST(EdgeSweep, RingNormalsAreTheCrossProductBitForBit) {
+    // Each ring vertex's normal is T x K normalised, T = (-n.y, n.x, 0) along the outline and K = (0, 0, t.y) - N * (s
+    // t.x) along the profile, as the vector operations give it, down to the sign of a zero; loops of odd and even
+    // length, a doubled point, a profile of no length (no normal at all), profiles straight across, straight back and
+    // slanted, mirrored too.
+    struct Case {
+        const char* what;
+        Array<Point2> loop;
+        Point2 to;
+        double xs;
+    } cases[] = {
+        {"triangle, slanted", points({{0, 0}, {4, 0}, {1, 3}}), {2, 5}, 1},
+        {"square, straight back", square(0, 0, 1), {0, 7}, 1},
+        {"square, straight back, mirrored", square(0, 0, 1), {0, 7}, -1},
+        {"pentagon, outward", regular(5, {1, 2}, 3), {3, 0}, 1},
+        {"heptagon, inward, mirrored", regular(7, {0, 0}, 2), {-1, 4}, -1},
+        {"doubled point", points({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}), {1, 1}, 1},
+        {"profile of no length", regular(5, {0, 0}, 1), {0, 0}, 1},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        Array<SweepRecord> records(0, 1);
+        SweepRecord& rec = records[records.appendNew()];
+        rec.points.append(Point2(0, 0));
+        rec.points.append(c.to);
+        rec.v.append(1);
+        rec.v.append(0);
+        rec.materials.append(2);
+        SweepParts parts;
+        parts.depth = 1;
+        parts.mitreMethod = 1;
+        PolyMesh mesh;
+        sweepLoop(c.loop, false, records, c.xs, parts, mesh);
+        const int32_t n = c.loop.count();
+        ASSERT_EQ(mesh.normalCount(), 2 * n) << c.what;
+        Array<Point2> N(0, 8);
+        closedOutlineNormals(c.loop, N);
+        // Both ends of a straight profile share one tangent, worked out as the sweep does.
+        const Point2 d = c.to.length() > 0.001 ? c.to * (1.0 / c.to.length()) : c.to;
+        const Point2 t = (Point2() + d).normalized();
+        for (int32_t j = 0; j < 2; ++j)
+            for (int32_t i = 0; i < n; ++i) {
+                const Vector3 T(-N[i].y, N[i].x, 0);
+                const Vector3 K = Vector3(0, 0, t.y) - Vector3(N[i].x, N[i].y, 0).scaled(c.xs * t.x);
+                const Vector3 want = T.cross(K).normalized(), got = mesh.getNormal(j * n + i);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                    << c.what << ": ring " << j << " point " << i << ": (" << got.x << ", " << got.y << ", " << got.z
+                    << ") against (" << want.x << ", " << want.y << ", " << want.z << ")";
+            }
+    });
+}
+
 TEST(EdgeSweep, ArcParamsCountTheClosingEdge) {
     Array<double> u(0, 4);
     EXPECT_EQ(computeArcParams(square(0, 0, 1), u), 0);
