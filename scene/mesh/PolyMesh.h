@@ -120,6 +120,15 @@ public:
         int32_t* vertexList;
         int32_t* uvList;     // null when the polygon has no texture list
         int32_t* normalList; // null when the polygon has no normal list
+
+        void set(int32_t k, int32_t s, int32_t n, int32_t* vertices, int32_t* uvs, int32_t* normals) {
+            kind = k;
+            section = s;
+            count = n;
+            vertexList = vertices;
+            uvList = uvs;
+            normalList = normals;
+        }
     };
 
     PolyMesh();
@@ -153,13 +162,7 @@ public:
         // The record is written where it goes, once its lists are stored: an append copies it in through a test of
         // whether it lies inside the table.
         const int32_t i = polygons_.appendNew();
-        Polygon& p = polygons_[i];
-        p.kind = kind;
-        p.section = section;
-        p.count = nV;
-        p.vertexList = lists[0];
-        p.uvList = lists[1];
-        p.normalList = lists[2];
+        polygons_[i].set(kind, section, nV, lists[0], lists[1], lists[2]);
         return i;
     }
     // The polygon addPolygon(kind, section, n, v, n, uv, n, normals) would add, its lists written by the caller: the
@@ -173,13 +176,7 @@ public:
         int32_t* at = pool_.takeInBlock(3 * n);
         if (at == nullptr) return nullptr;
         polygons_.setCount(i + 1);
-        Polygon& p = polygons_[i];
-        p.kind = kind;
-        p.section = section;
-        p.count = n;
-        p.vertexList = at;
-        p.uvList = at + n;
-        p.normalList = at + 2 * n;
+        polygons_[i].set(kind, section, n, at, at + n, at + 2 * n);
         return at;
     }
     // A run of polygons of one corner count, each as addPolygonInPlace adds it, for a builder adding many in a row:
@@ -196,14 +193,8 @@ public:
         // The next polygon's record written; its three lists, corners entries each, are the caller's to fill from the
         // returned entry. Only while room > 0.
         int32_t* add(int32_t kind, int32_t section) {
-            Polygon& p = *polygon++;
             int32_t* at = lists;
-            p.kind = kind;
-            p.section = section;
-            p.count = corners;
-            p.vertexList = at;
-            p.uvList = at + corners;
-            p.normalList = at + 2 * corners;
+            (polygon++)->set(kind, section, corners, at, at + corners, at + 2 * corners);
             lists += 3 * corners;
             --room;
             ++written;

@@ -27,29 +27,22 @@ public:
 
     template <typename Visit>
     void forEachNear(double xmin, double xmax, double ymin, double ymax, Visit visit) const {
-        if (edges_ == 0) return;
-        // The box widened past the rounding of the caller's own box tests, so no edge they pass is missed.
-        const double m = 1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)),
-                                              std::max(std::fabs(ymin), std::fabs(ymax))));
-        const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
-        const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
-        // The cells of one row lie side by side in the table, so the edges of cells c0..c1 are one stretch.
-        const int32_t* const start = cellStart_.data();
-        const int32_t* const edges = cellEdges_.data();
-        for (int32_t r = r0; r <= r1; ++r) {
-            const int32_t from = start[r * nx_ + c0], to = start[r * nx_ + c1 + 1];
-            for (int32_t i = from; i < to; ++i) visit(edges[i]);
-        }
+        anyNear(xmin, xmax, ymin, ymax, [&visit](int32_t e) {
+            visit(e);
+            return false;
+        });
     }
 
     // As forEachNear, stopping at the first edge for which test answers true: whether there was one.
     template <typename Test>
     bool anyNear(double xmin, double xmax, double ymin, double ymax, Test test) const {
         if (edges_ == 0) return false;
+        // The box widened past the rounding of the caller's own box tests, so no edge they pass is missed.
         const double m = 1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)),
                                               std::max(std::fabs(ymin), std::fabs(ymax))));
         const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
         const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
+        // The cells of one row lie side by side in the table, so the edges of cells c0..c1 are one stretch.
         const int32_t* const start = cellStart_.data();
         const int32_t* const edges = cellEdges_.data();
         for (int32_t r = r0; r <= r1; ++r) {
