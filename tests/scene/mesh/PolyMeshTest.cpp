@@ -10,6 +10,22 @@
 namespace qx {
 namespace {
 
+// Every polygon of b has the record and the lists of a's polygon at the same index.
+void expectSamePolygons(const PolyMesh& a, const PolyMesh& b) {
+    for (int32_t i = 0; i < a.polygonCount(); ++i) {
+        const PolyMesh::Polygon &x = a.polygon(i), &y = b.polygon(i);
+        ASSERT_EQ(y.count, x.count) << i;
+        EXPECT_EQ(y.kind, x.kind) << i;
+        EXPECT_EQ(y.section, x.section) << i;
+        EXPECT_TRUE(std::equal(x.vertexList, x.vertexList + x.count, y.vertexList)) << i;
+        ASSERT_EQ(y.uvList == nullptr, x.uvList == nullptr) << i;
+        if (x.uvList != nullptr) {
+            EXPECT_TRUE(std::equal(x.uvList, x.uvList + x.count, y.uvList)) << i;
+            EXPECT_TRUE(std::equal(x.normalList, x.normalList + x.count, y.normalList)) << i;
+        }
+    }
+}
+
 constexpr double kDeg = 0.01745329278;
 
 struct PolygonView {
@@ -286,16 +302,7 @@ TEST(PolyMesh, PolygonsWrittenInPlaceLandWhereAddPolygonPutsThem) {
     EXPECT_GT(refusedForTable, 0);
     EXPECT_LT(written + refusedForTable, 60);
     // Nothing written later disturbed an earlier polygon (the long lines are read from the records: views hold 64).
-    for (int32_t i = 0; i < usual.polygonCount(); ++i) {
-        const PolyMesh::Polygon &a = usual.polygon(i), &b = inPlace.polygon(i);
-        ASSERT_EQ(b.count, a.count) << i;
-        EXPECT_TRUE(std::equal(a.vertexList, a.vertexList + a.count, b.vertexList)) << i;
-        ASSERT_EQ(b.uvList == nullptr, a.uvList == nullptr) << i;
-        if (a.uvList != nullptr) {
-            EXPECT_TRUE(std::equal(a.uvList, a.uvList + a.count, b.uvList)) << i;
-            EXPECT_TRUE(std::equal(a.normalList, a.normalList + a.count, b.normalList)) << i;
-        }
-    }
+    expectSamePolygons(usual, inPlace);
 }
 
 TEST(PolyMesh, APolygonRunLandsWhereAddPolygonPutsThem) {
@@ -335,18 +342,7 @@ TEST(PolyMesh, APolygonRunLandsWhereAddPolygonPutsThem) {
     ASSERT_EQ(runs.polygonCount(), usual.polygonCount());
     EXPECT_EQ(runs.pool().blockCount(), usual.pool().blockCount());
     EXPECT_EQ(runs.pool().remaining(), usual.pool().remaining());
-    for (int32_t i = 0; i < usual.polygonCount(); ++i) {
-        const PolyMesh::Polygon &a = usual.polygon(i), &b = runs.polygon(i);
-        ASSERT_EQ(b.count, a.count) << i;
-        EXPECT_EQ(b.kind, a.kind) << i;
-        EXPECT_EQ(b.section, a.section) << i;
-        EXPECT_TRUE(std::equal(a.vertexList, a.vertexList + a.count, b.vertexList)) << i;
-        ASSERT_EQ(b.uvList == nullptr, a.uvList == nullptr) << i;
-        if (a.uvList != nullptr) {
-            EXPECT_TRUE(std::equal(a.uvList, a.uvList + a.count, b.uvList)) << i;
-            EXPECT_TRUE(std::equal(a.normalList, a.normalList + a.count, b.normalList)) << i;
-        }
-    }
+    expectSamePolygons(usual, runs);
 }
 
 TEST(PolyMesh, CopyFromKeepsEveryIndex) {
