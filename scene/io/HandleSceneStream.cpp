@@ -108,7 +108,7 @@ void HandleSceneStream::finish() {
     setLine("%s", kEndMarker);
     writeLine();
     unlockOutput();
-    host_.resize(outPos_ + 1, &out_);
+    (void)host_.resize(outPos_ + 1, &out_); // a failed shrink keeps the bigger handle, whose size is read back below
     outBase_ = static_cast<char*>(host_.lock(out_));
     int32_t size = host_.size(out_);
     free_ = size > outPos_ ? size - outPos_ : 0;

@@ -56,8 +56,9 @@ Registry& ImageFile::classKeywordTable() {
 ktPicture* ImageFile::readThumbnailSize(SceneStream& stream) {
     int32_t width = 0;
     int32_t height = 0;
-    stream.readBool(width);
-    stream.readBool(height);
+    // A number not read leaves 0, which the size check refuses.
+    (void)stream.readBool(width);
+    (void)stream.readBool(height);
     // The size is checked before anything is allocated: a size line from outside may ask for anything.
     if (!isReadableThumbnailSize(width, height)) return nullptr;
     return new ktPicture(width, height, 24);

@@ -23,7 +23,7 @@ MaterialX& material(Serializable& object) {
 template <void (MaterialX::*Set)(const ColorRGBA&), int32_t Bit>
 int32_t readColour(SceneStream& stream, Serializable& object) {
     float v[4] = {0, 0, 0, 0};
-    stream.readFloats(v, 3);
+    (void)stream.readFloats(v, 3); // the numbers not read stay 0
     (material(object).*Set)(ColorRGBA(v[0], v[1], v[2], 0));
     material(object).setFieldBits(Bit, true);
     return 0;
@@ -34,7 +34,7 @@ int32_t readSpecular(SceneStream& stream, Serializable& object) {
     double exponent = 0;
     double strength = 0;
     m.specular(exponent, strength);
-    if (stream.readDouble(exponent) == 0) stream.readDouble(strength);
+    if (stream.readDouble(exponent) == 0) (void)stream.readDouble(strength); // no strength keeps the old one
     m.setSpecular(exponent, strength);
     m.setFieldBits(MaterialX::kSpecular, true);
     return 0;

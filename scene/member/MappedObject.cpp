@@ -143,13 +143,13 @@ int32_t MappedObject::readSelected(SceneStream& stream, Serializable& object) {
 
 int32_t MappedObject::discardBool(SceneStream& stream, Serializable&) {
     int32_t value = 0;
-    stream.readBool(value);
+    (void)stream.readBool(value); // skipped, read or not
     return 0;
 }
 
 int32_t MappedObject::discardToken(SceneStream& stream, Serializable&) {
     char token[SceneStream::kTokenSize];
-    stream.readToken(token, sizeof token);
+    (void)stream.readToken(token, sizeof token); // skipped, read or not
     return 0;
 }
 

@@ -30,7 +30,7 @@ int32_t infileObj(SceneStream& stream, Serializable& object) {
 // Kept so that the argument form stays readable; there is no import behind it.
 int32_t infileIllustrator(SceneStream& stream, Serializable&) {
     char path[PathName::kSize];
-    stream.readToken(path, sizeof path);
+    (void)stream.readToken(path, sizeof path); // only skipped
     return -1;
 }
 

@@ -79,7 +79,7 @@ int32_t withReal(SceneStream& stream, Apply apply) {
 
 int32_t readVersion(SceneStream& stream, Serializable&) {
     char token[SceneStream::kTokenSize] = {};
-    stream.readToken(token, sizeof token);
+    (void)stream.readToken(token, sizeof token); // a token not read stays empty and names no version
     for (const VersionEntry& v : kVersions) {
         if (std::strcmp(v.text, token) == 0) {
             setMacFileFlag(v.macFile);
@@ -92,7 +92,7 @@ int32_t readVersion(SceneStream& stream, Serializable&) {
 template <size_t N>
 int32_t readViewerName(SceneStream& stream, const char* const (&names)[N], bool mode) {
     char token[SceneStream::kTokenSize] = {};
-    stream.readToken(token, sizeof token);
+    (void)stream.readToken(token, sizeof token); // a token not read stays empty and names no viewer
     const int32_t i = indexOfName(names, token);
     if (i < 0) return -1;
     if (ViewerPort* viewer = currentApplication().setupViewer()) {
