@@ -15,16 +15,25 @@ function(qx_library target folder)
   endif()
 endfunction()
 
-# qx_test(target folder libs...): one GoogleTest executable of every .cpp below folder, when there is any.
+# qx_test(target folder libs...): one GoogleTest executable of every .cpp below folder, when there is any. CTest runs
+# each of its tests in a process of its own, or with QX_TEST_PROGRAMS the whole program as one test (then the tests
+# share a process, and a shuffled order shows those that lean on what another left behind).
 function(qx_test target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/TestData.cpp")
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE QX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60)
+  # GoogleTest's headers are compiled once per test program. The data folder is found when the tests run
+  # (tests/support/TestData.h, included with them), so no compile command names the clone's folder.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+                            "${CMAKE_SOURCE_DIR}/tests/support/TestData.h")
+  if(QX_TEST_PROGRAMS)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  else()
+    gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # qx_bench(target folder libs...): one Google Benchmark executable of every .cpp below folder.
@@ -35,6 +44,7 @@ function(qx_bench target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  target_precompile_headers(${target} PRIVATE <benchmark/benchmark.h>)
 endfunction()
 
 # qx_fuzz(name LIBS libs... SEEDS files... [RUNS n] [DICT file]): a fuzz target fuzz/<name>.cpp. Its seeds are the

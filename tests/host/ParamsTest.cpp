@@ -229,7 +229,7 @@ TEST(ParamNamesTest, TheTableHoldsTheEightyEightNamesInOrder) {
 }
 
 TEST(PiPLTest, BytesEqualTheCheckedInImage) {
-    std::ifstream file(QX_TEST_DATA "/host/pipl.bin", std::ios::binary);
+    std::ifstream file((std::string(QX_TEST_DATA) + "/host/pipl.bin").c_str(), std::ios::binary);
     ASSERT_TRUE(file.good());
     const std::vector<uint8_t> expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const ByteImage image = piplImage();

@@ -250,7 +250,7 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
 // to write it anew.
 TEST_F(C4dTest, GoldenCube) {
     ASSERT_EQ(write({goldenCube()}), 0);
-    expectGolden(QX_TEST_DATA "/modelio/c4d/cube.c4d");
+    expectGolden((std::string(QX_TEST_DATA) + "/modelio/c4d/cube.c4d").c_str());
 }
 
 TEST_F(C4dTest, AnObjectWithoutFacesLeavesNoFile) {

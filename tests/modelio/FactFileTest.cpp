@@ -603,7 +603,7 @@ namespace {
 // to write it anew.
 TEST_F(FactTest, GoldenCube) {
     ASSERT_EQ(write({goldenCube()}), 0);
-    expectGolden(QX_TEST_DATA "/modelio/fact/cube.fac");
+    expectGolden((std::string(QX_TEST_DATA) + "/modelio/fact/cube.fac").c_str());
 }
 
 } // namespace

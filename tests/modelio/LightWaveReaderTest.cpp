@@ -313,7 +313,8 @@ TEST_F(LwoReaderTest, LwobDetailPolygonsAndOversizedSubChunksAreSkipped) {
 
 TEST_F(LwoReaderTest, FilesThatAreNotLightWaveGiveNothing) {
     EXPECT_EQ(read_lwo("/nonexistent/file.lwo", scene.rootGroup(), created, nullptr), -1);
-    EXPECT_EQ(read_lwo(QX_TEST_DATA "/modelio/lwo", scene.rootGroup(), created, nullptr), -1) << "a directory";
+    const std::string folder = std::string(QX_TEST_DATA) + "/modelio/lwo";
+    EXPECT_EQ(read_lwo(folder.c_str(), scene.rootGroup(), created, nullptr), -1) << "a directory";
     LwoBuilder b("ILBM");
     b.points(kSquare);
     EXPECT_EQ(readBytes(b.finish()), 0);
@@ -344,7 +345,7 @@ TEST_F(LwoReaderTest, RealFiles) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const int32_t before = local.materialCount();
-        const std::string path = std::string(QX_TEST_DATA "/modelio/lwo/") + c.file;
+        const std::string path = (std::string(QX_TEST_DATA) + "/modelio/lwo/") + c.file;
         ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0) << c.file;
         int32_t vertices = 0;
         for (int32_t i = 0; i < made.count(); ++i) vertices += made.at(i)->mesh().vertexCount();
@@ -361,7 +362,7 @@ TEST_F(LwoReaderTest, RealGlossLevels) {
     for (auto [file, exponent] : cases) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        const std::string path = std::string(QX_TEST_DATA "/modelio/lwo/") + file;
+        const std::string path = (std::string(QX_TEST_DATA) + "/modelio/lwo/") + file;
         ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0);
         ASSERT_EQ(made.count(), 1);
         MaterialX* m = made.at(0)->material(0);

@@ -154,7 +154,7 @@ TEST(IllustratorThumbnailTest, OnlyTheFirstThumbnailLineCounts) {
 
 TEST(IllustratorThumbnailTest, ReadsTheFixtureFileAndRefusesWhatIsNoFile) {
     IllustratorThumbnail t;
-    ASSERT_TRUE(readIllustratorThumbnailFile(QX_TEST_DATA "/illustrator/thumbnail-rle.ai", t));
+    ASSERT_TRUE(readIllustratorThumbnailFile((std::string(QX_TEST_DATA) + "/illustrator/thumbnail-rle.ai").c_str(), t));
     EXPECT_EQ(t.width, 8);
     EXPECT_EQ(t.height, 6);
     EXPECT_EQ(t.filledPixels, 48u);
@@ -163,14 +163,16 @@ TEST(IllustratorThumbnailTest, ReadsTheFixtureFileAndRefusesWhatIsNoFile) {
     uint8_t last = static_cast<uint8_t>((7 * 32 + 5) & 255);
     EXPECT_EQ(pixel(t, 7, 5),
               (std::vector<uint8_t>{last, static_cast<uint8_t>(255 - last), static_cast<uint8_t>((last * 7) & 255)}));
-    EXPECT_FALSE(readIllustratorThumbnailFile(QX_TEST_DATA "/illustrator/missing.ai", t));
-    EXPECT_FALSE(readIllustratorThumbnailFile(QX_TEST_DATA "/illustrator", t));
+    EXPECT_FALSE(readIllustratorThumbnailFile((std::string(QX_TEST_DATA) + "/illustrator/missing.ai").c_str(), t));
+    EXPECT_FALSE(readIllustratorThumbnailFile((std::string(QX_TEST_DATA) + "/illustrator").c_str(), t));
     EXPECT_FALSE(readIllustratorThumbnailFile("", t));
-    EXPECT_FALSE(readIllustratorThumbnailFile(QX_TEST_DATA "/illustrator/objects.ai", t)); // art without thumbnail
+    // art without thumbnail
+    EXPECT_FALSE(readIllustratorThumbnailFile((std::string(QX_TEST_DATA) + "/illustrator/objects.ai").c_str(), t));
 }
 
 TEST(IllustratorThumbnailTest, ThePictureOfAFileHoldsItsPixelsBlueFirst) {
-    std::unique_ptr<ktPicture> p = readIllustratorThumbnail(QX_TEST_DATA "/illustrator/thumbnail-rle.ai");
+    const std::string file = std::string(QX_TEST_DATA) + "/illustrator/thumbnail-rle.ai";
+    std::unique_ptr<ktPicture> p = readIllustratorThumbnail(file.c_str());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->width(), 8);
     EXPECT_EQ(p->height(), 6);
@@ -180,8 +182,8 @@ TEST(IllustratorThumbnailTest, ThePictureOfAFileHoldsItsPixelsBlueFirst) {
     const uint8_t* second = p->pixel(0, 1);
     EXPECT_EQ((std::vector<uint8_t>{second[0], second[1], second[2]}),
               (std::vector<uint8_t>{(0xFD * 7) & 255, 0x02, 0xFD}));
-    EXPECT_EQ(readIllustratorThumbnail(QX_TEST_DATA "/illustrator/missing.ai"), nullptr);
-    EXPECT_EQ(readIllustratorThumbnail(QX_TEST_DATA "/illustrator/objects.ai"), nullptr);
+    EXPECT_EQ(readIllustratorThumbnail((std::string(QX_TEST_DATA) + "/illustrator/missing.ai").c_str()), nullptr);
+    EXPECT_EQ(readIllustratorThumbnail((std::string(QX_TEST_DATA) + "/illustrator/objects.ai").c_str()), nullptr);
     EXPECT_EQ(readIllustratorThumbnail(nullptr), nullptr);
 }
 

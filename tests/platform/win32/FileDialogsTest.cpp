@@ -338,7 +338,8 @@ TEST_F(FileDialogsTest, AStartingPathInTheBufferChoosesFolderAndName) {
 }
 
 TEST_F(FileDialogsTest, DialogDrawsItsFolderListNameAndFilter) {
-    ofn_.lpstrInitialDir = QX_TEST_DATA "/win32/filedialog";
+    const std::string folder = std::string(QX_TEST_DATA) + "/win32/filedialog";
+    ofn_.lpstrInitialDir = folder.c_str();
     ofn_.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
     ofn_.lpfnHook = nullptr;
     Image image;

@@ -183,7 +183,7 @@ public:
 
 TEST(ImageFile, RelinkRepairsOnlyMissingDiskImages) {
     // A file that exists wherever the tests run from (compilers may give __FILE__ relative to the build).
-    const std::string present = QX_TEST_DATA "/project/flattened.ktp";
+    const std::string present = std::string(QX_TEST_DATA) + "/project/flattened.ktp";
     struct Case {
         const char* path;
         bool searchFinds;

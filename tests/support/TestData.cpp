@@ -1,0 +1,36 @@
+#include "tests/support/TestData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace qx::test {
+
+namespace {
+
+std::string findDataDir() {
+    namespace fs = std::filesystem;
+    if (const char* set = std::getenv("QX_TEST_DATA"); set != nullptr && *set != '\0') return set;
+    std::error_code error;
+    fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    while (!error && !folder.empty()) {
+        const fs::path data = folder / "tests" / "data";
+        if (fs::is_directory(data, error)) return data.string();
+        if (folder == folder.root_path()) break;
+        folder = folder.parent_path();
+    }
+    // Every test that reads data would fail on its own with a path that means nothing; say once why.
+    std::fprintf(stderr, "tests: no tests/data above the test program; set QX_TEST_DATA to the data folder\n");
+    return "tests/data";
+}
+
+} // namespace
+
+const char* dataDir() {
+    static const std::string dir = findDataDir();
+    return dir.c_str();
+}
+
+} // namespace qx::test
