@@ -46,7 +46,7 @@ struct ProfileView {
 
     ProfileView() {
         registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+        (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
         camera = new CameraX(scene.get(), "profile_cam");
         camera->setMode(CameraBase::kLookAt);
         camera->setProjection(CameraBase::kOrthographic);

@@ -107,7 +107,7 @@ inline std::string fixtureFont() {
 // edges; the face and style are named after the object. Null when the font or the edge library is missing.
 inline ObjectX* addBevelledText(SceneX& scene, const char* name, const char* text) {
     registerShapeClasses();
-    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
     if (edgeLibraryScene() == nullptr) return nullptr;
     const std::string font = fixtureFont();
     if (font.empty()) return nullptr;

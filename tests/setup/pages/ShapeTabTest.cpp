@@ -9,6 +9,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
 #include "scene/doc/SceneX.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/profile/ProfileM.h"
 #include "scene/project/QuendSceneManager.h"
@@ -68,7 +69,7 @@ TEST(EdgeMenuNames, EveryMenuNameStandsForExactlyOneLibraryProfileInTheLibrarysO
 class ShapeTabTest : public PagesFixture {
 protected:
     explicit ShapeTabTest(bool realPanels = false) {
-        if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+        (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
         app.document().setUndoLevels(40);
         // The stand-in panels tell what the pages gave them; the real text panel lists a fixed set of fonts.
         if (!realPanels) setObjectPanelMaker(&standIns);

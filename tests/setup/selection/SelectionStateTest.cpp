@@ -634,7 +634,7 @@ TEST(CustomEdgeName, IsTheFilesNameAndTheLayer) {
 }
 
 TEST_F(SelectionStateTest, EdgeMenuIndicesNumberTheCustomEdgesBeforeTheLibrary) {
-    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
     ASSERT_NE(edgeLibraryScene(), nullptr);
     Profile* library0 = state.edgeProfileFor(v.scene.get(), 0);
     ASSERT_NE(library0, nullptr) << "no custom edges: index 0 is library entry 0";
@@ -661,7 +661,7 @@ TEST_F(SelectionStateTest, EdgeMenuIndicesNumberTheCustomEdgesBeforeTheLibrary) 
 }
 
 TEST_F(SelectionStateTest, AnEdgeProfileGoesToEveryDistinctStyle) {
-    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
     ASSERT_NE(edgeLibraryScene(), nullptr);
     ObjectXStyle* a = addStyle("style a");
     ObjectXStyle* b = addStyle("style b");
@@ -680,7 +680,7 @@ TEST_F(SelectionStateTest, AnEdgeProfileGoesToEveryDistinctStyle) {
 }
 
 TEST_F(SelectionStateTest, ClearingSplitsLeavesOneIntervalPerSet) {
-    if (edgeLibraryScene() == nullptr) (void)loadEdgeLibrary();
+    (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
     ASSERT_NE(edgeLibraryScene(), nullptr);
     ObjectXStyle* a = addStyle("style a");
     select({addObjectX("Object 1", "style a")});

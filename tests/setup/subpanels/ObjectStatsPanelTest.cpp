@@ -169,14 +169,14 @@ TEST_F(FilePanelTest, ReservedAndEmptyNamesAreRefused) {
     selectOnly(logo);
     panel.showObject(logo);
     const char* refused = "Names may not be empty, begin with \"|\" or end with \"\\\". Please choose another.";
-    for (const char* typed : {"|QUEND_GROUP5\r", "ends\\\r", "\r"}) {
+    for (const char* typed : {"|typed\r", "ends\\\r", "\r"}) {
         SCOPED_TRACE(typed);
         expectMessage(refused);
         typeInto(panel.nameField(), typed);
         EXPECT_STREQ(logo->name(), "logo");
         EXPECT_EQ(textOf(panel.nameField()), "logo");
     }
-    EXPECT_FALSE(sceneHasName(scene(), "|QUEND_GROUP5"));
+    EXPECT_FALSE(sceneHasName(scene(), "|typed"));
 }
 
 TEST_F(FilePanelTest, ANameLongerThanTheFieldHandsOutSurvivesACommitAndAnEditKeepsItWhole) {
