@@ -359,6 +359,7 @@ TEST_F(EdgeLibrary, Backdrops) {
     EXPECT_EQ(swatchBackdrop(), nullptr);
 
     resetEdgeLibrary();
+    registerShapeClasses(); // the reload reads profiles: their classes, whatever an earlier test reset
     ASSERT_EQ(createBuiltinImages(), 0);
     ASSERT_NE(swatchBackdrop(), nullptr);
     ASSERT_NE(lightIconBackdrop(), nullptr);
