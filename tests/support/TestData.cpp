@@ -17,7 +17,8 @@ std::string findDataDir() {
     fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
     while (!error && !folder.empty()) {
         const fs::path data = folder / "tests" / "data";
-        if (fs::is_directory(data, error)) return data.string();
+        std::error_code missing; // a folder without tests/data is no error: the search goes on above it
+        if (fs::is_directory(data, missing)) return data.string();
         if (folder == folder.root_path()) break;
         folder = folder.parent_path();
     }
