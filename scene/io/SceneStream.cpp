@@ -174,7 +174,20 @@ int32_t SceneStream::runCommandLoop(Serializable& object) {
         int32_t r = processTop();
         if (r != 0) return r;
     }
+    if (depth() > before && top() != nullptr) noteEndedInside(*top());
     return 0;
+}
+
+void SceneStream::noteProblem(const char* text) {
+    if (hasProblem()) return;
+    std::snprintf(problem_, sizeof problem_, "%s", text != nullptr && text[0] != '\0' ? text : "Scene error.");
+}
+
+void SceneStream::noteEndedInside(const Serializable& open) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Scene error: the text ends inside <<%s>> at byte %d.", open.className(),
+                  position());
+    noteProblem(text);
 }
 
 } // namespace qx
