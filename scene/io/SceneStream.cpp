@@ -1,5 +1,6 @@
 #include "scene/io/SceneStream.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
 #include "scene/io/Serializable.h"
 
@@ -188,6 +189,12 @@ void SceneStream::noteEndedInside(const Serializable& open) {
     std::snprintf(text, sizeof text, "Scene error: the text ends inside <<%s>> at byte %d.", open.className(),
                   position());
     noteProblem(text);
+}
+
+double heldSceneValue(const char* keyword, double value, double limit) {
+    if (value >= -limit && value <= limit) return value;
+    diagErr("Scene text: a %s beyond %g is held at %g.\n", keyword, limit, limit);
+    return value < 0 ? -limit : limit;
 }
 
 } // namespace qx

@@ -119,4 +119,12 @@ protected:
     char problem_[256] = "";
 };
 
+// The largest size or scale scene text may give an object (its depth, a profile's scale, a font size). Real
+// projects stay far below it; a single value such as 1e30 would make a small text cost minutes of building and
+// rendering.
+constexpr double kMaxSceneExtent = 1e5;
+
+// value held within -limit..limit; a value that is held is said on the error stream, in the same words every time.
+double heldSceneValue(const char* keyword, double value, double limit = kMaxSceneExtent);
+
 } // namespace qx

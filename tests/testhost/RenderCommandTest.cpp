@@ -277,6 +277,39 @@ TEST_F(RenderCommand, UnreadableMapsAreLeftOutWithOneWarning) {
     });
 }
 
+// A single value far beyond what the system makes is held where it would cost minutes or gigabytes, and the
+// command says so once however often the project holds it.
+TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
+    const std::string hello = readAll(examples / "hello.ktp");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = hello;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"depth", replaced("   depth 30.000000", "   depth 1e30"), "a depth beyond 100000 is held"},
+        {"scale", replaced("   perimXScale 1.000000", "   perimXScale -1e30"), "a perimXScale beyond 100000 is held"},
+        {"font", replaced("   fontPSize 100.000000", "   fontPSize 1e30"), "a fontPSize beyond 100000 is held"},
+        {"shadow", replaced("ShadowQuality \"512\"", "ShadowQuality \"2147483647\""), "shadow maps are 4096 pixels"},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        ASSERT_NE(c.text, hello);
+        const fs::path project = scratch / (std::string(c.name) + ".ktp");
+        writeAll(project, c.text);
+        const CommandRun r = runCommand(
+            {project.string(), (scratch / c.name).string(), "--size", "64x36", "--quality", "software"}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    });
+}
+
 // An --input that is no regular file is refused at once rather than read: a FIFO would block for ever.
 TEST_F(RenderCommand, InputThatIsNoRegularFileIsRefused) {
     const fs::path fifo = scratch / "layer.png";
