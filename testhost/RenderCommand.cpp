@@ -477,9 +477,14 @@ std::string withRenderMethod(const std::string& text, int32_t method) {
 }
 
 std::vector<uint8_t> flattenedRecord(const std::string& projectText) {
-    // The text goes as it is: the module reads to its end, and a text cut off inside an object is then seen as cut
-    // off (an end marker added here would make it look finished).
-    const std::string& text = projectText;
+    // A project file ends where its text ends; sequence data ends at its marker, as the module writes it (the
+    // Set-Up window reads the record again and needs it). A text cut off inside an object is still seen as cut off:
+    // the marker then comes while the object is open.
+    std::string text = projectText;
+    if (text.find("**EndOfStream**") == std::string::npos) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += "**EndOfStream**\n";
+    }
     const uint32_t size = static_cast<uint32_t>(8 + text.size() + 1);
     std::vector<uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), "FLAT", 4);

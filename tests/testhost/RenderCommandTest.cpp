@@ -413,8 +413,8 @@ TEST(RenderCommandText, HelpAndProjectTextHelpers) {
     const std::vector<uint8_t> flat = qxhost::flattenedRecord("ab\n**EndOfStream**\n");
     const std::string expected = std::string("FLAT\x1c\0\0\0", 8) + "ab\n**EndOfStream**\n" + std::string(1, '\0');
     EXPECT_EQ(std::string(flat.begin(), flat.end()), expected);
-    const std::vector<uint8_t> plain = qxhost::flattenedRecord("ab");
-    EXPECT_EQ(std::string(plain.begin() + 8, plain.end() - 1), "ab") << "the text as it is, cut or not";
+    const std::vector<uint8_t> marked = qxhost::flattenedRecord("ab");
+    EXPECT_EQ(std::string(marked.begin() + 8, marked.end() - 1), "ab\n**EndOfStream**\n");
 }
 
 } // namespace
