@@ -93,6 +93,11 @@ void cameraFromParams(const ParamView& p, CameraBase& camera, const CameraValues
     if (ortho != was.orthoWidth) camera.setOrthoWidth(ortho);
 }
 
+// Light k of the scene, or null: a scene may hold fewer lights than the host has parameter groups for, or none.
+LightX* lightAt(SceneX& scene, int32_t k) {
+    return k >= 0 && k < scene.lightCount() ? scene.light(k) : nullptr;
+}
+
 Group* setGroupOf(SceneX& scene, int32_t n) {
     char name[32];
     makeGroupName(n, name, sizeof name);
@@ -113,7 +118,7 @@ void setFromParams(const ParamView& p, SceneX& scene, int32_t n) {
 
 // One field of light k from its parameters: 1 colour, 2 intensity, 3 direction, 4 elevation; 0 all of them.
 void lightFromParams(const ParamView& p, SceneX& scene, int32_t k, int32_t field) {
-    LightX* light = scene.light(k);
+    LightX* light = lightAt(scene, k);
     const int32_t first = ParamPos::lightGroup(k);
     if (light == nullptr || !p.has(first + 1)) return;
     if (field == 0 || field == 1) {
@@ -227,7 +232,7 @@ int32_t compLights(PF_InData* in, HostSuites& suites, const A_Time& compTime, Sc
             if (hostType == AEGP_LightType_SPOT) type = LightX::kSpot;
             if (hostType == AEGP_LightType_POINT) type = LightX::kPoint;
             if (type < 0) continue;
-            LightX* light = scene.light(k);
+            LightX* light = lightAt(scene, k);
             if (light == nullptr) {
                 char name[256];
                 makeFreeName(scene, "Light ", name);
@@ -557,7 +562,7 @@ void sceneToParams(PF_InData* inData, PF_ParamDef* params[], int32_t mode) {
     }
     if (mode == 1 || mode == 3) {
         for (int32_t k = 1; k <= kLightCount; ++k) {
-            LightX* light = scene.light(k);
+            LightX* light = lightAt(scene, k);
             const int32_t first = ParamPos::lightGroup(k);
             if (light == nullptr || !p.has(first + 1)) continue;
             setColorParamIfChanged(params, p.layout.index(first + 1), light->color());

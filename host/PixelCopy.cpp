@@ -24,6 +24,12 @@ const PF_Pixel* rowOf(const PF_LayerDef& world, int32_t y) {
                                              static_cast<std::ptrdiff_t>(y) * (world.rowbytes & ~3));
 }
 
+// The over operation's sums land a hair below whole numbers (254.9999 for an opaque pixel over an opaque one):
+// they are rounded, or opaque text over an opaque layer would never be opaque.
+uint8_t rounded(double v) {
+    return static_cast<uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
+}
+
 } // namespace
 
 PF_Pixel copyPixel(const PixelRules& rules, const uint8_t rendered[4], const PF_Pixel& in) {
@@ -35,8 +41,8 @@ PF_Pixel copyPixel(const PixelRules& rules, const uint8_t rendered[4], const PF_
         const double keep = 1.0 - f;
         // Over a transparent input the rendered colour goes in whole: nothing underneath shares the pixel.
         const double scale = in.alpha > 0 ? f : 1.0;
-        return PF_Pixel{channel(in.alpha * keep + a), channel(in.red * keep + r * scale),
-                        channel(in.green * keep + g * scale), channel(in.blue * keep + b * scale)};
+        return PF_Pixel{rounded(in.alpha * keep + a), rounded(in.red * keep + r * scale),
+                        rounded(in.green * keep + g * scale), rounded(in.blue * keep + b * scale)};
     }
     case PixelMode::kAsRendered:
         return PF_Pixel{a, r, g, b};

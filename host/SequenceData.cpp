@@ -9,9 +9,11 @@
 #include "scene/project/QuendSceneManager.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace qx {
 
@@ -196,10 +198,12 @@ PF_Err sequenceResetup(PF_InData* inData, PF_OutData* outData, SequenceLock& loc
     EffectApplication* application = liveRecords()[live];
     QuendSceneManager* document = application->sceneManager();
     bool loaded = false;
+    std::string problem;
     try {
         if (storedSize != 0) {
             loaded = document->loadFromHandle(memory, flat, true, kFlatHeaderSize, true) == 0 &&
                      document->scene() != nullptr;
+            problem = document->loadProblem();
         }
         if (!loaded && document->newScene(nullptr, true) != 0) result = PF_Err_INTERNAL_STRUCT_DAMAGED;
         if (document->scene() == nullptr) result = PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -217,6 +221,12 @@ PF_Err sequenceResetup(PF_InData* inData, PF_OutData* outData, SequenceLock& loc
     inData->sequence_data = live;
     lock.reset(live);
     startFromScene(*application);
+    // The instance goes on with what could be read (or a new scene), and the host shows what was wrong: the stored
+    // project is damaged and the user must know before trusting a frame of it.
+    if (!problem.empty()) {
+        std::snprintf(outData->return_msg, sizeof outData->return_msg, "%s", problem.c_str());
+        outData->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    }
     return PF_Err_NONE;
 }
 

@@ -2,15 +2,56 @@
 
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace qxhost {
 
+namespace {
+
+// The file opened for reading when it is a regular file: a FIFO or a device would block the command, or never end.
+// Null with the reason in error.
+FILE* openRegularFile(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = "not a regular file";
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK); // a regular file never blocks either way
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
 bool readPng(const std::string& path, ArgbImage& out, std::string& error) {
+    const std::unique_ptr<FILE, FileCloser> file(openRegularFile(path, error));
+    if (!file) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    if (png_image_begin_read_from_stdio(&image, file.get()) == 0) {
         error = image.message;
         return false;
     }
@@ -39,8 +80,17 @@ bool writePng(const std::string& path, int32_t width, int32_t height, const PF_P
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_ARGB;
-    if (png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr) == 0) {
+    // The frame is written beside its name and renamed: a failed or interrupted write never leaves half a picture
+    // under the name of a finished one.
+    const std::string partial = path + ".partial";
+    if (png_image_write_to_file(&image, partial.c_str(), 0, pixels, 0, nullptr) == 0) {
         error = image.message;
+        (void)std::remove(partial.c_str()); // best effort: the failure being reported is the write's
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        (void)std::remove(partial.c_str()); // best effort, as above
         return false;
     }
     return true;

@@ -7,13 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #ifndef QX_DEFAULT_MODULE_NAME
@@ -31,6 +36,12 @@ constexpr std::uintmax_t kMaxProjectBytes = 256u << 20;
 // The largest frame side and frame count the command takes: beyond them a typing error would fill the disk.
 constexpr int32_t kMaxSide = 16384;
 constexpr int32_t kMaxFrames = 100000;
+// Keys a command line may hold: far more than any animation typed by hand, few enough to stay cheap.
+constexpr size_t kMaxKeys = 10000;
+// What the frame's buffers may take: the host's input and output layers and the renderer's own per-pixel buffers
+// (colour, depth, coverage and the antialiasing samples) come to about kBytesPerFramePixel a pixel.
+constexpr int64_t kFrameMemoryBudget = int64_t{4} << 30;
+constexpr int64_t kBytesPerFramePixel = 48;
 // Indices of the parameters the command sets, in the newest hosts' list.
 constexpr int32_t kCompositeOnOriginalIndex = 124;
 
@@ -42,6 +53,19 @@ bool parseInt(const std::string& s, int32_t& out) {
         v = v * 10 + (c - '0');
     }
     out = static_cast<int32_t>(v);
+    return true;
+}
+
+// A number in the C locale's form; false for anything else (or not finite).
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty() || s.size() > 64) return false;
+    std::istringstream in(s);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    if (!(in >> v) || !std::isfinite(v)) return false;
+    char rest = 0;
+    if (in >> rest) return false;
+    out = v;
     return true;
 }
 
@@ -69,13 +93,25 @@ std::string hostCodeText(PF_Err code) {
     }
 }
 
+// The bar writes to its own copy of the error stream: while the module works, the process's error stream is
+// gathered for the module's messages (ModuleMessages), and the bar is drawn from inside those calls.
 class ProgressBar {
 public:
-    explicit ProgressBar(bool on) : on_(on && isatty(STDERR_FILENO) != 0) {}
+    explicit ProgressBar(bool on) : fd_(on && isatty(STDERR_FILENO) != 0 ? dup(STDERR_FILENO) : -1) {}
+    ~ProgressBar() {
+        end();
+        if (fd_ >= 0) close(fd_);
+    }
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
     void show(int32_t frame, int32_t frames, int32_t done, int32_t total) {
-        if (!on_) return;
+        if (fd_ < 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (done != 0 && now - last_ < std::chrono::milliseconds(50)) return;
+        // A renderer may report thousands of steps (or the same one many times): the bar is drawn at most every
+        // 50 ms, and at once when a frame begins.
+        if (frame == frame_ && now - last_ < std::chrono::milliseconds(50)) return;
+        frame_ = frame;
         last_ = now;
         const double inFrame = total > 0 ? std::min(1.0, std::max(0.0, double(done) / total)) : 0.0;
         const double all = (frame + inFrame) / frames;
@@ -84,19 +120,104 @@ public:
         char bar[kWidth + 1];
         for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '-';
         bar[kWidth] = 0;
-        std::fprintf(stderr, "\r[%s] frame %d/%d %3d%%", bar, frame + 1, frames, static_cast<int>(inFrame * 100));
-        std::fflush(stderr);
+        char line[128];
+        const int n = std::snprintf(line, sizeof line, "\r[%s] frame %d/%d %3d%%", bar, frame + 1, frames,
+                                    static_cast<int>(inFrame * 100));
+        put(line, n);
         shown_ = true;
     }
     void end() {
-        if (shown_) std::fprintf(stderr, "\r\033[K");
+        if (shown_) put("\r\033[K", 4);
         shown_ = false;
+        frame_ = -1;
     }
 
 private:
-    bool on_;
+    void put(const char* text, int n) {
+        if (n > 0) (void)!write(fd_, text, static_cast<size_t>(n)); // a bar that cannot be drawn is no failure
+    }
+
+    int fd_;
     bool shown_ = false;
+    int32_t frame_ = -1;
     std::chrono::steady_clock::time_point last_{};
+};
+
+// What the module says on the error stream (a map it cannot read, a value it held) is gathered while it works and
+// said again in the command's own form, each text once, with bytes that are no printable text shown as '?'.
+class ModuleMessages {
+public:
+    ModuleMessages() = default;
+    ~ModuleMessages() {
+        (void)finish(); // restores the stream; the texts of a call that failed are not needed then
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    ModuleMessages(const ModuleMessages&) = delete;
+    ModuleMessages& operator=(const ModuleMessages&) = delete;
+
+    void start() {
+        if (file_ == nullptr) file_ = std::tmpfile();
+        if (file_ == nullptr || saved_ >= 0) return;
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ < 0 || ftruncate(fileno(file_), 0) != 0 || lseek(fileno(file_), 0, SEEK_SET) != 0 ||
+            dup2(fileno(file_), STDERR_FILENO) < 0) {
+            if (saved_ >= 0) close(saved_);
+            saved_ = -1;
+        }
+    }
+    // The lines gathered since start, in order; the error stream is the process's own again.
+    std::vector<std::string> finish() {
+        std::vector<std::string> lines;
+        if (saved_ < 0) return lines;
+        std::fflush(stderr);
+        (void)dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+        const int fd = fileno(file_);
+        if (lseek(fd, 0, SEEK_SET) != 0) return lines;
+        std::string all;
+        char buffer[4096];
+        // Only the start is kept: a module that repeats itself without end must not fill the command's memory.
+        for (ssize_t n; all.size() < kMaxBytes && (n = read(fd, buffer, sizeof buffer)) > 0;)
+            all.append(buffer, static_cast<size_t>(n));
+        size_t at = 0;
+        while (at < all.size()) {
+            size_t end = all.find('\n', at);
+            if (end == std::string::npos) end = all.size();
+            std::string line = printable(all.substr(at, end - at));
+            at = end + 1;
+            if (!line.empty()) lines.push_back(line);
+        }
+        return lines;
+    }
+    // Says each line not said before as a warning.
+    void warn(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            if (said_.size() >= kMaxTexts || !said_.insert(line).second) continue;
+            std::fprintf(stderr, "quendrix-render: warning: %s\n", line.c_str());
+        }
+    }
+
+    static std::string printable(const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\r' || c == '\t') c = ' ';
+            out += c >= 0x20 && c < 0x7f ? c : '?';
+        }
+        const size_t last = out.find_last_not_of(' ');
+        out.erase(last == std::string::npos ? 0 : last + 1);
+        if (out.size() > kMaxLine) out = out.substr(0, kMaxLine) + "...";
+        return out;
+    }
+
+private:
+    static constexpr size_t kMaxBytes = 1u << 20;
+    static constexpr size_t kMaxLine = 300;
+    static constexpr size_t kMaxTexts = 100;
+    FILE* file_ = nullptr;
+    int saved_ = -1;
+    std::set<std::string> said_;
 };
 
 // The module's own notes on standard output (tiles, triangle counts) would run through the progress bar: they go
@@ -195,14 +316,21 @@ std::string renderUsage(const char* program) {
            "  --input FILE.png   the layer the effect is applied to (default: transparent); its size is the frame\n"
            "                     size unless --size is given\n"
            "  --composite        composite the frame over the input layer\n"
+           "  --key NAME=VALUE@FRAME\n"
+           "                     a key of the effect's parameter NAME (as a host shows it, e.g.\n"
+           "                     \"(O,H) Camera Tumble Left=30@0\"); repeat it for more keys. Values change\n"
+           "                     linearly between keys and hold before the first and after the last;\n"
+           "                     switches and menus step. A colour's VALUE is R,G,B (0 to 255 each).\n"
            "  --module PATH      the effect module (default: beside this program)\n"
            "  --no-progress      no progress bar\n"
            "  --verbose          also the module's own notes on standard output\n"
            "  --help             this text\n"
            "\n"
-           "Relative file names in the project are found beside the project file.\n"
-           "Exit codes: 0 done, 1 a render failed, 2 bad arguments or project, 3 an output file could not be "
-           "written.\n";
+           "Relative file names in the project are found beside the project file. A file the project names that\n"
+           "cannot be read is left out of the frames with a warning.\n"
+           "Hi-Quality (OpenGL) frames draw no cast shadows; the software renderer draws them.\n"
+           "Exit codes: 0 done, 1 a render failed, 2 bad arguments or a damaged or unreadable project (no frame is\n"
+           "written), 3 an output file could not be written.\n";
 }
 
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, bool& help, std::string& error) {
@@ -253,6 +381,15 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
                 return false;
             }
             o.quality = v;
+        } else if (a == "--key") {
+            if (!value(v)) return false;
+            ParamKey key;
+            if (!parseParamKey(v, key, error)) return false;
+            if (o.keys.size() >= kMaxKeys) {
+                error = "more than " + std::to_string(kMaxKeys) + " keys";
+                return false;
+            }
+            o.keys.push_back(key);
         } else if (a == "--input") {
             if (!value(o.input)) return false;
         } else if (a == "--module") {
@@ -277,6 +414,39 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
     o.project = positional[0];
     o.outDir = positional[1];
     return true;
+}
+
+bool parseParamKey(const std::string& text, ParamKey& key, std::string& error) {
+    const size_t equals = text.find('=');
+    const size_t at = text.rfind('@');
+    int32_t frame = 0;
+    if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals ||
+        !parseInt(text.substr(at + 1), frame) || frame > kMaxFrames) {
+        error =
+            "bad key '" + text + "' (expected NAME=VALUE@FRAME, FRAME from 0 to " + std::to_string(kMaxFrames) + ")";
+        return false;
+    }
+    key.name = text.substr(0, equals);
+    key.value = text.substr(equals + 1, at - equals - 1);
+    key.frame = frame;
+    if (key.value.empty()) {
+        error = "bad key '" + text + "': no value";
+        return false;
+    }
+    return true;
+}
+
+double keyedValue(const std::vector<int32_t>& frames, const std::vector<double>& values, int32_t frame) {
+    if (frames.empty()) return 0.0;
+    if (frame <= frames.front()) return values.front();
+    if (frame >= frames.back()) return values.back();
+    const size_t next = static_cast<size_t>(std::upper_bound(frames.begin(), frames.end(), frame) - frames.begin());
+    const double t = double(frame - frames[next - 1]) / double(frames[next] - frames[next - 1]);
+    return values[next - 1] + (values[next] - values[next - 1]) * t;
+}
+
+bool frameFitsMemory(int32_t width, int32_t height) {
+    return int64_t{width} * int64_t{height} * kBytesPerFramePixel <= kFrameMemoryBudget;
 }
 
 bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height) {
@@ -307,7 +477,9 @@ std::string withRenderMethod(const std::string& text, int32_t method) {
 }
 
 std::vector<uint8_t> flattenedRecord(const std::string& projectText) {
-    // A project file ends where its text ends; sequence data ends at its marker, as the module writes it.
+    // A project file ends where its text ends; sequence data ends at its marker, as the module writes it (the
+    // Set-Up window reads the record again and needs it). A text cut off inside an object is still seen as cut off:
+    // the marker then comes while the object is open.
     std::string text = projectText;
     if (text.find("**EndOfStream**") == std::string::npos) {
         if (!text.empty() && text.back() != '\n') text += '\n';
@@ -320,6 +492,162 @@ std::vector<uint8_t> flattenedRecord(const std::string& projectText) {
     std::memcpy(bytes.data() + 8, text.data(), text.size());
     return bytes;
 }
+
+namespace {
+
+// A keyed parameter: its index in the host's list and its keys in frame order (a colour's three channels each).
+struct KeyedParam {
+    int32_t index = 0;
+    PF_ParamType type = PF_Param_FIX_SLIDER;
+    std::vector<int32_t> frames;
+    std::vector<double> values[3];
+};
+
+bool keyValue(const PF_ParamDef& def, const std::string& text, double out[3], std::string& error) {
+    const std::string name(def.name, strnlen(def.name, sizeof def.name));
+    switch (def.param_type) {
+    case PF_Param_FIX_SLIDER: {
+        if (!parseNumber(text, out[0])) break;
+        double low = def.u.fd.valid_min / 65536.0, high = def.u.fd.valid_max / 65536.0;
+        if (low >= high) {
+            low = -32768.0;
+            high = 32767.0;
+        }
+        if (out[0] < low || out[0] > high) {
+            error = "the value " + text + " of '" + name + "' is outside its range (" + std::to_string(low) + " to " +
+                    std::to_string(high) + ")";
+            return false;
+        }
+        return true;
+    }
+    case PF_Param_CHECKBOX:
+        if (text == "on" || text == "1")
+            out[0] = 1;
+        else if (text == "off" || text == "0")
+            out[0] = 0;
+        else
+            break;
+        return true;
+    case PF_Param_POPUP: {
+        int32_t choice = 0;
+        if (!parseInt(text, choice) || choice < 1 || choice > def.u.pd.num_choices) break;
+        out[0] = choice;
+        return true;
+    }
+    case PF_Param_COLOR: {
+        std::istringstream in(text);
+        std::string part;
+        int32_t n = 0;
+        while (std::getline(in, part, ',')) {
+            int32_t c = 0;
+            if (n == 3 || !parseInt(part, c) || c > 255) {
+                n = -1;
+                break;
+            }
+            out[n++] = c;
+        }
+        if (n == 3) return true;
+        error = "bad value '" + text + "' for '" + name + "' (expected R,G,B from 0 to 255)";
+        return false;
+    }
+    default:
+        error = "the parameter '" + name + "' cannot be keyed";
+        return false;
+    }
+    error = "bad value '" + text + "' for '" + name + "'";
+    if (def.param_type == PF_Param_CHECKBOX) error += " (expected on or off)";
+    if (def.param_type == PF_Param_POPUP) error += " (expected 1 to " + std::to_string(def.u.pd.num_choices) + ")";
+    return false;
+}
+
+// The keys of the command line against the parameters the module declared; false with a one-line reason.
+bool planKeys(const TestHost& host, const std::vector<ParamKey>& keys, std::vector<KeyedParam>& out,
+              std::string& error) {
+    std::map<int32_t, std::map<int32_t, std::array<double, 3>>> byParam;
+    const std::vector<PF_ParamDef>& params = host.params();
+    for (const ParamKey& key : keys) {
+        int32_t index = -1;
+        for (size_t i = 1; i < params.size() && index < 0; ++i)
+            if (key.name == std::string(params[i].name, strnlen(params[i].name, sizeof params[i].name)))
+                index = static_cast<int32_t>(i);
+        if (index < 0) {
+            error = "no parameter named '" + ModuleMessages::printable(key.name) +
+                    "' (names as the host shows them, e.g. \"(O,H) Camera Tumble Left\")";
+            return false;
+        }
+        std::array<double, 3> v{};
+        if (!keyValue(params[size_t(index)], key.value, v.data(), error)) return false;
+        if (!byParam[index].emplace(key.frame, v).second) {
+            error = "two keys for '" + key.name + "' at frame " + std::to_string(key.frame);
+            return false;
+        }
+    }
+    for (const auto& [index, frames] : byParam) {
+        const PF_ParamDef& def = params[size_t(index)];
+        if ((def.flags & PF_ParamFlag_CANNOT_TIME_VARY) != 0) {
+            for (const auto& [frame, v] : frames) {
+                if (v != frames.begin()->second) {
+                    error = "'" + std::string(def.name, strnlen(def.name, sizeof def.name)) +
+                            "' cannot change over time (give it one value)";
+                    return false;
+                }
+            }
+        }
+        KeyedParam k;
+        k.index = index;
+        k.type = params[size_t(index)].param_type;
+        for (const auto& [frame, v] : frames) {
+            k.frames.push_back(frame);
+            for (int c = 0; c < 3; ++c) k.values[c].push_back(v[size_t(c)]);
+        }
+        out.push_back(std::move(k));
+    }
+    return true;
+}
+
+// The keyed parameters' values at frame, as keys of the host's own at that time.
+void applyKeys(TestHost& host, const std::vector<KeyedParam>& keyed, int32_t frame) {
+    for (const KeyedParam& k : keyed) {
+        PF_ParamDef def = host.paramAt(k.index, frame);
+        if (k.type == PF_Param_CHECKBOX || k.type == PF_Param_POPUP) {
+            // Switches and choices step: the last key at or before the frame holds, the first one before it.
+            const size_t at =
+                static_cast<size_t>(std::upper_bound(k.frames.begin(), k.frames.end(), frame) - k.frames.begin());
+            const int32_t v = static_cast<int32_t>(k.values[0][at > 0 ? at - 1 : 0]);
+            if (k.type == PF_Param_CHECKBOX)
+                def.u.bd.value = v;
+            else
+                def.u.pd.value = v;
+        } else if (k.type == PF_Param_COLOR) {
+            uint8_t c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = static_cast<uint8_t>(std::lround(keyedValue(k.frames, k.values[i], frame)));
+            def.u.cd.value.red = c[0];
+            def.u.cd.value.green = c[1];
+            def.u.cd.value.blue = c[2];
+        } else {
+            def.u.fd.value = static_cast<PF_Fixed>(std::lround(keyedValue(k.frames, k.values[0], frame) * 65536.0));
+        }
+        host.setParamAt(k.index, frame, def);
+    }
+}
+
+// The reader counts bytes of the text it was given; where the command changed the text (the render method line) the
+// message's byte is moved back to the file's own.
+std::string withFileBytes(const std::string& message, size_t changedAt, int64_t shift) {
+    static const std::string kAt = " at byte ";
+    const size_t at = message.rfind(kAt);
+    if (at == std::string::npos || shift == 0) return message;
+    size_t end = at + kAt.size();
+    int64_t byte = 0;
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9' && byte < (int64_t{1} << 40))
+        byte = byte * 10 + (message[end++] - '0');
+    if (end == at + kAt.size() || byte < static_cast<int64_t>(changedAt)) return message;
+    return message.substr(0, at + kAt.size()) + std::to_string(std::max<int64_t>(0, byte - shift)) +
+           message.substr(end);
+}
+
+} // namespace
 
 int runRenderCommand(const RenderOptions& o) {
     std::string error;
@@ -343,8 +671,20 @@ int runRenderCommand(const RenderOptions& o) {
             height = 480;
         }
     }
+    if (!frameFitsMemory(width, height)) {
+        fail("a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+             " pixels needs more memory than the command allows (" + std::to_string(kFrameMemoryBudget >> 30) +
+             " GB); ask for a smaller --size");
+        return kExitUsage;
+    }
+    const std::string fileText = text;
     if (o.quality == "software") text = withRenderMethod(text, 1);
     if (o.quality == "hiquality") text = withRenderMethod(text, 2);
+    // Where the two texts part and by how much the second is longer.
+    size_t changedAt = 0;
+    while (changedAt < text.size() && changedAt < fileText.size() && text[changedAt] == fileText[changedAt])
+        ++changedAt;
+    const int64_t shift = static_cast<int64_t>(text.size()) - static_cast<int64_t>(fileText.size());
 
     std::error_code ec;
     const fs::path outDir = fs::absolute(o.outDir, ec);
@@ -383,35 +723,63 @@ int runRenderCommand(const RenderOptions& o) {
     host->quality = o.quality == "draft" ? PF_Quality_LO : PF_Quality_HI;
 
     QuietOutput quiet(!o.verbose);
+    ModuleMessages messages;
+    ProgressBar bar(o.progress);
+    auto call = [&](PF_Cmd cmd, Instance& instance, std::vector<std::string>* said = nullptr) {
+        messages.start();
+        const PF_Err e = host->call(cmd, instance);
+        std::vector<std::string> lines = messages.finish();
+        if (said != nullptr)
+            *said = std::move(lines);
+        else
+            messages.warn(lines);
+        return e;
+    };
     int result = kExitOk;
+    Instance none;
     Instance instance;
-    PF_Err err = host->call(PF_Cmd_GLOBAL_SETUP);
-    if (err == PF_Err_NONE) err = host->call(PF_Cmd_PARAMS_SETUP);
+    PF_Err err = call(PF_Cmd_GLOBAL_SETUP, none);
+    if (err == PF_Err_NONE) err = call(PF_Cmd_PARAMS_SETUP, none);
     if (err != PF_Err_NONE) {
         fail("the effect module did not start: " + hostCodeText(err));
         return kExitRenderFailed;
     }
+    std::vector<KeyedParam> keyed;
+    if (!planKeys(*host, o.keys, keyed, error)) {
+        fail(error);
+        (void)call(PF_Cmd_GLOBAL_SETDOWN, none); // the refusal is what the user needs to hear
+        return kExitUsage;
+    }
     if (static_cast<int32_t>(host->params().size()) > kCompositeOnOriginalIndex)
         host->setParamValue(kCompositeOnOriginalIndex, o.composite ? 1 : 0);
     instance.sequence = host->heap().makeHandle(flattenedRecord(text));
-    err = host->call(PF_Cmd_SEQUENCE_RESETUP, instance);
+    std::vector<std::string> loadLines;
+    err = call(PF_Cmd_SEQUENCE_RESETUP, instance, &loadLines);
     if (err != PF_Err_NONE) {
         fail("the project '" + o.project + "' could not be opened: " + hostCodeText(err));
         result = kExitUsage;
+    } else if ((host->out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) != 0) {
+        // The module went on with what it could read, as a host's instance must; no frame of it is trustworthy.
+        const std::string why = ModuleMessages::printable(
+            withFileBytes(std::string(host->out().return_msg, strnlen(host->out().return_msg, 256)), changedAt, shift));
+        fail("the project '" + o.project + "' is damaged: " + why);
+        result = kExitUsage;
+    } else {
+        messages.warn(loadLines);
     }
 
-    ProgressBar bar(o.progress);
     const int32_t frames = o.lastFrame - o.firstFrame + 1;
     for (int32_t f = o.firstFrame; result == kExitOk && f <= o.lastFrame; ++f) {
         const int32_t index = f - o.firstFrame;
         host->currentTime = f;
+        applyKeys(*host, keyed, f);
         host->onProgress = [&] { bar.show(index, frames, host->lastProgressCurrent(), host->lastProgressTotal()); };
         bar.show(index, frames, 0, 1);
-        err = host->call(PF_Cmd_RENDER, instance);
+        err = call(PF_Cmd_RENDER, instance);
         host->onProgress = nullptr;
         if (err != PF_Err_NONE) {
             bar.end();
-            std::string why = host->out().return_msg;
+            std::string why = ModuleMessages::printable(host->out().return_msg);
             fail("frame " + std::to_string(f) + " failed: " + hostCodeText(err) +
                  (why.empty() ? "" : " (" + why + ")"));
             result = kExitRenderFailed;
@@ -429,8 +797,8 @@ int runRenderCommand(const RenderOptions& o) {
         bar.end();
         if (o.progress) std::fprintf(stderr, "wrote %s\n", file.c_str());
     }
-    if (instance.sequence != nullptr) (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
-    (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
+    if (instance.sequence != nullptr) (void)call(PF_Cmd_SEQUENCE_SETDOWN, instance); // the frames' result holds
+    (void)call(PF_Cmd_GLOBAL_SETDOWN, none);                                         // as above
     if (!startFolder.empty()) fs::current_path(startFolder, ec);
     return result;
 }

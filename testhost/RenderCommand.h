@@ -16,6 +16,13 @@
 
 namespace qxhost {
 
+// One --key "NAME=VALUE@FRAME": a parameter's value at a frame. VALUE is a number, or "R,G,B" for a colour.
+struct ParamKey {
+    std::string name;
+    std::string value;
+    int32_t frame = 0;
+};
+
 struct RenderOptions {
     std::string project;
     std::string outDir;
@@ -32,6 +39,7 @@ struct RenderOptions {
     std::string module;
     bool progress = true;
     bool verbose = false;
+    std::vector<ParamKey> keys;
 };
 
 // Exit codes.
@@ -43,6 +51,14 @@ constexpr int kExitOutput = 3;
 // Reads the command line; false with a one-line reason in error. help is set for --help.
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options, bool& help, std::string& error);
 std::string renderUsage(const char* program);
+
+// A --key argument; false with a one-line reason in error.
+bool parseParamKey(const std::string& text, ParamKey& key, std::string& error);
+// The value at frame of a parameter keyed at frames (sorted, distinct) with values: linear between two keys, held
+// before the first and after the last.
+double keyedValue(const std::vector<int32_t>& frames, const std::vector<double>& values, int32_t frame);
+// Whether a frame of width x height fits the command's memory budget.
+bool frameFitsMemory(int32_t width, int32_t height);
 
 // The render size a project's text asks for ("RenderSize w h"), or false.
 bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height);

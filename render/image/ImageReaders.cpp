@@ -18,15 +18,33 @@ constexpr int32_t kReadChunk = 1 << 20;
 
 constexpr size_t kSgiHeaderBytes = 512;
 constexpr uint16_t kSgiMagic = 474;
+// A run-length SGI packet of two bytes makes at most 127 pixels of one channel. Rows may share their bytes, which
+// lets a small file claim a huge image; an image of more bytes than this many per byte of the file is refused
+// before anything is allocated.
+constexpr int64_t kSgiMaxBytesPerFileByte = 64;
 constexpr size_t kTargaHeaderBytes = 18;
 // A Targa run-length packet covers at most 128 pixels: a file cannot describe more pixels than that many per byte.
 constexpr int64_t kTargaMaxPixelsPerPacket = 128;
+
+// The file being read, named in every message while a path form runs.
+thread_local const char* gReading = nullptr;
+
+class Naming {
+public:
+    explicit Naming(const char* path) : saved_(gReading) { gReading = path; }
+    ~Naming() { gReading = saved_; }
+    Naming(const Naming&) = delete;
+    Naming& operator=(const Naming&) = delete;
+
+private:
+    const char* saved_;
+};
 
 // The whole file, read through the one file object (regular files only); false with a diagnostic.
 bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     DiskFile file(path);
     if (path == nullptr || file.openRead() != 0) {
-        diagOut("Unable to open image file %s\n", path != nullptr ? path : "");
+        diagErr("Unable to open image file %s\n", path != nullptr ? path : "");
         return false;
     }
     bytes.clear();
@@ -35,7 +53,7 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
         int32_t n = file.read(chunk.data(), kReadChunk);
         if (n <= 0) break;
         if (static_cast<int64_t>(bytes.size()) + n > kMaxImageFileBytes) {
-            diagOut("Image file %s is too large.\n", path);
+            diagErr("Image file %s is too large.\n", path);
             return false;
         }
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
@@ -57,7 +75,11 @@ uint16_t le16(const uint8_t* p) {
 int32_t fail(ImageBuffer& image, const char* what) {
     image.release();
     image.create(0, 0, ImageBuffer::kNone, nullptr, 0);
-    diagOut("%s\n", what);
+    // A map that cannot be read leaves the frame without it; the user is told on the error stream.
+    if (gReading != nullptr)
+        diagErr("Image file %s: %s\n", gReading, what);
+    else
+        diagErr("%s\n", what);
     return -1;
 }
 
@@ -106,6 +128,10 @@ int32_t readSGIBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
     if (width == 0 || height == 0) return fail(image, "SGI image: the image has no pixels.");
     const size_t planeBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
     const size_t body = size - kSgiHeaderBytes;
+    const int64_t imageBytes = static_cast<int64_t>(planeBytes) * channels;
+    if (imageBytes > ImageBuffer::kMaxImageBytes ||
+        (storage != 0 && imageBytes > static_cast<int64_t>(body) * kSgiMaxBytesPerFileByte))
+        return fail(image, "SGI image: the header's size is more than the file's bytes can hold.");
     if (storage == 0 && body / static_cast<size_t>(channels) < planeBytes)
         return fail(image, "SGI image: the pixel data are truncated.");
     const size_t tableEntries = static_cast<size_t>(channels) * static_cast<size_t>(height);
@@ -158,6 +184,8 @@ int32_t readTargaBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
         return fail(image, "Targa image: the pixel data are truncated.");
     if (runLength && static_cast<int64_t>(body) * kTargaMaxPixelsPerPacket < static_cast<int64_t>(pixelCount))
         return fail(image, "Targa image: the pixel data are truncated.");
+    if (static_cast<int64_t>(pixelCount) * (depth == 32 ? 4 : 3) > ImageBuffer::kMaxImageBytes)
+        return fail(image, "Targa image: the image is larger than any map the renderer takes.");
 
     const int32_t kind = depth == 32 ? ImageBuffer::kRGBA : ImageBuffer::kRGB;
     image.create(width, height, kind, nullptr, 0);
@@ -214,14 +242,24 @@ int32_t readTargaBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
 }
 
 int32_t readSGI(ImageBuffer& image, const char* path) {
+    const Naming naming(path);
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return fail(image, "SGI image: the file cannot be read.");
+    if (!readWholeFile(path, bytes)) {
+        image.release();
+        image.create(0, 0, ImageBuffer::kNone, nullptr, 0);
+        return -1;
+    }
     return readSGIBytes(image, bytes.data(), bytes.size());
 }
 
 int32_t readTarga(ImageBuffer& image, const char* path) {
+    const Naming naming(path);
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return fail(image, "Targa image: the file cannot be read.");
+    if (!readWholeFile(path, bytes)) {
+        image.release();
+        image.create(0, 0, ImageBuffer::kNone, nullptr, 0);
+        return -1;
+    }
     return readTargaBytes(image, bytes.data(), bytes.size());
 }
 

@@ -4,6 +4,7 @@
 #include "render/software/VisibilityTiles.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/MappedObject.h"
 #include "scene/ports/RenderViewPort.h"
@@ -20,8 +21,9 @@ namespace {
 constexpr double kDepthBias = 0.001;
 // Depths at or below this were never stored.
 constexpr double kStoredDepthFloor = 1e-5;
-// The largest side of a shadow map (the project text holds "ShadowQuality" to 8,192).
-constexpr int32_t kMaxShadowMapSize = 8192;
+// The largest side of a shadow map: the largest shadow quality the preferences offer. The project text may hold
+// "ShadowQuality" up to 8,192, whose maps cost four times the memory and time for no shadow a frame shows.
+constexpr int32_t kMaxShadowMapSize = 4096;
 
 } // namespace
 
@@ -90,6 +92,9 @@ double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const 
 
 std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings) {
     const int32_t size = std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize);
+    if (settings.shadowMapSize > kMaxShadowMapSize)
+        diagErr("Shadow quality %d is beyond the largest shadow map; shadow maps are %d pixels on a side.\n",
+                settings.shadowMapSize, kMaxShadowMapSize);
     const Matrix4 L = light.worldMatrix();
     const bool directional = light.type() == LightX::kDirectional;
     Matrix4 V = L;

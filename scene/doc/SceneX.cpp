@@ -548,6 +548,7 @@ SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene) {
         }
     }
     // The input ended inside the block: what was read is the scene, and it no longer waits for its end line.
+    if (stream.depth() > depth && stream.top() != nullptr) stream.noteEndedInside(*stream.top());
     while (stream.depth() > depth) stream.pop();
     if (SceneMember* m = scene->findMemberOfKind("defaultMtl", kMaterials)) m->setDefaultFlag(true);
     if (SceneMember* m = scene->findMemberOfKind("defaultObjXStyle", kStyles)) m->setDefaultFlag(true);

@@ -36,13 +36,15 @@ int32_t HandleSceneStream::setInput(HostHandle handle, int32_t offset) {
     unlockInput();
     in_ = handle;
     cursor_ = -1;
-    inPos_ = inSize_ = 0;
+    inPos_ = inSize_ = inStart_ = 0;
     if (!handle || offset < 0) return -1;
     inBase_ = static_cast<const char*>(host_.lock(handle));
     if (!inBase_) return -1;
     inSize_ = host_.size(handle);
     if (inSize_ < 0) inSize_ = 0;
-    inPos_ = offset;
+    // Zero bytes that end the handle (a C string's terminator, the spare byte of a record) are no text to read.
+    while (inSize_ > offset && inBase_[inSize_ - 1] == '\0') --inSize_;
+    inPos_ = inStart_ = offset;
     return 0;
 }
 
@@ -119,7 +121,7 @@ int32_t HandleSceneStream::canRead() {
 }
 
 int32_t HandleSceneStream::position() {
-    return inPos_;
+    return inPos_ - inStart_;
 }
 
 bool HandleSceneStream::fetchLine() {

@@ -48,6 +48,8 @@ private:
     HostHandle out_ = nullptr;
     const char* inBase_ = nullptr;
     int32_t inPos_ = 0;
+    // Where the text begins in the handle: positions count from there, so they are the text's own byte offsets.
+    int32_t inStart_ = 0;
     int32_t inSize_ = 0;
     char* outBase_ = nullptr;
     int32_t outPos_ = 0; // offset of the next byte written

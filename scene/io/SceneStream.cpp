@@ -1,5 +1,6 @@
 #include "scene/io/SceneStream.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
 #include "scene/io/Serializable.h"
 
@@ -174,7 +175,26 @@ int32_t SceneStream::runCommandLoop(Serializable& object) {
         int32_t r = processTop();
         if (r != 0) return r;
     }
+    if (depth() > before && top() != nullptr) noteEndedInside(*top());
     return 0;
+}
+
+void SceneStream::noteProblem(const char* text) {
+    if (hasProblem()) return;
+    std::snprintf(problem_, sizeof problem_, "%s", text != nullptr && text[0] != '\0' ? text : "Scene error.");
+}
+
+void SceneStream::noteEndedInside(const Serializable& open) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Scene error: the text ends inside <<%s>> at byte %d.", open.className(),
+                  position());
+    noteProblem(text);
+}
+
+double heldSceneValue(const char* keyword, double value, double limit) {
+    if (value >= -limit && value <= limit) return value;
+    diagErr("Scene text: a %s beyond %g is held at %g.\n", keyword, limit, limit);
+    return value < 0 ? -limit : limit;
 }
 
 } // namespace qx

@@ -99,6 +99,14 @@ public:
 
     bool hasWriteError() const { return writeError_; }
 
+    // Loaders that go on after a problem in the text (a block whose command failed, a text cut off inside an object)
+    // note it here for a caller that must know whether the text was whole. Only the first note is kept.
+    void noteProblem(const char* text);
+    // Notes that the input ended inside open, the innermost object still being read.
+    void noteEndedInside(const Serializable& open);
+    bool hasProblem() const { return problem_[0] != '\0'; }
+    const char* problem() const { return problem_; }
+
 protected:
     int32_t noteWrite(bool ok) {
         if (!ok) writeError_ = true;
@@ -108,6 +116,15 @@ protected:
     PtrArrayOf<Serializable> stack_;
     char line_[kLineBufferSize];
     bool writeError_ = false;
+    char problem_[256] = "";
 };
+
+// The largest size or scale scene text may give an object (its depth, a profile's scale, a font size). Real
+// projects stay far below it; a single value such as 1e30 would make a small text cost minutes of building and
+// rendering.
+constexpr double kMaxSceneExtent = 1e5;
+
+// value held within -limit..limit; a value that is held is said on the error stream, in the same words every time.
+double heldSceneValue(const char* keyword, double value, double limit = kMaxSceneExtent);
 
 } // namespace qx

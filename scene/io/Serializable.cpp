@@ -74,6 +74,7 @@ int32_t Serializable::processCommand(SceneStream& stream) {
                     if (result != 0) {
                         setReaderMessage("Error processing scene command <<%s>> for class <<%s>> at byte %d.", token,
                                          className(), stream.position());
+                        stream.noteProblem(gReaderMessage);
                     }
                     return result;
                 }
@@ -83,10 +84,13 @@ int32_t Serializable::processCommand(SceneStream& stream) {
             setReaderMessage(
                 "Warning: Recovering from scene data error for command <<%s>> for class <<%s>> at byte %d.", token,
                 className(), stream.position());
+            // The reader goes on, but the text was damaged.
+            stream.noteProblem(gReaderMessage);
         }
     }
     setReaderMessage("Scene error: unknown command <<%s>> for class <<%s>> at byte %d.", token, className(),
                      stream.position());
+    stream.noteProblem(gReaderMessage);
     return -1;
 }
 

@@ -1,6 +1,7 @@
 #include "scene/object/ObjectP.h"
 
 #include "scene/core/ChangeStamp.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/io/SceneStream.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/SceneInterface.h"
@@ -503,7 +504,13 @@ int32_t ObjectP::readOrigName(SceneStream& stream, Serializable& object) {
 int32_t ObjectP::readLoad(SceneStream& stream, Serializable& object) {
     PathName path;
     if (readPathToken(stream, path, Registry::kMaxNameLength + 1) != 0) return -1;
-    return self(object).loadMeshFile(path.c_str());
+    // A model file that is missing or cannot be read leaves the object without its mesh, as a render farm leaves
+    // out a missing file: the text itself is whole, and the rest of it is still read.
+    if (self(object).loadMeshFile(path.c_str()) != 0) {
+        diagErr("Model file %s named at byte %d cannot be read; its object is left empty.\n", path.c_str(),
+                stream.position());
+    }
+    return 0;
 }
 
 // Reading scene text must never write files: a project, a bin library or a host's saved data would otherwise

@@ -212,13 +212,22 @@ bool QuendSceneManager::openDialog() {
 
 int32_t QuendSceneManager::readProject(SceneStream& stream, bool searchImages) {
     const int32_t depth = stream.depth();
+    loadProblem_.clear();
     stream.push(this);
     while (stream.depth() > depth && stream.canRead()) {
         const int32_t r = stream.processTop();
         if (readerMessage()[0] != '\0') uiServices().showMessageBox(readerMessage());
+        if (r != 0 && r != -3) stream.noteProblem(readerMessage());
         if (r == -3) break;
-        if (r != 0) return r;
+        if (r != 0) {
+            loadProblem_ = stream.problem();
+            return r;
+        }
     }
+    // Text cut off inside an object reads as far as it goes without any command failing; what it held after the cut
+    // is missing all the same.
+    if (stream.depth() > depth + 1 && stream.top() != nullptr) stream.noteEndedInside(*stream.top());
+    loadProblem_ = stream.problem();
     if (searchImages) {
         ProjectImageSearch search;
         scene_->relinkImageFiles(&search);

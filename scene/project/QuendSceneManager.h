@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qx {
 
@@ -87,6 +88,11 @@ public:
 
     int32_t untitledCounter() const { return untitledCounter_; }
 
+    // What was wrong with the text the last load read, in the reader's words ("" when nothing was): a command that
+    // failed, text that was passed over, or text that ends inside an object. A load that passed text over or ended
+    // early still keeps what it read.
+    const std::string& loadProblem() const { return loadProblem_; }
+
 private:
     friend struct ProjectText;
 
@@ -100,6 +106,7 @@ private:
     int32_t writeProjectFile(const char* path);
 
     int32_t untitledCounter_ = 0;
+    std::string loadProblem_;
     std::unique_ptr<SceneX> scene_;
     std::unique_ptr<SceneX> lightBinScene_;
     std::unique_ptr<RenderViewPort> renderView_;

@@ -50,6 +50,24 @@ int32_t readNumber(SceneStream& stream, Serializable& object) {
     return 0;
 }
 
+// Sizes and scales of the mesh: held within the largest the system takes.
+template <void (ObjectXStyle::*Set)(double)>
+int32_t readExtent(SceneStream& stream, Serializable& object, const char* keyword) {
+    double v = 0;
+    if (stream.readDouble(v) == 0) (styleOf(object).*Set)(heldSceneValue(keyword, v));
+    return 0;
+}
+
+int32_t readPerimXScale(SceneStream& stream, Serializable& object) {
+    return readExtent<&ObjectXStyle::setPerimXScale>(stream, object, "perimXScale");
+}
+int32_t readHoleXScale(SceneStream& stream, Serializable& object) {
+    return readExtent<&ObjectXStyle::setHoleXScale>(stream, object, "holeXScale");
+}
+int32_t readDepth(SceneStream& stream, Serializable& object) {
+    return readExtent<&ObjectXStyle::setDepth>(stream, object, "depth");
+}
+
 template <void (ObjectXStyle::*Set)(const char*)>
 int32_t readProfileName(SceneStream& stream, Serializable& object) {
     char token[SceneStream::kTokenSize];
@@ -138,12 +156,12 @@ void ObjectXStyle::declareKeywords() {
                                   {"backPart", readPart<kBackPart>},
                                   {"perimPart", readPart<kPerimPart>},
                                   {"holePart", readPart<kHolePart>},
-                                  {"perimXScale", readNumber<&ObjectXStyle::setPerimXScale>},
-                                  {"holeXScale", readNumber<&ObjectXStyle::setHoleXScale>},
+                                  {"perimXScale", readPerimXScale},
+                                  {"holeXScale", readHoleXScale},
                                   {"frontFaceOffset", readNumber<&ObjectXStyle::setFrontFaceOffset>},
                                   {"spikeAngle", readNumber<&ObjectXStyle::setSpikeAngle>},
                                   {"pullBackDistance", readNumber<&ObjectXStyle::setPullBackDistance>},
-                                  {"depth", readNumber<&ObjectXStyle::setDepth>},
+                                  {"depth", readDepth},
                                   {"frontMtlidx", readSlot<&ObjectXStyle::setFrontMtlidx>},
                                   {"backMtlidx", readSlot<&ObjectXStyle::setBackMtlidx>},
                                   {"mitreMethod", readMitreMethod},
@@ -372,7 +390,7 @@ void ObjectXStyle::setMaterial(int32_t slot, const char* name) {
 }
 
 void ObjectXStyle::setIntervals(ProfileProperty& property, Profile* profile, int32_t id,
-                                   const Array<MtlInterval>& list) {
+                                const Array<MtlInterval>& list) {
     // The list may be one of this style's own sets, which adding sets could move.
     const Array<MtlInterval> intervals(list);
     int32_t first = id, last = id;

@@ -102,7 +102,7 @@ int32_t readFontParms(SceneStream& stream, Serializable& object) {
 int32_t readFontPSize(SceneStream& stream, Serializable& object) {
     double value = 0;
     if (stream.readDouble(value) != 0) return -1;
-    self(object).setFontPSize(value);
+    self(object).setFontPSize(heldSceneValue("fontPSize", value));
     return 0;
 }
 

@@ -2,14 +2,20 @@
 // input with one line and a non-zero exit code.
 #include "testhost/RenderCommand.h"
 #include "testhost/PngImage.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +44,39 @@ CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scra
         std::fclose(f);
     }
     return r;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The text without the scene's top-level blocks of the named class.
+std::string withoutBlocks(const std::string& text, const std::string& className) {
+    std::string out;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "  begin " + className) inside = true;
+        if (!inside) out += line + "\n";
+        if (line == "  end " + className) inside = false;
+    }
+    return out;
+}
+
+int32_t countFiles(const fs::path& folder) {
+    int32_t n = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    return n;
 }
 
 class RenderCommand : public ::testing::Test {
@@ -116,6 +155,7 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         {{hello, scratch.string(), "--frames", "x"}, qxhost::kExitUsage, "bad frame range"},
         {{hello, scratch.string(), "--size", "0x10"}, qxhost::kExitUsage, "bad size"},
         {{hello, scratch.string(), "--size", "100000x10"}, qxhost::kExitUsage, "bad size"},
+        {{hello, scratch.string(), "--size", "16384x16384"}, qxhost::kExitUsage, "needs more memory"},
         {{hello, scratch.string(), "--quality", "best"}, qxhost::kExitUsage, "bad quality"},
         {{hello}, qxhost::kExitUsage, "expected a project file and an output folder"},
         {{hello, scratch.string(), "--input", (scratch / "notes.ktp").string()},
@@ -132,6 +172,233 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
+}
+
+// A project text the reader finds fault with is refused: one line naming the file, the byte and what was wrong, exit
+// code 2 and no frame, whatever the module could make of the rest.
+TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
+    const std::string hello = readAll(examples / "hello.ktp");
+    ASSERT_GT(hello.size(), 10000u);
+    std::string scrambled = hello;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+    for (size_t i = 3000; i < 3020; ++i) scrambled[i] = static_cast<char>(next());
+    std::string flipped = hello;
+    for (int i = 0; i < 200; ++i) flipped[3000 + size_t(next()) * 40 + size_t(i)] ^= 0x20;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"half", hello.substr(0, hello.size() / 2), "ends inside"},
+        {"opened", "begin SceneX\n", "ends inside <<SceneX>>"},
+        {"scrambled", scrambled, "at byte 30"},
+        {"flipped", flipped, "at byte "},
+        {"unknown", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  bogus 1 2 3\n end SceneX\n",
+         "<<bogus>>"},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const fs::path project = scratch / (std::string(c.name) + ".ktp");
+        writeAll(project, c.text);
+        const fs::path out = scratch / (std::string("out-") + c.name);
+        const CommandRun r = runCommand({project.string(), out.string(), "--size", "64x36"}, scratch);
+        EXPECT_EQ(r.code, qxhost::kExitUsage) << r.err;
+        EXPECT_NE(r.err.find("quendrix-render: error: the project '" + project.string() + "' is damaged: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(countFiles(out), 0) << "no frame of a damaged project";
+    });
+}
+
+// Scenes with fewer lights than the host has parameters for, or none, render.
+TEST_F(RenderCommand, ScenesWithoutLightsRender) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"unlit", withoutBlocks(readAll(examples / "hello.ktp"), "LightX")},
+        {"empty", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"empty\"\n end SceneX\n"},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const fs::path project = scratch / (std::string(c.name) + ".ktp");
+        writeAll(project, c.text);
+        for (const char* quality : {"software", "draft"}) {
+            const fs::path out = scratch / (std::string(c.name) + quality);
+            const CommandRun r =
+                runCommand({project.string(), out.string(), "--size", "64x36", "--quality", quality}, scratch);
+            EXPECT_EQ(r.code, 0) << quality << ": " << r.err;
+            EXPECT_TRUE(fs::exists(out / (std::string(c.name) + "_0000.png"))) << quality;
+        }
+    });
+}
+
+// An image map the project names that cannot be read (missing, damaged, or a header claiming more than its bytes
+// hold) is left out of the frame with one warning naming it; the frame is written.
+TEST_F(RenderCommand, UnreadableMapsAreLeftOutWithOneWarning) {
+    const std::string model = readAll(examples / "model.ktp");
+    fs::copy_file(examples / "regr01.obj", scratch / "regr01.obj");
+    // Run-length, 4 channels of 65535 x 65535: the row tables are all there, every row pointing at one short run.
+    std::string huge(512, '\0');
+    const uint8_t header[] = {0x01, 0xDA, 1, 1, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0, 4};
+    huge.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+    const size_t rows = size_t(65535) * 4;
+    const size_t run = 512 + rows * 8;
+    std::string tables(rows * 8, '\0');
+    for (size_t i = 0; i < rows; ++i) {
+        const uint32_t start = static_cast<uint32_t>(run);
+        for (int b = 0; b < 4; ++b) tables[i * 4 + size_t(b)] = static_cast<char>(start >> (24 - 8 * b));
+        tables[rows * 4 + i * 4 + 3] = 4;
+    }
+    huge += tables + std::string("\x7f\x10\x00\x00", 4);
+    // Verbatim, 3 channels of 64 x 64 with a tenth of its pixels.
+    std::string verbatim(512, '\0');
+    const uint8_t small[] = {0x01, 0xDA, 0, 1, 0, 3, 0, 64, 0, 64, 0, 3};
+    verbatim.replace(0, sizeof small, reinterpret_cast<const char*>(small), sizeof small);
+    verbatim += std::string(1200, '\x40');
+    const struct {
+        const char* name;
+        std::string map; // empty: no file
+    } cases[] = {{"missing", ""}, {"huge", huge}, {"verbatim", verbatim}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const fs::path folder = scratch / c.name;
+        fs::create_directories(folder);
+        writeAll(folder / "model.ktp", model);
+        fs::copy_file(examples / "regr01.obj", folder / "regr01.obj");
+        if (!c.map.empty()) writeAll(folder / "hopper.rgb", c.map);
+        const CommandRun r =
+            runCommand({(folder / "model.ktp").string(), (folder / "out").string(), "--size", "64x48"}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::exists(folder / "out" / "model_0000.png"));
+        EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("hopper.rgb"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    });
+}
+
+// A single value far beyond what the system makes is held where it would cost minutes or gigabytes, and the
+// command says so once however often the project holds it.
+TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
+    const std::string hello = readAll(examples / "hello.ktp");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = hello;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"depth", replaced("   depth 30.000000", "   depth 1e30"), "a depth beyond 100000 is held"},
+        {"scale", replaced("   perimXScale 1.000000", "   perimXScale -1e30"), "a perimXScale beyond 100000 is held"},
+        {"font", replaced("   fontPSize 100.000000", "   fontPSize 1e30"), "a fontPSize beyond 100000 is held"},
+        {"shadow", replaced("ShadowQuality \"512\"", "ShadowQuality \"2147483647\""), "shadow maps are 4096 pixels"},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        ASSERT_NE(c.text, hello);
+        const fs::path project = scratch / (std::string(c.name) + ".ktp");
+        writeAll(project, c.text);
+        const CommandRun r = runCommand(
+            {project.string(), (scratch / c.name).string(), "--size", "64x36", "--quality", "software"}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    });
+}
+
+// A model file the project names that cannot be read leaves its object empty, with one warning naming the file.
+TEST_F(RenderCommand, UnreadableModelFileIsLeftOutWithOneWarning) {
+    const fs::path project = scratch / "model.ktp";
+    writeAll(project, " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"m\"\n"
+                      "  begin ObjectP\n   name \"gone\"\n   load \"missing.obj\"\n  end ObjectP\n end SceneX\n");
+    const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(scratch / "out" / "model_0000.png"));
+    EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("missing.obj"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+// An --input that is no regular file is refused at once rather than read: a FIFO would block for ever.
+TEST_F(RenderCommand, InputThatIsNoRegularFileIsRefused) {
+    const fs::path fifo = scratch / "layer.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const CommandRun r =
+        runCommand({(examples / "hello.ktp").string(), (scratch / "out").string(), "--input", fifo.string()}, scratch);
+    EXPECT_EQ(r.code, qxhost::kExitUsage);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+}
+
+// Keys move the effect's parameters from frame to frame as a host's keyframes do: a camera tumbled by keys gives
+// frames that differ, held frames outside the keys equal the nearest key's, and bad keys are refused in one line.
+TEST_F(RenderCommand, KeysAnimateParameters) {
+    const fs::path out = scratch / "keys";
+    const CommandRun r =
+        runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "80x45", "--frames", "0-3", "--quality",
+                    "draft", "--key", "(O,H) Camera Tumble Left=0@1", "--key", "(O,H) Camera Tumble Left=40@2"},
+                   scratch);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::vector<PF_Pixel>> frames;
+    for (int f = 0; f < 4; ++f) {
+        qxhost::ArgbImage image;
+        std::string error;
+        ASSERT_TRUE(qxhost::readPng((out / ("hello_000" + std::to_string(f) + ".png")).string(), image, error));
+        frames.push_back(image.pixels);
+    }
+    auto same = [](const std::vector<PF_Pixel>& a, const std::vector<PF_Pixel>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(PF_Pixel)) == 0;
+    };
+    EXPECT_TRUE(same(frames[0], frames[1])) << "held before the first key";
+    EXPECT_FALSE(same(frames[1], frames[2])) << "the camera moved";
+    EXPECT_TRUE(same(frames[2], frames[3])) << "held after the last key";
+
+    const std::string hello = (examples / "hello.ktp").string();
+    const struct {
+        const char* key;
+        const char* says;
+    } bad[] = {
+        {"(O,H) Camera Tumble Left", "bad key"},
+        {"(O,H) Camera Tumble Left=x@0", "bad value"},
+        {"No Such Thing=1@0", "no parameter named 'No Such Thing'"},
+        {"(O,H) Camera Tumble Left=1e30@0", "outside its range"},
+        {"(O,H) Camera Tumble Left=nan@0", "bad value"},
+    };
+    qx::test::eachCase(bad, [&](const auto& c) {
+        const CommandRun b = runCommand({hello, (scratch / "bad").string(), "--key", c.key}, scratch);
+        EXPECT_EQ(b.code, qxhost::kExitUsage) << b.err;
+        EXPECT_NE(b.err.find(c.says), std::string::npos) << b.err;
+        EXPECT_EQ(b.err.find('\n'), b.err.size() - 1) << "one line: " << b.err;
+    });
+    const CommandRun twice = runCommand(
+        {hello, (scratch / "bad").string(), "--key", "(O) Camera Distance=5@3", "--key", "(O) Camera Distance=6@3"},
+        scratch);
+    EXPECT_EQ(twice.code, qxhost::kExitUsage);
+    EXPECT_NE(twice.err.find("two keys"), std::string::npos) << twice.err;
+}
+
+TEST(RenderCommandText, KeysInterpolateLinearlyAndHoldOutside) {
+    const std::vector<int32_t> frames = {10, 20, 40};
+    const std::vector<double> values = {1.0, 3.0, -1.0};
+    const struct {
+        int32_t frame;
+        double want;
+    } cases[] = {{0, 1.0}, {10, 1.0}, {15, 2.0}, {20, 3.0}, {30, 1.0}, {40, -1.0}, {1000, -1.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(qxhost::keyedValue(frames, values, c.frame), c.want) << c.frame;
+    qxhost::ParamKey key;
+    std::string error;
+    ASSERT_TRUE(qxhost::parseParamKey("(L,H) Light 1 Color=255,0,8@12", key, error)) << error;
+    EXPECT_EQ(key.name, "(L,H) Light 1 Color");
+    EXPECT_EQ(key.value, "255,0,8");
+    EXPECT_EQ(key.frame, 12);
+    EXPECT_FALSE(qxhost::parseParamKey("=1@2", key, error));
+    EXPECT_FALSE(qxhost::parseParamKey("A=1@-2", key, error));
+    EXPECT_FALSE(qxhost::parseParamKey("A=@2", key, error));
+    EXPECT_TRUE(qxhost::frameFitsMemory(4096, 4096));
+    EXPECT_FALSE(qxhost::frameFitsMemory(16384, 16384));
 }
 
 TEST(RenderCommandText, HelpAndProjectTextHelpers) {

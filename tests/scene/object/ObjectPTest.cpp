@@ -333,8 +333,11 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
 
     const std::string fifo = base + "_pipe.obj";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(readMembers(scene, "begin ObjectP\nname \"p\"\nload \"" + fifo + "\"\nend ObjectP\n"));
-    EXPECT_NE(std::string(readerMessage()).find("<<load>>"), std::string::npos);
+    // A model file that cannot be read (a FIFO is never read) leaves the object empty with a warning naming it;
+    // the rest of the text is read.
+    ASSERT_TRUE(readMembers(scene, "begin ObjectP\nname \"p\"\nload \"" + fifo + "\"\nend ObjectP\n"));
+    ASSERT_NE(objectNamed(scene, "p"), nullptr);
+    EXPECT_EQ(objectNamed(scene, "p")->mesh().vertexCount(), 0);
     ::unlink(fifo.c_str());
 }
 
