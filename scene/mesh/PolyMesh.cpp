@@ -115,9 +115,17 @@ Plane PolyMesh::polygonPlane(int32_t i) const {
     const Polygon& p = polygons_[i];
     Plane plane;
     if (p.count < 3) return plane;
-    std::vector<Vector3> points(static_cast<size_t>(p.count));
-    for (int32_t k = 0; k < p.count; ++k) points[static_cast<size_t>(k)] = vertices_[p.vertexList[k]];
-    plane.fromPolygon(points.data(), p.count);
+    // Most polygons are small: their points are gathered on the stack, as the normals of millions are asked for.
+    constexpr int32_t kOnStack = 16;
+    Vector3 near[kOnStack];
+    std::vector<Vector3> far;
+    Vector3* points = near;
+    if (p.count > kOnStack) {
+        far.resize(static_cast<size_t>(p.count));
+        points = far.data();
+    }
+    for (int32_t k = 0; k < p.count; ++k) points[k] = vertices_[p.vertexList[k]];
+    plane.fromPolygon(points, p.count);
     return plane;
 }
 
@@ -128,13 +136,22 @@ Vector3 PolyMesh::polygonNormal(int32_t i) const {
 int32_t PolyMesh::computeNormals(double creaseDegrees) {
     const double limit = std::cos(creaseDegrees * 0.01745329278);
 
+    // One list of -1 entries serves every polygon that has no normal list yet.
+    std::vector<int32_t> fill;
+    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
+    size_t cornerCount = 0;
     for (Polygon& p : polygons_) {
         if (p.count <= 0) continue;
         if (!p.normalList) {
-            std::vector<int32_t> fill(static_cast<size_t>(p.count), -1);
+            if (fill.size() < static_cast<size_t>(p.count)) fill.assign(static_cast<size_t>(p.count), -1);
             p.normalList = pool_.allocate(fill.data(), p.count);
         }
-        for (int32_t k = 0; k < p.count; ++k) p.normalList[k] = -1;
+        for (int32_t k = 0; k < p.count; ++k) {
+            p.normalList[k] = -1;
+            lowest = std::min(lowest, p.vertexList[k]);
+            highest = std::max(highest, p.vertexList[k]);
+        }
+        cornerCount += static_cast<size_t>(p.count);
     }
 
     std::vector<Vector3> faceNormals(static_cast<size_t>(polygons_.count()));
@@ -144,15 +161,42 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
         int32_t vertex, polygon, position;
         bool done;
     };
-    std::vector<Corner> corners;
-    for (int32_t i = 0; i < polygons_.count(); ++i) {
-        const Polygon& p = polygons_[i];
-        for (int32_t k = 0; k < p.count; ++k) corners.push_back({p.vertexList[k], i, k, false});
+    // The corners ordered by vertex, then by position in their polygon, equal pairs in polygon order, so the seed of
+    // a vertex is always its first polygon. Counted into one bucket per vertex (polygon order is kept within each),
+    // then each bucket is put in position order stably: what a stable sort of all corners gives, without sorting
+    // millions of them.
+    std::vector<Corner> corners(cornerCount);
+    std::vector<size_t> bucket;
+    if (cornerCount > 0) {
+        bucket.assign(static_cast<size_t>(static_cast<int64_t>(highest) - lowest) + 2, 0);
+        for (const Polygon& p : polygons_)
+            for (int32_t k = 0; k < p.count; ++k) ++bucket[static_cast<size_t>(p.vertexList[k] - lowest) + 1];
+        for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+        std::vector<size_t> next(bucket.begin(), bucket.end() - 1);
+        for (int32_t i = 0; i < polygons_.count(); ++i) {
+            const Polygon& p = polygons_[i];
+            for (int32_t k = 0; k < p.count; ++k)
+                corners[next[static_cast<size_t>(p.vertexList[k] - lowest)]++] = {p.vertexList[k], i, k, false};
+        }
+        auto byPosition = [](const Corner& a, const Corner& b) { return a.position < b.position; };
+        for (size_t b = 0; b + 1 < bucket.size(); ++b) {
+            Corner* first = corners.data() + bucket[b];
+            Corner* last = corners.data() + bucket[b + 1];
+            if (last - first < 2) continue;
+            // Most vertices have a handful of corners: an insertion sort, stable, serves them; a vertex that many
+            // polygons share gets the library's stable sort.
+            if (last - first > 32) {
+                std::stable_sort(first, last, byPosition);
+                continue;
+            }
+            for (Corner* c = first + 1; c < last; ++c) {
+                const Corner moving = *c;
+                Corner* at = c;
+                for (; at > first && moving.position < (at - 1)->position; --at) *at = *(at - 1);
+                *at = moving;
+            }
+        }
     }
-    // Equal (vertex, position) pairs keep polygon order, so the seed of a vertex is always its first polygon.
-    std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
-        return a.vertex != b.vertex ? a.vertex < b.vertex : a.position < b.position;
-    });
 
     normals_.setCount(0);
     std::vector<int32_t*> members;
