@@ -41,19 +41,24 @@ bool currentText(TestHost& host, Instance& instance, std::string& text) {
 
 bool writeAtomically(const std::string& path, const std::string& text, std::string& error) {
     const std::string temporary = path + ".saving";
+    std::error_code ec;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        // A full disk often shows only when the last bytes are flushed, at the close.
+        out.close();
         if (!out) {
-            error = "cannot write '" + temporary + "': " + std::strerror(errno);
+            const int cause = errno;
+            // A partial file would keep the space the next attempt needs.
+            fs::remove(temporary, ec);
+            error = "cannot write '" + temporary + "': " + std::strerror(cause);
             return false;
         }
     }
-    std::error_code ec;
     fs::rename(temporary, path, ec);
     if (ec) {
-        fs::remove(temporary, ec);
         error = "cannot replace '" + path + "': " + ec.message();
+        fs::remove(temporary, ec);
         return false;
     }
     return true;
