@@ -37,6 +37,7 @@ int32_t loadWholeFile(const char* path, Buffer& out) {
 }
 
 template int32_t loadWholeFile(const char*, std::string&);
+template int32_t loadWholeFile(const char*, FileBytes&);
 template int32_t loadWholeFile(const char*, std::vector<uint8_t>&);
 
 int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out) {

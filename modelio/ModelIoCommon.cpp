@@ -38,9 +38,9 @@ int32_t loadModelText(const char* path, std::string& out) {
 
 int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
     if (root == nullptr || root->owner() == nullptr) return -1;
-    std::string text;
-    if (loadModelText(path, text) != 0) return -1;
-    return read(text, path, root, created);
+    FileBytes text;
+    if (loadWholeFile(path, text) != 0) return -1;
+    return read(text.view(), path, root, created);
 }
 
 bool TextLines::next(std::string_view& line) {

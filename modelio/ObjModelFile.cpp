@@ -371,6 +371,19 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
     if (!fileHasNormals) work.computeNormals(MappedObject::defaultHardShadingAngle());
     if (groups.empty()) groups.emplace_back(kDefaultGroupName);
 
+    if (groups.size() == 1) {
+        // One group: its object takes the work mesh itself, its elements numbered as a copy of every polygon would
+        // number them; a file of millions of faces is then never held twice.
+        if (work.polygonCount() > 0) {
+            ObjectP* object = newImportedObject(*root, groups[0], path, created);
+            if (fileHasNormals) object->setHardShadingAngle(-1.0, true);
+            work.keepUsedInOrderOfUse();
+            object->mesh().swap(work);
+            if (!dropEmptyImport(object, created)) finishImportedObject(*object);
+        }
+        diagOut("OBJ import done.\n");
+        return 0;
+    }
     const std::vector<std::vector<int32_t>> byGroup = polygonsBySection(work, groups.size());
     PolygonCopier copier(work);
     for (size_t g = 0; g < groups.size(); ++g) {

@@ -41,6 +41,14 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     return out;
 }
 
+void IndexPool::swap(IndexPool& other) noexcept {
+    std::swap(blocks_, other.blocks_);
+    std::swap(used_, other.used_);
+    std::swap(blockSize_, other.blockSize_);
+    std::swap(next_, other.next_);
+    std::swap(remaining_, other.remaining_);
+}
+
 void IndexPool::clear() {
     used_ = 0;
     next_ = nullptr;
@@ -109,6 +117,39 @@ void PolyMesh::copyFrom(const PolyMesh& other) {
         addPolygon(p.kind, p.section, p.count, p.vertexList, p.uvList ? p.count : 0, p.uvList,
                    p.normalList ? p.count : 0, p.normalList);
     }
+}
+
+void PolyMesh::swap(PolyMesh& other) noexcept {
+    pool_.swap(other.pool_);
+    std::swap(vertices_, other.vertices_);
+    std::swap(normals_, other.normals_);
+    std::swap(uvs_, other.uvs_);
+    std::swap(polygons_, other.polygons_);
+}
+
+void PolyMesh::keepUsedInOrderOfUse() {
+    auto renumber = [](int32_t* list, int32_t n, std::vector<int32_t>& map, const Array<Vector3>& from,
+                       Array<Vector3>& to) {
+        if (list == nullptr) return;
+        for (int32_t k = 0; k < n; ++k) {
+            int32_t& slot = map[static_cast<size_t>(list[k])];
+            if (slot < 0) slot = to.append(from[list[k]]);
+            list[k] = slot;
+        }
+    };
+    std::vector<int32_t> vertexMap(static_cast<size_t>(vertices_.count()), -1);
+    std::vector<int32_t> uvMap(static_cast<size_t>(uvs_.count()), -1);
+    std::vector<int32_t> normalMap(static_cast<size_t>(normals_.count()), -1);
+    // Room for every element: no table grows, and the used ones are at most that many.
+    Array<Vector3> vertices(vertices_.count(), 100), uvs(uvs_.count(), 100), normals(normals_.count(), 100);
+    for (const Polygon& p : polygons_) {
+        renumber(p.vertexList, p.count, vertexMap, vertices_, vertices);
+        renumber(p.uvList, p.count, uvMap, uvs_, uvs);
+        renumber(p.normalList, p.count, normalMap, normals_, normals);
+    }
+    vertices_ = std::move(vertices);
+    uvs_ = std::move(uvs);
+    normals_ = std::move(normals);
 }
 
 Plane PolyMesh::polygonPlane(int32_t i) const {
