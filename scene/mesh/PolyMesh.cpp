@@ -198,9 +198,10 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     std::vector<Vector3> faceNormals(static_cast<size_t>(polygons_.count()));
     for (int32_t i = 0; i < polygons_.count(); ++i) faceNormals[static_cast<size_t>(i)] = polygonNormal(i);
 
+    // A corner of a polygon; polygon is -1 once the corner has joined a normal. Which vertex it belongs to is
+    // the bucket it lies in.
     struct Corner {
-        int32_t vertex, polygon, position;
-        bool done;
+        int32_t polygon, position;
     };
     // The corners ordered by vertex, then by position in their polygon, equal pairs in polygon order, so the seed of
     // a vertex is always its first polygon. Counted into one bucket per vertex (polygon order is kept within each),
@@ -217,7 +218,7 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
         for (int32_t i = 0; i < polygons_.count(); ++i) {
             const Polygon& p = polygons_[i];
             for (int32_t k = 0; k < p.count; ++k)
-                corners[next[static_cast<size_t>(p.vertexList[k] - lowest)]++] = {p.vertexList[k], i, k, false};
+                corners[next[static_cast<size_t>(p.vertexList[k] - lowest)]++] = {i, k};
         }
         auto byPosition = [](const Corner& a, const Corner& b) { return a.position < b.position; };
         for (size_t b = 0; b + 1 < bucket.size(); ++b) {
@@ -241,28 +242,30 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
 
     normals_.setCount(0);
     std::vector<int32_t*> members;
-    for (size_t s = 0; s < corners.size(); ++s) {
-        Corner& seed = corners[s];
-        if (seed.done) continue;
-        const Vector3 seedFace = faceNormals[static_cast<size_t>(seed.polygon)];
-        Vector3 sum = seedFace;
-        members.clear();
-        members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
-        seed.done = true;
-        for (size_t r = s + 1; r < corners.size() && corners[r].vertex == seed.vertex; ++r) {
-            Corner& c = corners[r];
-            if (c.done) continue;
-            const Vector3& face = faceNormals[static_cast<size_t>(c.polygon)];
-            // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
-            // drag one shared normal around a sharp edge.
-            if (seedFace.dot(face) >= limit) {
-                sum += face;
-                members.push_back(&polygons_[c.polygon].normalList[c.position]);
-                c.done = true;
+    for (size_t b = 0; b + 1 < bucket.size(); ++b) {
+        const size_t end = bucket[b + 1];
+        for (size_t s = bucket[b]; s < end; ++s) {
+            const Corner seed = corners[s];
+            if (seed.polygon < 0) continue;
+            const Vector3 seedFace = faceNormals[static_cast<size_t>(seed.polygon)];
+            Vector3 sum = seedFace;
+            members.clear();
+            members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
+            for (size_t r = s + 1; r < end; ++r) {
+                Corner& c = corners[r];
+                if (c.polygon < 0) continue;
+                const Vector3& face = faceNormals[static_cast<size_t>(c.polygon)];
+                // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
+                // drag one shared normal around a sharp edge.
+                if (seedFace.dot(face) >= limit) {
+                    sum += face;
+                    members.push_back(&polygons_[c.polygon].normalList[c.position]);
+                    c.polygon = -1;
+                }
             }
+            int32_t index = normals_.append(sum);
+            for (int32_t* slot : members) *slot = index;
         }
-        int32_t index = normals_.append(sum);
-        for (int32_t* slot : members) *slot = index;
     }
     for (Vector3& n : normals_) n = n.normalized();
     return 0;
