@@ -231,17 +231,19 @@ int32_t QuendObjectStyleManager::objectStyleConflictAnswer(SceneMember& existing
     }
 }
 
-int32_t QuendObjectStyleManager::loadLibrary(DiskFile& in, bool replace) {
+int32_t QuendObjectStyleManager::loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
-    return loadLibraryInto(*scene, in, replace);
+    return loadLibraryInto(*scene, in, replace, beforeMerge);
 }
 
-int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace) {
+int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, bool replace,
+                                                 const std::function<void()>& beforeMerge) {
     SceneX* scene = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
     if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
+    if (beforeMerge) beforeMerge();
     StyleBin& b = bin();
     if (replace) {
         removeSwatches(false);

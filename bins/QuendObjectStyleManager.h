@@ -15,6 +15,7 @@
 #include "bins/StyleManager.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qx {
@@ -62,10 +63,12 @@ public:
 
     // Reads the library whole first; only then is the bin emptied (replace) and the library merged, with one
     // question for the first style clash (UI string 167) and one for the first material clash (168). 0, or -1 when
-    // the file could not be read (nothing of it is then taken).
-    [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace);
+    // the file could not be read (nothing of it is then taken). beforeMerge, when given, runs once the whole file
+    // was read and before anything of the bin changes: a step that must happen only when the load goes ahead.
+    [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge = {});
     // The same into a scene given (the document's scene, for loadLibrary).
-    [[nodiscard]] int32_t loadLibraryInto(SceneX& scene, DiskFile& in, bool replace);
+    [[nodiscard]] int32_t loadLibraryInto(SceneX& scene, DiskFile& in, bool replace,
+                                          const std::function<void()>& beforeMerge = {});
     int32_t saveLibrary(DiskFile& out) override;
 
     // The clash callback of the library merge.

@@ -10,7 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::SceneX scene;
     qx::PtrArrayOf<qx::ObjectP> created;
-    if (qx::readLwoBytes(data, size, "fuzz.lwo", scene.rootGroup(), created, 20.0f) != 0) std::abort();
+    const int32_t materials = scene.materialCount();
+    if (qx::readLwoBytes(data, size, "fuzz.lwo", scene.rootGroup(), created, 20.0f) != 0) {
+        // A refused file (one cut short) makes nothing at all.
+        if (created.count() != 0 || scene.materialCount() != materials) std::abort();
+        return 0;
+    }
     for (int32_t i = 0; i < created.count(); ++i) {
         const qx::PolyMesh& mesh = created.at(i)->mesh();
         for (int32_t j = 0; j < mesh.polygonCount(); ++j) {

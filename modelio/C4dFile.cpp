@@ -144,6 +144,19 @@ bool nextChunk(IffCursor& c, uint32_t& id, IffCursor& content) {
     return true;
 }
 
+// Whether the chunks after the header are whole and end in the end chunk: a file cut short, inside a chunk or
+// between two, would otherwise pass for a smaller model.
+bool chunksReachEndChunk(IffCursor c) {
+    while (c.remaining() >= 8) {
+        const uint32_t word = c.u32();
+        const uint32_t size = c.u32();
+        if ((word & 0x00FFFFFFu) == 0) return true;
+        if (size > c.remaining()) return false;
+        (void)c.skip(size);
+    }
+    return false;
+}
+
 class C4dReader {
 public:
     C4dReader(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created)
@@ -541,6 +554,7 @@ int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, Transfo
     const uint32_t type = file.u32();
     const uint32_t version = file.u32();
     if (file.failed() || magic != iffId("MC50") || type != iffId("DOK5") || version < kOldestVersion) return -1;
+    if (!chunksReachEndChunk(file)) return -1;
     {
         C4dReader reader(path != nullptr ? path : "", root, created);
         reader.run(file);

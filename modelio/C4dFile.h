@@ -2,7 +2,7 @@
 // import of such files' polygon objects and materials.
 //
 //   PtrArrayOf<MappedObject> list;  list.push(object);
-//   if (write_c4d(path, list, 20.0f, true) != 0) ...            // nothing is left behind on failure
+//   if (write_c4d(path, list, 20.0f, true) != 0) ...            // on failure an older file stays as it was
 //
 //   PtrArrayOf<ObjectP> created;
 //   if (read_c4d(path, scene.rootGroup(), created) != 0) ...    // -1: cannot be opened, or not release 5 or later
@@ -34,13 +34,15 @@ class MeshSink;
 class ObjectP;
 class TransformNode;
 
-// 0 when the file was read; -1 when it cannot be opened or is no C4D file of version 5000 or later.
+// 0 when the file was read; -1, with nothing made, when it cannot be opened, a read fails part-way, it is no C4D file
+// of version 5000 or later, or it is cut short (a chunk states more bytes than follow it, or the end chunk is missing).
 [[nodiscard]] int32_t read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 [[nodiscard]] int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
                                    PtrArrayOf<ObjectP>& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
-// diagnostic line; no file is then left behind. angle: the crease angle in degrees; best: the best-quality meshes.
+// diagnostic line; an older file of that name then stays as it was. angle: the crease angle in degrees; best: the
+// best-quality meshes.
 [[nodiscard]] int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, bool best);
 
 // One material chunk; its length with header.

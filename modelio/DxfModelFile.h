@@ -2,7 +2,7 @@
 // the import of a file's 3DFACE entities, one imported object per layer with a colour material.
 //
 //   PtrArrayOf<MappedObject> list;  list.push(object);
-//   if (write_dxf(path, list, bake, 1, "\r\n") != 0) ...      // no file is left behind on failure
+//   if (write_dxf(path, list, bake, 1, "\r\n") != 0) ...      // on failure an older file stays as it was
 //
 //   PtrArrayOf<ObjectP> created;
 //   if (read_dxf(path, scene.rootGroup(), created) != 0) ...   // -1: unreadable, or faces or sections incomplete
@@ -49,7 +49,7 @@ void WriteDxfFaces(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
                    const Matrix4& worldMatrix, bool bake, const ColorRGBA& color, std::string_view lineEnd);
 
 // 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
-// diagnostic says which, and the file is removed).
+// diagnostic says which, and an older file of that name stays as it was).
 [[nodiscard]] int32_t write_dxf(const char* path, PtrArrayOf<MappedObject> list, bool bake, int32_t best,
                                 const char* lineEnd);
 

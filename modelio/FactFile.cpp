@@ -127,7 +127,7 @@ void FactReader::run(IffCursor file) {
             (void)file.take(size);
             continue;
         }
-        // A stated size beyond the file is cut to what is there.
+        // Sizes were checked against the file before: a size beyond it is never met here.
         IffCursor data = file.take(size);
         if (size != 0) readChunk(id, data);
     }
@@ -424,6 +424,9 @@ void DoubleToExtended(double value, uint8_t bytes[12]) {
 int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
                       PtrArrayOf<ObjectP>& created) {
     if (root == nullptr || root->owner() == nullptr) return -1;
+    // A file cut short would pass for a smaller model: it is refused before anything of it is made.
+    auto opens = [](uint32_t type) { return type == iffId("3DFL") || type == iffId("GHDR") || type == iffId("GRUP"); };
+    if (!chunksFitFile(IffCursor(data, size), opens)) return -1;
     {
         FactReader reader(path != nullptr ? path : "", root, created);
         reader.run(IffCursor(data, size));

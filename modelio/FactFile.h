@@ -5,7 +5,7 @@
 //   if (read_fact(path, scene.rootGroup(), created) != 0) ...   // -1: the file cannot be opened
 //
 //   PtrArrayOf<MappedObject> list;  list.push(object);
-//   if (write_fact(path, list, true) != 0) ...                  // nothing is left behind on failure
+//   if (write_fact(path, list, true) != 0) ...                  // on failure an older file stays as it was
 //
 // Both sides use one rule for the width of the corner indices of a group's elements: one byte up to 255 distinct
 // corners, two up to 65,535, four above. The reader caps every chunk at the bytes the file holds, reads fixed records
@@ -31,14 +31,16 @@ class MeshSink;
 class ObjectP;
 class TransformNode;
 
-// 0 when the file was opened and read, whatever it held; -1 when it cannot be opened.
+// 0 when the file was read, whatever it held; -1, with nothing made, when it cannot be opened, a read fails
+// part-way, or a chunk states more bytes than the file holds after it (a file cut short).
 [[nodiscard]] int32_t read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 // The same for bytes already in memory; path is stored in the objects as their source.
 [[nodiscard]] int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
                                     PtrArrayOf<ObjectP>& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
-// diagnostic line; no file is then left behind. best: the best-quality meshes rather than the draft ones.
+// diagnostic line; an older file of that name then stays as it was. best: the best-quality meshes rather than the draft
+// ones.
 [[nodiscard]] int32_t write_fact(const char* path, PtrArrayOf<MappedObject> list, bool best);
 
 // One FORM "GRUP" of the faces of section (0..5, or -1) of mesh. material may be null: then no "GATR".

@@ -1,25 +1,64 @@
 #include "modelio/IffCursor.h"
 
 #include "scene/io/DiskFile.h"
+#include "scene/io/FileReplacement.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace qx {
 
-int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out) {
+template <class Buffer>
+int32_t loadWholeFile(const char* path, Buffer& out) {
     out.clear();
     if (path == nullptr) return -1;
     DiskFile file(path);
     if (file.openRead() != 0) return -1;
-    uint8_t chunk[65536];
-    for (;;) {
-        int32_t got = file.read(chunk, static_cast<int32_t>(sizeof chunk));
-        if (got <= 0) break;
-        out.insert(out.end(), chunk, chunk + got);
+    struct stat st;
+    if (::stat(path, &st) != 0 || st.st_size < 0) return -1;
+    // Sized once: growing by chunks copies the text over and over and touches fresh pages each time.
+    const auto size = static_cast<size_t>(st.st_size);
+    out.resize(size);
+    // DiskFile reads at most 2 GB a call.
+    constexpr size_t kSlice = size_t{1} << 30;
+    for (size_t at = 0; at < size;) {
+        const auto want = static_cast<int32_t>(std::min(kSlice, size - at));
+        const int32_t got = file.read(out.data() + at, want);
+        if (got != want) {
+            // A read error, or a file shortened while it was read: what came is not the file.
+            out.clear();
+            return -1;
+        }
+        at += static_cast<size_t>(got);
     }
-    file.close();
     return 0;
+}
+
+template int32_t loadWholeFile(const char*, std::string&);
+template int32_t loadWholeFile(const char*, FileBytes&);
+template int32_t loadWholeFile(const char*, std::vector<uint8_t>&);
+
+int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out) {
+    return loadWholeFile(path, out);
+}
+
+bool chunksFitFile(IffCursor file, bool (*opensForm)(uint32_t type)) {
+    while (file.remaining() >= 8) {
+        const uint32_t id = file.u32();
+        uint32_t size = file.u32();
+        if (size > file.remaining()) return false;
+        if (id == iffId("FORM")) {
+            // As the readers take it: the type follows whatever the size says.
+            if (file.remaining() < 4) return false;
+            const uint32_t type = file.u32();
+            size = size >= 4 ? size - 4 : 0;
+            if (opensForm(type)) continue;
+        }
+        (void)file.take(size);
+    }
+    return true;
 }
 
 float IffCursor::f32() {
@@ -116,21 +155,7 @@ void IffWriter::patchU16(size_t at, uint16_t v) {
 
 int32_t IffWriter::saveTo(const char* path) const {
     if (path == nullptr || *path == '\0') return -1;
-    DiskFile file(path);
-    if (file.create() != 0) return -1;
-    // DiskFile writes at most 2 GB a call; the file goes out in slices.
-    constexpr size_t kSlice = size_t{1} << 24;
-    bool ok = true;
-    for (size_t at = 0; ok && at < bytes_.size(); at += kSlice) {
-        const int32_t n = static_cast<int32_t>(std::min(kSlice, bytes_.size() - at));
-        ok = file.write(bytes_.data() + at, n) == n;
-    }
-    file.close();
-    if (!ok) {
-        (void)deleteFile(path);
-        return -1;
-    }
-    return 0;
+    return replaceFileWith(path, bytes_.data(), bytes_.size());
 }
 
 size_t s0Size(std::string_view text) {

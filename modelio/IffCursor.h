@@ -10,25 +10,54 @@
 //   size_t at = w.beginChunk("FORM");                      // size 0 for now
 //   w.u16(7); w.f32(1.5f);
 //   w.endChunk(at);                                        // the size patched: bytes after the size field
-//   if (w.saveTo(path) != 0) ...                           // -1: nothing left behind
+//   if (w.saveTo(path) != 0) ...                           // -1: an old file of that name kept as it was
 //
 // The cursor never reads outside its bytes: a read past the end answers 0 and sets the sticky failed flag (see
-// ByteCursor). The writer keeps the whole file in memory, so a size field is patched in place and a file is only
-// created once it is complete.
+// ByteCursor). The writer keeps the whole file in memory, so a size field is patched in place; the file is written
+// beside its target and takes the target's place only once it is complete.
 #pragma once
 
 #include "shapes/fonts/ByteCursor.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qx {
 
-// Reads the whole of a regular file: 0, or -1 when it cannot be opened.
+// Reads the whole of a regular file: 0, or -1 (out empty) when it cannot be opened or gives fewer bytes than it
+// holds: a read that fails part-way must not pass for a shorter file.
 [[nodiscard]] int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out);
+
+// Bytes left uninitialised until a file's read fills them: a text of hundreds of megabytes is then written once,
+// by the read, instead of being cleared first.
+class FileBytes {
+public:
+    void clear() {
+        bytes_.reset();
+        size_ = 0;
+    }
+    void resize(size_t n) {
+        bytes_.reset(n > 0 ? new char[n] : nullptr);
+        size_ = n;
+    }
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    std::string_view view() const { return std::string_view(bytes_.get(), size_); }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+};
+
+// The whole of a regular file into a buffer with clear, resize, size and data (a string, a byte vector or FileBytes),
+// sized once: 0, or -1 (out empty) as for loadBinaryFile.
+template <class Buffer>
+[[nodiscard]] int32_t loadWholeFile(const char* path, Buffer& out);
 
 // The four characters of a chunk identifier as one big-endian number, as the cursor reads it.
 constexpr uint32_t iffId(const char (&text)[5]) {
@@ -74,12 +103,17 @@ public:
 
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
-    // Creates the file and writes everything: 0, or -1 with the file removed.
+    // Writes everything into a new file that then replaces path: 0, or -1 with path as it was and nothing left.
     [[nodiscard]] int32_t saveTo(const char* path) const;
 
 private:
     std::vector<uint8_t> bytes_;
 };
+
+// Whether a chunked file is whole, walked as the LightWave and FACT readers walk it: a FORM of a type opensForm
+// accepts has its chunks read as if they followed at the top level, any other is passed over; false when a FORM or
+// a chunk states more bytes than follow its header, which is what a file cut short looks like.
+bool chunksFitFile(IffCursor file, bool (*opensForm)(uint32_t type));
 
 // Bytes that an S0 of this text takes.
 size_t s0Size(std::string_view text);

@@ -105,7 +105,7 @@ void LwoReader::read(IffCursor file) {
             (void)file.take(size);
             continue;
         }
-        // A stated size beyond the file is cut to what is there: the chunk is read as far as it goes.
+        // Sizes were checked against the file before: a size beyond it is never met here.
         IffCursor data = file.take(size);
         if (size != 0) readChunk(id, data);
     }
@@ -193,6 +193,9 @@ void LwoReader::readPolygons(IffCursor data) {
             layer.indices.resize(polygon.first);
             if (data.failed() || isDetail) continue;
         } else {
+            // The file's corners run clockwise seen from outside in a left-handed space; with z negated they are
+            // turned round, so that faces and the normals made from them point outward.
+            std::reverse(layer.indices.begin() + polygon.first, layer.indices.end());
             polygon.valid = true;
         }
         polygon.count = count;
@@ -345,6 +348,10 @@ void writeSurface(IffWriter& out, const std::string& name, const MaterialX& m, f
 int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
                      PtrArrayOf<ObjectP>& created, float defaultAngle) {
     if (root == nullptr || root->owner() == nullptr) return -1;
+    // A file cut short would pass for a smaller model: it is refused (the import command says the file could not
+    // be imported) before anything of it is made.
+    auto opens = [](uint32_t type) { return type == iffId("LWOB") || type == iffId("LWO2"); };
+    if (!chunksFitFile(IffCursor(data, size), opens)) return -1;
     LwoReader reader(path != nullptr ? path : "", root, created, defaultAngle);
     reader.read(IffCursor(data, size));
     reader.buildObjects();

@@ -3,13 +3,15 @@
 //
 //   float angle = 20.0f;
 //   PtrArrayOf<ObjectP> created;
-//   if (read_lwo(path, scene.rootGroup(), created, &angle) != 0) ...   // -1: the file cannot be opened
+//   if (read_lwo(path, scene.rootGroup(), created, &angle) != 0) ...   // -1: cannot be read whole, or cut short
 //
 //   PtrArrayOf<MappedObject> list;  list.push(object);
-//   if (write_lwo(path, list, 20.0f, bake, true) != 0) ...             // nothing is left behind on failure
+//   if (write_lwo(path, list, 20.0f, bake, true) != 0) ...             // on failure an older file stays as it was
 //
 // The reader makes one object per (layer, surface) pair that holds polygons, splits every polygon into convex
-// pieces, and makes one material per surface. Every count, index and string of the file is checked: a polygon
+// pieces, and makes one material per surface. The format's corners run clockwise seen from the front in a
+// left-handed space: the reader negates z and turns every polygon's corners round, the writer does the reverse, so
+// faces point outward both ways. Every count, index and string of the file is checked: a polygon
 // with an index beyond its layer's points, or a tag pair naming a missing polygon, is dropped; geometry before any
 // layer goes to a layer of its own.
 //
@@ -36,7 +38,8 @@ class MeshSink;
 class ObjectP;
 class TransformNode;
 
-// 0 when the file was opened and read, whatever it held; -1 when it cannot be opened. defaultAngle (degrees) is the
+// 0 when the file was read, whatever it held; -1, with nothing made, when it cannot be opened, a read fails part-way,
+// or a chunk states more bytes than the file holds after it (a file cut short). defaultAngle (degrees) is the
 // crease angle of surfaces that give none; null means the objects' default.
 [[nodiscard]] int32_t read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
                                const float* defaultAngle);
@@ -45,7 +48,8 @@ class TransformNode;
 [[nodiscard]] int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
                                    PtrArrayOf<ObjectP>& created, float defaultAngle);
 
-// 0 when the file is complete; -1 when it cannot be written or an object has no faces (the file is then removed).
+// 0 when the file is complete; -1 when it cannot be written or an object has no faces (a file of that name is then
+// left as it was).
 // angle: the crease angle in degrees written as every surface's smoothing angle; bake: points in world space;
 // best: the best-quality meshes rather than the draft ones.
 [[nodiscard]] int32_t write_lwo(const char* path, PtrArrayOf<MappedObject> list, float angle, bool bake, bool best);

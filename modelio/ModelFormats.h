@@ -82,7 +82,8 @@ void setModelWriterOverride(int32_t format, ModelWriterOverride writer);
 
 // Runs the format's writer with a copy of list and the options (best unless the quality is draft; the angle only
 // for C4D and LightWave, bake only for OBJ, DXF and LightWave, a CR LF line end for the text formats). The writer's
-// result, or -1 for a format outside 0..4. A writer that fails has removed what it began to write.
+// result, or -1 for a format outside 0..4. A writer writes beside the target and replaces it only when
+// the file is whole: one that fails leaves an older file as it was and nothing beside it.
 [[nodiscard]] int32_t exportByFormat(int32_t format, const char* path, const PtrArrayOf<MappedObject>& list,
                                      const ModelExportOptions& options, float angle);
 

@@ -1,5 +1,6 @@
 #include "modelio/ModelIoCommon.h"
 
+#include "modelio/IffCursor.h"
 #include "scene/core/NumberText.h"
 #include "scene/core/Registry.h"
 #include "scene/math/Box3.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
-
 namespace qx {
 
 namespace {
@@ -31,35 +30,17 @@ constexpr size_t kLongestNumberText = 255;
 // The buffer is written out whenever it holds this much.
 constexpr size_t kWriteChunk = 1 << 16;
 
-// Only a regular file of that name is removed: a path that named a device (say /dev/null) or a link must never lose
-// its directory entry because a write to it failed.
-void removePartialFile(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)deleteFile(path.c_str());
-}
-
 } // namespace
 
 int32_t loadModelText(const char* path, std::string& out) {
-    out.clear();
-    if (path == nullptr) return -1;
-    DiskFile file(path);
-    if (file.openRead() != 0) return -1;
-    char chunk[65536];
-    for (;;) {
-        int32_t got = file.read(chunk, static_cast<int32_t>(sizeof chunk));
-        if (got <= 0) break;
-        out.append(chunk, static_cast<size_t>(got));
-    }
-    file.close();
-    return 0;
+    return loadWholeFile(path, out);
 }
 
 int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
     if (root == nullptr || root->owner() == nullptr) return -1;
-    std::string text;
-    if (loadModelText(path, text) != 0) return -1;
-    return read(text, path, root, created);
+    FileBytes text;
+    if (loadWholeFile(path, text) != 0) return -1;
+    return read(text.view(), path, root, created);
 }
 
 bool TextLines::next(std::string_view& line) {
@@ -97,14 +78,14 @@ int32_t tokenToInt(std::string_view token) {
     return value;
 }
 
-ModelTextWriter::ModelTextWriter(const char* path) : path_(path ? path : ""), file_(path_.c_str()) {}
+ModelTextWriter::ModelTextWriter(const char* path) : out_(path) {}
 
 ModelTextWriter::~ModelTextWriter() {
     if (open_) discard();
 }
 
 int32_t ModelTextWriter::open() {
-    if (path_.empty() || file_.create() != 0) {
+    if (out_.open() != 0) {
         failed_ = true;
         return -1;
     }
@@ -132,18 +113,20 @@ void ModelTextWriter::putFixed(double value) {
 
 void ModelTextWriter::flush() {
     if (!open_ || buffer_.empty()) return;
-    const int32_t n = static_cast<int32_t>(buffer_.size());
-    if (!failed_ && file_.write(buffer_.data(), n) != n) failed_ = true;
+    if (!failed_ && out_.write(buffer_.data(), buffer_.size()) != 0) failed_ = true;
     buffer_.clear();
 }
 
 int32_t ModelTextWriter::finish() {
     if (!open_) return -1;
     flush();
-    file_.close();
     open_ = false;
     if (failed_) {
-        removePartialFile(path_);
+        out_.abandon();
+        return -1;
+    }
+    if (out_.commit() != 0) {
+        failed_ = true;
         return -1;
     }
     return 0;
@@ -152,10 +135,9 @@ int32_t ModelTextWriter::finish() {
 void ModelTextWriter::discard() {
     if (!open_) return;
     buffer_.clear();
-    file_.close();
     open_ = false;
     failed_ = true;
-    removePartialFile(path_);
+    out_.abandon();
 }
 
 bool isLayerCyclingObject(MappedObject* object) {
@@ -191,50 +173,66 @@ SectionFaceCounts countSectionFaces(const MeshSink& mesh) {
     return c;
 }
 
-PolygonCopier::PolygonCopier(const MeshSink& src)
+PolygonCopier::PolygonCopier(const PolyMesh& src)
     : src_(src), vertexMap_(static_cast<size_t>(std::max(src.vertexCount(), 0)), -1),
       uvMap_(static_cast<size_t>(std::max(src.uvCount(), 0)), -1),
       normalMap_(static_cast<size_t>(std::max(src.normalCount(), 0)), -1) {}
 
-bool PolygonCopier::read(int32_t i) {
-    int32_t section = 0, cv = 0, ct = 0, cn = 0;
-    src_.getPolygon(i, &kind_, &section, &cv, nullptr, &ct, nullptr, &cn, nullptr);
-    v_.resize(static_cast<size_t>(std::max(cv, 0)));
-    t_.resize(static_cast<size_t>(std::max(ct, 0)));
-    n_.resize(static_cast<size_t>(std::max(cn, 0)));
-    src_.getPolygon(i, &kind_, &section, &cv, v_.data(), &ct, t_.data(), &cn, n_.data());
-    auto inRange = [](const std::vector<int32_t>& list, size_t count) {
-        return std::all_of(list.begin(), list.end(),
-                           [count](int32_t k) { return k >= 0 && static_cast<size_t>(k) < count; });
+bool PolygonCopier::copyable(const PolyMesh::Polygon& p) const {
+    auto inRange = [&p](const int32_t* list, size_t count) {
+        if (list == nullptr) return true;
+        for (int32_t k = 0; k < p.count; ++k)
+            if (list[k] < 0 || static_cast<size_t>(list[k]) >= count) return false;
+        return true;
     };
     // A polygon naming an element the source does not have is left out: there is nothing to copy for it.
-    return inRange(v_, vertexMap_.size()) && inRange(t_, uvMap_.size()) && inRange(n_, normalMap_.size());
+    return inRange(p.vertexList, vertexMap_.size()) && inRange(p.uvList, uvMap_.size()) &&
+           inRange(p.normalList, normalMap_.size());
 }
 
-void PolygonCopier::copy(const std::vector<int32_t>& polygons, MeshSink& dst) {
-    auto take = [](std::vector<int32_t>& map, std::vector<int32_t>& touched, int32_t k, auto add) {
-        int32_t& slot = map[static_cast<size_t>(k)];
-        if (slot < 0) {
-            slot = add(k);
-            touched.push_back(k);
+void PolygonCopier::copy(const std::vector<int32_t>& polygons, PolyMesh& dst) {
+    // The elements in the order of their first use over all listed polygons, then the polygons; the tables of dst
+    // are sized once for what they will hold.
+    auto note = [](const int32_t* list, int32_t n, std::vector<int32_t>& map, std::vector<int32_t>& touched) {
+        if (list == nullptr) return;
+        for (int32_t k = 0; k < n; ++k) {
+            int32_t& slot = map[static_cast<size_t>(list[k])];
+            if (slot < 0) {
+                slot = static_cast<int32_t>(touched.size());
+                touched.push_back(list[k]);
+            }
         }
     };
-    // The elements in the order of their first use over all listed polygons, then the polygons.
+    int32_t kept = 0;
     for (int32_t i : polygons) {
-        if (!read(i)) continue;
-        for (int32_t k : v_)
-            take(vertexMap_, touchedV_, k, [&](int32_t e) { return dst.addVertex(src_.getVertex(e)); });
-        for (int32_t k : t_) take(uvMap_, touchedT_, k, [&](int32_t e) { return dst.addUV(src_.getUV(e)); });
-        for (int32_t k : n_)
-            take(normalMap_, touchedN_, k, [&](int32_t e) { return dst.addNormal(src_.getNormal(e)); });
+        const PolyMesh::Polygon& p = src_.polygon(i);
+        if (!copyable(p)) continue;
+        ++kept;
+        note(p.vertexList, p.count, vertexMap_, touchedV_);
+        note(p.uvList, p.count, uvMap_, touchedT_);
+        note(p.normalList, p.count, normalMap_, touchedN_);
     }
+    dst.reserveMore(static_cast<int32_t>(touchedV_.size()), static_cast<int32_t>(touchedN_.size()),
+                    static_cast<int32_t>(touchedT_.size()), kept);
+    // A mesh that already held elements numbers the copies after them.
+    const int32_t firstV = dst.vertexCount(), firstT = dst.uvCount(), firstN = dst.normalCount();
+    for (int32_t k : touchedV_) (void)dst.addVertex(src_.getVertex(k));
+    for (int32_t k : touchedT_) (void)dst.addUV(src_.getUV(k));
+    for (int32_t k : touchedN_) (void)dst.addNormal(src_.getNormal(k));
+    auto renumber = [](const int32_t* list, int32_t n, const std::vector<int32_t>& map, int32_t first,
+                       std::vector<int32_t>& out) {
+        out.resize(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k) out[static_cast<size_t>(k)] = map[static_cast<size_t>(list[k])] + first;
+    };
     for (int32_t i : polygons) {
-        if (!read(i)) continue;
-        for (int32_t& k : v_) k = vertexMap_[static_cast<size_t>(k)];
-        for (int32_t& k : t_) k = uvMap_[static_cast<size_t>(k)];
-        for (int32_t& k : n_) k = normalMap_[static_cast<size_t>(k)];
-        dst.addPolygon(kind_, 0, static_cast<int32_t>(v_.size()), v_.data(), static_cast<int32_t>(t_.size()), t_.data(),
-                       static_cast<int32_t>(n_.size()), n_.data());
+        const PolyMesh::Polygon& p = src_.polygon(i);
+        if (!copyable(p)) continue;
+        const int32_t n = std::max(p.count, 0);
+        renumber(p.vertexList, n, vertexMap_, firstV, v_);
+        if (p.uvList != nullptr) renumber(p.uvList, n, uvMap_, firstT, t_);
+        if (p.normalList != nullptr) renumber(p.normalList, n, normalMap_, firstN, n_);
+        dst.addPolygon(p.kind, 0, n, v_.data(), p.uvList != nullptr ? n : 0, t_.data(), p.normalList != nullptr ? n : 0,
+                       n_.data());
     }
     for (auto [map, touched] : {std::pair{&vertexMap_, &touchedV_}, {&uvMap_, &touchedT_}, {&normalMap_, &touchedN_}}) {
         for (int32_t k : *touched) (*map)[static_cast<size_t>(k)] = -1;

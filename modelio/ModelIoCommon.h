@@ -1,6 +1,6 @@
 // Helpers shared by the text model formats: the whole-file load and the line reader of the readers, the buffered
-// writer that never leaves a half-written file behind, number text, the objects a writer walks frame by frame, and
-// the steps every reader ends an imported object with.
+// writer that never leaves a half-written file behind nor loses the file it replaces, number text, the objects a writer
+// walks frame by frame, and the steps every reader ends an imported object with.
 //
 //   std::string text;
 //   if (loadModelText(path, text) != 0) return -1;       // regular files only
@@ -11,13 +11,14 @@
 //   ModelTextWriter out(path);
 //   if (out.open() != 0) return -1;
 //   out.put("v "); out.putFixed(1.5); out.put(lineEnd);
-//   if (failed) { out.discard(); return -1; }             // the file is removed
-//   return out.finish();                                   // -1, file removed, when any write failed
+//   if (failed) { out.discard(); return -1; }             // an old file of that name stays as it was
+//   return out.finish();                                   // -1, old file kept, when any write failed
 #pragma once
 
 #include "scene/core/PtrArray.h"
-#include "scene/io/DiskFile.h"
+#include "scene/io/FileReplacement.h"
 #include "scene/mesh/MeshSink.h"
+#include "scene/mesh/PolyMesh.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +30,10 @@ namespace qx {
 
 class MappedObject;
 class ObjectP;
-class PolyMesh;
 class SceneInterface;
 class TransformNode;
 
-// Reads the whole of a regular file: 0, or -1 when it cannot be opened or read.
+// Reads the whole of a regular file: 0, or -1 (out empty) when it cannot be opened or a read fails part-way.
 [[nodiscard]] int32_t loadModelText(const char* path, std::string& out);
 
 // The reader of a text model format, over a text held in memory.
@@ -70,8 +70,10 @@ void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 double tokenToDouble(std::string_view token);
 int32_t tokenToInt(std::string_view token);
 
-// A text file written through one buffer. Every failure (create, write, close) is remembered; a writer that fails
-// or is discarded removes its file, so a caller never finds a partial model where it asked for a whole one.
+// A text file written through one buffer into a new file beside the target, which takes the target's place only
+// when every write succeeded (see FileReplacement). Every failure (create, write, flush) is remembered; a writer
+// that fails or is discarded removes its new file, so a caller never finds a partial model where it asked for a
+// whole one, and an old file of that name is never lost.
 class ModelTextWriter {
 public:
     explicit ModelTextWriter(const char* path);
@@ -79,15 +81,15 @@ public:
     ModelTextWriter(const ModelTextWriter&) = delete;
     ModelTextWriter& operator=(const ModelTextWriter&) = delete;
 
-    // Creates or empties the file: 0, or -1.
+    // Creates the new file: 0, or -1.
     [[nodiscard]] int32_t open();
     void put(std::string_view text);
     void putInt(int64_t value);
     // "%lf": fixed point with six decimals, whatever the process locale.
     void putFixed(double value);
-    // Flushes and closes: 0, or -1 (the file removed) when anything failed.
+    // Flushes and puts the file in the target's place: 0, or -1 (the target as it was) when anything failed.
     [[nodiscard]] int32_t finish();
-    // Closes and removes the file.
+    // Closes and removes the new file; the target stays as it was.
     void discard();
 
     bool failed() const { return failed_; }
@@ -95,8 +97,7 @@ public:
 private:
     void flush();
 
-    std::string path_;
-    DiskFile file_;
+    FileReplacement out_;
     std::string buffer_;
     bool open_ = false;
     bool failed_ = false;
@@ -148,17 +149,17 @@ public:
 // once and reset entry by entry, so a file of many small groups costs no more than one of a single group.
 class PolygonCopier {
 public:
-    explicit PolygonCopier(const MeshSink& src);
-    void copy(const std::vector<int32_t>& polygons, MeshSink& dst);
+    explicit PolygonCopier(const PolyMesh& src);
+    void copy(const std::vector<int32_t>& polygons, PolyMesh& dst);
 
 private:
-    bool read(int32_t i);
+    bool copyable(const PolyMesh::Polygon& p) const;
 
-    const MeshSink& src_;
+    const PolyMesh& src_;
+    // Per source element: its number among the copies of the current call, -1 before its first use.
     std::vector<int32_t> vertexMap_, uvMap_, normalMap_;
     std::vector<int32_t> touchedV_, touchedT_, touchedN_;
     std::vector<int32_t> v_, t_, n_;
-    int32_t kind_ = 0;
 };
 
 // The polygons of a mesh listed by section, for the sections 0 to groupCount-1 a text reader numbered its groups or

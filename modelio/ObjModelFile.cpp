@@ -12,6 +12,8 @@
 #include "scene/platform/WaitCursor.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -108,6 +110,45 @@ void readCorner(std::string_view corner, const PolyMesh& mesh, PolygonBuilder& b
         else
             diagOut("OBJ Import: normal reference %lld out of range !\n", static_cast<long long>(n));
     }
+}
+
+// The records of a text that fill the reader's tables, from a look at the start of every line: the tables are sized
+// once instead of growing record by record (each growth copies and clears a block twice the size). Counts only size
+// the tables: a line this look reads otherwise than the reader (one ended by a carriage return alone) changes
+// nothing but the room.
+struct RecordCounts {
+    int64_t vertices = 0, uvs = 0, normals = 0, elements = 0;
+};
+
+RecordCounts countRecords(std::string_view text) {
+    RecordCounts c;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto separator = [&](const char* q) { return q >= end || *q == ' ' || *q == '\t' || *q == '\r' || *q == '\n'; };
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        if (p < end) {
+            if (*p == 'v') {
+                if (separator(p + 1))
+                    ++c.vertices;
+                else if (p + 1 < end && p[1] == 't' && separator(p + 2))
+                    ++c.uvs;
+                else if (p + 1 < end && p[1] == 'n' && separator(p + 2))
+                    ++c.normals;
+            } else if (*p == 'f' || *p == 'l' || *p == 'p') {
+                if (separator(p + 1) || (*p == 'f' && p + 1 < end && p[1] == 'o' && separator(p + 2))) ++c.elements;
+            }
+        }
+        const void* next = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (next == nullptr) break;
+        p = static_cast<const char*>(next) + 1;
+    }
+    return c;
+}
+
+// A count as the mesh's tables take it: more than they can hold is left to their own growth, which refuses it.
+int32_t tableRoom(int64_t n) {
+    return n > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(n);
 }
 
 } // namespace
@@ -267,6 +308,10 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
     int32_t currentGroup = 0;
     int32_t nonFinite = 0;
 
+    const RecordCounts counts = countRecords(text);
+    work.reserveMore(tableRoom(counts.vertices), tableRoom(counts.normals), tableRoom(counts.uvs),
+                     tableRoom(counts.elements));
+
     TextLines lines(text);
     std::vector<std::string_view> tokens, corners;
     PolygonBuilder builder = PolygonBuilder::initFaces(&work);
@@ -326,6 +371,19 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
     if (!fileHasNormals) work.computeNormals(MappedObject::defaultHardShadingAngle());
     if (groups.empty()) groups.emplace_back(kDefaultGroupName);
 
+    if (groups.size() == 1) {
+        // One group: its object takes the work mesh itself, its elements numbered as a copy of every polygon would
+        // number them; a file of millions of faces is then never held twice.
+        if (work.polygonCount() > 0) {
+            ObjectP* object = newImportedObject(*root, groups[0], path, created);
+            if (fileHasNormals) object->setHardShadingAngle(-1.0, true);
+            work.keepUsedInOrderOfUse();
+            object->mesh().swap(work);
+            if (!dropEmptyImport(object, created)) finishImportedObject(*object);
+        }
+        diagOut("OBJ import done.\n");
+        return 0;
+    }
     const std::vector<std::vector<int32_t>> byGroup = polygonsBySection(work, groups.size());
     PolygonCopier copier(work);
     for (size_t g = 0; g < groups.size(); ++g) {

@@ -2,7 +2,7 @@
 // imported objects.
 //
 //   PtrArrayOf<MappedObject> list;  list.push(objectA);  list.push(objectB);
-//   if (write_obj(path, list, 1, bake, "\r\n") != 0) ...   // no file is left behind on failure
+//   if (write_obj(path, list, 1, bake, "\r\n") != 0) ...   // on failure an older file stays as it was
 //
 //   PtrArrayOf<ObjectP> created;
 //   if (read_obj(path, scene.rootGroup(), created) != 0) ...  // -1: the file cannot be opened
@@ -28,8 +28,8 @@ class ObjectP;
 class TransformNode;
 
 // 0 when the file is complete; -1 when it cannot be created or written or an object block holds no face (the
-// diagnostic says which, and the file is removed). best: 1 for the best-quality meshes, 0 for draft; bake: vertices
-// and normals in world space; lineEnd ends every line.
+// diagnostic says which, and an older file of that name stays as it was). best: 1 for the best-quality meshes, 0 for
+// draft; bake: vertices and normals in world space; lineEnd ends every line.
 [[nodiscard]] int32_t write_obj(const char* path, PtrArrayOf<MappedObject> list, int32_t best, bool bake,
                                 const char* lineEnd);
 

@@ -39,26 +39,6 @@ bool currentText(TestHost& host, Instance& instance, std::string& text) {
     return host.call(PF_Cmd_SEQUENCE_RESETUP, instance) == PF_Err_NONE && ok;
 }
 
-bool writeAtomically(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out) {
-            error = "cannot write '" + temporary + "': " + std::strerror(errno);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        error = "cannot replace '" + path + "': " + ec.message();
-        return false;
-    }
-    return true;
-}
-
 // The effect-controls panel in a window of the host: the effect draws it into the window's pixels, which the host
 // hands over through its platform data, and the host forwards the window's presses and drags as panel events. The
 // project is written back each time a run of the effect changed it (Ok in the Set-Up window, a camera dragged in the
@@ -194,7 +174,7 @@ private:
         }
         if (project_.empty() || now == saved_) return true;
         std::string error;
-        if (!writeAtomically(project_, now, error)) {
+        if (!writeProjectBack(project_, now, error)) {
             fail(error);
             return false;
         }
@@ -212,6 +192,31 @@ private:
 };
 
 } // namespace
+
+bool writeProjectBack(const std::string& path, const std::string& text, std::string& error) {
+    const std::string temporary = path + ".saving";
+    std::error_code ec;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        // A full disk often shows only when the last bytes are flushed, at the close.
+        out.close();
+        if (!out) {
+            const int cause = errno;
+            // A partial file would keep the space the next attempt needs.
+            fs::remove(temporary, ec);
+            error = "cannot write '" + temporary + "': " + std::strerror(cause);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        error = "cannot replace '" + path + "': " + ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
 
 bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), "FLAT", 4) != 0) return false;

@@ -30,6 +30,9 @@ constexpr int kSetupNoDisplay = 3;
 // flattened record.
 bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text);
 int runSetupCommand(const SetupOptions& options);
+// Writes text to "<path>.saving" and renames that over path: true, or false with error saying why. A failed write
+// leaves path as it was and removes the partial file, which would otherwise hold the space a retry needs.
+bool writeProjectBack(const std::string& path, const std::string& text, std::string& error);
 
 } // namespace qxhost
 

@@ -195,9 +195,10 @@ void ObjectStylesTab::loadLibrary(bool replace) {
     if (!uiServices().openDialog(kLibraryFiles, kOpenPrompt, path)) return;
     DiskFile file(path);
     if (file.openRead() != 0) return;
-    // Only now, with the library open, do the unused swatches go.
-    if (keepUsed) keepOnlyUsed();
-    const int32_t result = manager->loadLibrary(file, replace && !keepUsed);
+    // The unused swatches go, and the used ones close up, only once the library was read whole: a bad file
+    // leaves the bin as it was.
+    const int32_t result =
+        keepUsed ? manager->loadLibrary(file, false, [this] { keepOnlyUsed(); }) : manager->loadLibrary(file, replace);
     file.close();
     if (result != 0) uiServices().showMessageBox(kUnreadableLibrary);
     refreshRows(true);

@@ -1,6 +1,7 @@
 #include "scene/mesh/ObjFile.h"
 
 #include "scene/core/NumberText.h"
+#include "scene/io/FileReplacement.h"
 #include "scene/mesh/ObjFaceReader.h"
 
 #include <cmath>
@@ -70,11 +71,8 @@ int32_t writeMeshObj(const MeshSink& sink, const char* path) {
     if (path == nullptr) return -1;
     std::string text;
     if (formatMeshObj(sink, text) != 0) return -1; // checked before the file exists: a failed export leaves none
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return -1;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : -1;
+    // The text goes into a new file beside the target, which replaces it only once all of it is written.
+    return replaceFileWith(path, text.data(), text.size());
 }
 
 } // namespace qx

@@ -23,7 +23,7 @@ int32_t readMeshObj(MeshSink& sink, const char* path);
 // number stands for. Numbers are never cut: a coordinate of 1e300 is written with all its digits.
 [[nodiscard]] int32_t formatMeshObj(const MeshSink& sink, std::string& text);
 // 0, or -1 when the mesh cannot be written faithfully (nothing is created then) or the file cannot be created or
-// written.
+// written; the file is written beside path and replaces it only when whole, so a failure keeps an old file as it was.
 [[nodiscard]] int32_t writeMeshObj(const MeshSink& sink, const char* path);
 
 } // namespace qx

@@ -41,6 +41,14 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     return out;
 }
 
+void IndexPool::swap(IndexPool& other) noexcept {
+    std::swap(blocks_, other.blocks_);
+    std::swap(used_, other.used_);
+    std::swap(blockSize_, other.blockSize_);
+    std::swap(next_, other.next_);
+    std::swap(remaining_, other.remaining_);
+}
+
 void IndexPool::clear() {
     used_ = 0;
     next_ = nullptr;
@@ -111,13 +119,54 @@ void PolyMesh::copyFrom(const PolyMesh& other) {
     }
 }
 
+void PolyMesh::swap(PolyMesh& other) noexcept {
+    pool_.swap(other.pool_);
+    std::swap(vertices_, other.vertices_);
+    std::swap(normals_, other.normals_);
+    std::swap(uvs_, other.uvs_);
+    std::swap(polygons_, other.polygons_);
+}
+
+void PolyMesh::keepUsedInOrderOfUse() {
+    auto renumber = [](int32_t* list, int32_t n, std::vector<int32_t>& map, const Array<Vector3>& from,
+                       Array<Vector3>& to) {
+        if (list == nullptr) return;
+        for (int32_t k = 0; k < n; ++k) {
+            int32_t& slot = map[static_cast<size_t>(list[k])];
+            if (slot < 0) slot = to.append(from[list[k]]);
+            list[k] = slot;
+        }
+    };
+    std::vector<int32_t> vertexMap(static_cast<size_t>(vertices_.count()), -1);
+    std::vector<int32_t> uvMap(static_cast<size_t>(uvs_.count()), -1);
+    std::vector<int32_t> normalMap(static_cast<size_t>(normals_.count()), -1);
+    // Room for every element: no table grows, and the used ones are at most that many.
+    Array<Vector3> vertices(vertices_.count(), 100), uvs(uvs_.count(), 100), normals(normals_.count(), 100);
+    for (const Polygon& p : polygons_) {
+        renumber(p.vertexList, p.count, vertexMap, vertices_, vertices);
+        renumber(p.uvList, p.count, uvMap, uvs_, uvs);
+        renumber(p.normalList, p.count, normalMap, normals_, normals);
+    }
+    vertices_ = std::move(vertices);
+    uvs_ = std::move(uvs);
+    normals_ = std::move(normals);
+}
+
 Plane PolyMesh::polygonPlane(int32_t i) const {
     const Polygon& p = polygons_[i];
     Plane plane;
     if (p.count < 3) return plane;
-    std::vector<Vector3> points(static_cast<size_t>(p.count));
-    for (int32_t k = 0; k < p.count; ++k) points[static_cast<size_t>(k)] = vertices_[p.vertexList[k]];
-    plane.fromPolygon(points.data(), p.count);
+    // Most polygons are small: their points are gathered on the stack, as the normals of millions are asked for.
+    constexpr int32_t kOnStack = 16;
+    Vector3 near[kOnStack];
+    std::vector<Vector3> far;
+    Vector3* points = near;
+    if (p.count > kOnStack) {
+        far.resize(static_cast<size_t>(p.count));
+        points = far.data();
+    }
+    for (int32_t k = 0; k < p.count; ++k) points[k] = vertices_[p.vertexList[k]];
+    plane.fromPolygon(points, p.count);
     return plane;
 }
 
@@ -128,56 +177,95 @@ Vector3 PolyMesh::polygonNormal(int32_t i) const {
 int32_t PolyMesh::computeNormals(double creaseDegrees) {
     const double limit = std::cos(creaseDegrees * 0.01745329278);
 
+    // One list of -1 entries serves every polygon that has no normal list yet.
+    std::vector<int32_t> fill;
+    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
+    size_t cornerCount = 0;
     for (Polygon& p : polygons_) {
         if (p.count <= 0) continue;
         if (!p.normalList) {
-            std::vector<int32_t> fill(static_cast<size_t>(p.count), -1);
+            if (fill.size() < static_cast<size_t>(p.count)) fill.assign(static_cast<size_t>(p.count), -1);
             p.normalList = pool_.allocate(fill.data(), p.count);
         }
-        for (int32_t k = 0; k < p.count; ++k) p.normalList[k] = -1;
+        for (int32_t k = 0; k < p.count; ++k) {
+            p.normalList[k] = -1;
+            lowest = std::min(lowest, p.vertexList[k]);
+            highest = std::max(highest, p.vertexList[k]);
+        }
+        cornerCount += static_cast<size_t>(p.count);
     }
 
     std::vector<Vector3> faceNormals(static_cast<size_t>(polygons_.count()));
     for (int32_t i = 0; i < polygons_.count(); ++i) faceNormals[static_cast<size_t>(i)] = polygonNormal(i);
 
+    // A corner of a polygon; polygon is -1 once the corner has joined a normal. Which vertex it belongs to is
+    // the bucket it lies in.
     struct Corner {
-        int32_t vertex, polygon, position;
-        bool done;
+        int32_t polygon, position;
     };
-    std::vector<Corner> corners;
-    for (int32_t i = 0; i < polygons_.count(); ++i) {
-        const Polygon& p = polygons_[i];
-        for (int32_t k = 0; k < p.count; ++k) corners.push_back({p.vertexList[k], i, k, false});
+    // The corners ordered by vertex, then by position in their polygon, equal pairs in polygon order, so the seed of
+    // a vertex is always its first polygon. Counted into one bucket per vertex (polygon order is kept within each),
+    // then each bucket is put in position order stably: what a stable sort of all corners gives, without sorting
+    // millions of them.
+    std::vector<Corner> corners(cornerCount);
+    std::vector<size_t> bucket;
+    if (cornerCount > 0) {
+        bucket.assign(static_cast<size_t>(static_cast<int64_t>(highest) - lowest) + 2, 0);
+        for (const Polygon& p : polygons_)
+            for (int32_t k = 0; k < p.count; ++k) ++bucket[static_cast<size_t>(p.vertexList[k] - lowest) + 1];
+        for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
+        std::vector<size_t> next(bucket.begin(), bucket.end() - 1);
+        for (int32_t i = 0; i < polygons_.count(); ++i) {
+            const Polygon& p = polygons_[i];
+            for (int32_t k = 0; k < p.count; ++k)
+                corners[next[static_cast<size_t>(p.vertexList[k] - lowest)]++] = {i, k};
+        }
+        auto byPosition = [](const Corner& a, const Corner& b) { return a.position < b.position; };
+        for (size_t b = 0; b + 1 < bucket.size(); ++b) {
+            Corner* first = corners.data() + bucket[b];
+            Corner* last = corners.data() + bucket[b + 1];
+            if (last - first < 2) continue;
+            // Most vertices have a handful of corners: an insertion sort, stable, serves them; a vertex that many
+            // polygons share gets the library's stable sort.
+            if (last - first > 32) {
+                std::stable_sort(first, last, byPosition);
+                continue;
+            }
+            for (Corner* c = first + 1; c < last; ++c) {
+                const Corner moving = *c;
+                Corner* at = c;
+                for (; at > first && moving.position < (at - 1)->position; --at) *at = *(at - 1);
+                *at = moving;
+            }
+        }
     }
-    // Equal (vertex, position) pairs keep polygon order, so the seed of a vertex is always its first polygon.
-    std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
-        return a.vertex != b.vertex ? a.vertex < b.vertex : a.position < b.position;
-    });
 
     normals_.setCount(0);
     std::vector<int32_t*> members;
-    for (size_t s = 0; s < corners.size(); ++s) {
-        Corner& seed = corners[s];
-        if (seed.done) continue;
-        const Vector3 seedFace = faceNormals[static_cast<size_t>(seed.polygon)];
-        Vector3 sum = seedFace;
-        members.clear();
-        members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
-        seed.done = true;
-        for (size_t r = s + 1; r < corners.size() && corners[r].vertex == seed.vertex; ++r) {
-            Corner& c = corners[r];
-            if (c.done) continue;
-            const Vector3& face = faceNormals[static_cast<size_t>(c.polygon)];
-            // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
-            // drag one shared normal around a sharp edge.
-            if (seedFace.dot(face) >= limit) {
-                sum += face;
-                members.push_back(&polygons_[c.polygon].normalList[c.position]);
-                c.done = true;
+    for (size_t b = 0; b + 1 < bucket.size(); ++b) {
+        const size_t end = bucket[b + 1];
+        for (size_t s = bucket[b]; s < end; ++s) {
+            const Corner seed = corners[s];
+            if (seed.polygon < 0) continue;
+            const Vector3 seedFace = faceNormals[static_cast<size_t>(seed.polygon)];
+            Vector3 sum = seedFace;
+            members.clear();
+            members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
+            for (size_t r = s + 1; r < end; ++r) {
+                Corner& c = corners[r];
+                if (c.polygon < 0) continue;
+                const Vector3& face = faceNormals[static_cast<size_t>(c.polygon)];
+                // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
+                // drag one shared normal around a sharp edge.
+                if (seedFace.dot(face) >= limit) {
+                    sum += face;
+                    members.push_back(&polygons_[c.polygon].normalList[c.position]);
+                    c.polygon = -1;
+                }
             }
+            int32_t index = normals_.append(sum);
+            for (int32_t* slot : members) *slot = index;
         }
-        int32_t index = normals_.append(sum);
-        for (int32_t* slot : members) *slot = index;
     }
     for (Vector3& n : normals_) n = n.normalized();
     return 0;

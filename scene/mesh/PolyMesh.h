@@ -71,6 +71,8 @@ public:
         return out;
     }
     void clear();
+    // Exchanges everything two pools hold; the lists cut from them stay where they are.
+    void swap(IndexPool& other) noexcept;
 
     int32_t blockSize() const { return blockSize_; }
     void setBlockSize(int32_t n) { blockSize_ = n; }
@@ -227,6 +229,13 @@ public:
     // size ahead: each table then grows once instead of being copied at every step of its growth.
     void reserveMore(int32_t vertices, int32_t normals, int32_t uvs, int32_t polygons);
     void copyFrom(const PolyMesh& other);
+    // Exchanges everything two meshes hold, the blocks their lists are cut from included: a mesh built aside is
+    // handed over without a copy.
+    void swap(PolyMesh& other) noexcept;
+    // Keeps only the vertices, texture vertices and normals some polygon uses, numbered in the order of their first
+    // use over the polygons (each polygon's vertices, then its texture vertices, then its normals): what copying
+    // every polygon into an empty mesh element by element gives, without a second mesh.
+    void keepUsedInOrderOfUse();
     const Polygon& polygon(int32_t i) const { return polygons_[i]; }
     // Newell's plane of the polygon's positions; the zero plane for fewer than three corners or no area.
     Plane polygonPlane(int32_t i) const;

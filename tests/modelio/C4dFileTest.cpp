@@ -423,18 +423,22 @@ TEST_F(C4dReaderTest, LongNamesAreReadByTheirLength) {
     EXPECT_DOUBLE_EQ(strength, 0.5);
 }
 
-TEST_F(C4dReaderTest, TruncatedFilesReadWhatIsThere) {
+TEST_F(C4dReaderTest, TruncatedFilesAreRefusedAndCountsBeyondTheirChunkCut) {
     C4dBuilder b;
     b.material("m", true);
     b.object("a", {{0, 1, 2, 3}}, 1);
     b.object("b", {{0, 1, 2, 3}}, 1);
     const std::vector<uint8_t> bytes = b.finish();
-    for (size_t n = 16; n < bytes.size(); n += 3) {
+    // A file cut anywhere, inside a chunk or between two, would pass for a smaller model: it is refused whole.
+    for (size_t n = 0; n < bytes.size(); ++n) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        ASSERT_EQ(readC4dBytes(bytes.data(), n, "t", local.rootGroup(), made), 0) << n;
+        const int32_t materials = local.materialCount();
+        ASSERT_EQ(readC4dBytes(bytes.data(), n, "t", local.rootGroup(), made), -1) << n;
+        EXPECT_EQ(made.count(), 0) << n;
+        EXPECT_EQ(local.materialCount(), materials) << n;
     }
-    // A chunk claiming 4 GB and counts beyond their chunk.
+    // Counts beyond their chunk read what the chunk holds; a chunk claiming 4 GB is a file cut short.
     C4dBuilder c;
     const size_t o = c.begin(5020);
     size_t at = c.begin(5600);
@@ -452,11 +456,15 @@ TEST_F(C4dReaderTest, TruncatedFilesReadWhatIsThere) {
     c.endChunk();
     c.end(o);
     std::vector<uint8_t> big = c.finish();
-    big[o] = big[o + 1] = big[o + 2] = big[o + 3] = 0xFF;
     ASSERT_EQ(read(big), 0);
     ASSERT_EQ(created.count(), 1);
     EXPECT_STREQ(object(0)->name(), "C4D Object");
     EXPECT_EQ(object(0)->mesh().polygonCount(), 1);
+    big[o] = big[o + 1] = big[o + 2] = big[o + 3] = 0xFF;
+    SceneX local;
+    PtrArrayOf<ObjectP> made;
+    EXPECT_EQ(readC4dBytes(big.data(), big.size(), "t", local.rootGroup(), made), -1);
+    EXPECT_EQ(made.count(), 0);
 }
 
 } // namespace

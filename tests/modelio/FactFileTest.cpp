@@ -548,22 +548,23 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     b.cord(kSquare);
     b.elements({{1, 2, 3, 4}});
     std::vector<uint8_t> bytes = b.finish();
-    // Every truncation reads.
-    for (size_t n = 0; n < bytes.size(); n += 5) {
+    // A file cut past its first chunk header would pass for a smaller model: it is refused and makes nothing.
+    // Fewer bytes than a header hold no chunk at all.
+    for (size_t n = 0; n < bytes.size(); ++n) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made), 0) << n;
+        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made), n < 8 ? 0 : -1) << n;
+        EXPECT_EQ(made.count(), 0) << n;
     }
-    // A CORD that claims 4 GB reads the points that are there and allocates nothing for the rest.
+    // A CORD that claims 4 GB is a file cut short: refused, with nothing allocated for it.
     FactBuilder c;
     c.group();
     c.info("g", 0);
     const size_t at = c.w.beginChunk("CORD");
     for (float v : kSquare) c.w.f32(v);
     c.w.patchU32(at, 0xFFFFFFF0u);
-    ASSERT_EQ(read(c.finish()), 0);
-    ASSERT_EQ(created.count(), 1);
-    EXPECT_EQ(object(0)->mesh().vertexCount(), 4);
+    ASSERT_EQ(read(c.finish()), -1);
+    ASSERT_EQ(created.count(), 0);
     // Short fixed records are read as far as they go.
     FactBuilder d;
     d.group();

@@ -1,9 +1,11 @@
 #include "modelio/LightWaveFile.h"
 
 #include "LwoBytes.h"
+#include "ModelTestSupport.h"
 #include "scene/doc/SceneX.h"
 #include "scene/material/MaterialX.h"
 #include "scene/object/ObjectP.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@ namespace qx {
 namespace {
 
 using test::LwoBuilder;
+using test::outwardNormalShare;
+using test::signedVolume;
 
 class LwoReaderTest : public ::testing::Test {
 protected:
@@ -70,11 +74,12 @@ TEST_F(LwoReaderTest, LwobSurfacesBecomeObjectsWithTheirMaterials) {
     EXPECT_STREQ(object(1)->material(0)->name(), "Blue");
     EXPECT_FLOAT_EQ(scene.findMaterial("Red")->diffuse().b, 0.2f);
     EXPECT_STREQ(object(0)->fileName(), "test.lwo");
-    // The file's z is mirrored; the mesh keeps the file's coordinates otherwise.
+    // The file's z is mirrored and its corners turned round (the points come in the order the corners use them);
+    // the mesh keeps the file's coordinates otherwise.
     const PolyMesh& mesh = object(0)->mesh();
     ASSERT_EQ(mesh.vertexCount(), 4);
-    EXPECT_EQ(mesh.getVertex(0), Vector3(0, 0, -3));
-    EXPECT_EQ(mesh.getVertex(2), Vector3(1, 1, -3));
+    EXPECT_EQ(mesh.getVertex(0), Vector3(0, 1, -3));
+    EXPECT_EQ(mesh.getVertex(2), Vector3(1, 0, -3));
     // The pivot is the centre of the object's box, and the object has not moved.
     EXPECT_EQ(object(0)->transform().origin(), Vector3(0.5, 0.5, -3));
     EXPECT_EQ(object(0)->worldMatrix(), Matrix4());
@@ -236,15 +241,19 @@ TEST_F(LwoReaderTest, BadIndicesAndMisplacedChunksAreDroppedNotTrusted) {
     EXPECT_EQ(faces(), 2);
 }
 
-TEST_F(LwoReaderTest, SizesThatLieAreCutToTheFile) {
+TEST_F(LwoReaderTest, FilesCutShortAndSizesBeyondTheFileAreRefused) {
     std::vector<uint8_t> bytes = lwobTwoSurfaces();
-    // Every truncation reads without harm; the whole file gives both objects.
-    for (size_t n = 0; n <= bytes.size(); n += 7) {
+    // A file cut past its form header would pass for a smaller model: it is refused and makes nothing, not even
+    // the materials of the surfaces before the cut. Fewer bytes than a header hold no chunk at all.
+    for (size_t n = 0; n < bytes.size(); ++n) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f), 0) << n;
+        const int32_t materials = local.materialCount();
+        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f), n < 8 ? 0 : -1) << n;
+        EXPECT_EQ(made.count(), 0) << n;
+        EXPECT_EQ(local.materialCount(), materials) << n;
     }
-    // A chunk that claims 4 GB.
+    // A chunk that claims 4 GB is a file cut short too.
     LwoBuilder b("LWO2");
     b.tags({"S"});
     b.points(kSquare);
@@ -254,9 +263,13 @@ TEST_F(LwoReaderTest, SizesThatLieAreCutToTheFile) {
     b.w.f32(1);
     b.end(at);
     std::vector<uint8_t> big = b.finish();
-    big[at] = big[at + 1] = big[at + 2] = big[at + 3] = 0xFF;
     ASSERT_EQ(readBytes(big), 0);
     EXPECT_EQ(created.count(), 1);
+    big[at] = big[at + 1] = big[at + 2] = big[at + 3] = 0xFF;
+    SceneX local;
+    PtrArrayOf<ObjectP> made;
+    EXPECT_EQ(readLwoBytes(big.data(), big.size(), "t", local.rootGroup(), made, 20.0f), -1);
+    EXPECT_EQ(made.count(), 0);
 }
 
 TEST_F(LwoReaderTest, LongNamesAndManyTagsAreKept) {
@@ -374,6 +387,71 @@ TEST_F(LwoReaderTest, RealGlossLevels) {
         EXPECT_FLOAT_EQ(m->diffuse().g, 128.0f / 255.0f);
         // SMAN 1.5626 radians.
         EXPECT_NEAR(made.at(0)->hardShadingAngle(), 89.53, 0.01);
+    }
+}
+
+// Closed models of both forms, as other programs wrote them: the faces turn counter-clockwise seen from outside
+// (a positive enclosed volume) and the normals made from them point outward.
+TEST_F(LwoReaderTest, RealClosedModelsFaceOutward) {
+    const char* const files[] = {"boxuv.lwo", "sphere_with_mat_gloss_10pc.lwo", "transparency.lwo"};
+    qx::test::eachCase(files, [](const char* file) {
+        SceneX local;
+        PtrArrayOf<ObjectP> made;
+        const std::string path = std::string(QX_TEST_DATA "/modelio/lwo/") + file;
+        ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0);
+        ASSERT_EQ(made.count(), 1);
+        const PolyMesh& mesh = made.at(0)->mesh();
+        EXPECT_GT(signedVolume(mesh), 0.0) << file;
+        EXPECT_EQ(outwardNormalShare(mesh), 1.0) << file;
+    });
+}
+
+// A file of one cube, written by hand in the format's own order (clockwise seen from outside, in its left-handed
+// space): the cube's volume, positive, and every face's corners in the order that gives it.
+TEST_F(LwoReaderTest, AHandWrittenCubeFacesOutwardWithItsCornersTurnedRound) {
+    for (const char* form : {"LWO2", "LWOB"}) {
+        LwoBuilder b(form);
+        const bool lwo2 = std::string(form) == "LWO2";
+        b.tags({"S"}, lwo2 ? "TAGS" : "SRFS");
+        std::vector<float> corners;
+        for (int32_t i = 0; i < 8; ++i)
+            for (float c : {float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)}) corners.push_back(c);
+        b.points(corners);
+        // Clockwise seen from outside in the file's space: the z axis points away from the viewer there.
+        const std::vector<std::vector<uint32_t>> faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                          {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        if (lwo2) {
+            b.faces(faces);
+            std::vector<std::pair<uint32_t, uint16_t>> tags;
+            for (uint32_t f = 0; f < faces.size(); ++f) tags.push_back({f, 0});
+            b.ptag("SURF", tags);
+        } else {
+            const size_t at = b.begin("POLS");
+            for (const auto& face : faces) {
+                b.w.u16(static_cast<uint16_t>(face.size()));
+                for (uint32_t k : face) b.w.u16(static_cast<uint16_t>(k));
+                b.w.u16(1);
+            }
+            b.end(at);
+        }
+        created.clear();
+        SceneX local;
+        const std::vector<uint8_t> bytes = b.finish();
+        ASSERT_EQ(readLwoBytes(bytes.data(), bytes.size(), "cube.lwo", local.rootGroup(), created, 20.0f), 0);
+        ASSERT_EQ(created.count(), 1) << form;
+        const PolyMesh& mesh = object(0)->mesh();
+        EXPECT_NEAR(signedVolume(mesh), 1.0, 1e-12) << form;
+        ASSERT_EQ(mesh.polygonCount(), 6) << form;
+        // The first face, (0, 2, 3, 1) in the file, comes back as (1, 3, 2, 0) with z negated.
+        const PolyMesh::Polygon& first = mesh.polygon(0);
+        ASSERT_EQ(first.count, 4);
+        const Vector3 expected[4] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+        const Vector3 offset = mesh.getVertex(first.vertexList[3]);
+        for (int32_t k = 0; k < 4; ++k) {
+            const Vector3 p = mesh.getVertex(first.vertexList[k]) - offset;
+            EXPECT_EQ(p, expected[k]) << form << " corner " << k;
+        }
+        created.clear();
     }
 }
 

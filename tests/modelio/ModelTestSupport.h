@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,36 @@ inline void addPolygon(PolyMesh& mesh, int32_t section, std::vector<int32_t> v, 
                        int32_t kind = kPolygonFace) {
     const int32_t n = static_cast<int32_t>(v.size());
     mesh.addPolygon(kind, section, n, v.data(), uv ? n : 0, v.data(), normals ? n : 0, v.data());
+}
+
+// The volume a closed mesh's faces enclose: positive when every face turns counter-clockwise seen from outside,
+// negative for a mesh turned inside out (the divergence theorem over a fan of each face).
+inline double signedVolume(const PolyMesh& mesh) {
+    double sum = 0;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        if (p.kind != kPolygonFace) continue;
+        const Vector3& a = mesh.getVertex(p.vertexList[0]);
+        for (int32_t k = 1; k + 1 < p.count; ++k)
+            sum += a.dot(mesh.getVertex(p.vertexList[k]).cross(mesh.getVertex(p.vertexList[k + 1])));
+    }
+    return sum / 6;
+}
+
+// The share of corner normals that point away from the centre of the mesh's points: 1 for a convex closed mesh
+// whose normals face outward.
+inline double outwardNormalShare(const PolyMesh& mesh) {
+    Vector3 centre(0, 0, 0);
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) centre = centre + mesh.getVertex(i);
+    centre = centre.scaled(1.0 / std::max(mesh.vertexCount(), 1));
+    int64_t outward = 0, all = 0;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        if (p.kind != kPolygonFace || p.normalList == nullptr) continue;
+        for (int32_t k = 0; k < p.count; ++k, ++all)
+            if ((mesh.getVertex(p.vertexList[k]) - centre).dot(mesh.getNormal(p.normalList[k])) > 0) ++outward;
+    }
+    return all > 0 ? static_cast<double>(outward) / static_cast<double>(all) : 0.0;
 }
 
 // A unit cube's eight corners with a texture vertex and an up normal each.

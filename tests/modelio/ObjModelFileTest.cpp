@@ -358,6 +358,53 @@ TEST_F(ObjModelFile, GroupsGatherTheirElementsFromAnywhere) {
     EXPECT_EQ(createdObject(1)->mesh().vertexCount(), 3); // only the vertices it uses
 }
 
+// A file of one group hands its mesh over whole: the object holds exactly what a copy of the group's faces gives
+// when a second group follows (the same elements in the same order, unused ones left out, the same lists).
+TEST_F(ObjModelFile, AFileOfOneGroupGivesWhatTheCopyOfThatGroupGives) {
+    const std::string grid =
+        "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0.5\nv 2 1 0\nv 9 9 9\nv 0 2 0\nv 1 2 0\nv 2 2 1\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 5 5\n"
+        "f 5/3 2/2 1/1 4/4\nf 2 3 6 5\nf 4 5 9 8\nf 5 6 10\nf 5 10 9\nl 1 8\np 7\n";
+    std::string wuson;
+    {
+        std::ifstream in(modelData("obj/WusonOBJ.obj"), std::ios::binary);
+        wuson.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(wuson.empty());
+    for (const std::string& body : {grid, wuson}) {
+        ASSERT_EQ(importText("g first\n" + body), 0);
+        ASSERT_EQ(created.count(), 1);
+        const PolyMesh& whole = createdObject(0)->mesh();
+        SceneX other;
+        PtrArrayOf<ObjectP> two;
+        const std::string path = dir.path("two.obj");
+        writeText(path, "g first\n" + body + "\ng second\nf 1 2 3\n");
+        ASSERT_EQ(read_obj(path.c_str(), other.rootGroup(), two), 0);
+        ASSERT_EQ(two.count(), 2);
+        const PolyMesh& copied = two.at(0)->mesh();
+        ASSERT_EQ(whole.vertexCount(), copied.vertexCount());
+        ASSERT_EQ(whole.uvCount(), copied.uvCount());
+        ASSERT_EQ(whole.normalCount(), copied.normalCount());
+        ASSERT_EQ(whole.polygonCount(), copied.polygonCount());
+        for (int32_t i = 0; i < whole.vertexCount(); ++i) EXPECT_EQ(whole.getVertex(i), copied.getVertex(i)) << i;
+        for (int32_t i = 0; i < whole.uvCount(); ++i) EXPECT_EQ(whole.getUV(i), copied.getUV(i)) << i;
+        for (int32_t i = 0; i < whole.normalCount(); ++i) EXPECT_EQ(whole.getNormal(i), copied.getNormal(i)) << i;
+        for (int32_t i = 0; i < whole.polygonCount(); ++i) {
+            const PolyMesh::Polygon& a = whole.polygon(i);
+            const PolyMesh::Polygon& b = copied.polygon(i);
+            auto list = [](const int32_t* l, int32_t n) {
+                return l != nullptr ? std::vector<int32_t>(l, l + n) : std::vector<int32_t>{-99};
+            };
+            EXPECT_EQ(a.kind, b.kind) << i;
+            EXPECT_EQ(a.section, b.section) << i;
+            EXPECT_EQ(list(a.vertexList, a.count), list(b.vertexList, b.count)) << i;
+            EXPECT_EQ(list(a.uvList, a.count), list(b.uvList, b.count)) << i;
+            EXPECT_EQ(list(a.normalList, a.count), list(b.normalList, b.count)) << i;
+        }
+        EXPECT_EQ(createdObject(0)->hardShadingAngle(), two.at(0)->hardShadingAngle());
+    }
+}
+
 TEST_F(ObjModelFile, ASecondImportGetsUniqueNames) {
     const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng top\nf 1 2 3\n";
     ASSERT_EQ(importText(text), 0);

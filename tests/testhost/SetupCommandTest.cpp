@@ -5,6 +5,7 @@
 // setup-command-<name>.png.
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,27 @@ TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
     ASSERT_NE(panel, 0u) << readAll(scratch / "err.txt");
     person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
+}
+
+// The write-back on a disk that fills half-way (the process's file size limit stands in for it): the error names the
+// cause, the project keeps what it held, and no partial "<name>.saving" is left to take the space; a write that fits
+// replaces the project and leaves nothing beside it either.
+TEST_F(SetupCommandTest, AWriteBackThatFailsHalfWayKeepsTheProjectAndLeavesNoPartialFile) {
+    const fs::path project = scratch / "hello.ktp";
+    std::ofstream(project, std::ios::binary) << "the project as it was\n";
+    const std::string text(256 * 1024, 'x');
+    std::string error;
+    {
+        qx::test::FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(qxhost::writeProjectBack(project.string(), text, error));
+    }
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(readAll(project), "the project as it was\n");
+    EXPECT_FALSE(fs::exists(project.string() + ".saving"));
+    ASSERT_TRUE(qxhost::writeProjectBack(project.string(), text, error)) << error;
+    EXPECT_EQ(readAll(project), text);
+    EXPECT_FALSE(fs::exists(project.string() + ".saving"));
 }
 
 } // namespace

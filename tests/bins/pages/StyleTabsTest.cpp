@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace qx::test {
@@ -298,6 +299,21 @@ TEST_F(StyleTabs, LoadKeepingTheUsedDeletesTheUnusedPacksTheRestAndAppendsBelow)
         tab.doBinCommand(ObjectStylesTab::kLoadItem);
         EXPECT_TRUE(script.leftovers().empty());
         EXPECT_EQ(objects().bin().count(), 3);
+    }
+    {
+        // Nor does a library that cannot be read (a block of another kind): the unused styles go only once the file
+        // was read whole.
+        const std::string bad = folder.file("damaged.kts");
+        std::ofstream(bad, std::ios::binary)
+            << " begin SceneX\n  name \"Lib\"\n end SceneX\n begin QuendLightStyle\n end QuendLightStyle\n";
+        kit::KitModalScript script;
+        script.alert(1, "keep the Object Styles");
+        script.openFile(ObjectStylesTab::kOpenPrompt, ObjectStylesTab::kLibraryFiles, bad);
+        script.messageBox(ObjectStylesTab::kUnreadableLibrary);
+        tab.doBinCommand(ObjectStylesTab::kLoadItem);
+        EXPECT_TRUE(script.leftovers().empty());
+        EXPECT_EQ(objects().bin().count(), 3);
+        EXPECT_EQ(objects().bin().itemAt(3, 0), used);
     }
     kit::KitModalScript script;
     script.alert(1, "keep the Object Styles");

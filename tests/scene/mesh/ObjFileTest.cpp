@@ -3,10 +3,12 @@
 #include "scene/mesh/ObjFaceReader.h"
 #include "scene/mesh/PolyMesh.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -137,6 +139,47 @@ TEST(ObjFile, ValuesWithoutAnOBJFormAreAnErrorAndNoFile) {
             EXPECT_NE(::access(path.c_str(), F_OK), 0) << "a file was left for a failed export";
         }
     });
+}
+
+// A write that fails half-way (the process's file size limit standing in for a full disk) leaves the file it was
+// to replace as it was, and nothing beside it; a write that succeeds replaces it whole.
+TEST(ObjFile, AWriteThatFailsHalfWayKeepsTheFileItWasToReplace) {
+    PolyMesh mesh;
+    for (int32_t i = 0; i < 400; ++i) {
+        const int32_t v[3] = {mesh.addVertex(Vector3(i, 0, 0)), mesh.addVertex(Vector3(i, 1, 0)),
+                              mesh.addVertex(Vector3(i, 1, 1))};
+        mesh.addPolygon(kPolygonFace, -1, 3, v, 0, nullptr, 0, nullptr);
+    }
+    std::string whole;
+    ASSERT_EQ(formatMeshObj(mesh, whole), 0);
+    constexpr rlim_t kLimit = 4096;
+    ASSERT_GT(whole.size(), 4 * kLimit);
+    const std::string path = tempPath("replaced.obj");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "v 0 0 0\n";
+    }
+    {
+        qx::test::FileSizeLimit limit(kLimit);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_EQ(writeMeshObj(mesh, path.c_str()), -1);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "v 0 0 0\n");
+    // Nothing else of that name was left in the folder.
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        const std::string other = entry.path().filename().string();
+        EXPECT_FALSE(other != name && other.rfind(name, 0) == 0) << other;
+    }
+    ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);
+    std::ifstream again(path, std::ios::binary);
+    std::stringstream written;
+    written << again.rdbuf();
+    EXPECT_EQ(written.str(), whole);
+    std::remove(path.c_str());
 }
 
 TEST(ObjFile, WriteFailsWhereNoFileCanBeMade) {

@@ -453,6 +453,92 @@ TEST(PolyMesh, NormalsCompareWithTheSeedFaceOnly) {
     EXPECT_NE(q, r);
 }
 
+// The corner normals as the merge defines them, the plain way: all corners sorted stably by vertex and position, each
+// unmerged corner a seed that takes the later corners of its vertex within the crease angle of its face.
+struct ReferenceNormals {
+    std::vector<std::vector<int32_t>> index; // per polygon, per corner
+    std::vector<Vector3> normals;
+};
+ReferenceNormals referenceNormals(const PolyMesh& mesh, double creaseDegrees) {
+    const double limit = std::cos(creaseDegrees * kDeg);
+    struct Corner {
+        int32_t vertex, polygon, position;
+    };
+    std::vector<Corner> corners;
+    ReferenceNormals out;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        out.index.emplace_back(static_cast<size_t>(std::max(p.count, 0)), -1);
+        for (int32_t k = 0; k < p.count; ++k) corners.push_back({p.vertexList[k], i, k});
+    }
+    std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+        return a.vertex != b.vertex ? a.vertex < b.vertex : a.position < b.position;
+    });
+    std::vector<bool> done(corners.size(), false);
+    for (size_t s = 0; s < corners.size(); ++s) {
+        if (done[s]) continue;
+        const Vector3 seed = mesh.polygonNormal(corners[s].polygon);
+        Vector3 sum = seed;
+        const int32_t n = static_cast<int32_t>(out.normals.size());
+        out.index[static_cast<size_t>(corners[s].polygon)][static_cast<size_t>(corners[s].position)] = n;
+        for (size_t r = s + 1; r < corners.size() && corners[r].vertex == corners[s].vertex; ++r) {
+            const Vector3 face = mesh.polygonNormal(corners[r].polygon);
+            if (done[r] || seed.dot(face) < limit) continue;
+            sum += face;
+            done[r] = true;
+            out.index[static_cast<size_t>(corners[r].polygon)][static_cast<size_t>(corners[r].position)] = n;
+        }
+        out.normals.push_back(sum.normalized());
+    }
+    return out;
+}
+
+// A wavy fan of many triangles around one centre that stands at every corner position in turn (so that one vertex
+// has far more corners than most), beside a strip of quads and a few larger polygons: the merged normals and which
+// corner takes which are exactly the plain definition's.
+TEST(PolyMesh, NormalsOfVerticesSharedByFewOrManyPolygonsFollowThePlainDefinition) {
+    PolyMesh mesh;
+    const int32_t centre = mesh.addVertex(Vector3(0, 0, 0));
+    const int32_t rim = 90;
+    for (int32_t k = 0; k < rim; ++k) {
+        const double a = 2 * M_PI * k / rim;
+        mesh.addVertex(Vector3(std::cos(a), std::sin(a), 0.4 * std::sin(5 * a)));
+    }
+    for (int32_t k = 0; k < rim; ++k) {
+        const int32_t b = 1 + k, c = 1 + (k + 1) % rim;
+        const int32_t turns[3][3] = {{centre, b, c}, {c, centre, b}, {b, c, centre}};
+        mesh.addPolygon(kPolygonFace, -1, 3, turns[k % 3], 0, nullptr, 0, nullptr);
+    }
+    const int32_t strip = mesh.vertexCount();
+    for (int32_t k = 0; k <= 40; ++k) {
+        mesh.addVertex(Vector3(k, 3, std::sin(k * 0.7)));
+        mesh.addVertex(Vector3(k, 4, std::cos(k * 0.9)));
+    }
+    for (int32_t k = 0; k < 40; ++k) {
+        const int32_t a = strip + 2 * k;
+        const int32_t quad[4] = {a, a + 2, a + 3, a + 1};
+        mesh.addPolygon(kPolygonFace, -1, 4, quad, 0, nullptr, 0, nullptr);
+    }
+    std::vector<int32_t> ring;
+    for (int32_t k = 0; k < 40; ++k) ring.push_back(1 + (k * 7) % rim);
+    mesh.addPolygon(kPolygonFace, -1, 40, ring.data(), 0, nullptr, 0, nullptr);
+    for (double crease : {10.0, 30.0, 89.0}) {
+        PolyMesh copy;
+        copy.copyFrom(mesh);
+        const ReferenceNormals expected = referenceNormals(copy, crease);
+        ASSERT_EQ(copy.computeNormals(crease), 0);
+        ASSERT_EQ(copy.normalCount(), static_cast<int32_t>(expected.normals.size())) << crease;
+        for (int32_t i = 0; i < copy.normalCount(); ++i)
+            EXPECT_EQ(copy.getNormal(i), expected.normals[static_cast<size_t>(i)]) << crease << " normal " << i;
+        for (int32_t i = 0; i < copy.polygonCount(); ++i) {
+            const PolyMesh::Polygon& p = copy.polygon(i);
+            ASSERT_NE(p.normalList, nullptr);
+            const std::vector<int32_t> got(p.normalList, p.normalList + p.count);
+            EXPECT_EQ(got, expected.index[static_cast<size_t>(i)]) << crease << " polygon " << i;
+        }
+    }
+}
+
 TEST(PolyMesh, LinesHaveZeroNormalsSharedOnlyFromNinetyDegrees) {
     for (double crease : {30.0, 90.0}) {
         PolyMesh mesh;
