@@ -47,6 +47,10 @@ public:
     void setDepth(int32_t x, int32_t y, double depth);
 
 private:
+    // The depths, row after row: the map is always in memory (no budget), and its soft test reads it directly.
+    const uint8_t* depths_ = nullptr;
+    int32_t side_ = 0;
+
     bool orthographic_;
     double lens_ = 1.0;
     Matrix4 lightTransform_;

@@ -233,6 +233,8 @@ void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
     const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
     const int32_t iy0 = std::max(truncTo(t.yMin + 0.5), 0), iy1 = std::min(truncTo(t.yMax - 0.5), H_ - 1);
     if (ix1 < ix0 || iy1 < iy0) return;
+    t.screenIndex = static_cast<int32_t>(binned_.size());
+    binned_.push_back(t.ref);
     // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
     for (int32_t i = ix0 / tileSide_; i <= ix1 / tileSide_; ++i)
         for (int32_t j = iy0 / tileSide_; j <= iy1 / tileSide_; ++j)
@@ -242,6 +244,10 @@ void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
 
 VisibilityTile* VisibilityTiles::getTile(int32_t i) {
     diagOut("getting tile %d\n", i);
+    return prepareTile(i);
+}
+
+VisibilityTile* VisibilityTiles::prepareTile(int32_t i) {
     if (i < 0 || i >= tileCount()) return nullptr;
     VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
     if (tile != nullptr) tile->prepare();

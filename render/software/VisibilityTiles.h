@@ -52,6 +52,8 @@ struct BinnedTriangle {
     double screen[3][2];
     TriangleRef ref;
     double yMin = 0, yMax = 0;
+    // The triangle's number among those binned on the whole screen (binning order), shared by every tile it reaches.
+    int32_t screenIndex = 0;
     // Depth D (orthographic) or 1 / D (perspective); u and v (times 1 / D for perspective cameras).
     ScreenPlane depthPlane, uPlane, vPlane;
 };
@@ -120,6 +122,8 @@ public:
 
     int32_t tileCount() const { return static_cast<int32_t>(nonEmptyTiles_.size()); }
     VisibilityTile* getTile(int32_t i);
+    // getTile without its diagnostic: tiles may be prepared on several threads at once, each tile on one.
+    VisibilityTile* prepareTile(int32_t i);
     void releaseTile(int32_t i);
     void freeAllTiles();
 
@@ -129,6 +133,8 @@ public:
     int32_t allTileCount() const { return static_cast<int32_t>(tiles_.size()); }
     const VisibilityTile* tileAt(int32_t index) const { return tiles_[static_cast<size_t>(index)].get(); }
     int32_t triangleCount() const { return triangleCount_; }
+    // What each binned triangle is, by its screenIndex.
+    const std::vector<TriangleRef>& binnedTriangles() const { return binned_; }
     bool perspective() const { return perspective_ != 0; }
     CameraX* camera() const { return camera_; }
     bool hasCamera() const { return camera_ != nullptr; }
@@ -149,6 +155,7 @@ private:
     double pixelAspect_ = 1;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;
     std::vector<int32_t> nonEmptyTiles_;
+    std::vector<TriangleRef> binned_;
     double sx_ = 1, sy_ = 1;
     int32_t W_ = 0, H_ = 0;
     int32_t perspective_ = 1;

@@ -113,7 +113,7 @@ TEST_F(FrameRender, AbortInTheThirdTileLeavesNoImageAndNoShadowMap) {
     frameTilePolls = 0;
     setProgressCallback(
         [](void*, int32_t done, int32_t total) {
-            if (total == 16 && done == 2) setAbortState(true, 0);
+            if (total == 16 && done >= 2) setAbortState(true, 0);
             if (total == 16) ++frameTilePolls;
         },
         nullptr);
