@@ -58,11 +58,13 @@ struct BinnedTriangle {
     ScreenPlane depthPlane, uPlane, vPlane;
 };
 
+// Plain data without initialisers: the tiles' pools hand out fragments by the thousand, and every field is written
+// when one is made.
 struct Fragment {
-    int32_t triangle = 0;
-    float depth = 0;
-    int32_t opaque = 0;
-    Fragment* next = nullptr;
+    int32_t triangle;
+    float depth;
+    int32_t opaque;
+    Fragment* next;
 };
 
 struct SurfaceRecord {
@@ -88,6 +90,10 @@ public:
     SurfaceRecord* pixelSurfaces(int32_t px, int32_t py);
     // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null.
     Fragment* fragmentListAt(int32_t x, int32_t y) const;
+    // The heads of subpixel row y (y0..y1 of a prepared tile), from x0 on.
+    const Fragment* const* fragmentRow(int32_t y) const {
+        return &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)];
+    }
     const std::vector<BinnedTriangle>& triangles() const { return triangles_; }
 
     int32_t px0, px1, py0, py1; // output pixels, inclusive
@@ -98,14 +104,21 @@ private:
     friend class VisibilityTiles;
     void prepare();
     void rasterize(int32_t k);
-    void insert(int32_t x, int32_t y, const Fragment& fragment);
-    Fragment* newFragment();
-    SurfaceRecord* resolve(int32_t X0, int32_t Y0, const std::vector<Fragment*>& list);
+    void insert(Fragment*& head, const Fragment& fragment);
+    Fragment* newFragment() {
+        if (freeInBlock_ == 0) addBlock();
+        return &blocks_.back()[static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
+    }
+    void addBlock();
+    // Resolves the grid x grid fragment lists at scratch_[at...]; the lists of the surfaces beside and behind are
+    // pushed above them and popped when done.
+    SurfaceRecord* resolve(int32_t X0, int32_t Y0, size_t at);
 
     VisibilityTiles* owner_;
     std::vector<std::unique_ptr<Fragment[]>> blocks_;
     int32_t freeInBlock_ = 0;
     std::vector<Fragment*> heads_;
+    std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
     std::vector<double> spanMin_, spanMax_;
     std::vector<BinnedTriangle> triangles_;
