@@ -16,6 +16,7 @@
 #include "render/frontend/RenderProgress.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
+#include "render/software/ShadowMapImage.h"
 #include "render/software/TileWorkers.h"
 #include "scene/core/Diagnostics.h"
 #include "tests/render/GoldenScenes.h"
@@ -270,6 +271,8 @@ void BM_FrameBesideAnchor(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         for (int32_t k = 0; k < reps(); ++k) {
+            // A whole frame, as the peer's: no shadow map kept from the one before.
+            qx::clearKeptShadowMaps();
             const auto start = std::chrono::steady_clock::now();
             std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
             times.push_back(seconds(start));
@@ -328,6 +331,7 @@ void BM_TenFramesOneRun(benchmark::State& state) {
     qx::RenderSettings settings = frameSettings(640, 480);
     double total = 0;
     for (auto _ : state) {
+        qx::clearKeptShadowMaps();
         const auto start = std::chrono::steady_clock::now();
         BenchScene b = buildScene();
         if (b.scene == nullptr) {
@@ -358,6 +362,7 @@ void BM_TenSingleFrameRuns(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int32_t k = 0; k < 10; ++k) {
+            qx::clearKeptShadowMaps(); // a new process keeps nothing
             BenchScene b = buildScene();
             if (b.scene == nullptr) {
                 state.SkipWithError("DejaVu Sans or the bevel library is missing");

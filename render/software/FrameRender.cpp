@@ -51,9 +51,10 @@ struct CursorGuard {
 
 // The frame's shadow maps: the lights refer to them only while the render runs, and lose them on every way out,
 // with the positions pinned for the frame's shading.
+// The maps go back to the store for the next frame of the run, which uses those whose inputs did not change.
 struct ShadowMaps {
     SceneX& scene;
-    std::vector<std::unique_ptr<ShadowMapImage>> maps;
+    std::vector<KeptShadowMap> maps;
     explicit ShadowMaps(SceneX& s) : scene(s) {}
     ~ShadowMaps() {
         for (int32_t i = 0; i < scene.lightCount(); ++i)
@@ -61,6 +62,7 @@ struct ShadowMaps {
                 if (light->shadowMap() != nullptr) light->setShadowMap(nullptr);
                 if (light->isPositionPinned()) light->pinPosition(false);
             }
+        keepShadowMaps(std::move(maps));
     }
 };
 
@@ -206,9 +208,11 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             if (shadows && light->castsShadow()) {
                 RenderSettings copy = settings;
                 copy.pixelAspect = 1.0f;
-                std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, *light, copy);
+                std::vector<double> inputs = shadowMapInputs(scene, *light, copy);
+                std::unique_ptr<ShadowMapImage> map = takeKeptShadowMap(inputs);
+                if (map == nullptr) map = buildShadowMap(scene, *light, copy);
                 light->setShadowMap(map.get());
-                if (map != nullptr) shadowMaps.maps.push_back(std::move(map));
+                if (map != nullptr) shadowMaps.maps.push_back(KeptShadowMap{std::move(inputs), std::move(map)});
             } else {
                 light->setShadowMap(nullptr);
             }

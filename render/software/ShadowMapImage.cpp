@@ -8,11 +8,13 @@
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/MappedObject.h"
+#include "scene/mesh/MeshSink.h"
 #include "scene/ports/RenderViewPort.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace qx {
 
@@ -190,8 +192,9 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
         if (tile == nullptr) return true;
         for (int32_t y = tile->y0; y <= tile->y1; ++y) {
             if (onCaller ? pollProgress(t, count) : workers.stopped()) return false;
+            const Fragment* const* row = tile->fragmentRow(y);
             for (int32_t x = tile->x0; x <= tile->x1; ++x) {
-                const Fragment* head = tile->fragmentListAt(x, y);
+                const Fragment* head = row[x - tile->x0];
                 if (head == nullptr || head->next == nullptr) continue;
                 const double depth = (double(head->depth) + double(head->next->depth)) * 0.5;
                 if (depths != nullptr)
@@ -210,6 +213,72 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     // The other threads may have taken every tile: the slot is asked once more when the map is done.
     if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;
     return map;
+}
+
+std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    std::vector<double> in;
+    auto matrix = [&in](const Matrix4& m) {
+        for (const auto& row : m.m) in.insert(in.end(), std::begin(row), std::end(row));
+    };
+    matrix(light.worldMatrix());
+    in.push_back(light.type());
+    in.push_back(light.cosInner());
+    in.push_back(light.cosOuter());
+    in.push_back(light.shadowSoftness());
+    in.push_back(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize));
+    const int32_t quality = settings.meshQuality != 0 ? 1 : 0;
+    in.push_back(quality);
+    std::vector<int32_t> corners;
+    for (int32_t i = 0; i < scene.objectCount(); ++i) {
+        MappedObject* object = scene.object(i);
+        MeshSink* mesh = object != nullptr && object->isEnabled() ? object->getMesh(quality, nullptr) : nullptr;
+        if (mesh == nullptr) {
+            in.push_back(-1);
+            continue;
+        }
+        matrix(object->worldMatrix());
+        const int32_t vertices = mesh->vertexCount(), polygons = mesh->polygonCount();
+        in.push_back(vertices);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const Vector3 p = mesh->getVertex(v);
+            in.insert(in.end(), {p.x, p.y, p.z});
+        }
+        in.push_back(polygons);
+        for (int32_t k = 0; k < polygons; ++k) {
+            int32_t kind = -1, n = 0;
+            mesh->getPolygon(k, &kind, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
+            in.push_back(kind);
+            in.push_back(n);
+            if (kind != kPolygonFace || n <= 0) continue;
+            corners.assign(static_cast<size_t>(n), 0);
+            mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
+            in.insert(in.end(), corners.begin(), corners.end());
+        }
+    }
+    return in;
+}
+
+namespace {
+
+std::vector<KeptShadowMap>& keptMaps() {
+    static std::vector<KeptShadowMap> maps;
+    return maps;
+}
+
+} // namespace
+
+std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs) {
+    for (KeptShadowMap& kept : keptMaps())
+        if (kept.map != nullptr && kept.inputs == inputs) return std::move(kept.map);
+    return nullptr;
+}
+
+void keepShadowMaps(std::vector<KeptShadowMap> maps) {
+    keptMaps() = std::move(maps);
+}
+
+void clearKeptShadowMaps() {
+    keptMaps().clear();
 }
 
 } // namespace qx

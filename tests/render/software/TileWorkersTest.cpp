@@ -113,6 +113,7 @@ TEST(TileWorkers, FramesAreTheSameOnAnyNumberOfThreads) {
     for (int32_t threads : {1, 2, 5, 8}) {
         ThreadLimit limit(threads);
         resetProgressState();
+        clearKeptShadowMaps(); // the maps too are made on this many threads
         std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false);
         ASSERT_NE(frame, nullptr);
         const std::vector<uint8_t> bytes = bytesOf(*frame);
