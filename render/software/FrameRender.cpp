@@ -252,15 +252,22 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     for (MaterialX* material : materials) loadShadingImages(*material);
 
     const int32_t count = tiles.tileCount();
+    // The busiest tiles first, so that no thread is left with a heavy one at the end; a tile's pixels do not depend
+    // on when it is made.
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    for (int32_t t = 0; t < count; ++t) order[size_t(t)] = t;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
     FrameWriter writer(*image);
     TileWorkers workers(renderThreadCount());
     std::atomic<int32_t> finished{0};
     int32_t reported = 0;
     auto report = [&] {
         for (const int32_t out = workers.handedOut(); reported < out; ++reported)
-            diagOut("getting tile %d\n", reported);
+            diagOut("getting tile %d\n", order[size_t(reported)]);
     };
-    const bool complete = workers.run(count, [&](int32_t t, bool onCaller) {
+    const bool complete = workers.run(count, [&](int32_t k, bool onCaller) {
+        const int32_t t = order[size_t(k)];
         auto stop = [&] { return onCaller ? pollProgress(finished.load(), count) : workers.stopped(); };
         if (onCaller) {
             cursor.step();

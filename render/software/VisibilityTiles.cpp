@@ -254,6 +254,12 @@ VisibilityTile* VisibilityTiles::prepareTile(int32_t i) {
     return tile;
 }
 
+int32_t VisibilityTiles::tileTriangleCount(int32_t i) const {
+    if (i < 0 || i >= tileCount()) return 0;
+    const VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
+    return tile != nullptr ? static_cast<int32_t>(tile->triangles_.size()) : 0;
+}
+
 void VisibilityTiles::releaseTile(int32_t i) {
     if (i < 0 || i >= tileCount()) return;
     tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].reset();

@@ -137,6 +137,8 @@ public:
     VisibilityTile* getTile(int32_t i);
     // getTile without its diagnostic: tiles may be prepared on several threads at once, each tile on one.
     VisibilityTile* prepareTile(int32_t i);
+    // The triangles binned into non-empty tile i (0 for a tile given back): a measure of its work.
+    int32_t tileTriangleCount(int32_t i) const;
     void releaseTile(int32_t i);
     void freeAllTiles();
 
