@@ -142,7 +142,8 @@ BenchScene buildScene() {
     const AnchorFrame a;
     const qx::Box3 box = b.text->worldBoundsAt(1);
     b.scale = (a.boxMax.x - a.boxMin.x) / (box.x.max - box.x.min);
-    b.shift = Vector3(a.boxMin.x - b.scale * box.x.min, a.boxMin.y - b.scale * box.y.min, a.boxMax.z - b.scale * box.z.max);
+    b.shift =
+        Vector3(a.boxMin.x - b.scale * box.x.min, a.boxMin.y - b.scale * box.y.min, a.boxMax.z - b.scale * box.z.max);
 
     qx::CameraX* camera = qx::test::addCamera(s);
     camera->setMode(qx::CameraBase::kLookAt);
@@ -152,17 +153,18 @@ BenchScene buildScene() {
     const double gy = (a.groundY - b.shift.y) / b.scale, gh = a.groundHalf / b.scale;
     const Vector3 c = b.toOurs(Vector3(0, 0, 0));
     qx::ObjectP* ground = qx::test::addFace(
-        s, "ground", {{c.x - gh, gy, c.z + gh}, {c.x + gh, gy, c.z + gh}, {c.x + gh, gy, c.z - gh}, {c.x - gh, gy, c.z - gh}});
+        s, "ground",
+        {{c.x - gh, gy, c.z + gh}, {c.x + gh, gy, c.z + gh}, {c.x + gh, gy, c.z - gh}, {c.x - gh, gy, c.z - gh}});
     ground->setMaterial(0, "floor");
 
     qx::test::addLight(s, "ambient", qx::LightX::kAmbient, Vector3(0, 0, 0), Vector3(0, 0, -1), 0.08f, false);
     const Vector3 centre = b.toOurs(Vector3(0, 0.2, -0.12));
-    qx::LightX* sun = qx::test::addLight(s, "sun", qx::LightX::kDirectional, centre + a.toSun.scaled(1000.0), centre,
-                                         0.8f, true);
+    qx::LightX* sun =
+        qx::test::addLight(s, "sun", qx::LightX::kDirectional, centre + a.toSun.scaled(1000.0), centre, 0.8f, true);
     // 5 x 5 map pixels a look-up: no fewer than the peer's 16 taps.
     sun->setShadowSoftness(3);
-    qx::LightX* spot = qx::test::addLight(s, "spot", qx::LightX::kSpot, b.toOurs(a.spot), b.toOurs(a.spotTarget), 1.0f,
-                                          false);
+    qx::LightX* spot =
+        qx::test::addLight(s, "spot", qx::LightX::kSpot, b.toOurs(a.spot), b.toOurs(a.spotTarget), 1.0f, false);
     spot->setAngles(a.spotCone * (1.0 - a.spotBlend), a.spotCone);
     for (int32_t i = 0; i < s.objectCount(); ++i) (void)s.object(i)->getMesh(1, nullptr);
     return b;

@@ -266,39 +266,42 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         for (const int32_t out = workers.handedOut(); reported < out; ++reported)
             diagOut("getting tile %d\n", order[size_t(reported)]);
     };
-    const bool complete = workers.run(count, [&](int32_t k, bool onCaller) {
-        const int32_t t = order[size_t(k)];
-        auto stop = [&] { return onCaller ? pollProgress(finished.load(), count) : workers.stopped(); };
-        if (onCaller) {
-            cursor.step();
-            report();
-        }
-        VisibilityTile* tile = tiles.prepareTile(t);
-        if (tile == nullptr) return true;
-        const auto& triangles = tile->triangles();
-        std::vector<const TriangleShading*> tileShadings(triangles.size());
-        for (size_t k = 0; k < triangles.size(); ++k)
-            tileShadings[k] = &shadings[static_cast<size_t>(triangles[k].screenIndex)];
-        for (int32_t py = tile->py0; py <= tile->py1; ++py) {
-            if (stop()) return false;
-            for (int32_t px = tile->px0; px <= tile->px1; ++px) {
-                const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
-                if (surface == nullptr) continue;
-                ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
-                if (settings.unpremultiply != 0 && colour.a != 0.0f) {
-                    const float inv = 1.0f / colour.a;
-                    colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
-                }
-                writer.write(px, py, colour);
+    const bool complete = workers.run(
+        count,
+        [&](int32_t k, bool onCaller) {
+            const int32_t t = order[size_t(k)];
+            auto stop = [&] { return onCaller ? pollProgress(finished.load(), count) : workers.stopped(); };
+            if (onCaller) {
+                cursor.step();
+                report();
             }
-        }
-        tiles.releaseTile(t);
-        finished.fetch_add(1);
-        return !stop();
-    }, [&] {
-        report();
-        return !pollProgress(finished.load(), count);
-    });
+            VisibilityTile* tile = tiles.prepareTile(t);
+            if (tile == nullptr) return true;
+            const auto& triangles = tile->triangles();
+            std::vector<const TriangleShading*> tileShadings(triangles.size());
+            for (size_t k = 0; k < triangles.size(); ++k)
+                tileShadings[k] = &shadings[static_cast<size_t>(triangles[k].screenIndex)];
+            for (int32_t py = tile->py0; py <= tile->py1; ++py) {
+                if (stop()) return false;
+                for (int32_t px = tile->px0; px <= tile->px1; ++px) {
+                    const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
+                    if (surface == nullptr) continue;
+                    ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
+                    if (settings.unpremultiply != 0 && colour.a != 0.0f) {
+                        const float inv = 1.0f / colour.a;
+                        colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
+                    }
+                    writer.write(px, py, colour);
+                }
+            }
+            tiles.releaseTile(t);
+            finished.fetch_add(1);
+            return !stop();
+        },
+        [&] {
+            report();
+            return !pollProgress(finished.load(), count);
+        });
     report();
     // The other threads may have taken every tile: the slot is asked once more when the frame is done.
     if (!complete || (count > 0 && pollProgress(count, count))) return nullptr;

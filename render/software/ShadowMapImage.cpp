@@ -95,7 +95,8 @@ double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const 
             for (int32_t j = 0; j < n; ++j, p += stride) {
                 double stored;
                 std::memcpy(&stored, p, sizeof stored);
-                if (stored > kStoredDepthFloor && stored + kDepthBias < depth) sum += weights[size_t(j) * size_t(n) + size_t(i)];
+                if (stored > kStoredDepthFloor && stored + kDepthBias < depth)
+                    sum += weights[size_t(j) * size_t(n) + size_t(i)];
             }
         }
         return std::clamp(1.0 - sum, 0.0, 1.0);
@@ -186,29 +187,33 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
         for (const int32_t out = workers.handedOut(); reported < out; ++reported)
             diagOut("getting tile %d\n", reported);
     };
-    const bool finished = workers.run(count, [&](int32_t t, bool onCaller) {
-        if (onCaller) report();
-        VisibilityTile* tile = tiles.prepareTile(t);
-        if (tile == nullptr) return true;
-        for (int32_t y = tile->y0; y <= tile->y1; ++y) {
-            if (onCaller ? pollProgress(t, count) : workers.stopped()) return false;
-            const Fragment* const* row = tile->fragmentRow(y);
-            for (int32_t x = tile->x0; x <= tile->x1; ++x) {
-                const Fragment* head = row[x - tile->x0];
-                if (head == nullptr || head->next == nullptr) continue;
-                const double depth = (double(head->depth) + double(head->next->depth)) * 0.5;
-                if (depths != nullptr)
-                    std::memcpy(depths + (size_t(y) * size_t(size) + size_t(x)) * sizeof depth, &depth, sizeof depth);
-                else
-                    map->setDepth(x, y, depth);
+    const bool finished = workers.run(
+        count,
+        [&](int32_t t, bool onCaller) {
+            if (onCaller) report();
+            VisibilityTile* tile = tiles.prepareTile(t);
+            if (tile == nullptr) return true;
+            for (int32_t y = tile->y0; y <= tile->y1; ++y) {
+                if (onCaller ? pollProgress(t, count) : workers.stopped()) return false;
+                const Fragment* const* row = tile->fragmentRow(y);
+                for (int32_t x = tile->x0; x <= tile->x1; ++x) {
+                    const Fragment* head = row[x - tile->x0];
+                    if (head == nullptr || head->next == nullptr) continue;
+                    const double depth = (double(head->depth) + double(head->next->depth)) * 0.5;
+                    if (depths != nullptr)
+                        std::memcpy(depths + (size_t(y) * size_t(size) + size_t(x)) * sizeof depth, &depth,
+                                    sizeof depth);
+                    else
+                        map->setDepth(x, y, depth);
+                }
             }
-        }
-        tiles.releaseTile(t);
-        return !(onCaller && pollProgress(0, 0));
-    }, [&] {
-        report();
-        return !pollProgress(0, 0);
-    });
+            tiles.releaseTile(t);
+            return !(onCaller && pollProgress(0, 0));
+        },
+        [&] {
+            report();
+            return !pollProgress(0, 0);
+        });
     report();
     // The other threads may have taken every tile: the slot is asked once more when the map is done.
     if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;

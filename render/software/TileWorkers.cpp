@@ -54,8 +54,7 @@ int32_t TileWorkers::handedOut() const {
     return std::min(next_.load(std::memory_order_relaxed), count_);
 }
 
-bool TileWorkers::run(int32_t count, const std::function<bool(int32_t, bool)>& job,
-                      const std::function<bool()>& idle) {
+bool TileWorkers::run(int32_t count, const std::function<bool(int32_t, bool)>& job, const std::function<bool()>& idle) {
     count_ = std::max(count, 0);
     next_.store(0);
     stop_.store(false);

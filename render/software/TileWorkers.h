@@ -27,8 +27,8 @@ void setRenderThreadLimit(int32_t limit);
 int32_t renderThreadLimit();
 // The threads a stage uses: the limit, or the machine's cores when there is none; at least 1.
 int32_t renderThreadCount();
-// A thread limit written as text (an environment setting): a whole number 1..kMaxRenderThreads gives itself; no text, an
-// empty one, 0 or anything else gives 0 (every core).
+// A thread limit written as text (an environment setting): a whole number 1..kMaxRenderThreads gives itself; no text,
+// an empty one, 0 or anything else gives 0 (every core).
 int32_t parseRenderThreadLimit(const char* text);
 
 class TileWorkers {

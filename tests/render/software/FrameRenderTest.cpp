@@ -4,8 +4,8 @@
 #include "render/software/ShadowMapImage.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
-#include "scene/profile/EdgeLibrary.h"
 #include "scene/ports/RenderViewPort.h"
+#include "scene/profile/EdgeLibrary.h"
 #include "tests/render/GoldenScenes.h"
 
 #include <gtest/gtest.h>

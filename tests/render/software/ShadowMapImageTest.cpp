@@ -80,7 +80,8 @@ TEST(ShadowMapImage, SoftTestEverywhereMatchesTheSumOfItsWindow) {
                                 sum += map.kernel()[size_t(j) * size_t(n) + size_t(i)];
                         }
                     const double want = std::clamp(1.0 - sum, 0.0, 1.0);
-                    ASSERT_EQ(map.shadowFactor(ix, iy, depth), want) << softness << " " << ix << "," << iy << " " << depth;
+                    ASSERT_EQ(map.shadowFactor(ix, iy, depth), want)
+                        << softness << " " << ix << "," << iy << " " << depth;
                 }
     }
 }

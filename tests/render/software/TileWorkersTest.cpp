@@ -43,8 +43,8 @@ TEST(TileWorkers, ThreadLimitFromText) {
     struct Case {
         const char* text;
         int32_t limit;
-    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"4", 4}, {"64", 64}, {"65", 0}, {"99999999999", 0},
-                 {"-2", 0}, {"4 ", 0}, {"four", 0}};
+    } cases[] = {{nullptr, 0},       {"", 0},   {"0", 0},  {"1", 1},   {"4", 4}, {"64", 64}, {"65", 0},
+                 {"99999999999", 0}, {"-2", 0}, {"4 ", 0}, {"four", 0}};
     test::eachCase(cases, [](const Case& c) { EXPECT_EQ(parseRenderThreadLimit(c.text), c.limit); });
     ThreadLimit limit(3);
     EXPECT_EQ(renderThreadCount(), 3);
