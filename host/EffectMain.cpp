@@ -14,6 +14,7 @@
 #include "platform/win32/User.h"
 #include "render/frontend/RenderProgress.h"
 #include "render/frontend/RenderView.h"
+#include "render/software/TileWorkers.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/ports/RenderViewPort.h"
@@ -22,6 +23,7 @@
 #include "shapes/ShapeClasses.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -57,6 +59,8 @@ void globalSetup(PF_InData* inData, PF_OutData* outData, HostCallState& state) {
     outData->out_flags = kGlobalOutFlags;
     if (state.isNewHost) outData->out_flags2 = kGlobalOutFlags2;
     fillParamNames(inData);
+    // The software renderer's threads: QX_THREADS limits them (unset, 0 or not a number: every core).
+    setRenderThreadLimit(parseRenderThreadLimit(std::getenv("QX_THREADS")));
     state.errorCode = 0;
 }
 

@@ -68,6 +68,8 @@ GLViewTargets::~GLViewTargets() {
     for (HGLRC context :
          {previewContext_, offscreenContext_, draftContext_, hiQualityWindowContext_, hiQualityBitmapContext_})
         if (context != nullptr) deleteContextTextures(context);
+    if (hiQualityPbuffer_ != nullptr && hiQualityPbuffer_->makeCurrent())
+        deleteContextTextures(hiQualityPbuffer_->context());
     if (wglGetCurrentContext() != nullptr) wglMakeCurrent(nullptr, nullptr);
     releaseContext(previewContext_);
     releaseDevice(previewDevice_);
@@ -77,6 +79,7 @@ GLViewTargets::~GLViewTargets() {
     releaseDevice(draftDevice_);
     releaseContext(hiQualityWindowContext_);
     releaseContext(hiQualityBitmapContext_);
+    hiQualityPbuffer_.reset();
 }
 
 void GLViewTargets::makeWindowContext(const GLWindowSurface& window, HGLRC& context, HDC& device) {

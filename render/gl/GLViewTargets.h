@@ -21,6 +21,7 @@ namespace qx {
 
 class ktPicture;
 class LightX;
+class PbufferTarget;
 class RenderBufferWindow;
 struct ProfileEditorState;
 class RenderViewPort;
@@ -87,6 +88,9 @@ public:
     wgl::HGLRC& hiQualityBitmapContext() { return hiQualityBitmapContext_; }
     // The visible window of Hi-Quality frames, made by the first render that fits the screen, hidden between them.
     std::unique_ptr<RenderBufferWindow>& renderBufferWindow() { return renderBufferWindow_; }
+    // The Hi-Quality frame's pbuffer with its context, kept for the next frame of the same size: a new context
+    // would set up the driver's programs again on every frame.
+    std::unique_ptr<PbufferTarget>& hiQualityPbuffer() { return hiQualityPbuffer_; }
 
 private:
     wgl::HGLRC previewContext_ = nullptr;
@@ -102,6 +106,7 @@ private:
     wgl::HDC draftDevice_ = nullptr;
     wgl::HGLRC hiQualityWindowContext_ = nullptr;
     wgl::HGLRC hiQualityBitmapContext_ = nullptr;
+    std::unique_ptr<PbufferTarget> hiQualityPbuffer_;
     std::unique_ptr<RenderBufferWindow> renderBufferWindow_;
 };
 

@@ -105,6 +105,7 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
     uint8_t* rows = picture.pixel(0, 0);
     const int32_t stride = H > 1 ? static_cast<int32_t>(picture.pixel(0, 1) - picture.pixel(0, 0)) : W * 4;
 
+    // The view's kept pbuffer, lent to this frame (given back at the end unless the frame failed).
     std::unique_ptr<PbufferTarget> pbuffer;
     HDC device = nullptr;
     HGLRC context = nullptr;
@@ -115,9 +116,13 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
 
     try {
         if (!showWindow) {
-            bool ok = false;
-            pbuffer = std::make_unique<PbufferTarget>(picture, ok);
-            if (!ok || pbuffer->context() == nullptr) pbuffer.reset();
+            pbuffer = std::move(gl.hiQualityPbuffer());
+            if (pbuffer != nullptr && (pbuffer->width() != W || pbuffer->height() != H)) pbuffer.reset();
+            if (pbuffer == nullptr) {
+                bool ok = false;
+                pbuffer = std::make_unique<PbufferTarget>(picture, ok);
+                if (!ok || pbuffer->context() == nullptr) pbuffer.reset();
+            }
         }
         if (!pbuffer) {
             ScreenRect client;
@@ -242,8 +247,11 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
     WaitCursor::restoreArrowCursor();
     accum.reset();
     if (pbuffer) {
+        // The frame's textures go (the next frame's images and layers may differ); the context stays for the next
+        // frame of this size, unless this one failed.
         if (pbuffer->makeCurrent()) deleteContextTextures(pbuffer->context());
         wglMakeCurrent(nullptr, nullptr);
+        if (!raise && result == kHiQualityDone) gl.hiQualityPbuffer() = std::move(pbuffer);
         pbuffer.reset();
     } else {
         if (context != nullptr && device != nullptr && wglMakeCurrent(device, context)) deleteExtMapTextures(context);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -42,12 +43,15 @@ PixelBuffer::PixelBuffer(int32_t bytesPerPixel, int32_t width, int32_t height, u
         return;
     }
     size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel);
-    data_ = new uint8_t[n]();
+    // Zeroed by the system: a large block comes as fresh pages that are only touched where pixels are written (a
+    // shadow map's depths, a frame's covered pixels), instead of being cleared byte by byte first.
+    data_ = static_cast<uint8_t*>(std::calloc(n != 0 ? n : 1, 1));
+    if (data_ == nullptr) throw std::bad_alloc();
     ownsData_ = true;
 }
 
 PixelBuffer::~PixelBuffer() {
-    if (ownsData_) delete[] data_;
+    if (ownsData_) std::free(data_);
 }
 
 uint8_t* PixelBuffer::address(int32_t x, int32_t y) {

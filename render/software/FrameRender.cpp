@@ -3,12 +3,15 @@
 #include "render/frontend/RenderProgress.h"
 #include "render/software/ImageBlur.h"
 #include "render/software/ShadowMapImage.h"
+#include "render/software/TileWorkers.h"
 #include "render/software/VisibilityTiles.h"
 #include "render/texture/TextureImageCache.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
+#include "scene/material/ImageMap.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/MappedObject.h"
 #include "scene/platform/WaitCursor.h"
@@ -16,7 +19,9 @@
 #include "scene/ports/ShadeContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace qx {
 
@@ -44,16 +49,60 @@ struct CursorGuard {
     }
 };
 
-// The frame's shadow maps: the lights refer to them only while the render runs, and lose them on every way out.
+// The frame's shadow maps: the lights refer to them only while the render runs, and lose them on every way out,
+// with the positions pinned for the frame's shading.
+// The maps go back to the store for the next frame of the run, which uses those whose inputs did not change.
 struct ShadowMaps {
     SceneX& scene;
-    std::vector<std::unique_ptr<ShadowMapImage>> maps;
+    std::vector<KeptShadowMap> maps;
     explicit ShadowMaps(SceneX& s) : scene(s) {}
     ~ShadowMaps() {
         for (int32_t i = 0; i < scene.lightCount(); ++i)
-            if (LightX* light = scene.light(i))
+            if (LightX* light = scene.light(i)) {
                 if (light->shadowMap() != nullptr) light->setShadowMap(nullptr);
+                if (light->isPositionPinned()) light->pinPosition(false);
+            }
+        keepShadowMaps(std::move(maps));
     }
+};
+
+// Loads the images the material's shading will read (the same tests as the shading's), so that the image cache is
+// settled before the tiles are shaded on several threads.
+void loadShadingImages(MaterialX& material) {
+    int32_t taken = 0;
+    ColorRGBA colour;
+    auto touch = [&](ImageMap* map) {
+        if (map != nullptr) (void)map->sample(0, 0, 0, 0, taken, colour); // only the load matters
+    };
+    if (material.hasComponent(MaterialX::kBumpMap)) touch(material.bumpMap());
+    if (material.hasComponent(MaterialX::kAmbient | MaterialX::kDiffuse) && material.hasComponent(MaterialX::kColorMap))
+        touch(material.colorMap());
+    if (material.hasComponent(MaterialX::kTransparencyMap)) touch(material.transparencyMap());
+    if (material.hasComponent(MaterialX::kReflectionMap)) touch(material.reflectionMap());
+}
+
+// Where the tiles' colours go: straight into the rows of an image in memory (tiles never share a pixel), one
+// writer at a time into a paged one.
+class FrameWriter {
+public:
+    explicit FrameWriter(ImageBuffer& image) : image_(image), direct_(image.pixelAddressRGBA(0, 0) != nullptr) {}
+    void write(int32_t x, int32_t y, const ColorRGBA& c) {
+        if (direct_) {
+            uint8_t* p = image_.pixelAddressRGBA(x, y);
+            p[0] = ImageBuffer::channelToByte(c.r);
+            p[1] = ImageBuffer::channelToByte(c.g);
+            p[2] = ImageBuffer::channelToByte(c.b);
+            p[3] = ImageBuffer::channelToByte(c.a);
+            return;
+        }
+        const std::lock_guard<std::mutex> hold(lock_);
+        image_.setPixelColor(x, y, c);
+    }
+
+private:
+    ImageBuffer& image_;
+    bool direct_;
+    std::mutex lock_;
 };
 
 // A backdrop as an RGB image whose row 0 is the backdrop's bottom row, to lie under a frame before it is flipped.
@@ -123,10 +172,10 @@ void evaluateTriangleShading(const TriangleShading& r, ShadeContext& c, float u,
 }
 
 ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
-                        std::vector<TriangleShading>& shadings) {
+                        const std::vector<const TriangleShading*>& shadings) {
     ColorRGBA acc(0, 0, 0, 0);
     for (const SurfaceRecord* s = surface; s != nullptr; s = s->other) {
-        TriangleShading& record = shadings[static_cast<size_t>(s->triangle)];
+        const TriangleShading& record = *shadings[static_cast<size_t>(s->triangle)];
         ShadeContext ctx = context;
         evaluateTriangleShading(record, ctx, s->u, s->v, s->cornerU, s->cornerV);
         // A surface without any material is shaded as opaque white by no light: it still hides what is behind it.
@@ -155,12 +204,15 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         LightX* light = scene.light(i);
         if (light != nullptr && light->isEnabled()) {
             light->updateDirection();
+            light->pinPosition(true);
             if (shadows && light->castsShadow()) {
                 RenderSettings copy = settings;
                 copy.pixelAspect = 1.0f;
-                std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, *light, copy);
+                std::vector<double> inputs = shadowMapInputs(scene, *light, copy);
+                std::unique_ptr<ShadowMapImage> map = takeKeptShadowMap(inputs);
+                if (map == nullptr) map = buildShadowMap(scene, *light, copy);
                 light->setShadowMap(map.get());
-                if (map != nullptr) shadowMaps.maps.push_back(std::move(map));
+                if (map != nullptr) shadowMaps.maps.push_back(KeptShadowMap{std::move(inputs), std::move(map)});
             } else {
                 light->setShadowMap(nullptr);
             }
@@ -178,40 +230,81 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     ShadeContext context;
     // The eye is that of the camera the visibility stage looked through.
     if (CameraX* camera = tiles.camera()) context.eye = camera->worldMatrix().translation();
-    const int32_t count = tiles.tileCount();
-    std::vector<TriangleShading> shadings;
-    for (int32_t t = 0; t < count; ++t) {
-        cursor.step();
-        VisibilityTile* tile = tiles.getTile(t);
-        if (tile == nullptr) continue;
-        const auto& triangles = tile->triangles();
-        shadings.assign(triangles.size(), TriangleShading());
-        for (size_t k = 0; k < triangles.size(); ++k) {
-            const TriangleRef& ref = triangles[k].ref;
-            ShadeRequest request;
-            request.polygon = ref.polygon;
-            request.fan = ref.fan;
-            request.backFacing = ref.facesCamera() ? 0 : 1;
-            if (MaterialX* material = ref.object->materialOrDefault(ref.polygon))
-                request.needs = material->shadingNeeds();
-            (void)ref.object->preparePolygon(request, shadings[k]);
-        }
-        for (int32_t py = tile->py0; py <= tile->py1; ++py) {
-            if (pollProgress(t, count)) return nullptr;
-            for (int32_t px = tile->px0; px <= tile->px1; ++px) {
-                const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
-                if (surface == nullptr) continue;
-                ColorRGBA colour = shadeSurfaces(surface, context, shadings);
-                if (settings.unpremultiply != 0 && colour.a != 0.0f) {
-                    const float inv = 1.0f / colour.a;
-                    colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
-                }
-                image->setPixelColor(px, py, colour);
-            }
-        }
-        tiles.releaseTile(t);
-        if (pollProgress(t, count)) return nullptr;
+
+    // Every binned triangle's shading record, made once on this thread: objects work out their world vertices,
+    // tangents and materials on first asking, and the tiles' threads must find them settled.
+    const std::vector<TriangleRef>& refs = tiles.binnedTriangles();
+    std::vector<TriangleShading> shadings(refs.size());
+    std::vector<MaterialX*> materials;
+    for (size_t k = 0; k < refs.size(); ++k) {
+        const TriangleRef& ref = refs[k];
+        ShadeRequest request;
+        request.polygon = ref.polygon;
+        request.fan = ref.fan;
+        request.backFacing = ref.facesCamera() ? 0 : 1;
+        if (MaterialX* material = ref.object->materialOrDefault(ref.polygon)) request.needs = material->shadingNeeds();
+        (void)ref.object->preparePolygon(request, shadings[k]);
+        MaterialX* material = shadings[k].material;
+        if (material != nullptr && (materials.empty() || materials.back() != material) &&
+            std::find(materials.begin(), materials.end(), material) == materials.end())
+            materials.push_back(material);
     }
+    for (MaterialX* material : materials) loadShadingImages(*material);
+
+    const int32_t count = tiles.tileCount();
+    // The busiest tiles first, so that no thread is left with a heavy one at the end; a tile's pixels do not depend
+    // on when it is made.
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    for (int32_t t = 0; t < count; ++t) order[size_t(t)] = t;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
+    FrameWriter writer(*image);
+    TileWorkers workers(renderThreadCount());
+    std::atomic<int32_t> finished{0};
+    int32_t reported = 0;
+    auto report = [&] {
+        for (const int32_t out = workers.handedOut(); reported < out; ++reported)
+            diagOut("getting tile %d\n", order[size_t(reported)]);
+    };
+    const bool complete = workers.run(
+        count,
+        [&](int32_t k, bool onCaller) {
+            const int32_t t = order[size_t(k)];
+            auto stop = [&] { return onCaller ? pollProgress(finished.load(), count) : workers.stopped(); };
+            if (onCaller) {
+                cursor.step();
+                report();
+            }
+            VisibilityTile* tile = tiles.prepareTile(t);
+            if (tile == nullptr) return true;
+            const auto& triangles = tile->triangles();
+            std::vector<const TriangleShading*> tileShadings(triangles.size());
+            for (size_t k = 0; k < triangles.size(); ++k)
+                tileShadings[k] = &shadings[static_cast<size_t>(triangles[k].screenIndex)];
+            for (int32_t py = tile->py0; py <= tile->py1; ++py) {
+                if (stop()) return false;
+                for (int32_t px = tile->px0; px <= tile->px1; ++px) {
+                    const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
+                    if (surface == nullptr) continue;
+                    ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
+                    if (settings.unpremultiply != 0 && colour.a != 0.0f) {
+                        const float inv = 1.0f / colour.a;
+                        colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
+                    }
+                    writer.write(px, py, colour);
+                }
+            }
+            tiles.releaseTile(t);
+            finished.fetch_add(1);
+            return !stop();
+        },
+        [&] {
+            report();
+            return !pollProgress(finished.load(), count);
+        });
+    report();
+    // The other threads may have taken every tile: the slot is asked once more when the frame is done.
+    if (!complete || (count > 0 && pollProgress(count, count))) return nullptr;
     tiles.freeAllTiles();
     // The frame is always RGB or RGBA, the only kinds a blur refuses to take.
     if (settings.blurMode != 0)

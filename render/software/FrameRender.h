@@ -4,7 +4,9 @@
 //
 //   std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(scene, settings, false);   // null after an abort
 //
-// Progress is reported and aborts honoured through the progress slot (per pixel row and per tile). The output image
+// The shadow maps and the tiles are made on every core (TileWorkers); the frame is the same for any number of threads.
+// Progress is reported and aborts honoured through the progress slot (per pixel row and per tile), on the caller's
+// thread only. The output image
 // is budgeted against the available physical memory, held to kMaxRenderBudget, and paged beyond it; the blurred
 // anti-aliasing levels end with a blur of the frame.
 #pragma once
@@ -39,7 +41,7 @@ std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene);
 
 // The premultiplied colour of one pixel from its surface tree.
 ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
-                        std::vector<TriangleShading>& shadings);
+                        const std::vector<const TriangleShading*>& shadings);
 // Fills the shading point of context from a triangle's record at weights (u, v) and the footprint's corner weights.
 void evaluateTriangleShading(const TriangleShading& record, ShadeContext& context, float u, float v,
                              const float cornerU[4], const float cornerV[4]);

@@ -1,17 +1,20 @@
 #include "render/software/ShadowMapImage.h"
 
 #include "render/frontend/RenderProgress.h"
+#include "render/software/TileWorkers.h"
 #include "render/software/VisibilityTiles.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/MappedObject.h"
+#include "scene/mesh/MeshSink.h"
 #include "scene/ports/RenderViewPort.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace qx {
 
@@ -49,6 +52,10 @@ ShadowMapImage::ShadowMapImage(bool orthographic, const Matrix4& cameraWorld, in
             total += w;
         }
     for (float& w : kernel_) w = static_cast<float>(w / total);
+    if (width > 0 && height == width && pixelBuffer() != nullptr && !isPaged()) {
+        depths_ = pixelBuffer()->data();
+        side_ = width;
+    }
 }
 
 void ShadowMapImage::bounds(double out[6]) const {
@@ -78,6 +85,23 @@ double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const 
     const int32_t half = n / 2;
     const double outsideWeight = 1.0 / (double(n) * n);
     double sum = 0;
+    const int32_t left = ix - half, bottom = iy - half;
+    if (depths_ != nullptr && left >= 0 && bottom >= 0 && left + n <= side_ && bottom + n <= side_) {
+        // The whole window inside the map: the same sums in the same order, read straight from the rows.
+        const size_t stride = static_cast<size_t>(side_) * sizeof(double);
+        const uint8_t* column = depths_ + (size_t(bottom) * size_t(side_) + size_t(left)) * sizeof(double);
+        const float* weights = kernel_.data();
+        for (int32_t i = 0; i < n; ++i, column += sizeof(double)) {
+            const uint8_t* p = column;
+            for (int32_t j = 0; j < n; ++j, p += stride) {
+                double stored;
+                std::memcpy(&stored, p, sizeof stored);
+                if (stored > kStoredDepthFloor && stored + kDepthBias < depth)
+                    sum += weights[size_t(j) * size_t(n) + size_t(i)];
+            }
+        }
+        return std::clamp(1.0 - sum, 0.0, 1.0);
+    }
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) {
             double stored = 0;
@@ -158,21 +182,112 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     shadow.meshQuality = settings.meshQuality;
     VisibilityTiles tiles(scene, shadow, camera.get());
     const int32_t count = tiles.tileCount();
-    for (int32_t t = 0; t < count; ++t) {
-        VisibilityTile* tile = tiles.getTile(t);
-        if (tile == nullptr) continue;
-        for (int32_t y = tile->y0; y <= tile->y1; ++y) {
-            if (pollProgress(t, count)) return nullptr;
-            for (int32_t x = tile->x0; x <= tile->x1; ++x) {
-                const Fragment* head = tile->fragmentListAt(x, y);
-                if (head != nullptr && head->next != nullptr)
-                    map->setDepth(x, y, (double(head->depth) + double(head->next->depth)) * 0.5);
+    // Each tile writes only its own map pixels, so the tiles run on every thread and the map is the same for any
+    // number of them. The caller's thread alone polls and prints, in tile order.
+    uint8_t* depths = map->hasPixels() && !map->isPaged() ? map->pixelBuffer()->data() : nullptr;
+    TileWorkers workers(renderThreadCount());
+    int32_t reported = 0;
+    auto report = [&] {
+        for (const int32_t out = workers.handedOut(); reported < out; ++reported)
+            diagOut("getting tile %d\n", reported);
+    };
+    const bool finished = workers.run(
+        count,
+        [&](int32_t t, bool onCaller) {
+            if (onCaller) report();
+            VisibilityTile* tile = tiles.prepareTile(t);
+            if (tile == nullptr) return true;
+            for (int32_t y = tile->y0; y <= tile->y1; ++y) {
+                if (onCaller ? pollProgress(t, count) : workers.stopped()) return false;
+                const Fragment* const* row = tile->fragmentRow(y);
+                for (int32_t x = tile->x0; x <= tile->x1; ++x) {
+                    const Fragment* head = row[x - tile->x0];
+                    if (head == nullptr || head->next == nullptr) continue;
+                    const double depth = (double(head->depth) + double(head->next->depth)) * 0.5;
+                    if (depths != nullptr)
+                        std::memcpy(depths + (size_t(y) * size_t(size) + size_t(x)) * sizeof depth, &depth,
+                                    sizeof depth);
+                    else
+                        map->setDepth(x, y, depth);
+                }
             }
-        }
-        tiles.releaseTile(t);
-        if (pollProgress(0, 0)) return nullptr;
-    }
+            tiles.releaseTile(t);
+            return !(onCaller && pollProgress(0, 0));
+        },
+        [&] {
+            report();
+            return !pollProgress(0, 0);
+        });
+    report();
+    // The other threads may have taken every tile: the slot is asked once more when the map is done.
+    if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;
     return map;
+}
+
+std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    std::vector<double> in;
+    auto matrix = [&in](const Matrix4& m) {
+        for (const auto& row : m.m) in.insert(in.end(), std::begin(row), std::end(row));
+    };
+    matrix(light.worldMatrix());
+    in.push_back(light.type());
+    in.push_back(light.cosInner());
+    in.push_back(light.cosOuter());
+    in.push_back(light.shadowSoftness());
+    in.push_back(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize));
+    const int32_t quality = settings.meshQuality != 0 ? 1 : 0;
+    in.push_back(quality);
+    std::vector<int32_t> corners;
+    for (int32_t i = 0; i < scene.objectCount(); ++i) {
+        MappedObject* object = scene.object(i);
+        MeshSink* mesh = object != nullptr && object->isEnabled() ? object->getMesh(quality, nullptr) : nullptr;
+        if (mesh == nullptr) {
+            in.push_back(-1);
+            continue;
+        }
+        matrix(object->worldMatrix());
+        const int32_t vertices = mesh->vertexCount(), polygons = mesh->polygonCount();
+        in.push_back(vertices);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const Vector3 p = mesh->getVertex(v);
+            in.insert(in.end(), {p.x, p.y, p.z});
+        }
+        in.push_back(polygons);
+        for (int32_t k = 0; k < polygons; ++k) {
+            int32_t kind = -1, n = 0;
+            mesh->getPolygon(k, &kind, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
+            in.push_back(kind);
+            in.push_back(n);
+            if (kind != kPolygonFace || n <= 0) continue;
+            corners.assign(static_cast<size_t>(n), 0);
+            mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
+            in.insert(in.end(), corners.begin(), corners.end());
+        }
+    }
+    return in;
+}
+
+namespace {
+
+std::vector<KeptShadowMap>& keptMaps() {
+    static std::vector<KeptShadowMap> maps;
+    return maps;
+}
+
+} // namespace
+
+std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs) {
+    for (KeptShadowMap& kept : keptMaps())
+        if (kept.map != nullptr && kept.inputs == inputs) return std::move(kept.map);
+    return nullptr;
+}
+
+void keepShadowMaps(std::vector<KeptShadowMap> maps) {
+    keptMaps() = std::move(maps);
+}
+
+void clearKeptShadowMaps() {
+    keptMaps().clear();
 }
 
 } // namespace qx

@@ -47,6 +47,10 @@ public:
     void setDepth(int32_t x, int32_t y, double depth);
 
 private:
+    // The depths, row after row: the map is always in memory (no budget), and its soft test reads it directly.
+    const uint8_t* depths_ = nullptr;
+    int32_t side_ = 0;
+
     bool orthographic_;
     double lens_ = 1.0;
     Matrix4 lightTransform_;
@@ -56,5 +60,23 @@ private:
 };
 
 std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
+
+// Everything a light's map is made from, as numbers: the light's placement, kind, cone and softness, the map's size
+// and mesh quality, and every enabled object's placement and mesh (vertices and faces). Two equal lists make equal
+// maps, whatever objects or lights they came from.
+std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings);
+
+// The maps of the last frame, kept for the next frames of a run: one is handed out again only for equal inputs. The
+// store is process-wide and holds one frame's maps at a time; the frame render takes from it and gives back.
+struct KeptShadowMap {
+    std::vector<double> inputs;
+    std::unique_ptr<ShadowMapImage> map;
+};
+// The kept map of these inputs, taken out of the store, or null.
+std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs);
+// Replaces what the store holds.
+void keepShadowMaps(std::vector<KeptShadowMap> maps);
+// Empties the store (tests, and a host that wants the memory back).
+void clearKeptShadowMaps();
 
 } // namespace qx

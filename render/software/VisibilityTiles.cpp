@@ -233,6 +233,8 @@ void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
     const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
     const int32_t iy0 = std::max(truncTo(t.yMin + 0.5), 0), iy1 = std::min(truncTo(t.yMax - 0.5), H_ - 1);
     if (ix1 < ix0 || iy1 < iy0) return;
+    t.screenIndex = static_cast<int32_t>(binned_.size());
+    binned_.push_back(t.ref);
     // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
     for (int32_t i = ix0 / tileSide_; i <= ix1 / tileSide_; ++i)
         for (int32_t j = iy0 / tileSide_; j <= iy1 / tileSide_; ++j)
@@ -242,10 +244,20 @@ void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
 
 VisibilityTile* VisibilityTiles::getTile(int32_t i) {
     diagOut("getting tile %d\n", i);
+    return prepareTile(i);
+}
+
+VisibilityTile* VisibilityTiles::prepareTile(int32_t i) {
     if (i < 0 || i >= tileCount()) return nullptr;
     VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
     if (tile != nullptr) tile->prepare();
     return tile;
+}
+
+int32_t VisibilityTiles::tileTriangleCount(int32_t i) const {
+    if (i < 0 || i >= tileCount()) return 0;
+    const VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
+    return tile != nullptr ? static_cast<int32_t>(tile->triangles_.size()) : 0;
 }
 
 void VisibilityTiles::releaseTile(int32_t i) {
@@ -266,12 +278,10 @@ VisibilityTile::VisibilityTile(VisibilityTiles* owner, int32_t x0_, int32_t x1_,
     : px0(x0_ / grid_), px1(x1_ / grid_), py0(y0_ / grid_), py1(y1_ / grid_), x0(x0_), x1(x1_), y0(y0_), y1(y1_),
       grid(grid_), owner_(owner) {}
 
-Fragment* VisibilityTile::newFragment() {
-    if (freeInBlock_ == 0) {
-        blocks_.push_back(std::make_unique<Fragment[]>(kFragmentBlock));
-        freeInBlock_ = kFragmentBlock;
-    }
-    return &blocks_.back()[static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
+void VisibilityTile::addBlock() {
+    // Not value-initialised: each fragment is written whole when it is handed out.
+    blocks_.push_back(std::unique_ptr<Fragment[]>(new Fragment[kFragmentBlock]));
+    freeInBlock_ = kFragmentBlock;
 }
 
 Fragment* VisibilityTile::fragmentListAt(int32_t x, int32_t y) const {
@@ -321,28 +331,29 @@ void VisibilityTile::rasterize(int32_t k) {
         if (c1 < c0) continue;
         Fragment f;
         f.triangle = k;
+        f.depth = 0;
         f.opaque = t.ref.isOpaque() ? 1 : 0;
+        f.next = nullptr;
+        Fragment** row = &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)] - x0;
         double w = t.depthPlane.at(c0 + 0.5, y + 0.5);
         if (perspective) {
             for (int32_t x = c0; x <= c1; ++x, w += t.depthPlane.ax) {
                 if (w == 0.0) continue;
                 f.depth = static_cast<float>(1.0 / w);
-                insert(x, y, f);
+                insert(row[x], f);
             }
         } else {
             float depth = static_cast<float>(w);
             const float step = static_cast<float>(t.depthPlane.ax);
             for (int32_t x = c0; x <= c1; ++x, depth += step) {
                 f.depth = depth;
-                insert(x, y, f);
+                insert(row[x], f);
             }
         }
     }
 }
 
-void VisibilityTile::insert(int32_t x, int32_t y, const Fragment& fragment) {
-    Fragment*& head =
-        heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
+void VisibilityTile::insert(Fragment*& head, const Fragment& fragment) {
     if (head == nullptr) {
         head = newFragment();
         *head = fragment;
@@ -387,26 +398,42 @@ void VisibilityTile::insert(int32_t x, int32_t y, const Fragment& fragment) {
 
 SurfaceRecord* VisibilityTile::pixelSurfaces(int32_t px, int32_t py) {
     if (heads_.empty()) return nullptr;
-    std::vector<Fragment*> list;
-    list.reserve(static_cast<size_t>(grid) * static_cast<size_t>(grid));
-    for (int32_t j = 0; j < grid; ++j)
-        for (int32_t i = 0; i < grid; ++i) list.push_back(fragmentListAt(grid * px + i, grid * py + j));
+    const size_t n = static_cast<size_t>(grid) * static_cast<size_t>(grid);
+    scratch_.resize(n);
+    const int32_t X0 = grid * px, Y0 = grid * py;
+    if (X0 >= x0 && Y0 >= y0 && X0 + grid - 1 <= x1 && Y0 + grid - 1 <= y1) {
+        const size_t stride = static_cast<size_t>(x1 - x0 + 1);
+        const Fragment* const* row = &heads_[static_cast<size_t>(Y0 - y0) * stride + static_cast<size_t>(X0 - x0)];
+        Fragment** out = scratch_.data();
+        for (int32_t j = 0; j < grid; ++j, row += stride)
+            for (int32_t i = 0; i < grid; ++i) *out++ = const_cast<Fragment*>(row[i]);
+    } else {
+        for (int32_t j = 0; j < grid; ++j)
+            for (int32_t i = 0; i < grid; ++i)
+                scratch_[size_t(j) * size_t(grid) + size_t(i)] = fragmentListAt(X0 + i, Y0 + j);
+    }
     surfaces_.clear();
-    return resolve(grid * px, grid * py, list);
+    return resolve(X0, Y0, 0);
 }
 
-SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, const std::vector<Fragment*>& list) {
+SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, size_t at) {
+    const size_t n = static_cast<size_t>(grid) * static_cast<size_t>(grid);
     int32_t T = -1;
-    for (const Fragment* f : list)
-        if (f != nullptr) {
+    for (size_t e = 0; e < n; ++e)
+        if (const Fragment* f = scratch_[at + e]) {
             T = f->triangle;
             break;
         }
     if (T < 0) return nullptr;
-    std::vector<Fragment*> behind(list.size(), nullptr), other(list.size(), nullptr);
+    // The lists behind and beside this surface, above the ones being resolved.
+    const size_t behindAt = scratch_.size(), otherAt = behindAt + n;
+    scratch_.resize(behindAt + 2 * n, nullptr);
+    Fragment** list = scratch_.data() + at;
+    Fragment** behind = scratch_.data() + behindAt;
+    Fragment** other = scratch_.data() + otherAt;
     int32_t count = 0, otherCount = 0;
     double sumI = 0, sumJ = 0;
-    for (size_t e = 0; e < list.size(); ++e) {
+    for (size_t e = 0; e < n; ++e) {
         Fragment* f = list[e];
         if (f == nullptr) continue;
         if (f->triangle == T) {
@@ -440,8 +467,9 @@ SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, const std::vector
     const double g = grid;
     const double corners[4][2] = {{0, 0}, {0, g}, {g, g}, {g, 0}};
     for (int32_t c = 0; c < 4; ++c) uvAt(X0 + corners[c][0], Y0 + corners[c][1], record.cornerU[c], record.cornerV[c]);
-    record.other = otherCount != 0 ? resolve(X0, Y0, other) : nullptr;
-    record.behind = resolve(X0, Y0, behind);
+    record.other = otherCount != 0 ? resolve(X0, Y0, otherAt) : nullptr;
+    record.behind = resolve(X0, Y0, behindAt);
+    scratch_.resize(behindAt);
     surfaces_.push_back(record);
     return &surfaces_.back();
 }

@@ -52,15 +52,19 @@ struct BinnedTriangle {
     double screen[3][2];
     TriangleRef ref;
     double yMin = 0, yMax = 0;
+    // The triangle's number among those binned on the whole screen (binning order), shared by every tile it reaches.
+    int32_t screenIndex = 0;
     // Depth D (orthographic) or 1 / D (perspective); u and v (times 1 / D for perspective cameras).
     ScreenPlane depthPlane, uPlane, vPlane;
 };
 
+// Plain data without initialisers: the tiles' pools hand out fragments by the thousand, and every field is written
+// when one is made.
 struct Fragment {
-    int32_t triangle = 0;
-    float depth = 0;
-    int32_t opaque = 0;
-    Fragment* next = nullptr;
+    int32_t triangle;
+    float depth;
+    int32_t opaque;
+    Fragment* next;
 };
 
 struct SurfaceRecord {
@@ -86,6 +90,10 @@ public:
     SurfaceRecord* pixelSurfaces(int32_t px, int32_t py);
     // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null.
     Fragment* fragmentListAt(int32_t x, int32_t y) const;
+    // The heads of subpixel row y (y0..y1 of a prepared tile), from x0 on.
+    const Fragment* const* fragmentRow(int32_t y) const {
+        return &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)];
+    }
     const std::vector<BinnedTriangle>& triangles() const { return triangles_; }
 
     int32_t px0, px1, py0, py1; // output pixels, inclusive
@@ -96,14 +104,21 @@ private:
     friend class VisibilityTiles;
     void prepare();
     void rasterize(int32_t k);
-    void insert(int32_t x, int32_t y, const Fragment& fragment);
-    Fragment* newFragment();
-    SurfaceRecord* resolve(int32_t X0, int32_t Y0, const std::vector<Fragment*>& list);
+    void insert(Fragment*& head, const Fragment& fragment);
+    Fragment* newFragment() {
+        if (freeInBlock_ == 0) addBlock();
+        return &blocks_.back()[static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
+    }
+    void addBlock();
+    // Resolves the grid x grid fragment lists at scratch_[at...]; the lists of the surfaces beside and behind are
+    // pushed above them and popped when done.
+    SurfaceRecord* resolve(int32_t X0, int32_t Y0, size_t at);
 
     VisibilityTiles* owner_;
     std::vector<std::unique_ptr<Fragment[]>> blocks_;
     int32_t freeInBlock_ = 0;
     std::vector<Fragment*> heads_;
+    std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
     std::vector<double> spanMin_, spanMax_;
     std::vector<BinnedTriangle> triangles_;
@@ -120,6 +135,10 @@ public:
 
     int32_t tileCount() const { return static_cast<int32_t>(nonEmptyTiles_.size()); }
     VisibilityTile* getTile(int32_t i);
+    // getTile without its diagnostic: tiles may be prepared on several threads at once, each tile on one.
+    VisibilityTile* prepareTile(int32_t i);
+    // The triangles binned into non-empty tile i (0 for a tile given back): a measure of its work.
+    int32_t tileTriangleCount(int32_t i) const;
     void releaseTile(int32_t i);
     void freeAllTiles();
 
@@ -129,6 +148,8 @@ public:
     int32_t allTileCount() const { return static_cast<int32_t>(tiles_.size()); }
     const VisibilityTile* tileAt(int32_t index) const { return tiles_[static_cast<size_t>(index)].get(); }
     int32_t triangleCount() const { return triangleCount_; }
+    // What each binned triangle is, by its screenIndex.
+    const std::vector<TriangleRef>& binnedTriangles() const { return binned_; }
     bool perspective() const { return perspective_ != 0; }
     CameraX* camera() const { return camera_; }
     bool hasCamera() const { return camera_ != nullptr; }
@@ -149,6 +170,7 @@ private:
     double pixelAspect_ = 1;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;
     std::vector<int32_t> nonEmptyTiles_;
+    std::vector<TriangleRef> binned_;
     double sx_ = 1, sy_ = 1;
     int32_t W_ = 0, H_ = 0;
     int32_t perspective_ = 1;

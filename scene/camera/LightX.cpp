@@ -121,6 +121,7 @@ void LightX::copyLightFields(const LightX& source) {
     shadowMapXRes_ = source.shadowMapXRes_;
     shadowMapYRes_ = source.shadowMapYRes_;
     shadowMap_ = nullptr;
+    pinned_ = false;
 }
 
 void LightX::assign(LightX& source) {
@@ -162,6 +163,15 @@ void LightX::updateDirection() {
     direction_ = Vector3(inv.m[0][2], inv.m[1][2], inv.m[2][2]).normalized();
 }
 
+void LightX::pinPosition(bool on) {
+    if (on) pinnedPosition_ = worldMatrix().translation();
+    pinned_ = on;
+}
+
+Vector3 LightX::position() {
+    return pinned_ ? pinnedPosition_ : worldMatrix().translation();
+}
+
 double LightX::intensityAt(const Vector3& p, const Vector3& position) const {
     const double d = (p - position).length();
     const double i = attenuatedIntensity(falloff_, intensity_, d, reach_);
@@ -173,7 +183,7 @@ double LightX::intensityAt(const Vector3& p, const Vector3& position) const {
 
 double LightX::diffuseFactor(const Vector3& point, const Vector3& normal) {
     if (type_ == kAmbient) return 0; // the shading lights ambient lights itself
-    const Vector3 position = worldMatrix().translation();
+    const Vector3 position = this->position();
     const double i = intensityAt(point, position);
     if (i == 0) return 0;
     const Vector3 l = type_ == kDirectional ? direction_ : (position - point).normalized();
@@ -183,7 +193,7 @@ double LightX::diffuseFactor(const Vector3& point, const Vector3& normal) {
 
 ColorRGBA LightX::specularColor(const Vector3& eye, const Vector3& point, const Vector3& normal, double exponent) {
     if (type_ == kAmbient) return ColorRGBA();
-    const Vector3 position = worldMatrix().translation();
+    const Vector3 position = this->position();
     const double i = intensityAt(point, position);
     if (i == 0) return ColorRGBA();
     const Vector3 v = (eye - point).normalized();

@@ -80,8 +80,14 @@ public:
     // its negation. The renderer calls it before shading a frame.
     void updateDirection();
     const Vector3& direction() const { return direction_; }
+    // Holds the light's world position for the lighting functions while a frame is shaded (on several threads:
+    // working it out writes the transform nodes' matrices) and saves the work at every sample; false lets them work
+    // it out again. The renderer pins before shading and unpins on every way out.
+    void pinPosition(bool on);
+    bool isPositionPinned() const { return pinned_; }
 
 private:
+    Vector3 position();
     void copyLightFields(const LightX& source);
     // The intensity that reaches point P after falloff and spot cone; 0 when nothing does.
     double intensityAt(const Vector3& p, const Vector3& position) const;
@@ -95,6 +101,8 @@ private:
     double cosInner_ = 0;
     double cosOuter_ = 0;
     Vector3 direction_{0, 0, 1};
+    bool pinned_ = false;
+    Vector3 pinnedPosition_;
     ShadowMap* shadowMap_ = nullptr;
     int32_t shadowSoftness_ = 6;
     double shadowDarkness_ = 0.8;

@@ -2,6 +2,7 @@
 #include "render/gl/HiQualityRender.h"
 #include "render/gl/AccumBuffer.h"
 #include "render/gl/GLSceneDrawing.h"
+#include "render/gl/GLTargets.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/RenderBufferWindow.h"
 #include "scene/ports/RenderViewPort.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -67,6 +69,26 @@ TEST_F(HiQuality, PbufferTargetWithoutWindow) {
     const uint8_t* corner = picture.pixel(0, 0);
     EXPECT_EQ(corner[0] | corner[1] | corner[2], 0) << "background black while rendering";
     EXPECT_NEAR(view_.drawState.background.r, 0.9f, 1e-6) << "the view's background comes back";
+}
+
+// Frames of one size keep the pbuffer and its context, and come out the same as the first; another size makes a new
+// one. The kept context is never left current.
+TEST_F(HiQuality, PbufferIsKeptForTheNextFrameOfItsSize) {
+    ktPicture first(64, 48, 32), second(64, 48, 32), other(40, 30, 32);
+    ASSERT_EQ(render(first, false), kHiQualityDone);
+    ASSERT_NE(gl_.hiQualityPbuffer(), nullptr);
+    const wgl::HGLRC context = gl_.hiQualityPbuffer()->context();
+    const PbufferTarget* kept = gl_.hiQualityPbuffer().get();
+    ASSERT_EQ(render(second, false), kHiQualityDone);
+    EXPECT_EQ(gl_.hiQualityPbuffer().get(), kept);
+    EXPECT_EQ(gl_.hiQualityPbuffer()->context(), context);
+    EXPECT_EQ(wgl::wglGetCurrentContext(), nullptr);
+    for (int32_t y = 0; y < 48; ++y)
+        ASSERT_EQ(std::memcmp(first.pixel(0, y), second.pixel(0, y), 64 * 4), 0) << "row " << y;
+    ASSERT_EQ(render(other, false), kHiQualityDone);
+    ASSERT_NE(gl_.hiQualityPbuffer(), nullptr);
+    EXPECT_EQ(gl_.hiQualityPbuffer()->width(), 40);
+    EXPECT_GT(coverage(other).full, 0);
 }
 
 TEST_F(HiQuality, WindowTargetWhenTheFrameFits) {

@@ -4,8 +4,8 @@
 #include "render/software/ShadowMapImage.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
-#include "scene/profile/EdgeLibrary.h"
 #include "scene/ports/RenderViewPort.h"
+#include "scene/profile/EdgeLibrary.h"
 #include "tests/render/GoldenScenes.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST_F(FrameRender, AbortInTheThirdTileLeavesNoImageAndNoShadowMap) {
     frameTilePolls = 0;
     setProgressCallback(
         [](void*, int32_t done, int32_t total) {
-            if (total == 16 && done == 2) setAbortState(true, 0);
+            if (total == 16 && done >= 2) setAbortState(true, 0);
             if (total == 16) ++frameTilePolls;
         },
         nullptr);
@@ -124,6 +124,63 @@ TEST_F(FrameRender, AbortInTheThirdTileLeavesNoImageAndNoShadowMap) {
     // Without the abort the same render completes and still leaves no map behind.
     EXPECT_NE(renderSoftwareFrame(scene, s, false), nullptr);
     EXPECT_EQ(sun->shadowMap(), nullptr);
+}
+
+// Frames of one run make a light's map again only when what it is made from changed, and a kept map gives the
+// frame a map made afresh would.
+TEST_F(FrameRender, ShadowMapsAreKeptWhileTheirInputsStay) {
+    std::unique_ptr<SceneX> scene = test::bevelledTextScene();
+    ASSERT_NE(scene, nullptr) << "DejaVu Sans Bold is not installed";
+    RenderView view;
+    view.setAntiAliasLevel(6);
+    RenderSettings s = view.settings;
+    s.width = 120;
+    s.height = 90;
+    s.shadowMapSize = 256;
+    s.setFlags(RenderSettings::kRenderShadows, true);
+    clearKeptShadowMaps();
+    // Each visibility stage announces itself: the frame's, and one per map that is made.
+    auto stages = [&](std::vector<uint8_t>* bytes) {
+        DiagnosticsCapture capture;
+        std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, s, false);
+        EXPECT_NE(frame, nullptr);
+        if (frame != nullptr && bytes != nullptr) {
+            bytes->assign(size_t(frame->width()) * size_t(frame->height()) * 4, 0);
+            for (int32_t y = 0; y < frame->height(); ++y)
+                EXPECT_EQ(frame->readRowRGBA(y, bytes->data() + size_t(y) * size_t(frame->width()) * 4), 0);
+        }
+        int32_t count = 0;
+        for (size_t at = 0; (at = capture.output().find("creating visibility tiles", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(stages(nullptr), 3);
+    EXPECT_EQ(stages(nullptr), 1);
+    // Only the camera moves: both maps stay, and the frame is the one fresh maps give.
+    scene->findCamera("dflt_cam")->setEye(Vector3(10, 80, 200));
+    std::vector<uint8_t> kept, fresh;
+    EXPECT_EQ(stages(&kept), 1);
+    clearKeptShadowMaps();
+    EXPECT_EQ(stages(&fresh), 3);
+    EXPECT_TRUE(kept == fresh);
+    // A softer spot: its map alone is made again.
+    scene->findLight("spot")->setShadowSoftness(3);
+    EXPECT_EQ(stages(nullptr), 2);
+    // The ground moves: it is in both maps.
+    scene->findObject("ground")->transform().setTranslate(Vector3(0, -4, 0));
+    EXPECT_EQ(stages(nullptr), 3);
+    EXPECT_EQ(stages(nullptr), 1);
+    // Two scenes of the same objects and lights make the same maps: only what they are made from counts.
+    std::unique_ptr<SceneX> one = test::bevelledTextScene(), two = test::bevelledTextScene();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    const std::vector<double> sunOne = shadowMapInputs(*one, *one->findLight("sun"), s);
+    EXPECT_EQ(sunOne, shadowMapInputs(*two, *two->findLight("sun"), s));
+    EXPECT_NE(sunOne, shadowMapInputs(*one, *one->findLight("spot"), s));
+    two->findObject("ground")->transform().setTranslate(Vector3(0, 0, 1));
+    EXPECT_NE(sunOne, shadowMapInputs(*two, *two->findLight("sun"), s));
+    clearKeptShadowMaps();
+    for (int32_t i = 0; i < scene->lightCount(); ++i) EXPECT_EQ(scene->light(i)->shadowMap(), nullptr);
 }
 
 TEST_F(FrameRender, MemoryBudget) {

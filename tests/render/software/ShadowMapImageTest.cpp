@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -55,6 +56,34 @@ TEST(ShadowMapImage, SoftTestAndItsEdges) {
     EXPECT_EQ(soft.shadowFactor(0, 0, 10.0), 0.0);
     EXPECT_NEAR(soft.shadowFactor(0, 0, 1.0), 1.0 - 5.0 / 9.0, 1e-12);
     EXPECT_EQ(soft.shadowFactor(1, 1, 1.0), 1.0);
+}
+
+// The soft test over windows inside the map, across its edges and outside it, against the sums written out: the
+// same value to the last bit wherever the window lies.
+TEST(ShadowMapImage, SoftTestEverywhereMatchesTheSumOfItsWindow) {
+    for (int32_t softness : {1, 2, 3}) {
+        ShadowMapImage map(true, Matrix4(), 9, 9, softness);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 9; ++x)
+                if ((x * 7 + y * 3) % 5 != 0) map.setDepth(x, y, 1.0 + double((x * 13 + y * 29) % 11) * 0.37);
+        const int32_t n = map.kernelSize(), half = n / 2;
+        for (int32_t iy = -3; iy < 12; ++iy)
+            for (int32_t ix = -3; ix < 12; ++ix)
+                for (double depth : {0.5, 2.4, 3.5, 5.0}) {
+                    double sum = 0;
+                    for (int32_t i = 0; i < n; ++i)
+                        for (int32_t j = 0; j < n; ++j) {
+                            double stored = 0;
+                            if (map.depthAt(ix - half + i, iy - half + j, stored) != 0)
+                                sum += 1.0 / (double(n) * n);
+                            else if (stored > 1e-5 && stored + 0.001 < depth)
+                                sum += map.kernel()[size_t(j) * size_t(n) + size_t(i)];
+                        }
+                    const double want = std::clamp(1.0 - sum, 0.0, 1.0);
+                    ASSERT_EQ(map.shadowFactor(ix, iy, depth), want)
+                        << softness << " " << ix << "," << iy << " " << depth;
+                }
+    }
 }
 
 TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
