@@ -9,6 +9,7 @@
 //   build-rel/solid_sweep edges                   only the library edges on the line of text
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
 //   build-rel/solid_sweep --verbose ...           also one line per build that is not clean
+//   build-rel/solid_sweep --obj DIR ...           also each build that is not clean as an OBJ file in DIR
 //
 // The list of two runs tells which meshes a change altered: a mesh that was clean before must keep its hash.
 #include "scene/core/Diagnostics.h"
@@ -22,6 +23,7 @@
 #include "shapes/text/ProfileT.h"
 #include "tests/shapes/build/SolidCheck.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -116,6 +118,7 @@ struct Tally {
 struct Options {
     FILE* list = nullptr;
     bool verbose = false;
+    std::string objDir;
 };
 
 // One text object of a scene, its edge a profile named "edge".
@@ -152,6 +155,16 @@ struct TextObject {
             t.pairs += r.crossingWalls;
             t.open += !r.closed();
             if (o.verbose) std::printf("  %s: %s\n", what.c_str(), r.describe().c_str());
+            if (!o.objDir.empty()) {
+                std::string file = what;
+                for (char& c : file)
+                    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                if (FILE* f = std::fopen((o.objDir + "/" + file + ".obj").c_str(), "w")) {
+                    const std::string text = test::objText(*mesh);
+                    std::fwrite(text.data(), 1, text.size(), f);
+                    std::fclose(f);
+                }
+            }
         }
         if (o.list != nullptr)
             std::fprintf(o.list, "%s hash %016llx crossing %lld closed %d\n", what.c_str(),
@@ -256,6 +269,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "solid_sweep: cannot write %s\n", argv[i]);
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--obj") == 0 && i + 1 < argc) {
+            o.objDir = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             o.verbose = true;
         } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0)) {
@@ -263,7 +278,8 @@ int main(int argc, char** argv) {
         } else if (part == "glyphs") {
             fonts.push_back(argv[i]);
         } else {
-            std::fprintf(stderr, "usage: solid_sweep [--list FILE] [--verbose] [glyphs [FONT...] | edges]\n");
+            std::fprintf(stderr,
+                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges]\n");
             return 2;
         }
     }

@@ -1,6 +1,7 @@
 #include "shapes/build/EdgeSweep.h"
 
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/WallCrossings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,49 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
     addSweptBandOf<false>(mesh, n, material, prev, cur, prevApart.data(), curApart.data());
 }
 
+namespace {
+
+// Whether the record's rings are to be made with the bands that fold over a collapsed run joined onto the run's point
+// (setJoinFolds): only where the offset met such a band and the walls through the rings as they are made cross, and
+// joining leaves fewer crossing pairs. Every other loop keeps its rings bit for bit. The fast mitre's widest ring is
+// made into fast either way.
+template <typename MakeRing>
+bool foldsCrossWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
+                     int32_t mitreMethod, Array<Point2>& fast, MakeRing makeRing) {
+    const int32_t n = P.count(), m = Q.count();
+    if (m < 2 || n < 3) return false;
+    takeFoldSeen();
+    if (mitreMethod == 0) {
+        offsetOutline(P, largest, fast);
+    } else {
+        for (int32_t j = 0; j < m; ++j)
+            if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
+    }
+    if (!takeFoldSeen()) return false;
+    Array<double> heights(m, 20);
+    heights.setCount(m);
+    for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
+    Array<Point2> rings(n * m, 20), ring(n + 1, 20);
+    auto wallsCrossing = [&](int64_t limit) {
+        rings.setCount(0);
+        for (int32_t j = 0; j < m; ++j) {
+            makeRing(j, ring);
+            for (const Point2& p : ring) rings.append(p);
+        }
+        return crossingWallPairs(rings, heights, n, limit);
+    };
+    if (mitreMethod == 0) offsetOutline(P, largest, fast);
+    const int64_t asMade = wallsCrossing(std::numeric_limits<int64_t>::max());
+    if (asMade == 0) return false;
+    setJoinFolds(true);
+    if (mitreMethod == 0) offsetOutline(P, largest, fast);
+    const int64_t joined = wallsCrossing(asMade);
+    setJoinFolds(false);
+    return joined < asMade;
+}
+
+} // namespace
+
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
                PolyMesh& mesh, Box3* bounds) {
     const int32_t n = P.count();
@@ -289,29 +333,34 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             tangents[j] = (d1 + d2).normalized();
         }
         double largest = 0;
-        if (parts.mitreMethod == 0) {
+        if (parts.mitreMethod == 0)
             for (int32_t j = 0; j < m; ++j) {
                 const double off = xs * Q[j].x * depth;
                 if (std::fabs(off) > std::fabs(largest)) largest = off;
             }
-            offsetOutline(P, largest, fast);
-        }
-        const int32_t ringBase = mesh.vertexCount();
-        for (int32_t j = 0; j < m; ++j) {
+        // Ring j of the record, after the fast mitre's widest ring has been made.
+        auto makeRing = [&](int32_t j, Array<Point2>& out) {
             const double offset = xs * Q[j].x * depth;
-            const double z = -(depth * Q[j].y);
-            const double v = rec.v[j];
             if (parts.mitreMethod == 1) {
                 // A ring of no offset is the outline itself, bit for bit, so that it meets the cap corner for corner.
                 if (offset == 0)
-                    ring = P;
+                    out = P;
                 else
-                    offsetOutline(P, offset, ring);
+                    offsetOutline(P, offset, out);
             } else {
                 const double s = largest != 0 ? offset / largest : 0.0;
-                ring.setCount(n);
-                for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
+                out.setCount(n);
+                for (int32_t i = 0; i < n; ++i) out[i] = P[i] * (1 - s) + fast[i] * s;
             }
+        };
+        const bool joinFolds = foldsCrossWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, makeRing);
+        if (joinFolds) setJoinFolds(true);
+        if (parts.mitreMethod == 0) offsetOutline(P, largest, fast);
+        const int32_t ringBase = mesh.vertexCount();
+        for (int32_t j = 0; j < m; ++j) {
+            const double z = -(depth * Q[j].y);
+            const double v = rec.v[j];
+            makeRing(j, ring);
             // K's z is the same round the ring; its product with zero is kept so that every bit is as before.
             const double s = xs * tangents[j].x;
             const double kz = tangents[j].y - s * 0.0;
@@ -341,6 +390,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                          j == 1 ? firstSteps.data() : prevSteps.data(),
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
+        if (joinFolds) setJoinFolds(false);
     }
     if (bounds != nullptr) *bounds = box;
 }
