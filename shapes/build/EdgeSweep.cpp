@@ -250,43 +250,53 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
 
 namespace {
 
-// Whether the record's rings are to be made with the bands that fold over a collapsed run joined onto the run's point
-// (setJoinFolds): only where the offset met such a band and the walls through the rings as they are made cross, and
-// joining leaves fewer crossing pairs. Every other loop keeps its rings bit for bit. The fast mitre's widest ring is
-// made into fast either way.
+// The alternative repairs (setOffsetRepairs) the record's rings are to be made with: none unless the offset could
+// have applied one and the walls through the rings as they are made cross; then the alternative that leaves the
+// fewest crossing pairs, if any leaves fewer. Every other loop keeps its rings bit for bit. The fast mitre's widest
+// ring is made into fast either way.
 template <typename MakeRing>
-bool foldsCrossWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
-                     int32_t mitreMethod, Array<Point2>& fast, MakeRing makeRing) {
+uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
+                                int32_t mitreMethod, Array<Point2>& fast, MakeRing makeRing) {
     const int32_t n = P.count(), m = Q.count();
-    if (m < 2 || n < 3) return false;
-    takeFoldSeen();
+    if (m < 2 || n < 3) return 0;
+    takeOffsetRepairsSeen();
     if (mitreMethod == 0) {
         offsetOutline(P, largest, fast);
     } else {
         for (int32_t j = 0; j < m; ++j)
             if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
     }
-    if (!takeFoldSeen()) return false;
+    const uint8_t seen = takeOffsetRepairsSeen();
+    if (seen == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
     Array<Point2> rings(n * m, 20), ring(n + 1, 20);
-    auto wallsCrossing = [&](int64_t limit) {
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        setOffsetRepairs(repairs);
+        if (mitreMethod == 0) offsetOutline(P, largest, fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             makeRing(j, ring);
             for (const Point2& p : ring) rings.append(p);
         }
+        setOffsetRepairs(0);
         return crossingWallPairs(rings, heights, n, limit);
     };
+    int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    uint8_t best = 0;
+    for (const uint8_t repairs :
+         {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
+        if (fewest == 0) break;
+        if ((repairs & ~seen) != 0) continue;
+        const int64_t pairs = wallsCrossing(repairs, fewest);
+        if (pairs < fewest) {
+            fewest = pairs;
+            best = repairs;
+        }
+    }
     if (mitreMethod == 0) offsetOutline(P, largest, fast);
-    const int64_t asMade = wallsCrossing(std::numeric_limits<int64_t>::max());
-    if (asMade == 0) return false;
-    setJoinFolds(true);
-    if (mitreMethod == 0) offsetOutline(P, largest, fast);
-    const int64_t joined = wallsCrossing(asMade);
-    setJoinFolds(false);
-    return joined < asMade;
+    return best;
 }
 
 } // namespace
@@ -353,8 +363,8 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 for (int32_t i = 0; i < n; ++i) out[i] = P[i] * (1 - s) + fast[i] * s;
             }
         };
-        const bool joinFolds = foldsCrossWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, makeRing);
-        if (joinFolds) setJoinFolds(true);
+        const uint8_t repairs = repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, makeRing);
+        if (repairs != 0) setOffsetRepairs(repairs);
         if (parts.mitreMethod == 0) offsetOutline(P, largest, fast);
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
@@ -390,7 +400,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                          j == 1 ? firstSteps.data() : prevSteps.data(),
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
-        if (joinFolds) setJoinFolds(false);
+        if (repairs != 0) setOffsetRepairs(0);
     }
     if (bounds != nullptr) *bounds = box;
 }

@@ -520,10 +520,10 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     return true;
 }
 
-// Whether bands that fold back over a collapsed run are joined (setJoinFolds), and whether a ring made since the last
-// takeFoldSeen left or joined such a band.
-thread_local bool tJoinFolds = false;
-thread_local bool tFoldSeen = false;
+// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
+// takeOffsetRepairsSeen could have applied.
+thread_local uint8_t tRepairs = 0;
+thread_local uint8_t tSeen = 0;
 
 // Whether the band of outline edge i (ending at point j) folds back over the run collapsed beside it: the run's bands
 // fan from its point X to the outline, so the band's other ring point must stay on the outline's side of the
@@ -568,8 +568,8 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
             if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
             if (!strictlyCross(P[i], Q[i], P[j], Q[j])) {
                 if (!foldsOver(P, Q, i, j, runBefore)) continue;
-                tFoldSeen = true;
-                if (!tJoinFolds) continue;
+                tSeen |= kJoinFolds;
+                if ((tRepairs & kJoinFolds) == 0) continue;
             }
             if (runBefore)
                 Q[j] = Q[i];
@@ -905,24 +905,23 @@ struct OutlineCorners {
 
     // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
     // offset along a straight stretch of a profile, ask for the same distance again.
-    // A ring made with folds joined is another ring than one made without; each keeps whether it met a fold.
-    const Array<Point2>* remembered(double d, ShortEdgeRule rule, bool joinFolds, bool& foldSeen) const {
+    // A ring made with other repairs is another ring; each keeps which repairs it could have applied.
+    const Array<Point2>* remembered(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t& seen) const {
         for (size_t k = 0; k < ringsKept; ++k)
-            if (rings[k].rule == rule && rings[k].joinFolds == joinFolds &&
-                std::memcmp(&rings[k].d, &d, sizeof d) == 0) {
-                foldSeen = rings[k].foldSeen;
+            if (rings[k].rule == rule && rings[k].repairs == repairs && std::memcmp(&rings[k].d, &d, sizeof d) == 0) {
+                seen = rings[k].seen;
                 return &rings[k].points;
             }
         return nullptr;
     }
-    void remember(double d, ShortEdgeRule rule, bool joinFolds, bool foldSeen, const Array<Point2>& Q) {
+    void remember(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t seen, const Array<Point2>& Q) {
         if (ringsKept >= kRingsKept) return;
         if (ringsKept == rings.size()) rings.emplace_back();
         Ring& r = rings[ringsKept++];
         r.d = d;
         r.rule = rule;
-        r.joinFolds = joinFolds;
-        r.foldSeen = foldSeen;
+        r.repairs = repairs;
+        r.seen = seen;
         copyPoints(Q, r.points);
     }
     // Copies the points into to's own storage, which it keeps while large enough.
@@ -937,7 +936,7 @@ private:
     struct Ring {
         double d = 0;
         ShortEdgeRule rule = ShortEdgeRule::RightTurns;
-        bool joinFolds = false, foldSeen = false;
+        uint8_t repairs = 0, seen = 0;
         Array<Point2> points{0, 100};
     };
     // A profile's rings for one outline; past this many, further rings are made each time. The first ringsKept are
@@ -1297,17 +1296,17 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         return 0;
     }
     OutlineCorners& corners = OutlineCorners::of(P);
-    bool foldSeen = false;
-    if (const Array<Point2>* ring = corners.remembered(d, rule, tJoinFolds, foldSeen)) {
+    uint8_t seen = 0;
+    if (const Array<Point2>* ring = corners.remembered(d, rule, tRepairs, seen)) {
         OutlineCorners::copyPoints(*ring, Q);
-        tFoldSeen = tFoldSeen || foldSeen;
+        tSeen |= seen;
         return 0;
     }
-    const bool seenBefore = tFoldSeen;
-    tFoldSeen = false;
+    const uint8_t seenBefore = tSeen;
+    tSeen = 0;
     computeOffset(P, d, Q, rule, corners);
-    corners.remember(d, rule, tJoinFolds, tFoldSeen, Q);
-    tFoldSeen = tFoldSeen || seenBefore;
+    corners.remember(d, rule, tRepairs, tSeen, Q);
+    tSeen |= seenBefore;
     return 0;
 }
 
@@ -1536,6 +1535,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         int64_t next = k + 1;
         // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
+        if (next - k >= 2 && !hit[wrap(next, n)]) {
+            // A run of several points may collapse onto the clear point reached from its far end instead; worth
+            // trying only where that lies well away from the one reached from its near end.
+            Point2 fromEnd;
+            int32_t endEdge = 0;
+            outline.pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], near, fromEnd, endEdge);
+            if (Point2::distance(fromEnd, R) > 0.5 * d) {
+                tSeen |= kCollapseFromRunEnd;
+                if ((tRepairs & kCollapseFromRunEnd) != 0) R = fromEnd;
+            }
+        }
         int64_t diff = std::llabs(next - edge) % n;
         if (diff > 5) {
             // The collision is far along the outline: not a local fan. The run's points are where the offsets of
@@ -1558,13 +1568,13 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 
 } // namespace
 
-void setJoinFolds(bool on) {
-    tJoinFolds = on;
+void setOffsetRepairs(uint8_t repairs) {
+    tRepairs = repairs;
 }
 
-bool takeFoldSeen() {
-    const bool seen = tFoldSeen;
-    tFoldSeen = false;
+uint8_t takeOffsetRepairsSeen() {
+    const uint8_t seen = tSeen;
+    tSeen = 0;
     return seen;
 }
 

@@ -1,7 +1,8 @@
-// Where an offset collapses a feature narrower than the bevel, the band beside the collapsed run may fold back over
-// the run's walls. The sweep joins such bands onto the run's point wherever the walls through its rings really cross:
-// the solids of glyphs and of a line of text with such edges come out clean, and loops whose walls do not cross keep
-// their rings. The wall-crossing test itself is checked on hand-made rings.
+// Where an offset collapses a feature narrower than the bevel, the walls through its rings may cross: the band beside
+// a collapsed run folds back over the run's walls, or the run's point jumps from ring to ring. Wherever the walls
+// through a loop's rings really cross, the sweep makes them again with the offset's alternative repairs: the solids of
+// glyphs and of a line of text with such edges come out clean, and loops whose walls do not cross keep their rings.
+// The wall-crossing test itself is checked on hand-made rings.
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -89,7 +90,7 @@ protected:
     }
 };
 
-// Each of these had walls crossing inside one solid where a serif, a notch or a stroke narrower than the bevel
+// Each of these had walls crossing inside one solid where a serif, a notch, a bay or a stroke narrower than the bevel
 // collapsed (the figure of crossing pairs before the repair in the comment).
 TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
     struct Case {
@@ -107,6 +108,8 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSansCondensed-Bold.ttf", 's', nullptr, 6, 0},                // 47
         {"dejavu/DejaVuSerifCondensed.ttf", 0xAE, nullptr, 6, 1},                   // 18
         {"dejavu/DejaVuSerifCondensed-BoldItalic.ttf", 0xE5, nullptr, 2, 0},        // 16
+        {"dejavu/DejaVuSansCondensed-Oblique.ttf", 0xB6, nullptr, 6, 0},            // 319
+        {"dejavu/DejaVuSerifCondensed.ttf", 0xFC, nullptr, 6, 1},                   // 230
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
