@@ -254,9 +254,12 @@ namespace {
 // have applied one and the walls through the rings as they are made cross; then the alternative that leaves the
 // fewest crossing pairs, if any leaves fewer. Every other loop keeps its rings bit for bit. The fast mitre's widest
 // ring is made into fast either way.
+// Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
+constexpr uint8_t kOffsetRings = 0x80;
+
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
-                                int32_t mitreMethod, Array<Point2>& fast, MakeRing makeRing) {
+                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing) {
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3) return 0;
     takeOffsetRepairsSeen();
@@ -273,6 +276,8 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
     Array<Point2> rings(n * m, 20), ring(n + 1, 20);
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
+        repairs &= static_cast<uint8_t>(~kOffsetRings);
         setOffsetRepairs(repairs);
         if (mitreMethod == 0) offsetOutline(P, largest, fast);
         rings.setCount(0);
@@ -281,6 +286,7 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
             for (const Point2& p : ring) rings.append(p);
         }
         setOffsetRepairs(0);
+        offsetRings = mitreMethod == 1;
         return crossingWallPairs(rings, heights, n, limit);
     };
     int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
@@ -295,6 +301,17 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
             best = repairs;
         }
     }
+    if (mitreMethod == 0)
+        for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
+                                      uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
+            if (fewest == 0) break;
+            if ((repairs & ~seen) != 0) continue;
+            const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);
+            if (pairs < fewest) {
+                fewest = pairs;
+                best = repairs | kOffsetRings;
+            }
+        }
     if (mitreMethod == 0) offsetOutline(P, largest, fast);
     return best;
 }
@@ -348,10 +365,12 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 const double off = xs * Q[j].x * depth;
                 if (std::fabs(off) > std::fabs(largest)) largest = off;
             }
-        // Ring j of the record, after the fast mitre's widest ring has been made.
+        // Ring j of the record, after the fast mitre's widest ring has been made. Loops whose walls cross with the
+        // fast mitre's rings may take the complex mitre's instead (offsetRings).
+        bool offsetRings = parts.mitreMethod == 1;
         auto makeRing = [&](int32_t j, Array<Point2>& out) {
             const double offset = xs * Q[j].x * depth;
-            if (parts.mitreMethod == 1) {
+            if (offsetRings) {
                 // A ring of no offset is the outline itself, bit for bit, so that it meets the cap corner for corner.
                 if (offset == 0)
                     out = P;
@@ -363,7 +382,10 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                 for (int32_t i = 0; i < n; ++i) out[i] = P[i] * (1 - s) + fast[i] * s;
             }
         };
-        const uint8_t repairs = repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, makeRing);
+        uint8_t repairs =
+            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing);
+        if ((repairs & kOffsetRings) != 0) offsetRings = true;
+        repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) setOffsetRepairs(repairs);
         if (parts.mitreMethod == 0) offsetOutline(P, largest, fast);
         const int32_t ringBase = mesh.vertexCount();

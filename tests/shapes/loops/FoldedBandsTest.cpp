@@ -1,8 +1,9 @@
 // Where an offset collapses a feature narrower than the bevel, the walls through its rings may cross: the band beside
 // a collapsed run folds back over the run's walls, or the run's point jumps from ring to ring. Wherever the walls
-// through a loop's rings really cross, the sweep makes them again with the offset's alternative repairs: the solids of
-// glyphs and of a line of text with such edges come out clean, and loops whose walls do not cross keep their rings.
-// The wall-crossing test itself is checked on hand-made rings.
+// through a loop's rings really cross, the sweep makes them again with the offset's alternative repairs (and, for the
+// fast mitre, as the complex mitre makes them): the solids of glyphs and of a line of text with such edges come out
+// clean, and loops whose walls do not cross keep their rings. The wall-crossing test itself is checked on hand-made
+// rings.
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -110,6 +111,8 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSerifCondensed-BoldItalic.ttf", 0xE5, nullptr, 2, 0},        // 16
         {"dejavu/DejaVuSansCondensed-Oblique.ttf", 0xB6, nullptr, 6, 0},            // 319
         {"dejavu/DejaVuSerifCondensed.ttf", 0xFC, nullptr, 6, 1},                   // 230
+        {"freefont/FreeSerif.ttf", 'm', nullptr, 6, 0},                             // 322
+        {"dejavu/DejaVuSerif-Italic.ttf", 0xDF, nullptr, 6, 0},                     // 353
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
