@@ -1,6 +1,7 @@
 #include "shapes/build/EdgeSweep.h"
 
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/WallCrossings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,76 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
     addSweptBandOf<false>(mesh, n, material, prev, cur, prevApart.data(), curApart.data());
 }
 
+namespace {
+
+// The alternative repairs (setOffsetRepairs) the record's rings are to be made with: none unless the offset could
+// have applied one and the walls through the rings as they are made cross; then the alternative that leaves the
+// fewest crossing pairs, if any leaves fewer. Every other loop keeps its rings bit for bit. The fast mitre's widest
+// ring is made into fast either way.
+// Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
+constexpr uint8_t kOffsetRings = 0x80;
+
+template <typename MakeRing>
+uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
+                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing) {
+    const int32_t n = P.count(), m = Q.count();
+    if (m < 2 || n < 3) return 0;
+    takeOffsetRepairsSeen();
+    if (mitreMethod == 0) {
+        offsetOutline(P, largest, fast);
+    } else {
+        for (int32_t j = 0; j < m; ++j)
+            if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
+    }
+    const uint8_t seen = takeOffsetRepairsSeen();
+    if (seen == 0) return 0;
+    Array<double> heights(m, 20);
+    heights.setCount(m);
+    for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
+    Array<Point2> rings(n * m, 20), ring(n + 1, 20);
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
+        repairs &= static_cast<uint8_t>(~kOffsetRings);
+        setOffsetRepairs(repairs);
+        if (mitreMethod == 0) offsetOutline(P, largest, fast);
+        rings.setCount(0);
+        for (int32_t j = 0; j < m; ++j) {
+            makeRing(j, ring);
+            for (const Point2& p : ring) rings.append(p);
+        }
+        setOffsetRepairs(0);
+        offsetRings = mitreMethod == 1;
+        return crossingWallPairs(rings, heights, n, limit);
+    };
+    int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    uint8_t best = 0;
+    for (const uint8_t repairs :
+         {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
+        if (fewest == 0) break;
+        if ((repairs & ~seen) != 0) continue;
+        const int64_t pairs = wallsCrossing(repairs, fewest);
+        if (pairs < fewest) {
+            fewest = pairs;
+            best = repairs;
+        }
+    }
+    if (mitreMethod == 0)
+        for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
+                                      uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
+            if (fewest == 0) break;
+            if ((repairs & ~seen) != 0) continue;
+            const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);
+            if (pairs < fewest) {
+                fewest = pairs;
+                best = repairs | kOffsetRings;
+            }
+        }
+    if (mitreMethod == 0) offsetOutline(P, largest, fast);
+    return best;
+}
+
+} // namespace
+
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
                PolyMesh& mesh, Box3* bounds) {
     const int32_t n = P.count();
@@ -289,29 +360,39 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             tangents[j] = (d1 + d2).normalized();
         }
         double largest = 0;
-        if (parts.mitreMethod == 0) {
+        if (parts.mitreMethod == 0)
             for (int32_t j = 0; j < m; ++j) {
                 const double off = xs * Q[j].x * depth;
                 if (std::fabs(off) > std::fabs(largest)) largest = off;
             }
-            offsetOutline(P, largest, fast);
-        }
-        const int32_t ringBase = mesh.vertexCount();
-        for (int32_t j = 0; j < m; ++j) {
+        // Ring j of the record, after the fast mitre's widest ring has been made. Loops whose walls cross with the
+        // fast mitre's rings may take the complex mitre's instead (offsetRings).
+        bool offsetRings = parts.mitreMethod == 1;
+        auto makeRing = [&](int32_t j, Array<Point2>& out) {
             const double offset = xs * Q[j].x * depth;
-            const double z = -(depth * Q[j].y);
-            const double v = rec.v[j];
-            if (parts.mitreMethod == 1) {
+            if (offsetRings) {
                 // A ring of no offset is the outline itself, bit for bit, so that it meets the cap corner for corner.
                 if (offset == 0)
-                    ring = P;
+                    out = P;
                 else
-                    offsetOutline(P, offset, ring);
+                    offsetOutline(P, offset, out);
             } else {
                 const double s = largest != 0 ? offset / largest : 0.0;
-                ring.setCount(n);
-                for (int32_t i = 0; i < n; ++i) ring[i] = P[i] * (1 - s) + fast[i] * s;
+                out.setCount(n);
+                for (int32_t i = 0; i < n; ++i) out[i] = P[i] * (1 - s) + fast[i] * s;
             }
+        };
+        uint8_t repairs =
+            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing);
+        if ((repairs & kOffsetRings) != 0) offsetRings = true;
+        repairs &= static_cast<uint8_t>(~kOffsetRings);
+        if (repairs != 0) setOffsetRepairs(repairs);
+        if (parts.mitreMethod == 0) offsetOutline(P, largest, fast);
+        const int32_t ringBase = mesh.vertexCount();
+        for (int32_t j = 0; j < m; ++j) {
+            const double z = -(depth * Q[j].y);
+            const double v = rec.v[j];
+            makeRing(j, ring);
             // K's z is the same round the ring; its product with zero is kept so that every bit is as before.
             const double s = xs * tangents[j].x;
             const double kz = tangents[j].y - s * 0.0;
@@ -341,6 +422,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                          j == 1 ? firstSteps.data() : prevSteps.data(),
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
+        if (repairs != 0) setOffsetRepairs(0);
     }
     if (bounds != nullptr) *bounds = box;
 }

@@ -520,6 +520,29 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     return true;
 }
 
+// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
+// takeOffsetRepairsSeen could have applied.
+thread_local uint8_t tRepairs = 0;
+thread_local uint8_t tSeen = 0;
+
+// Whether the band of outline edge i (ending at point j) folds back over the run collapsed beside it: the run's bands
+// fan from its point X to the outline, so the band's other ring point must stay on the outline's side of the
+// connector from the run's last outline point to X. Beyond it, the band's triangles overlap the fan even where the
+// two connectors do not cross (the mitre of a corner whose edge the collapse swallowed, pointing back under X). The
+// outline's side is taken from the nearest point along the band's way that differs from the connector's end, as
+// doubled corners give edges of no length.
+bool foldsOver(const Array<Point2>& P, const Array<Point2>& Q, int32_t i, int32_t j, bool runBefore) {
+    const int32_t n = P.count();
+    const int32_t end = runBefore ? i : j, other = runBefore ? j : i;
+    const Point2 along = Q[end] - P[end];
+    int32_t k = other;
+    for (int32_t steps = 0; steps < n && P[k] == P[end]; ++steps)
+        k = runBefore ? (k + 1 == n ? 0 : k + 1) : (k == 0 ? n - 1 : k - 1);
+    const double outlineSide = along.cross(P[k] - P[end]);
+    const double ringSide = along.cross(Q[other] - P[end]);
+    return (outlineSide > 0 && ringSide < 0) || (outlineSide < 0 && ringSide > 0);
+}
+
 // Joins ring points whose walls would twist. The wall band of outline edge i runs from P[i] and P[i + 1] to Q[i] and
 // Q[i + 1]; where the two connectors P[i]-Q[i] and P[i + 1]-Q[i + 1] cross, the band is a bow tie and its triangles
 // fold over their neighbours. That happens beside a run collapsed onto one point that came to lie beyond its
@@ -543,7 +566,11 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
             // so the crossing test waits for a collapsed neighbour.
             const bool runBefore = Q[i == 0 ? n - 1 : i - 1] == Q[i];
             if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
-            if (!strictlyCross(P[i], Q[i], P[j], Q[j])) continue;
+            if (!strictlyCross(P[i], Q[i], P[j], Q[j])) {
+                if (!foldsOver(P, Q, i, j, runBefore)) continue;
+                tSeen |= kJoinFolds;
+                if ((tRepairs & kJoinFolds) == 0) continue;
+            }
             if (runBefore)
                 Q[j] = Q[i];
             else
@@ -878,17 +905,23 @@ struct OutlineCorners {
 
     // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
     // offset along a straight stretch of a profile, ask for the same distance again.
-    const Array<Point2>* remembered(double d, ShortEdgeRule rule) const {
+    // A ring made with other repairs is another ring; each keeps which repairs it could have applied.
+    const Array<Point2>* remembered(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t& seen) const {
         for (size_t k = 0; k < ringsKept; ++k)
-            if (rings[k].rule == rule && std::memcmp(&rings[k].d, &d, sizeof d) == 0) return &rings[k].points;
+            if (rings[k].rule == rule && rings[k].repairs == repairs && std::memcmp(&rings[k].d, &d, sizeof d) == 0) {
+                seen = rings[k].seen;
+                return &rings[k].points;
+            }
         return nullptr;
     }
-    void remember(double d, ShortEdgeRule rule, const Array<Point2>& Q) {
+    void remember(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t seen, const Array<Point2>& Q) {
         if (ringsKept >= kRingsKept) return;
         if (ringsKept == rings.size()) rings.emplace_back();
         Ring& r = rings[ringsKept++];
         r.d = d;
         r.rule = rule;
+        r.repairs = repairs;
+        r.seen = seen;
         copyPoints(Q, r.points);
     }
     // Copies the points into to's own storage, which it keeps while large enough.
@@ -903,6 +936,7 @@ private:
     struct Ring {
         double d = 0;
         ShortEdgeRule rule = ShortEdgeRule::RightTurns;
+        uint8_t repairs = 0, seen = 0;
         Array<Point2> points{0, 100};
     };
     // A profile's rings for one outline; past this many, further rings are made each time. The first ringsKept are
@@ -1262,12 +1296,17 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         return 0;
     }
     OutlineCorners& corners = OutlineCorners::of(P);
-    if (const Array<Point2>* ring = corners.remembered(d, rule)) {
+    uint8_t seen = 0;
+    if (const Array<Point2>* ring = corners.remembered(d, rule, tRepairs, seen)) {
         OutlineCorners::copyPoints(*ring, Q);
+        tSeen |= seen;
         return 0;
     }
+    const uint8_t seenBefore = tSeen;
+    tSeen = 0;
     computeOffset(P, d, Q, rule, corners);
-    corners.remember(d, rule, Q);
+    corners.remember(d, rule, tRepairs, tSeen, Q);
+    tSeen |= seenBefore;
     return 0;
 }
 
@@ -1496,6 +1535,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         int64_t next = k + 1;
         // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
+        if (next - k >= 2 && !hit[wrap(next, n)]) {
+            // A run of several points may collapse onto the clear point reached from its far end instead; worth
+            // trying only where that lies well away from the one reached from its near end.
+            Point2 fromEnd;
+            int32_t endEdge = 0;
+            outline.pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], near, fromEnd, endEdge);
+            if (Point2::distance(fromEnd, R) > 0.5 * d) {
+                tSeen |= kCollapseFromRunEnd;
+                if ((tRepairs & kCollapseFromRunEnd) != 0) R = fromEnd;
+            }
+        }
         int64_t diff = std::llabs(next - edge) % n;
         if (diff > 5) {
             // The collision is far along the outline: not a local fan. The run's points are where the offsets of
@@ -1517,6 +1567,16 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 }
 
 } // namespace
+
+void setOffsetRepairs(uint8_t repairs) {
+    tRepairs = repairs;
+}
+
+uint8_t takeOffsetRepairsSeen() {
+    const uint8_t seen = tSeen;
+    tSeen = 0;
+    return seen;
+}
 
 void setOffsetShortcuts(bool on) {
     gOffsetShortcuts = on;

@@ -21,6 +21,18 @@ int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q);
 // turns instead.
 int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
 
+// Alternative repairs, for rings whose walls cross as the repair makes them. Whether walls cross depends on the
+// heights of the rings, which the sweep knows: it asks which alternatives any ring made since its last question could
+// have applied (takeOffsetRepairsSeen, which clears the answer), and where the walls cross, makes its rings again with
+// the alternatives that leave fewer crossings (setOffsetRepairs, per thread; none by default).
+// kJoinFolds: where a run of ring points collapses onto one point, the band beside it may fold back over the run's
+// walls without its connectors crossing (the mitre of a corner whose edge the collapse swallowed); such bands are
+// joined onto the run's point. kCollapseFromRunEnd: a run of several points collapses onto the clear point reached
+// from the ring point after it instead of the one before it, which in a deep bay lies where the ring pinches.
+enum OffsetRepair : uint8_t { kJoinFolds = 1, kCollapseFromRunEnd = 2 };
+void setOffsetRepairs(uint8_t repairs);
+uint8_t takeOffsetRepairsSeen();
+
 // The repair settles most points from what it works out once per outline instead of searching the outline for them
 // (on by default). Its rings are the same either way, bit for bit; the switch is for the tests that check so.
 void setOffsetShortcuts(bool on);

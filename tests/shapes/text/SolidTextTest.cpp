@@ -168,7 +168,9 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
 // The full sweep, too long for every test run under the sanitizers: every closing library edge on a line of text,
 // and every Latin-1 glyph with outlines, each on its own, in both fonts with the three common edges. Prints each
 // build that is not clean, the pairs of separate solids grown into each other on the line, and a count per font and
-// edge; run it by hand (--gtest_also_run_disabled_tests) in an optimised build, about a minute.
+// edge; run it by hand (--gtest_also_run_disabled_tests) in an optimised build, about a minute. The sweep over every
+// face of the DejaVu family and FreeSerif, with round bevels of 2 % and 6 % of the line height as well, is the
+// program solid_sweep (bench/sweep), which prints its counts per font, edge, bevel and mitre method.
 TEST_F(SolidText, DISABLED_EveryLatin1GlyphAndEveryEdge) {
     int64_t unclean = 0;
     {

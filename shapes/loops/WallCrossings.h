@@ -1,0 +1,19 @@
+// Whether the walls swept through a run of rings cross one another: each ring n points at its own height, each band
+// between two rings in turn two triangles per ring edge, as the sweep writes them. Meant for the few loops whose
+// rings the offset repair flagged; a test with a margin, so that walls meeting at a shared corner or edge, or
+// touching, never count, and a crossing it reports is a real one.
+//
+//   int64_t pairs = crossingWallPairs(rings, heights, n);   // rings: heights.count() rings of n points, in turn
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Point2.h"
+
+#include <cstdint>
+
+namespace qx {
+
+// Pairs of wall triangles that cross (touching is not crossing); stops counting at limit.
+int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit);
+
+} // namespace qx

@@ -1,0 +1,220 @@
+// Where an offset collapses a feature narrower than the bevel, the walls through its rings may cross: the band beside
+// a collapsed run folds back over the run's walls, or the run's point jumps from ring to ring. Wherever the walls
+// through a loop's rings really cross, the sweep makes them again with the offset's alternative repairs (and, for the
+// fast mitre, as the complex mitre makes them): the solids of glyphs and of a line of text with such edges come out
+// clean, and loops whose walls do not cross keep their rings. The wall-crossing test itself is checked on hand-made
+// rings.
+#include "scene/core/Diagnostics.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/SceneX.h"
+#include "scene/profile/EdgeLibrary.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/ShapeClasses.h"
+#include "shapes/illustrator/ProfileI.h"
+#include "shapes/loops/WallCrossings.h"
+#include "shapes/object/ObjectX.h"
+#include "shapes/text/ProfileT.h"
+#include "tests/shapes/build/SolidCheck.h"
+#include "tests/shapes/fonts/FontTestSupport.h"
+#include "tests/shapes/text/TextTestSupport.h"
+#include "tests/support/EachCase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+namespace qx {
+namespace {
+
+constexpr double kDepth = 24;
+
+// A quarter round out to r (hundredths of the depth) over the first r of the depth, straight on, and back in.
+void roundBevel(InputProfile2& p, double r) {
+    CompositeCurve2& c = p.addCurve();
+    Curve2& s = c.addSegment();
+    s.setType(Curve2::kLinear);
+    for (int32_t k = 0; k <= 8; ++k) {
+        const double a = M_PI / 2 * k / 8;
+        s.addPoint(Point2(r * std::sin(a), r * (1 - std::cos(a))));
+    }
+    for (int32_t k = 0; k <= 8; ++k) {
+        const double a = M_PI / 2 * k / 8;
+        s.addPoint(Point2(r * std::cos(a), 100 - r + r * std::sin(a)));
+    }
+    s.updateLength();
+}
+
+class FoldedBands : public test::NoDefaultFont {
+protected:
+    static void SetUpTestSuite() {
+        registerShapeClasses();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
+    }
+    void SetUp() override {
+        test::NoDefaultFont::SetUp();
+        registerShapeClasses();
+    }
+
+    // The text built kDepth deep at best quality with the mitre method and either a library edge (edge named) or a
+    // round bevel of roundPercent of the font's line height.
+    test::SolidReport build(const char* font, const std::string& text, const char* edge, double roundPercent,
+                            int32_t mitre) {
+        const std::string path = installedFont(font);
+        EXPECT_FALSE(path.empty()) << font << ": " << kSetupInstallsFonts;
+        if (path.empty()) return {};
+        SceneX scene;
+        auto* profile = new ProfileT(&scene, "text");
+        EXPECT_EQ(profile->setFont(path.c_str(), -1), 0);
+        profile->setText(text.c_str());
+        auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+        if (edge != nullptr) {
+            EXPECT_NE(createLibraryProfile(&scene, findLibraryProfile(edge)), nullptr) << edge;
+            style->setPerimProfile(edge);
+        } else {
+            auto* bevel = new ProfileI(&scene, "round");
+            roundBevel(*bevel->sourceCurves(), roundPercent / 100 * profile->lineHeight() / kDepth * 100);
+            style->setPerimProfile("round");
+        }
+        style->setDepth(kDepth);
+        style->setMitreMethod(mitre);
+        auto* object = new ObjectX(&scene, "object");
+        object->setFace("text");
+        object->setStyle("style");
+        DiagnosticsCapture capture;
+        PolyMesh* mesh = object->getMesh(1, nullptr);
+        EXPECT_NE(mesh, nullptr);
+        return mesh != nullptr ? test::checkSolid(*mesh) : test::SolidReport{};
+    }
+};
+
+// Each of these had walls crossing inside one solid where a serif, a notch, a bay or a stroke narrower than the bevel
+// collapsed (the figure of crossing pairs before the repair in the comment).
+TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
+    struct Case {
+        const char* font;
+        int code;
+        const char* edge; // or a round bevel of percent of the line height
+        double percent;
+        int32_t mitre;
+    } cases[] = {
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 'a', "Bevel, Medium", 0, 0},          // 6
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 'a', "Bevel, Medium", 0, 1},          // 6
+        {"dejavu/DejaVuSansCondensed-BoldOblique.ttf", '@', "Bevel, Medium", 0, 1}, // 7
+        {"dejavu/DejaVuSansMono-BoldOblique.ttf", 'm', nullptr, 6, 0},              // 249
+        {"dejavu/DejaVuSansMono-BoldOblique.ttf", 'm', nullptr, 2, 0},              // 34
+        {"dejavu/DejaVuSansCondensed-Bold.ttf", 's', nullptr, 6, 0},                // 47
+        {"dejavu/DejaVuSerifCondensed.ttf", 0xAE, nullptr, 6, 1},                   // 18
+        {"dejavu/DejaVuSerifCondensed-BoldItalic.ttf", 0xE5, nullptr, 2, 0},        // 16
+        {"dejavu/DejaVuSansCondensed-Oblique.ttf", 0xB6, nullptr, 6, 0},            // 319
+        {"dejavu/DejaVuSerifCondensed.ttf", 0xFC, nullptr, 6, 1},                   // 230
+        {"freefont/FreeSerif.ttf", 'm', nullptr, 6, 0},                             // 322
+        {"dejavu/DejaVuSerif-Italic.ttf", 0xDF, nullptr, 6, 0},                     // 353
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const test::SolidReport r =
+            build(c.font, std::string(1, static_cast<char>(c.code)), c.edge, c.percent, c.mitre);
+        EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
+            << c.font << " code " << c.code << " mitre " << c.mitre << ": " << r.describe();
+    });
+}
+
+// Library edges whose walls crossed inside letters of this line, among them flat flanges (rings of one depth, whose
+// folded bands overlap flat) and deep scoops.
+TEST_F(FoldedBands, LibraryEdgesOnALineOfTextAreCleanSolids) {
+    struct Case {
+        const char* edge;
+        int32_t mitre;
+    } cases[] = {
+        {"Bowl, T", 1},       // 233
+        {"Tongue, Large", 0}, // 390
+        {"Scoop, Full", 0},   // 369
+        {"Steps", 0},         // 282
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const test::SolidReport r = build("dejavu/DejaVuSans.ttf", "Hello World Quendrix 3D", c.edge, 0, c.mitre);
+        EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
+            << c.edge << " mitre " << c.mitre << ": " << r.describe();
+    });
+}
+
+// Rings of a square outline, 4 points each, one after another.
+Array<Point2> rings(std::initializer_list<Point2> points) {
+    Array<Point2> out(0, 12);
+    for (const Point2& p : points) out.append(p);
+    return out;
+}
+
+TEST(WallCrossings, CountsOnlyWallsThatReallyCross) {
+    Array<double> heights(0, 3);
+    for (double z : {0.0, -1.0, -2.0}) heights.append(z);
+    Array<double> flat(0, 2);
+    for (double z : {0.0, 0.0}) flat.append(z);
+    struct Case {
+        const char* what;
+        Array<Point2> points;
+        const Array<double>* z;
+        bool crossing;
+    } cases[] = {
+        // Growing squares, one around the other: walls that slope outwards and never meet.
+        {"growing",
+         rings({{0, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {-1, -1},
+                {11, -1},
+                {11, 11},
+                {-1, 11},
+                {-2, -2},
+                {12, -2},
+                {12, 12},
+                {-2, 12}}),
+         &heights, false},
+        // A run collapsed onto one corner: the walls fan from it and meet only at it.
+        {"collapsed",
+         rings({{0, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {0, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {-1, -1},
+                {-1, -1},
+                {11, 11},
+                {-1, 11}}),
+         &heights, false},
+        // The last ring with two corners swapped: the walls between them twist through their neighbours.
+        {"twisted",
+         rings({{0, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {0, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {-1, -1},
+                {11, 11},
+                {11, -1},
+                {-1, 11}}),
+         &heights, true},
+        // A flat step whose outer ring has two corners swapped: the band between them folds over onto itself.
+        {"folded flat", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-1, -1}, {11, 11}, {11, -1}, {-1, 11}}), &flat,
+         true},
+        // A flat step that only grows.
+        {"flat", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), &flat, false},
+    };
+    test::eachCase(
+        cases, [&](const Case& c) { EXPECT_EQ(crossingWallPairs(c.points, *c.z, 4, 1000) > 0, c.crossing) << c.what; });
+    // The count stops at the limit.
+    EXPECT_EQ(crossingWallPairs(cases[2].points, heights, 4, 1), 1);
+}
+
+} // namespace
+} // namespace qx
