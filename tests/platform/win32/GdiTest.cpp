@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "tests/support/EachCase.h"
 
 #include <cstdlib>
 #include <string>
@@ -326,6 +327,50 @@ TEST_F(GdiTest, PaintingErasesWithTheClassBrushAndValidates) {
     Image shot = snapshot(w);
     EXPECT_EQ(shot.at(10, 30), 0xEEEEEEu);
     DeleteObject(wc.hbrBackground);
+}
+
+// A parent without WS_CLIPCHILDREN paints over its children: a child that painted at once (UpdateWindow) while its
+// parent's paint still waited paints again after it and stays on the screen; with WS_CLIPCHILDREN, or where the
+// parent's region does not reach, the child is left alone.
+TEST_F(GdiTest, AChildPaintedBeforeItsParentPaintsAgainAfterIt) {
+    struct Case {
+        DWORD parentStyle;
+        RECT invalid; // of the parent's client area
+        int childPaints;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 100, 60}, 2},
+        {0, {12, 12, 20, 20}, 2},  // a part of the child
+        {0, {60, 40, 100, 60}, 1}, // beside the child
+        {WS_CLIPCHILDREN, {0, 0, 100, 60}, 1},
+    };
+    HBRUSH red = CreateSolidBrush(kRed);
+    qx::test::eachCase(cases, [&](const Case& c) {
+        HWND top = topLevel("top", 0, 0, 106, 85, "plain", WS_VISIBLE | c.parentStyle); // client 100 x 60 at (3, 22)
+        HWND box = child(top, 1, 10, 10, 30, 30);
+        driver::pumpMessages();
+        int childPaints = 0;
+        procHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+            if (msg != WM_PAINT) return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT all{0, 0, 1000, 1000};
+            FillRect(dc, &all, hwnd == box ? red : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            EndPaint(hwnd, &ps);
+            if (hwnd == box) ++childPaints;
+            result = 0;
+            return true;
+        };
+        InvalidateRect(box, nullptr, TRUE);
+        InvalidateRect(top, &c.invalid, TRUE);
+        UpdateWindow(box);
+        driver::pumpMessages();
+        procHook() = nullptr;
+        EXPECT_EQ(childPaints, c.childPaints);
+        EXPECT_EQ(snapshot(top).at(3 + 15, 22 + 15), 0xFF0000u);
+        DestroyWindow(top);
+    });
+    DeleteObject(red);
 }
 
 // A 3 x 4 DIB whose pixel in image row r, column c (rows from the top of the picture) is 0x00RRCC00 + r * 16 + c.
