@@ -537,7 +537,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
             Window* cw = findWindow(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
             const RECT& cr = cw->rect;
-            if (update.right <= cr.left || update.left >= cr.right || update.bottom <= cr.top || update.top >= cr.bottom)
+            if (update.right <= cr.left || update.left >= cr.right || update.bottom <= cr.top ||
+                update.top >= cr.bottom)
                 continue;
             const int dx = cr.left + cw->insets.left, dy = cr.top + cw->insets.top;
             setUpdate(*cw, RECT{update.left - dx, update.top - dy, update.right - dx, update.bottom - dy}, erase);

@@ -1,6 +1,7 @@
 // What the Set-Up window with its real pages shows after a person's actions is what a full repaint of the same state
 // shows, pixel for pixel: no control, page or viewer is lost under the window's background after mode switches (by
-// the palette and by keys), page tabs, the palette and view boxes, and an object selected and unselected.
+// the palette and by keys), page tabs, the palette and view boxes, and a model or a text object selected and
+// unselected (the object page's sub-panels swap).
 #include "tests/bins/app/ModuleSetupFixture.h"
 
 #include "platform/win32/InputDriver.h"
@@ -12,6 +13,7 @@
 #include "setup/selection/SelectionState.h"
 #include "setup/viewer/ViewerController.h"
 #include "setup/window/SetupMainWindow.h"
+#include "shapes/object/ObjectX.h"
 #include "tests/setup/kit/KitScenes.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,7 @@ TEST_F(SetupWindowPaintTest, AfterEachActionTheWindowShowsWhatAFullRepaintShows)
         std::function<void()> act;
     };
     ObjectP* cube = nullptr;
+    ObjectX* text = nullptr;
     const std::vector<Action> actions = {
         {"first open", [] {}},
         {"Cam button", [&] { click(kCameraButtonX, kPaletteY); }},
@@ -102,6 +105,18 @@ TEST_F(SetupWindowPaintTest, AfterEachActionTheWindowShowsWhatAFullRepaintShows)
              side().selection().update();
              w.viewer()->requestRedraw();
          }},
+        {"text object selected",
+         [&] {
+             text = kit::addTextObject(scene(), "words", "Words", kit::kitFont("dejavu/DejaVuSans.ttf"));
+             w.viewer()->requestRedraw();
+             driver::pumpMessages();
+             scene().clearSelection();
+             scene().addToSelection(text);
+             side().selection().update();
+             w.viewer()->requestRedraw();
+         }},
+        {"Materials tab with a text object", [&] { click(kSecondTabX, kTabY); }},
+        {"Object tab with a text object", [&] { click(kFirstTabX, kTabY); }},
         {"C key after the selection", [&] { key('C'); }},
         {"O key after the selection", [&] { key('O'); }},
     };

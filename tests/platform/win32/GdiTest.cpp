@@ -471,7 +471,7 @@ TEST_F(GdiTest, TextWidthsAreStableAndFacesMapToInstalledFonts) {
     int hello = width(arial, "Hello, world");
     EXPECT_GT(hello, 50);
     EXPECT_EQ(width(arial, "Hello, world"), hello);
-    EXPECT_EQ(width(sans, "Hello, world"), hello);                     // both are Liberation Sans
+    EXPECT_LT(width(sans, "Hello, world"), hello); // Liberation Sans too, at the narrower classic dialog face's scale
     EXPECT_EQ(width(arial, "Hello,") + width(arial, " world"), hello); // whole-pixel advances add up
     EXPECT_EQ(width(mono, "iii"), width(mono, "WWW"));
     EXPECT_GT(width(bold, "Hello, world"), hello);
@@ -548,6 +548,54 @@ TEST_F(GdiTest, DrawTextWrapsWordsCentresAndIgnoresVerticalCentringWithoutSingle
         }
     }
     EXPECT_NEAR((left + right) / 2.0, 60, 3);
+    SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+// What a person sees cut: a word past the right edge, a wrapped line under the box, a descender under the bottom.
+// Measuring (DT_CALCRECT), text drawn without clipping and text drawn while nobody watches are never noted.
+TEST_F(GdiTest, DrawTextNotesTextsThatPassTheirBoxWhileWatched) {
+    Canvas canvas(300, 80);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
+    SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc, &tm));
+    struct Case {
+        const char* text;
+        RECT box;
+        UINT format;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Number of Undos", {10, 10, 200, 30}, DT_WORDBREAK, false},
+        {"Number of Undos", {10, 10, 50, 10 + 14}, DT_WORDBREAK, true},      // "Undos" goes under the box
+        {"Number of Undos", {10, 10, 50, 10 + 3 * 14}, DT_WORDBREAK, false}, // ... unless the box is tall enough
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE, true},               // cut at the right
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE | DT_CENTER, true},   // cut on both sides
+        {"Quality", {10, 10, 200, 10 + 9}, DT_SINGLELINE, true},             // the descender of "y"
+        {"Quality", {10, 10, 200, 10 + 16}, DT_SINGLELINE | DT_VCENTER, false},
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE | DT_NOCLIP, false},
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE | DT_CALCRECT, false},
+        {"   ", {10, 10, 11, 11}, DT_SINGLELINE, false}, // blanks have no ink
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        watchTextOverflows(true);
+        RECT box = c.box;
+        DrawTextA(canvas.dc, c.text, -1, &box, c.format);
+        std::vector<TextOverflow> noted = textOverflows();
+        watchTextOverflows(false);
+        ASSERT_EQ(noted.size(), c.cut ? 1u : 0u);
+        if (!c.cut) return;
+        EXPECT_EQ(noted[0].text, c.text);
+        EXPECT_EQ(noted[0].box.right, c.box.right);
+        EXPECT_TRUE(noted[0].ink.left < c.box.left || noted[0].ink.right > c.box.right ||
+                    noted[0].ink.bottom > c.box.bottom);
+    });
+    // Nobody watching: nothing is noted, and watching again starts afresh.
+    RECT narrow{10, 10, 40, 30};
+    DrawTextA(canvas.dc, "Background", -1, &narrow, DT_SINGLELINE);
+    EXPECT_TRUE(textOverflows().empty());
     SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
 }
