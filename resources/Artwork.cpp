@@ -235,7 +235,10 @@ void tabStrip(Canvas& c, const std::vector<std::pair<const char*, int>>& tabs, s
         c.line(x, top, x + w - 1, top, kLight);
         c.line(x, top, x, c.height() - 1, kLight);
         c.line(x + w - 1, top, x + w - 1, c.height() - 1, kShadow);
-        c.text(tabs[i].first, x, top, x + w, c.height(), isFront ? kInk : kDark, 10, isFront);
+        // The narrow face: the strips' tab widths were made for a font narrower than Arial. Its upright weight is
+        // drawn a pixel smaller, where its hinted letters are as narrow as the bold ones at the front tab's size.
+        c.text(tabs[i].first, x, top, x + w, c.height(), isFront ? kInk : kDark, isFront ? 10 : 9, isFront, DT_CENTER,
+               "Arial Narrow");
         x += w;
     }
 }

@@ -1,5 +1,6 @@
 #include "kt/window/ktWindow.h"
 
+#include "kt/draw/PictureDrawing.h"
 #include "kt/draw/PictureResource.h"
 #include "kt/draw/ktDevice.h"
 #include "kt/draw/ktDrawingItem.h"
@@ -449,7 +450,20 @@ void ktWindow::addParentOffsets(ktRect& r) const {
 }
 
 bool ktWindow::fillBackground(ktDevice& device) {
-    if (topWindow()->background_) return true;
+    ktWindow* top = topWindow();
+    if (top->background_) {
+        // A native child over the top window's picture puts back the part it covers: it may paint on its own (a
+        // check box ticked, a label changed) while its parent does not, and what it draws over that part (text
+        // blended into it) must not land on what it drew before.
+        if (top != this && !windowless_) {
+            ktRect inTop;
+            getRectInTop(inTop);
+            ktRect r;
+            clientRect(r);
+            drawPicturePart(device, *top->background_, inTop, r);
+        }
+        return true;
+    }
     ktRect r;
     clientRect(r);
     ktBrush brush(ktColor(1));

@@ -529,6 +529,21 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     w->hasUpdate = false;
     w->eraseUpdate = false;
     w->update = RECT{};
+    // Without WS_CLIPCHILDREN this paint covers the visible children under its region, including those that painted
+    // since the region was made (a child drawn at once by UpdateWindow while its parent's paint waited): they paint
+    // again after it, or they would be lost under their parent's background until something else invalidated them.
+    if (!(w->style & WS_CLIPCHILDREN) && update.right > update.left && update.bottom > update.top) {
+        for (HWND c : w->children) {
+            Window* cw = findWindow(c);
+            if (!cw || !(cw->style & WS_VISIBLE)) continue;
+            const RECT& cr = cw->rect;
+            if (update.right <= cr.left || update.left >= cr.right || update.bottom <= cr.top ||
+                update.top >= cr.bottom)
+                continue;
+            const int dx = cr.left + cw->insets.left, dy = cr.top + cw->insets.top;
+            setUpdate(*cw, RECT{update.left - dx, update.top - dy, update.right - dx, update.bottom - dy}, erase);
+        }
+    }
     HDC hdc = GetDC(hwnd);
     Device* d = findDevice(hdc);
     d->paint = true;

@@ -4,6 +4,7 @@
 
 #include "platform/win32/DesktopState.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/Snapshot.h"
 
 #include <map>
 #include <memory>
@@ -106,6 +107,8 @@ struct GdiState {
     std::vector<std::unique_ptr<GdiObject>> stock;      // by stock index
     std::vector<std::unique_ptr<GdiObject>> sysBrushes; // by system colour index
     HGDIOBJ defaultBitmap = nullptr;                    // what SelectObject answers for a memory device's first bitmap
+    bool watchingText = false;                          // DrawTextA notes texts that pass their rectangle
+    std::vector<TextOverflow> textOverflows;
 };
 
 GdiState& gdi();

@@ -44,4 +44,16 @@ struct ImageDifference {
 };
 ImageDifference compareImages(const Image& a, const Image& b);
 
+// Texts that DrawTextA drew past their rectangle: the ink of a glyph (or a whole line under the last one that fits)
+// beyond an edge, which a person sees as a cut word or a cut descender. Noted only while watched, so that a check can
+// paint every page of a window and ask whether any caption was cut; rectangles are in the device's logical units.
+struct TextOverflow {
+    HWND window = nullptr; // the window drawn into, or none for a memory device
+    std::string text;
+    RECT box{};
+    RECT ink{};
+};
+void watchTextOverflows(bool on); // on: forgets what was noted and starts noting; off: stops
+std::vector<TextOverflow> textOverflows();
+
 } // namespace win32

@@ -52,8 +52,20 @@ constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation/";
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 // Heights beyond this are cut to it: a huge height from a caller must not ask FreeType for enormous bitmaps.
 constexpr int kMaxFontPixels = 1000;
-// Windows' default font height when a font asks for 0.
-constexpr int kDefaultEmPixels = 13;
+// The size a font that asks for height 0 gets: the classic dialog font's 8 points at 96 dpi, the size the pages'
+// captions that name no size were laid out for.
+constexpr int kDefaultEmPixels = 11;
+// The classic dialog face is narrower than Liberation Sans at the same pixel height: its 8-point size averages 6 x 13
+// pixels a letter over A-Z and a-z (the dialog base units every template is laid out in), which Liberation Sans gives
+// at 10 pixels instead of 11. Sizes asked of the dialog face are scaled by this ratio so that texts fit the boxes
+// made for it.
+constexpr int kDialogScaleNumerator = 10;
+constexpr int kDialogScaleDenominator = 11;
+// The classic dialog face's 8-point cell (ascent plus descent), in which Liberation Sans draws at 10 pixels.
+constexpr int kClassicDialogCell = 13;
+// How wide, in percent, the classic faces' letters are beside Liberation Sans's of the same height, for the texts
+// asked for by cell height: the window library's captions ("Sequence" in 45 pixels, "Change every" in 63).
+constexpr int kClassicNarrowing = 90;
 
 bool regularFile(const std::string& path) {
     struct stat st;
@@ -67,10 +79,32 @@ bool faceIs(const char* face, std::initializer_list<const char*> names) {
     return false;
 }
 
+// The names of the classic dialog face; an empty name asks for the default face, which is the same.
+bool isDialogFace(const char* face) {
+    return face[0] == '\0' || faceIs(face, {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"});
+}
+
+// The faces drawn with Liberation Sans besides the dialog face.
+bool isSansFace(const char* face) {
+    return faceIs(face, {"Arial", "Helvetica", "Tahoma", "Verdana"});
+}
+
+int scaledToDialog(int em) {
+    return (em * kDialogScaleNumerator + kDialogScaleDenominator / 2) / kDialogScaleDenominator;
+}
+
 std::string fontFile(const char* face, bool bold, bool italic) {
     std::string family;
-    if (faceIs(face, {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Arial", "Helvetica",
-                      "Tahoma", "Verdana", "System"}))
+    if (faceIs(face, {"Arial Narrow"})) {
+        // Debian's Liberation Sans Narrow has no upright regular weight: DejaVu Sans Condensed stands in for it.
+        const char* narrowStyle = bold ? (italic ? "-BoldItalic" : "-Bold") : (italic ? "-Italic" : "");
+        std::string narrow = std::string(kLiberation) + "LiberationSansNarrow" + narrowStyle + ".ttf";
+        if (*narrowStyle && regularFile(narrow)) return narrow;
+        const char* condensedStyle = bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : "");
+        std::string condensed = std::string(kDejaVu) + "DejaVuSansCondensed" + condensedStyle + ".ttf";
+        if (regularFile(condensed)) return condensed;
+    }
+    if (isDialogFace(face) || isSansFace(face) || faceIs(face, {"System"}))
         family = "LiberationSans";
     else if (faceIs(face, {"Times New Roman", "Times", "MS Serif"}))
         family = "LiberationSerif";
@@ -147,16 +181,29 @@ std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight,
         return f;
     }
     int em = kDefaultEmPixels;
+    int narrowEm = 0; // the em's width when the glyphs are narrowed
     if (height < 0) {
         em = -height;
+        if (isDialogFace(face)) em = scaledToDialog(std::max(em, kDefaultEmPixels));
+    } else if (height > 0 && (isDialogFace(face) || isSansFace(face))) {
+        // A positive height is the cell. The window library asks for its captions, menus and labels by cell height,
+        // on pages laid out with the classic faces: those come in whole sizes, the largest whose cell is not taller
+        // than the one asked for, and their 8-point cell of 13 pixels holds the letters Liberation Sans draws at 10.
+        // Their lower-case letters are narrower still: the glyphs are narrowed to the classic face's proportions.
+        em = height * kDialogScaleNumerator / kClassicDialogCell;
+        // Like the classic face, whose smallest size is its 8 points, the dialog face never draws smaller.
+        if (isDialogFace(face)) em = std::max(em, scaledToDialog(kDefaultEmPixels));
+        narrowEm = std::max(1, em * kClassicNarrowing / 100);
     } else if (height > 0) {
         // A positive height is the cell: ascent plus descent of the face's Windows metrics.
         int cell = f->face->ascender - f->face->descender;
         em = cell > 0 ? static_cast<int>((static_cast<int64_t>(height) * f->face->units_per_EM + cell / 2) / cell)
                       : height;
+    } else if (isDialogFace(face)) {
+        em = scaledToDialog(em);
     }
     em = std::clamp(em, 1, kMaxFontPixels);
-    FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(em));
+    FT_Set_Pixel_Sizes(f->face, static_cast<FT_UInt>(narrowEm), static_cast<FT_UInt>(em));
     f->ascent = static_cast<int>((f->face->size->metrics.ascender + 63) >> 6);
     f->descent = static_cast<int>((-f->face->size->metrics.descender + 63) >> 6);
     if (width > 0) {
@@ -240,6 +287,16 @@ int textLength(LPCSTR text, int length) {
     return length < 0 ? static_cast<int>(std::strlen(text)) : length;
 }
 
+void uniteInk(RECT& into, const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (into.right <= into.left) {
+        into = r;
+        return;
+    }
+    into = RECT{std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
+                std::max(into.bottom, r.bottom)};
+}
+
 // Default tab stops: every eight average character widths.
 int tabbedWidth(FontInstance& f, const char* text, int length, int tabCount, const int* tabStops) {
     int avg = fontMetrics(f).averageWidth;
@@ -265,7 +322,33 @@ int tabbedWidth(FontInstance& f, const char* text, int length, int tabCount, con
     }
     return x;
 }
+
+// The box of the pixels a line's glyphs cover, its cell's top-left corner at (x, y); empty for a line of blanks.
+RECT inkOf(FontInstance& f, int x, int y, const std::string& line) {
+    RECT ink{0, 0, 0, 0};
+    int pen = x;
+    for (char c : line) {
+        const Glyph& g = f.glyph(static_cast<unsigned char>(c));
+        if (g.width > 0 && g.rows > 0) {
+            RECT box{pen + g.left, y + f.ascent - g.top, pen + g.left + g.width, y + f.ascent - g.top + g.rows};
+            uniteInk(ink, box);
+        }
+        pen += g.advance;
+    }
+    return ink;
+}
+
 } // namespace
+
+void watchTextOverflows(bool on) {
+    GdiState& g = gdi();
+    g.watchingText = on;
+    if (on) g.textOverflows.clear();
+}
+
+std::vector<TextOverflow> textOverflows() {
+    return gdi().textOverflows;
+}
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
     Device* d = findDevice(hdc);
@@ -400,6 +483,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
         POINT a = toDevice(*d, rect->left, rect->top), b = toDevice(*d, rect->right, rect->bottom);
         clip = intersectRects(clip, Rects{RECT{a.x, a.y, b.x, b.y}});
     }
+    RECT ink{0, 0, 0, 0};
     for (const std::string& l : lines) {
         int w = measure(l);
         int x = rect->left;
@@ -411,8 +495,13 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
         std::string drawn = l;
         if (format & DT_EXPANDTABS) std::replace(drawn.begin(), drawn.end(), '\t', ' ');
         drawText(*d, f, p.x, p.y, drawn.data(), static_cast<int>(drawn.size()), clip);
+        if (gdi().watchingText && !(format & DT_EXPANDTABS)) uniteInk(ink, inkOf(f, x, y, drawn));
         y += lineHeight;
     }
+    GdiState& g = gdi();
+    if (g.watchingText && !(format & DT_NOCLIP) && ink.right > ink.left &&
+        (ink.left < rect->left || ink.top < rect->top || ink.right > rect->right || ink.bottom > rect->bottom))
+        g.textOverflows.push_back(TextOverflow{d->hwnd, s, *rect, ink});
     return total;
 }
 

@@ -1,5 +1,6 @@
 #include "setup/viewer/QuendViewerWindow.h"
 
+#include "kt/draw/ktDevice.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
@@ -301,6 +302,11 @@ void QuendViewerWindow::paintPreview() {
 }
 
 bool QuendViewerWindow::onDraw(ktEvent&) {
+    // The preview is drawn through a device of its own, not the paint's: the paint is begun and ended first, so that
+    // its erasing (the window's grey background) comes before the preview and not over it.
+    if (!isWindowless()) {
+        ktPaintDevice paint(this);
+    }
     paintPreview();
     return false;
 }

@@ -39,6 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The standard view the object commands give the viewer camera when the first object comes into an empty scene:
+// the fitted three-quarter view from above right.
+constexpr int32_t kFirstObjectView = 4;
+
 // A font that scripts/setup installs.
 constexpr const char* kExampleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -193,6 +197,12 @@ TEST_F(ExampleProjects, AreWhatTheSystemWritesForTheirScenes) {
         // Files the scenes name are found beside the projects, as the main command finds them.
         fs::current_path(examples);
         e.build(doc);
+        // The Set-Up viewer opens on the project's own camera: each example holds the fitted three-quarter view a
+        // person gets who brings the first object into an empty scene, not the default camera's close view of the
+        // origin. The lens stays: the host's camera parameters, which place the rendered view, do not set it.
+        CameraX* viewerCamera = doc.scene()->findCamera("dflt_cam");
+        ASSERT_NE(viewerCamera, nullptr);
+        applyCameraViewPreset(viewerCamera, kFirstObjectView);
         RenderViewPort& view = doc.renderView();
         view.setRenderSize(640, 360);
         view.setAntiAliasLevel(7);

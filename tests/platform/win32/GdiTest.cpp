@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "tests/support/EachCase.h"
 
 #include <cstdlib>
 #include <string>
@@ -328,6 +329,50 @@ TEST_F(GdiTest, PaintingErasesWithTheClassBrushAndValidates) {
     DeleteObject(wc.hbrBackground);
 }
 
+// A parent without WS_CLIPCHILDREN paints over its children: a child that painted at once (UpdateWindow) while its
+// parent's paint still waited paints again after it and stays on the screen; with WS_CLIPCHILDREN, or where the
+// parent's region does not reach, the child is left alone.
+TEST_F(GdiTest, AChildPaintedBeforeItsParentPaintsAgainAfterIt) {
+    struct Case {
+        DWORD parentStyle;
+        RECT invalid; // of the parent's client area
+        int childPaints;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 100, 60}, 2},
+        {0, {12, 12, 20, 20}, 2},  // a part of the child
+        {0, {60, 40, 100, 60}, 1}, // beside the child
+        {WS_CLIPCHILDREN, {0, 0, 100, 60}, 1},
+    };
+    HBRUSH red = CreateSolidBrush(kRed);
+    qx::test::eachCase(cases, [&](const Case& c) {
+        HWND top = topLevel("top", 0, 0, 106, 85, "plain", WS_VISIBLE | c.parentStyle); // client 100 x 60 at (3, 22)
+        HWND box = child(top, 1, 10, 10, 30, 30);
+        driver::pumpMessages();
+        int childPaints = 0;
+        procHook() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+            if (msg != WM_PAINT) return false;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT all{0, 0, 1000, 1000};
+            FillRect(dc, &all, hwnd == box ? red : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            EndPaint(hwnd, &ps);
+            if (hwnd == box) ++childPaints;
+            result = 0;
+            return true;
+        };
+        InvalidateRect(box, nullptr, TRUE);
+        InvalidateRect(top, &c.invalid, TRUE);
+        UpdateWindow(box);
+        driver::pumpMessages();
+        procHook() = nullptr;
+        EXPECT_EQ(childPaints, c.childPaints);
+        EXPECT_EQ(snapshot(top).at(3 + 15, 22 + 15), 0xFF0000u);
+        DestroyWindow(top);
+    });
+    DeleteObject(red);
+}
+
 // A 3 x 4 DIB whose pixel in image row r, column c (rows from the top of the picture) is 0x00RRCC00 + r * 16 + c.
 std::vector<uint8_t> dibRows(bool topDown, int bpp) {
     const int w = 3, h = 4, bytes = bpp / 8, stride = ((w * bpp + 31) / 32) * 4;
@@ -426,7 +471,7 @@ TEST_F(GdiTest, TextWidthsAreStableAndFacesMapToInstalledFonts) {
     int hello = width(arial, "Hello, world");
     EXPECT_GT(hello, 50);
     EXPECT_EQ(width(arial, "Hello, world"), hello);
-    EXPECT_EQ(width(sans, "Hello, world"), hello);                     // both are Liberation Sans
+    EXPECT_LT(width(sans, "Hello, world"), hello); // Liberation Sans too, at the narrower classic dialog face's scale
     EXPECT_EQ(width(arial, "Hello,") + width(arial, " world"), hello); // whole-pixel advances add up
     EXPECT_EQ(width(mono, "iii"), width(mono, "WWW"));
     EXPECT_GT(width(bold, "Hello, world"), hello);
@@ -503,6 +548,54 @@ TEST_F(GdiTest, DrawTextWrapsWordsCentresAndIgnoresVerticalCentringWithoutSingle
         }
     }
     EXPECT_NEAR((left + right) / 2.0, 60, 3);
+    SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+// What a person sees cut: a word past the right edge, a wrapped line under the box, a descender under the bottom.
+// Measuring (DT_CALCRECT), text drawn without clipping and text drawn while nobody watches are never noted.
+TEST_F(GdiTest, DrawTextNotesTextsThatPassTheirBoxWhileWatched) {
+    Canvas canvas(300, 80);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, DEFAULT_QUALITY, 0, "MS Sans Serif");
+    SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc, &tm));
+    struct Case {
+        const char* text;
+        RECT box;
+        UINT format;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Number of Undos", {10, 10, 200, 30}, DT_WORDBREAK, false},
+        {"Number of Undos", {10, 10, 50, 10 + 14}, DT_WORDBREAK, true},      // "Undos" goes under the box
+        {"Number of Undos", {10, 10, 50, 10 + 3 * 14}, DT_WORDBREAK, false}, // ... unless the box is tall enough
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE, true},               // cut at the right
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE | DT_CENTER, true},   // cut on both sides
+        {"Quality", {10, 10, 200, 10 + 9}, DT_SINGLELINE, true},             // the descender of "y"
+        {"Quality", {10, 10, 200, 10 + 16}, DT_SINGLELINE | DT_VCENTER, false},
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE | DT_NOCLIP, false},
+        {"Background", {10, 10, 40, 30}, DT_SINGLELINE | DT_CALCRECT, false},
+        {"   ", {10, 10, 11, 11}, DT_SINGLELINE, false}, // blanks have no ink
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        watchTextOverflows(true);
+        RECT box = c.box;
+        DrawTextA(canvas.dc, c.text, -1, &box, c.format);
+        std::vector<TextOverflow> noted = textOverflows();
+        watchTextOverflows(false);
+        ASSERT_EQ(noted.size(), c.cut ? 1u : 0u);
+        if (!c.cut) return;
+        EXPECT_EQ(noted[0].text, c.text);
+        EXPECT_EQ(noted[0].box.right, c.box.right);
+        EXPECT_TRUE(noted[0].ink.left < c.box.left || noted[0].ink.right > c.box.right ||
+                    noted[0].ink.bottom > c.box.bottom);
+    });
+    // Nobody watching: nothing is noted, and watching again starts afresh.
+    RECT narrow{10, 10, 40, 30};
+    DrawTextA(canvas.dc, "Background", -1, &narrow, DT_SINGLELINE);
+    EXPECT_TRUE(textOverflows().empty());
     SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
 }

@@ -145,8 +145,15 @@ protected:
     }
 
     // Compares what the window shows with the checked-in image; QX_WRITE_GOLDENS names a folder to write it to.
+    // Every text drawn while the whole window paints must fit its box.
     static void expectGolden(win32::HWND window, const std::string& name) {
+        win32::watchTextOverflows(true);
         paintTree(window);
+        for (const win32::TextOverflow& o : win32::textOverflows())
+            ADD_FAILURE() << name << ": \"" << o.text << "\" passes its box (" << o.box.left << ", " << o.box.top
+                          << ") - (" << o.box.right << ", " << o.box.bottom << "): ink to (" << o.ink.right << ", "
+                          << o.ink.bottom << ")";
+        win32::watchTextOverflows(false);
         win32::Image shot = win32::snapshot(window);
         if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/" + name, shot);
         win32::Image golden;
