@@ -397,7 +397,7 @@ TEST_F(LwoReaderTest, RealClosedModelsFaceOutward) {
     qx::test::eachCase(files, [](const char* file) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        const std::string path = std::string(QX_TEST_DATA "/modelio/lwo/") + file;
+        const std::string path = std::string(QX_TEST_DATA) + "/modelio/lwo/" + file;
         ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0);
         ASSERT_EQ(made.count(), 1);
         const PolyMesh& mesh = made.at(0)->mesh();
