@@ -470,6 +470,9 @@ namespace {
 // Shows the menu and runs its loop (or takes the script's answer); the chosen command, 0 for none.
 UINT_PTR track(HMENU handle, int x, int y, HWND owner, const std::string& name) {
     registerMenuClass();
+    // The menu takes the mouse from a control that opened it on a press and holds the capture: otherwise the
+    // person's moves and clicks would go on reaching that control instead of the menu.
+    if (GetCapture()) ReleaseCapture();
     Tracking tracking;
     tracking.owner = owner;
     tracking.font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
