@@ -1,6 +1,6 @@
 // A person's tour of the Set-Up command at a display of its own (an Xvfb the test starts), with the mouse and keys
 // only: nothing answers a menu or dialog but what the person does. The "Object" pop-up imports a model through the
-// open dialog, Ok writes the project, the panel's "Views..." pop-up sets the front view, and the written project
+// open dialog, the light's colour is typed into the colour chooser, Ok writes the project, the panel's "Views..." pop-up sets the front view, and the written project
 // renders. Each step leaves what the screen showed as setup-tour-<n>-<step>.png beside the test's output, for a
 // person to look at.
 #include "tests/testhost/DisplayPerson.h"
@@ -35,6 +35,10 @@ constexpr int kPanelHeight = 260;
 constexpr int kObjectMenuX = 65, kObjectMenuY = 291;
 constexpr int kImportItemX = 79, kImportItemY = 345;
 constexpr int kOkX = 240 + 35, kOkY = 404 + 11;
+// The "Lit" mode button and, on the light editor it shows, the light's colour well.
+constexpr int kLightModeX = 45, kLightModeY = 245;
+constexpr int kColourWellX = 394, kColourWellY = 248;
+constexpr const char* kColourTitle = "Color";
 // Points of the panel: the "Views..." pop-up and its first item, "Front".
 constexpr int kViewsX = 130, kViewsY = 248;
 constexpr int kFrontX = 122, kFrontY = 265;
@@ -85,6 +89,11 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     fs::copy_file(data / "modelio" / "obj" / "box_longline.obj", model);
     const std::string original = readAll(project);
     const fs::path err = scratch / "err.txt";
+    // The lights page's preview draws through Mesa, whose software driver keeps blocks to the end of the process: a
+    // sanitizer build of the command is not to fail its exit on them.
+    const fs::path suppressions = scratch / "lsan.txt";
+    std::ofstream(suppressions) << "leak:swrast_dri.so\n";
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
     Person person(x.display);
     ASSERT_TRUE(person.ok());
     Command command(x.display, {project.string()}, err);
@@ -106,6 +115,22 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     EXPECT_TRUE(person.gone(open));
     std::this_thread::sleep_for(1500ms);
     shot(person, "imported");
+    // The light's colour well opens the colour chooser; the colour is typed into its red, green and blue fields.
+    person.click(setup, kSetupWidth, kSetupHeight, kLightModeX, kLightModeY);
+    std::this_thread::sleep_for(1500ms);
+    person.click(setup, kSetupWidth, kSetupHeight, kColourWellX, kColourWellY);
+    const Window chooser = person.find(kColourTitle);
+    ASSERT_NE(chooser, 0u) << readAll(err);
+    for (const char* value : {"200", "100", "50"}) {
+        person.type(value);
+        person.key("Tab");
+        std::this_thread::sleep_for(300ms);
+    }
+    shot(person, "colour-chooser");
+    person.key("Return");
+    EXPECT_TRUE(person.gone(chooser));
+    std::this_thread::sleep_for(1000ms);
+    shot(person, "light-coloured");
     // Nothing was written while the window was open.
     EXPECT_EQ(readAll(project), original);
     person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
