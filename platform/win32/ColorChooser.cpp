@@ -264,7 +264,8 @@ BOOL ChooseColorA(CHOOSECOLORA* cc) {
     int height = kButtonsTop + 30;
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     const DWORD right = full ? kChild : WS_CHILD; // the right half waits hidden until the dialog opens full
-    const DWORD define = kChild | WS_TABSTOP | BS_PUSHBUTTON | (full || (cc->Flags & CC_PREVENTFULLOPEN) ? WS_DISABLED : 0);
+    const DWORD define =
+        kChild | WS_TABSTOP | BS_PUSHBUTTON | (full || (cc->Flags & CC_PREVENTFULLOPEN) ? WS_DISABLED : 0);
     std::vector<DialogItemTemplate> items = {
         {kChild | SS_LEFT, 0, ux(kLeft), uy(6), ux(120), uy(13), -1, "STATIC", "&Basic colors:"},
         {kChild | SS_LEFT, 0, ux(kLeft), uy(kCustomLabelTop), ux(120), uy(13), -1, "STATIC", "&Custom colors:"},
@@ -281,9 +282,8 @@ BOOL ChooseColorA(CHOOSECOLORA* cc) {
         int y = kFieldsTop + i * kFieldStep;
         items.push_back({right | SS_LEFT, 0, ux(kPreviewLeft), uy(y + 3), ux(kLabelWidth), uy(13), labelIds[i],
                          "STATIC", labels[i]});
-        items.push_back({right | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, 0,
-                         ux(kPreviewLeft + kLabelWidth), uy(y), ux(kFieldWidth), uy(kFieldHeight), kFieldIds[i],
-                         "EDIT", ""});
+        items.push_back({right | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, 0, ux(kPreviewLeft + kLabelWidth),
+                         uy(y), ux(kFieldWidth), uy(kFieldHeight), kFieldIds[i], "EDIT", ""});
     }
     items.push_back({right | WS_TABSTOP | BS_PUSHBUTTON, 0, ux(kPreviewLeft), uy(kAddTop), ux(kAddWidth),
                      uy(kButtonHeight), kAddId, "BUTTON", "&Add to Custom Colors"});

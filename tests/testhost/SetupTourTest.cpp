@@ -1,11 +1,11 @@
 // A person's tour of the Set-Up command at a display of its own (an Xvfb the test starts), with the mouse and keys
 // only: nothing answers a menu or dialog but what the person does. The "Object" pop-up imports a model through the
-// open dialog, the light's colour is typed into the colour chooser, Ok writes the project, the panel's "Views..." pop-up sets the front view, and the written project
-// renders. Each step leaves what the screen showed as setup-tour-<n>-<step>.png beside the test's output, for a
-// person to look at.
-#include "tests/testhost/DisplayPerson.h"
+// open dialog, the light's colour is typed into the colour chooser, Ok writes the project, the panel's "Views..."
+// pop-up sets the front view, and the written project renders. Each step leaves what the screen showed as
+// setup-tour-<n>-<step>.png beside the test's output, for a person to look at.
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
+#include "tests/testhost/DisplayPerson.h"
 
 #include <gtest/gtest.h>
 
