@@ -2,6 +2,9 @@
 
 #include "host/ApplicationParts.h"
 #include "host/ApplicationServices.h"
+#include "kt/window/ModalLoop.h"
+#include "platform/win32/InputDriver.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace qx {
 
@@ -23,6 +27,10 @@ std::unique_ptr<char[]> gReserve;
 int32_t gLiveApplications = 0;
 
 } // namespace
+
+std::string windowFailureText(const std::exception& e) {
+    return std::string(kWindowFailureText) + "\n" + e.what();
+}
 
 void formatInternalError(char* out, int32_t size, int32_t code) {
     std::snprintf(out, static_cast<size_t>(size), "Fatal Quendrix error (%d) occurred during operation.", code);
@@ -92,6 +100,12 @@ int32_t Application::run() {
         formatInternalError(text, sizeof text, e.code);
         reportError(text, true);
         result = 100;
+    } catch (const win32::driver::ScriptFailure& e) {
+        // The window layer could not go on (a wait with no display left to end it): said as it is, never as a
+        // shortage of memory. The run has ended as Cancel ends it.
+        const std::string text = windowFailureText(e);
+        reportError(text.c_str(), true);
+        result = 100;
     } catch (...) {
         reportError(kOutOfMemoryText, true);
         result = 100;
@@ -102,7 +116,14 @@ int32_t Application::run() {
 
 void Application::reportError(const char* text, bool fatal) {
     gReserve.reset();
-    uiServices().showMessageBox(text);
+    try {
+        uiServices().showMessageBox(text);
+    } catch (const win32::driver::ScriptFailure&) {
+        // No message box can be shown (the display is gone): the text is not lost. A test's strict script wants
+        // to hear of the box it did not answer.
+        if (win32::driver::strictModals()) throw;
+        diagErr("%s\n", text);
+    }
     if (fatal) (void)handleFatalError();
 }
 

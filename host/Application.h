@@ -13,7 +13,9 @@
 #include "scene/ports/ApplicationPort.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <string>
 
 namespace qx {
 
@@ -105,6 +107,8 @@ EffectApplication* currentEffectApplication();
 
 // Formats the text main and the Set-Up run show for an internal error code.
 void formatInternalError(char* out, int32_t size, int32_t code);
+// What a person is told when the window layer could not run a step: the first line, then the layer's reason.
+std::string windowFailureText(const std::exception& e);
 constexpr const char* kOutOfMemoryText = "Not enough memory to complete operation.";
 constexpr const char* kHostErrorText = "After Effects Plugin error occurred during operation.";
 

@@ -10,6 +10,8 @@
 #include "host/RenderGlue.h"
 #include "host/SequenceData.h"
 #include "host/SequenceLock.h"
+#include "platform/win32/Constants.h"
+#include "platform/win32/InputDriver.h"
 #include "platform/win32/Presenter.h"
 #include "platform/win32/User.h"
 #include "render/frontend/RenderProgress.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <new>
 
 namespace qx {
@@ -35,6 +38,16 @@ void setMessage(PF_OutData* outData, const char* text) {
     if (outData == nullptr) return;
     std::snprintf(outData->return_msg, sizeof outData->return_msg, "%s", text);
     outData->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+}
+
+// On screen where a message box can still be shown; a test's strict script is not asked for one it did not expect.
+void showWindowFailure(const std::string& text) {
+    if (win32::driver::strictModals()) return;
+    try {
+        win32::MessageBoxA(nullptr, text.c_str(), nullptr, win32::MB_OK);
+    } catch (const win32::driver::ScriptFailure&) {
+        // No display to show it on: the host's message carries it.
+    }
 }
 
 // A call that arrives while another is under way (from inside the Set-Up window's modal loop, or a host callback)
@@ -258,6 +271,13 @@ PF_Err effectMain(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDe
             char text[128];
             formatInternalError(text, sizeof text, e.code);
             setMessage(outData, text);
+            state.errorCode = PF_Err_INTERNAL_STRUCT_DAMAGED;
+        } catch (const win32::driver::ScriptFailure& e) {
+            // A menu or dialog of the panel the window layer could not run: the person is told what happened, never
+            // that memory ran out.
+            const std::string text = windowFailureText(e);
+            showWindowFailure(text);
+            setMessage(outData, text.c_str());
             state.errorCode = PF_Err_INTERNAL_STRUCT_DAMAGED;
         } catch (...) {
             if (state.errorCode == 0) {

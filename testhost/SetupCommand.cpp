@@ -65,10 +65,10 @@ public:
         return true;
     }
 
-    // After the first run: writes what it changed, then shows the panel's window. The panel's first draw settles
+    // After the first run: writes what it changed (not what a run that failed left), then shows the panel's window. The panel's first draw settles
     // the view's camera from its eye and target, which changes the text but not the project: it is not written.
-    bool open(std::string& error) {
-        if (!saveIfChanged()) return false;
+    bool open(bool runFailed, std::string& error) {
+        if (!runFailed && !saveIfChanged()) return false;
         window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error);
         if (!window_) return false;
         host_.platformData = [this](void* ref, int32_t which, void* data) { return platformData(ref, which, data); };
@@ -95,9 +95,11 @@ public:
                 break;
             case HostWindow::Event::Pressed: {
                 PF_EventExtra extra = event(PF_Event_DO_CLICK, e);
-                ok = call(extra) && ok;
+                // What an event the effect failed left behind is not written.
+                const bool handled = call(extra);
+                ok = handled && ok;
                 dragging = extra.u.do_click.send_drag != 0;
-                if (!dragging) ok = saveIfChanged() && ok;
+                if (!dragging && handled) ok = saveIfChanged() && ok;
                 draw();
                 break;
             }
@@ -107,10 +109,11 @@ public:
                 const bool last = e.kind == HostWindow::Event::Released;
                 PF_EventExtra extra = event(PF_Event_DRAG, e);
                 extra.u.drag.last_time = last ? 1 : 0;
-                ok = call(extra) && ok;
+                const bool handled = call(extra);
+                ok = handled && ok;
                 if (last) {
                     dragging = false;
-                    ok = saveIfChanged() && ok;
+                    if (handled) ok = saveIfChanged() && ok;
                 } else {
                     dragging = extra.u.drag.send_drag != 0;
                 }
@@ -283,7 +286,7 @@ int runSetupCommand(const SetupOptions& o) {
     err = host->call(PF_Cmd_DO_DIALOG, instance);
     int result = err == PF_Err_NONE ? kSetupOk : kSetupFailed;
     if (err != PF_Err_NONE) fail("the Set-Up window did not run: " + hostErrorText(err));
-    if (!panel.open(error)) {
+    if (!panel.open(err != PF_Err_NONE, error)) {
         if (!error.empty()) fail(error);
         result = kSetupFailed;
     } else if (!panel.run()) {

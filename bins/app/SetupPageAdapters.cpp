@@ -90,7 +90,11 @@ public:
         if (LightTrackball* trackball = tab_->preview() != nullptr ? tab_->preview()->trackball() : nullptr)
             trackball->refresh(viewerCamera);
     }
-    void syncFromScene() override { stale_ = true; }
+    // The scene may have been read anew since the lights were read: nothing of the old one is kept.
+    void syncFromScene() override {
+        stale_ = true;
+        if (tab_->preview() != nullptr) tab_->preview()->forgetScene();
+    }
     void sceneChanged(int32_t kind) override {
         if (kind == kLightChange && !stale_) refill();
     }

@@ -64,6 +64,12 @@ void QuendLightingViewer::attachScene() {
     redraw();
 }
 
+void QuendLightingViewer::forgetScene() {
+    trackball_.reset();
+    dragAllowed_ = 0;
+    dragging_ = 0;
+}
+
 void QuendLightingViewer::setLight(LightX* light, bool allowed) {
     if (trackball_) trackball_->setLight(allowed ? light : nullptr);
     dragAllowed_ = allowed && light != nullptr && trackball_ ? 1 : 0;

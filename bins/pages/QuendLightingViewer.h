@@ -39,6 +39,9 @@ public:
     // The light the trackball turns; allowed false (the ambient light) makes presses do nothing.
     void setLight(LightX* light, bool allowed);
 
+    // The scene it looked at is gone (read anew): the trackball and its camera and light go with it, until the
+    // next attachScene. Changes nothing in the project.
+    void forgetScene();
     LightTrackball* trackball() const { return trackball_.get(); }
     bool dragAllowed() const { return dragAllowed_ != 0; }
     bool dragging() const { return dragging_ != 0; }

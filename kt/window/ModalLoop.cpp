@@ -4,11 +4,13 @@
 #include "kt/window/ktWindow.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/Dialogs.h"
+#include "platform/win32/InputDriver.h"
 #include "platform/win32/User.h"
 #include "resources/ModuleResources.h"
 #include "scene/platform/ModulePath.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace qx {
@@ -113,6 +115,23 @@ LONG_PTR alertDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// Hands one message to its window. A menu or dialog opened by it that the window layer could not run fails only
+// that step: the person is told on screen, and the window stays open with the edits made so far. Where the message
+// cannot be shown either, or a test asked for strict modal entries, the failure goes on to the run.
+void dispatchKeepingOn(const MSG& m) {
+    try {
+        DispatchMessageA(&m);
+    } catch (const driver::ScriptFailure& e) {
+        if (driver::strictModals()) throw;
+        const std::string text = std::string(kWindowFailureText) + "\n" + e.what();
+        try {
+            MessageBoxA(m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr, text.c_str(), nullptr, MB_OK);
+        } catch (const driver::ScriptFailure&) {
+            throw e;
+        }
+    }
+}
+
 } // namespace
 
 void enableThreadWindows(HWND except, bool enable) {
@@ -144,7 +163,7 @@ int32_t runModal(HWND window) {
         last = static_cast<int32_t>(m.wParam);
         if (got == 0) break; // WM_QUIT ends the loop and is consumed
         TranslateMessage(&m);
-        DispatchMessageA(&m);
+        dispatchKeepingOn(m);
         idleAfterMessage();
     } while (!modalState().endRequested);
     return last;

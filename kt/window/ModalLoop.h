@@ -19,6 +19,10 @@ namespace qx {
 
 class ktWindow;
 
+// The first line of what a person is told when the window layer could not run a step (a menu or dialog that could
+// not be shown or answered); the layer's own reason follows on the next line.
+inline constexpr const char* kWindowFailureText = "The operation could not be completed.";
+
 int32_t runModal(win32::HWND window);
 // Inside a modal loop: the innermost loop ends after the message being handled. Outside any loop: a WM_QUIT is
 // posted to the thread, which ends the next loop that takes it.

@@ -3,10 +3,13 @@
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/DialogRun.h"
+#include "platform/win32/Edit.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/User.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace win32 {
@@ -22,9 +25,30 @@ constexpr int kLeft = 8;
 constexpr int kBasicTop = 22;
 constexpr int kCustomLabelTop = kBasicTop + kBasicRows * (kSwatch + kSwatchGap) + 4;
 constexpr int kCustomTop = kCustomLabelTop + 16;
-constexpr int kPreviewLeft = kLeft + kColumns * (kSwatch + kSwatchGap) + 12;
+constexpr int kGridWidth = kColumns * (kSwatch + kSwatchGap) - kSwatchGap;
+constexpr int kDefineTop = kCustomTop + 2 * (kSwatch + kSwatchGap) + 4;
+constexpr int kButtonsTop = kDefineTop + 30;
+constexpr int kButtonHeight = 22;
+// The right half, shown when the chooser is opened full: the chosen colour, its red, green and blue fields and the
+// button that keeps it among the custom colours.
+constexpr int kPreviewLeft = kLeft + kGridWidth + 17;
 constexpr int kPreviewSize = 64;
+constexpr int kFieldsTop = kBasicTop + kPreviewSize + 10;
+constexpr int kFieldStep = 24;
+constexpr int kLabelWidth = 40;
+constexpr int kFieldWidth = 40;
+constexpr int kFieldHeight = 20;
+constexpr int kAddTop = kFieldsTop + 3 * kFieldStep + 4;
+constexpr int kAddWidth = 140;
+constexpr int kNarrowWidth = kLeft + kGridWidth + kLeft;
+constexpr int kFullWidth = kPreviewLeft + kAddWidth + kLeft;
 constexpr int kRedId = 706, kGreenId = 707, kBlueId = 708;
+constexpr int kRedLabelId = 726, kGreenLabelId = 727, kBlueLabelId = 728;
+constexpr int kAddId = 712;
+constexpr int kDefineId = 719;
+constexpr int kFieldIds[3] = {kRedId, kGreenId, kBlueId};
+// Ids of the right half, shown together.
+constexpr int kFullOnlyIds[] = {kRedLabelId, kGreenLabelId, kBlueLabelId, kRedId, kGreenId, kBlueId, kAddId};
 
 // The basic colours: five rows of eight hues from dark to light, then a row of greys.
 const std::vector<COLORREF>& basicColors() {
@@ -55,6 +79,9 @@ const std::vector<COLORREF>& basicColors() {
 struct ChooserState {
     CHOOSECOLORA* cc;
     COLORREF original;
+    bool full = false;
+    bool filling = false; // the fields are being set from the colour: their changes are not the person's
+    int customSlot = 0;   // the custom colour "Add to Custom Colors" fills next
 };
 
 RECT swatchRect(int top, int index) {
@@ -79,19 +106,54 @@ void drawSwatch(HDC dc, const RECT& r, COLORREF c, bool chosen) {
     fillColor(dc, inner, c);
 }
 
-void showValues(HWND dialog, COLORREF c) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Red: %d", GetRValue(c));
-    SetDlgItemTextA(dialog, kRedId, text);
-    std::snprintf(text, sizeof text, "Green: %d", GetGValue(c));
-    SetDlgItemTextA(dialog, kGreenId, text);
-    std::snprintf(text, sizeof text, "Blue: %d", GetBValue(c));
-    SetDlgItemTextA(dialog, kBlueId, text);
+void showValues(HWND dialog, ChooserState& s, COLORREF c) {
+    s.filling = true;
+    const int values[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+    for (int i = 0; i < 3; ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", values[i]);
+        SetDlgItemTextA(dialog, kFieldIds[i], text);
+    }
+    s.filling = false;
 }
 
 void choose(HWND dialog, ChooserState& s, COLORREF c) {
     s.cc->rgbResult = c;
-    showValues(dialog, c);
+    showValues(dialog, s, c);
+    InvalidateRect(dialog, nullptr, FALSE);
+}
+
+// A field changed by the person: the colour takes its value (a value over 255 is written back as 255).
+void fieldChanged(HWND dialog, ChooserState& s, int id) {
+    if (s.filling) return;
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        char text[8] = {};
+        GetDlgItemTextA(dialog, kFieldIds[i], text, sizeof text);
+        values[i] = std::min(std::atoi(text), 255);
+        if (kFieldIds[i] == id && std::atoi(text) > 255) {
+            s.filling = true;
+            SetDlgItemTextA(dialog, id, "255");
+            SendDlgItemMessageA(dialog, id, EM_SETSEL, 3, 3);
+            s.filling = false;
+        }
+    }
+    s.cc->rgbResult = RGB(values[0], values[1], values[2]);
+    InvalidateRect(dialog, nullptr, FALSE);
+}
+
+// "Define Custom Colors >>": the right half shows and the dialog widens to hold it.
+void openFull(HWND dialog, ChooserState& s) {
+    if (s.full) return;
+    s.full = true;
+    for (int id : kFullOnlyIds) ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left + (kFullWidth - kNarrowWidth), r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EnableWindow(GetDlgItem(dialog, kDefineId), FALSE);
+    SetFocus(GetDlgItem(dialog, kRedId));
+    SendDlgItemMessageA(dialog, kRedId, EM_SETSEL, 0, -1);
     InvalidateRect(dialog, nullptr, FALSE);
 }
 
@@ -101,8 +163,13 @@ LONG_PTR chooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         SetWindowLongA(dialog, GWL_USERDATA, lParam);
         s = reinterpret_cast<ChooserState*>(lParam);
-        showValues(dialog, s->cc->rgbResult);
-        return 1;
+        for (int id : kFieldIds) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 3, 0);
+        showValues(dialog, *s, s->cc->rgbResult);
+        if (!s->full) return 1;
+        // Opened full, the red field takes the keys first, its value ready to be typed over.
+        SetFocus(GetDlgItem(dialog, kRedId));
+        SendDlgItemMessageA(dialog, kRedId, EM_SETSEL, 0, -1);
+        return 0;
     case WM_PAINT: {
         if (!s) return 0;
         PAINTSTRUCT ps;
@@ -118,7 +185,7 @@ LONG_PTR chooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             COLORREF c = s->cc->lpCustColors[i] & 0xFFFFFF;
             drawSwatch(dc, swatchRect(kCustomTop, i), c, c == current);
         }
-        if (s->cc->Flags & CC_FULLOPEN) {
+        if (s->full) {
             RECT preview{kPreviewLeft, kBasicTop, kPreviewLeft + kPreviewSize, kBasicTop + kPreviewSize};
             FrameRect(dc, &preview, GetSysColorBrush(COLOR_WINDOWTEXT));
             InflateRect(&preview, -1, -1);
@@ -137,22 +204,41 @@ LONG_PTR chooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         for (int i = 0; i < kCustomColorCount; ++i) {
             RECT r = swatchRect(kCustomTop, i);
-            if (PtInRect(&r, p)) choose(dialog, *s, s->cc->lpCustColors[i] & 0xFFFFFF);
+            if (PtInRect(&r, p)) {
+                s->customSlot = i;
+                choose(dialog, *s, s->cc->lpCustColors[i] & 0xFFFFFF);
+            }
         }
         return 1;
     }
-    case WM_COMMAND:
+    case WM_COMMAND: {
         if (!s) return 0;
-        if (LOWORD(wParam) == IDOK) {
-            EndDialog(dialog, TRUE);
+        int id = LOWORD(wParam);
+        if (HIWORD(wParam) == EN_CHANGE && (id == kRedId || id == kGreenId || id == kBlueId)) {
+            fieldChanged(dialog, *s, id);
             return 1;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
+        if (HIWORD(wParam) != BN_CLICKED) return 0;
+        switch (id) {
+        case IDOK:
+            EndDialog(dialog, TRUE);
+            return 1;
+        case IDCANCEL:
             s->cc->rgbResult = s->original;
             EndDialog(dialog, FALSE);
             return 1;
+        case kDefineId:
+            openFull(dialog, *s);
+            return 1;
+        case kAddId:
+            s->cc->lpCustColors[s->customSlot] = s->cc->rgbResult & 0xFFFFFF;
+            s->customSlot = (s->customSlot + 1) % kCustomColorCount;
+            InvalidateRect(dialog, nullptr, FALSE);
+            return 1;
+        default:
+            return 0;
         }
-        return 0;
+    }
     default:
         return 0;
     }
@@ -167,29 +253,40 @@ BOOL ChooseColorA(CHOOSECOLORA* cc) {
     if (!(cc->Flags & CC_RGBINIT)) cc->rgbResult = 0;
     bool full = (cc->Flags & CC_FULLOPEN) && !(cc->Flags & CC_PREVENTFULLOPEN);
     if (!full) cc->Flags &= ~CC_FULLOPEN;
+    state.full = full;
 
     // The layout is in pixels; the dialog's units are converted with the font's base units (6 x 13 for "MS Sans
     // Serif" 8 on this desktop), so the template states them in units of that size.
     constexpr int kUnitX = 6, kUnitY = 13;
     auto ux = [](int pixels) { return static_cast<short>((pixels * 4 + kUnitX - 1) / kUnitX); };
     auto uy = [](int pixels) { return static_cast<short>((pixels * 8 + kUnitY - 1) / kUnitY); };
-    int width = full ? kPreviewLeft + kPreviewSize + 80 : kPreviewLeft;
-    int buttonsTop = kCustomTop + 2 * (kSwatch + kSwatchGap) + 6;
-    int height = buttonsTop + 30;
+    int width = full ? kFullWidth : kNarrowWidth;
+    int height = kButtonsTop + 30;
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    const DWORD right = full ? kChild : WS_CHILD; // the right half waits hidden until the dialog opens full
+    const DWORD define =
+        kChild | WS_TABSTOP | BS_PUSHBUTTON | (full || (cc->Flags & CC_PREVENTFULLOPEN) ? WS_DISABLED : 0);
     std::vector<DialogItemTemplate> items = {
         {kChild | SS_LEFT, 0, ux(kLeft), uy(6), ux(120), uy(13), -1, "STATIC", "&Basic colors:"},
         {kChild | SS_LEFT, 0, ux(kLeft), uy(kCustomLabelTop), ux(120), uy(13), -1, "STATIC", "&Custom colors:"},
-        {kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ux(kLeft), uy(buttonsTop), ux(70), uy(22), IDOK, "BUTTON", "OK"},
-        {kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, ux(kLeft + 80), uy(buttonsTop), ux(70), uy(22), IDCANCEL, "BUTTON",
-         "Cancel"},
+        {define, 0, ux(kLeft), uy(kDefineTop), ux(kGridWidth), uy(kButtonHeight), kDefineId, "BUTTON",
+         "&Define Custom Colors >>"},
+        {kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, ux(kLeft), uy(kButtonsTop), ux(70), uy(kButtonHeight), IDOK,
+         "BUTTON", "OK"},
+        {kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, ux(kLeft + 80), uy(kButtonsTop), ux(70), uy(kButtonHeight), IDCANCEL,
+         "BUTTON", "Cancel"},
     };
-    if (full) {
-        int x = kPreviewLeft, y = kBasicTop + kPreviewSize + 10;
-        items.push_back({kChild | SS_LEFT, 0, ux(x), uy(y), ux(100), uy(13), kRedId, "STATIC", ""});
-        items.push_back({kChild | SS_LEFT, 0, ux(x), uy(y + 18), ux(100), uy(13), kGreenId, "STATIC", ""});
-        items.push_back({kChild | SS_LEFT, 0, ux(x), uy(y + 36), ux(100), uy(13), kBlueId, "STATIC", ""});
+    const char* labels[3] = {"&Red:", "&Green:", "&Blue:"};
+    const int labelIds[3] = {kRedLabelId, kGreenLabelId, kBlueLabelId};
+    for (int i = 0; i < 3; ++i) {
+        int y = kFieldsTop + i * kFieldStep;
+        items.push_back({right | SS_LEFT, 0, ux(kPreviewLeft), uy(y + 3), ux(kLabelWidth), uy(13), labelIds[i],
+                         "STATIC", labels[i]});
+        items.push_back({right | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL, 0, ux(kPreviewLeft + kLabelWidth),
+                         uy(y), ux(kFieldWidth), uy(kFieldHeight), kFieldIds[i], "EDIT", ""});
     }
+    items.push_back({right | WS_TABSTOP | BS_PUSHBUTTON, 0, ux(kPreviewLeft), uy(kAddTop), ux(kAddWidth),
+                     uy(kButtonHeight), kAddId, "BUTTON", "&Add to Custom Colors"});
     DialogTemplate t{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
                      0,
                      ux(40),

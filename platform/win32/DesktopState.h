@@ -201,6 +201,8 @@ void activateNextTopLevel(HWND leaving, HWND leavingOwner = nullptr);
 // been called).
 bool idleOnce(const char* waiter);
 void noteDriverActivity();
+// The window menu of a top-level window (Alt+Space), shown below its caption: the command chosen, 0 for none.
+UINT_PTR trackWindowMenu(HWND window);
 // The drawing half drops a freed window's framebuffer and forgets its devices.
 void onWindowFreed(HWND hwnd);
 // Registers the system control classes with a new desktop (SystemClasses.cpp), each through its own source.

@@ -4,14 +4,18 @@
 
 #include "platform/win32/Constants.h"
 #include "platform/win32/DialogRun.h"
+#include "platform/win32/Edit.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Resources.h"
 #include "platform/win32/User.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace win32 {
 
@@ -134,9 +138,37 @@ HWND defaultButtonOf(HWND dialog, bool& found) {
     return nullptr;
 }
 
-// The dialog's own keys, taken before the message is dispatched: Enter presses the default button, Escape cancels.
+// Tab and Shift+Tab: the focus moves to the next (previous) shown, enabled control that is a tab stop, round the
+// dialog; a field it lands on has its text selected, ready to be typed over.
+void moveTabFocus(HWND dialog, bool back) {
+    std::vector<HWND> stops;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+        if ((style & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) stops.push_back(c);
+    }
+    if (stops.empty()) return;
+    HWND focus = GetFocus();
+    auto at = std::find_if(stops.begin(), stops.end(), [&](HWND c) { return c == focus || IsChild(c, focus); });
+    size_t n = stops.size();
+    size_t i = at == stops.end() ? (back ? n - 1 : 0)
+                                 : (static_cast<size_t>(at - stops.begin()) + (back ? n - 1 : 1)) % n;
+    SetFocus(stops[i]);
+    char name[16] = {};
+    GetClassNameA(stops[i], name, sizeof name);
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "edit") SendMessageA(stops[i], EM_SETSEL, 0, -1);
+}
+
+// The dialog's own keys, taken before the message is dispatched: Enter presses the default button, Escape cancels,
+// Tab moves the focus.
 bool handleDialogKey(HWND dialog, const MSG& m) {
     if (m.message != WM_KEYDOWN || !(m.hwnd == dialog || IsChild(dialog, m.hwnd))) return false;
+    if (m.wParam == static_cast<WPARAM>(VK_TAB) &&
+        !(SendMessageA(m.hwnd, WM_GETDLGCODE, m.wParam, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+        moveTabFocus(dialog, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return true;
+    }
     if (m.wParam == static_cast<WPARAM>(VK_RETURN)) {
         bool found = false;
         HWND button = defaultButtonOf(dialog, found);
@@ -280,7 +312,7 @@ LONG_PTR runDialog(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGP
         HWND focus = GetFocus();
         if (setDefaultFocus || !focus || (focus != dialog && !IsChild(dialog, focus))) SetFocus(dialog);
         paintNow(dialog);
-        LONG_PTR press = driver::enterModal(kind, name, dialog, data);
+        LONG_PTR press = driver::enterModal(kind, name, dialog, data, runLoopAnswer);
         live = stateOf(dialog);
         if (live && !live->ended && press != runLoopAnswer) {
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(press), BN_CLICKED),

@@ -717,7 +717,7 @@ BOOL run(OPENFILENAMEA* ofn, bool save) {
     SetFocus(st.name);
     SendMessageA(st.name, EM_SETSEL, 0, -1);
 
-    LONG_PTR answer = driver::enterModal(driver::ModalKind::FileDialog, st.title, st.dialog, ofn);
+    LONG_PTR answer = driver::enterModal(driver::ModalKind::FileDialog, st.title, st.dialog, ofn, 0);
     if (answer == IDOK) confirm(st);
     if (answer == IDCANCEL) finish(st, false);
     while (!st.done) {

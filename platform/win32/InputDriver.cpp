@@ -359,10 +359,24 @@ int scriptStepsLeft() {
     return static_cast<int>(desktop().script.size());
 }
 
-LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* data) {
+namespace {
+bool gStrictModals = false;
+} // namespace
+
+void setStrictModals(bool strict) {
+    gStrictModals = strict;
+}
+
+bool strictModals() {
+    return gStrictModals;
+}
+
+LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* data, LONG_PTR liveAnswer) {
     Desktop& d = desktop();
     ModalEntry entry{kind, std::string(name), window, data};
     if (d.script.empty() || !d.script.front().modal || d.script.front().kind != kind) {
+        // Nothing scripted answers it: a person does, through the entry's own loop.
+        if (!gStrictModals) return liveAnswer;
         std::string what = std::string("unexpected ") + modalKindName(kind) + " \"" + entry.name + "\"";
         if (!d.script.empty())
             what += d.script.front().modal

@@ -22,9 +22,12 @@
 //                                [](const win32::driver::ModalEntry&) { return win32::IDOK; });
 //
 // When a message loop waits with nothing queued, the next step must be an idle step (it runs), or a timer fires;
-// otherwise the wait could never end. When a dialog, menu, message box, file dialog or colour chooser starts, the
-// next step must be a modal step of that kind, whose answer decides it. Anything else calls the failure handler
-// with the name of what was waiting; the default handler throws ScriptFailure, so the test fails instead of hanging.
+// otherwise the wait could never end (on a display the wait takes the display's input instead). When a dialog, menu,
+// message box, file dialog or colour chooser starts and the next step is a modal step of that kind, its answer
+// decides it. Otherwise the entry runs live: its own loop takes the input that comes (the display's, or the idle
+// steps'), as it does for a person at the screen. Tests turn on strict modal entries (setStrictModals), and then an
+// entry the script does not answer calls the failure handler with its name instead. A wait nothing can end always
+// does. The default handler throws ScriptFailure, so the test fails instead of hanging.
 //
 // resetDesktop() (Desktop.h) clears the script, the polling frames, the key state, the log and the beeps.
 #pragma once
@@ -86,8 +89,15 @@ void expectModal(ModalKind kind, ModalAnswer answer);
 void whenIdle(std::function<void()> step);
 int scriptStepsLeft();
 
-// Called by the layer when a modal entry starts; answers the script's value (or calls the failure handler).
-LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* data);
+// Called by the layer when a modal entry starts: the script's answer when its next step is a modal step of this
+// kind; else liveAnswer, the entry's own value for "run your loop on the input that comes", unless modal entries
+// are strict, when the failure handler is called (and 0 answered if it returns).
+LONG_PTR enterModal(ModalKind kind, std::string_view name, HWND window, void* data, LONG_PTR liveAnswer);
+
+// Whether a modal entry the script does not answer is a failure. Off unless a test turns it on; process-wide (a
+// desktop reset keeps it), so a test program turns it on once.
+void setStrictModals(bool strict);
+bool strictModals();
 
 // Failures of the script. The handler must not return normally if the caller is to stop; if it does return, the
 // desktop posts WM_QUIT so that loops end.

@@ -2,6 +2,7 @@
 #include "platform/win32/Menus.h"
 
 #include "platform/win32/Constants.h"
+#include "platform/win32/DesktopState.h"
 #include "platform/win32/Dialogs.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
@@ -464,18 +465,21 @@ int liveMenuCount() {
     return static_cast<int>(menus().table.size());
 }
 
-BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-    if (!menuOf(handle) || !IsWindow(owner)) return FALSE;
+namespace {
+
+// Shows the menu and runs its loop (or takes the script's answer); the chosen command, 0 for none.
+UINT_PTR track(HMENU handle, int x, int y, HWND owner, const std::string& name) {
     registerMenuClass();
+    // The menu takes the mouse from a control that opened it on a press and holds the capture: otherwise the
+    // person's moves and clicks would go on reaching that control instead of the menu.
+    if (GetCapture()) ReleaseCapture();
     Tracking tracking;
     tracking.owner = owner;
     tracking.font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                 DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
     TrackingScope scope(tracking);
-    if (!openMenu(handle, x, y)) return FALSE;
-    char title[260] = {};
-    GetWindowTextA(owner, title, sizeof title);
-    LONG_PTR answer = driver::enterModal(driver::ModalKind::Menu, title, tracking.open[0].window, handle);
+    if (!openMenu(handle, x, y)) return 0;
+    LONG_PTR answer = driver::enterModal(driver::ModalKind::Menu, name, tracking.open[0].window, handle, kRunMenuLoop);
     if (answer != kRunMenuLoop) {
         tracking.done = true;
         if (answer > 0 && findCommand(handle, static_cast<UINT_PTR>(answer), 0))
@@ -495,10 +499,37 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, con
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
-    UINT_PTR chosen = tracking.chosen;
+    return tracking.chosen;
+}
+
+} // namespace
+
+BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    if (!menuOf(handle) || !IsWindow(owner)) return FALSE;
+    char title[260] = {};
+    GetWindowTextA(owner, title, sizeof title);
+    UINT_PTR chosen = track(handle, x, y, owner, title);
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return chosen ? TRUE : FALSE;
 }
+
+namespace detail {
+
+UINT_PTR trackWindowMenu(HWND window) {
+    Window* w = findWindow(window);
+    if (!w) return 0;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, (w->cls->wc.style & CS_NOCLOSE) ? MF_GRAYED : MF_STRING, SC_CLOSE, "Close\tAlt+F4");
+    // Below the left end of the caption, where a click on the window's icon would open it.
+    RECT r{};
+    GetWindowRect(window, &r);
+    UINT_PTR chosen = track(menu, r.left, r.top + GetSystemMetrics(SM_CYCAPTION), window,
+                            "window menu of \"" + w->text + "\"");
+    DestroyMenu(menu);
+    return chosen;
+}
+
+} // namespace detail
 
 } // namespace win32

@@ -9,8 +9,8 @@
 //
 // When the menu is up the input driver's next modal step (kind Menu, named by the owner's title) answers: an item's
 // command id chooses it (0 for a greyed, separator or unknown id: the system refuses those), 0 cancels, and
-// kRunMenuLoop lets the loop run on the input the step queued (clicks on items, Up, Down, Right, Enter, Escape, a
-// press outside the menu).
+// kRunMenuLoop lets the loop run on the input that comes (clicks on items, Up, Down, Right, Enter, Escape, a press
+// outside the menu), as it does when no step answers. The menu takes the mouse capture from whoever held it.
 #pragma once
 
 #include "platform/win32/Types.h"

@@ -529,7 +529,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case SC_KEYMENU:
             // The window menu is a modal menu: the script answers it like any other (0: nothing chosen).
-            driver::enterModal(driver::ModalKind::Menu, "window menu of \"" + w->text + "\"", hwnd, nullptr);
+            if (trackWindowMenu(hwnd) == SC_CLOSE && IsWindow(hwnd)) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         default:
             return 0;

@@ -37,7 +37,7 @@
 //   top-level windows the top.
 // - The update region is kept as its bounding rectangle. Window longs are pointer-wide (LONG_PTR).
 // - The window menu (Alt+Space), dialogs, menus, MessageBoxA and the colour chooser are modal entries that the
-//   driver's script answers.
+//   driver's script may answer; otherwise they run on the input that comes (strict tests fail them instead).
 // - LoadCursorA / LoadIconA answer handles by number; they do not check that a module resource exists.
 #pragma once
 

@@ -97,6 +97,18 @@ int32_t SetupServices::runSetupWindow(EffectApplication& application) {
     return window.accepted() ? 1 : 0;
 }
 
+namespace {
+
+// A run that was not Ok has put the project back as it was before the run, in a scene read anew: the Set-Up
+// viewer's camera and the lights page's preview must look at that scene's cameras and lights, never at the ones
+// freed with the scene of the run (a later click in the panel or the next run would reach them).
+void forgetOldScene(EffectApplication& application, SetupMainWindow& window) {
+    window.viewer()->attachScene(documentScene(application));
+    window.syncFromScene();
+}
+
+} // namespace
+
 void SetupServices::endSetupRun(EffectApplication& application, bool accepted) {
     SetupSide* side = setupSideOf(application);
     if (side == nullptr) return;
@@ -106,9 +118,11 @@ void SetupServices::endSetupRun(EffectApplication& application, bool accepted) {
     try {
         window.restoreOnCancel();
     } catch (...) {
+        forgetOldScene(application, window);
         side->makePanelViewerCurrent();
         throw;
     }
+    forgetOldScene(application, window);
     side->makePanelViewerCurrent();
 }
 

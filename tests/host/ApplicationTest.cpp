@@ -5,6 +5,7 @@
 #include "host/Application.h"
 #include "host/ApplicationServices.h"
 #include "host/SequenceData.h"
+#include "platform/win32/InputDriver.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/MappedObject.h"
@@ -142,6 +143,9 @@ TEST_F(ApplicationTest, ErrorsInsideTheSetupRunAreShownAndTheHostGetsZero) {
         {"allocation failure", [] { throw std::bad_alloc(); }, "Not enough memory to complete operation."},
         {"internal error", [] { throw eQuendError{208}; }, "Fatal Quendrix error (208) occurred during operation."},
         {"image-layout error", [] { throw eBaseError{101}; }, "Fatal Quendrix error (101) occurred during operation."},
+        // The window layer could not go on: told with its reason, never as a shortage of memory.
+        {"window-layer failure", [] { throw win32::driver::ScriptFailure("the X display was lost"); },
+         "The operation could not be completed.\nthe X display was lost"},
     };
     for (const RunErrorCase& c : cases) {
         ui.messages.clear();

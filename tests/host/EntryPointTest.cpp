@@ -5,6 +5,7 @@
 #include "host/HostCallState.h"
 #include "host/HostGlue.h"
 #include "host/HostSuites.h"
+#include "platform/win32/InputDriver.h"
 #include "scene/core/SystemErrors.h"
 
 #include <cstring>
@@ -137,6 +138,8 @@ TEST_F(GlueTest, ExceptionsBecomeHostCodesWithTheirMessages) {
         {"missing default camera", [] { throw eQuendError{kErrorMissingDefaultCamera}; }, 512,
          "Fatal Quendrix error (201) occurred during operation."},
         {"allocation failure", [] { throw std::bad_alloc(); }, 4, "Not enough memory to complete operation."},
+        {"window-layer failure", [] { throw win32::driver::ScriptFailure("no menu"); }, 512,
+         "The operation could not be completed.\nno menu"},
         {"host failure stored", [] { raiseHostError(516); }, 516,
          "After Effects Plugin error occurred during operation."},
         {"host abort code", [] { raiseHostError(1234); }, 1234,

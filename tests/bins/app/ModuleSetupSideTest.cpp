@@ -17,6 +17,7 @@
 #include "bins/pages/LightEditTab.h"
 #include "bins/pages/LightingStylesTab.h"
 #include "bins/pages/LightsTab.h"
+#include "bins/pages/QuendLightingViewer.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPageSet.h"
 #include "bins/pages/MaterialPaletteTab.h"
@@ -27,6 +28,7 @@
 #include "kt/controls/ktTabs.h"
 #include "kt/controls/ktButton.h"
 #include "kt/window/ktEvent.h"
+#include "platform/win32/InputDriver.h"
 #include "platform/win32/User.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
@@ -47,6 +49,8 @@
 #include "setup/viewer/ViewerController.h"
 #include "setup/window/SetupCommands.h"
 #include "setup/window/SetupMainWindow.h"
+#include "setup/viewer/LightTrackball.h"
+#include "testhost/SetupCommand.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitPluginFolder.h"
 #include "tests/setup/kit/KitScenes.h"
@@ -383,6 +387,61 @@ TEST_F(ModuleSetupTest, ALightingStyleDroppedInTheViewerLightsTheSceneAndRefills
                   press(W::kOkButton);
               }}),
               PF_Err_NONE);
+}
+
+} // namespace
+} // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The project as the host would store it: the instance flattened, and taken up again.
+std::string projectText(qxhost::TestHost& host, qxhost::Instance& instance) {
+    std::string text;
+    EXPECT_EQ(host.call(PF_Cmd_SEQUENCE_FLATTEN, instance), PF_Err_NONE);
+    EXPECT_TRUE(qxhost::projectTextOfRecord(host.heap().bytes(instance.sequence), text));
+    EXPECT_EQ(host.call(PF_Cmd_SEQUENCE_RESETUP, instance), PF_Err_NONE);
+    return text;
+}
+
+TEST_F(ModuleSetupTest, ARunTheWindowLayerEndsLeavesTheProjectAsItWasAndNothingStale) {
+    startInstance();
+    const std::string before = projectText(*host, instance);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qx-module-failed-run-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string box = (folder / "box.obj").string();
+    std::filesystem::copy_file(kit::testData("modelio/obj/box.obj"), box,
+                               std::filesystem::copy_options::overwrite_existing);
+    kit::KitModalScript script;
+    // Edits are made, the lights page is shown (its preview takes the scene's lighting camera), then the wait of the
+    // window's loop fails: the run ends as Cancel and says why.
+    EXPECT_EQ(runSetup({[&] {
+                  window().showLightMode(false);
+                  script.fileDialog("Open", "All formats", box);
+                  setupCommands().importModel();
+                  ASSERT_EQ(scene().objectCount(), 1);
+                  script.messageBox("The operation could not be completed.\nthe X display was lost");
+                  win32::driver::fail("the X display was lost");
+              }}),
+              PF_Err_NONE);
+    EXPECT_TRUE(script.leftovers().empty());
+    EXPECT_EQ(scene().objectCount(), 0);
+    EXPECT_EQ(projectText(*host, instance), before);
+    // What the panel does after a drag in its viewer (the lights preview follows the camera) reaches only cameras of
+    // the scene read anew, and the next run works.
+    auto* lights = tabOf<LightsTab>(window(), SetupPageSlot::kLights);
+    ASSERT_NE(lights, nullptr);
+    if (lights->preview() != nullptr && lights->preview()->trackball() != nullptr)
+        lights->preview()->trackball()->refresh(window().viewer()->viewerCamera());
+    EXPECT_EQ(runSetup({[&] {
+                  window().showLightMode(false);
+                  press(W::kOkButton);
+              }}),
+              PF_Err_NONE);
+    EXPECT_TRUE(window().accepted());
+    EXPECT_EQ(scene().objectCount(), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

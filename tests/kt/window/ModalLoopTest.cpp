@@ -115,6 +115,35 @@ TEST_F(ModalLoopTest, AFailedScriptUnwindsTheLoopAndEnablesTheWindows) {
     EXPECT_FALSE(isInModalLoop());
 }
 
+TEST_F(ModalLoopTest, AStepTheWindowLayerCouldNotRunIsShownAndTheLoopGoesOn) {
+    // At a display (modal entries not strict): the failure of one message's step is told in a message box, and the
+    // window's loop goes on to the next message. A failure of the wait itself still ends the loop.
+    const bool strict = driver::strictModals();
+    driver::setStrictModals(false);
+    Recorder dialog("dialog", ktRect(0, 0, 200, 100), nullptr);
+    driver::pumpMessages();
+    int commands = 0;
+    dialog.onCommandHook = [&](ktEvent& e) {
+        ++commands;
+        if (e.id == 2) driver::fail("the display could not show the menu");
+        if (e.id == 1) endModal();
+    };
+    std::string told;
+    driver::whenIdle([&] { PostMessageA(dialog.handle(), kNotifyMessage, 2, 0); });
+    driver::expectModal(driver::ModalKind::MessageBox, [&](const driver::ModalEntry& e) -> LONG_PTR {
+        told = e.name;
+        return IDOK;
+    });
+    driver::whenIdle([&] { PostMessageA(dialog.handle(), kNotifyMessage, 1, 0); });
+    runModal(dialog.handle());
+    EXPECT_EQ(told, std::string(kWindowFailureText) + "\nthe display could not show the menu");
+    EXPECT_EQ(commands, 2);
+    EXPECT_EQ(driver::scriptStepsLeft(), 0);
+    EXPECT_THROW(runModal(dialog.handle()), driver::ScriptFailure); // nobody answers the wait
+    EXPECT_FALSE(isInModalLoop());
+    driver::setStrictModals(strict);
+}
+
 TEST_F(ModalLoopTest, TheIdleStepFollowsEveryMessage) {
     Recorder dialog("dialog", ktRect(0, 0, 200, 100), nullptr);
     driver::pumpMessages();

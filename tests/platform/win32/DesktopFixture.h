@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace win32::testing {
 
@@ -16,6 +17,19 @@ LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 inline HINSTANCE testInstance() {
     return handleFromValue<HINSTANCE>(0x400000);
+}
+
+// Types the text as a person does, a Tab at a time: keys go to the window that has the focus when they are queued,
+// so each piece after a Tab is queued as an idle step of its own, typed once the Tab has moved the focus.
+inline void typeAcrossFields(const std::string& text) {
+    size_t tab = text.find('\t');
+    driver::typeText(text.substr(0, tab == std::string::npos ? tab : tab + 1));
+    while (tab != std::string::npos) {
+        size_t next = text.find('\t', tab + 1);
+        std::string piece = text.substr(tab + 1, next == std::string::npos ? next : next - tab);
+        driver::whenIdle([piece] { driver::typeText(piece); });
+        tab = next;
+    }
 }
 
 class DesktopTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "DesktopFixture.h"
+#include "tests/support/EachCase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,91 @@ TEST_F(InputTest, UnexpectedModalEntriesFailWithTheirNameInsteadOfHanging) {
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {}
     EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
     EXPECT_EQ(failures.size(), 2u);
+}
+
+// A program at a display, not a strict test: what the script does not answer, the entry's own loop does.
+class LiveModalEntries {
+public:
+    LiveModalEntries() : was_(driver::strictModals()) { driver::setStrictModals(false); }
+    ~LiveModalEntries() { driver::setStrictModals(was_); }
+    LiveModalEntries(const LiveModalEntries&) = delete;
+    LiveModalEntries& operator=(const LiveModalEntries&) = delete;
+
+private:
+    bool was_;
+};
+
+TEST_F(InputTest, WithoutStrictModalEntriesEveryKindRunsLiveOnTheInputThatComes) {
+    LiveModalEntries live;
+    HWND owner = topLevel("Set-Up", 10, 10, 400, 300);
+    driver::pumpMessages();
+    struct Case {
+        const char* what;
+        std::function<void()> input;       // what the person does once the entry is up
+        std::function<std::string()> run; // opens the entry, answers what came of it
+        std::string want;
+    };
+    static char file[260];
+    const Case cases[] = {
+        {"pop-up menu", [] { driver::keyPress(VK_DOWN); driver::keyPress(VK_DOWN);
+                             driver::keyPress(VK_RETURN); },
+         [&] {
+             HMENU m = CreatePopupMenu();
+             AppendMenuA(m, MF_STRING, 10, "Ten");
+             AppendMenuA(m, MF_STRING, 20, "Twenty");
+             UINT_PTR chosen = static_cast<UINT_PTR>(TrackPopupMenu(m, TPM_RETURNCMD, 50, 50, 0, owner, nullptr));
+             DestroyMenu(m);
+             return std::to_string(chosen);
+         },
+         "20"},
+        {"message box", [] { driver::keyPress(VK_ESCAPE); },
+         [&] { return std::to_string(MessageBoxA(owner, "Replace it?", "Save", MB_OKCANCEL)); },
+         std::to_string(IDCANCEL)},
+        {"colour chooser", [] { typeAcrossFields("\t\t77\r"); },
+         [&] {
+             COLORREF custom[kCustomColorCount] = {};
+             CHOOSECOLORA cc{sizeof cc, owner, nullptr, RGB(255, 0, 0), custom, CC_RGBINIT | CC_FULLOPEN, 0, nullptr,
+                             nullptr};
+             return ChooseColorA(&cc) ? std::to_string(cc.rgbResult) : std::string("cancelled");
+         },
+         std::to_string(RGB(255, 0, 77))},
+        {"save dialog", [] { driver::typeText("live-answer.txt\r"); },
+         [&] {
+             file[0] = '\0';
+             OPENFILENAMEA ofn{};
+             ofn.lStructSize = sizeof ofn;
+             ofn.hwndOwner = owner;
+             ofn.lpstrFile = file;
+             ofn.nMaxFile = sizeof file;
+             ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+             if (!GetSaveFileNameA(&ofn)) return std::string("cancelled");
+             std::string path(file);
+             return path.substr(path.rfind('/') + 1);
+         },
+         "live-answer.txt"},
+        {"window menu", [] { driver::keyPress(VK_DOWN); driver::keyPress(VK_RETURN); },
+         [&] {
+             HWND w = topLevel("Lens", 40, 40, 200, 100);
+             driver::pumpMessages();
+             SetForegroundWindow(w);
+             SetFocus(nullptr);
+             driver::keyDown(VK_MENU);
+             driver::keyPress(VK_SPACE);
+             driver::keyUp(VK_MENU);
+             driver::pumpMessages();
+             return std::string(IsWindow(w) ? "open" : "closed");
+         },
+         "closed"},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        driver::whenIdle(c.input);
+        EXPECT_EQ(c.run(), c.want);
+        EXPECT_EQ(driver::scriptStepsLeft(), 0);
+    });
+    // Strict, as tests are, the same entry fails by name instead.
+    driver::setStrictModals(true);
+    EXPECT_THROW(MessageBoxA(owner, "Replace it?", "Save", MB_OKCANCEL), driver::ScriptFailure);
 }
 
 TEST_F(InputTest, BeepsAreRecordedAndAResetLeavesNothingBehind) {

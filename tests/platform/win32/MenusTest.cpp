@@ -102,6 +102,14 @@ TEST_F(MenusTest, MouseChoosesAndAPressOutsideCancels) {
     for (UINT msg : driver::messagesOf(owner)) EXPECT_NE(msg, WM_LBUTTONDOWN); // the press went to the menu
 }
 
+TEST_F(MenusTest, AMenuOpenedWhileAControlHoldsTheMouseTakesTheClicks) {
+    // A pop-up control opens its menu on the press and still holds the capture: the menu takes the mouse from it.
+    SetCapture(owner);
+    scriptInput([](HWND w) { driver::clickClient(w, 20, 25); });
+    EXPECT_EQ(track(), 20u);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(MenusTest, KeysStepOverSeparatorsAndOpenSubmenus) {
     scriptInput([](HWND) {
         driver::keyPress(VK_DOWN);   // Ten

@@ -42,7 +42,7 @@ protected:
     }
 
     static win32::LONG_PTR enterAlert(const char* text) {
-        return driver::enterModal(driver::ModalKind::Dialog, text, nullptr, nullptr);
+        return driver::enterModal(driver::ModalKind::Dialog, text, nullptr, nullptr, 0);
     }
 };
 
