@@ -132,7 +132,12 @@ int runOne(int32_t characters, int32_t fixedRebuilds) {
     }
     SceneX scene;
     auto* text = new ProfileT(&scene, "text");
-    if (text->setFont(kFont, -1) != 0) {
+    const Usage beforeFont = usage();
+    auto fontStart = std::chrono::steady_clock::now();
+    const int32_t fontStatus = text->setFont(kFont, -1);
+    const double fontTime = seconds(fontStart);
+    const Usage afterFont = usage();
+    if (fontStatus != 0) {
         std::fprintf(stderr, "first_build: DejaVu Sans is not installed\n");
         return 1;
     }
@@ -193,7 +198,8 @@ int runOne(int32_t characters, int32_t fixedRebuilds) {
     const double rebuildCpu = cpuTimes[cpuTimes.size() / 2];
     const double firstCpu = atFirst.cpu - atStart.cpu;
     const double mb = 1.0 / (1 << 20);
-    std::printf("%6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.2f %8.1f\n", characters,
+    std::printf("%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.2f %8.1f\n",
+                fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
                 static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
                 rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),
                 static_cast<long long>(atFirst.faults - atStart.faults), static_cast<long long>(rebuildFaults),
@@ -211,12 +217,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> lengths;
     for (int i = 1; i < argc; ++i) lengths.emplace_back(argv[i]);
     if (lengths.empty()) lengths = {"20", "80", "320", "1280"};
-    // Wall-clock first build and (median) rebuild in ms and their ratio; the processor time of each (getrusage, user
+    // The font's opening (wall clock, ms) and its page faults, before the clock of the first build starts; then
+    // wall-clock first build and (median) rebuild in ms and their ratio; the processor time of each (getrusage, user
     // and system) and its ratio; the page faults of the first build and of the worst rebuild; the heap: the first
     // build's peak, what it keeps, the mesh, peak over mesh, and a rebuild's peak, in MB.
-    std::printf("%6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s\n", "chars", "triangles", "first",
-                "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults", "peakMB", "keptMB", "meshMB",
-                "p/mesh", "rpeakMB");
+    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s\n", "font", "ffault", "chars",
+                "triangles", "first", "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults",
+                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB");
     std::fflush(stdout);
     int failures = 0;
     for (const std::string& n : lengths) {
