@@ -3,6 +3,7 @@
 //
 //   build-rel/first_build                  20, 80, 320 and 1,280 characters, each in a process of its own
 //   build-rel/first_build 20 1280          the lengths given
+//   build-rel/first_build --text "Hello"   one line of text of one's own (the side-by-side figures run it)
 //   build-rel/first_build --one 320 [R]    one length in this process (what each child runs), R rebuilds: with two
 //                                          values of R under valgrind --tool=callgrind, the difference of the counts
 //                                          over that of R gives a rebuild's instructions, the rest the first build's
@@ -10,7 +11,8 @@
 // The text is the 20-character line of BM_TextMesh repeated on one line, in DejaVu Sans, 20 deep, with the library's
 // "Round Edges, Small" bevel and complex mitres, built at best quality. The font is opened and the scene set up
 // before the clock starts; the first build then lays the text out, flattens the glyphs and builds the mesh, as the
-// first frame of a new title does. Rebuilds are forced builds of the same object (the median of several).
+// first frame of a new title does. A rebuild lays the text out again and builds the same object again, as a change
+// of the text does (the median of several), so that both do the same work.
 //
 // Memory is counted by this program's own operator new and delete, which see every block the build asks for:
 // "peak" is the most the heap held above what it held before the build, "kept" what it still holds after it, "mesh"
@@ -124,7 +126,8 @@ int64_t meshBytes(const PolyMesh& mesh) {
     return n;
 }
 
-int runOne(int32_t characters, int32_t fixedRebuilds) {
+int runOne(const std::string& line, int32_t fixedRebuilds) {
+    const auto characters = static_cast<int32_t>(line.size());
     registerShapeClasses();
     if (edgeLibraryScene() == nullptr && loadEdgeLibrary() != 0) {
         std::fprintf(stderr, "first_build: no edge library\n");
@@ -141,8 +144,6 @@ int runOne(int32_t characters, int32_t fixedRebuilds) {
         std::fprintf(stderr, "first_build: DejaVu Sans is not installed\n");
         return 1;
     }
-    std::string line;
-    for (int32_t i = 0; i < characters; ++i) line += kLine[i % 20];
     text->setText(line.c_str());
     if (createLibraryProfile(&scene, findLibraryProfile(kBevel)) == nullptr) {
         std::fprintf(stderr, "first_build: no edge library\n");
@@ -182,6 +183,8 @@ int runOne(int32_t characters, int32_t fixedRebuilds) {
     const int64_t beforeRebuilds = liveBytes.load();
     peakBytes.store(beforeRebuilds);
     for (int32_t r = 0; r < rebuilds; ++r) {
+        // The text is laid out again too, as a change of the text makes it.
+        text->touch();
         object->setFlags(ObjectX::kRebuildForced);
         const Usage u0 = usage();
         start = std::chrono::steady_clock::now();
@@ -212,11 +215,21 @@ int runOne(int32_t characters, int32_t fixedRebuilds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--one") == 0)
-        return runOne(std::max(1, std::atoi(argv[2])), argc == 4 ? std::atoi(argv[3]) : 0);
-    std::vector<std::string> lengths;
-    for (int i = 1; i < argc; ++i) lengths.emplace_back(argv[i]);
-    if (lengths.empty()) lengths = {"20", "80", "320", "1280"};
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--one") == 0) {
+        std::string line;
+        for (int32_t i = 0; i < std::max(1, std::atoi(argv[2])); ++i) line += kLine[i % 20];
+        return runOne(line, argc == 4 ? std::atoi(argv[3]) : 0);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--one-text") == 0) return runOne(argv[2], 0);
+    // Each child is started with these two arguments.
+    std::vector<std::pair<std::string, std::string>> runs;
+    if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {
+        runs.emplace_back("--one-text", argv[2]);
+    } else {
+        for (int i = 1; i < argc; ++i) runs.emplace_back("--one", argv[i]);
+        if (runs.empty())
+            for (const char* n : {"20", "80", "320", "1280"}) runs.emplace_back("--one", n);
+    }
     // The font's opening (wall clock, ms) and its page faults, before the clock of the first build starts; then
     // wall-clock first build and (median) rebuild in ms and their ratio; the processor time of each (getrusage, user
     // and system) and its ratio; the page faults of the first build and of the worst rebuild; the heap: the first
@@ -226,10 +239,10 @@ int main(int argc, char** argv) {
                 "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB");
     std::fflush(stdout);
     int failures = 0;
-    for (const std::string& n : lengths) {
-        // Each length in a fresh process, so that its first build meets an empty heap and an unloaded font.
+    for (const auto& [mode, value] : runs) {
+        // Each text in a fresh process, so that its first build meets an empty heap and an unloaded font.
         std::string self = "/proc/self/exe";
-        char* args[] = {argv[0], const_cast<char*>("--one"), const_cast<char*>(n.c_str()), nullptr};
+        char* args[] = {argv[0], const_cast<char*>(mode.c_str()), const_cast<char*>(value.c_str()), nullptr};
         pid_t child = 0;
         if (posix_spawn(&child, self.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
         int status = 0;
