@@ -176,6 +176,10 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     // gives a glyph's place in byIndex_.
     slot_.assign(static_cast<size_t>(numGlyphs_), -1);
     std::vector<int32_t> pending;
+    // Room for a glyph per code and a part for each, so that the decoded glyphs seldom move as more are reached.
+    const size_t expected = std::min(static_cast<size_t>(numGlyphs_), 2 * charMap_.size());
+    pending.reserve(expected);
+    byIndex_.reserve(expected);
     auto reach = [&](int32_t g) {
         if (slot_[static_cast<size_t>(g)] >= 0) return;
         slot_[static_cast<size_t>(g)] = static_cast<int32_t>(byIndex_.size());
