@@ -1,6 +1,7 @@
-// Font-loading figures: a whole font read by FontFile (every glyph parsed, composites assembled, re-keyed by
-// character code) with every kept glyph converted into profile curves, beside FreeType loading the same glyphs unscaled
-// and unhinted.
+// Font-loading figures: a font read by FontFile (for TrueType the glyphs that codes 0 to 255 reach, composites
+// assembled, re-keyed by character code; for Type 1 every charstring) with every kept glyph converted into profile
+// curves, beside FreeType loading the same glyphs unscaled and unhinted. font_load_ratio (bench/fonts) prints the
+// load alone beside FreeType's as one ratio per font.
 #include "shapes/fonts/ConvertGlyphOutline.h"
 #include "shapes/fonts/FontFile.h"
 

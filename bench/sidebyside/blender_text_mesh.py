@@ -4,8 +4,8 @@
 #       [RESOLUTION_U]
 # DEPTH_EM and BEVEL_EM are the whole depth and the bevel's size in units of the font's em, Blender's text size 1;
 # RESOLUTION is the bevel's resolution, RESOLUTION_U (default 12, Blender's own) the points per curve segment of the
-# glyph outlines. Prints the median time per build with the fastest and slowest, the triangles and the number of
-# distinct vertex depths (the faces and the bevel's rings).
+# glyph outlines. Prints the median time per build with the fastest and slowest, the triangles, the number of
+# distinct vertex depths (the faces and the bevel's rings) and the time of the first build, the first of the process.
 import statistics
 import sys
 import time
@@ -54,5 +54,5 @@ mesh = obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh()
 depths = len(set(round(v.co.z, 9) for v in mesh.vertices))
 obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh_clear()
 
-print("BLENDER ms %.3f triangles %d depths %d min %.3f max %.3f"
-      % (statistics.median(times), triangles, depths, min(times), max(times)))
+print("BLENDER ms %.3f triangles %d depths %d min %.3f max %.3f first %.3f"
+      % (statistics.median(times), triangles, depths, min(times), max(times), times[0]))

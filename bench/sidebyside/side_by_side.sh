@@ -7,8 +7,12 @@
 #   bench/sidebyside/side_by_side.sh [BUILD_DIR]       (default build-rel, an optimised build with bench_shapes)
 #
 # The line is the 23-character one of BM_TextLine23, with its font and depth (depth 20 where the line's font box is
-# 100 high); BEVEL_FRACTION (default 0.083) is the round bevel's size as a fraction of the depth, RUNS (default 20)
-# the builds timed in Blender, ROUNDS (default 1) the rounds of both.
+# 100 high); BEVEL_FRACTION (default 0.05) is the round bevel's size as a fraction of the depth, RUNS (default 20)
+# the builds timed in Blender, ROUNDS (default 1) the rounds of both. Ours, the library's "Round Edges, Small", is a
+# quarter circle of 5 units on its profile's 100-unit depth: 0.05 gives Blender's bevel the same width.
+#
+# Besides the rebuilds, each round times a first build in a new process on both sides: Blender's first build of its
+# run, and first_build (bench/build) on the same line, which builds it in a fresh process of its own.
 #
 # Blender's settings are chosen so that the comparison is at equal or higher triangle density on our side and with
 # the same round bevel:
@@ -31,7 +35,7 @@ build=${1:-build-rel}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 line="Quendrix Titles 2026 3D"
 depth=20
-bevel_fraction=${BEVEL_FRACTION:-0.083}
+bevel_fraction=${BEVEL_FRACTION:-0.05}
 resolution=${RESOLUTION:-5}
 resolution_u=${RESOLUTION_U:-5}
 runs=${RUNS:-20}
@@ -41,6 +45,7 @@ pin_blender=${PIN_BLENDER:+taskset -c $PIN_BLENDER}
 
 command -v blender >/dev/null 2>&1 || { echo "blender is not installed (apt-get install blender)" >&2; exit 1; }
 [ -x "$build/bench_shapes" ] || { echo "no $build/bench_shapes: build the benchmarks first" >&2; exit 1; }
+[ -x "$build/first_build" ] || { echo "no $build/first_build: build the benchmarks first" >&2; exit 1; }
 [ -f "$font" ] || { echo "DejaVu Sans is not installed (fonts-dejavu-core)" >&2; exit 1; }
 
 # The text profile scales the font's box to 100 high; Blender's text size 1 is the em. The em in our units follows
@@ -71,7 +76,9 @@ while [ "$round" -lt "$rounds" ]; do
         "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" "$resolution_u" 2>/dev/null | grep '^BLENDER')
     ours=$($pin_ours "$build/bench_shapes" --benchmark_filter='BM_TextLine23/' --benchmark_format=json \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tr -d '\n')
-    results="$results$blender_out	$ours
+    # The data line of first_build: its fifth column is the first build's wall-clock time in ms.
+    first=$($pin_ours "$build/first_build" --text "$line" | tail -1 | awk '{print $5}')
+    results="$results$blender_out	$first	$ours
 "
 done
 
@@ -79,23 +86,27 @@ printf '%s' "$results" | python3 -c '
 import json, statistics, sys
 ratios = {}
 for line in sys.stdin:
-    blender, ours = line.rstrip("\n").split("\t", 1)
+    blender, first, ours = line.rstrip("\n").split("\t", 2)
     fields = blender.split()
     blender_ms, blender_tris, blender_depths = float(fields[2]), int(fields[4]), int(fields[6])
+    blender_first = float(fields[12])
     print("Blender: %.2f ms (%s-%s), %d triangles, %d depths"
           % (blender_ms, fields[8], fields[10], blender_tris, blender_depths))
+    print("first build in a new process: ours %.2f ms, Blender %.2f ms; time ratio %.2f"
+          % (float(first), blender_first, float(first) / blender_first))
+    ratios.setdefault("first build", []).append(float(first) / blender_first)
     for b in json.loads(ours)["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
         ms = b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1e6
         tris, depths = int(b["triangles"]), int(b["depths"])
         mitre = "complex" if b["run_name"].endswith("complexMitre:1") else "fast"
-        ratios.setdefault(mitre, []).append(ms / blender_ms)
+        ratios.setdefault(mitre + " mitres", []).append(ms / blender_ms)
         print("ours, %s mitres: %.2f ms, %d triangles, %d depths; time ratio %.2f, per 1,000 triangles %.2f%s"
               % (mitre, ms, tris, depths, ms / blender_ms, (ms / tris) / (blender_ms / blender_tris),
                  "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
 if len(next(iter(ratios.values()), [])) > 1:
-    for mitre, r in sorted(ratios.items()):
-        print("%s mitres over %d rounds: median time ratio %.2f (%.2f-%.2f)"
-              % (mitre, len(r), statistics.median(r), min(r), max(r)))
+    for what, r in sorted(ratios.items()):
+        print("%s over %d rounds: median time ratio %.2f (%.2f-%.2f)"
+              % (what, len(r), statistics.median(r), min(r), max(r)))
 '

@@ -1,5 +1,7 @@
 #include "shapes/fonts/TrueTypeReader.h"
 
+#include "shapes/fonts/FontFileBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -63,19 +65,38 @@ GlyphPoint transformPoint(const GlyphPoint& p, const GlyphComponent& k) {
 
 void TrueTypeReader::read(const char* path) {
     if (font_.glyphCount() > 0) return;
-    std::vector<uint8_t> bytes;
-    if (!loadFileBytes(path, bytes)) {
+    FontFileBytes bytes;
+    if (!bytes.open(path)) {
         setError(kFontOpenFailed);
         return;
     }
+    // The header and the table directory; each table is read when it is found, the glyphs when they are reached.
+    // A directory that runs past the file is left to the table reading to find.
+    size_t head = std::min<size_t>(bytes.size(), 12);
+    size_t tables = 0;
+    if (bytes.load(0, head) && head == 12) tables = (static_cast<size_t>(bytes.data()[4]) << 8) | bytes.data()[5];
+    if (!bytes.load(head, std::min(bytes.size() - head, 16 * tables))) {
+        setError(kFontDamaged);
+        return;
+    }
+    source_ = &bytes;
     readBytes(bytes.data(), bytes.size());
+    source_ = nullptr;
+}
+
+bool TrueTypeReader::need(size_t offset, size_t length) {
+    if (!source_ || source_->load(offset, length)) return true;
+    if (!font_.error) setError(kFontDamaged);
+    return false;
 }
 
 void TrueTypeReader::readBytes(const uint8_t* data, size_t size) {
     if (font_.glyphCount() > 0) return;
     ByteCursor file(data, size);
     bool complete = parseTables(file);
-    if (complete && !charMap_.empty()) {
+    if (reachedOnly_) {
+        if (complete) rekeyByCharacter();
+    } else if (complete && !charMap_.empty()) {
         rekeyByCharacter();
     } else {
         storeGlyphs();
@@ -112,11 +133,146 @@ bool TrueTypeReader::parseTables(ByteCursor& file) {
     }
     if (damaged(file)) return false;
 
-    return parseName(file) && parseMaxp(file) && parseCmap(file) && parseHead(file) && parseHhea(file) &&
-           parseLoca(file) && parseGlyf(file) && parseHmtx(file);
+    if (!(parseName(file) && parseMaxp(file) && parseCmap(file) && parseHead(file) && parseHhea(file))) return false;
+    // The text keeps only the codes of the character map: the glyphs it reaches (and their components) are all that
+    // is decoded. A font without a map, or without one of the outline tables, is read whole in glyph-index order as
+    // before, so that what a damaged font still yields does not change.
+    if (!charMap_.empty() && hasTable("loca") && hasTable("glyf") && hasTable("hmtx")) return readReachedGlyphs(file);
+    return parseLoca(file) && parseGlyf(file) && parseHmtx(file);
 }
 
-bool TrueTypeReader::findTable(const char* tag, ByteCursor& table) {
+bool TrueTypeReader::hasTable(const char* tag) const {
+    int32_t want = tagValue(tag);
+    for (const IntTriple& t : directory_)
+        if (t.tag == want) return true;
+    return false;
+}
+
+bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
+    reachedOnly_ = true;
+    ByteCursor loca = file;
+    if (!findTable("loca", loca)) return false;
+    size_t entrySize = locaLong_ ? 4 : 2;
+    fontDebugPrint("  num location table entries: %d (should equal: %d + 1)\n",
+                   static_cast<int32_t>(loca.size() / entrySize), numGlyphs_);
+    // Every glyph's entry and the one that closes the last must be there, as when the whole table is read.
+    if (loca.size() / entrySize < static_cast<size_t>(numGlyphs_) + 1) {
+        setError(kFontDamaged);
+        return false;
+    }
+    ByteCursor glyf = file;
+    if (!findTable("glyf", glyf, false)) return false;
+    glyfAt_ = static_cast<size_t>(glyf.data() - file.data());
+    ByteCursor hmtx = file;
+    if (!findTable("hmtx", hmtx)) return false;
+    int32_t longMetrics = std::min(numberOfHMetrics_, numGlyphs_);
+    size_t metricsSize = 4 * static_cast<size_t>(longMetrics) + 2 * static_cast<size_t>(numGlyphs_ - longMetrics);
+    if (numGlyphs_ == 0 || hmtx.size() < metricsSize) {
+        setError(kFontDamaged);
+        return false;
+    }
+
+    // The glyphs the kept codes name, then the components of the composites among them, each decoded once; slot_
+    // gives a glyph's place in byIndex_.
+    slot_.assign(static_cast<size_t>(numGlyphs_), -1);
+    std::vector<int32_t> pending;
+    // Room for a glyph per code and a part for each, so that the decoded glyphs seldom move as more are reached.
+    const size_t expected = std::min(static_cast<size_t>(numGlyphs_), 2 * charMap_.size());
+    pending.reserve(expected);
+    byIndex_.reserve(expected);
+    auto reach = [&](int32_t g) {
+        if (slot_[static_cast<size_t>(g)] >= 0) return;
+        slot_[static_cast<size_t>(g)] = static_cast<int32_t>(byIndex_.size());
+        byIndex_.emplace_back(g, nullptr);
+        pending.push_back(g);
+    };
+    for (int32_t& g : charMap_) {
+        if (g < 0 || g >= numGlyphs_) g = 0;
+        reach(g);
+    }
+    std::vector<IntPair> batch;
+    for (size_t next = 0; next < pending.size(); ++next) {
+        if (source_ && !loadGlyphs(glyf, loca, pending, next, batch)) return false;
+        int32_t g = pending[next];
+        size_t composites = composites_.size();
+        IntPair at = locationOf(loca, g);
+        // A reached glyph ends where its location says: the bytes beyond belong to another glyph.
+        ByteCursor own = glyf;
+        if (at.length >= 1 && at.offset >= 0 && static_cast<size_t>(at.offset) < glyf.size())
+            own = ByteCursor(glyf.data(), std::min(glyf.size(), static_cast<size_t>(at.offset) + at.length));
+        if (!decodeGlyph(own, at, g, byIndex_[static_cast<size_t>(slot_[static_cast<size_t>(g)])])) return false;
+        for (size_t i = composites; i < composites_.size(); ++i)
+            for (const GlyphComponent& k : composites_[i].components)
+                if (k.glyphIndex >= 0 && k.glyphIndex < numGlyphs_) reach(k.glyphIndex);
+    }
+    // Composites are put together in glyph-index order, as when every glyph is read.
+    std::sort(composites_.begin(), composites_.end(),
+              [](const CompositeGlyph& a, const CompositeGlyph& b) { return a.glyphIndex < b.glyphIndex; });
+    if (!assembleComposites()) return false;
+    startContoursOnCurve();
+
+    for (int32_t g : pending) {
+        GlyphOutline& glyph = byIndex_[static_cast<size_t>(slot_[static_cast<size_t>(g)])];
+        if (g < longMetrics) {
+            ByteCursor m = hmtx.slice(4 * static_cast<size_t>(g), 4);
+            glyph.advance = m.u16();
+            glyph.lsb = m.i16();
+        } else {
+            ByteCursor last = hmtx.slice(longMetrics > 0 ? 4 * static_cast<size_t>(longMetrics - 1) : 0, 2);
+            glyph.advance = longMetrics > 0 ? last.u16() : 0;
+            ByteCursor m =
+                hmtx.slice(4 * static_cast<size_t>(longMetrics) + 2 * static_cast<size_t>(g - longMetrics), 2);
+            glyph.lsb = m.i16();
+        }
+        fontDebugPrint("  %3d: width: %5d, lsb: %5d\n", g, glyph.advance, glyph.lsb);
+    }
+    return true;
+}
+
+bool TrueTypeReader::loadGlyphs(ByteCursor& glyf, ByteCursor& loca, const std::vector<int32_t>& pending, size_t next,
+                                std::vector<IntPair>& batch) {
+    // Once per round: the glyphs reached and not yet read are read together, neighbours in one piece.
+    if (next < loadedUpTo_) return true;
+    batch.clear();
+    for (size_t i = next; i < pending.size(); ++i) {
+        IntPair at = locationOf(loca, pending[i]);
+        if (at.length < 1 || at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) continue;
+        at.length = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(at.length), glyf.size() - at.offset));
+        batch.push_back(at);
+    }
+    loadedUpTo_ = pending.size();
+    std::sort(batch.begin(), batch.end(), [](const IntPair& a, const IntPair& b) { return a.offset < b.offset; });
+    // Glyphs closer than this are read with the bytes between them: one read costs more than a few pages.
+    constexpr int64_t kJoinGap = 8192;
+    size_t i = 0;
+    while (i < batch.size()) {
+        int64_t begin = batch[i].offset, end = begin + batch[i].length;
+        for (++i; i < batch.size() && batch[i].offset <= end + kJoinGap; ++i)
+            end = std::max<int64_t>(end, static_cast<int64_t>(batch[i].offset) + batch[i].length);
+        if (!need(glyfAt_ + static_cast<size_t>(begin), static_cast<size_t>(end - begin))) return false;
+    }
+    return true;
+}
+
+IntPair TrueTypeReader::locationOf(ByteCursor loca, int32_t g) const {
+    // The table's size was checked against the glyph count: both entries are there.
+    IntPair p;
+    int64_t offset = 0, following = 0;
+    if (locaLong_) {
+        loca.seek(4 * static_cast<size_t>(g));
+        offset = loca.i32();
+        following = loca.i32();
+    } else {
+        loca.seek(2 * static_cast<size_t>(g));
+        offset = loca.u16() * 2;
+        following = loca.u16() * 2;
+    }
+    p.offset = static_cast<int32_t>(offset);
+    p.length = static_cast<int32_t>(std::clamp<int64_t>(following - offset, INT32_MIN, INT32_MAX));
+    return p;
+}
+
+bool TrueTypeReader::findTable(const char* tag, ByteCursor& table, bool load) {
     fontDebugPrint("Parsing '%s' table:\n", tag);
     int32_t want = tagValue(tag);
     for (const IntTriple& t : directory_) {
@@ -131,7 +287,7 @@ bool TrueTypeReader::findTable(const char* tag, ByteCursor& table) {
             setError(kFontDamaged);
             return false;
         }
-        return true;
+        return !load || need(static_cast<size_t>(t.offset), static_cast<size_t>(t.length));
     }
     // Without every table the outlines or their metrics are incomplete; the text profile must not scale by them.
     setError(kFontTableMissing);
@@ -140,19 +296,27 @@ bool TrueTypeReader::findTable(const char* tag, ByteCursor& table) {
 
 bool TrueTypeReader::parseName(ByteCursor& file) {
     ByteCursor t = file;
-    if (!findTable("name", t)) return false;
+    // Only the records and the texts that are used are read from the file.
+    if (!findTable("name", t, false)) return false;
+    size_t tableAt = static_cast<size_t>(t.data() - file.data());
+    if (!need(tableAt, std::min<size_t>(t.size(), 6))) return false;
     t.skip(2);
     uint16_t count = t.u16();
     uint16_t stringOffset = t.u16();
+    if (!need(tableAt + 6, std::min<size_t>(t.size() - std::min<size_t>(t.size(), 6), 12 * size_t{count})))
+        return false;
     for (int32_t i = 0; i < count && !t.failed(); ++i) {
         uint16_t platform = t.u16(), encodingId = t.u16(), language = t.u16(), nameId = t.u16();
         uint16_t length = t.u16(), offset = t.u16();
         (void)encodingId;
         if (t.failed()) break;
         if (platform > 3 || length > 2048) continue;
+        bool fullName = nameId == 4 && ((platform == 1 && language == 0) || language == 0x409);
+        if (!fullName && !fontDebug()) continue;
         // A record whose text lies outside the table names nothing; the outlines do not depend on it.
         size_t at = static_cast<size_t>(stringOffset) + offset;
         if (at > t.size() || length > t.size() - at) continue;
+        if (!need(tableAt + at, length)) return false;
         const uint8_t* text = t.data() + at;
         std::string s;
         if (platform == 3) {
@@ -161,8 +325,7 @@ bool TrueTypeReader::parseName(ByteCursor& file) {
             s.assign(reinterpret_cast<const char*>(text), length);
         }
         fontDebugPrint("  %s\n", s.c_str());
-        if (nameId == 4 && ((platform == 1 && language == 0) || language == 0x409))
-            font_.name = String(s.data(), static_cast<int32_t>(s.size()));
+        if (fullName) font_.name = String(s.data(), static_cast<int32_t>(s.size()));
     }
     return !damaged(t);
 }
@@ -361,34 +524,37 @@ bool TrueTypeReader::parseGlyf(ByteCursor& file) {
     byIndex_.reserve(static_cast<size_t>(numGlyphs_));
     for (int32_t g = 0; g < numGlyphs_; ++g) {
         byIndex_.emplace_back(g, nullptr);
-        GlyphOutline& glyph = byIndex_.back();
-        fontDebugPrint("\n");
-        const IntPair& at = loca_[static_cast<size_t>(g)];
-        if (at.length < 1) {
-            fontDebugPrint("  %3d empty glyph (A)\n", g);
-            continue;
-        }
-        if (at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) {
-            setError(kFontDamaged);
-            return false;
-        }
-        ByteCursor t = glyf.slice(static_cast<size_t>(at.offset), glyf.size() - static_cast<size_t>(at.offset));
-        int16_t contourCount = t.i16();
-        t.skip(8); // the glyph's own box
-        if (damaged(t)) return false;
-        if (contourCount == 0) {
-            fontDebugPrint("  %3d empty glyph (B)\n", g);
-        } else if (contourCount < -1) {
-            fontDebugPrint("  unrecognized glyph type (numCountours: %d)\n", contourCount);
-        } else if (contourCount == -1) {
-            fontDebugPrint("  %3d composite glyph\n", g);
-            if (!parseCompositeGlyph(t, g)) return false;
-        } else {
-            if (!parseSimpleGlyph(t, contourCount, glyph)) return false;
-        }
+        if (!decodeGlyph(glyf, loca_[static_cast<size_t>(g)], g, byIndex_.back())) return false;
     }
     if (!assembleComposites()) return false;
     startContoursOnCurve();
+    return true;
+}
+
+bool TrueTypeReader::decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g, GlyphOutline& glyph) {
+    fontDebugPrint("\n");
+    if (at.length < 1) {
+        fontDebugPrint("  %3d empty glyph (A)\n", g);
+        return true;
+    }
+    if (at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) {
+        setError(kFontDamaged);
+        return false;
+    }
+    ByteCursor t = glyf.slice(static_cast<size_t>(at.offset), glyf.size() - static_cast<size_t>(at.offset));
+    int16_t contourCount = t.i16();
+    t.skip(8); // the glyph's own box
+    if (damaged(t)) return false;
+    if (contourCount == 0) {
+        fontDebugPrint("  %3d empty glyph (B)\n", g);
+    } else if (contourCount < -1) {
+        fontDebugPrint("  unrecognized glyph type (numCountours: %d)\n", contourCount);
+    } else if (contourCount == -1) {
+        fontDebugPrint("  %3d composite glyph\n", g);
+        if (!parseCompositeGlyph(t, g)) return false;
+    } else {
+        if (!parseSimpleGlyph(t, contourCount, glyph)) return false;
+    }
     return true;
 }
 
@@ -409,50 +575,72 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
     if (!addPoints(pointCount + contourCount)) return false;
 
+    // The flags, the x and the y coordinates follow each other; the sizes of the two coordinate runs follow from the
+    // flags, so the whole is checked against the data once and then read without a check per byte.
+    const uint8_t* data = t.data() + t.position();
+    const size_t available = t.remaining();
+    const size_t n = static_cast<size_t>(pointCount);
     std::vector<uint8_t>& flags = pointFlags_;
-    flags.clear();
-    flags.reserve(static_cast<size_t>(pointCount));
-    while (static_cast<int32_t>(flags.size()) < pointCount && !t.failed()) {
-        uint8_t f = t.u8();
-        flags.push_back(f);
+    flags.resize(n);
+    auto cut = [&] {
+        t.fail();
+        return !damaged(t);
+    };
+    size_t k = 0;
+    for (size_t i = 0; i < n;) {
+        if (k >= available) return cut();
+        uint8_t f = data[k++];
+        flags[i++] = f;
         if (f & 0x08) {
+            if (k >= available) return cut();
             // A repeat that runs past the last point is cut there.
-            int32_t repeat = std::min<int32_t>(t.u8(), pointCount - static_cast<int32_t>(flags.size()));
-            flags.insert(flags.end(), static_cast<size_t>(repeat), f);
+            size_t repeat = std::min<size_t>(data[k++], n - i);
+            std::memset(flags.data() + i, f, repeat);
+            i += repeat;
         }
     }
+    size_t xBytes = 0, yBytes = 0;
+    for (uint8_t f : flags) {
+        xBytes += (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
+        yBytes += (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+    }
+    if (available - k < xBytes + yBytes) return cut();
     std::vector<int32_t>& xs = xs_;
     std::vector<int32_t>& ys = ys_;
-    xs.assign(static_cast<size_t>(pointCount), 0);
-    ys.assign(static_cast<size_t>(pointCount), 0);
-    auto readCoordinates = [&](std::vector<int32_t>& out, uint8_t shortBit, uint8_t sameBit) {
+    xs.resize(n);
+    ys.resize(n);
+    auto readCoordinates = [&](int32_t* out, uint8_t shortBit, uint8_t sameBit) {
         int64_t v = 0;
-        for (int32_t i = 0; i < pointCount; ++i) {
-            uint8_t f = flags[static_cast<size_t>(i)];
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t f = flags[i];
             if (f & shortBit) {
-                int32_t d = t.u8();
+                int32_t d = data[k++];
                 v += (f & sameBit) ? d : -d;
             } else if (!(f & sameBit)) {
-                v += t.i16();
+                v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
+                k += 2;
             }
-            out[static_cast<size_t>(i)] = clampCoordinate(v);
+            out[i] = clampCoordinate(v);
         }
     };
-    if (damaged(t)) return false;
-    readCoordinates(xs, 0x02, 0x10);
-    readCoordinates(ys, 0x04, 0x20);
-    if (damaged(t)) return false;
+    readCoordinates(xs.data(), 0x02, 0x10);
+    readCoordinates(ys.data(), 0x04, 0x20);
+    t.skip(k);
 
+    glyph.contours.setCapacity(contourCount);
     int32_t first = 0;
     for (int32_t end : ends) {
         GlyphContour& contour = glyph.contours[glyph.contours.appendNew()];
-        contour.setCapacity(end - first + 2);
-        for (int32_t i = first; i <= end; ++i) {
-            size_t k = static_cast<size_t>(i);
-            contour.append(GlyphPoint(xs[k], ys[k], flags[k] & 0x01));
-        }
         // Every contour ends where it starts.
-        contour.append(contour[0]);
+        const int32_t count = end - first + 2;
+        contour.setCapacity(count);
+        contour.setCount(count);
+        GlyphPoint* out = contour.data();
+        for (int32_t i = first; i <= end; ++i) {
+            size_t j = static_cast<size_t>(i);
+            *out++ = GlyphPoint(xs[j], ys[j], flags[j] & 0x01);
+        }
+        *out = contour[0];
         first = end + 1;
         if (fontDebug()) {
             fontDebugPrint("    { ");
@@ -504,10 +692,11 @@ namespace {
 
 // The n-th point of the glyph as the font numbers them: the repeat that closes each stored contour is not one of
 // the font's points.
-GlyphPoint fontPointAt(const std::vector<GlyphContour>& contours, int32_t n) {
+GlyphPoint fontPointAt(const GlyphContour* begin, const GlyphContour* end, int32_t n) {
     // Point numbers given as words may be negative: they name no point.
     if (n < 0) return GlyphPoint(0, 0, 1);
-    for (const GlyphContour& c : contours) {
+    for (const GlyphContour* it = begin; it != end; ++it) {
+        const GlyphContour& c = *it;
         int32_t own = std::max(c.count() - 1, 0);
         if (n < own) return c[n];
         n -= own;
@@ -522,8 +711,8 @@ bool TrueTypeReader::assembleComposites() {
     std::vector<uint8_t> state(byIndex_.size(), 2);
     std::vector<size_t> compositeOf(byIndex_.size(), 0);
     for (size_t i = 0; i < composites_.size(); ++i) {
-        state[static_cast<size_t>(composites_[i].glyphIndex)] = 0;
-        compositeOf[static_cast<size_t>(composites_[i].glyphIndex)] = i;
+        state[slotOf(composites_[i].glyphIndex)] = 0;
+        compositeOf[slotOf(composites_[i].glyphIndex)] = i;
     }
 
     // A component that is itself a composite is assembled first, whatever its glyph index, so that it contributes
@@ -534,45 +723,50 @@ bool TrueTypeReader::assembleComposites() {
         const CompositeGlyph& composite = composites_[compositeOf[g]];
         for (const GlyphComponent& k : composite.components) {
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
-            size_t part = static_cast<size_t>(k.glyphIndex);
+            size_t part = slotOf(k.glyphIndex);
             if (state[part] == 1) continue;
             if (state[part] == 0 && depth < kMaxCompositeDepth && !self(self, part, depth + 1)) return false;
             // The part is another glyph (the one being assembled is skipped above) and the glyph table never grows
             // here, so its contours stay where they are while the target's grow.
             const Array<GlyphContour>& pieces = byIndex_[part].contours;
-            bool transformed = (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) != 0;
-            std::vector<GlyphContour> placed(static_cast<size_t>(pieces.count()));
+            Array<GlyphContour>& contours = byIndex_[g].contours;
+            const int32_t before = contours.count();
+            const bool transformed = (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) != 0;
+            int64_t n = 0;
+            for (int32_t c = 0; c < pieces.count(); ++c) n += pieces[c].count();
+            if (!addPoints(n)) return false;
+            contours.setCapacity(before + pieces.count());
             for (int32_t c = 0; c < pieces.count(); ++c) {
-                GlyphContour& out = placed[static_cast<size_t>(c)];
-                out.setCapacity(pieces[c].count());
-                for (const GlyphPoint& p : pieces[c]) out.append(transformed ? transformPoint(p, k) : p);
+                GlyphContour& out = contours[contours.appendNew()];
+                const int32_t count = pieces[c].count();
+                out.setCapacity(count);
+                out.setCount(count);
+                const GlyphPoint* in = pieces[c].data();
+                GlyphPoint* to = out.data();
+                for (int32_t i = 0; i < count; ++i) to[i] = transformed ? transformPoint(in[i], k) : in[i];
             }
             int32_t dx = k.arg1, dy = k.arg2;
             if (!(k.flags & kArgsAreXYValues)) {
                 // Point matching: the component's point (after its transform) lands on the composite's point.
-                std::vector<GlyphContour> target(byIndex_[g].contours.begin(), byIndex_[g].contours.end());
-                GlyphPoint p1 = fontPointAt(target, k.arg1);
-                GlyphPoint p2 = fontPointAt(placed, k.arg2);
+                GlyphPoint p1 = fontPointAt(contours.begin(), contours.begin() + before, k.arg1);
+                GlyphPoint p2 = fontPointAt(contours.begin() + before, contours.end(), k.arg2);
                 dx = p1.x - p2.x;
                 dy = p1.y - p2.y;
             }
-            int64_t n = 0;
-            for (GlyphContour& c : placed) {
-                for (GlyphPoint& p : c) {
-                    p.x = clampCoordinate(static_cast<int64_t>(p.x) + dx);
-                    p.y = clampCoordinate(static_cast<int64_t>(p.y) + dy);
+            if (dx != 0 || dy != 0) {
+                for (int32_t c = before; c < contours.count(); ++c) {
+                    for (GlyphPoint& p : contours[c]) {
+                        p.x = clampCoordinate(static_cast<int64_t>(p.x) + dx);
+                        p.y = clampCoordinate(static_cast<int64_t>(p.y) + dy);
+                    }
                 }
-                n += c.count();
             }
-            if (!addPoints(n)) return false;
-            Array<GlyphContour>& contours = byIndex_[g].contours;
-            for (GlyphContour& c : placed) contours[contours.appendNew()] = std::move(c);
         }
         state[g] = 2;
         return true;
     };
     for (const CompositeGlyph& composite : composites_)
-        if (!assemble(assemble, static_cast<size_t>(composite.glyphIndex), 0)) return false;
+        if (!assemble(assemble, slotOf(composite.glyphIndex), 0)) return false;
     return true;
 }
 
@@ -624,13 +818,22 @@ bool TrueTypeReader::parseHmtx(ByteCursor& file) {
 
 void TrueTypeReader::rekeyByCharacter() {
     if (byIndex_.empty()) return;
+    // How many codes still take each decoded glyph: the last one takes it over instead of copying it.
+    std::vector<int32_t> uses(byIndex_.size(), 0);
+    for (int32_t& g : charMap_) {
+        if (g < 0 || g >= numGlyphs_) g = 0;
+        ++uses[slotOf(g)];
+    }
     font_.glyphs.setCapacity(static_cast<int32_t>(charMap_.size()));
     for (size_t c = 0; c < charMap_.size(); ++c) {
-        int32_t g = charMap_[c];
-        if (g < 0 || g >= static_cast<int32_t>(byIndex_.size())) g = 0;
-        const GlyphOutline& source = byIndex_[static_cast<size_t>(g)];
+        size_t s = slotOf(charMap_[c]);
+        GlyphOutline& source = byIndex_[s];
         if (!addPoints(source.pointCount())) return;
-        int32_t i = font_.glyphs.append(source);
+        int32_t i = font_.glyphs.appendNew();
+        if (--uses[s] == 0)
+            font_.glyphs[i] = std::move(source);
+        else
+            font_.glyphs[i] = source;
         font_.glyphs[i].charCode = static_cast<int32_t>(c);
     }
 }

@@ -1,6 +1,7 @@
 // TrueTypeReader: fills a FontFile from a ".ttf" file: the table directory, "name", "maxp", "cmap", "head", "hhea",
 // "loca", "glyf" and "hmtx", simple and composite glyphs, then one glyph per character code of the first character
-// map. Hinting, kerning and glyph names are not read.
+// map. Only the glyphs those codes reach (and the components of composites among them) are read and decoded; a font
+// without a usable map keeps every glyph in glyph-index order. Hinting, kerning and glyph names are not read.
 #pragma once
 
 #include "shapes/fonts/ByteCursor.h"
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace qx {
+
+class FontFileBytes;
 
 struct IntPair {
     int32_t offset = 0;
@@ -54,7 +57,12 @@ private:
     bool parseTables(ByteCursor& file);
     // The table's bytes, or an empty cursor with ok false when the directory lacks it; a record that points outside
     // the file is damage.
-    bool findTable(const char* tag, ByteCursor& table);
+    // load false: the caller reads what it needs of the table itself.
+    bool findTable(const char* tag, ByteCursor& table, bool load = true);
+    // Makes sure the file's bytes [offset, offset + length) are read (always so for bytes given in memory).
+    bool need(size_t offset, size_t length);
+    bool loadGlyphs(ByteCursor& glyf, ByteCursor& loca, const std::vector<int32_t>& pending, size_t next,
+                    std::vector<IntPair>& batch);
     bool parseName(ByteCursor& file);
     bool parseMaxp(ByteCursor& file);
     bool parseCmap(ByteCursor& file);
@@ -66,6 +74,16 @@ private:
     bool parseHhea(ByteCursor& file);
     bool parseLoca(ByteCursor& file);
     bool parseGlyf(ByteCursor& file);
+    bool hasTable(const char* tag) const;
+    // Decodes only the glyphs the character map reaches and their components, with their metrics.
+    bool readReachedGlyphs(ByteCursor& file);
+    // Glyph g's offset and length in the glyph table, read from the location table.
+    IntPair locationOf(ByteCursor loca, int32_t g) const;
+    bool decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g, GlyphOutline& glyph);
+    // Glyph g's place in byIndex_: the glyph index itself when every glyph is read.
+    size_t slotOf(int32_t g) const {
+        return slot_.empty() ? static_cast<size_t>(g) : static_cast<size_t>(slot_[static_cast<size_t>(g)]);
+    }
     bool parseSimpleGlyph(ByteCursor& t, int32_t contourCount, GlyphOutline& glyph);
     bool parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex);
     bool assembleComposites();
@@ -84,8 +102,15 @@ private:
     int32_t flags_ = 0;
 
     std::vector<IntTriple> directory_;
-    // Glyphs in glyph-index order while the tables are read; the font receives them at the end.
+    // The decoded glyphs while the tables are read, in glyph-index order when every glyph is read, else in the order
+    // they were reached (slot_ finds them); the font receives them at the end.
     std::vector<GlyphOutline> byIndex_;
+    std::vector<int32_t> slot_;
+    bool reachedOnly_ = false;
+    // The file being read when the font comes from a path, read piece by piece; null for bytes in memory.
+    FontFileBytes* source_ = nullptr;
+    size_t glyfAt_ = 0;
+    size_t loadedUpTo_ = 0;
     std::vector<CompositeGlyph> composites_;
     int64_t points_ = 0;
 

@@ -331,14 +331,93 @@ TEST(TrueTypeReader, EveryCutOfAFontFailsCleanly) {
     crafted.glyphs = {{}, simpleGlyphData({square(), triangle()}), compositeGlyphData({{0x000A, 1, 3, 4, {0x2000}}})};
     crafted.cmapSubtable = cmapFormat4({{65, 66, -64, {}}});
     std::vector<uint8_t> bytes = crafted.build();
+    TempDir dir;
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
         FontFile font;
         TrueTypeReader(font, 0).readBytes(cut.data(), cut.size());
+        // The same cut as a file, which is read table by table and glyph by glyph.
+        FontFile fromFile(dir.write("cut.ttf", cut).c_str(), 0);
         // The last table's padding may be cut without loss.
         if (n + 4 <= bytes.size()) {
             EXPECT_EQ(font.failed(), 1) << n;
+            EXPECT_EQ(fromFile.failed(), 1) << n;
         }
+    }
+}
+
+// Only the glyphs the kept codes reach, and the components of those, are decoded: damage elsewhere in the glyph
+// table goes unseen, as it changes nothing the text can show.
+TEST(TrueTypeReader, OnlyReachedGlyphsAreDecoded) {
+    // Glyph 2 has end indices that do not rise; glyph 3 is a composite of glyph 2.
+    std::vector<uint8_t> damagedGlyph = simpleGlyphData({square(), triangle()});
+    damagedGlyph[10] = 0, damagedGlyph[11] = 9, damagedGlyph[12] = 0, damagedGlyph[13] = 2;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> codeToGlyph;
+        bool fails;
+    } cases[] = {
+        {"damaged glyph unreached", {{65, 1}}, false},
+        {"damaged glyph reached by a code", {{65, 1}, {66, 2}}, true},
+        {"damaged glyph reached as a component", {{65, 1}, {67, 3}}, true},
+    };
+    TempDir dir;
+    qx::test::eachCase(cases, [&](const Case& c) {
+        CraftedTrueType crafted;
+        crafted.glyphs = {{}, simpleGlyphData({triangle()}), damagedGlyph, compositeGlyphData({{0x0002, 2, 0, 0, {}}})};
+        crafted.cmapSubtable = cmapFormat0(c.codeToGlyph);
+        std::vector<uint8_t> bytes = crafted.build();
+        FontFile inMemory;
+        TrueTypeReader(inMemory, 0).readBytes(bytes.data(), bytes.size());
+        FontFile fromFile(dir.write("font.ttf", bytes).c_str(), 0);
+        for (const FontFile* font : {&inMemory, &fromFile}) {
+            EXPECT_EQ(font->failed(), c.fails ? 1 : 0) << c.what;
+            if (c.fails) {
+                EXPECT_STREQ(font->errorMessage, kFontDamaged) << c.what;
+                continue;
+            }
+            ASSERT_EQ(font->glyphCount(), 256) << c.what;
+            EXPECT_EQ(points(*font->glyph(65)),
+                      (std::vector<GlyphPoint>{{10, 10, 1}, {50, 80, 0}, {90, 10, 1}, {10, 10, 1}}))
+                << c.what;
+            EXPECT_EQ(font->glyph(65)->advance, 101) << c.what;
+        }
+    });
+}
+
+// A font opened by path is read piece by piece (the directory, the tables, then the glyphs the codes reach); what it
+// yields must be what the same bytes give when they are all in memory, for real fonts with composites, both
+// location-table forms and thousands of glyphs beyond the codes kept.
+TEST(TrueTypeReader, FileReadPieceByPieceMatchesTheWholeFileInMemory) {
+    for (const char* relative : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSerif-Bold.ttf", "freefont/FreeSerif.ttf",
+                                 "liberation/LiberationSans-Regular.ttf"}) {
+        std::string path = installedFont(relative);
+        ASSERT_FALSE(path.empty()) << relative << " is not installed: " << kSetupInstallsFonts;
+        FontFile fromFile(path.c_str(), 0);
+        std::vector<uint8_t> bytes = readBytes(path);
+        FontFile inMemory;
+        TrueTypeReader(inMemory, 0).readBytes(bytes.data(), bytes.size());
+        ASSERT_EQ(fromFile.failed(), 0) << relative;
+        ASSERT_EQ(inMemory.failed(), 0) << relative;
+        EXPECT_FALSE(fromFile.name.view().empty()) << relative;
+        EXPECT_EQ(std::string(fromFile.name.view()), std::string(inMemory.name.view())) << relative;
+        EXPECT_EQ(fromFile.xMin, inMemory.xMin) << relative;
+        EXPECT_EQ(fromFile.yMax, inMemory.yMax) << relative;
+        ASSERT_EQ(fromFile.glyphCount(), 256) << relative;
+        ASSERT_EQ(inMemory.glyphCount(), 256) << relative;
+        int32_t contours = 0;
+        for (int32_t i = 0; i < 256; ++i) {
+            const GlyphOutline& a = fromFile.glyphAt(i);
+            const GlyphOutline& b = inMemory.glyphAt(i);
+            EXPECT_EQ(a.charCode, i) << relative;
+            EXPECT_EQ(b.charCode, i) << relative;
+            EXPECT_EQ(points(a), points(b)) << relative << " code " << i;
+            EXPECT_EQ(a.contours.count(), b.contours.count()) << relative << " code " << i;
+            EXPECT_EQ(a.advance, b.advance) << relative << " code " << i;
+            EXPECT_EQ(a.lsb, b.lsb) << relative << " code " << i;
+            contours += a.contours.count();
+        }
+        EXPECT_GT(contours, 300) << relative;
     }
 }
 

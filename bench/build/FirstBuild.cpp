@@ -1,0 +1,253 @@
+// first_build: the first mesh build of a text in a fresh process beside its rebuilds in the same process, with the
+// heap the first build needs at its peak beside the mesh it leaves.
+//
+//   build-rel/first_build                  20, 80, 320 and 1,280 characters, each in a process of its own
+//   build-rel/first_build 20 1280          the lengths given
+//   build-rel/first_build --text "Hello"   one line of text of one's own (the side-by-side figures run it)
+//   build-rel/first_build --one 320 [R]    one length in this process (what each child runs), R rebuilds: with two
+//                                          values of R under valgrind --tool=callgrind, the difference of the counts
+//                                          over that of R gives a rebuild's instructions, the rest the first build's
+//
+// The text is the 20-character line of BM_TextMesh repeated on one line, in DejaVu Sans, 20 deep, with the library's
+// "Round Edges, Small" bevel and complex mitres, built at best quality. The font is opened and the scene set up
+// before the clock starts; the first build then lays the text out, flattens the glyphs and builds the mesh, as the
+// first frame of a new title does. A rebuild lays the text out again and builds the same object again, as a change
+// of the text does (the median of several), so that both do the same work.
+//
+// Memory is counted by this program's own operator new and delete, which see every block the build asks for:
+// "peak" is the most the heap held above what it held before the build, "kept" what it still holds after it, "mesh"
+// the bytes of the finished mesh's tables and index lists. Times are wall-clock; run on an idle core (taskset) for
+// steady figures, and compare first builds only between runs made alike.
+#include "scene/core/Diagnostics.h"
+#include "scene/doc/DefaultScene.h"
+#include "scene/doc/SceneX.h"
+#include "scene/mesh/PolyMesh.h"
+#include "scene/profile/EdgeLibrary.h"
+#include "scene/style/ObjectXStyle.h"
+#include "shapes/ShapeClasses.h"
+#include "shapes/object/ObjectX.h"
+#include "shapes/text/ProfileT.h"
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> peakBytes{0};
+
+void* countedAlloc(size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (!p) throw std::bad_alloc();
+    int64_t now =
+        liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) + static_cast<int64_t>(malloc_usable_size(p));
+    int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
+    return p;
+}
+
+void countedFree(void* p) {
+    if (!p) return;
+    liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(size_t n) {
+    return countedAlloc(n);
+}
+void* operator new[](size_t n) {
+    return countedAlloc(n);
+}
+void operator delete(void* p) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    countedFree(p);
+}
+
+namespace {
+
+using namespace qx;
+
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kLine = "Quendrix Titles 2026";
+constexpr const char* kBevel = "Round Edges, Small";
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The process's processor time (user and system: the kernel's work on first-touched pages counts) and its page
+// faults so far: on a shared machine the wall clock also counts the time others ran.
+struct Usage {
+    double cpu = 0;
+    int64_t faults = 0;
+};
+Usage usage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    Usage out;
+    out.cpu = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+              static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    out.faults = u.ru_minflt + u.ru_majflt;
+    return out;
+}
+
+int64_t meshBytes(const PolyMesh& mesh) {
+    int64_t n = static_cast<int64_t>(sizeof(Vector3)) *
+                (static_cast<int64_t>(mesh.vertexCount()) + mesh.normalCount() + mesh.uvCount());
+    n += static_cast<int64_t>(sizeof(PolyMesh::Polygon)) * mesh.polygonCount();
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        n += static_cast<int64_t>(sizeof(int32_t)) * p.count *
+             (1 + (p.uvList != nullptr ? 1 : 0) + (p.normalList != nullptr ? 1 : 0));
+    }
+    return n;
+}
+
+int runOne(const std::string& line, int32_t fixedRebuilds) {
+    const auto characters = static_cast<int32_t>(line.size());
+    registerShapeClasses();
+    if (edgeLibraryScene() == nullptr && loadEdgeLibrary() != 0) {
+        std::fprintf(stderr, "first_build: no edge library\n");
+        return 1;
+    }
+    SceneX scene;
+    auto* text = new ProfileT(&scene, "text");
+    const Usage beforeFont = usage();
+    auto fontStart = std::chrono::steady_clock::now();
+    const int32_t fontStatus = text->setFont(kFont, -1);
+    const double fontTime = seconds(fontStart);
+    const Usage afterFont = usage();
+    if (fontStatus != 0) {
+        std::fprintf(stderr, "first_build: DejaVu Sans is not installed\n");
+        return 1;
+    }
+    text->setText(line.c_str());
+    if (createLibraryProfile(&scene, findLibraryProfile(kBevel)) == nullptr) {
+        std::fprintf(stderr, "first_build: no edge library\n");
+        return 1;
+    }
+    auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+    style->setPerimProfile(kBevel);
+    style->setDepth(20);
+    style->setMitreMethod(1);
+    auto* object = new ObjectX(&scene, "object");
+    object->setFace("text");
+    object->setStyle("style");
+
+    DiagnosticsSilencer quiet;
+    const int64_t before = liveBytes.load();
+    peakBytes.store(before);
+    const Usage atStart = usage();
+    auto start = std::chrono::steady_clock::now();
+    PolyMesh* mesh = object->getMesh(1, nullptr);
+    const double first = seconds(start);
+    const Usage atFirst = usage();
+    const int64_t firstPeak = peakBytes.load() - before;
+    const int64_t kept = liveBytes.load() - before;
+    if (mesh == nullptr) {
+        std::fprintf(stderr, "first_build: no mesh\n");
+        return 1;
+    }
+    int64_t triangles = 0;
+    for (int32_t i = 0; i < mesh->polygonCount(); ++i) triangles += mesh->polygon(i).count - 2;
+    const int64_t meshSize = meshBytes(*mesh);
+
+    // Enough rebuilds for a steady median without running a long text for minutes.
+    const int32_t rebuilds =
+        fixedRebuilds > 0 ? fixedRebuilds : std::clamp(static_cast<int32_t>(0.5 / std::max(first, 1e-4)), 3, 25);
+    std::vector<double> times, cpuTimes;
+    int64_t rebuildFaults = 0;
+    const int64_t beforeRebuilds = liveBytes.load();
+    peakBytes.store(beforeRebuilds);
+    for (int32_t r = 0; r < rebuilds; ++r) {
+        // The text is laid out again too, as a change of the text makes it.
+        text->touch();
+        object->setFlags(ObjectX::kRebuildForced);
+        const Usage u0 = usage();
+        start = std::chrono::steady_clock::now();
+        mesh = object->getMesh(1, nullptr);
+        times.push_back(seconds(start));
+        const Usage u1 = usage();
+        cpuTimes.push_back(u1.cpu - u0.cpu);
+        rebuildFaults = std::max(rebuildFaults, u1.faults - u0.faults);
+    }
+    const int64_t rebuildPeak = peakBytes.load() - beforeRebuilds;
+    std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    const double rebuild = times[times.size() / 2];
+    const double rebuildCpu = cpuTimes[cpuTimes.size() / 2];
+    const double firstCpu = atFirst.cpu - atStart.cpu;
+    const double mb = 1.0 / (1 << 20);
+    std::printf("%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.2f %8.1f\n",
+                fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
+                static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
+                rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),
+                static_cast<long long>(atFirst.faults - atStart.faults), static_cast<long long>(rebuildFaults),
+                firstPeak * mb, kept * mb, meshSize * mb,
+                static_cast<double>(firstPeak) / static_cast<double>(meshSize), rebuildPeak * mb);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--one") == 0) {
+        std::string line;
+        for (int32_t i = 0; i < std::max(1, std::atoi(argv[2])); ++i) line += kLine[i % 20];
+        return runOne(line, argc == 4 ? std::atoi(argv[3]) : 0);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--one-text") == 0) return runOne(argv[2], 0);
+    // Each child is started with these two arguments.
+    std::vector<std::pair<std::string, std::string>> runs;
+    if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {
+        runs.emplace_back("--one-text", argv[2]);
+    } else {
+        for (int i = 1; i < argc; ++i) runs.emplace_back("--one", argv[i]);
+        if (runs.empty())
+            for (const char* n : {"20", "80", "320", "1280"}) runs.emplace_back("--one", n);
+    }
+    // The font's opening (wall clock, ms) and its page faults, before the clock of the first build starts; then
+    // wall-clock first build and (median) rebuild in ms and their ratio; the processor time of each (getrusage, user
+    // and system) and its ratio; the page faults of the first build and of the worst rebuild; the heap: the first
+    // build's peak, what it keeps, the mesh, peak over mesh, and a rebuild's peak, in MB.
+    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s\n", "font", "ffault", "chars",
+                "triangles", "first", "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults",
+                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB");
+    std::fflush(stdout);
+    int failures = 0;
+    for (const auto& [mode, value] : runs) {
+        // Each text in a fresh process, so that its first build meets an empty heap and an unloaded font.
+        std::string self = "/proc/self/exe";
+        char* args[] = {argv[0], const_cast<char*>(mode.c_str()), const_cast<char*>(value.c_str()), nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
