@@ -25,6 +25,12 @@ function(qx_test target folder)
   endif()
   add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/TestData.cpp")
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # When optimising, g++ 12 also reports out-of-bounds copies inside the standard library's inlined string code
+  # where tests join temporaries and literals, which cannot happen; in the tests those two stay warnings.
+  if(QX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+                           "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds;-Wno-error=stringop-overflow>")
+  endif()
   # GoogleTest's headers are compiled once per test program. The data folder is found when the tests run
   # (tests/support/TestData.h, included with them), so no compile command names the clone's folder.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
