@@ -30,30 +30,42 @@ using qxtest::Xvfb;
 constexpr int kChannelTolerance = 48;
 // Pixels beyond the tolerance a window may have.
 constexpr double kDifferingShare = 0.01;
+// How long a window may take to paint all of itself once it is on the display.
+constexpr auto kSettleWait = 20s;
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void expectLooksLike(const qxhost::ArgbImage& shown, const std::string& name) {
+// Whether the window's pixels are those of its snapshot, within the tolerances.
+bool looksLike(const qxhost::ArgbImage& shown, const qxhost::ArgbImage& golden) {
+    if (golden.width != shown.width || golden.height != shown.height) return false;
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.pixels.size(); ++i) {
+        const PF_Pixel& a = shown.pixels[i];
+        const PF_Pixel& b = golden.pixels[i];
+        if (std::abs(a.red - b.red) > kChannelTolerance || std::abs(a.green - b.green) > kChannelTolerance ||
+            std::abs(a.blue - b.blue) > kChannelTolerance)
+            ++differing;
+    }
+    return static_cast<double>(differing) <= kDifferingShare * static_cast<double>(shown.pixels.size());
+}
+
+// A window is mapped before the module has painted all of it, and a slow build (the sanitizers, a busy machine)
+// paints later still: the window is looked at again until it shows its snapshot or the wait runs out.
+void expectLooksLike(Person& person, Window window, const std::string& name) {
     qxhost::ArgbImage golden;
     std::string error;
     const fs::path path = fs::path(QX_TEST_DATA) / "host" / "golden" / ("setup-command-" + name + ".png");
-    bool same = qxhost::readPng(path.string(), golden, error) && golden.width == shown.width &&
-                golden.height == shown.height;
-    if (same) {
-        size_t differing = 0;
-        for (size_t i = 0; i < shown.pixels.size(); ++i) {
-            const PF_Pixel& a = shown.pixels[i];
-            const PF_Pixel& b = golden.pixels[i];
-            if (std::abs(a.red - b.red) > kChannelTolerance || std::abs(a.green - b.green) > kChannelTolerance ||
-                std::abs(a.blue - b.blue) > kChannelTolerance)
-                ++differing;
-        }
-        same = static_cast<double>(differing) <= kDifferingShare * static_cast<double>(shown.pixels.size());
+    const bool read = qxhost::readPng(path.string(), golden, error);
+    qxhost::ArgbImage shown = person.image(window);
+    const auto end = std::chrono::steady_clock::now() + kSettleWait;
+    while (read && !looksLike(shown, golden) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(200ms);
+        shown = person.image(window);
     }
-    if (!same) {
+    if (!read || !looksLike(shown, golden)) {
         const std::string out = "setup-command-" + name + ".png";
         (void)qxhost::writePng(out, shown.width, shown.height, shown.pixels.data(), error);
         ADD_FAILURE() << name << " differs from " << path << " (" << error << "); the display showed " << out;
@@ -114,7 +126,7 @@ TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunTheEffectControlsStayAndTheProj
     ASSERT_GT(command.pid, 0);
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
-    expectLooksLike(person.image(setup), "setup-window");
+    expectLooksLike(person, setup, "setup-window");
     person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
     EXPECT_TRUE(person.gone(setup));
     // The host's window shows the panel the module drew into its pixels.
@@ -123,7 +135,7 @@ TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunTheEffectControlsStayAndTheProj
     const qxhost::ArgbImage shown = person.image(panel);
     EXPECT_EQ(shown.width, kPanelWidth);
     EXPECT_EQ(shown.height, kPanelHeight);
-    expectLooksLike(shown, "effect-controls");
+    expectLooksLike(person, panel, "effect-controls");
     person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
     EXPECT_EQ(readAll(project), original);
@@ -186,7 +198,7 @@ TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
     ASSERT_GT(command.pid, 0);
     const Window dialog = person.find("3D Quendrix");
     ASSERT_NE(dialog, 0u) << readAll(scratch / "err.txt");
-    expectLooksLike(person.image(dialog), "startup-dialog");
+    expectLooksLike(person, dialog, "startup-dialog");
     person.click(dialog, 294, 263, 45 + 100, 18 + 12); // "Create a New Scene"
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
