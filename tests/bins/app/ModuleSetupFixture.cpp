@@ -6,6 +6,7 @@
 #include "host/EffectParams.h"
 #include "host/HostCallState.h"
 #include "host/SequenceData.h"
+#include "kt/controls/ktButton.h"
 #include "kt/window/ModalLoop.h"
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Desktop.h"
@@ -32,6 +33,9 @@ constexpr int32_t kFrameHeight = 120;
 
 void ModuleSetupTest::SetUp() {
     win32::resetDesktop();
+    // The desktop's reset freed the buttons' shared font: a button of this test would get a dead handle and draw in
+    // the default face, wider than the boxes are made for.
+    ktButton::resetSharedFont();
     resetModalState();
     kit::resetSetupState();
     resetHostCallState();
