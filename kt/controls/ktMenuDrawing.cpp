@@ -4,6 +4,7 @@
 #include "kt/draw/ktDevice.h"
 #include "platform/win32/Win32.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qx {
@@ -20,9 +21,10 @@ constexpr COLORREF kDisabledOutline = 7;
 constexpr COLORREF kFlashColour = RGB(102, 102, 204);
 // Arrow sections narrow for buttons lower than this.
 constexpr int32_t kSmallHeight = 18;
-// Owner-drawn pop-up items: room after the text, and where the text starts (the mark goes before it).
-constexpr int32_t kItemExtraWidth = 10;
+// Owner-drawn pop-up items: where the text starts (the mark goes before it) and the room kept after it, so the
+// longest item's last letter does not touch the menu's edge.
 constexpr int32_t kItemTextIndent = 10;
+constexpr int32_t kItemRightRoom = 8;
 // A space and the bullet of the Windows-1252 code page.
 constexpr const char* kItemMark = " \x95";
 
@@ -379,10 +381,19 @@ void ktMenu::measureItem(ktEvent& e) {
     HGDIOBJ old = SelectObject(screen, font_);
     SIZE size{0, 0};
     GetTextExtentPoint32A(screen, text, static_cast<int>(std::strlen(text)), &size);
-    mis->itemWidth = static_cast<UINT>(size.cx + kItemExtraWidth);
     mis->itemHeight = static_cast<UINT>(size.cy);
-    e.setResult(1);
     SelectObject(screen, old);
+    {
+        // The width in the face and weight the item is drawn in: a bold item is wider than the measuring font says.
+        ktMenuItemStyle none;
+        const ktMenuItemStyle* style = styleForValue(static_cast<int32_t>(mis->itemID));
+        if (!style) style = &none;
+        Font font(screen, "Arial", 14, style->bold, style->italic);
+        SIZE drawn{0, 0};
+        GetTextExtentPoint32A(screen, text, static_cast<int>(std::strlen(text)), &drawn);
+        mis->itemWidth = static_cast<UINT>(kItemTextIndent + std::max(size.cx, drawn.cx) + kItemRightRoom);
+    }
+    e.setResult(1);
     ReleaseDC(nullptr, screen);
 }
 

@@ -514,21 +514,33 @@ protected:
     HGDIOBJ old = nullptr;
 };
 
-TEST_F(MenuItems, MeasuredWidthIsTheTextAndTen) {
-    MEASUREITEMSTRUCT mis{ODT_MENU, 0, 20, 0, 0, 0};
-    SendMessageA(menu->handle(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-    HDC screen = GetDC(nullptr);
-    HFONT arial = CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                              ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial");
-    HGDIOBJ previous = SelectObject(screen, arial);
-    SIZE size{};
-    GetTextExtentPoint32A(screen, "Two", 3, &size);
-    SelectObject(screen, previous);
-    DeleteObject(arial);
-    ReleaseDC(nullptr, screen);
-    EXPECT_GT(size.cx, 0);
-    EXPECT_EQ(mis.itemWidth, static_cast<UINT>(size.cx + 10));
-    EXPECT_EQ(mis.itemHeight, static_cast<UINT>(size.cy));
+// An item is as wide as its text in the face and weight it is drawn in, with the indent before it and room after
+// it: the longest item of a pop-up must not touch the menu's right edge, a bold one no more than a plain one.
+TEST_F(MenuItems, MeasuredWidthHoldsTheDrawnTextWithRoomAfterIt) {
+    for (bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "plain");
+        menu->setStyleForValue(20, bold, false, false);
+        MEASUREITEMSTRUCT mis{ODT_MENU, 0, 20, 0, 0, 0};
+        SendMessageA(menu->handle(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+        HDC screen = GetDC(nullptr);
+        HFONT arial = CreateFontA(14, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial");
+        HGDIOBJ previous = SelectObject(screen, arial);
+        SIZE size{};
+        GetTextExtentPoint32A(screen, "Two", 3, &size);
+        SelectObject(screen, previous);
+        DeleteObject(arial);
+        ReleaseDC(nullptr, screen);
+        EXPECT_GT(size.cx, 0);
+        EXPECT_EQ(mis.itemWidth, static_cast<UINT>(10 + size.cx + 8));
+        EXPECT_EQ(mis.itemHeight, static_cast<UINT>(size.cy));
+        // Drawn, the text leaves the last columns of its measured width blank.
+        const int width = static_cast<int>(mis.itemWidth);
+        ASSERT_LT(width, 100);
+        Image drawn = draw(20, ODA_DRAWENTIRE, 0);
+        EXPECT_FALSE(columnsWhite(drawn, 10, width - 8));
+        EXPECT_TRUE(columnsWhite(drawn, width - 6, 100));
+    }
 }
 
 TEST_F(MenuItems, TheCurrentValueCarriesTheMarkOnlyWhileMarksShow) {
