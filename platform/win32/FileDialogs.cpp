@@ -500,6 +500,9 @@ LRESULT childProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_DESTROY) st->hookReady = false;
         if (answer && msg != WM_INITDIALOG) return static_cast<LRESULT>(answer);
     }
+    // The template's controls take the dialog's face, as a template's font would give them: without it they fall
+    // back to the system face, which is wider than the dialog units they were laid out in.
+    if (msg == WM_GETFONT && st) return reinterpret_cast<LRESULT>(st->font);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

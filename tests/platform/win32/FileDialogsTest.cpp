@@ -287,9 +287,11 @@ TEST_F(FileDialogsTest, MissingFileIsRefusedWhenItMustExist) {
 
 TEST_F(FileDialogsTest, ChildTemplateControlsTalkToTheHook) {
     HWND builtChild = nullptr;
+    HFONT offeredFont = nullptr;
     setChildTemplateBuilder([&](HINSTANCE, LPCSTR name, HWND child, SIZE* size) {
         if (reinterpret_cast<uintptr_t>(name) != 302) return false;
         builtChild = child;
+        offeredFont = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0));
         auto item = [&](const char* cls, int id, int x, int y, int w, int h) {
             return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_BORDER, x, y, w, h, child,
                                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), testInstance(), nullptr);
@@ -307,6 +309,10 @@ TEST_F(FileDialogsTest, ChildTemplateControlsTalkToTheHook) {
         EXPECT_EQ(log_.hookDialog, builtChild);
         EXPECT_EQ(GetParent(log_.hookDialog), e.window);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(log_.hookDialog, kPlaceholderId)));
+        // The template's controls are offered the dialog's face, the one its own fields use: without it they fell
+        // back to the wider system face and their texts were cut.
+        EXPECT_NE(offeredFont, nullptr);
+        EXPECT_EQ(offeredFont, reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(e.window, kFileNameId), WM_GETFONT, 0, 0)));
         // The dialog's own controls take the placeholder's place; the field below it moves down to make room.
         RECT list{};
         GetWindowRect(GetDlgItem(e.window, kFileListId), &list);
