@@ -64,6 +64,10 @@ bool ktDragCtl::onMouseUp(ktEvent& e) {
         // notified; the hover tracking of the next move clears the hilite and the capture.
         dropTarget_->drop(this, e);
         pressed_ = false;
+        // The release was outside this control: the capture the press took goes now, or the next click anywhere in
+        // the window would come back here until the pointer happened to move twice.
+        inside_ = false;
+        if (isCaptured()) releaseMouse();
     } else {
         ktControl::onMouseUp(e);
     }

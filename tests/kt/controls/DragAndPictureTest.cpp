@@ -131,6 +131,22 @@ TEST_F(DragTest, MovingInsideStartsNothingLeavingEntersTheTargetOnceAndReleaseDr
     EXPECT_EQ(button->dropTarget(), nullptr);
 }
 
+// A drop lets the capture go at once: the next press anywhere belongs to what is under the pointer, even when the
+// pointer moved only once (or not at all) since the release.
+TEST_F(DragTest, ADropLetsTheCaptureGoAtOnce) {
+    press(20, 20);
+    moveTo(120, 30);
+    EXPECT_TRUE(button->isCaptured());
+    release();
+    ASSERT_EQ(log.back(), "A drop");
+    EXPECT_FALSE(button->isCaptured());
+    EXPECT_EQ(GetCapture(), nullptr);
+    press(130, 40);
+    release();
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(log.back(), "A drop"); // the press on the target is the target's, not a new drag
+}
+
 TEST_F(DragTest, LeavingATargetCallsDragLeaveOnlyWhenItHadAccepted) {
     press(20, 20);
     moveTo(260, 30); // B refuses
