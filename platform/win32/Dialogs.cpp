@@ -279,10 +279,17 @@ LONG_PTR runDialog(HINSTANCE instance, const DialogTemplate* t, HWND owner, DLGP
 
     DWORD style = (t->style & 0xFFFF0000u) & ~WS_VISIBLE;
     DWORD exStyle = t->exStyle | ((t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
-    RECT r{scaleUnits(t->x, state.baseX, 4), scaleUnits(t->y, state.baseY, 8), 0, 0};
-    r.right = r.left + scaleUnits(t->cx, state.baseX, 4);
-    r.bottom = r.top + scaleUnits(t->cy, state.baseY, 8);
+    RECT r{0, 0, scaleUnits(t->cx, state.baseX, 4), scaleUnits(t->cy, state.baseY, 8)};
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    // The template's point is the window's top-left corner, counted from the owner's client area (from the screen
+    // without an owner), and the whole window stays on the screen: a dialog at (0, 0) must not put its caption
+    // above the screen's edge where no one can see or move it.
+    POINT at{scaleUnits(t->x, state.baseX, 4), scaleUnits(t->y, state.baseY, 8)};
+    if (owner && !(style & WS_CHILD)) ClientToScreen(owner, &at);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    at.x = std::max<LONG>(0, std::min<LONG>(at.x, screenWidth - (r.right - r.left)));
+    at.y = std::max<LONG>(0, std::min<LONG>(at.y, screenHeight - (r.bottom - r.top)));
+    OffsetRect(&r, at.x - r.left, at.y - r.top);
     HWND dialog = CreateWindowExA(exStyle, kDialogClassName, t->caption ? t->caption : "", style, r.left, r.top,
                                   r.right - r.left, r.bottom - r.top, owner, nullptr, instance, nullptr);
     if (!dialog) {

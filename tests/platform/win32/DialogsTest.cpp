@@ -115,6 +115,38 @@ TEST_F(DialogsTest, ProgramChecksAndAScriptedPress) {
     EXPECT_EQ(liveWindowCount(), 0);
 }
 
+// A template's point is the window's top-left corner from the owner's client area, and no part of the window leaves
+// the screen: a template at (0, 0) without an owner once put its caption above the screen's top edge.
+TEST_F(DialogsTest, TheWindowStartsAtTheOwnersClientAreaAndStaysOnTheScreen) {
+    struct Case {
+        const char* name;
+        int ownerX, ownerY; // no owner when negative
+        int left, top;      // where the window's frame is expected; -1: the owner's client origin
+    };
+    const Case cases[] = {
+        {"no owner", -1, -1, 0, 0},
+        {"owner", 120, 90, -1, -1},
+        {"owner at the screen's right edge", GetSystemMetrics(SM_CXSCREEN) - 40, 30, -2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = c.ownerX < 0 ? nullptr : topLevel("Owner", c.ownerX, c.ownerY, 300, 200);
+        RECT shown{};
+        driver::expectModal(driver::ModalKind::Dialog, [&](const driver::ModalEntry& e) -> LONG_PTR {
+            GetWindowRect(e.window, &shown);
+            return IDOK;
+        });
+        EXPECT_EQ(run(owner), 7);
+        POINT origin{0, 0};
+        if (owner) ClientToScreen(owner, &origin);
+        const int width = shown.right - shown.left;
+        EXPECT_EQ(shown.left, c.left == -1 ? origin.x : c.left == -2 ? GetSystemMetrics(SM_CXSCREEN) - width : c.left);
+        EXPECT_EQ(shown.top, c.top == -1 ? origin.y : c.top);
+        EXPECT_LE(shown.right, GetSystemMetrics(SM_CXSCREEN));
+        if (owner) DestroyWindow(owner);
+    }
+}
+
 TEST_F(DialogsTest, PressOutsideAButtonAndReleaseSendsNothing) {
     driver::expectModal(driver::ModalKind::Dialog, [&](const driver::ModalEntry& e) -> LONG_PTR {
         HWND check = GetDlgItem(e.window, 100);
