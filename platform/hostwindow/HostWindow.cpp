@@ -50,6 +50,9 @@ struct HostWindow::State {
     int depth = 0;
     Atom wmDelete = 0;
     bool buttonDown = false;
+    // The last pixels shown, kept by the server as the window's background: it fills an exposed part itself, also
+    // while the host is inside an effect's call (a dialog the effect runs) and cannot answer the exposure.
+    Pixmap shown = 0;
     std::vector<uint32_t> converted; // the server's layout when its visual is not 0x00RRGGBB
 };
 
@@ -113,6 +116,7 @@ HostWindow::HostWindow(std::unique_ptr<State> state, int width, int height)
 
 HostWindow::~HostWindow() {
     if (!gHostLost) {
+        if (state_->shown != 0) XFreePixmap(state_->display, state_->shown);
         XFreeGC(state_->display, state_->gc);
         XDestroyWindow(state_->display, state_->window);
     }
@@ -153,8 +157,14 @@ void HostWindow::show() {
                               scaled(rgb & 0xFF, s.visual->blue_mask));
             }
     }
-    XPutImage(s.display, s.window, s.gc, image, 0, 0, 0, 0, static_cast<unsigned>(width_),
+    if (s.shown == 0)
+        s.shown = XCreatePixmap(s.display, s.window, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                                static_cast<unsigned>(s.depth));
+    XPutImage(s.display, s.shown, s.gc, image, 0, 0, 0, 0, static_cast<unsigned>(width_),
               static_cast<unsigned>(height_));
+    // Set again after each change: a server may have copied the pixmap when it was set.
+    XSetWindowBackgroundPixmap(s.display, s.window, s.shown);
+    XClearWindow(s.display, s.window);
     image->data = nullptr; // the pixels stay ours
     XDestroyImage(image);
     XSync(s.display, False);
