@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,31 @@ public:
         }
         return 0;
     }
+    // The mapped top-level windows, whatever their titles.
+    std::vector<Window> shown() {
+        std::vector<Window> out;
+        Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy_, root, &root, &parent, &children, &n)) return out;
+        for (unsigned i = 0; i < n; ++i)
+            if (mapped(children[i])) out.push_back(children[i]);
+        if (children != nullptr) XFree(children);
+        return out;
+    }
+    // A top-level window that was not among those shown before, waited for: dialogs without a title are found so.
+    Window appeared(const std::vector<Window>& before) {
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        while (std::chrono::steady_clock::now() < end) {
+            for (Window w : shown())
+                if (std::find(before.begin(), before.end(), w) == before.end()) {
+                    // A pop-up menu closing as the dialog opens is new too, but gone once things settle.
+                    std::this_thread::sleep_for(1500ms);
+                    if (mapped(w)) return w;
+                }
+            std::this_thread::sleep_for(100ms);
+        }
+        return 0;
+    }
     bool gone(Window w) {
         const auto end = std::chrono::steady_clock::now() + kWindowWait;
         while (std::chrono::steady_clock::now() < end) {
@@ -219,6 +245,24 @@ public:
         std::this_thread::sleep_for(100ms);
         XTestFakeButtonEvent(dpy_, 1, False, 0);
         XSync(dpy_, False);
+    }
+
+    // A click at a point of the whole window, its frame and caption included (dialogs, whose client size the person
+    // does not know), and the pointer left there so that typed keys go to that window.
+    void clickOn(Window w, int x, int y) {
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), x, y, &rx, &ry, &child);
+        clickScreen(rx, ry);
+    }
+    // The mouse moves to a point of the whole window, no button pressed.
+    void moveOn(Window w, int x, int y) {
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), x, y, &rx, &ry, &child);
+        XTestFakeMotionEvent(dpy_, -1, rx, ry, 0);
+        XSync(dpy_, False);
+        std::this_thread::sleep_for(100ms);
     }
 
     // A point of the screen: the mouse moves there and the left button clicks.

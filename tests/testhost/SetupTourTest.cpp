@@ -1,19 +1,24 @@
 // A person's tour of the Set-Up command at a display of its own (an Xvfb the test starts), with the mouse and keys
-// only: nothing answers a menu or dialog but what the person does. The "Object" pop-up imports a model through the
-// open dialog, the light's colour is typed into the colour chooser, Ok writes the project, the panel's "Views..."
-// pop-up sets the front view, and the written project renders. Each step leaves what the screen showed as
-// setup-tour-<n>-<step>.png beside the test's output, for a person to look at.
+// only: nothing answers a menu or dialog but what the person does. In one run of the window: the help page, the user
+// preferences, a lens typed into the lens dialog, a view saved twice (the second time the message box asks to replace
+// it), a new scene with Illustrator art opened through its dialog and preview, a model imported and exported, a
+// material saved to the bin and dropped from it onto the object, a light saved to its bin, the light's colour typed
+// into the colour chooser; Ok writes the project; on the panel a view is saved and the front view set; the written
+// project renders. Each step leaves what the screen showed as setup-tour-<n>-<step>.png beside the test's output,
+// for a person to look at.
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
 #include "tests/testhost/DisplayPerson.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,18 +35,79 @@ constexpr int kSetupWidth = 639;
 constexpr int kSetupHeight = 433;
 constexpr int kPanelWidth = 319;
 constexpr int kPanelHeight = 260;
-// Points of the Set-Up window's client area: the object page's "Object" pop-up, its "Import 3D Object" item (the
-// fourth, below a separator), and Ok.
+// Points of the Set-Up window's client area. The object page: its "Object" pop-up and the pop-up's items, the "User
+// Prefs" and "Clear Scene" buttons.
 constexpr int kObjectMenuX = 65, kObjectMenuY = 291;
+constexpr int kVectorShapeItemX = 78, kVectorShapeItemY = 306;
 constexpr int kImportItemX = 79, kImportItemY = 345;
+constexpr int kExportItemX = 79, kExportItemY = 357;
+constexpr int kUserPrefsX = 65, kUserPrefsY = 321;
+constexpr int kClearSceneX = 65, kClearSceneY = 367;
+// The buttons below the pages: help and Ok.
+constexpr int kHelpX = 137, kHelpY = 415;
 constexpr int kOkX = 240 + 35, kOkY = 404 + 11;
-// The "Lit" mode button and, on the light editor it shows, the light's colour well.
+// The mode buttons, and on the camera page its "Views..." pop-up with "Save View...", its lens pop-up with
+// "Other...".
+constexpr int kCameraModeX = 20, kCameraModeY = 245;
+constexpr int kObjectModeX = 67, kObjectModeY = 245;
 constexpr int kLightModeX = 45, kLightModeY = 245;
+constexpr int kCameraViewsX = 66, kCameraViewsY = 291;
+constexpr int kSaveViewItemX = 50, kSaveViewItemY = 444;
+// Once a view is saved, its name and a separator come before "Save View...".
+constexpr int kSaveViewItemLaterY = 465;
+constexpr int kLensMenuX = 66, kLensMenuY = 315;
+constexpr int kOtherLensItemX = 40, kOtherLensItemY = 429;
+// The "Palette" box, the "Materials" tab, the material page's "Material Commands" pop-up with "New Material" and
+// "Save Material To Bin", the bin's first swatch and the palette's first well.
+constexpr int kPaletteBoxX = 234, kPaletteBoxY = 10;
+constexpr int kMaterialsTabX = 413, kMaterialsTabY = 11;
+constexpr int kMaterialCommandsX = 570, kMaterialCommandsY = 226;
+constexpr int kNewMaterialItemX = 546, kNewMaterialItemY = 241;
+constexpr int kSaveMaterialItemX = 562, kSaveMaterialItemY = 267;
+constexpr int kMaterialColourX = 373, kMaterialColourY = 253;
+constexpr int kFirstBinSwatchX = 354, kFirstBinSwatchY = 50;
+// The palette's first well in the Set-Up window's whole window (caption and frame included): it shows the material
+// of the object's first part.
+constexpr int kWellLeft = 26, kWellTop = 284, kWellRight = 82, kWellBottom = 340;
+constexpr int kFirstWellX = 51, kFirstWellY = 290;
+// The light editor: its "Light Commands..." pop-up with "Save Light To Bin", and the light's colour well.
+constexpr int kLightCommandsX = 574, kLightCommandsY = 220;
+constexpr int kSaveLightItemX = 553, kSaveLightItemY = 236;
 constexpr int kColourWellX = 394, kColourWellY = 248;
 constexpr const char* kColourTitle = "Color";
-// Points of the panel: the "Views..." pop-up and its first item, "Front".
+// Points of the dialogs' whole windows (caption included): the preferences' OK; the lens dialog's field and OK; the
+// view-name dialog's field and OK; the message box's "Yes"; the Illustrator dialog's second list row and the inside
+// of its preview square.
+constexpr int kPrefsOkX = 190, kPrefsOkY = 469;
+constexpr int kLensFieldX = 93, kLensFieldY = 68;
+constexpr int kLensOkX = 133, kLensOkY = 107;
+constexpr int kNameFieldX = 138, kNameFieldY = 61;
+constexpr int kNameOkX = 88, kNameOkY = 100;
+constexpr int kAlertYesX = 288, kAlertYesY = 147;
+constexpr int kSecondRowX = 49, kSecondRowY = 98;
+constexpr int kPreviewLeft = 20, kPreviewTop = 290, kPreviewRight = 140, kPreviewBottom = 408;
+constexpr const char* kHelpTitle = "Quendrix Help";
+constexpr const char* kPrefsTitle = "User Preferences";
+constexpr const char* kAlertTitle = "Quendrix";
+constexpr const char* kSaveTitle = "Save As";
+// Points of the panel: the "Views..." pop-up and its first item, "Front", and its last, "Save View...".
 constexpr int kViewsX = 130, kViewsY = 248;
 constexpr int kFrontX = 122, kFrontY = 265;
+constexpr int kPanelSaveViewX = 138, kPanelSaveViewY = 443;
+
+// How many pixels two looks at the same window differ in (all of them when the sizes differ).
+int changedPixels(const qxhost::ArgbImage& a, const qxhost::ArgbImage& b, int left = 0, int top = 0, int right = 1 << 20,
+                  int bottom = 1 << 20) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
+            const PF_Pixel& p = a.pixels[static_cast<size_t>(y) * a.width + x];
+            const PF_Pixel& q = b.pixels[static_cast<size_t>(y) * a.width + x];
+            n += p.red != q.red || p.green != q.green || p.blue != q.blue;
+        }
+    return n;
+}
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -87,6 +153,9 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     fs::copy_file(data.parent_path().parent_path() / "examples" / "hello.ktp", project);
     const fs::path model = scratch / "box.obj";
     fs::copy_file(data / "modelio" / "obj" / "box_longline.obj", model);
+    // The only Illustrator file of the folder, with a thumbnail for the open dialog's preview.
+    fs::copy_file(data / "setup" / "objects" / "thumbnail-art.ai", scratch / "thumbnail-art.ai");
+    const fs::path exported = scratch / "tour.fac";
     const std::string original = readAll(project);
     const fs::path err = scratch / "err.txt";
     // The lights page's preview draws through Mesa, whose software driver keeps blocks to the end of the process: a
@@ -102,11 +171,97 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(err);
     shot(person, "setup");
-    // The object page's pop-up: its import item opens the open dialog, where the model's path is typed.
-    person.click(setup, kSetupWidth, kSetupHeight, kObjectMenuX, kObjectMenuY);
+    auto at = [&](int cx, int cy, std::chrono::milliseconds settle = 1200ms) {
+        person.click(setup, kSetupWidth, kSetupHeight, cx, cy);
+        std::this_thread::sleep_for(settle);
+    };
+    // A pick from a pop-up of the window: the pop-up opens, is looked at, and the item is clicked.
+    auto pick = [&](int menuX, int menuY, int itemX, int itemY, const std::string& step) {
+        at(menuX, menuY);
+        shot(person, step);
+        person.click(setup, kSetupWidth, kSetupHeight, itemX, itemY);
+    };
+
+    // The help page opens on "?" and closes on a click.
+    at(kHelpX, kHelpY, 100ms);
+    const Window help = person.find(kHelpTitle);
+    ASSERT_NE(help, 0u) << readAll(err);
+    shot(person, "help");
+    person.clickOn(help, 200, 200);
+    EXPECT_TRUE(person.gone(help));
+
+    // The user preferences open and close on their OK.
+    at(kUserPrefsX, kUserPrefsY, 100ms);
+    const Window prefs = person.find(kPrefsTitle);
+    ASSERT_NE(prefs, 0u) << readAll(err);
+    shot(person, "preferences");
+    person.clickOn(prefs, kPrefsOkX, kPrefsOkY);
+    EXPECT_TRUE(person.gone(prefs));
+
+    // A lens of 85 mm typed into the lens dialog: the view comes closer.
+    at(kCameraModeX, kCameraModeY);
+    const qxhost::ArgbImage beforeLens = person.image(setup);
+    std::vector<Window> before = person.shown();
+    pick(kLensMenuX, kLensMenuY, kOtherLensItemX, kOtherLensItemY, "lens-menu");
+    const Window lens = person.appeared(before);
+    ASSERT_NE(lens, 0u) << readAll(err);
+    person.clickOn(lens, kLensFieldX, kLensFieldY);
+    person.key("a", true);
+    person.type("85");
+    shot(person, "lens-dialog");
+    person.clickOn(lens, kLensOkX, kLensOkY);
+    EXPECT_TRUE(person.gone(lens));
     std::this_thread::sleep_for(1500ms);
-    shot(person, "object-menu");
-    person.click(setup, kSetupWidth, kSetupHeight, kImportItemX, kImportItemY);
+    EXPECT_GT(changedPixels(beforeLens, person.image(setup)), 5000);
+
+    // A view saved by name, and again under the same name: the message box asks before replacing it.
+    for (int time = 0; time < 2; ++time) {
+        before = person.shown();
+        pick(kCameraViewsX, kCameraViewsY, kSaveViewItemX, time == 0 ? kSaveViewItemY : kSaveViewItemLaterY,
+             "views-menu");
+        const Window name = person.appeared(before);
+        ASSERT_NE(name, 0u) << readAll(err);
+        person.clickOn(name, kNameFieldX, kNameFieldY);
+        person.type("tour");
+        shot(person, "view-name");
+        person.clickOn(name, kNameOkX, kNameOkY);
+        EXPECT_TRUE(person.gone(name));
+    }
+    const Window alert = person.find(kAlertTitle);
+    ASSERT_NE(alert, 0u) << readAll(err);
+    shot(person, "replace-view");
+    person.clickOn(alert, kAlertYesX, kAlertYesY);
+    EXPECT_TRUE(person.gone(alert));
+
+    // A new scene: the objects go, and Illustrator art comes in through its open dialog, whose preview shows the
+    // file's thumbnail once the file is picked in the list.
+    at(kObjectModeX, kObjectModeY);
+    const qxhost::ArgbImage beforeClear = person.image(setup);
+    at(kClearSceneX, kClearSceneY, 1500ms);
+    const qxhost::ArgbImage cleared = person.image(setup);
+    EXPECT_GT(changedPixels(beforeClear, cleared), 5000);
+    shot(person, "new-scene");
+    pick(kObjectMenuX, kObjectMenuY, kVectorShapeItemX, kVectorShapeItemY, "object-menu");
+    const Window art = person.find(kOpenTitle);
+    ASSERT_NE(art, 0u) << readAll(err);
+    person.moveOn(art, kSecondRowX, kSecondRowY);
+    person.type(scratch.string() + "/");
+    person.key("Return");
+    std::this_thread::sleep_for(800ms);
+    const qxhost::ArgbImage unpicked = person.image(art);
+    person.clickOn(art, kSecondRowX, kSecondRowY);
+    std::this_thread::sleep_for(800ms);
+    shot(person, "illustrator-dialog");
+    EXPECT_GT(changedPixels(unpicked, person.image(art), kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom),
+              5000);
+    person.key("Return");
+    EXPECT_TRUE(person.gone(art));
+    std::this_thread::sleep_for(1500ms);
+    shot(person, "illustrator-object");
+    EXPECT_GT(changedPixels(cleared, person.image(setup)), 1000);
+
+    // The object page's pop-up: its import item opens the open dialog, where the model's path is typed.
+    pick(kObjectMenuX, kObjectMenuY, kImportItemX, kImportItemY, "import-menu");
     const Window open = person.find(kOpenTitle);
     ASSERT_NE(open, 0u) << readAll(err);
     shot(person, "import-dialog");
@@ -115,9 +270,56 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     EXPECT_TRUE(person.gone(open));
     std::this_thread::sleep_for(1500ms);
     shot(person, "imported");
-    // The light's colour well opens the colour chooser; the colour is typed into its red, green and blue fields.
+
+    // The export item's save dialog writes the objects where the person says.
+    pick(kObjectMenuX, kObjectMenuY, kExportItemX, kExportItemY, "export-menu");
+    const Window save = person.find(kSaveTitle);
+    ASSERT_NE(save, 0u) << readAll(err);
+    person.moveOn(save, 200, 100);
+    person.type(exported.string());
+    shot(person, "export-dialog");
+    person.key("Return");
+    EXPECT_TRUE(person.gone(save));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(fs::is_regular_file(exported));
+    EXPECT_GT(fs::exists(exported) ? fs::file_size(exported) : 0u, 100u);
+
+    // A new material saved to the bin and dropped from the bin onto the object's first well: the object takes it.
+    at(kPaletteBoxX, kPaletteBoxY);
+    at(kMaterialsTabX, kMaterialsTabY);
+    pick(kMaterialCommandsX, kMaterialCommandsY, kNewMaterialItemX, kNewMaterialItemY, "material-commands");
+    std::this_thread::sleep_for(1000ms);
+    // A red the new material is given through the colour chooser, so that the drop shows in the object's palette.
+    person.click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
+    const Window red = person.find(kColourTitle);
+    ASSERT_NE(red, 0u) << readAll(err);
+    for (const char* value : {"220", "30", "30"}) {
+        person.type(value);
+        person.key("Tab");
+        std::this_thread::sleep_for(300ms);
+    }
+    person.key("Return");
+    EXPECT_TRUE(person.gone(red));
+    pick(kMaterialCommandsX, kMaterialCommandsY, kSaveMaterialItemX, kSaveMaterialItemY, "material-commands");
+    std::this_thread::sleep_for(1500ms);
+    shot(person, "material-in-bin");
+    const qxhost::ArgbImage beforeDrop = person.image(setup);
+    person.drag(setup, kSetupWidth, kSetupHeight, kFirstBinSwatchX, kFirstBinSwatchY, kFirstWellX, kFirstWellY);
+    std::this_thread::sleep_for(1500ms);
+    shot(person, "material-dropped");
+    const qxhost::ArgbImage dropped = person.image(setup);
+    EXPECT_GT(changedPixels(beforeDrop, dropped, kWellLeft, kWellTop, kWellRight, kWellBottom), 1000);
+
+    // The next click right after the drop is the light mode's: a light saved to its bin, its colour typed into the
+    // colour chooser's red, green and blue fields.
     person.click(setup, kSetupWidth, kSetupHeight, kLightModeX, kLightModeY);
     std::this_thread::sleep_for(1500ms);
+    EXPECT_GT(changedPixels(dropped, person.image(setup)), 5000);
+    const qxhost::ArgbImage lights = person.image(setup);
+    pick(kLightCommandsX, kLightCommandsY, kSaveLightItemX, kSaveLightItemY, "light-commands");
+    std::this_thread::sleep_for(1500ms);
+    shot(person, "light-in-bin");
+    EXPECT_GT(changedPixels(lights, person.image(setup)), 500);
     person.click(setup, kSetupWidth, kSetupHeight, kColourWellX, kColourWellY);
     const Window chooser = person.find(kColourTitle);
     ASSERT_NE(chooser, 0u) << readAll(err);
@@ -139,10 +341,32 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     const std::string written = readAll(project);
     EXPECT_NE(written, original);
     EXPECT_NE(written.find("box.obj"), std::string::npos);
+    EXPECT_NE(written.find("thumbnail-art.ai"), std::string::npos);
+    // The written project's files: the project, what the tour put there and the export, nothing half written.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"box.obj", "err.txt", "hello.ktp", "lsan.txt", "thumbnail-art.ai",
+                                               "tour.fac"}));
 
-    // The panel's pop-up runs on the display too.
+    // The panel's pop-up runs on the display too: a view saved by name, and the front view. While the name is asked
+    // for, the panel shows no trace of the closed pop-up.
     const Window panel = person.find(kPanelTitle);
     ASSERT_NE(panel, 0u) << readAll(err);
+    const qxhost::ArgbImage panelBefore = person.image(panel);
+    before = person.shown();
+    person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
+    std::this_thread::sleep_for(1500ms);
+    shot(person, "panel-views-menu");
+    person.click(panel, kPanelWidth, kPanelHeight, kPanelSaveViewX, kPanelSaveViewY);
+    const Window panelName = person.appeared(before);
+    ASSERT_NE(panelName, 0u) << readAll(err);
+    shot(person, "panel-view-name");
+    EXPECT_EQ(changedPixels(panelBefore, person.image(panel), 0, kPanelHeight - 8), 0);
+    person.clickOn(panelName, kNameFieldX, kNameFieldY);
+    person.type("panel");
+    person.clickOn(panelName, kNameOkX, kNameOkY);
+    EXPECT_TRUE(person.gone(panelName));
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
     std::this_thread::sleep_for(1500ms);
     shot(person, "views-menu");
