@@ -35,4 +35,8 @@ void setUiServices(UiServices* services) {
     gServices = services;
 }
 
+UiServices* installedUiServices() {
+    return gServices;
+}
+
 } // namespace qx

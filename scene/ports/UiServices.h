@@ -31,5 +31,7 @@ public:
 UiServices& uiServices();
 // Null restores the stand-in.
 void setUiServices(UiServices* services);
+// The services installed, null while the stand-in answers.
+UiServices* installedUiServices();
 
 } // namespace qx

@@ -2,6 +2,7 @@
 
 #include "host/Application.h"
 #include "host/HostGlue.h"
+#include "kt/files/WindowLibraryUi.h"
 #include "kt/window/ModalLoop.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Presenter.h"
@@ -84,13 +85,20 @@ int32_t SetupServices::runSetupWindow(EffectApplication& application) {
         camera->fitAll(kFitMargin);
     }
     window.syncFromScene();
+    // While the person is at the window, the document's dialogs and messages (the bins' library files among them)
+    // are the window library's, unless a caller has put its own answers in place.
+    WindowLibraryUi windowUi;
+    const bool ownUi = installedUiServices() == nullptr;
+    if (ownUi) setUiServices(&windowUi);
     window.show();
     try {
         (void)runModal(window.handle());
     } catch (...) {
+        if (ownUi) setUiServices(nullptr);
         window.hide();
         throw;
     }
+    if (ownUi) setUiServices(nullptr);
     window.hide();
     side->selection().saveSelection();
     side->selection().deselectAll();

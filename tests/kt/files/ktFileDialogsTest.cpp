@@ -1,3 +1,4 @@
+#include "kt/files/WindowLibraryUi.h"
 #include "kt/files/ktFileSpec.h"
 
 #include "platform/win32/Win32.h"
@@ -95,6 +96,43 @@ protected:
     std::string dir_;
     std::string oldCwd_;
 };
+
+// The document's dialogs answered by the window library: the library row asked for (the typed name gets its
+// extension), the chosen path handed over,
+// a cancel and a row no table has are no path; its message box is the window layer's, with the text asked for.
+TEST_F(ktFileDialogsTest, TheWindowLibrarysUiShowsTheDocumentsDialogsAndMessages) {
+    WindowLibraryUi ui;
+    char path[UiServices::kPathSize] = {};
+    driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
+        pick(e.window, "lib.ktm");
+        press(e.window, IDOK);
+        return LONG_PTR{0};
+    });
+    ASSERT_TRUE(ui.openDialog(5, "Select Material Library", path));
+    EXPECT_EQ(std::string(path), dir_ + "/lib.ktm");
+
+    driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
+        typeInto(GetDlgItem(e.window, kFileNameId), "saved");
+        press(e.window, IDOK);
+        return LONG_PTR{0};
+    });
+    ASSERT_TRUE(ui.saveDialog(5, "Save Material Library", nullptr, path));
+    EXPECT_EQ(std::string(path), dir_ + "/saved.ktm");
+
+    driver::expectModal(driver::ModalKind::FileDialog, [](const driver::ModalEntry&) { return LONG_PTR{IDCANCEL}; });
+    EXPECT_FALSE(ui.saveDialog(5, "Save Material Library", nullptr, path));
+    EXPECT_FALSE(ui.openDialog(kFileTypeCount, "No such row", path));
+    EXPECT_FALSE(ui.saveDialog(-1, "No such row", nullptr, path));
+
+    std::string told;
+    driver::expectModal(driver::ModalKind::MessageBox, [&](const driver::ModalEntry& e) {
+        told = e.name;
+        return LONG_PTR{IDOK};
+    });
+    ui.showMessageBox("The library could not be saved.");
+    EXPECT_NE(told.find("The library could not be saved."), std::string::npos) << told;
+    EXPECT_EQ(driver::scriptStepsLeft(), 0);
+}
 
 TEST_F(ktFileDialogsTest, ExportReplacesTheExtensionByTheChosenFormatAndReadsTheOptions) {
     std::string shownScale;
