@@ -2,9 +2,9 @@
 // only: nothing answers a menu or dialog but what the person does. In one run of the window: the help page, the user
 // preferences, a lens typed into the lens dialog, a view saved twice (the second time the message box asks to replace
 // it), a new scene with Illustrator art opened through its dialog and preview, a model imported and exported, a
-// material saved to the bin and dropped from it onto the object, a light saved to its bin, the light's colour typed
-// into the colour chooser; Ok writes the project; on the panel a view is saved and the front view set; the written
-// project renders. Each step leaves what the screen showed as setup-tour-<n>-<step>.png beside the test's output,
+// material saved to the bin, the bin saved as a library and the material dropped from it onto the object, a light
+// saved to its bin, the light's colour typed into the colour chooser; Ok writes the project; on the panel a view is
+// saved and the front view set; the written project renders. Each step leaves what the screen showed as setup-tour-<n>-<step>.png beside the test's output,
 // for a person to look at.
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
@@ -65,6 +65,9 @@ constexpr int kMaterialCommandsX = 570, kMaterialCommandsY = 226;
 constexpr int kNewMaterialItemX = 546, kNewMaterialItemY = 241;
 constexpr int kSaveMaterialItemX = 562, kSaveMaterialItemY = 267;
 constexpr int kMaterialColourX = 373, kMaterialColourY = 253;
+// The material bin's "Swatch/Library..." pop-up and its "Save Bin".
+constexpr int kBinMenuX = 581, kBinMenuY = 10;
+constexpr int kSaveBinItemX = 556, kSaveBinItemY = 98;
 constexpr int kFirstBinSwatchX = 354, kFirstBinSwatchY = 50;
 // The palette's first well in the Set-Up window's whole window (caption and frame included): it shows the material
 // of the object's first part.
@@ -303,6 +306,18 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     pick(kMaterialCommandsX, kMaterialCommandsY, kSaveMaterialItemX, kSaveMaterialItemY, "material-commands");
     std::this_thread::sleep_for(1500ms);
     shot(person, "material-in-bin");
+    // The bin is saved as a library through the save dialog.
+    pick(kBinMenuX, kBinMenuY, kSaveBinItemX, kSaveBinItemY, "bin-menu");
+    const Window library = person.find(kSaveTitle);
+    ASSERT_NE(library, 0u) << readAll(err);
+    person.moveOn(library, 200, 100);
+    person.key("a", true);
+    person.type((scratch / "tour-bin").string());
+    shot(person, "save-bin-dialog");
+    person.key("Return");
+    EXPECT_TRUE(person.gone(library));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(fs::is_regular_file(scratch / "tour-bin.ktm"));
     const qxhost::ArgbImage beforeDrop = person.image(setup);
     person.drag(setup, kSetupWidth, kSetupHeight, kFirstBinSwatchX, kFirstBinSwatchY, kFirstWellX, kFirstWellY);
     std::this_thread::sleep_for(1500ms);
@@ -347,7 +362,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     for (const auto& entry : fs::directory_iterator(scratch)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"box.obj", "err.txt", "hello.ktp", "lsan.txt", "thumbnail-art.ai",
-                                               "tour.fac"}));
+                                               "tour-bin.ktm", "tour.fac"}));
 
     // The panel's pop-up runs on the display too: a view saved by name, and the front view. While the name is asked
     // for, the panel shows no trace of the closed pop-up.
