@@ -231,20 +231,58 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // The eye is that of the camera the visibility stage looked through.
     if (CameraX* camera = tiles.camera()) context.eye = camera->worldMatrix().translation();
 
-    // Every binned triangle's shading record, made once on this thread: objects work out their world vertices,
-    // tangents and materials on first asking, and the tiles' threads must find them settled.
+    // Every binned triangle's shading record, made once before the tiles. Materials are looked up here, once a section
+    // of each object, and each object's caches are settled here; the records are then filled in blocks on every
+    // thread, each writing only its own, and the materials gathered in triangle order: the same for any thread count.
     const std::vector<TriangleRef>& refs = tiles.binnedTriangles();
     std::vector<TriangleShading> shadings(refs.size());
+    std::vector<MaterialX*> triangleMaterials(refs.size());
+    {
+        struct Prepared {
+            MappedObject* object;
+            bool tangents;
+        };
+        std::vector<Prepared> objects;
+        MappedObject* lastObject = nullptr;
+        int32_t lastSection = 0;
+        MaterialX* lastMaterial = nullptr;
+        for (size_t k = 0; k < refs.size(); ++k) {
+            const TriangleRef& ref = refs[k];
+            const int32_t section = ref.object->polygonSection(ref.polygon);
+            if (ref.object != lastObject || section != lastSection) {
+                if (ref.object != lastObject &&
+                    std::none_of(objects.begin(), objects.end(), [&](const Prepared& p) { return p.object == ref.object; }))
+                    objects.push_back(Prepared{ref.object, false});
+                lastObject = ref.object;
+                lastSection = section;
+                lastMaterial = ref.object->materialOrDefault(ref.polygon);
+                if (lastMaterial != nullptr && (lastMaterial->shadingNeeds() & MaterialX::kNeedsTangents) != 0)
+                    for (Prepared& p : objects)
+                        if (p.object == ref.object) p.tangents = true;
+            }
+            triangleMaterials[k] = lastMaterial;
+        }
+        for (const Prepared& p : objects) p.object->prepareShading(p.tangents);
+    }
+    constexpr int32_t kRecordBlock = 1024;
+    const int32_t recordBlocks = static_cast<int32_t>((refs.size() + kRecordBlock - 1) / kRecordBlock);
+    (void)TileWorkers(renderThreadCount()).run(recordBlocks, [&](int32_t block, bool) {
+        const size_t end = std::min(refs.size(), size_t(block + 1) * kRecordBlock);
+        for (size_t k = size_t(block) * kRecordBlock; k < end; ++k) {
+            const TriangleRef& ref = refs[k];
+            ShadeRequest request;
+            request.polygon = ref.polygon;
+            request.fan = ref.fan;
+            request.backFacing = ref.facesCamera() ? 0 : 1;
+            request.prepared = true;
+            request.material = triangleMaterials[k];
+            (void)ref.object->preparePolygon(request, shadings[k]);
+        }
+        return true;
+    });
     std::vector<MaterialX*> materials;
-    for (size_t k = 0; k < refs.size(); ++k) {
-        const TriangleRef& ref = refs[k];
-        ShadeRequest request;
-        request.polygon = ref.polygon;
-        request.fan = ref.fan;
-        request.backFacing = ref.facesCamera() ? 0 : 1;
-        if (MaterialX* material = ref.object->materialOrDefault(ref.polygon)) request.needs = material->shadingNeeds();
-        (void)ref.object->preparePolygon(request, shadings[k]);
-        MaterialX* material = shadings[k].material;
+    for (const TriangleShading& record : shadings) {
+        MaterialX* material = record.material;
         if (material != nullptr && (materials.empty() || materials.back() != material) &&
             std::find(materials.begin(), materials.end(), material) == materials.end())
             materials.push_back(material);

@@ -183,22 +183,28 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     VisibilityTiles tiles(scene, shadow, camera.get());
     const int32_t count = tiles.tileCount();
     // Each tile writes only its own map pixels, so the tiles run on every thread and the map is the same for any
-    // number of them. The caller's thread alone polls and prints, in tile order.
+    // number of them. The caller's thread alone polls and prints, in hand-out order. The busiest tiles go first: a
+    // map much wider than the objects has its triangles in a few tiles, which must not be left to one thread last.
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    for (int32_t t = 0; t < count; ++t) order[size_t(t)] = t;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
     uint8_t* depths = map->hasPixels() && !map->isPaged() ? map->pixelBuffer()->data() : nullptr;
     TileWorkers workers(renderThreadCount());
     int32_t reported = 0;
     auto report = [&] {
         for (const int32_t out = workers.handedOut(); reported < out; ++reported)
-            diagOut("getting tile %d\n", reported);
+            diagOut("getting tile %d\n", order[size_t(reported)]);
     };
     const bool finished = workers.run(
         count,
-        [&](int32_t t, bool onCaller) {
+        [&](int32_t k, bool onCaller) {
+            const int32_t t = order[size_t(k)];
             if (onCaller) report();
             VisibilityTile* tile = tiles.prepareTile(t);
             if (tile == nullptr) return true;
             for (int32_t y = tile->y0; y <= tile->y1; ++y) {
-                if (onCaller ? pollProgress(t, count) : workers.stopped()) return false;
+                if (onCaller ? pollProgress(k, count) : workers.stopped()) return false;
                 const Fragment* const* row = tile->fragmentRow(y);
                 for (int32_t x = tile->x0; x <= tile->x1; ++x) {
                     const Fragment* head = row[x - tile->x0];

@@ -1,5 +1,7 @@
 #include "render/software/VisibilityTiles.h"
 
+#include "render/software/TileWorkers.h"
+
 #include "scene/camera/CameraX.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
@@ -9,6 +11,7 @@
 #include "scene/ports/RenderViewPort.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -34,6 +37,21 @@ int32_t truncTo(double v) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Set-up
+
+// An enabled object's mesh, its vertices in camera space and whether each polygon is opaque.
+struct VisibilityTiles::ObjectInput {
+    MappedObject* object;
+    MeshSink* mesh;
+    std::vector<Vector3> cameraSpace;
+    std::vector<uint8_t> opaque;
+};
+
+// The triangles of a run of polygons in binning order, each with the tile columns and rows its box reaches.
+struct VisibilityTiles::BinBlock {
+    std::vector<BinnedTriangle> triangles;
+    std::vector<std::array<int32_t, 4>> reach; // first and last column, first and last row
+    int32_t tried = 0;                          // triangles that came to binning, off the screen or not
+};
 
 VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera) {
     diagOut("creating visibility tiles...\n");
@@ -86,10 +104,38 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
     triangleCount_ = 0;
     if (!tiles_.empty()) {
         const Matrix4 viewInverse = camera_->worldMatrix().inverse();
+        std::vector<ObjectInput> objects;
         for (int32_t i = 0; i < scene.objectCount(); ++i) {
             MappedObject* object = scene.object(i);
-            if (object != nullptr && object->isEnabled()) addObject(*object, settings.meshQuality, viewInverse);
+            if (object == nullptr || !object->isEnabled()) continue;
+            MeshSink* mesh = object->getMesh(settings.meshQuality != 0 ? 1 : 0, nullptr);
+            if (mesh == nullptr) continue;
+            objects.push_back(ObjectInput{object, mesh, {}, {}});
+            ObjectInput& in = objects.back();
+            const Matrix4 M = Matrix4::multiply(object->worldMatrix(), viewInverse);
+            const int32_t vertexCount = std::max(mesh->vertexCount(), 0);
+            in.cameraSpace.resize(static_cast<size_t>(vertexCount));
+            for (int32_t v = 0; v < vertexCount; ++v)
+                in.cameraSpace[size_t(v)] = Matrix4::transformPoint(M, mesh->getVertex(v));
+            in.opaque.assign(static_cast<size_t>(std::max(mesh->polygonCount(), 0)), 0);
+            if (cutBehindOpaque_ != 0) {
+                // Looked up once a section, here: material names are not read on several threads.
+                // A polygon without any material (not even the scene's "defaultMtl") is drawn as an opaque surface.
+                int32_t section = 0;
+                uint8_t opaque = 0;
+                for (int32_t p = 0; p < static_cast<int32_t>(in.opaque.size()); ++p) {
+                    const int32_t s = object->polygonSection(p);
+                    if (p == 0 || s != section) {
+                        const MaterialX* material = object->materialOrDefault(p);
+                        opaque = material == nullptr || (material->transparency() == 0.0 &&
+                                                         !material->hasComponent(MaterialX::kTransparencyMap));
+                        section = s;
+                    }
+                    in.opaque[size_t(p)] = opaque;
+                }
+            }
         }
+        addObjects(objects);
     }
     diagOut("Scene contains %d triangles.\n", triangleCount_);
     for (size_t t = 0; t < tiles_.size(); ++t)
@@ -111,15 +157,60 @@ Vector3 VisibilityTiles::project(const Vector3& p) const {
     return Vector3(W_ / 2.0 + sx_ * x, H_ / 2.0 + sy_ * y, depth);
 }
 
-void VisibilityTiles::addObject(MappedObject& object, int32_t meshQuality, const Matrix4& viewInverse) {
-    MeshSink* mesh = object.getMesh(meshQuality != 0 ? 1 : 0, nullptr);
-    if (mesh == nullptr) return;
-    const Matrix4 M = Matrix4::multiply(object.worldMatrix(), viewInverse);
-    const int32_t vertexCount = mesh->vertexCount();
-    std::vector<Vector3> cameraSpace(static_cast<size_t>(std::max(vertexCount, 0)));
-    for (int32_t v = 0; v < vertexCount; ++v) cameraSpace[size_t(v)] = Matrix4::transformPoint(M, mesh->getVertex(v));
+void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
+    // Runs of polygons are cut into triangles on every thread, then the tiles take them in binning order, each tile
+    // filled by one thread: the lists come out the same for any thread count.
+    constexpr int32_t kPolygonsPerBlock = 512;
+    struct Run {
+        size_t object;
+        int32_t first, end;
+    };
+    std::vector<Run> runs;
+    for (size_t o = 0; o < objects.size(); ++o) {
+        const int32_t count = objects[o].mesh->polygonCount();
+        for (int32_t first = 0; first < count; first += kPolygonsPerBlock)
+            runs.push_back(Run{o, first, std::min(count, first + kPolygonsPerBlock)});
+    }
+    std::vector<BinBlock> blocks(runs.size());
+    TileWorkers workers(renderThreadCount());
+    (void)workers.run(static_cast<int32_t>(runs.size()), [&](int32_t k, bool) {
+        const Run& run = runs[size_t(k)];
+        addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
+        return true;
+    });
+    size_t total = 0;
+    for (const BinBlock& block : blocks) total += block.triangles.size();
+    binned_.reserve(binned_.size() + total);
+    for (BinBlock& block : blocks) {
+        triangleCount_ += block.tried;
+        for (BinnedTriangle& t : block.triangles) {
+            t.screenIndex = static_cast<int32_t>(binned_.size());
+            binned_.push_back(t.ref);
+        }
+    }
+    // Each group of tile columns goes to one thread, which looks through every triangle in order.
+    const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
+    const int32_t groups = std::min(across, std::max(1, 4 * workers.threads()));
+    (void)workers.run(groups, [&](int32_t g, bool) {
+        const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
+        const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;
+        for (const BinBlock& block : blocks)
+            for (size_t k = 0; k < block.triangles.size(); ++k) {
+                const std::array<int32_t, 4>& r = block.reach[k];
+                for (int32_t i = std::max(r[0], c0); i <= std::min(r[1], c1); ++i)
+                    for (int32_t j = r[2]; j <= r[3]; ++j)
+                        tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
+                            ->triangles_.push_back(block.triangles[k]);
+            }
+        return true;
+    });
+}
+
+void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t end, BinBlock& out) const {
+    MeshSink* mesh = in.mesh;
+    const int32_t vertexCount = static_cast<int32_t>(in.cameraSpace.size());
     std::vector<int32_t> corners;
-    for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
+    for (int32_t i = first; i < end; ++i) {
         int32_t kind = -1, section = 0, n = 0;
         mesh->getPolygon(i, &kind, &section, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
         // Faces only; a face needs three corners to cover anything.
@@ -127,23 +218,17 @@ void VisibilityTiles::addObject(MappedObject& object, int32_t meshQuality, const
         corners.assign(static_cast<size_t>(n), 0);
         mesh->getPolygon(i, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
         if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
-        int32_t opaque = 0;
-        if (cutBehindOpaque_ != 0) {
-            // A polygon without any material (not even the scene's "defaultMtl") is drawn as an opaque surface.
-            const MaterialX* material = object.materialOrDefault(i);
-            opaque = material == nullptr ||
-                     (material->transparency() == 0.0 && !material->hasComponent(MaterialX::kTransparencyMap));
-        }
+        const bool opaque = in.opaque[size_t(i)] != 0;
         for (int32_t j = 0; j + 2 < n; ++j) {
-            const Vector3 p[3] = {cameraSpace[size_t(corners[0])], cameraSpace[size_t(corners[size_t(j) + 1])],
-                                  cameraSpace[size_t(corners[size_t(j) + 2])]};
+            const Vector3 p[3] = {in.cameraSpace[size_t(corners[0])], in.cameraSpace[size_t(corners[size_t(j) + 1])],
+                                  in.cameraSpace[size_t(corners[size_t(j) + 2])]};
             if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
             TriangleRef ref;
-            ref.object = &object;
+            ref.object = in.object;
             ref.polygon = i;
             ref.fan = j;
-            ref.flags = opaque != 0 ? TriangleRef::kOpaque : 0;
-            addTriangle(ref, p);
+            ref.flags = opaque ? TriangleRef::kOpaque : 0;
+            addTriangle(ref, p, out);
         }
     }
 }
@@ -183,7 +268,7 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
     return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
 }
 
-void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3]) {
+void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], BinBlock& out) const {
     const Vector3 s[3] = {project(p[0]), project(p[1]), project(p[2])};
     BinnedTriangle t;
     t.ref = ref;
@@ -206,16 +291,16 @@ void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3]) {
     }
     if (count >= 3) {
         const Vector3 first[3] = {q[0], q[1], q[2]};
-        bin(t, first);
+        bin(t, first, out);
     }
     if (count == 4) {
         const Vector3 second[3] = {q[0], q[2], q[3]};
-        bin(t, second);
+        bin(t, second, out);
     }
 }
 
-void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
-    ++triangleCount_;
+void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], BinBlock& out) const {
+    ++out.tried;
     BinnedTriangle t = prototype;
     double xMin = kCoordinateLimit, xMax = -kCoordinateLimit;
     t.yMin = kCoordinateLimit;
@@ -233,13 +318,9 @@ void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3]) {
     const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
     const int32_t iy0 = std::max(truncTo(t.yMin + 0.5), 0), iy1 = std::min(truncTo(t.yMax - 0.5), H_ - 1);
     if (ix1 < ix0 || iy1 < iy0) return;
-    t.screenIndex = static_cast<int32_t>(binned_.size());
-    binned_.push_back(t.ref);
     // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
-    for (int32_t i = ix0 / tileSide_; i <= ix1 / tileSide_; ++i)
-        for (int32_t j = iy0 / tileSide_; j <= iy1 / tileSide_; ++j)
-            tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
-                ->triangles_.push_back(t);
+    out.triangles.push_back(t);
+    out.reach.push_back({ix0 / tileSide_, ix1 / tileSide_, iy0 / tileSide_, iy1 / tileSide_});
 }
 
 VisibilityTile* VisibilityTiles::getTile(int32_t i) {

@@ -162,10 +162,13 @@ public:
 
 private:
     friend class VisibilityTile;
-    void addObject(MappedObject& object, int32_t meshQuality, const Matrix4& viewInverse);
-    void addTriangle(const TriangleRef& ref, const Vector3 corners[3]);
+    struct ObjectInput;
+    struct BinBlock;
+    void addObjects(std::vector<ObjectInput>& objects);
+    void addPolygons(const ObjectInput& object, int32_t first, int32_t end, BinBlock& out) const;
+    void addTriangle(const TriangleRef& ref, const Vector3 corners[3], BinBlock& out) const;
     bool makePlanes(const Vector3 corners[3], const Vector3 screen[3], BinnedTriangle& t, double plane[4]) const;
-    void bin(const BinnedTriangle& prototype, const Vector3 q[3]);
+    void bin(const BinnedTriangle& prototype, const Vector3 q[3], BinBlock& out) const;
 
     double pixelAspect_ = 1;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;

@@ -205,21 +205,29 @@ ColorRGBA LightX::specularColor(const Vector3& eye, const Vector3& point, const 
     return color_.scaled(static_cast<float>(i * schlickPower(c, exponent)));
 }
 
+void LightX::setShadowMap(ShadowMap* map) {
+    shadowMap_ = map;
+    if (map == nullptr) return;
+    mapTransform_ = map->lightTransform();
+    map->bounds(mapBounds_);
+    mapWidth_ = map->width();
+    mapScale_ = map->projectionScale();
+}
+
 double LightX::shadowFactor(const Vector3& point) {
     if (shadowMap_ == nullptr) return 1;
-    const Vector3 q = Matrix4::transformPoint(shadowMap_->lightTransform(), point);
+    const Vector3 q = Matrix4::transformPoint(mapTransform_, point);
     const double depth = -q.z;
-    const int32_t w = shadowMap_->width();
+    const int32_t w = mapWidth_;
     double fi, fj;
     if (type_ == kDirectional) {
-        double b[6];
-        shadowMap_->bounds(b);
+        const double* b = mapBounds_;
         const double fx = (q.x - b[0]) / (b[3] - b[0]);
         const double fy = (q.y - b[1]) / (b[4] - b[1]);
         fi = w * fx + 0.5;
         fj = w * fy + 0.5;
     } else {
-        double k = shadowMap_->projectionScale();
+        double k = mapScale_;
         if (depth > 0.001) k = k / depth;
         fi = (w / 2) + w * k * q.x + 0.5;
         fj = (w / 2) + w * k * q.y + 0.5;

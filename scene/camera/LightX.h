@@ -61,7 +61,8 @@ public:
     bool castsShadow() const { return (flags_ & kCastsShadow) != 0; }
     void setCastsShadow(bool on) { setFlags(kCastsShadow, on ? 1 : 0); }
     ShadowMap* shadowMap() const { return shadowMap_; }
-    void setShadowMap(ShadowMap* map) { shadowMap_ = map; }
+    // The map is lent whole and does not change while lent: its placement is read once here, not at every sample.
+    void setShadowMap(ShadowMap* map);
     int32_t shadowSoftness() const { return shadowSoftness_; }
     // Softness 1 is a hard shadow; the soft test reads (2 softness - 1)^2 map pixels, so text cannot ask for more
     // than kMaxShadowSoftness, nor for less than 1 (which has no test window).
@@ -104,6 +105,11 @@ private:
     bool pinned_ = false;
     Vector3 pinnedPosition_;
     ShadowMap* shadowMap_ = nullptr;
+    // The lent map's light transform, volume (x min, y min, z min, x max, y max, z max), width and projection scale.
+    Matrix4 mapTransform_;
+    double mapBounds_[6] = {0, 0, 0, 0, 0, 0};
+    int32_t mapWidth_ = 0;
+    double mapScale_ = 1;
     int32_t shadowSoftness_ = 6;
     double shadowDarkness_ = 0.8;
     int32_t shadowMapXRes_ = 512;

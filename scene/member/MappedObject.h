@@ -34,11 +34,16 @@ enum MapType : int32_t {
 // What the software renderer asks of one fan triangle of a mesh polygon: corners 0, fan + 1 and fan + 2 of polygon
 // `polygon`, whether its back side faces the camera, and what the material needs (bit 0 texture coordinates, bit 1
 // tangents, bit 2 the corners of the pixel's footprint).
+// A renderer that called prepareShading on the object first may mark its requests prepared and give the polygon's
+// material itself (null for none): the object then neither looks names up nor checks its caches, only reads them, so
+// that requests for different triangles can be served on several threads at once.
 struct ShadeRequest {
     int32_t polygon = 0;
     int32_t fan = 0;
     int32_t backFacing = 0;
     int32_t needs = 0;
+    bool prepared = false;
+    MaterialX* material = nullptr;
 };
 
 // The shading record of one triangle. Each attribute is three values P, Q, R: corner 0's value minus corner 2's,
@@ -91,12 +96,16 @@ public:
     virtual bool sameMaterials(int32_t mode, MappedObject& other) = 0;
     // Fills the record for the polygon and fan triangle of the request; 0.
     virtual int32_t preparePolygon(ShadeRequest& request, TriangleShading& record) = 0;
+    // Brings every cache preparePolygon reads up to date (world vertices and normals; tangents too when asked), for
+    // prepared requests that follow while the object does not change.
+    virtual void prepareShading(bool tangents) { (void)tangents; }
     virtual void setMaterial(int32_t slot, const char* name) = 0;
     virtual void resolveMaterials() = 0;
     virtual int32_t materialCount() = 0;
     virtual const NameRef* materialRef(int32_t i) = 0;
     virtual MaterialX* material(int32_t i) = 0;
-    // The material to draw polygon i with, falling back to the scene's "defaultMtl".
+    // The material to draw polygon i with, falling back to the scene's "defaultMtl"; the same for every polygon of
+    // one section, so that a renderer may look it up once a section.
     virtual MaterialX* materialOrDefault(int32_t polygon) = 0;
     virtual int32_t polygonSection(int32_t polygon) = 0;
     virtual bool isOpenOrTransparent(bool flag) = 0;

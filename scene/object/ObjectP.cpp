@@ -318,10 +318,11 @@ bool ObjectP::sameMaterials(int32_t mode, MappedObject& other) {
 }
 
 int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) {
-    record.material = materialOrDefault(request.polygon);
+    // A prepared request comes with its material and finds the caches settled: it only reads.
+    record.material = request.prepared ? request.material : materialOrDefault(request.polygon);
     if (record.material != nullptr) request.needs = record.material->shadingNeeds();
     record.needs = request.needs;
-    updateWorldCaches();
+    if (!request.prepared) updateWorldCaches();
 
     const int32_t polygon = request.polygon, fan = request.fan;
     if (polygon < 0 || polygon >= mesh_.polygonCount()) return -1;

@@ -58,6 +58,7 @@ public:
     const Array<NameRef>& materialNames() override { return materials_; }
     bool sameMaterials(int32_t mode, MappedObject& other) override;
     int32_t preparePolygon(ShadeRequest& request, TriangleShading& record) override;
+    void prepareShading(bool) override { updateWorldCaches(); }
     void setMaterial(int32_t slot, const char* name) override;
     void resolveMaterials() override;
     int32_t materialCount() override { return materials_.count(); }

@@ -272,13 +272,19 @@ Array<Vector3>& ObjectX::bitangentArray() {
     return bitangents_;
 }
 
+void ObjectX::prepareShading(bool tangents) {
+    worldVertexArray();
+    if (tangents && tangentsStale_) computeTangents();
+}
+
 int32_t ObjectX::setupTriangle(SurfaceHit& hit, TriangleSetup& out) {
     for (Vector3* group : {out.position, out.normal, out.uv, out.tangentU, out.tangentV}) zeroGroup(group);
-    out.material = polygonMaterial(hit.polygon);
+    // A prepared request comes with its material and finds the caches settled: it only reads.
+    out.material = hit.prepared ? hit.material : polygonMaterial(hit.polygon);
     // The material says what shading will read: texture coordinates, tangents, the pixel's corners.
     if (out.material != nullptr) hit.needs = out.material->shadingNeeds();
     out.needs = hit.needs;
-    worldVertexArray();
+    if (!hit.prepared) worldVertexArray();
 
     // A hit that names no triangle of the mesh gets the empty record.
     if (hit.polygon < 0 || hit.polygon >= mesh_.polygonCount()) return 0;
@@ -303,7 +309,7 @@ int32_t ObjectX::setupTriangle(SurfaceHit& hit, TriangleSetup& out) {
     if ((hit.needs & 1) != 0 && p.uvList != nullptr)
         setGroup(out.uv, mesh_.getUV(p.uvList[c[0]]), mesh_.getUV(p.uvList[c[1]]), mesh_.getUV(p.uvList[c[2]]));
     if ((hit.needs & 2) != 0 && p.uvList != nullptr) {
-        if (tangentsStale_) computeTangents();
+        if (tangentsStale_ && !hit.prepared) computeTangents();
         const int32_t t[3] = {p.uvList[c[0]], p.uvList[c[1]], p.uvList[c[2]]};
         setGroup(out.tangentU, at(tangents_, t[0]), at(tangents_, t[1]), at(tangents_, t[2]));
         setGroup(out.tangentV, at(bitangents_, t[0]), at(bitangents_, t[1]), at(bitangents_, t[2]));

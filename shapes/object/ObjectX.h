@@ -118,6 +118,7 @@ public:
     bool sameMaterials(int32_t aspect, MappedObject& other) override;
     bool sameAs(int32_t aspect, const ObjectX& other) const;
     int32_t preparePolygon(ShadeRequest& hit, TriangleShading& out) override { return setupTriangle(hit, out); }
+    void prepareShading(bool tangents) override;
     int32_t setupTriangle(SurfaceHit& hit, TriangleSetup& out);
     void setMaterial(int32_t slot, const char* name) override;
     void resolveMaterials() override;

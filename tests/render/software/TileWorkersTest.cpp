@@ -5,6 +5,7 @@
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
 #include "render/software/ShadowMapImage.h"
+#include "render/software/VisibilityTiles.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/GoldenScenes.h"
@@ -125,6 +126,66 @@ TEST(TileWorkers, FramesAreTheSameOnAnyNumberOfThreads) {
             continue;
         }
         EXPECT_TRUE(bytes == one) << threads << " threads";
+    }
+}
+
+// The tiles' triangle lists, cut and binned on several threads: the same triangles in binning order in every tile,
+// each naming its entry among the screen's binned triangles.
+TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
+    DiagnosticsCapture quiet;
+    std::unique_ptr<SceneX> scene = test::bevelledTextScene();
+    ASSERT_NE(scene, nullptr) << "DejaVu Sans Bold is not installed";
+    RenderView view;
+    view.setAntiAliasLevel(10);
+    RenderSettings settings = view.settings;
+    settings.width = 320;
+    settings.height = 240;
+    settings.maxTileArea = 300; // many tiles, many triangles reaching several
+    struct Listed {
+        int32_t count = 0;
+        std::vector<int64_t> refs;    // object order, polygon, fan, flags of every binned triangle
+        std::vector<int32_t> indices; // each tile's screen indices, tiles apart by -1
+        std::vector<double> corners;  // each tile's screen corners
+    };
+    auto listFor = [&](int32_t threads) {
+        ThreadLimit limit(threads);
+        VisibilityTiles tiles(*scene, settings, nullptr);
+        Listed out;
+        out.count = tiles.triangleCount();
+        const std::vector<TriangleRef>& binned = tiles.binnedTriangles();
+        for (const TriangleRef& r : binned) {
+            int32_t object = 0;
+            while (object < scene->objectCount() && scene->object(object) != r.object) ++object;
+            out.refs.insert(out.refs.end(), {object, r.polygon, r.fan, r.flags});
+        }
+        for (int32_t t = 0; t < tiles.allTileCount(); ++t) {
+            int32_t previous = -1;
+            for (const BinnedTriangle& b : tiles.tileAt(t)->triangles()) {
+                EXPECT_GT(b.screenIndex, previous) << "tile " << t; // binning order
+                previous = b.screenIndex;
+                EXPECT_LT(size_t(b.screenIndex), binned.size());
+                if (size_t(b.screenIndex) < binned.size()) {
+                    EXPECT_EQ(binned[size_t(b.screenIndex)].polygon, b.ref.polygon);
+                    EXPECT_EQ(binned[size_t(b.screenIndex)].fan, b.ref.fan);
+                }
+                out.indices.push_back(b.screenIndex);
+                for (const auto& corner : b.screen) out.corners.insert(out.corners.end(), {corner[0], corner[1]});
+            }
+            out.indices.push_back(-1);
+        }
+        return out;
+    };
+    const Listed one = listFor(1);
+    EXPECT_GT(one.refs.size() / 4, 2000u); // several runs of polygons
+    EXPECT_GT(one.indices.size(), one.refs.size() / 4 + 100); // triangles reaching more than one tile
+    for (int32_t threads : {3, 8}) {
+        const Listed many = listFor(threads);
+        EXPECT_EQ(many.count, one.count) << threads;
+        EXPECT_TRUE(many.refs == one.refs) << threads;
+        EXPECT_TRUE(many.indices == one.indices) << threads;
+        EXPECT_TRUE(many.corners.size() == one.corners.size() &&
+                    std::memcmp(many.corners.data(), one.corners.data(), one.corners.size() * sizeof(double)) == 0)
+            << threads;
     }
 }
 

@@ -246,6 +246,7 @@ TEST(LightX, ShadowLookup) {
         map.w = c.width;
         map.lit = c.lit;
         map.lastI = map.lastJ = -1;
+        lamp.setShadowMap(&map); // lent again: the light reads the map's placement when it is lent
         EXPECT_NEAR(lamp.shadowFactor(c.p), c.expect, 1e-12) << c.type << " " << c.p.x;
         EXPECT_EQ(map.lastI, c.i);
         EXPECT_EQ(map.lastJ, c.j);
