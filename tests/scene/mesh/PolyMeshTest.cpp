@@ -294,7 +294,8 @@ TEST(PolyMesh, PolygonsWrittenInPlaceLandWhereAddPolygonPutsThem) {
     // pool's block 0 to 13 entries short of a quad's twelve, and the polygon table (20 records a step) filling up on
     // the way: where the in-place write refuses, addPolygon stores the quad, and both meshes stay alike throughout.
     PolyMesh usual, inPlace;
-    std::vector<int32_t> line(2048, 7);
+    // Long enough for the fullest block: the pool's fresh blocks grow with what it holds.
+    std::vector<int32_t> line(1 << 16, 7);
     int32_t refusedForTable = 0, written = 0;
     for (int32_t round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
