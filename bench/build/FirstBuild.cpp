@@ -14,7 +14,8 @@
 // first frame of a new title does. A rebuild lays the text out again and builds the same object again, as a change
 // of the text does (the median of several), so that both do the same work.
 //
-// Memory is counted by this program's own operator new and delete, which see every block the build asks for:
+// Memory is counted by this program's own operator new and delete (aligned or not), which see every block the build
+// asks for:
 // "peak" is the most the heap held above what it held before the build, "kept" what it still holds after it, "mesh"
 // the bytes of the finished mesh's tables and index lists. Times are wall-clock; run on an idle core (taskset) for
 // steady figures, and compare first builds only between runs made alike.
@@ -59,6 +60,25 @@ void* countedAlloc(size_t n) {
     return p;
 }
 
+// The large tables of a build come aligned (scene/core/LargeBlock.h), and go back with their size: they are counted
+// by the size asked for, as an aligned block the system maps for itself reaches past its end (address space never
+// touched).
+void* countedAlignedAlloc(size_t n, std::align_val_t alignment) {
+    void* p = nullptr;
+    if (posix_memalign(&p, std::max(static_cast<size_t>(alignment), sizeof(void*)), n == 0 ? 1 : n) != 0)
+        throw std::bad_alloc();
+    int64_t now = liveBytes.fetch_add(static_cast<int64_t>(n)) + static_cast<int64_t>(n);
+    int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
+    return p;
+}
+
+void countedAlignedFree(void* p, size_t n) {
+    if (!p) return;
+    liveBytes.fetch_sub(static_cast<int64_t>(n));
+    std::free(p);
+}
+
 void countedFree(void* p) {
     if (!p) return;
     liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
@@ -84,6 +104,25 @@ void operator delete(void* p, size_t) noexcept {
 }
 void operator delete[](void* p, size_t) noexcept {
     countedFree(p);
+}
+void* operator new(size_t n, std::align_val_t a) {
+    return countedAlignedAlloc(n, a);
+}
+void* operator new[](size_t n, std::align_val_t a) {
+    return countedAlignedAlloc(n, a);
+}
+// Aligned blocks without their size are not asked for by the build; counted by what the heap holds.
+void operator delete(void* p, std::align_val_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, size_t n, std::align_val_t) noexcept {
+    countedAlignedFree(p, n);
+}
+void operator delete[](void* p, size_t n, std::align_val_t) noexcept {
+    countedAlignedFree(p, n);
 }
 
 namespace {

@@ -8,9 +8,12 @@
 // value, and that index access is unchecked.
 #pragma once
 
+#include "scene/core/LargeBlock.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -120,7 +123,7 @@ public:
             // The old block goes right after: its elements may be moved from (unless a move could throw).
             for (int32_t i = 0; i < count_; ++i) block[i] = std::move_if_noexcept(data_[i]);
         } catch (...) {
-            delete[] block;
+            freeBlockOf(block, c);
             throw;
         }
         freeBlock();
@@ -204,11 +207,35 @@ public:
     }
 
 protected:
-    static T* allocate(int32_t c) { return new T[c](); }
-
-    void freeBlock() {
-        if (capacity_ >= 1) delete[] data_;
+    // Blocks of elements that need no destructor may come from the large-block allocator; which allocator a block
+    // came from follows from its capacity alone.
+    static bool inLargeBlock(int32_t c) {
+        return std::is_trivially_destructible_v<T> && isLargeBlock(static_cast<size_t>(c) * sizeof(T));
     }
+
+    static T* allocate(int32_t c) {
+        if (inLargeBlock(c)) {
+            T* block = static_cast<T*>(allocateLargeBlock(static_cast<size_t>(c) * sizeof(T)));
+            try {
+                std::uninitialized_value_construct_n(block, c);
+            } catch (...) {
+                freeLargeBlock(block, static_cast<size_t>(c) * sizeof(T));
+                throw;
+            }
+            return block;
+        }
+        return new T[c]();
+    }
+
+    static void freeBlockOf(T* block, int32_t c) noexcept {
+        if (c < 1) return;
+        if (inLargeBlock(c))
+            freeLargeBlock(block, static_cast<size_t>(c) * sizeof(T));
+        else
+            delete[] block;
+    }
+
+    void freeBlock() { freeBlockOf(data_, capacity_); }
 
     bool isInside(const T* p) const {
         // Compared as addresses: p may point into another block, where pointer order is unspecified.
@@ -223,7 +250,7 @@ protected:
         try {
             for (int32_t i = 0; i < other.count_; ++i) block[i] = other.data_[i];
         } catch (...) {
-            delete[] block;
+            freeBlockOf(block, other.count_);
             throw;
         }
         data_ = block;

@@ -9,6 +9,16 @@
 
 namespace qx {
 
+namespace {
+
+// A fresh block holds at least this share of what the pool's blocks hold already, up to a large block's size: a
+// large mesh's lists go into few blocks the system can back with large pages, instead of thousands of small ones
+// each touched page by page, while the room left unused in the last block stays a small share of the whole.
+constexpr int32_t kGrowthDivisor = 8;
+constexpr auto kLargeBlockEntries = static_cast<int32_t>(kLargeBlockAlignment / sizeof(int32_t));
+
+} // namespace
+
 IndexPool::IndexPool(int32_t blockSize) : blockSize_(blockSize) {
     blocks_.reserve(256);
 }
@@ -19,12 +29,19 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
     if (remaining_ < n) {
         int32_t size = n > blockSize_ ? n : blockSize_;
+        const int64_t share = std::min<int64_t>(held_ / kGrowthDivisor, kLargeBlockEntries);
+        if (share > size) size = static_cast<int32_t>(share);
         // A kept block serves when it is large enough; only the first size entries are cut from it, so the lists
         // lie as they would in a fresh block. One too small is replaced by a fresh block.
         const auto at = static_cast<size_t>(used_);
         if (at == blocks_.size() || blocks_[at].size < size) {
             // Left uninitialised: every entry is written before it is read.
-            Block fresh{std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(size)]), size};
+            const size_t bytes = static_cast<size_t>(size) * sizeof(int32_t);
+            Block fresh{isLargeBlock(bytes) ? std::unique_ptr<int32_t[], BlockFree>(
+                                                  static_cast<int32_t*>(allocateLargeBlock(bytes)), BlockFree{bytes})
+                                            : std::unique_ptr<int32_t[], BlockFree>(
+                                                  new int32_t[static_cast<size_t>(size)], BlockFree{0}),
+                        size};
             if (at == blocks_.size())
                 blocks_.push_back(std::move(fresh));
             else
@@ -33,6 +50,7 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
         next_ = blocks_[at].entries.get();
         remaining_ = size;
         ++used_;
+        held_ += size;
     }
     int32_t* out = next_;
     std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
@@ -44,6 +62,7 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
 void IndexPool::swap(IndexPool& other) noexcept {
     std::swap(blocks_, other.blocks_);
     std::swap(used_, other.used_);
+    std::swap(held_, other.held_);
     std::swap(blockSize_, other.blockSize_);
     std::swap(next_, other.next_);
     std::swap(remaining_, other.remaining_);
@@ -51,6 +70,7 @@ void IndexPool::swap(IndexPool& other) noexcept {
 
 void IndexPool::clear() {
     used_ = 0;
+    held_ = 0;
     next_ = nullptr;
     remaining_ = 0;
 }

@@ -100,14 +100,25 @@ private:
         }
     }
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
+    // Blocks of a large block's size or more come from the large-block allocator.
+    struct BlockFree {
+        size_t largeBytes = 0; // 0 for a block of the ordinary heap
+        void operator()(int32_t* entries) const noexcept {
+            if (largeBytes > 0)
+                freeLargeBlock(entries, largeBytes);
+            else
+                delete[] entries;
+        }
+    };
     struct Block {
-        std::unique_ptr<int32_t[]> entries;
+        std::unique_ptr<int32_t[], BlockFree> entries;
         int32_t size;
     };
     // The first used_ hold lists; the rest are kept from before the last clear, to be used again in order: a mesh
     // rebuilt in place asks for the same blocks again.
     std::vector<Block> blocks_;
     int32_t used_ = 0;
+    int64_t held_ = 0; // entries of the blocks in use
     int32_t blockSize_;
     int32_t* next_ = nullptr;
     int32_t remaining_ = 0;

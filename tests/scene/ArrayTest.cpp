@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -161,6 +162,59 @@ TEST(Array, InsertRemoveAndAppendFromItself) {
     EXPECT_EQ(a.appendAll(a), 5);
     EXPECT_EQ(a.count(), 10);
     EXPECT_EQ(a[9], 7);
+}
+
+// An element whose value-initialisation is not all zero bytes: large blocks must construct, not only clear.
+struct Marked {
+    int32_t value = 7;
+    int32_t other = -1;
+};
+
+bool onLargePage(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % kLargeBlockAlignment == 0;
+}
+
+TEST(Array, LargeBlocksKeepEveryRuleOfTheSmallOnes) {
+    // Just under and over the size from which blocks come from the large-block allocator, and well over it.
+    const auto threshold = static_cast<int32_t>(kLargeBlockBytes / sizeof(Marked));
+    struct Case {
+        int32_t capacity;
+        bool large;
+    } cases[] = {{threshold - 1, false}, {threshold, true}, {3 * threshold + 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        Array<Marked> a(c.capacity, 16);
+        if (c.large) {
+            EXPECT_TRUE(onLargePage(a.data()));
+        }
+        // Every element of a fresh block is constructed, up to its capacity.
+        EXPECT_EQ(a[c.capacity - 1].value, 7);
+        EXPECT_EQ(a[0].other, -1);
+        a.setCount(c.capacity);
+        for (int32_t i = 0; i < c.capacity; ++i) a[i].value = i;
+        // Growth moves the elements and constructs the new room; appending from itself reads before the old block
+        // goes.
+        a.append(a[c.capacity / 2]);
+        EXPECT_EQ(a[c.capacity].value, c.capacity / 2);
+        EXPECT_EQ(a[a.capacity() - 1].value, 7);
+        EXPECT_TRUE(onLargePage(a.data()));
+        Array<Marked> copy(a);
+        EXPECT_EQ(copy.count(), c.capacity + 1);
+        EXPECT_EQ(copy[c.capacity - 1].value, c.capacity - 1);
+        Array<Marked> assigned(0, 4);
+        assigned = copy;
+        EXPECT_EQ(assigned[c.capacity].value, c.capacity / 2);
+        Array<Marked> moved(std::move(copy));
+        EXPECT_EQ(moved[1].value, 1);
+        // Shrinking back below the size gives a block of the ordinary heap again.
+        moved.setCount(2);
+        moved.shrink();
+        EXPECT_EQ(moved.capacity(), 2);
+        EXPECT_EQ(moved[1].value, 1);
+    }
+    // Elements with a destructor never come from large blocks.
+    Array<std::string> strings(static_cast<int32_t>(kLargeBlockBytes / sizeof(std::string)) + 1, 16);
+    EXPECT_EQ(strings[0], "");
 }
 
 int compareInts(const void* x, const void* y) {

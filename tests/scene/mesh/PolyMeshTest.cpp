@@ -97,6 +97,36 @@ TEST(IndexPool, BlocksAreCutInOrderAndNeverOverrun) {
     EXPECT_EQ(mesh.pool().blockCount(), 0);
 }
 
+TEST(IndexPool, ALargeMeshsListsGoIntoFewGrowingBlocksAndStayWhole) {
+    // Three million entries in lists of 3 to 9: in blocks of 2,048 entries they took some 1,500 blocks.
+    PolyMesh mesh;
+    auto fill = [&mesh] {
+        std::vector<int32_t> list(9);
+        int64_t entries = 0;
+        for (int32_t i = 0; entries < 3'000'000; ++i) {
+            const int32_t n = 3 + i % 7;
+            for (int32_t k = 0; k < n; ++k) list[static_cast<size_t>(k)] = i + k;
+            mesh.addPolygon(kPolygonLine, -1, n, list.data(), 0, nullptr, 0, nullptr);
+            entries += n;
+        }
+    };
+    auto expectWhole = [&mesh] {
+        for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+            const PolyMesh::Polygon& p = mesh.polygon(i);
+            ASSERT_EQ(p.count, 3 + i % 7) << i;
+            for (int32_t k = 0; k < p.count; ++k) ASSERT_EQ(p.vertexList[k], i + k) << i;
+        }
+    };
+    fill();
+    EXPECT_LT(mesh.pool().blockCount(), 64);
+    expectWhole();
+    // Filled again after a clear (smaller first blocks), the kept blocks are cut as fresh ones would be.
+    mesh.clear();
+    fill();
+    EXPECT_LT(mesh.pool().blockCount(), 64);
+    expectWhole();
+}
+
 TEST(IndexPool, ACleanedMeshCutsItsKeptBlocksAsFreshOnes) {
     // A mesh filled, cleared and filled again (kept blocks, some too small for the longer lists that come second)
     // beside a mesh filled once after a clear of its own: block counts, room left and lists agree at every step.
@@ -264,7 +294,8 @@ TEST(PolyMesh, PolygonsWrittenInPlaceLandWhereAddPolygonPutsThem) {
     // pool's block 0 to 13 entries short of a quad's twelve, and the polygon table (20 records a step) filling up on
     // the way: where the in-place write refuses, addPolygon stores the quad, and both meshes stay alike throughout.
     PolyMesh usual, inPlace;
-    std::vector<int32_t> line(2048, 7);
+    // Long enough for the fullest block: the pool's fresh blocks grow with what it holds.
+    std::vector<int32_t> line(1 << 16, 7);
     int32_t refusedForTable = 0, written = 0;
     for (int32_t round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
