@@ -1,6 +1,6 @@
 // solid_sweep: how many built solids have walls crossing inside one solid, over whole fonts and the whole edge
 // library. Each glyph is built on its own, 24 deep, with a round bevel of 2 % and of 6 % of the font's line height and
-// with "Bevel, Medium"; each closing library edge is built on a line of text. Every build is checked with exact
+// with "Bevel, Medium"; each library edge is built on a line of text. Every build is checked with exact
 // predicates (the tests' solid check) and a line is printed per font, edge and mitre method: how many builds are not
 // clean (open, wound both ways, no volume, or walls of one solid crossing) and how many crossing pairs they hold.
 //
@@ -220,17 +220,12 @@ int64_t sweepGlyphs(const char* fontPath, const Options& o) {
     return unclean;
 }
 
-bool isChiseled(int32_t edge) {
-    return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
-}
-
 int64_t sweepEdges(const Options& o) {
     const char* fontPath = kFonts[0];
     const char* font = std::strrchr(fontPath, '/') + 1;
     int64_t unclean = 0;
     Tally all[2];
     for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
-        if (isChiseled(edge)) continue;
         TextObject t;
         if (!t.make(fontPath)) {
             std::printf("%s: cannot be read\n", fontPath);
@@ -252,7 +247,7 @@ int64_t sweepEdges(const Options& o) {
             unclean += tally.unclean;
         }
     }
-    for (int32_t mitre = 0; mitre < 2; ++mitre) print(font, "every closing edge", mitre, all[mitre]);
+    for (int32_t mitre = 0; mitre < 2; ++mitre) print(font, "every library edge", mitre, all[mitre]);
     return unclean;
 }
 

@@ -319,7 +319,8 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
 } // namespace
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh, Box3* bounds) {
+               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing) {
+    if (firstRing != nullptr) firstRing->setCount(0);
     const int32_t n = P.count();
     if (n == 0) return;
     // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
@@ -393,6 +394,10 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             const double z = -(depth * Q[j].y);
             const double v = rec.v[j];
             makeRing(j, ring);
+            if (firstRing != nullptr && j == 0 && &rec == &records[0]) {
+                firstRing->setCount(n);
+                for (int32_t i = 0; i < n; ++i) (*firstRing)[i] = ring[i];
+            }
             // K's z is the same round the ring; its product with zero is kept so that every bit is as before.
             const double s = xs * tangents[j].x;
             const double kz = tangents[j].y - s * 0.0;
@@ -461,7 +466,7 @@ void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, con
 }
 
 void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
-                           Box3* bounds) {
+                           Box3* bounds, PolyShape2* firstRings) {
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     // The mesh's tables are made large enough for all the pass's rings at once: grown ring by ring, they were copied
     // over and over. A build that has sized them for the whole mesh already finds the room there.
@@ -471,9 +476,12 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
         mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
                          static_cast<int32_t>(vertices));
     const PassLoops& pass = passLoops(perimPass);
-    for (int32_t k = 0; k < pass.loops.count(); ++k)
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
-                  bounds);
+                  bounds, firstRings != nullptr ? &ring : nullptr);
+        if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
+    }
 }
 
 void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,

@@ -37,9 +37,10 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart
 
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
 // number of others, which mirrors its u and closes it with seam u = 0 instead of 1. bounds, when given, is extended
-// by every vertex added, in the order they are added.
+// by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
+// vertices were written (empty when there is no ring).
 void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
-               const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr);
+               const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr, Array<Point2>* firstRing = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
@@ -49,9 +50,10 @@ public:
     // How many vertices (normals as many) and texture vertices the pass adds: 0 for a part that is off.
     void passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
                   int64_t& uvs);
-    // bounds, when given, is extended by every vertex added, in the order they are added.
+    // bounds, when given, is extended by every vertex added, in the order they are added. firstRings, when given,
+    // receives the first ring of every loop swept, as one loop each.
     void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
-                   Box3* bounds = nullptr);
+                   Box3* bounds = nullptr, PolyShape2* firstRings = nullptr);
 
 private:
     // The pass's loops, each read from the shape once.

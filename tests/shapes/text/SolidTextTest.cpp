@@ -47,7 +47,8 @@ protected:
     // The text, extruded kDepth deep with the library edge on its outlines and holes, built once per quality and
     // mitre method; the report of each build is handed to check.
     template <typename Check>
-    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check) {
+    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check,
+               double depth = kDepth) {
         SceneX scene;
         auto* profile = new ProfileT(&scene, "text");
         ASSERT_EQ(profile->setFont(fontPath.c_str(), -1), 0) << fontPath;
@@ -56,7 +57,7 @@ protected:
         ASSERT_NE(bevel, nullptr) << edge;
         auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
         style->setPerimProfile(bevel->name());
-        style->setDepth(kDepth);
+        style->setDepth(depth);
         auto* object = new ObjectX(&scene, "object");
         object->setFace("text");
         object->setStyle("style");
@@ -82,8 +83,9 @@ std::string where(const std::string& text, int32_t edge, const Build& b) {
            std::to_string(b.quality) + " mitre " + std::to_string(b.mitre);
 }
 
-// The chiseled entries run from the outline forwards and inwards to a ridge: they carve the front of an object and
-// are never meant to close it, so they stand apart from the closing edges.
+// The chiseled entries run from the outline forwards and inwards to a ridge, where the front face is capped; the sides
+// run straight back from the outline. Their ridge cuts through strokes narrower than twice its inset, which the
+// sweep does not yet collapse cleanly, so they stand apart from the closing edges of the full survey.
 bool isChiseled(int32_t edge) {
     return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
 }
@@ -131,6 +133,44 @@ TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
             expectClosedLine(r, where(text, edge, b));
         });
     }
+}
+
+TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
+    const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    // Shallow enough that the ridge, a fifth of the depth in front of the face and as far in, clears every stroke.
+    constexpr double kShallow = 10;
+    const std::string text = "o";
+    int32_t chiseled = 0;
+    for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
+        if (!isChiseled(edge)) continue;
+        ++chiseled;
+        build(
+            font, text, edge,
+            [&](const Build& b, const test::SolidReport& r, const PolyMesh& mesh) {
+                EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
+                    << where(text, edge, b) << ": " << r.describe();
+                // The sides reach the back face, the ridge stands in front of the face, and no front face is left
+                // at the outline inside the solid.
+                double front = -1e9, back = 1e9;
+                for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+                    front = std::max(front, mesh.getVertex(i).z);
+                    back = std::min(back, mesh.getVertex(i).z);
+                }
+                EXPECT_NEAR(front, 0.2 * kShallow, 1e-9) << where(text, edge, b);
+                EXPECT_EQ(back, -kShallow) << where(text, edge, b);
+                int32_t facingFrontAtOutline = 0;
+                for (int32_t k = 0; k < mesh.polygonCount(); ++k) {
+                    const PolyMesh::Polygon& p = mesh.polygon(k);
+                    bool flat = true;
+                    for (int32_t c = 0; c < p.count; ++c) flat = flat && mesh.getVertex(p.vertexList[c]).z == 0;
+                    if (flat && mesh.getNormal(p.normalList[0]).z > 0.5) ++facingFrontAtOutline;
+                }
+                EXPECT_EQ(facingFrontAtOutline, 0) << where(text, edge, b);
+            },
+            kShallow);
+    }
+    EXPECT_EQ(chiseled, 8);
 }
 
 // Whether the single glyph's solid is clean: closed, wound one way, enclosing volume, and no walls of one solid
