@@ -257,9 +257,38 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
+// The rings of the solid's other loops as the sweep makes them without repairs, each mate's m rings in turn.
+void mateRingsOf(const SolidMates& mates, const Array<Point2>& Q, double xs, double depth, double largest,
+                 int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
+    rings.setCount(0);
+    counts.setCount(0);
+    Array<Point2> ring(0, 20), fast(0, 20);
+    for (const Array<Point2>* mate : mates) {
+        const Array<Point2>& M = *mate;
+        const int32_t k = M.count();
+        counts.append(k);
+        if (mitreMethod == 0) offsetOutline(M, largest, fast);
+        for (int32_t j = 0; j < Q.count(); ++j) {
+            const double offset = xs * Q[j].x * depth;
+            if (mitreMethod == 1) {
+                if (offset == 0)
+                    ring = M;
+                else
+                    offsetOutline(M, offset, ring);
+            } else {
+                const double s = largest != 0 ? offset / largest : 0.0;
+                ring.setCount(k);
+                for (int32_t i = 0; i < k; ++i) ring[i] = M[i] * (1 - s) + fast[i] * s;
+            }
+            for (const Point2& p : ring) rings.append(p);
+        }
+    }
+}
+
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
-                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing) {
+                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing,
+                                const SolidMates* mates) {
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3) return 0;
     takeOffsetRepairsSeen();
@@ -275,6 +304,12 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
     Array<Point2> rings(n * m, 20), ring(n + 1, 20);
+    // The walls of the loop's counters (or of its outline and the other counters) count too: a repair that mends the
+    // loop's own walls by running them through another loop's would make the solid worse.
+    Array<Point2> mateRings(0, 20);
+    Array<int32_t> mateCounts(0, 4);
+    if (mates != nullptr && mates->count() > 0)
+        mateRingsOf(*mates, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
@@ -287,6 +322,7 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         }
         setOffsetRepairs(0);
         offsetRings = mitreMethod == 1;
+        if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
         return crossingWallPairs(rings, heights, n, limit);
     };
     int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
@@ -319,7 +355,7 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
 } // namespace
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing) {
+               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing, const SolidMates* mates) {
     if (firstRing != nullptr) firstRing->setCount(0);
     const int32_t n = P.count();
     if (n == 0) return;
@@ -384,7 +420,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             }
         };
         uint8_t repairs =
-            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing);
+            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing, mates);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) setOffsetRepairs(repairs);
@@ -449,9 +485,65 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
         pass.odd.append(depths[l] % 2 == 1);
+        pass.depth.append(depths[l]);
+        pass.mates.appendNew();
         pass.corners += ids.count();
     }
     return pass;
+}
+
+namespace {
+
+// Whether p lies inside the closed loop L (crossings of a ray to the right, odd).
+bool insideLoop(const Point2& p, const Array<Point2>& L) {
+    bool inside = false;
+    const int32_t n = L.count();
+    for (int32_t i = 0, k = n - 1; i < n; k = i++) {
+        const Point2 &a = L[i], &b = L[k];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+} // namespace
+
+void SweptLoops::setPassRecords(const Array<SweepRecord>* perim, const Array<SweepRecord>* hole) {
+    perimRecords = perim;
+    holeRecords = hole;
+}
+
+void SweptLoops::findMates() {
+    if (matesFound) return;
+    matesFound = true;
+    struct Entry {
+        PassLoops* pass;
+        int32_t k;
+    };
+    Array<Entry> all(0, 16);
+    for (PassLoops* pass : {&passLoops(true), &passLoops(false)})
+        for (int32_t k = 0; k < pass->loops.count(); ++k) all.append(Entry{pass, k});
+    auto loopOf = [&](const Entry& e) -> const Array<Point2>& { return e.pass->loops[e.k]; };
+    auto depthOf = [&](const Entry& e) { return e.pass->depth[e.k]; };
+    // Each counter's outline: the loop one level out that holds its first point.
+    Array<int32_t> parent(all.count(), 16);
+    parent.setCount(all.count());
+    for (int32_t a = 0; a < all.count(); ++a) {
+        parent[a] = -1;
+        if (depthOf(all[a]) % 2 == 0 || loopOf(all[a]).count() == 0) continue;
+        for (int32_t b = 0; b < all.count() && parent[a] < 0; ++b)
+            if (depthOf(all[b]) == depthOf(all[a]) - 1 && loopOf(all[b]).count() >= 3 &&
+                insideLoop(loopOf(all[a])[0], loopOf(all[b])))
+                parent[a] = b;
+    }
+    for (int32_t a = 0; a < all.count(); ++a) {
+        // The solid's outline: the loop itself or its parent.
+        const int32_t outline = depthOf(all[a]) % 2 == 0 ? a : parent[a];
+        if (outline < 0) continue;
+        SolidMates& mates = all[a].pass->mates[all[a].k];
+        if (outline != a) mates.append(&loopOf(all[outline]));
+        for (int32_t b = 0; b < all.count(); ++b)
+            if (b != a && parent[b] == outline) mates.append(&loopOf(all[b]));
+    }
 }
 
 void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
@@ -475,11 +567,20 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     if (uvs <= std::numeric_limits<int32_t>::max())
         mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
                          static_cast<int32_t>(vertices));
+    // The mates' walls are those the other pass makes only when it sweeps the same profile at the same scale.
+    bool samePasses = perimRecords != nullptr && holeRecords != nullptr && (parts.partMask & 12) == 12 &&
+                      parts.perimXScale == parts.holeXScale && perimRecords->count() == holeRecords->count();
+    for (int32_t r = 0; samePasses && r < perimRecords->count(); ++r) {
+        const Array<Point2>&a = (*perimRecords)[r].points, &b = (*holeRecords)[r].points;
+        samePasses = a.count() == b.count();
+        for (int32_t j = 0; samePasses && j < a.count(); ++j) samePasses = a[j].x == b[j].x && a[j].y == b[j].y;
+    }
+    if (samePasses) findMates();
     const PassLoops& pass = passLoops(perimPass);
     Array<Point2> ring(0, 20), noNormals(0, 4);
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
-                  bounds, firstRings != nullptr ? &ring : nullptr);
+                  bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }
 }

@@ -221,6 +221,7 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     if (perimSampled != 0) return -1;
     // The caps' vertices first, then the sweep's as it writes them: the order of the mesh.
     Box3 box = vertexBounds(mesh);
+    if (holeSampled == 0) loops.setPassRecords(&perim, &hole);
     PolyShape2 ridge;
     loops.sweepPass(true, perim, parts, mesh, &box, chisel ? &ridge : nullptr);
     if (holeSampled != 0) {
