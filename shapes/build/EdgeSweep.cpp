@@ -257,20 +257,24 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
-// The rings of the solid's other loops as the sweep makes them without repairs, each mate's m rings in turn.
-void mateRingsOf(const SolidMates& mates, const Array<Point2>& Q, double xs, double depth, double largest,
+// The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
+// chosen for record r of the mates swept already, without repairs for the others.
+void mateRingsOf(const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs, double depth, double largest,
                  int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
     rings.setCount(0);
     counts.setCount(0);
     Array<Point2> ring(0, 20), fast(0, 20);
-    for (const Array<Point2>* mate : mates) {
-        const Array<Point2>& M = *mate;
+    for (const SolidMate& mate : mates) {
+        const Array<Point2>& M = *mate.loop;
         const int32_t k = M.count();
         counts.append(k);
+        const uint8_t chosen = mate.repairs != nullptr && r < mate.repairs->count() ? (*mate.repairs)[r] : 0;
+        const bool offsetRings = mitreMethod == 1 || (chosen & kOffsetRings) != 0;
+        setOffsetRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
         if (mitreMethod == 0) offsetOutline(M, largest, fast);
         for (int32_t j = 0; j < Q.count(); ++j) {
             const double offset = xs * Q[j].x * depth;
-            if (mitreMethod == 1) {
+            if (offsetRings) {
                 if (offset == 0)
                     ring = M;
                 else
@@ -282,13 +286,14 @@ void mateRingsOf(const SolidMates& mates, const Array<Point2>& Q, double xs, dou
             }
             for (const Point2& p : ring) rings.append(p);
         }
+        setOffsetRepairs(0);
     }
 }
 
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
                                 int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing,
-                                const SolidMates* mates) {
+                                const SolidMates* mates, int32_t r) {
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3) return 0;
     takeOffsetRepairsSeen();
@@ -309,7 +314,7 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
     if (mates != nullptr && mates->count() > 0)
-        mateRingsOf(*mates, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
@@ -355,7 +360,9 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
 } // namespace
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing, const SolidMates* mates) {
+               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing, const SolidMates* mates,
+               Array<uint8_t>* chosenRepairs) {
+    if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
     if (firstRing != nullptr) firstRing->setCount(0);
     const int32_t n = P.count();
     if (n == 0) return;
@@ -386,7 +393,10 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
     for (const SweepRecord& rec : records) {
         const Array<Point2>& Q = rec.points;
         const int32_t m = Q.count();
-        if (m == 0) continue;
+        if (m == 0) {
+            if (chosenRepairs != nullptr) chosenRepairs->append(0);
+            continue;
+        }
         Array<Point2> tangents(m, 20);
         tangents.setCount(m);
         for (int32_t j = 0; j < m; ++j) {
@@ -420,7 +430,9 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             }
         };
         uint8_t repairs =
-            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing, mates);
+            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing, mates,
+                                    static_cast<int32_t>(&rec - records.data()));
+        if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) setOffsetRepairs(repairs);
@@ -487,6 +499,7 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
         pass.odd.append(depths[l] % 2 == 1);
         pass.depth.append(depths[l]);
         pass.mates.appendNew();
+        pass.repairs.appendNew();
         pass.corners += ids.count();
     }
     return pass;
@@ -540,9 +553,10 @@ void SweptLoops::findMates() {
         const int32_t outline = depthOf(all[a]) % 2 == 0 ? a : parent[a];
         if (outline < 0) continue;
         SolidMates& mates = all[a].pass->mates[all[a].k];
-        if (outline != a) mates.append(&loopOf(all[outline]));
+        auto mateOf = [&](int32_t b) { return SolidMate{&loopOf(all[b]), &all[b].pass->repairs[all[b].k]}; };
+        if (outline != a) mates.append(mateOf(outline));
         for (int32_t b = 0; b < all.count(); ++b)
-            if (b != a && parent[b] == outline) mates.append(&loopOf(all[b]));
+            if (b != a && parent[b] == outline) mates.append(mateOf(b));
     }
 }
 
@@ -576,11 +590,12 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
         for (int32_t j = 0; samePasses && j < a.count(); ++j) samePasses = a[j].x == b[j].x && a[j].y == b[j].y;
     }
     if (samePasses) findMates();
-    const PassLoops& pass = passLoops(perimPass);
+    PassLoops& pass = passLoops(perimPass);
     Array<Point2> ring(0, 20), noNormals(0, 4);
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
-                  bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr);
+                  bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
+                  &pass.repairs[k]);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }
 }

@@ -35,17 +35,23 @@ struct SweepParts {
 // collapsing at a corner gives triangles and a band collapsing entirely gives nothing.
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
 
-// The other loops of one loop's solid: an outline's counters, or a counter's outline and the other counters.
-using SolidMates = Array<const Array<Point2>*>;
+// The other loops of one loop's solid: an outline's counters, or a counter's outline and the other counters. Each with
+// the repairs its rings were made with, one per record, for the loops swept already (none for the others).
+struct SolidMate {
+    const Array<Point2>* loop = nullptr;
+    const Array<uint8_t>* repairs = nullptr;
+};
+using SolidMates = Array<SolidMate>;
 
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
 // number of others, which mirrors its u and closes it with seam u = 0 instead of 1. bounds, when given, is extended
 // by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
 // vertices were written (empty when there is no ring). mates, when given, are the solid's other loops: where the loop's
-// rings are made again to mend walls that cross, the walls of the mates count as well.
+// rings are made again to mend walls that cross, the walls of the mates count as well. repairs, when given, receives
+// the repairs each record's rings were made with.
 void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
                const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr, Array<Point2>* firstRing = nullptr,
-               const SolidMates* mates = nullptr);
+               const SolidMates* mates = nullptr, Array<uint8_t>* repairs = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
@@ -71,6 +77,7 @@ private:
         Array<bool> odd{0, 16};
         Array<int32_t> depth{0, 16};
         Array<SolidMates> mates{0, 16};
+        Array<Array<uint8_t>> repairs{0, 16};
         int64_t corners = 0;
     };
     PassLoops& passLoops(bool perimPass);
