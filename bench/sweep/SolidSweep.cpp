@@ -7,6 +7,8 @@
 //   build-rel/solid_sweep                         every part, every installed face of the sweep
 //   build-rel/solid_sweep glyphs FONT...          only the glyph part, for the fonts named (paths)
 //   build-rel/solid_sweep edges                   only the library edges on the line of text
+//   build-rel/solid_sweep art FILE...             Illustrator artwork: each profile of each file, 24 deep, with
+//                                                 "Bevel, Medium" and round bevels of 2 % and 6 % of its height
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
 //   build-rel/solid_sweep --verbose ...           also one line per build that is not clean
 //   build-rel/solid_sweep --obj DIR ...           also each build that is not clean as an OBJ file in DIR
@@ -18,11 +20,13 @@
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
+#include "shapes/illustrator/IllustratorReader.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/shapes/build/SolidCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -251,6 +255,102 @@ int64_t sweepEdges(const Options& o) {
     return unclean;
 }
 
+// Artwork of the first versions of the program, whose header the reader does not take, as the reader tests read it:
+// the body from the end of the prolog on, behind a header of its own, in a temporary file.
+std::string artworkBody(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return "";
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    const size_t at = text.find("%%EndProlog");
+    if (at == std::string::npos) return "";
+    const std::string out = (std::filesystem::temp_directory_path() / "solid_sweep_art.eps").string();
+    FILE* w = std::fopen(out.c_str(), "wb");
+    if (w == nullptr) return "";
+    const std::string body = "%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at);
+    std::fwrite(body.data(), 1, body.size(), w);
+    std::fclose(w);
+    return out;
+}
+
+int64_t sweepArt(const char* path, const Options& o) {
+    const char* file = std::strrchr(path, '/') != nullptr ? std::strrchr(path, '/') + 1 : path;
+    int64_t unclean = 0;
+    for (int32_t bevel = 0; bevel < 3; ++bevel) {
+        SceneX scene;
+        IllustratorReader reader(&scene);
+        reader.setFile(path);
+        if (!reader.parse(false, nullptr, false, false) || reader.profiles().empty()) {
+            const std::string body = artworkBody(path);
+            reader.setFile(body.c_str());
+            if (body.empty() || !reader.parse(false, nullptr, false, false) || reader.profiles().empty()) {
+                std::printf("%s: cannot be read\n", path);
+                return 1;
+            }
+        }
+        auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+        style->setDepth(kDepth);
+        std::string name = "Bevel, Medium";
+        if (bevel == 0) {
+            createLibraryProfile(&scene, findLibraryProfile(name.c_str()));
+            style->setPerimProfile(name.c_str());
+        }
+        Tally tally[2];
+        int32_t index = 0;
+        for (const auto& entry : reader.profiles()) {
+            if (entry.profile == nullptr) continue;
+            auto* object = new ObjectX(&scene, ("object" + std::to_string(index)).c_str());
+            object->setFace(entry.profile->name());
+            object->setStyle(style->name());
+            ObjectXStyle* used = style;
+            PolyMesh* flat = nullptr;
+            {
+                DiagnosticsCapture capture;
+                flat = object->getMesh(1, nullptr);
+            }
+            if (flat == nullptr || flat->vertexCount() == 0) continue;
+            double lo = flat->getVertex(0).y, hi = lo, left = flat->getVertex(0).x;
+            for (int32_t i = 0; i < flat->vertexCount(); ++i) {
+                lo = std::min(lo, flat->getVertex(i).y);
+                hi = std::max(hi, flat->getVertex(i).y);
+                left = std::min(left, flat->getVertex(i).x);
+            }
+            char at[64];
+            std::snprintf(at, sizeof at, " at x %.1f y %.1f", left, lo);
+            if (bevel > 0) {
+                // The round bevel in hundredths of the depth, from the height of the object's outlines.
+                const double percent = bevel == 1 ? 2 : 6;
+                const std::string edge = "round" + std::to_string(index);
+                auto* p = new ProfileI(&scene, edge.c_str());
+                roundBevel(*p->sourceCurves(), percent / 100 * (hi - lo) / kDepth * 100);
+                auto* own = new ObjectXStyle(&scene, ("style" + std::to_string(index)).c_str(), ObjectXStyle::kAllParts);
+                own->setDepth(kDepth);
+                own->setPerimProfile(edge.c_str());
+                object->setStyle(own->name());
+                used = own;
+                name = "round " + std::to_string(static_cast<int>(percent)) + " %";
+            }
+            for (int32_t mitre = 0; mitre < 2; ++mitre) {
+                TextObject t;
+                t.style = used;
+                t.object = object;
+                t.check(mitre,
+                        std::string(file) + " \"" + name + "\" object " + std::to_string(index) + at + " mitre " +
+                            std::to_string(mitre),
+                        tally[mitre], o);
+            }
+            ++index;
+        }
+        for (int32_t mitre = 0; mitre < 2; ++mitre) {
+            print(file, name, mitre, tally[mitre]);
+            unclean += tally[mitre].unclean;
+        }
+    }
+    return unclean;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,13 +368,14 @@ int main(int argc, char** argv) {
             o.objDir = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             o.verbose = true;
-        } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0)) {
+        } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0 ||
+                                    std::strcmp(argv[i], "art") == 0)) {
             part = argv[i];
-        } else if (part == "glyphs") {
+        } else if (part == "glyphs" || part == "art") {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr,
-                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges]\n");
+                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges | art FILE...]\n");
             return 2;
         }
     }
@@ -287,6 +388,12 @@ int main(int argc, char** argv) {
         for (const char* f : kFonts)
             if (std::filesystem::exists(f)) fonts.push_back(f);
     int64_t unclean = 0;
+    if (part == "art") {
+        for (const char* f : fonts) unclean += sweepArt(f, o);
+        if (o.list != nullptr) std::fclose(o.list);
+        std::printf("%lld builds not clean\n", static_cast<long long>(unclean));
+        return unclean == 0 ? 0 : 1;
+    }
     if (part.empty() || part == "edges") unclean += sweepEdges(o);
     if (part.empty() || part == "glyphs")
         for (const char* f : fonts) unclean += sweepGlyphs(f, o);
