@@ -7,6 +7,7 @@
 //   build-rel/solid_sweep                         every part, every installed face of the sweep
 //   build-rel/solid_sweep glyphs FONT...          only the glyph part, for the fonts named (paths)
 //   build-rel/solid_sweep edges                   only the library edges on the line of text
+//   build-rel/solid_sweep edges TEXT [DEPTH]      the library edges on another text, at another depth
 //   build-rel/solid_sweep art FILE...             Illustrator artwork: each profile of each file, 24 deep, with
 //                                                 "Bevel, Medium" and round bevels of 2 % and 6 % of its height
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -224,7 +226,7 @@ int64_t sweepGlyphs(const char* fontPath, const Options& o) {
     return unclean;
 }
 
-int64_t sweepEdges(const Options& o) {
+int64_t sweepEdges(const Options& o, const char* line, double depth) {
     const char* fontPath = kFonts[0];
     const char* font = std::strrchr(fontPath, '/') + 1;
     int64_t unclean = 0;
@@ -235,7 +237,8 @@ int64_t sweepEdges(const Options& o) {
             std::printf("%s: cannot be read\n", fontPath);
             return 1;
         }
-        t.text->setText(kLine);
+        t.text->setText(line);
+        t.style->setDepth(depth);
         Profile* p = createLibraryProfile(&t.scene, edge);
         if (p == nullptr) continue;
         t.style->setPerimProfile(p->name());
@@ -371,11 +374,12 @@ int main(int argc, char** argv) {
         } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0 ||
                                     std::strcmp(argv[i], "art") == 0)) {
             part = argv[i];
-        } else if (part == "glyphs" || part == "art") {
+        } else if (part == "glyphs" || part == "art" || (part == "edges" && fonts.size() < 2)) {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr,
-                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges | art FILE...]\n");
+                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
+                         "FILE...]\n");
             return 2;
         }
     }
@@ -384,7 +388,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "solid_sweep: the edge library does not load\n");
         return 2;
     }
-    if (fonts.empty())
+    if (fonts.empty() && (part.empty() || part == "glyphs"))
         for (const char* f : kFonts)
             if (std::filesystem::exists(f)) fonts.push_back(f);
     int64_t unclean = 0;
@@ -394,7 +398,17 @@ int main(int argc, char** argv) {
         std::printf("%lld builds not clean\n", static_cast<long long>(unclean));
         return unclean == 0 ? 0 : 1;
     }
-    if (part.empty() || part == "edges") unclean += sweepEdges(o);
+    if (part == "edges") {
+        const double depth = fonts.size() > 1 ? std::atof(fonts[1]) : kDepth;
+        if (!(depth > 0 && depth < 1e6)) {
+            std::fprintf(stderr, "solid_sweep: the depth must be a positive number\n");
+            return 2;
+        }
+        unclean += sweepEdges(o, fonts.empty() ? kLine : fonts[0], depth);
+        fonts.clear();
+    } else if (part.empty()) {
+        unclean += sweepEdges(o, kLine, kDepth);
+    }
     if (part.empty() || part == "glyphs")
         for (const char* f : fonts) unclean += sweepGlyphs(f, o);
     if (o.list != nullptr) std::fclose(o.list);
