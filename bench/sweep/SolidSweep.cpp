@@ -13,6 +13,7 @@
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
 //   build-rel/solid_sweep --verbose ...           also one line per build that is not clean
 //   build-rel/solid_sweep --obj DIR ...           also each build that is not clean as an OBJ file in DIR
+//   build-rel/solid_sweep --obj-all DIR ...       also every build as an OBJ file in DIR
 //
 // The list of two runs tells which meshes a change altered: a mesh that was clean before must keep its hash.
 #include "scene/core/Diagnostics.h"
@@ -125,6 +126,7 @@ struct Options {
     FILE* list = nullptr;
     bool verbose = false;
     std::string objDir;
+    bool objAll = false;
 };
 
 // One text object of a scene, its edge a profile named "edge".
@@ -161,6 +163,8 @@ struct TextObject {
             t.pairs += r.crossingWalls;
             t.open += !r.closed();
             if (o.verbose) std::printf("  %s: %s\n", what.c_str(), r.describe().c_str());
+        }
+        if (!clean || o.objAll) {
             if (!o.objDir.empty()) {
                 std::string file = what;
                 for (char& c : file)
@@ -367,7 +371,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "solid_sweep: cannot write %s\n", argv[i]);
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--obj") == 0 && i + 1 < argc) {
+        } else if ((std::strcmp(argv[i], "--obj") == 0 || std::strcmp(argv[i], "--obj-all") == 0) && i + 1 < argc) {
+            o.objAll = std::strcmp(argv[i], "--obj-all") == 0;
             o.objDir = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             o.verbose = true;
@@ -378,7 +383,7 @@ int main(int argc, char** argv) {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr,
-                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
+                         "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
                          "FILE...]\n");
             return 2;
         }

@@ -548,6 +548,8 @@ void SweptLoops::findMates() {
                 insideLoop(loopOf(all[a])[0], loopOf(all[b])))
                 parent[a] = b;
     }
+    for (int32_t a = 0; a < all.count(); ++a)
+        entries.append(LoopEntry{all[a].pass == &perimLoops, all[a].k, parent[a]});
     for (int32_t a = 0; a < all.count(); ++a) {
         // The solid's outline: the loop itself or its parent.
         const int32_t outline = depthOf(all[a]) % 2 == 0 ? a : parent[a];
@@ -558,6 +560,88 @@ void SweptLoops::findMates() {
         for (int32_t b = 0; b < all.count(); ++b)
             if (b != a && parent[b] == outline) mates.append(mateOf(b));
     }
+}
+
+bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                                     const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<PolyShape2>& ridges,
+                                     Array<double>& heights) {
+    if ((parts.partMask & 12) != 12 || parts.perimXScale != parts.holeXScale || perim.count() != 1 ||
+        hole.count() != 1)
+        return false;
+    const Array<Point2>&a = perim[0].points, &b = hole[0].points;
+    if (a.count() < 3 || a.count() != b.count()) return false;
+    for (int32_t j = 0; j < a.count(); ++j)
+        if (a[j].x != b[j].x || a[j].y != b[j].y) return false;
+    findMates();
+    const double xs = parts.perimXScale, depth = parts.depth;
+    const int32_t m = a.count();
+    // The record with its chisel (every point but the last, which runs straight back) scaled by t.
+    auto scaled = [&](double t, Array<SweepRecord>& out) {
+        out.setCount(1);
+        out[0] = perim[0];
+        for (int32_t j = 0; j + 1 < m; ++j) out[0].points[j] = perim[0].points[j] * t;
+    };
+    auto loopOf = [&](int32_t e) -> const Array<Point2>& {
+        const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
+        return pass.loops[entries[e].k];
+    };
+    Array<SweepRecord> records(1, 4);
+    Array<Point2> chisel(0, 20), own(0, 20), mateRings(0, 20);
+    Array<int32_t> ownCount(0, 2), mateCounts(0, 4);
+    Array<double> chiselHeights(0, 20);
+    Array<int32_t> solid(0, 8);
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    for (int32_t o = 0; o < entries.count(); ++o) {
+        if (entries[o].parent >= 0) continue;
+        // A counter whose outline was not found is swept as a solid of its own.
+        solid.setCount(0);
+        solid.append(o);
+        for (int32_t e = 0; e < entries.count(); ++e)
+            if (entries[e].parent == o) solid.append(e);
+        // Whether the walls of the solid's chisel, scaled by t, cross.
+        auto clean = [&](double t) {
+            chisel.setCount(0);
+            chiselHeights.setCount(0);
+            for (int32_t j = 0; j + 1 < m; ++j) {
+                chisel.append(perim[0].points[j] * t);
+                chiselHeights.append(-(depth * chisel.fromEnd(0)->y));
+            }
+            double largest = 0;
+            for (const Point2& q : chisel)
+                if (std::fabs(xs * q.x * depth) > std::fabs(largest)) largest = xs * q.x * depth;
+            for (int32_t i = 0; i < solid.count(); ++i) {
+                SolidMates self, mates;
+                self.append(SolidMate{&loopOf(solid[i]), nullptr});
+                for (int32_t k = 0; k < solid.count(); ++k)
+                    if (k != i) mates.append(SolidMate{&loopOf(solid[k]), nullptr});
+                mateRingsOf(self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
+                mateRingsOf(mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings, mateCounts);
+                if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
+            }
+            return true;
+        };
+        double t = 1;
+        if (!clean(1)) {
+            double lo = 0, hi = 1;
+            for (int32_t step = 0; step < 6; ++step) {
+                const double mid = (lo + hi) / 2;
+                if (clean(mid))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            t = lo;
+        }
+        scaled(t, records);
+        PolyShape2& ridge = ridges[ridges.appendNew()];
+        heights.append(-(depth * records[0].points[0].y));
+        for (int32_t e : solid) {
+            const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
+            sweepLoop(pass.loops[entries[e].k], pass.odd[entries[e].k], records, xs, parts, mesh, bounds, &ring);
+            if (ring.count() >= 3) ridge.addLoop(ring, noNormals);
+        }
+    }
+    return true;
 }
 
 void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,

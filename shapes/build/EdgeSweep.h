@@ -69,6 +69,15 @@ public:
     void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
                    Box3* bounds = nullptr, PolyShape2* firstRings = nullptr);
 
+    // A chiseled object, both passes sweeping the same chisel (one record, turned to run from the ridge to the
+    // outline and straight back): each solid (an outline with its counters) is swept with the chisel scaled down by
+    // the largest of 1, 1/2, 3/4, ... (to 1/64, then 0) whose walls do not cross, so that where a stroke is narrower
+    // than the chisel's inset the ridge stays on the stroke, lower, as a chisel cutting it would leave it. Each
+    // solid's first rings are added to ridges[s] and the ridge's height put in heights[s]. False, with nothing done,
+    // when the passes do not sweep one chisel alike.
+    bool sweepChiseledSolids(const Array<SweepRecord>& perim, const Array<SweepRecord>& hole, const SweepParts& parts,
+                             PolyMesh& mesh, Box3* bounds, Array<PolyShape2>& ridges, Array<double>& heights);
+
 private:
     // The pass's loops, each read from the shape once.
     struct PassLoops {
@@ -84,6 +93,13 @@ private:
     // Fills the mates of every loop of both passes, once.
     void findMates();
     bool matesFound = false;
+    // Every loop of both passes (pass, index in it) and the loop it is a counter of (-1 for outlines).
+    struct LoopEntry {
+        bool perim;
+        int32_t k;
+        int32_t parent;
+    };
+    Array<LoopEntry> entries{0, 16};
     const Array<SweepRecord>* perimRecords = nullptr;
     const Array<SweepRecord>* holeRecords = nullptr;
 

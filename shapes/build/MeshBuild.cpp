@@ -222,6 +222,15 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     // The caps' vertices first, then the sweep's as it writes them: the order of the mesh.
     Box3 box = vertexBounds(mesh);
     if (holeSampled == 0) loops.setPassRecords(&perim, &hole);
+    if (holeChisel) {
+        Array<PolyShape2> ridges(0, 8);
+        Array<double> heights(0, 8);
+        if (loops.sweepChiseledSolids(perim, hole, parts, mesh, &box, ridges, heights)) {
+            for (int32_t s = 0; s < ridges.count(); ++s) addRidgeCap(ridges[s], heights[s], sv, mesh);
+            if (bounds != nullptr) *bounds = vertexBounds(mesh);
+            return 0;
+        }
+    }
     PolyShape2 ridge;
     loops.sweepPass(true, perim, parts, mesh, &box, chisel ? &ridge : nullptr);
     if (holeSampled != 0) {

@@ -84,8 +84,7 @@ std::string where(const std::string& text, int32_t edge, const Build& b) {
 }
 
 // The chiseled entries run from the outline forwards and inwards to a ridge, where the front face is capped; the sides
-// run straight back from the outline. Their ridge cuts through strokes narrower than twice its inset, which the
-// sweep does not yet collapse cleanly, so they stand apart from the closing edges of the full survey.
+// run straight back from the outline. They have a test of their own below.
 bool isChiseled(int32_t edge) {
     return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
 }
@@ -135,42 +134,60 @@ TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
     }
 }
 
+// A chiseled object: the sides run straight back from the outline to the back face, the chisel rises in front of
+// the face to a ridge capped with the front face, and no front face is left at the outline inside the solid. Where a
+// stroke is narrower than twice the chisel's inset, the chisel of that solid is scaled down until its walls clear
+// each other: the ridge stands lower.
 TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
     const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
     ASSERT_FALSE(font.empty());
-    // Shallow enough that the ridge, a fifth of the depth in front of the face and as far in, clears every stroke.
-    constexpr double kShallow = 10;
-    const std::string text = "o";
-    int32_t chiseled = 0;
-    for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
-        if (!isChiseled(edge)) continue;
-        ++chiseled;
-        build(
-            font, text, edge,
-            [&](const Build& b, const test::SolidReport& r, const PolyMesh& mesh) {
-                EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
-                    << where(text, edge, b) << ": " << r.describe();
-                // The sides reach the back face, the ridge stands in front of the face, and no front face is left
-                // at the outline inside the solid.
-                double front = -1e9, back = 1e9;
-                for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
-                    front = std::max(front, mesh.getVertex(i).z);
-                    back = std::min(back, mesh.getVertex(i).z);
-                }
-                EXPECT_NEAR(front, 0.2 * kShallow, 1e-9) << where(text, edge, b);
-                EXPECT_EQ(back, -kShallow) << where(text, edge, b);
-                int32_t facingFrontAtOutline = 0;
-                for (int32_t k = 0; k < mesh.polygonCount(); ++k) {
-                    const PolyMesh::Polygon& p = mesh.polygon(k);
-                    bool flat = true;
-                    for (int32_t c = 0; c < p.count; ++c) flat = flat && mesh.getVertex(p.vertexList[c]).z == 0;
-                    if (flat && mesh.getNormal(p.normalList[0]).z > 0.5) ++facingFrontAtOutline;
-                }
-                EXPECT_EQ(facingFrontAtOutline, 0) << where(text, edge, b);
-            },
-            kShallow);
+    struct Case {
+        const char* text;
+        double depth;
+        bool wholeChisel; // every stroke wider than twice the inset: the ridge a fifth of the depth in front
+    } cases[] = {
+        {"o", 10, true},
+        // Thin stems, a counter, sharp terminals and acute joins, with an inset of 4.8.
+        {"o3lW", 24, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        int32_t chiseled = 0;
+        for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
+            if (!isChiseled(edge)) continue;
+            ++chiseled;
+            build(
+                font, text, edge,
+                [&](const Build& b, const test::SolidReport& r, const PolyMesh& mesh) {
+                    EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
+                        << where(text, edge, b) << ": " << r.describe();
+                    double front = -1e9, back = 1e9;
+                    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+                        front = std::max(front, mesh.getVertex(i).z);
+                        back = std::min(back, mesh.getVertex(i).z);
+                    }
+                    if (c.wholeChisel) {
+                        EXPECT_NEAR(front, 0.2 * c.depth, 1e-9) << where(text, edge, b);
+                    } else {
+                        EXPECT_GT(front, 0) << where(text, edge, b);
+                        EXPECT_LE(front, 0.2 * c.depth + 1e-9) << where(text, edge, b);
+                    }
+                    EXPECT_EQ(back, -c.depth) << where(text, edge, b);
+                    int32_t facingFrontAtOutline = 0;
+                    for (int32_t k = 0; k < mesh.polygonCount(); ++k) {
+                        const PolyMesh::Polygon& p = mesh.polygon(k);
+                        bool flat = true;
+                        for (int32_t v = 0; v < p.count; ++v) flat = flat && mesh.getVertex(p.vertexList[v]).z == 0;
+                        if (flat && mesh.getNormal(p.normalList[0]).z > 0.5) ++facingFrontAtOutline;
+                    }
+                    if (c.wholeChisel) {
+                        EXPECT_EQ(facingFrontAtOutline, 0) << where(text, edge, b);
+                    }
+                },
+                c.depth);
+        }
+        EXPECT_EQ(chiseled, 8);
     }
-    EXPECT_EQ(chiseled, 8);
 }
 
 // Whether the single glyph's solid is clean: closed, wound one way, enclosing volume, and no walls of one solid
