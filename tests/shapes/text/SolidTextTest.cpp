@@ -84,7 +84,7 @@ std::string where(const std::string& text, int32_t edge, const Build& b) {
 }
 
 // The chiseled entries run from the outline forwards and inwards to a ridge, where the front face is capped; the sides
-// run straight back from the outline. They have a test of their own below.
+// run straight back from the outline.
 bool isChiseled(int32_t edge) {
     return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
 }
@@ -222,7 +222,7 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
     }
 }
 
-// The full sweep, too long for every test run under the sanitizers: every closing library edge on a line of text,
+// The full sweep, too long for every test run under the sanitizers: every library edge on a line of text,
 // and every Latin-1 glyph with outlines, each on its own, in both fonts with the three common edges. Prints each
 // build that is not clean, the pairs of separate solids grown into each other on the line, and a count per font and
 // edge; run it by hand (--gtest_also_run_disabled_tests) in an optimised build, about a minute. The sweep over every
@@ -235,7 +235,6 @@ TEST_F(SolidText, DISABLED_EveryLatin1GlyphAndEveryEdge) {
         ASSERT_FALSE(font.empty());
         const std::string text = "Solid 3D";
         for (int32_t edge = 0; edge < 107; ++edge) {
-            if (isChiseled(edge)) continue;
             int64_t grown = 0;
             build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
                 expectClosedLine(r, where(text, edge, b));
