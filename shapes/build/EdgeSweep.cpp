@@ -309,12 +309,11 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
     Array<Point2> rings(n * m, 20), ring(n + 1, 20);
-    // The walls of the loop's counters (or of its outline and the other counters) count too: a repair that mends the
-    // loop's own walls by running them through another loop's would make the solid worse.
+    // Once the loop's own walls cross, the walls of its counters (or of its outline and the other counters) count
+    // too: a repair that mends the loop's own walls by running them through another loop's would make the solid
+    // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
-    if (mates != nullptr && mates->count() > 0)
-        mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
@@ -331,6 +330,10 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         return crossingWallPairs(rings, heights, n, limit);
     };
     int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    if (fewest > 0 && mates != nullptr && mates->count() > 0) {
+        mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    }
     uint8_t best = 0;
     for (const uint8_t repairs :
          {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
