@@ -1,15 +1,19 @@
 // solid_sweep: how many built solids have walls crossing inside one solid, over whole fonts and the whole edge
 // library. Each glyph is built on its own, 24 deep, with a round bevel of 2 % and of 6 % of the font's line height and
-// with "Bevel, Medium"; each closing library edge is built on a line of text. Every build is checked with exact
+// with "Bevel, Medium"; each library edge is built on a line of text. Every build is checked with exact
 // predicates (the tests' solid check) and a line is printed per font, edge and mitre method: how many builds are not
 // clean (open, wound both ways, no volume, or walls of one solid crossing) and how many crossing pairs they hold.
 //
 //   build-rel/solid_sweep                         every part, every installed face of the sweep
 //   build-rel/solid_sweep glyphs FONT...          only the glyph part, for the fonts named (paths)
 //   build-rel/solid_sweep edges                   only the library edges on the line of text
+//   build-rel/solid_sweep edges TEXT [DEPTH]      the library edges on another text, at another depth
+//   build-rel/solid_sweep art FILE...             Illustrator artwork: each profile of each file, 24 deep, with
+//                                                 "Bevel, Medium" and round bevels of 2 % and 6 % of its height
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
 //   build-rel/solid_sweep --verbose ...           also one line per build that is not clean
 //   build-rel/solid_sweep --obj DIR ...           also each build that is not clean as an OBJ file in DIR
+//   build-rel/solid_sweep --obj-all DIR ...       also every build as an OBJ file in DIR
 //
 // The list of two runs tells which meshes a change altered: a mesh that was clean before must keep its hash.
 #include "scene/core/Diagnostics.h"
@@ -18,15 +22,18 @@
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
+#include "shapes/illustrator/IllustratorReader.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/shapes/build/SolidCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -119,6 +126,7 @@ struct Options {
     FILE* list = nullptr;
     bool verbose = false;
     std::string objDir;
+    bool objAll = false;
 };
 
 // One text object of a scene, its edge a profile named "edge".
@@ -155,6 +163,8 @@ struct TextObject {
             t.pairs += r.crossingWalls;
             t.open += !r.closed();
             if (o.verbose) std::printf("  %s: %s\n", what.c_str(), r.describe().c_str());
+        }
+        if (!clean || o.objAll) {
             if (!o.objDir.empty()) {
                 std::string file = what;
                 for (char& c : file)
@@ -220,23 +230,19 @@ int64_t sweepGlyphs(const char* fontPath, const Options& o) {
     return unclean;
 }
 
-bool isChiseled(int32_t edge) {
-    return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
-}
-
-int64_t sweepEdges(const Options& o) {
+int64_t sweepEdges(const Options& o, const char* line, double depth) {
     const char* fontPath = kFonts[0];
     const char* font = std::strrchr(fontPath, '/') + 1;
     int64_t unclean = 0;
     Tally all[2];
     for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
-        if (isChiseled(edge)) continue;
         TextObject t;
         if (!t.make(fontPath)) {
             std::printf("%s: cannot be read\n", fontPath);
             return 1;
         }
-        t.text->setText(kLine);
+        t.text->setText(line);
+        t.style->setDepth(depth);
         Profile* p = createLibraryProfile(&t.scene, edge);
         if (p == nullptr) continue;
         t.style->setPerimProfile(p->name());
@@ -252,7 +258,103 @@ int64_t sweepEdges(const Options& o) {
             unclean += tally.unclean;
         }
     }
-    for (int32_t mitre = 0; mitre < 2; ++mitre) print(font, "every closing edge", mitre, all[mitre]);
+    for (int32_t mitre = 0; mitre < 2; ++mitre) print(font, "every library edge", mitre, all[mitre]);
+    return unclean;
+}
+
+// Artwork of the first versions of the program, whose header the reader does not take, as the reader tests read it:
+// the body from the end of the prolog on, behind a header of its own, in a temporary file.
+std::string artworkBody(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return "";
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    const size_t at = text.find("%%EndProlog");
+    if (at == std::string::npos) return "";
+    const std::string out = (std::filesystem::temp_directory_path() / "solid_sweep_art.eps").string();
+    FILE* w = std::fopen(out.c_str(), "wb");
+    if (w == nullptr) return "";
+    const std::string body = "%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at);
+    std::fwrite(body.data(), 1, body.size(), w);
+    std::fclose(w);
+    return out;
+}
+
+int64_t sweepArt(const char* path, const Options& o) {
+    const char* file = std::strrchr(path, '/') != nullptr ? std::strrchr(path, '/') + 1 : path;
+    int64_t unclean = 0;
+    for (int32_t bevel = 0; bevel < 3; ++bevel) {
+        SceneX scene;
+        IllustratorReader reader(&scene);
+        reader.setFile(path);
+        if (!reader.parse(false, nullptr, false, false) || reader.profiles().empty()) {
+            const std::string body = artworkBody(path);
+            reader.setFile(body.c_str());
+            if (body.empty() || !reader.parse(false, nullptr, false, false) || reader.profiles().empty()) {
+                std::printf("%s: cannot be read\n", path);
+                return 1;
+            }
+        }
+        auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+        style->setDepth(kDepth);
+        std::string name = "Bevel, Medium";
+        if (bevel == 0) {
+            createLibraryProfile(&scene, findLibraryProfile(name.c_str()));
+            style->setPerimProfile(name.c_str());
+        }
+        Tally tally[2];
+        int32_t index = 0;
+        for (const auto& entry : reader.profiles()) {
+            if (entry.profile == nullptr) continue;
+            auto* object = new ObjectX(&scene, ("object" + std::to_string(index)).c_str());
+            object->setFace(entry.profile->name());
+            object->setStyle(style->name());
+            ObjectXStyle* used = style;
+            PolyMesh* flat = nullptr;
+            {
+                DiagnosticsCapture capture;
+                flat = object->getMesh(1, nullptr);
+            }
+            if (flat == nullptr || flat->vertexCount() == 0) continue;
+            double lo = flat->getVertex(0).y, hi = lo, left = flat->getVertex(0).x;
+            for (int32_t i = 0; i < flat->vertexCount(); ++i) {
+                lo = std::min(lo, flat->getVertex(i).y);
+                hi = std::max(hi, flat->getVertex(i).y);
+                left = std::min(left, flat->getVertex(i).x);
+            }
+            char at[64];
+            std::snprintf(at, sizeof at, " at x %.1f y %.1f", left, lo);
+            if (bevel > 0) {
+                // The round bevel in hundredths of the depth, from the height of the object's outlines.
+                const double percent = bevel == 1 ? 2 : 6;
+                const std::string edge = "round" + std::to_string(index);
+                auto* p = new ProfileI(&scene, edge.c_str());
+                roundBevel(*p->sourceCurves(), percent / 100 * (hi - lo) / kDepth * 100);
+                auto* own = new ObjectXStyle(&scene, ("style" + std::to_string(index)).c_str(), ObjectXStyle::kAllParts);
+                own->setDepth(kDepth);
+                own->setPerimProfile(edge.c_str());
+                object->setStyle(own->name());
+                used = own;
+                name = "round " + std::to_string(static_cast<int>(percent)) + " %";
+            }
+            for (int32_t mitre = 0; mitre < 2; ++mitre) {
+                TextObject t;
+                t.style = used;
+                t.object = object;
+                t.check(mitre,
+                        std::string(file) + " \"" + name + "\" object " + std::to_string(index) + at + " mitre " +
+                            std::to_string(mitre),
+                        tally[mitre], o);
+            }
+            ++index;
+        }
+        for (int32_t mitre = 0; mitre < 2; ++mitre) {
+            print(file, name, mitre, tally[mitre]);
+            unclean += tally[mitre].unclean;
+        }
+    }
     return unclean;
 }
 
@@ -269,17 +371,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "solid_sweep: cannot write %s\n", argv[i]);
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--obj") == 0 && i + 1 < argc) {
+        } else if ((std::strcmp(argv[i], "--obj") == 0 || std::strcmp(argv[i], "--obj-all") == 0) && i + 1 < argc) {
+            o.objAll = std::strcmp(argv[i], "--obj-all") == 0;
             o.objDir = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             o.verbose = true;
-        } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0)) {
+        } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0 ||
+                                    std::strcmp(argv[i], "art") == 0)) {
             part = argv[i];
-        } else if (part == "glyphs") {
+        } else if (part == "glyphs" || part == "art" || (part == "edges" && fonts.size() < 2)) {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr,
-                         "usage: solid_sweep [--list FILE] [--verbose] [--obj DIR] [glyphs [FONT...] | edges]\n");
+                         "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
+                         "FILE...]\n");
             return 2;
         }
     }
@@ -288,11 +393,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "solid_sweep: the edge library does not load\n");
         return 2;
     }
-    if (fonts.empty())
+    if (fonts.empty() && (part.empty() || part == "glyphs"))
         for (const char* f : kFonts)
             if (std::filesystem::exists(f)) fonts.push_back(f);
     int64_t unclean = 0;
-    if (part.empty() || part == "edges") unclean += sweepEdges(o);
+    if (part == "art") {
+        for (const char* f : fonts) unclean += sweepArt(f, o);
+        if (o.list != nullptr) std::fclose(o.list);
+        std::printf("%lld builds not clean\n", static_cast<long long>(unclean));
+        return unclean == 0 ? 0 : 1;
+    }
+    if (part == "edges") {
+        const double depth = fonts.size() > 1 ? std::atof(fonts[1]) : kDepth;
+        if (!(depth > 0 && depth < 1e6)) {
+            std::fprintf(stderr, "solid_sweep: the depth must be a positive number\n");
+            return 2;
+        }
+        unclean += sweepEdges(o, fonts.empty() ? kLine : fonts[0], depth);
+        fonts.clear();
+    } else if (part.empty()) {
+        unclean += sweepEdges(o, kLine, kDepth);
+    }
     if (part.empty() || part == "glyphs")
         for (const char* f : fonts) unclean += sweepGlyphs(f, o);
     if (o.list != nullptr) std::fclose(o.list);

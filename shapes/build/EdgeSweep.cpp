@@ -257,9 +257,43 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
+// The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
+// chosen for record r of the mates swept already, without repairs for the others.
+void mateRingsOf(const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs, double depth, double largest,
+                 int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
+    rings.setCount(0);
+    counts.setCount(0);
+    Array<Point2> ring(0, 20), fast(0, 20);
+    for (const SolidMate& mate : mates) {
+        const Array<Point2>& M = *mate.loop;
+        const int32_t k = M.count();
+        counts.append(k);
+        const uint8_t chosen = mate.repairs != nullptr && r < mate.repairs->count() ? (*mate.repairs)[r] : 0;
+        const bool offsetRings = mitreMethod == 1 || (chosen & kOffsetRings) != 0;
+        setOffsetRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
+        if (mitreMethod == 0) offsetOutline(M, largest, fast);
+        for (int32_t j = 0; j < Q.count(); ++j) {
+            const double offset = xs * Q[j].x * depth;
+            if (offsetRings) {
+                if (offset == 0)
+                    ring = M;
+                else
+                    offsetOutline(M, offset, ring);
+            } else {
+                const double s = largest != 0 ? offset / largest : 0.0;
+                ring.setCount(k);
+                for (int32_t i = 0; i < k; ++i) ring[i] = M[i] * (1 - s) + fast[i] * s;
+            }
+            for (const Point2& p : ring) rings.append(p);
+        }
+        setOffsetRepairs(0);
+    }
+}
+
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
-                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing) {
+                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing,
+                                const SolidMates* mates, int32_t r) {
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3) return 0;
     takeOffsetRepairsSeen();
@@ -275,6 +309,11 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
     Array<Point2> rings(n * m, 20), ring(n + 1, 20);
+    // Once the loop's own walls cross, the walls of its counters (or of its outline and the other counters) count
+    // too: a repair that mends the loop's own walls by running them through another loop's would make the solid
+    // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
+    Array<Point2> mateRings(0, 20);
+    Array<int32_t> mateCounts(0, 4);
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
@@ -287,9 +326,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         }
         setOffsetRepairs(0);
         offsetRings = mitreMethod == 1;
+        if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
         return crossingWallPairs(rings, heights, n, limit);
     };
     int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    if (fewest > 0 && mates != nullptr && mates->count() > 0) {
+        mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    }
     uint8_t best = 0;
     for (const uint8_t repairs :
          {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
@@ -319,7 +363,10 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
 } // namespace
 
 void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh, Box3* bounds) {
+               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing, const SolidMates* mates,
+               Array<uint8_t>* chosenRepairs) {
+    if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
+    if (firstRing != nullptr) firstRing->setCount(0);
     const int32_t n = P.count();
     if (n == 0) return;
     // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
@@ -349,7 +396,10 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
     for (const SweepRecord& rec : records) {
         const Array<Point2>& Q = rec.points;
         const int32_t m = Q.count();
-        if (m == 0) continue;
+        if (m == 0) {
+            if (chosenRepairs != nullptr) chosenRepairs->append(0);
+            continue;
+        }
         Array<Point2> tangents(m, 20);
         tangents.setCount(m);
         for (int32_t j = 0; j < m; ++j) {
@@ -383,7 +433,9 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             }
         };
         uint8_t repairs =
-            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing);
+            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing, mates,
+                                    static_cast<int32_t>(&rec - records.data()));
+        if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) setOffsetRepairs(repairs);
@@ -393,6 +445,10 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
             const double z = -(depth * Q[j].y);
             const double v = rec.v[j];
             makeRing(j, ring);
+            if (firstRing != nullptr && j == 0 && &rec == &records[0]) {
+                firstRing->setCount(n);
+                for (int32_t i = 0; i < n; ++i) (*firstRing)[i] = ring[i];
+            }
             // K's z is the same round the ring; its product with zero is kept so that every bit is as before.
             const double s = xs * tangents[j].x;
             const double kz = tangents[j].y - s * 0.0;
@@ -444,9 +500,151 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = shape.vertex(ids[k]);
         pass.odd.append(depths[l] % 2 == 1);
+        pass.depth.append(depths[l]);
+        pass.mates.appendNew();
+        pass.repairs.appendNew();
         pass.corners += ids.count();
     }
     return pass;
+}
+
+namespace {
+
+// Whether p lies inside the closed loop L (crossings of a ray to the right, odd).
+bool insideLoop(const Point2& p, const Array<Point2>& L) {
+    bool inside = false;
+    const int32_t n = L.count();
+    for (int32_t i = 0, k = n - 1; i < n; k = i++) {
+        const Point2 &a = L[i], &b = L[k];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+} // namespace
+
+void SweptLoops::setPassRecords(const Array<SweepRecord>* perim, const Array<SweepRecord>* hole) {
+    perimRecords = perim;
+    holeRecords = hole;
+}
+
+void SweptLoops::findMates() {
+    if (matesFound) return;
+    matesFound = true;
+    struct Entry {
+        PassLoops* pass;
+        int32_t k;
+    };
+    Array<Entry> all(0, 16);
+    for (PassLoops* pass : {&passLoops(true), &passLoops(false)})
+        for (int32_t k = 0; k < pass->loops.count(); ++k) all.append(Entry{pass, k});
+    auto loopOf = [&](const Entry& e) -> const Array<Point2>& { return e.pass->loops[e.k]; };
+    auto depthOf = [&](const Entry& e) { return e.pass->depth[e.k]; };
+    // Each counter's outline: the loop one level out that holds its first point.
+    Array<int32_t> parent(all.count(), 16);
+    parent.setCount(all.count());
+    for (int32_t a = 0; a < all.count(); ++a) {
+        parent[a] = -1;
+        if (depthOf(all[a]) % 2 == 0 || loopOf(all[a]).count() == 0) continue;
+        for (int32_t b = 0; b < all.count() && parent[a] < 0; ++b)
+            if (depthOf(all[b]) == depthOf(all[a]) - 1 && loopOf(all[b]).count() >= 3 &&
+                insideLoop(loopOf(all[a])[0], loopOf(all[b])))
+                parent[a] = b;
+    }
+    for (int32_t a = 0; a < all.count(); ++a)
+        entries.append(LoopEntry{all[a].pass == &perimLoops, all[a].k, parent[a]});
+    for (int32_t a = 0; a < all.count(); ++a) {
+        // The solid's outline: the loop itself or its parent.
+        const int32_t outline = depthOf(all[a]) % 2 == 0 ? a : parent[a];
+        if (outline < 0) continue;
+        SolidMates& mates = all[a].pass->mates[all[a].k];
+        auto mateOf = [&](int32_t b) { return SolidMate{&loopOf(all[b]), &all[b].pass->repairs[all[b].k]}; };
+        if (outline != a) mates.append(mateOf(outline));
+        for (int32_t b = 0; b < all.count(); ++b)
+            if (b != a && parent[b] == outline) mates.append(mateOf(b));
+    }
+}
+
+bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
+                                     const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<PolyShape2>& ridges,
+                                     Array<double>& heights) {
+    if ((parts.partMask & 12) != 12 || parts.perimXScale != parts.holeXScale || perim.count() != 1 ||
+        hole.count() != 1)
+        return false;
+    const Array<Point2>&a = perim[0].points, &b = hole[0].points;
+    if (a.count() < 3 || a.count() != b.count()) return false;
+    for (int32_t j = 0; j < a.count(); ++j)
+        if (a[j].x != b[j].x || a[j].y != b[j].y) return false;
+    findMates();
+    const double xs = parts.perimXScale, depth = parts.depth;
+    const int32_t m = a.count();
+    // The record with its chisel (every point but the last, which runs straight back) scaled by t.
+    auto scaled = [&](double t, Array<SweepRecord>& out) {
+        out.setCount(1);
+        out[0] = perim[0];
+        for (int32_t j = 0; j + 1 < m; ++j) out[0].points[j] = perim[0].points[j] * t;
+    };
+    auto loopOf = [&](int32_t e) -> const Array<Point2>& {
+        const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
+        return pass.loops[entries[e].k];
+    };
+    Array<SweepRecord> records(1, 4);
+    Array<Point2> chisel(0, 20), own(0, 20), mateRings(0, 20);
+    Array<int32_t> ownCount(0, 2), mateCounts(0, 4);
+    Array<double> chiselHeights(0, 20);
+    Array<int32_t> solid(0, 8);
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    for (int32_t o = 0; o < entries.count(); ++o) {
+        if (entries[o].parent >= 0) continue;
+        // A counter whose outline was not found is swept as a solid of its own.
+        solid.setCount(0);
+        solid.append(o);
+        for (int32_t e = 0; e < entries.count(); ++e)
+            if (entries[e].parent == o) solid.append(e);
+        // Whether the walls of the solid's chisel, scaled by t, cross.
+        auto clean = [&](double t) {
+            chisel.setCount(0);
+            chiselHeights.setCount(0);
+            for (int32_t j = 0; j + 1 < m; ++j) {
+                chisel.append(perim[0].points[j] * t);
+                chiselHeights.append(-(depth * chisel.fromEnd(0)->y));
+            }
+            double largest = 0;
+            for (const Point2& q : chisel)
+                if (std::fabs(xs * q.x * depth) > std::fabs(largest)) largest = xs * q.x * depth;
+            for (int32_t i = 0; i < solid.count(); ++i) {
+                SolidMates self, mates;
+                self.append(SolidMate{&loopOf(solid[i]), nullptr});
+                for (int32_t k = 0; k < solid.count(); ++k)
+                    if (k != i) mates.append(SolidMate{&loopOf(solid[k]), nullptr});
+                mateRingsOf(self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
+                mateRingsOf(mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings, mateCounts);
+                if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
+            }
+            return true;
+        };
+        double t = 1;
+        if (!clean(1)) {
+            double lo = 0, hi = 1;
+            for (int32_t step = 0; step < 6; ++step) {
+                const double mid = (lo + hi) / 2;
+                if (clean(mid))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            t = lo;
+        }
+        scaled(t, records);
+        PolyShape2& ridge = ridges[ridges.appendNew()];
+        heights.append(-(depth * records[0].points[0].y));
+        for (int32_t e : solid) {
+            const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
+            sweepLoop(pass.loops[entries[e].k], pass.odd[entries[e].k], records, xs, parts, mesh, bounds, &ring);
+            if (ring.count() >= 3) ridge.addLoop(ring, noNormals);
+        }
+    }
+    return true;
 }
 
 void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
@@ -461,7 +659,7 @@ void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, con
 }
 
 void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
-                           Box3* bounds) {
+                           Box3* bounds, PolyShape2* firstRings) {
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     // The mesh's tables are made large enough for all the pass's rings at once: grown ring by ring, they were copied
     // over and over. A build that has sized them for the whole mesh already finds the room there.
@@ -470,10 +668,23 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     if (uvs <= std::numeric_limits<int32_t>::max())
         mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
                          static_cast<int32_t>(vertices));
-    const PassLoops& pass = passLoops(perimPass);
-    for (int32_t k = 0; k < pass.loops.count(); ++k)
+    // The mates' walls are those the other pass makes only when it sweeps the same profile at the same scale.
+    bool samePasses = perimRecords != nullptr && holeRecords != nullptr && (parts.partMask & 12) == 12 &&
+                      parts.perimXScale == parts.holeXScale && perimRecords->count() == holeRecords->count();
+    for (int32_t r = 0; samePasses && r < perimRecords->count(); ++r) {
+        const Array<Point2>&a = (*perimRecords)[r].points, &b = (*holeRecords)[r].points;
+        samePasses = a.count() == b.count();
+        for (int32_t j = 0; samePasses && j < a.count(); ++j) samePasses = a[j].x == b[j].x && a[j].y == b[j].y;
+    }
+    if (samePasses) findMates();
+    PassLoops& pass = passLoops(perimPass);
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
-                  bounds);
+                  bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
+                  &pass.repairs[k]);
+        if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
+    }
 }
 
 void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,

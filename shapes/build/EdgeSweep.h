@@ -35,23 +35,48 @@ struct SweepParts {
 // collapsing at a corner gives triangles and a band collapsing entirely gives nothing.
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
 
+// The other loops of one loop's solid: an outline's counters, or a counter's outline and the other counters. Each with
+// the repairs its rings were made with, one per record, for the loops swept already (none for the others).
+struct SolidMate {
+    const Array<Point2>* loop = nullptr;
+    const Array<uint8_t>* repairs = nullptr;
+};
+using SolidMates = Array<SolidMate>;
+
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
 // number of others, which mirrors its u and closes it with seam u = 0 instead of 1. bounds, when given, is extended
-// by every vertex added, in the order they are added.
+// by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
+// vertices were written (empty when there is no ring). mates, when given, are the solid's other loops: where the loop's
+// rings are made again to mend walls that cross, the walls of the mates count as well. repairs, when given, receives
+// the repairs each record's rings were made with.
 void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
-               const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr);
+               const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr, Array<Point2>* firstRing = nullptr,
+               const SolidMates* mates = nullptr, Array<uint8_t>* repairs = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
 class SweptLoops {
 public:
     explicit SweptLoops(const PolyShape2& faceLoops);
+    // The records both passes will sweep. Only when both sweep the same profile at the same scale are the walls of a
+    // loop's mates in the other pass known before they are made; then the repair of a loop's rings counts them too.
+    void setPassRecords(const Array<SweepRecord>* perim, const Array<SweepRecord>* hole);
     // How many vertices (normals as many) and texture vertices the pass adds: 0 for a part that is off.
     void passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
                   int64_t& uvs);
-    // bounds, when given, is extended by every vertex added, in the order they are added.
+    // bounds, when given, is extended by every vertex added, in the order they are added. firstRings, when given,
+    // receives the first ring of every loop swept, as one loop each.
     void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
-                   Box3* bounds = nullptr);
+                   Box3* bounds = nullptr, PolyShape2* firstRings = nullptr);
+
+    // A chiseled object, both passes sweeping the same chisel (one record, turned to run from the ridge to the
+    // outline and straight back): each solid (an outline with its counters) is swept with the chisel scaled down by
+    // the largest of 1, 1/2, 3/4, ... (to 1/64, then 0) whose walls do not cross, so that where a stroke is narrower
+    // than the chisel's inset the ridge stays on the stroke, lower, as a chisel cutting it would leave it. Each
+    // solid's first rings are added to ridges[s] and the ridge's height put in heights[s]. False, with nothing done,
+    // when the passes do not sweep one chisel alike.
+    bool sweepChiseledSolids(const Array<SweepRecord>& perim, const Array<SweepRecord>& hole, const SweepParts& parts,
+                             PolyMesh& mesh, Box3* bounds, Array<PolyShape2>& ridges, Array<double>& heights);
 
 private:
     // The pass's loops, each read from the shape once.
@@ -59,9 +84,24 @@ private:
         bool read = false;
         Array<Array<Point2>> loops{0, 16};
         Array<bool> odd{0, 16};
+        Array<int32_t> depth{0, 16};
+        Array<SolidMates> mates{0, 16};
+        Array<Array<uint8_t>> repairs{0, 16};
         int64_t corners = 0;
     };
     PassLoops& passLoops(bool perimPass);
+    // Fills the mates of every loop of both passes, once.
+    void findMates();
+    bool matesFound = false;
+    // Every loop of both passes (pass, index in it) and the loop it is a counter of (-1 for outlines).
+    struct LoopEntry {
+        bool perim;
+        int32_t k;
+        int32_t parent;
+    };
+    Array<LoopEntry> entries{0, 16};
+    const Array<SweepRecord>* perimRecords = nullptr;
+    const Array<SweepRecord>* holeRecords = nullptr;
 
     PolyShape2 shape;
     Array<int32_t> starts{0, 10}, depths{0, 10};

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qx {
 
@@ -32,6 +33,101 @@ Point2 boundedTile(const PolyShape2& loops, Point2 tile) {
         tile = tile * f;
     }
     return tile;
+}
+
+// An edge profile ending this far (in fractions of the depth) in front of where it starts rises from the face to a
+// ridge: the chiseled edges.
+constexpr double kFrontEndMargin = 0.01;
+
+bool endsInFront(const Array<SweepRecord>& records) {
+    if (records.count() == 0 || records[0].points.count() == 0 || records.fromEnd(0)->points.count() == 0) return false;
+    return records.fromEnd(0)->points.fromEnd(0)->y < records[0].points[0].y - kFrontEndMargin;
+}
+
+// A profile rising in front of the face describes only the chisel: the object's sides still run straight back from
+// the outline to the back face. The curves are turned round to run from the ridge to the outline, and on straight back
+// to the depth, so that the sweep starts at the ridge (where the front face is capped) and its walls face out as those
+// of every other profile do. Texture v runs from 1 at the ridge to 0 at the back, by length along the profile.
+void turnToFront(Array<SweepRecord>& records) {
+    const int32_t count = records.count();
+    Array<SweepRecord> turned(count, 4);
+    turned.setCount(count);
+    for (int32_t r = 0; r < count; ++r) {
+        const SweepRecord& from = records[count - 1 - r];
+        SweepRecord& to = turned[r];
+        const int32_t m = from.points.count();
+        for (int32_t j = m - 1; j >= 0; --j) {
+            to.points.append(from.points[j]);
+            to.materials.append(j > 0 ? from.materials[j - 1] : from.materials[0]);
+        }
+    }
+    SweepRecord& last = turned[count - 1];
+    if (last.points.count() > 0) {
+        const Point2 outline = *last.points.fromEnd(0);
+        last.points.append(Point2(outline.x, 1.0));
+        last.materials.append(*last.materials.fromEnd(0));
+    }
+    double total = 0;
+    for (const SweepRecord& rec : turned)
+        for (int32_t j = 1; j < rec.points.count(); ++j) total += Point2::distance(rec.points[j], rec.points[j - 1]);
+    double walked = 0;
+    for (SweepRecord& rec : turned) {
+        rec.v.setCount(rec.points.count());
+        for (int32_t j = 0; j < rec.points.count(); ++j) {
+            if (j > 0) walked += Point2::distance(rec.points[j], rec.points[j - 1]);
+            rec.v[j] = total > 0 ? 1 - walked / total : 1.0;
+        }
+    }
+    for (int32_t r = 0; r < count; ++r) std::swap(records[r], turned[r]);
+}
+
+// The front face of a chiseled object: the area inside the sweep's first rings (the ridge), at the ridge's height.
+// Cut by the caps' own cut, from the rings' points as the walls were written, so that it meets them corner for corner.
+void addRidgeCap(const PolyShape2& ridge, double z, const StyleValues& sv, PolyMesh& mesh) {
+    if ((sv.partMask & 1) == 0 || ridge.recordCount() == 0) return;
+    PolyShape2 loops(ridge);
+    loops.weld(1e-9);
+    PolyMesh cap;
+    CapParts parts;
+    parts.partMask = 1;
+    parts.frontSection = sv.frontSection;
+    addCaps(loops, 0, parts, cap);
+    const int32_t base = mesh.vertexCount(), uvBase = mesh.uvCount(), normalBase = mesh.normalCount();
+    for (int32_t i = 0; i < cap.vertexCount(); ++i) {
+        const Vector3& p = cap.getVertex(i);
+        mesh.addVertex(Vector3(p.x, p.y, z));
+    }
+    for (int32_t i = 0; i < cap.normalCount(); ++i) mesh.addNormal(cap.getNormal(i));
+    for (int32_t i = 0; i < cap.uvCount(); ++i) mesh.addUV(cap.getUV(i));
+    Array<int32_t> v(0, 64), t(0, 64), nn(0, 64);
+    for (int32_t k = 0; k < cap.polygonCount(); ++k) {
+        const PolyMesh::Polygon& poly = cap.polygon(k);
+        v.setCount(poly.count);
+        t.setCount(poly.count);
+        nn.setCount(poly.count);
+        for (int32_t c = 0; c < poly.count; ++c) {
+            v[c] = base + poly.vertexList[c];
+            t[c] = uvBase + poly.uvList[c];
+            nn[c] = normalBase + poly.normalList[c];
+        }
+        mesh.addPolygon(poly.kind, poly.section, poly.count, v.data(), poly.count, t.data(), poly.count, nn.data());
+    }
+}
+
+// The caps as cached, without the front face: a chiseled object's front face is its ridge.
+void copyBackCap(const PolyMesh& capMesh, PolyMesh& mesh) {
+    PolyMesh copy;
+    copy.copyFrom(capMesh);
+    mesh.clear();
+    for (int32_t i = 0; i < copy.vertexCount(); ++i) mesh.addVertex(copy.getVertex(i));
+    for (int32_t i = 0; i < copy.normalCount(); ++i) mesh.addNormal(copy.getNormal(i));
+    for (int32_t i = 0; i < copy.uvCount(); ++i) mesh.addUV(copy.getUV(i));
+    for (int32_t k = 0; k < copy.polygonCount(); ++k) {
+        const PolyMesh::Polygon& poly = copy.polygon(k);
+        if (poly.count > 0 && copy.getNormal(poly.normalList[0]).z > 0) continue;
+        mesh.addPolygon(poly.kind, poly.section, poly.count, poly.vertexList, poly.count, poly.uvList, poly.count,
+                        poly.normalList);
+    }
 }
 
 Box3 vertexBounds(const PolyMesh& mesh) {
@@ -97,6 +193,11 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     const int32_t perimSampled = sampleEdgeProfile(style, how, true, sv.depth, sv.perimXScale, perim);
     const int32_t holeSampled =
         perimSampled == 0 ? sampleEdgeProfile(style, how, false, sv.depth, sv.holeXScale, hole) : -1;
+    // A chisel rising from the face replaces the front face with its ridge.
+    const bool chisel = perimSampled == 0 && (sv.partMask & 4) != 0 && endsInFront(perim);
+    const bool holeChisel = chisel && holeSampled == 0 && endsInFront(hole);
+    if (chisel) turnToFront(perim);
+    if (holeChisel) turnToFront(hole);
     if (perimSampled == 0) {
         int64_t perimVertices = 0, perimUVs = 0, holeVertices = 0, holeUVs = 0;
         loops.passSize(true, perim, parts, perimVertices, perimUVs);
@@ -111,16 +212,36 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
             mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(normals), static_cast<int32_t>(uvs),
                              static_cast<int32_t>(polygons));
     }
-    if (caps) mesh.copyFrom(capMesh);
+    if (caps) {
+        if (chisel)
+            copyBackCap(capMesh, mesh);
+        else
+            mesh.copyFrom(capMesh);
+    }
     if (perimSampled != 0) return -1;
     // The caps' vertices first, then the sweep's as it writes them: the order of the mesh.
     Box3 box = vertexBounds(mesh);
-    loops.sweepPass(true, perim, parts, mesh, &box);
+    if (holeSampled == 0) loops.setPassRecords(&perim, &hole);
+    if (holeChisel) {
+        Array<PolyShape2> ridges(0, 8);
+        Array<double> heights(0, 8);
+        if (loops.sweepChiseledSolids(perim, hole, parts, mesh, &box, ridges, heights)) {
+            for (int32_t s = 0; s < ridges.count(); ++s) addRidgeCap(ridges[s], heights[s], sv, mesh);
+            if (bounds != nullptr) *bounds = vertexBounds(mesh);
+            return 0;
+        }
+    }
+    PolyShape2 ridge;
+    loops.sweepPass(true, perim, parts, mesh, &box, chisel ? &ridge : nullptr);
     if (holeSampled != 0) {
         diagOut("bad hole path.\n");
         return -1;
     }
-    loops.sweepPass(false, hole, parts, mesh, &box);
+    loops.sweepPass(false, hole, parts, mesh, &box, holeChisel ? &ridge : nullptr);
+    if (chisel) {
+        addRidgeCap(ridge, -(sv.depth * perim[0].points[0].y), sv, mesh);
+        box = vertexBounds(mesh);
+    }
     if (bounds != nullptr) *bounds = box;
     return 0;
 }

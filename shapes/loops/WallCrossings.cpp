@@ -34,6 +34,7 @@ double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
 struct Triangle {
     std::array<P3, 3> p;
     double lo[3], hi[3];
+    bool mate = false;
 };
 
 // Whether segment s0-s1 passes through the inside of triangle t, every sign clear of eps: a crossing that rounding
@@ -118,17 +119,48 @@ bool trianglesCross(const Triangle& s, const Triangle& t) {
     return false;
 }
 
-void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3& c) {
+void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate) {
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    Triangle t{{a, b, c}, {}, {}};
+    Triangle t{{a, b, c}, {}, {}, mate};
     const double* xyz[3] = {&a.x, &b.x, &c.x};
     for (int k = 0; k < 3; ++k) {
         t.lo[k] = std::min({xyz[0][k], xyz[1][k], xyz[2][k]});
         t.hi[k] = std::max({xyz[0][k], xyz[1][k], xyz[2][k]});
     }
     out.push_back(t);
+}
+
+// The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
+void addWalls(std::vector<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+              int32_t n, bool mate) {
+    const int32_t m = heights.count();
+    auto at = [&](int32_t j, int32_t i) {
+        const Point2& p = rings[static_cast<int32_t>(first + static_cast<int64_t>(j) * n + i)];
+        return P3{p.x, p.y, heights[j]};
+    };
+    for (int32_t j = 1; j < m; ++j)
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t i1 = i + 1 == n ? 0 : i + 1;
+            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner.
+            const P3 c0 = at(j, i), c1 = at(j, i1), p1 = at(j - 1, i1), p0 = at(j - 1, i);
+            addTriangle(tris, c0, c1, p1, mate);
+            addTriangle(tris, c0, p1, p0, mate);
+        }
+}
+
+int64_t countPairs(std::vector<Triangle>& tris, int64_t limit) {
+    std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
+    int64_t pairs = 0;
+    for (size_t a = 0; a < tris.size(); ++a)
+        for (size_t b = a + 1; b < tris.size() && tris[b].lo[0] <= tris[a].hi[0]; ++b) {
+            const Triangle &s = tris[a], &t = tris[b];
+            if (s.mate && t.mate) continue;
+            if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) continue;
+            if (trianglesCross(s, t) && ++pairs >= limit) return pairs;
+        }
+    return pairs;
 }
 
 } // namespace
@@ -138,27 +170,23 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     std::vector<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
-    auto at = [&](int32_t j, int32_t i) {
-        const Point2& p = rings[j * n + i];
-        return P3{p.x, p.y, heights[j]};
-    };
-    for (int32_t j = 1; j < m; ++j)
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t i1 = i + 1 == n ? 0 : i + 1;
-            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner.
-            const P3 c0 = at(j, i), c1 = at(j, i1), p1 = at(j - 1, i1), p0 = at(j - 1, i);
-            addTriangle(tris, c0, c1, p1);
-            addTriangle(tris, c0, p1, p0);
-        }
-    std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
-    int64_t pairs = 0;
-    for (size_t a = 0; a < tris.size(); ++a)
-        for (size_t b = a + 1; b < tris.size() && tris[b].lo[0] <= tris[a].hi[0]; ++b) {
-            const Triangle &s = tris[a], &t = tris[b];
-            if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) continue;
-            if (trianglesCross(s, t) && ++pairs >= limit) return pairs;
-        }
-    return pairs;
+    addWalls(tris, rings, 0, heights, n, false);
+    return countPairs(tris, limit);
+}
+
+int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    std::vector<Triangle> tris;
+    addWalls(tris, rings, 0, heights, n, false);
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            addWalls(tris, mateRings, first, heights, k, true);
+        first += static_cast<int64_t>(k) * m;
+    }
+    return countPairs(tris, limit);
 }
 
 } // namespace qx

@@ -16,4 +16,10 @@ namespace qx {
 // Pairs of wall triangles that cross (touching is not crossing); stops counting at limit.
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit);
 
+// The same, and besides the pairs of these walls with the walls of other loops of the same solid, swept through rings
+// at the same heights: mateRings holds each mate's rings in turn, mateCounts its number of points. Pairs among the
+// mates' own walls are not counted: they are the same whatever these rings are.
+int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts);
+
 } // namespace qx

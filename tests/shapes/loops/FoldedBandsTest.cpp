@@ -216,5 +216,52 @@ TEST(WallCrossings, CountsOnlyWallsThatReallyCross) {
     EXPECT_EQ(crossingWallPairs(cases[2].points, heights, 4, 1), 1);
 }
 
+// The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
+// straight walls of its counter crosses them, though neither loop's own walls cross.
+TEST(WallCrossings, CountsWallsOfTheLoopAgainstItsSolidsOtherLoops) {
+    Array<double> heights(0, 2);
+    for (double z : {0.0, -1.0}) heights.append(z);
+    const Array<Point2> shrinking = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4.5, 4.5}, {5.5, 4.5}, {5.5, 5.5},
+                                          {4.5, 5.5}});
+    // Counters run clockwise; their rings stay where they are.
+    const Array<Point2> counter = rings({{4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {6, 6}, {6, 4}});
+    // Inside the outline's last ring, which its walls never reach.
+    const Array<Point2> innerCounter =
+        rings({{4.6, 4.6}, {4.6, 5.4}, {5.4, 5.4}, {5.4, 4.6}, {4.6, 4.6}, {4.6, 5.4}, {5.4, 5.4}, {5.4, 4.6}});
+    const Array<Point2> farCounter = rings({{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 1}});
+    Array<int32_t> one(0, 2);
+    one.append(4);
+    struct Case {
+        const char* what;
+        const Array<Point2>* mates;
+        const Array<int32_t>* counts;
+        bool crossing;
+    } cases[] = {
+        {"through the counter", &counter, &one, true},
+        {"clear of the counter", &innerCounter, &one, false},
+    };
+    EXPECT_EQ(crossingWallPairs(shrinking, heights, 4, 1000), 0);
+    test::eachCase(cases, [&](const Case& c) {
+        EXPECT_EQ(crossingWallPairs(shrinking, heights, 4, 1000, *c.mates, *c.counts) > 0, c.crossing) << c.what;
+    });
+    // Mates whose walls cross each other (two counters overlapping), far from the outline's walls: their pairs are
+    // the same whatever the outline's rings, and are not counted.
+    Array<Point2> overlapping(farCounter);
+    for (const Point2& p : {Point2(1.5, 1.5), Point2(1.5, 2.5), Point2(2.5, 2.5), Point2(2.5, 1.5)})
+        overlapping.append(p);
+    for (const Point2& p : {Point2(1.5, 1.5), Point2(1.5, 2.5), Point2(2.5, 2.5), Point2(2.5, 1.5)})
+        overlapping.append(p);
+    Array<int32_t> two(0, 2);
+    two.append(4);
+    two.append(4);
+    const Array<Point2> clear = rings({{20, 20}, {21, 20}, {21, 21}, {20, 21}, {20, 20}, {21, 20}, {21, 21}, {20, 21}});
+    EXPECT_EQ(crossingWallPairs(clear, heights, 4, 1000, overlapping, two), 0);
+    // The same two counters crossed by the outline's walls are counted against it.
+    EXPECT_GT(crossingWallPairs(rings({{-1, -1}, {3, -1}, {3, 3}, {-1, 3}, {1.6, 1.6}, {1.7, 1.6}, {1.7, 1.7},
+                                       {1.6, 1.7}}),
+                                heights, 4, 1000, overlapping, two),
+              0);
+}
+
 } // namespace
 } // namespace qx

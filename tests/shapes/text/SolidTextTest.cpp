@@ -47,7 +47,8 @@ protected:
     // The text, extruded kDepth deep with the library edge on its outlines and holes, built once per quality and
     // mitre method; the report of each build is handed to check.
     template <typename Check>
-    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check) {
+    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check,
+               double depth = kDepth) {
         SceneX scene;
         auto* profile = new ProfileT(&scene, "text");
         ASSERT_EQ(profile->setFont(fontPath.c_str(), -1), 0) << fontPath;
@@ -56,7 +57,7 @@ protected:
         ASSERT_NE(bevel, nullptr) << edge;
         auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
         style->setPerimProfile(bevel->name());
-        style->setDepth(kDepth);
+        style->setDepth(depth);
         auto* object = new ObjectX(&scene, "object");
         object->setFace("text");
         object->setStyle("style");
@@ -82,8 +83,8 @@ std::string where(const std::string& text, int32_t edge, const Build& b) {
            std::to_string(b.quality) + " mitre " + std::to_string(b.mitre);
 }
 
-// The chiseled entries run from the outline forwards and inwards to a ridge: they carve the front of an object and
-// are never meant to close it, so they stand apart from the closing edges.
+// The chiseled entries run from the outline forwards and inwards to a ridge, where the front face is capped; the sides
+// run straight back from the outline.
 bool isChiseled(int32_t edge) {
     return std::string(edgeLibraryName(edge)).rfind("Chiseled", 0) == 0;
 }
@@ -133,6 +134,62 @@ TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
     }
 }
 
+// A chiseled object: the sides run straight back from the outline to the back face, the chisel rises in front of
+// the face to a ridge capped with the front face, and no front face is left at the outline inside the solid. Where a
+// stroke is narrower than twice the chisel's inset, the chisel of that solid is scaled down until its walls clear
+// each other: the ridge stands lower.
+TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
+    const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    struct Case {
+        const char* text;
+        double depth;
+        bool wholeChisel; // every stroke wider than twice the inset: the ridge a fifth of the depth in front
+    } cases[] = {
+        {"o", 10, true},
+        // Thin stems, a counter, sharp terminals and acute joins, with an inset of 4.8.
+        {"o3lW", 24, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        int32_t chiseled = 0;
+        for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
+            if (!isChiseled(edge)) continue;
+            ++chiseled;
+            build(
+                font, text, edge,
+                [&](const Build& b, const test::SolidReport& r, const PolyMesh& mesh) {
+                    EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
+                        << where(text, edge, b) << ": " << r.describe();
+                    double front = -1e9, back = 1e9;
+                    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+                        front = std::max(front, mesh.getVertex(i).z);
+                        back = std::min(back, mesh.getVertex(i).z);
+                    }
+                    if (c.wholeChisel) {
+                        EXPECT_NEAR(front, 0.2 * c.depth, 1e-9) << where(text, edge, b);
+                    } else {
+                        EXPECT_GT(front, 0) << where(text, edge, b);
+                        EXPECT_LE(front, 0.2 * c.depth + 1e-9) << where(text, edge, b);
+                    }
+                    EXPECT_EQ(back, -c.depth) << where(text, edge, b);
+                    int32_t facingFrontAtOutline = 0;
+                    for (int32_t k = 0; k < mesh.polygonCount(); ++k) {
+                        const PolyMesh::Polygon& p = mesh.polygon(k);
+                        bool flat = true;
+                        for (int32_t v = 0; v < p.count; ++v) flat = flat && mesh.getVertex(p.vertexList[v]).z == 0;
+                        if (flat && mesh.getNormal(p.normalList[0]).z > 0.5) ++facingFrontAtOutline;
+                    }
+                    if (c.wholeChisel) {
+                        EXPECT_EQ(facingFrontAtOutline, 0) << where(text, edge, b);
+                    }
+                },
+                c.depth);
+        }
+        EXPECT_EQ(chiseled, 8);
+    }
+}
+
 // Whether the single glyph's solid is clean: closed, wound one way, enclosing volume, and no walls of one solid
 // crossing. Solids of separate outlines (an accent and its letter) may grow into each other: that is the shape the
 // edge asks for.
@@ -165,7 +222,7 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
     }
 }
 
-// The full sweep, too long for every test run under the sanitizers: every closing library edge on a line of text,
+// The full sweep, too long for every test run under the sanitizers: every library edge on a line of text,
 // and every Latin-1 glyph with outlines, each on its own, in both fonts with the three common edges. Prints each
 // build that is not clean, the pairs of separate solids grown into each other on the line, and a count per font and
 // edge; run it by hand (--gtest_also_run_disabled_tests) in an optimised build, about a minute. The sweep over every
@@ -178,7 +235,6 @@ TEST_F(SolidText, DISABLED_EveryLatin1GlyphAndEveryEdge) {
         ASSERT_FALSE(font.empty());
         const std::string text = "Solid 3D";
         for (int32_t edge = 0; edge < 107; ++edge) {
-            if (isChiseled(edge)) continue;
             int64_t grown = 0;
             build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
                 expectClosedLine(r, where(text, edge, b));
