@@ -295,12 +295,28 @@ Device* newDevice(DeviceKind kind, const PixelMemory& pixels) {
 }
 
 // Forgets the device's framebuffers; their GL names go with their contexts.
+// The framebuffer and renderbuffers of a device going away, deleted in the context that made them: a context
+// outlives many devices (a new picture size, a new view handed the same context), and names never deleted would
+// hold their storage until the context goes. The current context stays current.
+void deleteAttachmentObjects(const Attachment& a) {
+    const FboEntryPoints& f = driver().fbo;
+    const EGLContext current = eglGetCurrentContext();
+    if (current != a.context->egl &&
+        !eglMakeCurrent(driver().display, EGL_NO_SURFACE, EGL_NO_SURFACE, a.context->egl))
+        return;
+    f.deleteFramebuffers(1, &a.framebuffer);
+    const GLuint renderbuffers[2] = {a.color, a.depth};
+    f.deleteRenderbuffers(2, renderbuffers);
+    if (current != a.context->egl) eglMakeCurrent(driver().display, EGL_NO_SURFACE, EGL_NO_SURFACE, current);
+}
+
 void detachDevice(Device* device) {
     State& s = state();
     if (s.currentDevice == device) releaseCurrent();
     for (Attachment& a : device->attachments) {
         auto& list = a.context->devices;
         list.erase(std::remove(list.begin(), list.end(), device), list.end());
+        deleteAttachmentObjects(a);
     }
     device->attachments.clear();
 }

@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -51,6 +52,14 @@ void setViewportFromRender(RenderViewPort& view) {
     view.drawState.viewportHeight = static_cast<int32_t>(h);
 }
 
+// The draft context a view leaves behind, for the next view's first draft frame. The host makes a view for every
+// effect instance it sets up, and a new context sets the driver up again, which costs more than a small frame. The
+// draft drawing sets all the state it relies on at every frame, as it does for a scene changed between frames.
+HGLRC& spareDraftContext() {
+    static HGLRC spare = nullptr;
+    return spare;
+}
+
 double renderAspect(RenderViewPort& view) {
     double w = 0, h = 0;
     view.getRenderSize(w, h);
@@ -71,6 +80,7 @@ GLViewTargets::~GLViewTargets() {
     if (hiQualityPbuffer_ != nullptr && hiQualityPbuffer_->makeCurrent())
         deleteContextTextures(hiQualityPbuffer_->context());
     if (wglGetCurrentContext() != nullptr) wglMakeCurrent(nullptr, nullptr);
+    if (draftContext_ != nullptr && spareDraftContext() == nullptr) std::swap(draftContext_, spareDraftContext());
     releaseContext(previewContext_);
     releaseDevice(previewDevice_);
     releaseContext(offscreenContext_);
@@ -167,6 +177,7 @@ ktPicture* GLViewTargets::renderDraftFrame(RenderViewPort& view, const GLRect& r
         draftPicture_ = std::make_unique<ktPicture>(rect.width(), rect.height(), bitsPerPixel);
         fresh = true;
     }
+    if (draftContext_ == nullptr) std::swap(draftContext_, spareDraftContext());
     if (fresh || draftContext_ == nullptr) makeBitmapContext(*draftPicture_, draftContext_, draftDevice_);
     drawDraftScene(view, *draftPicture_, draftContext_, draftDevice_, groundPlane, showSelection, overlay, true);
     return draftPicture_.get();

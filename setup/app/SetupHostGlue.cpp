@@ -77,12 +77,18 @@ void drawPanelTree(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc
     win32::HRGN clip = win32::CreateRectRgn(client.left, client.top, client.right, client.bottom);
     (void)win32::SelectClipRgn(dc, clip);
     if (clip != nullptr) (void)win32::DeleteObject(clip);
-    panel.drawNow(true);
-    // The viewer draws its picture without taking its rectangle out of the clip, so the panel's background covered
-    // it: it is drawn once more on top.
+    // The viewer draws its picture without taking its rectangle out of the clip, so the panel's background would
+    // cover it: it is drawn once, on top, after the panel. A windowless viewer without children is left out of the
+    // panel's drawing meanwhile, since a scene drawn there would only be covered (it is the drawing's dearest part).
+    ktWindow* viewerWindow = nullptr;
     if (ViewerController* viewer = panel.viewer())
         if (auto* window = dynamic_cast<ktWindow*>(viewer->window()); window != nullptr && !window->isHidden())
-            window->drawNow(false);
+            viewerWindow = window;
+    const bool leftOut = viewerWindow != nullptr && viewerWindow->isWindowless() && viewerWindow->childCount() == 0;
+    if (leftOut) viewerWindow->hide();
+    panel.drawNow(true);
+    if (leftOut) viewerWindow->show();
+    if (viewerWindow != nullptr) viewerWindow->drawNow(false);
     (void)win32::SelectClipRgn(dc, hadClip ? kept : nullptr);
     if (kept != nullptr) (void)win32::DeleteObject(kept);
 }

@@ -86,21 +86,26 @@ TEST(PictureTest, CopiesFlipsAndPixelAddresses) {
     }
 }
 
+// Pictures of both depths (the viewer's are 32-bit, with a fourth byte the device never shows); a width of 5 pads a
+// 24-bit DIB row.
 TEST(PictureTest, DrawnThroughADeviceWholeOrInPart) {
-    win32::resetDesktop();
-    const ktPicture five = numbered(5, 3, 24);
-    ktPicture target(8, 6, 24);
-    {
-        ktDevice device(target);
-        drawPictureAt(device, five, 1, 2);
-        drawPicturePart(device, five, ktRect(3, 1, 5, 3), ktRect(6, 0, 0, 0)); // a 2 x 2 part, unscaled
+    for (int32_t bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        win32::resetDesktop();
+        const ktPicture five = numbered(5, 3, bits);
+        ktPicture target(8, 6, 24);
+        {
+            ktDevice device(target);
+            drawPictureAt(device, five, 1, 2);
+            drawPicturePart(device, five, ktRect(3, 1, 5, 3), ktRect(6, 0, 0, 0)); // a 2 x 2 part, unscaled
+        }
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) EXPECT_EQ(rgbAt(target, 1 + x, 2 + y), rgbAt(five, x, y)) << x << "," << y;
+        EXPECT_EQ(rgbAt(target, 6, 0), rgbAt(five, 3, 1));
+        EXPECT_EQ(rgbAt(target, 7, 1), rgbAt(five, 4, 2));
+        EXPECT_EQ(rgbAt(target, 0, 0), 0u);
+        win32::resetDesktop();
     }
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(rgbAt(target, 1 + x, 2 + y), rgbAt(five, x, y)) << x << "," << y;
-    EXPECT_EQ(rgbAt(target, 6, 0), rgbAt(five, 3, 1));
-    EXPECT_EQ(rgbAt(target, 7, 1), rgbAt(five, 4, 2));
-    EXPECT_EQ(rgbAt(target, 0, 0), 0u);
-    win32::resetDesktop();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/gl/Wgl.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +100,61 @@ TEST_F(WglTest, FormatsFitOnlyTheirDeviceKind) {
     EXPECT_EQ(wglCreateContext(memory), nullptr) << "no context before a pixel format";
     deleteDevice(memory);
     deleteDevice(window);
+}
+
+// One context serving device after device (a picture of a new size, a view handed a context another left): each
+// device's framebuffer goes with the device, in its context, while another device's stays current and drawable.
+TEST_F(WglTest, AContextKeepsNoFramebufferOfADeviceGone) {
+    auto isFramebuffer = reinterpret_cast<PFNGLISFRAMEBUFFERPROC>(eglGetProcAddress("glIsFramebuffer"));
+    auto isRenderbuffer = reinterpret_cast<PFNGLISRENDERBUFFERPROC>(eglGetProcAddress("glIsRenderbuffer"));
+    ASSERT_NE(isFramebuffer, nullptr);
+    ASSERT_NE(isRenderbuffer, nullptr);
+    Memory first(4, 3), second(4, 3);
+    PIXELFORMATDESCRIPTOR pfd = bitmapFormat();
+    HDC a = createMemoryDevice(first.pixels);
+    HDC b = createMemoryDevice(second.pixels);
+    for (HDC dc : {a, b}) ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    HGLRC rc = wglCreateContext(a);
+    ASSERT_NE(rc, nullptr);
+
+    ASSERT_TRUE(wglMakeCurrent(a, rc));
+    GLint framebufferOfA = 0, colorOfA = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferOfA);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &colorOfA);
+    ASSERT_NE(framebufferOfA, 0);
+    ASSERT_TRUE(wglMakeCurrent(b, rc));
+    GLint framebufferOfB = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferOfB);
+    ASSERT_NE(framebufferOfB, framebufferOfA);
+
+    deleteDevice(a);
+    EXPECT_EQ(wglGetCurrentContext(), rc) << "the other device stays current";
+    EXPECT_EQ(wglGetCurrentDC(), b);
+    EXPECT_FALSE(isFramebuffer(static_cast<GLuint>(framebufferOfA)));
+    EXPECT_TRUE(colorOfA == 0 || !isRenderbuffer(static_cast<GLuint>(colorOfA)));
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, framebufferOfB);
+    EXPECT_TRUE(isFramebuffer(static_cast<GLuint>(framebufferOfB)));
+    drawMarker();
+    finishDrawing();
+    EXPECT_EQ(second.at(0, 0)[2], 255) << "the device left still draws";
+
+    // Gone while no context is current: the names still go, and nothing is left current.
+    wglMakeCurrent(nullptr, nullptr);
+    deleteDevice(b);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    HDC c = createMemoryDevice(first.pixels);
+    ASSERT_TRUE(SetPixelFormat(c, ChoosePixelFormat(c, &pfd), &pfd));
+    ASSERT_TRUE(wglMakeCurrent(c, rc));
+    GLint framebufferOfC = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferOfC);
+    // A deleted name may be handed out again, to the new device.
+    EXPECT_TRUE(framebufferOfC == framebufferOfB || !isFramebuffer(static_cast<GLuint>(framebufferOfB)));
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+    deleteDevice(c);
 }
 
 // Bottom-up memory receives OpenGL's row 0 first; top-down memory (negative stride) receives it last. The bitmap

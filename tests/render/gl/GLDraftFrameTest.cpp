@@ -175,6 +175,30 @@ TEST_F(BevelledTextGolden, DraftFrames) {
     testing::internal::GetCapturedStdout();
 }
 
+// The host makes a view for every effect instance; a view made after another has gone draws with the draft context
+// the other left (a new one would set the driver up again), and its frame is the one a fresh context draws, whatever
+// the other view drew last.
+TEST_F(BevelledTextGolden, DraftFrameOfAViewMadeAfterAnotherHasGone) {
+    const std::string font = installedFont("dejavu/DejaVuSans.ttf");
+    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto scene = bevelledTextScene(font);
+    ASSERT_NE(scene, nullptr);
+    auto cube = test::cubeScene();
+    testing::internal::CaptureStdout();
+    uint64_t left = 0;
+    {
+        DraftView other(cube.get(), 64, 48);
+        other.view.drawState.lightingMode = 0;
+        ASSERT_NE(other.gl.renderDraftFrame(other.view, {0, 0, 64, 48}, 32, true, true, true), nullptr);
+        left = wgl::contextSerial(other.gl.draftContext());
+    }
+    DraftView d(scene.get(), 320, 240);
+    ktPicture* frame = d.gl.renderDraftFrame(d.view, {0, 0, 320, 240}, 32, false, false, false);
+    EXPECT_EQ(wgl::contextSerial(d.gl.draftContext()), left) << "the context the other view left";
+    checkGolden(*frame, "draft-bevelled-text.png");
+    testing::internal::GetCapturedStdout();
+}
+
 // Hi-Quality frames on a pbuffer at grids 1, 3 and 5: alpha from OpenGL, softer edges as the grid grows.
 TEST_F(BevelledTextGolden, HiQualityFrames) {
     const std::string font = installedFont("dejavu/DejaVuSans.ttf");
