@@ -60,6 +60,10 @@ function(qx_test target folder)
   # tests run (tests/support/TestData.h, included with them), so no compile command names the clone's folder.
   qx_test_headers()
   target_precompile_headers(${target} REUSE_FROM qx_test_headers)
+  # Linked at a fixed address: a position-independent test program carries a relocation for every pointer in its
+  # data (under the sanitizers some two million, mostly their own check records), which the loader applies at every
+  # start, and CTest starts a test program once per test.
+  target_link_options(${target} PRIVATE -no-pie)
   if(QX_TEST_PROGRAMS)
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
   else()
