@@ -15,6 +15,31 @@ function(qx_library target folder)
   endif()
 endfunction()
 
+# qx_test_headers(): the precompiled header every test program shares, made once per build folder. Each test file
+# still pays for loading it and for the templates its use instantiates, but not for compiling it once per program.
+# GoogleMock stays out: no test uses it, and a bigger header costs every test file its loading time; the two
+# standard headers it brought along stay, since test files may have come to lean on them.
+function(qx_test_headers)
+  if(TARGET qx_test_headers)
+    return()
+  endif()
+  add_library(qx_test_headers OBJECT "${CMAKE_SOURCE_DIR}/tests/support/TestHeaders.cpp")
+  target_link_libraries(qx_test_headers PRIVATE GTest::gtest)
+  target_include_directories(qx_test_headers PRIVATE "${CMAKE_SOURCE_DIR}")
+  # Compiled as the test programs are (position-independent executable code), not as a library, or the compiler
+  # refuses the header in them.
+  set_target_properties(qx_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(qx_test_headers PRIVATE -fPIE)
+  # The same warning options as the test programs, so that one header serves them all.
+  if(QX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(qx_test_headers PRIVATE
+                           "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds;-Wno-error=stringop-overflow>")
+  endif()
+  # Named through the include path, not by its full path: the generated header then reads the same in every clone,
+  # and so does everything compiled with it, which the compiler cache compares.
+  target_precompile_headers(qx_test_headers PRIVATE <gtest/gtest.h> <algorithm> <cmath> <tests/support/TestData.h>)
+endfunction()
+
 # qx_test(target folder libs...): one GoogleTest executable of every .cpp below folder, when there is any. CTest runs
 # each of its tests in a process of its own, or with QX_TEST_PROGRAMS the whole program as one test (then the tests
 # share a process, and a shuffled order shows those that lean on what another left behind).
@@ -31,10 +56,14 @@ function(qx_test target folder)
     target_compile_options(${target} PRIVATE
                            "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds;-Wno-error=stringop-overflow>")
   endif()
-  # GoogleTest's headers are compiled once per test program. The data folder is found when the tests run
-  # (tests/support/TestData.h, included with them), so no compile command names the clone's folder.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
-                            "${CMAKE_SOURCE_DIR}/tests/support/TestData.h")
+  # GoogleTest's headers are compiled once for all test programs (qx_test_headers). The data folder is found when the
+  # tests run (tests/support/TestData.h, included with them), so no compile command names the clone's folder.
+  qx_test_headers()
+  target_precompile_headers(${target} REUSE_FROM qx_test_headers)
+  # Linked at a fixed address: a position-independent test program carries a relocation for every pointer in its
+  # data (under the sanitizers some two million, mostly their own check records), which the loader applies at every
+  # start, and CTest starts a test program once per test.
+  target_link_options(${target} PRIVATE -no-pie)
   if(QX_TEST_PROGRAMS)
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
   else()
