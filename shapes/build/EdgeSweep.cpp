@@ -257,6 +257,24 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
+// One ring of a loop's sweep at the given offset: the complex mitre offsets the outline (a ring of no offset is the
+// outline itself, bit for bit, so that it meets the cap corner for corner); the fast mitre moves each point along
+// the way to the widest ring, fast.
+void sweepRing(const Array<Point2>& outline, const Array<Point2>& fast, double offset, double largest, bool offsetRings,
+               Array<Point2>& out) {
+    if (offsetRings) {
+        if (offset == 0)
+            out = outline;
+        else
+            offsetOutline(outline, offset, out);
+        return;
+    }
+    const double s = largest != 0 ? offset / largest : 0.0;
+    const int32_t n = outline.count();
+    out.setCount(n);
+    for (int32_t i = 0; i < n; ++i) out[i] = outline[i] * (1 - s) + fast[i] * s;
+}
+
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
 // chosen for record r of the mates swept already, without repairs for the others.
 void mateRingsOf(const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs, double depth, double largest,
@@ -273,17 +291,7 @@ void mateRingsOf(const SolidMates& mates, int32_t r, const Array<Point2>& Q, dou
         setOffsetRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
         if (mitreMethod == 0) offsetOutline(M, largest, fast);
         for (int32_t j = 0; j < Q.count(); ++j) {
-            const double offset = xs * Q[j].x * depth;
-            if (offsetRings) {
-                if (offset == 0)
-                    ring = M;
-                else
-                    offsetOutline(M, offset, ring);
-            } else {
-                const double s = largest != 0 ? offset / largest : 0.0;
-                ring.setCount(k);
-                for (int32_t i = 0; i < k; ++i) ring[i] = M[i] * (1 - s) + fast[i] * s;
-            }
+            sweepRing(M, fast, xs * Q[j].x * depth, largest, offsetRings, ring);
             for (const Point2& p : ring) rings.append(p);
         }
         setOffsetRepairs(0);
@@ -419,18 +427,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
         // fast mitre's rings may take the complex mitre's instead (offsetRings).
         bool offsetRings = parts.mitreMethod == 1;
         auto makeRing = [&](int32_t j, Array<Point2>& out) {
-            const double offset = xs * Q[j].x * depth;
-            if (offsetRings) {
-                // A ring of no offset is the outline itself, bit for bit, so that it meets the cap corner for corner.
-                if (offset == 0)
-                    out = P;
-                else
-                    offsetOutline(P, offset, out);
-            } else {
-                const double s = largest != 0 ? offset / largest : 0.0;
-                out.setCount(n);
-                for (int32_t i = 0; i < n; ++i) out[i] = P[i] * (1 - s) + fast[i] * s;
-            }
+            sweepRing(P, fast, xs * Q[j].x * depth, largest, offsetRings, out);
         };
         uint8_t repairs =
             repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing, mates,
