@@ -35,3 +35,12 @@ const char* dataDir() {
 }
 
 } // namespace qx::test
+
+// The sanitizer runtime of g++ 12 guesses the bounds of a dynamically loaded library's thread-local block from a
+// header that today's C library no longer writes; when the block happens to sit 16 bytes past a page boundary (it
+// depends on the process's layout, e.g. how many threads the OpenGL driver starts), the leak checker reads a bogus
+// range and its tracer crashes at exit. Without the interception those blocks are still scanned: the dynamic loader
+// allocates them, and the leak checker counts what the loader allocated as reachable.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
