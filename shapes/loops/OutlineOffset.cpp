@@ -462,6 +462,11 @@ int32_t firstReversedEdge(const Point2* q, int32_t n, const double* ex, const do
     return -1;
 }
 
+// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
+// takeOffsetRepairsSeen could have applied.
+thread_local uint8_t tRepairs = 0;
+thread_local uint8_t tSeen = 0;
+
 // Merges the ends of ring edges that run against their outline edge. Moved away from the filled side, an edge keeps
 // its direction or shrinks to nothing; one that comes out reversed is the inside-out middle of a swallowtail, left
 // where a corner's mitre overshoots a short edge, and the side walls through it twist across their neighbours. The
@@ -476,6 +481,7 @@ void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey) {
     for (int32_t pass = 0; pass < n; ++pass) {
         const int32_t at = firstReversedEdge(Q.data(), n, ex, ey);
         if (at < 0) return;
+        tSeen |= kRingRepaired;
         // The run a..b of points standing on the reversed edge's two ends.
         const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
         int32_t a = at, b = wrap(at + 1, n), span = 2;
@@ -519,11 +525,6 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     }
     return true;
 }
-
-// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
-// takeOffsetRepairsSeen could have applied.
-thread_local uint8_t tRepairs = 0;
-thread_local uint8_t tSeen = 0;
 
 // Whether the band of outline edge i (ending at point j) folds back over the run collapsed beside it: the run's bands
 // fan from its point X to the outline, so the band's other ring point must stay on the outline's side of the
@@ -790,6 +791,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             }
         }
         if (fi < 0) return;
+        tSeen |= kRingRepaired;
         from = fi;
         // Inner loop: points fi + 1 .. fj; outer loop: fj + 1 .. fi.
         const double inner = runLoopArea(Q, fi + 1, fj, X), outer = runLoopArea(Q, wrap(fj + 1, n), fi, X);
@@ -1463,6 +1465,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 #endif
         for (; i < n; ++i) settle(i);
     }
+    if (clear != n) tSeen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
         clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);

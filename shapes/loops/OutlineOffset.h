@@ -29,7 +29,10 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
 // walls without its connectors crossing (the mitre of a corner whose edge the collapse swallowed); such bands are
 // joined onto the run's point. kCollapseFromRunEnd: a run of several points collapses onto the clear point reached
 // from the ring point after it instead of the one before it, which in a deep bay lies where the ring pinches.
-enum OffsetRepair : uint8_t { kJoinFolds = 1, kCollapseFromRunEnd = 2 };
+// kRingRepaired is no alternative: among the repairs seen it says that some ring was repaired at all (a point moved
+// off its mitre or the ring clipped where it crossed itself), so walls through rings between it and the outline may
+// cross even where no alternative applies.
+enum OffsetRepair : uint8_t { kJoinFolds = 1, kCollapseFromRunEnd = 2, kRingRepaired = 4 };
 void setOffsetRepairs(uint8_t repairs);
 uint8_t takeOffsetRepairsSeen();
 

@@ -113,6 +113,10 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSerifCondensed.ttf", 0xFC, nullptr, 6, 1},                   // 230
         {"freefont/FreeSerif.ttf", 'm', nullptr, 6, 0},                             // 322
         {"dejavu/DejaVuSerif-Italic.ttf", 0xDF, nullptr, 6, 0},                     // 353
+        // The fast mitre's rings, straight from the outline to a widest ring whose repair left no alternative.
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 0xDF, nullptr, 6, 0}, // 556
+        {"freefont/FreeSerif.ttf", 0xA7, nullptr, 6, 0},            // 435
+        {"dejavu/DejaVuSerif-Italic.ttf", 'g', nullptr, 6, 0},      // 270
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
