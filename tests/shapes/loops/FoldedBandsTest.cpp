@@ -117,6 +117,10 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSerif-BoldItalic.ttf", 0xDF, nullptr, 6, 0}, // 556
         {"freefont/FreeSerif.ttf", 0xA7, nullptr, 6, 0},            // 435
         {"dejavu/DejaVuSerif-Italic.ttf", 'g', nullptr, 6, 0},      // 270
+        // Channels narrower than the bevel along a whole stroke: the ring stops in the channel's middle.
+        {"dejavu/DejaVuSansMono-BoldOblique.ttf", 0xD0, nullptr, 6, 1}, // 10
+        {"dejavu/DejaVuSansMono-Oblique.ttf", '@', nullptr, 6, 1},      // 8
+        {"dejavu/DejaVuSerif-Bold.ttf", 'M', nullptr, 6, 1},            // 7
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
