@@ -349,8 +349,9 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
-    // The fast mitre's loops are not offered the stops at a channel's middle: the count of their walls differs from
-    // the mesh's in a few loops whose walls are clear, and the stops would change those meshes for nothing.
+    // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
+    // count of their own rings' walls differs from the mesh's in a few loops whose walls are clear, and the stops
+    // would change those meshes for nothing.
     const bool midlineOffered = mitreMethod == 1;
     uint8_t best = 0;
     for (const uint8_t repairs :
@@ -369,7 +370,7 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
                                       uint8_t{kStopAtMidline | kJoinFolds}}) {
             if (fewest == 0) break;
-            if ((repairs & ~seen) != 0 || ((repairs & kStopAtMidline) != 0 && !midlineOffered)) continue;
+            if ((repairs & ~seen) != 0) continue;
             const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);
             if (pairs < fewest) {
                 fewest = pairs;

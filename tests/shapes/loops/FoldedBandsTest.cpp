@@ -121,6 +121,8 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSansMono-BoldOblique.ttf", 0xD0, nullptr, 6, 1}, // 10
         {"dejavu/DejaVuSansMono-Oblique.ttf", '@', nullptr, 6, 1},      // 8
         {"dejavu/DejaVuSerif-Bold.ttf", 'M', nullptr, 6, 1},            // 7
+        {"dejavu/DejaVuSansMono-BoldOblique.ttf", 0xD0, nullptr, 6, 0}, // 47
+        {"dejavu/DejaVuSerifCondensed.ttf", '$', nullptr, 6, 0},        // 10
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
