@@ -8,10 +8,12 @@
 //   build-rel/solid_sweep glyphs FONT...          only the glyph part, for the fonts named (paths)
 //   build-rel/solid_sweep edges                   only the library edges on the line of text
 //   build-rel/solid_sweep edges TEXT [DEPTH]      the library edges on another text, at another depth
+//   build-rel/solid_sweep --font FONT edges ...   the library edges in another font
 //   build-rel/solid_sweep art FILE...             Illustrator artwork: each profile of each file, 24 deep, with
 //                                                 "Bevel, Medium" and round bevels of 2 % and 6 % of its height
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
 //   build-rel/solid_sweep --verbose ...           also one line per build that is not clean
+//   build-rel/solid_sweep --code N glyphs ...     only the glyph of character code N (33 to 255)
 //   build-rel/solid_sweep --obj DIR ...           also each build that is not clean as an OBJ file in DIR
 //   build-rel/solid_sweep --obj-all DIR ...       also every build as an OBJ file in DIR
 //
@@ -127,6 +129,8 @@ struct Options {
     bool verbose = false;
     std::string objDir;
     bool objAll = false;
+    int32_t code = 0;            // only this character code in the glyph part (0: every one)
+    const char* font = nullptr; // the font of the edge part (the first of the sweep's faces unless given)
 };
 
 // One text object of a scene, its edge a profile named "edge".
@@ -214,6 +218,7 @@ int64_t sweepGlyphs(const char* fontPath, const Options& o) {
         }
         for (int32_t code = 33; code < 256; ++code) {
             if (code >= 127 && code < 161) continue;
+            if (o.code != 0 && code != o.code) continue;
             const char text[2] = {static_cast<char>(code), 0};
             t.text->setText(text);
             for (int32_t mitre = 0; mitre < 2; ++mitre)
@@ -231,8 +236,8 @@ int64_t sweepGlyphs(const char* fontPath, const Options& o) {
 }
 
 int64_t sweepEdges(const Options& o, const char* line, double depth) {
-    const char* fontPath = kFonts[0];
-    const char* font = std::strrchr(fontPath, '/') + 1;
+    const char* fontPath = o.font != nullptr ? o.font : kFonts[0];
+    const char* font = std::strrchr(fontPath, '/') != nullptr ? std::strrchr(fontPath, '/') + 1 : fontPath;
     int64_t unclean = 0;
     Tally all[2];
     for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
@@ -374,6 +379,14 @@ int main(int argc, char** argv) {
         } else if ((std::strcmp(argv[i], "--obj") == 0 || std::strcmp(argv[i], "--obj-all") == 0) && i + 1 < argc) {
             o.objAll = std::strcmp(argv[i], "--obj-all") == 0;
             o.objDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--code") == 0 && i + 1 < argc) {
+            o.code = std::atoi(argv[++i]);
+            if (o.code < 33 || o.code > 255) {
+                std::fprintf(stderr, "solid_sweep: --code takes a character code from 33 to 255\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
+            o.font = argv[++i];
         } else if (std::strcmp(argv[i], "--verbose") == 0) {
             o.verbose = true;
         } else if (part.empty() && (std::strcmp(argv[i], "glyphs") == 0 || std::strcmp(argv[i], "edges") == 0 ||
@@ -383,7 +396,7 @@ int main(int argc, char** argv) {
             fonts.push_back(argv[i]);
         } else {
             std::fprintf(stderr,
-                         "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
+                         "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [--code N] [--font FONT] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
                          "FILE...]\n");
             return 2;
         }

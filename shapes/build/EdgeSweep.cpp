@@ -312,7 +312,10 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
             if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
     }
     const uint8_t seen = takeOffsetRepairsSeen();
-    if (seen == 0) return 0;
+    // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
+    // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
+    const uint8_t alternatives = mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
+    if (alternatives == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
@@ -338,15 +341,24 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         return crossingWallPairs(rings, heights, n, limit);
     };
     int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
-    if (fewest > 0 && mates != nullptr && mates->count() > 0) {
+    // A run collapsed onto a point across a channel may send the loop's walls through its mates' walls only (a bowl's
+    // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
+    // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
+    // walls as counted here are not yet the ones they will have.)
+    if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && mates != nullptr && mates->count() > 0) {
         mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
+    // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
+    // count of their own rings' walls differs from the mesh's in a few loops whose walls are clear, and the stops
+    // would change those meshes for nothing.
+    const bool midlineOffered = mitreMethod == 1;
     uint8_t best = 0;
     for (const uint8_t repairs :
-         {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
+         {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd},
+          uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}}) {
         if (fewest == 0) break;
-        if ((repairs & ~seen) != 0) continue;
+        if ((repairs & ~seen) != 0 || ((repairs & kStopAtMidline) != 0 && !midlineOffered)) continue;
         const int64_t pairs = wallsCrossing(repairs, fewest);
         if (pairs < fewest) {
             fewest = pairs;
@@ -355,7 +367,8 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     }
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
-                                      uint8_t{kJoinFolds | kCollapseFromRunEnd}}) {
+                                      uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
+                                      uint8_t{kStopAtMidline | kJoinFolds}}) {
             if (fewest == 0) break;
             if ((repairs & ~seen) != 0) continue;
             const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);

@@ -462,6 +462,11 @@ int32_t firstReversedEdge(const Point2* q, int32_t n, const double* ex, const do
     return -1;
 }
 
+// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
+// takeOffsetRepairsSeen could have applied.
+thread_local uint8_t tRepairs = 0;
+thread_local uint8_t tSeen = 0;
+
 // Merges the ends of ring edges that run against their outline edge. Moved away from the filled side, an edge keeps
 // its direction or shrinks to nothing; one that comes out reversed is the inside-out middle of a swallowtail, left
 // where a corner's mitre overshoots a short edge, and the side walls through it twist across their neighbours. The
@@ -476,6 +481,7 @@ void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey) {
     for (int32_t pass = 0; pass < n; ++pass) {
         const int32_t at = firstReversedEdge(Q.data(), n, ex, ey);
         if (at < 0) return;
+        tSeen |= kRingRepaired;
         // The run a..b of points standing on the reversed edge's two ends.
         const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
         int32_t a = at, b = wrap(at + 1, n), span = 2;
@@ -519,11 +525,6 @@ bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2&
     }
     return true;
 }
-
-// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
-// takeOffsetRepairsSeen could have applied.
-thread_local uint8_t tRepairs = 0;
-thread_local uint8_t tSeen = 0;
 
 // Whether the band of outline edge i (ending at point j) folds back over the run collapsed beside it: the run's bands
 // fan from its point X to the outline, so the band's other ring point must stay on the outline's side of the
@@ -790,6 +791,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             }
         }
         if (fi < 0) return;
+        tSeen |= kRingRepaired;
         from = fi;
         // Inner loop: points fi + 1 .. fj; outer loop: fj + 1 .. fi.
         const double inner = runLoopArea(Q, fi + 1, fj, X), outer = runLoopArea(Q, wrap(fj + 1, n), fi, X);
@@ -1310,6 +1312,50 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     return 0;
 }
 
+// A collision with an edge within this many edges of the run along the outline is local: the run's points fan out
+// from where they collapse. Beyond, the run lies in a channel whose far side the ring met.
+constexpr int64_t kLocalEdges = 5;
+
+// How far a point stops short of a channel's middle, as a fraction of its way there: the walls of the two sides then
+// end a hair apart instead of crossing by the rounding of either.
+constexpr double kMidlineMargin = 0.001;
+
+// The point on the way from P[i] to its mitred ring point q where it comes as near the outline's far edges (more than
+// kLocalEdges from i along the outline) as it has come from its own edges (that fraction of the distance d), less the
+// margin: the middle of the channel. The way is halved down to a thousandth of it; q itself where it stays that clear
+// of the far edges.
+Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d) {
+    const int32_t n = P.count();
+    auto farDistance = [&](const Point2& X) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int32_t e = 0; e < n; ++e) {
+            int32_t apart = std::abs(e - i);
+            apart = std::min(apart, n - apart);
+            const int32_t e1 = e + 1 == n ? 0 : e + 1;
+            int32_t apart1 = std::abs(e1 - i);
+            apart1 = std::min(apart1, n - apart1);
+            if (apart <= kLocalEdges || apart1 <= kLocalEdges) continue;
+            const Point2 &a = P[e], &b = P[e1];
+            const Point2 ab = b - a;
+            const double len2 = ab.lengthSquared();
+            double t = len2 > 0 ? (X - a).dot(ab) / len2 : 0;
+            t = std::min(1.0, std::max(0.0, t));
+            best = std::min(best, Point2::distance(X, a + ab * t));
+        }
+        return best;
+    };
+    double lo = 0, hi = 1;
+    if (farDistance(q) >= (1 + kMidlineMargin) * d) return q;
+    for (int32_t step = 0; step < 10; ++step) {
+        const double mid = (lo + hi) / 2;
+        if (farDistance(P[i] + (q - P[i]) * mid) >= (1 + kMidlineMargin) * mid * d)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return P[i] + (q - P[i]) * lo;
+}
+
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
     int32_t n = P.count();
     Q.setCount(n);
@@ -1463,6 +1509,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 #endif
         for (; i < n; ++i) settle(i);
     }
+    if (clear != n) tSeen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
         clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
@@ -1547,7 +1594,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             }
         }
         int64_t diff = std::llabs(next - edge) % n;
-        if (diff > 5) {
+        // A long run along a channel, whether its collision is far along the outline or ends it close by: its outline
+        // does not fan out from R then. (A short run facing a far edge is a notch's mouth: it closes onto R.)
+        if (next - k > kLocalEdges && (diff > kLocalEdges || !fansFrom(P, wrap(k, n), wrap(next - 1, n), R))) {
+            tSeen |= kStopAtMidline;
+            if ((tRepairs & kStopAtMidline) != 0) {
+                for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d);
+                k = next;
+                continue;
+            }
+        }
+        if (diff > kLocalEdges) {
             // The collision is far along the outline: not a local fan. The run's points are where the offsets of
             // the two sides of a slot narrower than twice the distance pass through each other, and walls swept
             // through them would cross; the run collapses onto the pulled-back point all the same, closing the

@@ -29,7 +29,15 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
 // walls without its connectors crossing (the mitre of a corner whose edge the collapse swallowed); such bands are
 // joined onto the run's point. kCollapseFromRunEnd: a run of several points collapses onto the clear point reached
 // from the ring point after it instead of the one before it, which in a deep bay lies where the ring pinches.
-enum OffsetRepair : uint8_t { kJoinFolds = 1, kCollapseFromRunEnd = 2 };
+// kStopAtMidline: a long run along a channel narrower than twice the distance (its outline not fanning out from the
+// point it collapses onto) collapses onto one point pulled back from the run's start, and the walls fanning to it sweep
+// across the parts the channel wraps round (a bowl and its counter); instead, each point of the run stops on its own
+// way out where it comes as near the channel's far side as it has come from its own, so the walls of the channel's two
+// sides end in its middle.
+// kRingRepaired is no alternative: among the repairs seen it says that some ring was repaired at all (a point moved
+// off its mitre or the ring clipped where it crossed itself), so walls through rings between it and the outline may
+// cross even where no alternative applies.
+enum OffsetRepair : uint8_t { kJoinFolds = 1, kCollapseFromRunEnd = 2, kRingRepaired = 4, kStopAtMidline = 8 };
 void setOffsetRepairs(uint8_t repairs);
 uint8_t takeOffsetRepairsSeen();
 

@@ -113,6 +113,16 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSerifCondensed.ttf", 0xFC, nullptr, 6, 1},                   // 230
         {"freefont/FreeSerif.ttf", 'm', nullptr, 6, 0},                             // 322
         {"dejavu/DejaVuSerif-Italic.ttf", 0xDF, nullptr, 6, 0},                     // 353
+        // The fast mitre's rings, straight from the outline to a widest ring whose repair left no alternative.
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 0xDF, nullptr, 6, 0}, // 556
+        {"freefont/FreeSerif.ttf", 0xA7, nullptr, 6, 0},            // 435
+        {"dejavu/DejaVuSerif-Italic.ttf", 'g', nullptr, 6, 0},      // 270
+        // Channels narrower than the bevel along a whole stroke: the ring stops in the channel's middle.
+        {"dejavu/DejaVuSansMono-BoldOblique.ttf", 0xD0, nullptr, 6, 1}, // 10
+        {"dejavu/DejaVuSansMono-Oblique.ttf", '@', nullptr, 6, 1},      // 8
+        {"dejavu/DejaVuSerif-Bold.ttf", 'M', nullptr, 6, 1},            // 7
+        {"dejavu/DejaVuSansMono-BoldOblique.ttf", 0xD0, nullptr, 6, 0}, // 47
+        {"dejavu/DejaVuSerifCondensed.ttf", '$', nullptr, 6, 0},        // 10
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =

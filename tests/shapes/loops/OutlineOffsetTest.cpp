@@ -301,5 +301,54 @@ TEST(OutlineOffset, EdgeHelpers) {
     EXPECT_GE(R.y, 1.0);
 }
 
+// A disc of radius 20 with a channel 2 wide (radii 10 to 12) curving a quarter and a half round its middle, reached
+// by a slot from the rim at 135 degrees, offset by 3: the offsets of the channel's two sides pass through each other
+// all along it. Collapsed as one run onto one point, the channel's walls would fan across the inner disc; stopped at
+// the channel's middle, every ring point stays on its own side of the middle (radius 11), where it stopped on its
+// way out, and the repair says it could apply.
+TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
+    Array<Point2> P(0, 400);
+    Array<int8_t> side(0, 400); // -1 inner wall, 1 outer wall of the channel, 0 elsewhere
+    auto at = [&](double r, double degrees, int8_t wall) {
+        const double a = degrees * M_PI / 180;
+        P.append(Point2(r * std::cos(a), r * std::sin(a)));
+        side.append(wall);
+    };
+    for (int32_t a = 136; a <= 494; a += 2) at(20, a, 0);   // the rim, counter-clockwise
+    for (int32_t r = 19; r > 12; --r) at(r, 134, 0);         // into the slot
+    for (int32_t a = 134; a >= 0; a -= 2) at(12, a, 1);      // the channel's outer wall, back to its end
+    for (int32_t a = 0; a <= 270; a += 2) at(10, a, -1);     // its inner wall, round to its other end
+    for (int32_t a = 270; a >= 136; a -= 2) at(12, a, 1);    // the outer wall again, back to the slot
+    for (int32_t r = 13; r < 20; ++r) at(r, 136, 0);         // out of the slot
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped at the middle" : "collapsed");
+        Array<Point2> Q(0, 400);
+        takeOffsetRepairsSeen();
+        setOffsetRepairs(stop ? kStopAtMidline : 0);
+        (void)diagnosticsOf([&] { offsetOutline(P, 3, Q); });
+        setOffsetRepairs(0);
+        EXPECT_NE(takeOffsetRepairsSeen() & kStopAtMidline, 0);
+        ASSERT_EQ(Q.count(), P.count());
+        int32_t wrongSide = 0, checked = 0;
+        for (int32_t i = 0; i < P.count(); ++i) {
+            // The channel's walls away from its ends and from the slot.
+            const double a = std::atan2(P[i].y, P[i].x) * 180 / M_PI;
+            if (side[i] == 0 || std::fabs(a - 135) < 25 || a < 20 || a > 250 || (a < 0 && a > -110)) continue;
+            ++checked;
+            const double r = Q[i].length();
+            const bool ok = side[i] > 0 ? r > 11 && r < 12 : r < 11 && r > 10;
+            wrongSide += !ok;
+            if (stop) {
+                EXPECT_TRUE(ok) << "point " << i << " of wall " << int{side[i]} << " at radius " << r;
+                EXPECT_NEAR(r, 11, 0.02) << i;
+            }
+        }
+        EXPECT_GT(checked, 100);
+        if (!stop) {
+            EXPECT_GT(wrongSide, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace qx
