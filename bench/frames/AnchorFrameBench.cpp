@@ -333,7 +333,8 @@ void BM_TenFramesOneRun(benchmark::State& state) {
     qx::RenderSettings settings = frameSettings(640, 480);
     double total = 0;
     for (auto _ : state) {
-        qx::clearKeptShadowMaps();
+        qx::clearKeptShadowMaps(); // the run starts as a new process would
+        qx::clearKeptFrameMemory();
         const auto start = std::chrono::steady_clock::now();
         BenchScene b = buildScene();
         if (b.scene == nullptr) {
@@ -365,6 +366,7 @@ void BM_TenSingleFrameRuns(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int32_t k = 0; k < 10; ++k) {
             qx::clearKeptShadowMaps(); // a new process keeps nothing
+            qx::clearKeptFrameMemory();
             BenchScene b = buildScene();
             if (b.scene == nullptr) {
                 state.SkipWithError("DejaVu Sans or the bevel library is missing");

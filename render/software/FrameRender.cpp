@@ -66,6 +66,43 @@ struct ShadowMaps {
     }
 };
 
+// The memory a frame fills and the next frame of the run fills again: the binned triangles and the shading records.
+// Pages the system hands out fresh cost more to fault in than the work that fills them, so the vectors keep their
+// capacity. A frame borrows the memory for its whole length and gives it back on every way out; a second frame made
+// at the same time gets memory of its own.
+struct FrameMemory {
+    VisibilityMemory visibility;
+    std::vector<TriangleShading> shadings;
+    std::vector<MaterialX*> materials;
+};
+
+std::mutex& keptFrameMemoryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<FrameMemory>& keptFrameMemory() {
+    static std::unique_ptr<FrameMemory> memory;
+    return memory;
+}
+
+struct FrameMemoryLoan {
+    std::unique_ptr<FrameMemory> memory;
+    FrameMemoryLoan() {
+        {
+            const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
+            memory = std::move(keptFrameMemory());
+        }
+        if (memory == nullptr) memory = std::make_unique<FrameMemory>();
+    }
+    ~FrameMemoryLoan() {
+        const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
+        keptFrameMemory() = std::move(memory);
+    }
+    FrameMemoryLoan(const FrameMemoryLoan&) = delete;
+    FrameMemoryLoan& operator=(const FrameMemoryLoan&) = delete;
+};
+
 // Loads the images the material's shading will read (the same tests as the shading's), so that the image cache is
 // settled before the tiles are shaded on several threads.
 void loadShadingImages(MaterialX& material) {
@@ -221,7 +258,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     }
 
     cursor.step();
-    VisibilityTiles tiles(scene, settings, nullptr);
+    FrameMemoryLoan memory; // outlives the tiles, which hold their triangles in it
+    VisibilityTiles tiles(scene, settings, nullptr, &memory.memory->visibility);
     const int64_t budget = renderMemoryBudget(freeMemoryProbe(), settings.blurMode != 0);
     const int32_t width = static_cast<int32_t>(std::clamp(settings.width, 0.0, 1.0e6));
     const int32_t height = static_cast<int32_t>(std::clamp(settings.height, 0.0, 1.0e6));
@@ -235,8 +273,10 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // of each object, and each object's caches are settled here; the records are then filled in blocks on every
     // thread, each writing only its own, and the materials gathered in triangle order: the same for any thread count.
     const std::vector<TriangleRef>& refs = tiles.binnedTriangles();
-    std::vector<TriangleShading> shadings(refs.size());
-    std::vector<MaterialX*> triangleMaterials(refs.size());
+    std::vector<TriangleShading>& shadings = memory.memory->shadings;
+    std::vector<MaterialX*>& triangleMaterials = memory.memory->materials;
+    shadings.resize(refs.size());
+    triangleMaterials.resize(refs.size());
     {
         struct Prepared {
             MappedObject* object;
@@ -270,6 +310,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         const size_t end = std::min(refs.size(), size_t(block + 1) * kRecordBlock);
         for (size_t k = size_t(block) * kRecordBlock; k < end; ++k) {
             const TriangleRef& ref = refs[k];
+            shadings[k] = TriangleShading{}; // a record of an earlier frame: a polygon that fails is left empty
             ShadeRequest request;
             request.polygon = ref.polygon;
             request.fan = ref.fan;
@@ -315,10 +356,9 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             }
             VisibilityTile* tile = tiles.prepareTile(t);
             if (tile == nullptr) return true;
-            const auto& triangles = tile->triangles();
-            std::vector<const TriangleShading*> tileShadings(triangles.size());
-            for (size_t k = 0; k < triangles.size(); ++k)
-                tileShadings[k] = &shadings[static_cast<size_t>(triangles[k].screenIndex)];
+            std::vector<const TriangleShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
+            for (int32_t k = 0; k < tile->triangleCount(); ++k)
+                tileShadings[size_t(k)] = &shadings[static_cast<size_t>(tile->triangle(k).screenIndex)];
             for (int32_t py = tile->py0; py <= tile->py1; ++py) {
                 if (stop()) return false;
                 for (int32_t px = tile->px0; px <= tile->px1; ++px) {
@@ -348,6 +388,11 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     if (settings.blurMode != 0)
         (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
     return image;
+}
+
+void clearKeptFrameMemory() {
+    const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
+    keptFrameMemory().reset();
 }
 
 std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene) {

@@ -46,14 +46,19 @@ struct VisibilityTiles::ObjectInput {
     std::vector<uint8_t> opaque;
 };
 
-// The triangles of a run of polygons in binning order, each with the tile columns and rows its box reaches.
-struct VisibilityTiles::BinBlock {
-    std::vector<BinnedTriangle> triangles;
-    std::vector<std::array<int32_t, 4>> reach; // first and last column, first and last row
-    int32_t tried = 0;                          // triangles that came to binning, off the screen or not
-};
-
-VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera) {
+VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera,
+                                 VisibilityMemory* memory) {
+    if (memory == nullptr) {
+        ownMemory_ = std::make_unique<VisibilityMemory>();
+        memory = ownMemory_.get();
+    }
+    memory_ = memory;
+    memory_->binned.clear();
+    for (TriangleBlock& block : memory_->blocks) {
+        block.triangles.clear();
+        block.reach.clear();
+        block.tried = 0;
+    }
     diagOut("creating visibility tiles...\n");
     const int32_t grid = std::max<int32_t>(settings.aaGrid, 1);
     const double w = grid * settings.width, h = grid * settings.height;
@@ -171,21 +176,25 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
         for (int32_t first = 0; first < count; first += kPolygonsPerBlock)
             runs.push_back(Run{o, first, std::min(count, first + kPolygonsPerBlock)});
     }
-    std::vector<BinBlock> blocks(runs.size());
+    // Blocks beyond this frame's runs keep their capacity for a later frame with more polygons.
+    std::vector<TriangleBlock>& blocks = memory_->blocks;
+    if (blocks.size() < runs.size()) blocks.resize(runs.size());
     TileWorkers workers(renderThreadCount());
     (void)workers.run(static_cast<int32_t>(runs.size()), [&](int32_t k, bool) {
         const Run& run = runs[size_t(k)];
         addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
         return true;
     });
+    std::vector<TriangleRef>& binned = memory_->binned;
     size_t total = 0;
-    for (const BinBlock& block : blocks) total += block.triangles.size();
-    binned_.reserve(binned_.size() + total);
-    for (BinBlock& block : blocks) {
+    for (size_t k = 0; k < runs.size(); ++k) total += blocks[k].triangles.size();
+    binned.reserve(binned.size() + total);
+    for (size_t b = 0; b < runs.size(); ++b) {
+        TriangleBlock& block = blocks[b];
         triangleCount_ += block.tried;
         for (BinnedTriangle& t : block.triangles) {
-            t.screenIndex = static_cast<int32_t>(binned_.size());
-            binned_.push_back(t.ref);
+            t.screenIndex = static_cast<int32_t>(binned.size());
+            binned.push_back(t.ref);
         }
     }
     // Each group of tile columns goes to one thread, which looks through every triangle in order.
@@ -194,19 +203,21 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
     (void)workers.run(groups, [&](int32_t g, bool) {
         const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
         const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;
-        for (const BinBlock& block : blocks)
+        for (size_t b = 0; b < runs.size(); ++b) {
+            const TriangleBlock& block = blocks[b];
             for (size_t k = 0; k < block.triangles.size(); ++k) {
                 const std::array<int32_t, 4>& r = block.reach[k];
                 for (int32_t i = std::max(r[0], c0); i <= std::min(r[1], c1); ++i)
                     for (int32_t j = r[2]; j <= r[3]; ++j)
                         tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
-                            ->triangles_.push_back(block.triangles[k]);
+                            ->triangles_.push_back(&block.triangles[k]);
             }
+        }
         return true;
     });
 }
 
-void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t end, BinBlock& out) const {
+void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t end, TriangleBlock& out) const {
     MeshSink* mesh = in.mesh;
     const int32_t vertexCount = static_cast<int32_t>(in.cameraSpace.size());
     std::vector<int32_t> corners;
@@ -268,7 +279,7 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
     return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
 }
 
-void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], BinBlock& out) const {
+void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], TriangleBlock& out) const {
     const Vector3 s[3] = {project(p[0]), project(p[1]), project(p[2])};
     BinnedTriangle t;
     t.ref = ref;
@@ -299,7 +310,7 @@ void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], Bi
     }
 }
 
-void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], BinBlock& out) const {
+void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], TriangleBlock& out) const {
     ++out.tried;
     BinnedTriangle t = prototype;
     double xMin = kCoordinateLimit, xMax = -kCoordinateLimit;
@@ -346,6 +357,38 @@ void VisibilityTiles::releaseTile(int32_t i) {
     tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].reset();
 }
 
+void VisibilityTiles::lendWork(VisibilityTile& tile) {
+    tile.borrowed_ = true; // what the tile holds goes to the spares when it is released, lent or not
+    std::unique_ptr<TileWork> work;
+    {
+        const std::lock_guard<std::mutex> hold(memory_->spareLock);
+        if (!memory_->spareWork.empty()) {
+            work = std::move(memory_->spareWork.back());
+            memory_->spareWork.pop_back();
+        }
+    }
+    if (work == nullptr) return; // the tile's own empty members serve
+    tile.blocks_.swap(work->blocks);
+    tile.heads_.swap(work->heads);
+    tile.scratch_.swap(work->lists);
+    tile.surfaces_.swap(work->surfaces);
+    tile.spanMin_.swap(work->spanMin);
+    tile.spanMax_.swap(work->spanMax);
+}
+
+void VisibilityTiles::takeBackWork(VisibilityTile& tile) {
+    auto work = std::make_unique<TileWork>();
+    work->blocks.swap(tile.blocks_);
+    work->heads.swap(tile.heads_);
+    work->lists.swap(tile.scratch_);
+    work->surfaces.swap(tile.surfaces_);
+    work->spanMin.swap(tile.spanMin_);
+    work->spanMax.swap(tile.spanMax_);
+    tile.borrowed_ = false;
+    const std::lock_guard<std::mutex> hold(memory_->spareLock);
+    memory_->spareWork.push_back(std::move(work));
+}
+
 void VisibilityTiles::freeAllTiles() {
     tiles_.clear();
     nonEmptyTiles_.clear();
@@ -359,9 +402,15 @@ VisibilityTile::VisibilityTile(VisibilityTiles* owner, int32_t x0_, int32_t x1_,
     : px0(x0_ / grid_), px1(x1_ / grid_), py0(y0_ / grid_), py1(y1_ / grid_), x0(x0_), x1(x1_), y0(y0_), y1(y1_),
       grid(grid_), owner_(owner) {}
 
+VisibilityTile::~VisibilityTile() {
+    if (borrowed_) owner_->takeBackWork(*this);
+}
+
 void VisibilityTile::addBlock() {
-    // Not value-initialised: each fragment is written whole when it is handed out.
-    blocks_.push_back(std::unique_ptr<Fragment[]>(new Fragment[kFragmentBlock]));
+    // Not value-initialised: each fragment is written whole when it is handed out. Blocks of an earlier tile are
+    // used again first.
+    if (blocksUsed_ == blocks_.size()) blocks_.push_back(std::unique_ptr<Fragment[]>(new Fragment[kFragmentBlock]));
+    ++blocksUsed_;
     freeInBlock_ = kFragmentBlock;
 }
 
@@ -371,7 +420,8 @@ Fragment* VisibilityTile::fragmentListAt(int32_t x, int32_t y) const {
 }
 
 void VisibilityTile::prepare() {
-    blocks_.clear();
+    if (!borrowed_) owner_->lendWork(*this);
+    blocksUsed_ = 0;
     freeInBlock_ = 0;
     heads_.assign(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1), nullptr);
     spanMin_.assign(static_cast<size_t>(y1 - y0 + 1), kEmptySpan);
@@ -380,7 +430,7 @@ void VisibilityTile::prepare() {
 }
 
 void VisibilityTile::rasterize(int32_t k) {
-    const BinnedTriangle& t = triangles_[static_cast<size_t>(k)];
+    const BinnedTriangle& t = *triangles_[static_cast<size_t>(k)];
     const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), y0);
     const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), y1);
     if (rowLast < rowFirst) return;
@@ -527,7 +577,7 @@ SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, size_t at) {
             ++otherCount;
         }
     }
-    const BinnedTriangle& t = triangles_[static_cast<size_t>(T)];
+    const BinnedTriangle& t = *triangles_[static_cast<size_t>(T)];
     const bool perspective = owner_->perspective_ != 0;
     auto uvAt = [&](double X, double Y, float& u, float& v) {
         double du = t.uPlane.at(X, Y), dv = t.vPlane.at(X, Y);

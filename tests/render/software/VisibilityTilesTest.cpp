@@ -40,7 +40,7 @@ std::string listAt(const VisibilityTile& tile, int32_t x, int32_t y) {
     std::string names;
     for (const Fragment* f = tile.fragmentListAt(x, y); f != nullptr; f = f->next) {
         if (!names.empty()) names += ",";
-        names += tile.triangles()[static_cast<size_t>(f->triangle)].ref.object->name();
+        names += tile.triangle(f->triangle).ref.object->name();
     }
     return names;
 }
@@ -154,9 +154,9 @@ TEST(VisibilityTiles, SeeThroughSurfaceKeepsWhatIsBehind) {
     VisibilityTile* tile = vis.getTile(0);
     const SurfaceRecord* s = tile->pixelSurfaces(7, 2);
     ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(tile->triangles()[size_t(s->triangle)].ref.object->name(), "A");
+    EXPECT_STREQ(tile->triangle(s->triangle).ref.object->name(), "A");
     ASSERT_NE(s->behind, nullptr);
-    EXPECT_STREQ(tile->triangles()[size_t(s->behind->triangle)].ref.object->name(), "B");
+    EXPECT_STREQ(tile->triangle(s->behind->triangle).ref.object->name(), "B");
     EXPECT_FLOAT_EQ(s->behind->coverage, 1.0f);
     EXPECT_EQ(s->other, nullptr);
 }
