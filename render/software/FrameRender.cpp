@@ -245,11 +245,10 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             if (shadows && light->castsShadow()) {
                 RenderSettings copy = settings;
                 copy.pixelAspect = 1.0f;
-                std::vector<double> inputs = shadowMapInputs(scene, *light, copy);
-                std::unique_ptr<ShadowMapImage> map = takeKeptShadowMap(inputs);
-                if (map == nullptr) map = buildShadowMap(scene, *light, copy);
-                light->setShadowMap(map.get());
-                if (map != nullptr) shadowMaps.maps.push_back(KeptShadowMap{std::move(inputs), std::move(map)});
+                KeptShadowMap kept = takeKeptShadowMap(scene, *light, copy);
+                if (kept.map == nullptr) kept.map = buildShadowMap(scene, *light, copy);
+                light->setShadowMap(kept.map.get());
+                if (kept.map != nullptr) shadowMaps.maps.push_back(std::move(kept));
             } else {
                 light->setShadowMap(nullptr);
             }

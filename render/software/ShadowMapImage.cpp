@@ -230,47 +230,107 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     return map;
 }
 
-std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
-    std::vector<double> in;
-    auto matrix = [&in](const Matrix4& m) {
-        for (const auto& row : m.m) in.insert(in.end(), std::begin(row), std::end(row));
+namespace {
+
+// Hands every number a light's map is made from to out, in one fixed order; out.put(values, n) answers false to stop
+// early (a comparison that already differs).
+template <class Out>
+void visitShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings, Out& out) {
+    auto matrix = [&out](const Matrix4& m) {
+        for (const auto& row : m.m)
+            if (!out.put(row, std::size(row))) return false;
+        return true;
     };
-    matrix(light.worldMatrix());
-    in.push_back(light.type());
-    in.push_back(light.cosInner());
-    in.push_back(light.cosOuter());
-    in.push_back(light.shadowSoftness());
-    in.push_back(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize));
+    auto one = [&out](double v) { return out.put(&v, 1); };
+    const double head[] = {double(light.type()), light.cosInner(), light.cosOuter(), double(light.shadowSoftness()),
+                           double(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize)),
+                           double(settings.meshQuality != 0 ? 1 : 0)};
+    if (!matrix(light.worldMatrix()) || !out.put(head, std::size(head))) return;
     const int32_t quality = settings.meshQuality != 0 ? 1 : 0;
-    in.push_back(quality);
     std::vector<int32_t> corners;
+    std::vector<double> block;
     for (int32_t i = 0; i < scene.objectCount(); ++i) {
         MappedObject* object = scene.object(i);
         MeshSink* mesh = object != nullptr && object->isEnabled() ? object->getMesh(quality, nullptr) : nullptr;
         if (mesh == nullptr) {
-            in.push_back(-1);
+            if (!one(-1)) return;
             continue;
         }
-        matrix(object->worldMatrix());
+        if (!matrix(object->worldMatrix())) return;
         const int32_t vertices = mesh->vertexCount(), polygons = mesh->polygonCount();
-        in.push_back(vertices);
+        if (!one(vertices)) return;
+        // Vertices and polygons go in blocks: a number at a time would cost a call each.
+        constexpr int32_t kBlock = 1024;
+        block.clear();
         for (int32_t v = 0; v < vertices; ++v) {
             const Vector3 p = mesh->getVertex(v);
-            in.insert(in.end(), {p.x, p.y, p.z});
+            block.insert(block.end(), {p.x, p.y, p.z});
+            if (block.size() >= 3 * kBlock) {
+                if (!out.put(block.data(), block.size())) return;
+                block.clear();
+            }
         }
-        in.push_back(polygons);
+        block.push_back(polygons);
         for (int32_t k = 0; k < polygons; ++k) {
             int32_t kind = -1, n = 0;
             mesh->getPolygon(k, &kind, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
-            in.push_back(kind);
-            in.push_back(n);
-            if (kind != kPolygonFace || n <= 0) continue;
-            corners.assign(static_cast<size_t>(n), 0);
-            mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
-            in.insert(in.end(), corners.begin(), corners.end());
+            block.push_back(kind);
+            block.push_back(n);
+            if (kind == kPolygonFace && n > 0) {
+                corners.assign(static_cast<size_t>(n), 0);
+                mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
+                block.insert(block.end(), corners.begin(), corners.end());
+            }
+            if (block.size() >= 3 * kBlock) {
+                if (!out.put(block.data(), block.size())) return;
+                block.clear();
+            }
         }
+        if (!out.put(block.data(), block.size())) return;
     }
-    return in;
+}
+
+struct CollectInputs {
+    std::vector<double> values;
+    bool put(const double* v, size_t n) {
+        values.insert(values.end(), v, v + n);
+        return true;
+    }
+};
+
+// Compares with a list made before, number by number as a list's == does (so -0 equals 0, and NaN nothing).
+struct CompareInputs {
+    const std::vector<double>& kept;
+    size_t at = 0;
+    bool equal = true;
+    bool put(const double* v, size_t n) {
+        if (n > kept.size() - at) {
+            equal = false;
+            return false;
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (!(v[k] == kept[at + k])) {
+                equal = false;
+                return false;
+            }
+        at += n;
+        return true;
+    }
+};
+
+} // namespace
+
+std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    CollectInputs out;
+    visitShadowMapInputs(scene, light, settings, out);
+    return std::move(out.values);
+}
+
+bool sameShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings,
+                         const std::vector<double>& inputs) {
+    CompareInputs out{inputs};
+    visitShadowMapInputs(scene, light, settings, out);
+    return out.equal && out.at == inputs.size();
 }
 
 namespace {
@@ -282,10 +342,10 @@ std::vector<KeptShadowMap>& keptMaps() {
 
 } // namespace
 
-std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs) {
+KeptShadowMap takeKeptShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings) {
     for (KeptShadowMap& kept : keptMaps())
-        if (kept.map != nullptr && kept.inputs == inputs) return std::move(kept.map);
-    return nullptr;
+        if (kept.map != nullptr && sameShadowMapInputs(scene, light, settings, kept.inputs)) return std::move(kept);
+    return KeptShadowMap{shadowMapInputs(scene, light, settings), nullptr};
 }
 
 void keepShadowMaps(std::vector<KeptShadowMap> maps) {

@@ -65,6 +65,9 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
 // and mesh quality, and every enabled object's placement and mesh (vertices and faces). Two equal lists make equal
 // maps, whatever objects or lights they came from.
 std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings);
+// shadowMapInputs(...) == inputs, without making the list: the objects' meshes are read and compared as they come.
+bool sameShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings,
+                         const std::vector<double>& inputs);
 
 // The maps of the last frame, kept for the next frames of a run: one is handed out again only for equal inputs. The
 // store is process-wide and holds one frame's maps at a time; the frame render takes from it and gives back.
@@ -72,8 +75,9 @@ struct KeptShadowMap {
     std::vector<double> inputs;
     std::unique_ptr<ShadowMapImage> map;
 };
-// The kept map of these inputs, taken out of the store, or null.
-std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs);
+// The kept map whose inputs are what the light's map is made from now, taken out of the store with them; or a null
+// map with the inputs of the map to make. Nothing is listed while a kept map matches.
+KeptShadowMap takeKeptShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
 // Replaces what the store holds.
 void keepShadowMaps(std::vector<KeptShadowMap> maps);
 // Empties the store (tests, and a host that wants the memory back).
