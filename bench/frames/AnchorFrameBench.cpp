@@ -1,7 +1,7 @@
 // The software frame beside a peer renderer doing the same work, in one run: the text scene below ("Hello World
 // Quendrix 3D" in DejaVu Sans, "Round Edges, Small", depth 24, a ground, grey materials, a directional light with a
 // soft shadow from a 2048 map, a spot without one, 4 x 4 anti-aliasing), at 640 x 480 and 1920 x 1080 on one thread and
-// on four; and ten frames of one run with only the camera moving beside ten single-frame runs.
+// on four; and ten frames of one run with only the camera moving beside ten single-frame runs (BM_TenFramesOneRun).
 //
 // The peer is llvmpipe through a small OpenGL program (16 jittered passes, a 2048 shadow map, 4 x 4 PCF): build it and
 // point the run at it, with its scene numbers; the mesh it draws is this scene's text, exported by the OBJ writer and
@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,30 @@ void writePicture(qx::ImageBuffer& frame, const std::string& path) {
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// The processor time of every thread of the process so far (user and system), in seconds: on a loaded machine it
+// moves less than the wall clock, since time spent waiting for a core is not in it.
+double processorSeconds() {
+    rusage use{};
+    (void)getrusage(RUSAGE_SELF, &use); // cannot fail for RUSAGE_SELF
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return s(use.ru_utime) + s(use.ru_stime);
+}
+
+// Wall and processor seconds of a stretch of work, added up piece by piece.
+struct Stopwatch {
+    double wall = 0, processor = 0;
+    std::chrono::steady_clock::time_point wallStart;
+    double processorStart = 0;
+    void start() {
+        processorStart = processorSeconds();
+        wallStart = std::chrono::steady_clock::now();
+    }
+    void stop() {
+        wall += seconds(wallStart);
+        processor += processorSeconds() - processorStart;
+    }
+};
 
 // The scene in our own units, with the map from ours to the peer's frame (p_peer = scale p + shift).
 struct BenchScene {
@@ -318,72 +343,86 @@ void placeCamera(qx::SceneX& scene, const BenchScene& b, int32_t k) {
     camera->setTarget(b.toOurs(a.target));
 }
 
-// The ten single-frame runs' seconds by thread count, measured first.
-std::map<int32_t, double>& tenRuns() {
-    static std::map<int32_t, double> seconds;
-    return seconds;
+// Ten frames of one run, the camera turning: the scene is built once, and the run starts with nothing kept. The
+// frames' digests (not timed) are folded into digest. False without the font or the bevel.
+bool tenFramesOneRun(const qx::RenderSettings& base, Stopwatch& watch, uint64_t& digest) {
+    qx::clearKeptShadowMaps();
+    qx::clearKeptFrameMemory();
+    qx::RenderSettings settings = base;
+    watch.start();
+    BenchScene b = buildScene();
+    if (b.scene == nullptr) return false;
+    for (int32_t k = 0; k < 10; ++k) {
+        placeCamera(*b.scene, b, k);
+        qx::resetProgressState();
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+        watch.stop();
+        if (frame != nullptr) digest = digest * 31 + frameDigest(*frame);
+        watch.start();
+    }
+    watch.stop();
+    return true;
 }
 
-// Ten frames of one run, the camera turning: the scene is built once.
+// Ten single-frame runs: each builds the scene (meshes included) and renders one frame, keeping nothing from the run
+// before, as a new process would.
+bool tenSingleFrameRuns(const qx::RenderSettings& base, Stopwatch& watch, uint64_t& digest) {
+    qx::RenderSettings settings = base;
+    for (int32_t k = 0; k < 10; ++k) {
+        qx::clearKeptShadowMaps();
+        qx::clearKeptFrameMemory();
+        watch.start();
+        BenchScene b = buildScene();
+        if (b.scene == nullptr) return false;
+        placeCamera(*b.scene, b, k);
+        qx::resetProgressState();
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+        watch.stop();
+        if (frame != nullptr) digest = digest * 31 + frameDigest(*frame);
+    }
+    return true;
+}
+
+// Ten frames of one run beside ten single-frame runs, measured in turn QX_BENCH_REPS times (3 unless set) so that a
+// change in the machine's load falls on both; the ratios are those of the medians, of the wall clock and of the
+// processor time of all threads. Counters: run_s (one run of ten frames), runs_s (ten single-frame runs),
+// ratio_to_ten_runs, and cpu_ratio. The frames of both must be the same.
 void BM_TenFramesOneRun(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(0));
     qx::setRenderThreadLimit(threads);
     static Quiet quiet;
     qx::setDiagnosticsSink(&quiet);
-    qx::RenderSettings settings = frameSettings(640, 480);
-    double total = 0;
+    const qx::RenderSettings settings = frameSettings(640, 480);
+    std::vector<double> run, runs, runCpu, runsCpu;
+    bool same = true;
     for (auto _ : state) {
-        qx::clearKeptShadowMaps(); // the run starts as a new process would
-        qx::clearKeptFrameMemory();
-        const auto start = std::chrono::steady_clock::now();
-        BenchScene b = buildScene();
-        if (b.scene == nullptr) {
-            state.SkipWithError("DejaVu Sans or the bevel library is missing");
-            return;
-        }
-        for (int32_t k = 0; k < 10; ++k) {
-            placeCamera(*b.scene, b, k);
-            qx::resetProgressState();
-            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
-            benchmark::DoNotOptimize(frame.get());
-        }
-        total = seconds(start);
-    }
-    qx::setRenderThreadLimit(0);
-    state.counters["run_s"] = total;
-    if (tenRuns().count(threads) != 0) state.counters["ratio_to_ten_runs"] = total / tenRuns()[threads];
-}
-
-// Ten single-frame runs: each builds the scene (meshes included) and renders one frame, as a new process would.
-void BM_TenSingleFrameRuns(benchmark::State& state) {
-    const int32_t threads = static_cast<int32_t>(state.range(0));
-    qx::setRenderThreadLimit(threads);
-    static Quiet quiet;
-    qx::setDiagnosticsSink(&quiet);
-    qx::RenderSettings settings = frameSettings(640, 480);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int32_t k = 0; k < 10; ++k) {
-            qx::clearKeptShadowMaps(); // a new process keeps nothing
-            qx::clearKeptFrameMemory();
-            BenchScene b = buildScene();
-            if (b.scene == nullptr) {
+        for (int32_t k = 0; k < reps(); ++k) {
+            uint64_t single = 0, one = 0;
+            Stopwatch singles, whole;
+            if (!tenSingleFrameRuns(settings, singles, single) || !tenFramesOneRun(settings, whole, one)) {
                 state.SkipWithError("DejaVu Sans or the bevel library is missing");
+                qx::setRenderThreadLimit(0);
                 return;
             }
-            placeCamera(*b.scene, b, k);
-            qx::resetProgressState();
-            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
-            benchmark::DoNotOptimize(frame.get());
+            runs.push_back(singles.wall);
+            runsCpu.push_back(singles.processor);
+            run.push_back(whole.wall);
+            runCpu.push_back(whole.processor);
+            same = same && single == one;
         }
-        total = seconds(start);
     }
     qx::setRenderThreadLimit(0);
-    tenRuns()[threads] = total;
-    state.counters["runs_s"] = total;
+    if (!same) state.SkipWithError("the frames of the run differ from those of the single-frame runs");
+    const double ratio = median(run) / median(runs), cpuRatio = median(runCpu) / median(runsCpu);
+    state.counters["run_s"] = median(run);
+    state.counters["runs_s"] = median(runs);
+    state.counters["ratio_to_ten_runs"] = ratio;
+    state.counters["cpu_ratio"] = cpuRatio;
+    std::fprintf(stderr,
+                 "ten frames at 640x480 on %d threads, medians of %d turns: one run %.3f s, ten single-frame runs "
+                 "%.3f s: ratio %.3f (goal <= 0.6); processor time %.3f s and %.3f s: ratio %.3f\n",
+                 threads, reps(), median(run), median(runs), ratio, median(runCpu), median(runsCpu), cpuRatio);
 }
-BENCHMARK(BM_TenSingleFrameRuns)->ArgNames({"threads"})->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_TenFramesOneRun)->ArgNames({"threads"})->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
