@@ -337,6 +337,9 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     std::stable_sort(order.begin(), order.end(),
                      [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
     FrameWriter writer(*image);
+    // Pixel rows scan-converted at a time in a tile: a band of a tile 100 pixels wide at 4 x 4 holds some 13,000
+    // subpixels, whose lists and fragments fit a core's own cache, where a whole tile's would not.
+    constexpr int32_t kBandRows = 8;
     TileWorkers workers(renderThreadCount());
     std::atomic<int32_t> finished{0};
     int32_t reported = 0;
@@ -353,22 +356,27 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                 cursor.step();
                 report();
             }
-            VisibilityTile* tile = tiles.prepareTile(t);
+            VisibilityTile* tile = tiles.tileToPrepare(t);
             if (tile == nullptr) return true;
             std::vector<const TriangleShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
             for (int32_t k = 0; k < tile->triangleCount(); ++k)
                 tileShadings[size_t(k)] = &shadings[static_cast<size_t>(tile->triangle(k).screenIndex)];
-            for (int32_t py = tile->py0; py <= tile->py1; ++py) {
-                if (stop()) return false;
-                for (int32_t px = tile->px0; px <= tile->px1; ++px) {
-                    const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
-                    if (surface == nullptr) continue;
-                    ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
-                    if (settings.unpremultiply != 0 && colour.a != 0.0f) {
-                        const float inv = 1.0f / colour.a;
-                        colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
+            // A band of pixel rows at a time: its fragments stay in the processor's caches until they are shaded.
+            for (int32_t band = tile->py0; band <= tile->py1; band += kBandRows) {
+                const int32_t last = std::min(tile->py1, band + kBandRows - 1);
+                tile->prepareRows(band, last);
+                for (int32_t py = band; py <= last; ++py) {
+                    if (stop()) return false;
+                    for (int32_t px = tile->px0; px <= tile->px1; ++px) {
+                        const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
+                        if (surface == nullptr) continue;
+                        ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
+                        if (settings.unpremultiply != 0 && colour.a != 0.0f) {
+                            const float inv = 1.0f / colour.a;
+                            colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
+                        }
+                        writer.write(px, py, colour);
                     }
-                    writer.write(px, py, colour);
                 }
             }
             tiles.releaseTile(t);

@@ -346,6 +346,11 @@ VisibilityTile* VisibilityTiles::prepareTile(int32_t i) {
     return tile;
 }
 
+VisibilityTile* VisibilityTiles::tileToPrepare(int32_t i) {
+    if (i < 0 || i >= tileCount()) return nullptr;
+    return tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
+}
+
 int32_t VisibilityTiles::tileTriangleCount(int32_t i) const {
     if (i < 0 || i >= tileCount()) return 0;
     const VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
@@ -415,28 +420,42 @@ void VisibilityTile::addBlock() {
 }
 
 Fragment* VisibilityTile::fragmentListAt(int32_t x, int32_t y) const {
-    if (x < x0 || x > x1 || y < y0 || y > y1 || heads_.empty()) return nullptr;
-    return heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
+    if (x < x0 || x > x1 || y < rowsY0_ || y > rowsY1_ || heads_.empty()) return nullptr;
+    return heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
 }
 
 void VisibilityTile::prepare() {
+    prepareSubpixelRows(y0, y1);
+}
+
+void VisibilityTile::prepareRows(int32_t pyFirst, int32_t pyLast) {
+    const int64_t first = std::max<int64_t>(int64_t(pyFirst) * grid, y0);
+    const int64_t last = std::min<int64_t>((int64_t(pyLast) + 1) * grid - 1, y1);
+    prepareSubpixelRows(static_cast<int32_t>(first), static_cast<int32_t>(last));
+}
+
+void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
     if (!borrowed_) owner_->lendWork(*this);
     blocksUsed_ = 0;
     freeInBlock_ = 0;
-    heads_.assign(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1), nullptr);
-    spanMin_.assign(static_cast<size_t>(y1 - y0 + 1), kEmptySpan);
-    spanMax_.assign(static_cast<size_t>(y1 - y0 + 1), -kEmptySpan);
+    rowsY0_ = first;
+    rowsY1_ = last;
+    const size_t rows = last >= first ? static_cast<size_t>(last - first + 1) : 0;
+    heads_.assign(static_cast<size_t>(x1 - x0 + 1) * rows, nullptr);
+    spanMin_.assign(rows, kEmptySpan);
+    spanMax_.assign(rows, -kEmptySpan);
+    if (rows == 0) return;
     for (int32_t k = 0; k < static_cast<int32_t>(triangles_.size()); ++k) rasterize(k);
 }
 
 void VisibilityTile::rasterize(int32_t k) {
     const BinnedTriangle& t = *triangles_[static_cast<size_t>(k)];
-    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), y0);
-    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), y1);
+    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), rowsY0_);
+    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), rowsY1_);
     if (rowLast < rowFirst) return;
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
-        spanMin_[size_t(y - y0)] = kEmptySpan;
-        spanMax_[size_t(y - y0)] = -kEmptySpan;
+        spanMin_[size_t(y - rowsY0_)] = kEmptySpan;
+        spanMax_[size_t(y - rowsY0_)] = -kEmptySpan;
     }
     static constexpr int32_t kEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const auto& e : kEdges) {
@@ -447,16 +466,16 @@ void VisibilityTile::rasterize(int32_t k) {
         if (lo[1] == hi[1]) continue;
         const double slope = (hi[0] - lo[0]) / (hi[1] - lo[1]);
         const double offset = lo[0] - slope * lo[1];
-        const int32_t r0 = std::max(truncTo(lo[1] + 0.5), y0), r1 = std::min(truncTo(hi[1] - 0.5), y1);
+        const int32_t r0 = std::max(truncTo(lo[1] + 0.5), rowsY0_), r1 = std::min(truncTo(hi[1] - 0.5), rowsY1_);
         for (int32_t row = r0; row <= r1; ++row) {
             const double x = (row + 0.5) * slope + offset;
-            spanMin_[size_t(row - y0)] = std::min(spanMin_[size_t(row - y0)], x);
-            spanMax_[size_t(row - y0)] = std::max(spanMax_[size_t(row - y0)], x);
+            spanMin_[size_t(row - rowsY0_)] = std::min(spanMin_[size_t(row - rowsY0_)], x);
+            spanMax_[size_t(row - rowsY0_)] = std::max(spanMax_[size_t(row - rowsY0_)], x);
         }
     }
     const bool perspective = owner_->perspective_ != 0;
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
-        const double lo = spanMin_[size_t(y - y0)], hi = spanMax_[size_t(y - y0)];
+        const double lo = spanMin_[size_t(y - rowsY0_)], hi = spanMax_[size_t(y - rowsY0_)];
         if (lo > hi) continue;
         const int32_t c0 = std::max(truncTo(lo + 0.5), x0), c1 = std::min(truncTo(hi - 0.5), x1);
         if (c1 < c0) continue;
@@ -465,7 +484,7 @@ void VisibilityTile::rasterize(int32_t k) {
         f.depth = 0;
         f.opaque = t.ref.isOpaque() ? 1 : 0;
         f.next = nullptr;
-        Fragment** row = &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)] - x0;
+        Fragment** row = &heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1)] - x0;
         double w = t.depthPlane.at(c0 + 0.5, y + 0.5);
         if (perspective) {
             for (int32_t x = c0; x <= c1; ++x, w += t.depthPlane.ax) {
@@ -532,9 +551,9 @@ SurfaceRecord* VisibilityTile::pixelSurfaces(int32_t px, int32_t py) {
     const size_t n = static_cast<size_t>(grid) * static_cast<size_t>(grid);
     scratch_.resize(n);
     const int32_t X0 = grid * px, Y0 = grid * py;
-    if (X0 >= x0 && Y0 >= y0 && X0 + grid - 1 <= x1 && Y0 + grid - 1 <= y1) {
+    if (X0 >= x0 && Y0 >= rowsY0_ && X0 + grid - 1 <= x1 && Y0 + grid - 1 <= rowsY1_) {
         const size_t stride = static_cast<size_t>(x1 - x0 + 1);
-        const Fragment* const* row = &heads_[static_cast<size_t>(Y0 - y0) * stride + static_cast<size_t>(X0 - x0)];
+        const Fragment* const* row = &heads_[static_cast<size_t>(Y0 - rowsY0_) * stride + static_cast<size_t>(X0 - x0)];
         Fragment** out = scratch_.data();
         for (int32_t j = 0; j < grid; ++j, row += stride)
             for (int32_t i = 0; i < grid; ++i) *out++ = const_cast<Fragment*>(row[i]);

@@ -124,11 +124,15 @@ public:
     // The surface tree of output pixel (px, py), or null when no subpixel of it holds a fragment. Valid until the
     // next call.
     SurfaceRecord* pixelSurfaces(int32_t px, int32_t py);
-    // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null.
+    // Scan-converts the tile's triangles into the subpixel rows of output pixel rows pyFirst..pyLast only (held to the
+    // tile), dropping the fragments of rows prepared before. A tile made a band of rows at a time keeps the fragments
+    // of a few rows in the processor's caches; each subpixel's list is the one a whole-tile prepare makes.
+    void prepareRows(int32_t pyFirst, int32_t pyLast);
+    // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null (also outside the prepared rows).
     Fragment* fragmentListAt(int32_t x, int32_t y) const;
-    // The heads of subpixel row y (y0..y1 of a prepared tile), from x0 on.
+    // The heads of subpixel row y (a prepared row), from x0 on.
     const Fragment* const* fragmentRow(int32_t y) const {
-        return &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)];
+        return &heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1)];
     }
     // The tile's triangles in binning order; fragments and surface records name them by their place here.
     int32_t triangleCount() const { return static_cast<int32_t>(triangles_.size()); }
@@ -141,6 +145,7 @@ public:
 private:
     friend class VisibilityTiles;
     void prepare();
+    void prepareSubpixelRows(int32_t first, int32_t last);
     void rasterize(int32_t k);
     void insert(Fragment*& head, const Fragment& fragment);
     Fragment* newFragment() {
@@ -158,6 +163,8 @@ private:
     std::vector<std::unique_ptr<Fragment[]>> blocks_;
     size_t blocksUsed_ = 0;
     int32_t freeInBlock_ = 0;
+    // The subpixel rows the fragment lists hold (none before the first prepare).
+    int32_t rowsY0_ = 0, rowsY1_ = -1;
     std::vector<Fragment*> heads_;
     std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
@@ -179,6 +186,9 @@ public:
     VisibilityTile* getTile(int32_t i);
     // getTile without its diagnostic: tiles may be prepared on several threads at once, each tile on one.
     VisibilityTile* prepareTile(int32_t i);
+    // Non-empty tile i as it is, for a caller that prepares it a band of rows at a time (prepareRows); null past the
+    // end. Each tile on one thread at a time.
+    VisibilityTile* tileToPrepare(int32_t i);
     // The triangles binned into non-empty tile i (0 for a tile given back): a measure of its work.
     int32_t tileTriangleCount(int32_t i) const;
     void releaseTile(int32_t i);
