@@ -583,19 +583,21 @@ SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, size_t at) {
     Fragment** other = scratch_.data() + otherAt;
     int32_t count = 0, otherCount = 0;
     double sumI = 0, sumJ = 0;
-    for (size_t e = 0; e < n; ++e) {
-        Fragment* f = list[e];
-        if (f == nullptr) continue;
-        if (f->triangle == T) {
-            ++count;
-            sumI += double(e % size_t(grid));
-            sumJ += double(e / size_t(grid));
-            behind[e] = f->next;
-        } else {
-            other[e] = f;
-            ++otherCount;
+    // Subpixel e is column e % grid of row e / grid: walked row by row, with no division per subpixel.
+    for (size_t e = 0, j = 0; j < size_t(grid); ++j)
+        for (size_t i = 0; i < size_t(grid); ++i, ++e) {
+            Fragment* f = list[e];
+            if (f == nullptr) continue;
+            if (f->triangle == T) {
+                ++count;
+                sumI += double(i);
+                sumJ += double(j);
+                behind[e] = f->next;
+            } else {
+                other[e] = f;
+                ++otherCount;
+            }
         }
-    }
     const BinnedTriangle& t = *triangles_[static_cast<size_t>(T)];
     const bool perspective = owner_->perspective_ != 0;
     auto uvAt = [&](double X, double Y, float& u, float& v) {
