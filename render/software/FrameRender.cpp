@@ -86,6 +86,22 @@ std::unique_ptr<FrameMemory>& keptFrameMemory() {
     return memory;
 }
 
+// More than this is given back to the system after a frame rather than kept: a huge scene's records would otherwise
+// stay with a host long after its last frame.
+constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
+
+size_t keptBytes(const FrameMemory& m) {
+    size_t bytes = m.shadings.capacity() * sizeof(TriangleShading) + m.materials.capacity() * sizeof(MaterialX*) +
+                   m.visibility.binned.capacity() * sizeof(TriangleRef);
+    for (const TriangleBlock& block : m.visibility.blocks)
+        bytes += block.triangles.capacity() * sizeof(BinnedTriangle) + block.reach.capacity() * sizeof(block.reach[0]);
+    for (const auto& work : m.visibility.spareWork)
+        bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
+                 (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +
+                 (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double);
+    return bytes;
+}
+
 struct FrameMemoryLoan {
     std::unique_ptr<FrameMemory> memory;
     FrameMemoryLoan() {
@@ -96,6 +112,7 @@ struct FrameMemoryLoan {
         if (memory == nullptr) memory = std::make_unique<FrameMemory>();
     }
     ~FrameMemoryLoan() {
+        if (keptBytes(*memory) > kMaxKeptFrameBytes) return; // freed here
         const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
         keptFrameMemory() = std::move(memory);
     }
