@@ -503,13 +503,7 @@ void VisibilityTile::rasterize(int32_t k) {
     }
 }
 
-void VisibilityTile::insert(Fragment*& head, const Fragment& fragment) {
-    if (head == nullptr) {
-        head = newFragment();
-        *head = fragment;
-        head->next = nullptr;
-        return;
-    }
+void VisibilityTile::insertBehind(Fragment*& head, const Fragment& fragment) {
     if (fragment.depth < head->depth) {
         if (fragment.opaque != 0) {
             // Everything behind an opaque surface is cut.

@@ -147,7 +147,18 @@ private:
     void prepare();
     void prepareSubpixelRows(int32_t first, int32_t last);
     void rasterize(int32_t k);
-    void insert(Fragment*& head, const Fragment& fragment);
+    // Most subpixels of a scene of opaque surfaces are empty or take a nearer opaque fragment: that much is done here,
+    // in the scan-conversion loop, and the rest (see-through surfaces, a fragment behind) in insertBehind.
+    void insert(Fragment*& head, const Fragment& fragment) {
+        if (head == nullptr) {
+            head = newFragment();
+            *head = fragment;
+            head->next = nullptr;
+            return;
+        }
+        insertBehind(head, fragment);
+    }
+    void insertBehind(Fragment*& head, const Fragment& fragment);
     Fragment* newFragment() {
         if (freeInBlock_ == 0) addBlock();
         return &blocks_[blocksUsed_ - 1][static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
