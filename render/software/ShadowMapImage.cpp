@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace qx {
 
@@ -74,7 +75,36 @@ int32_t ShadowMapImage::depthAt(int32_t x, int32_t y, double& depth) const {
     return 0;
 }
 
+void ShadowMapImage::summarizeDepths(int32_t threads) {
+    nearest_.clear();
+    blocksAcross_ = 0;
+    if (depths_ == nullptr || side_ <= 0) return;
+    const int32_t across = (side_ + kSummaryBlock - 1) / kSummaryBlock;
+    std::vector<double> nearest(size_t(across) * size_t(across), std::numeric_limits<double>::infinity());
+    // Each block row is one job, writing only its own entries.
+    (void)TileWorkers(threads).run(across, [&](int32_t by, bool) {
+        const int32_t y1 = std::min(side_, (by + 1) * kSummaryBlock);
+        for (int32_t y = by * kSummaryBlock; y < y1; ++y) {
+            const uint8_t* row = depths_ + size_t(y) * size_t(side_) * sizeof(double);
+            for (int32_t x = 0; x < side_; ++x) {
+                double stored;
+                std::memcpy(&stored, row + size_t(x) * sizeof(double), sizeof stored);
+                // Only what the soft test counts: depths above the floor (never NaN).
+                if (stored > kStoredDepthFloor) {
+                    double& n = nearest[size_t(by) * size_t(across) + size_t(x / kSummaryBlock)];
+                    n = std::min(n, stored);
+                }
+            }
+        }
+        return true;
+    });
+    nearest_ = std::move(nearest);
+    blocksAcross_ = across;
+}
+
 void ShadowMapImage::setDepth(int32_t x, int32_t y, double depth) {
+    nearest_.clear();
+    blocksAcross_ = 0;
     uint8_t raw[8];
     std::memcpy(raw, &depth, sizeof depth);
     setRaw64(x, y, raw);
@@ -87,6 +117,15 @@ double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const 
     double sum = 0;
     const int32_t left = ix - half, bottom = iy - half;
     if (depths_ != nullptr && left >= 0 && bottom >= 0 && left + n <= side_ && bottom + n <= side_) {
+        // Nothing in the blocks under the window lies in front of the point: no sample counts, and the sum stays 0.
+        // Rounding keeps the order of the depths, so the least one decides for all of them.
+        if (!nearest_.empty()) {
+            double least = std::numeric_limits<double>::infinity();
+            for (int32_t by = bottom / kSummaryBlock; by <= (bottom + n - 1) / kSummaryBlock; ++by)
+                for (int32_t bx = left / kSummaryBlock; bx <= (left + n - 1) / kSummaryBlock; ++bx)
+                    least = std::min(least, nearest_[size_t(by) * size_t(blocksAcross_) + size_t(bx)]);
+            if (!(least + kDepthBias < depth)) return 1.0;
+        }
         // The whole window inside the map: the same sums in the same order, read straight from the rows.
         const size_t stride = static_cast<size_t>(side_) * sizeof(double);
         const uint8_t* column = depths_ + (size_t(bottom) * size_t(side_) + size_t(left)) * sizeof(double);
@@ -227,6 +266,7 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     report();
     // The other threads may have taken every tile: the slot is asked once more when the map is done.
     if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;
+    map->summarizeDepths(renderThreadCount());
     return map;
 }
 

@@ -44,7 +44,13 @@ public:
     const std::vector<float>& kernel() const { return kernel_; }
     // The stored depth: 0, or -1 outside the image.
     [[nodiscard]] int32_t depthAt(int32_t x, int32_t y, double& depth) const;
+    // Setting a depth drops the summary below.
     void setDepth(int32_t x, int32_t y, double depth);
+    // Once the depths are final: the nearest stored depth of each block of kSummaryBlock x kSummaryBlock pixels, so
+    // that a soft test whose window lies in blocks with nothing in front of the point answers fully lit without
+    // reading the window. The answers are the same to the bit. Blocks run on `threads` threads.
+    static constexpr int32_t kSummaryBlock = 8;
+    void summarizeDepths(int32_t threads);
 
 private:
     // The depths, row after row: the map is always in memory (no budget), and its soft test reads it directly.
@@ -57,6 +63,9 @@ private:
     double bounds_[6] = {0, 0, 0, 0, 0, 0};
     int32_t kernelSize_ = 1;
     std::vector<float> kernel_;
+    // Per block, row after row: the least stored depth (infinity where nothing is stored); empty without a summary.
+    std::vector<double> nearest_;
+    int32_t blocksAcross_ = 0;
 };
 
 std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
