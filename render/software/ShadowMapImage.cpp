@@ -102,6 +102,13 @@ void ShadowMapImage::summarizeDepths(int32_t threads) {
     blocksAcross_ = across;
 }
 
+void ShadowMapImage::setNearestDepths(std::vector<double> perBlock) {
+    const int32_t across = side_ > 0 ? (side_ + kSummaryBlock - 1) / kSummaryBlock : 0;
+    if (depths_ == nullptr || perBlock.size() != size_t(across) * size_t(across)) return;
+    nearest_ = std::move(perBlock);
+    blocksAcross_ = across;
+}
+
 void ShadowMapImage::setDepth(int32_t x, int32_t y, double depth) {
     nearest_.clear();
     blocksAcross_ = 0;
@@ -229,6 +236,11 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     std::stable_sort(order.begin(), order.end(),
                      [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
     uint8_t* depths = map->hasPixels() && !map->isPaged() ? map->pixelBuffer()->data() : nullptr;
+    // Each tile notes the nearest depth it stored in each summary block it reaches; they are merged after the tiles,
+    // so that the summary never reads the map's pages that no tile wrote.
+    constexpr int32_t kBlock = ShadowMapImage::kSummaryBlock;
+    const int32_t across = (size + kBlock - 1) / kBlock;
+    std::vector<std::vector<std::pair<int32_t, double>>> tileNearest(static_cast<size_t>(count));
     TileWorkers workers(renderThreadCount());
     int32_t reported = 0;
     auto report = [&] {
@@ -242,9 +254,14 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
             if (onCaller) report();
             VisibilityTile* tile = tiles.prepareTile(t);
             if (tile == nullptr) return true;
+            const int32_t bx0 = tile->x0 / kBlock, by0 = tile->y0 / kBlock;
+            const int32_t bxCount = tile->x1 / kBlock - bx0 + 1;
+            std::vector<double> nearest(size_t(bxCount) * size_t(tile->y1 / kBlock - by0 + 1),
+                                        std::numeric_limits<double>::infinity());
             for (int32_t y = tile->y0; y <= tile->y1; ++y) {
                 if (onCaller ? pollProgress(k, count) : workers.stopped()) return false;
                 const Fragment* const* row = tile->fragmentRow(y);
+                double* nearestRow = &nearest[size_t(y / kBlock - by0) * size_t(bxCount)];
                 for (int32_t x = tile->x0; x <= tile->x1; ++x) {
                     const Fragment* head = row[x - tile->x0];
                     if (head == nullptr || head->next == nullptr) continue;
@@ -254,8 +271,17 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
                                     sizeof depth);
                     else
                         map->setDepth(x, y, depth);
+                    // Only what the soft test counts, as summarizeDepths.
+                    if (depth > kStoredDepthFloor) {
+                        double& n = nearestRow[x / kBlock - bx0];
+                        n = std::min(n, depth);
+                    }
                 }
             }
+            for (size_t b = 0; b < nearest.size(); ++b)
+                if (nearest[b] != std::numeric_limits<double>::infinity())
+                    tileNearest[size_t(t)].emplace_back(
+                        (by0 + int32_t(b) / bxCount) * across + bx0 + int32_t(b) % bxCount, nearest[b]);
             tiles.releaseTile(t);
             return !(onCaller && pollProgress(0, 0));
         },
@@ -266,7 +292,12 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     report();
     // The other threads may have taken every tile: the slot is asked once more when the map is done.
     if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;
-    map->summarizeDepths(renderThreadCount());
+    if (depths != nullptr) {
+        std::vector<double> nearest(size_t(across) * size_t(across), std::numeric_limits<double>::infinity());
+        for (const auto& noted : tileNearest)
+            for (const auto& [block, depth] : noted) nearest[size_t(block)] = std::min(nearest[size_t(block)], depth);
+        map->setNearestDepths(std::move(nearest));
+    }
     return map;
 }
 

@@ -51,6 +51,11 @@ public:
     // reading the window. The answers are the same to the bit. Blocks run on `threads` threads.
     static constexpr int32_t kSummaryBlock = 8;
     void summarizeDepths(int32_t threads);
+    // The same summary from a caller that noted the nearest depths as it stored them (the map build, which so never
+    // reads pages it did not write): per block, row after row, infinity where nothing is stored. A list of another
+    // size is refused.
+    void setNearestDepths(std::vector<double> perBlock);
+    const std::vector<double>& nearestDepths() const { return nearest_; }
 
 private:
     // The depths, row after row: the map is always in memory (no budget), and its soft test reads it directly.

@@ -160,6 +160,17 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
         EXPECT_GT(light->shadowFactor(Vector3(15, 0.01, 15)), 0.99) << light->name();
         EXPECT_GT(light->shadowFactor(Vector3(0, 10.5, 0)), 0.99) << light->name();
         light->setShadowMap(nullptr);
+        // The summary the build notes tile by tile is the one a scan of the whole map makes: a map of 300 pixels is
+        // built in tiles of 100, which cut the summary's 8-pixel blocks.
+        RenderSettings larger = settings;
+        larger.shadowMapSize = 300;
+        std::unique_ptr<ShadowMapImage> tiled = buildShadowMap(scene, *light, larger);
+        ASSERT_NE(tiled, nullptr);
+        const std::vector<double> noted = tiled->nearestDepths();
+        ASSERT_EQ(noted.size(), 38u * 38u);
+        EXPECT_GT(std::count_if(noted.begin(), noted.end(), [](double d) { return std::isfinite(d); }), 10);
+        tiled->summarizeDepths(2);
+        EXPECT_TRUE(tiled->nearestDepths() == noted) << light->name();
     }
 }
 
