@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -383,24 +385,108 @@ bool tenSingleFrameRuns(const qx::RenderSettings& base, Stopwatch& watch, uint64
     return true;
 }
 
+// Set when a new process has made its frames: one that ends without them fails (see below).
+bool newProcessRendered = false;
+
+// What a new process of this program does when it is started as a run of its own (see framesInANewProcess): builds
+// the scene and renders `frames` frames from camera place `first` on, then ends. Registered only in such a process.
+void BM_FramesOfANewProcess(benchmark::State& state) {
+    int32_t frames = 0, first = 0, threads = 0;
+    const char* job = std::getenv("QX_BENCH_NEW_PROCESS");
+    if (job == nullptr || std::sscanf(job, "%d %d %d", &frames, &first, &threads) != 3) return;
+    qx::setRenderThreadLimit(threads);
+    static Quiet quiet;
+    qx::setDiagnosticsSink(&quiet);
+    qx::RenderSettings settings = frameSettings(640, 480);
+    for (auto _ : state) {
+        BenchScene b = buildScene();
+        if (b.scene == nullptr) std::exit(2);
+        for (int32_t k = first; k < first + std::clamp(frames, 0, 10); ++k) {
+            placeCamera(*b.scene, b, k);
+            qx::resetProgressState();
+            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+            if (frame == nullptr) std::exit(3);
+        }
+    }
+    newProcessRendered = true;
+}
+const bool newProcessRegistered = [] {
+    if (std::getenv("QX_BENCH_NEW_PROCESS") == nullptr) return false;
+    benchmark::RegisterBenchmark("BM_FramesOfANewProcess", &BM_FramesOfANewProcess)->Iterations(1);
+    std::atexit([] {
+        if (!newProcessRendered) _exit(4);
+    });
+    return true;
+}();
+
+// Starts this program again as a run of `frames` frames from camera place `first` and waits for it: the wall clock
+// from start to end, and the processor time of all its threads, are added to watch. False when it failed.
+bool framesInANewProcess(int32_t frames, int32_t first, int32_t threads, Stopwatch& watch) {
+    // Everything the child needs is made before the fork: between fork and exec only plain system calls are made.
+    const std::string job = "QX_BENCH_NEW_PROCESS=" + std::to_string(frames) + " " + std::to_string(first) + " " +
+                            std::to_string(threads);
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (std::strncmp(*e, "QX_BENCH_NEW_PROCESS=", 21) != 0) env.emplace_back(*e);
+    env.push_back(job);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char filter[] = "--benchmark_filter=^BM_FramesOfANewProcess";
+    char* argv[] = {program, filter, nullptr};
+    rusage before{};
+    (void)getrusage(RUSAGE_CHILDREN, &before); // cannot fail for RUSAGE_CHILDREN
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execve(program, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    watch.wall += seconds(start);
+    rusage after{};
+    (void)getrusage(RUSAGE_CHILDREN, &after);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    watch.processor += s(after.ru_utime) - s(before.ru_utime) + s(after.ru_stime) - s(before.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Ten frames of one run beside ten single-frame runs, measured in turn QX_BENCH_REPS times (3 unless set) so that a
 // change in the machine's load falls on both; the ratios are those of the medians, of the wall clock and of the
-// processor time of all threads. Counters: run_s (one run of ten frames), runs_s (ten single-frame runs),
-// ratio_to_ten_runs, and cpu_ratio. The frames of both must be the same.
+// processor time of all threads. Measured twice: inside this process (the scene built anew for each single-frame
+// run, but the program, its fonts and bevel library and its heap already warm), and as new processes of this program
+// (one for the ten frames, one for each single frame), as runs of the program are. Counters: run_s and runs_s (in
+// this process), ratio_to_ten_runs, cpu_ratio, process_ratio and process_cpu_ratio. The frames of both in-process
+// sides must be the same.
 void BM_TenFramesOneRun(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(0));
     qx::setRenderThreadLimit(threads);
     static Quiet quiet;
     qx::setDiagnosticsSink(&quiet);
     const qx::RenderSettings settings = frameSettings(640, 480);
-    std::vector<double> run, runs, runCpu, runsCpu;
+    std::vector<double> run, runs, runCpu, runsCpu, process, processes, processCpu, processesCpu;
     bool same = true;
     for (auto _ : state) {
         for (int32_t k = 0; k < reps(); ++k) {
             uint64_t single = 0, one = 0;
-            Stopwatch singles, whole;
+            Stopwatch singles, whole, newSingles, newWhole;
             if (!tenSingleFrameRuns(settings, singles, single) || !tenFramesOneRun(settings, whole, one)) {
                 state.SkipWithError("DejaVu Sans or the bevel library is missing");
+                qx::setRenderThreadLimit(0);
+                return;
+            }
+            bool started = true;
+            for (int32_t f = 0; f < 10 && started; ++f) started = framesInANewProcess(1, f, threads, newSingles);
+            started = started && framesInANewProcess(10, 0, threads, newWhole);
+            if (!started) {
+                state.SkipWithError("a new process of this program failed");
                 qx::setRenderThreadLimit(0);
                 return;
             }
@@ -408,20 +494,33 @@ void BM_TenFramesOneRun(benchmark::State& state) {
             runsCpu.push_back(singles.processor);
             run.push_back(whole.wall);
             runCpu.push_back(whole.processor);
+            processes.push_back(newSingles.wall);
+            processesCpu.push_back(newSingles.processor);
+            process.push_back(newWhole.wall);
+            processCpu.push_back(newWhole.processor);
             same = same && single == one;
         }
     }
     qx::setRenderThreadLimit(0);
     if (!same) state.SkipWithError("the frames of the run differ from those of the single-frame runs");
     const double ratio = median(run) / median(runs), cpuRatio = median(runCpu) / median(runsCpu);
+    const double processRatio = median(process) / median(processes);
+    const double processCpuRatio = median(processCpu) / median(processesCpu);
     state.counters["run_s"] = median(run);
     state.counters["runs_s"] = median(runs);
     state.counters["ratio_to_ten_runs"] = ratio;
     state.counters["cpu_ratio"] = cpuRatio;
+    state.counters["process_ratio"] = processRatio;
+    state.counters["process_cpu_ratio"] = processCpuRatio;
     std::fprintf(stderr,
-                 "ten frames at 640x480 on %d threads, medians of %d turns: one run %.3f s, ten single-frame runs "
-                 "%.3f s: ratio %.3f (goal <= 0.6); processor time %.3f s and %.3f s: ratio %.3f\n",
-                 threads, reps(), median(run), median(runs), ratio, median(runCpu), median(runsCpu), cpuRatio);
+                 "ten frames at 640x480 on %d threads, medians of %d turns (goal: ratio <= 0.6)\n"
+                 "  in this process: one run %.3f s, ten single-frame runs %.3f s: ratio %.3f; processor time %.3f s "
+                 "and %.3f s: ratio %.3f\n"
+                 "  as new processes: one run %.3f s, ten single-frame runs %.3f s: ratio %.3f; processor time %.3f s "
+                 "and %.3f s: ratio %.3f\n",
+                 threads, reps(), median(run), median(runs), ratio, median(runCpu), median(runsCpu), cpuRatio,
+                 median(process), median(processes), processRatio, median(processCpu), median(processesCpu),
+                 processCpuRatio);
 }
 BENCHMARK(BM_TenFramesOneRun)->ArgNames({"threads"})->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 
