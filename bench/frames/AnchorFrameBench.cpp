@@ -1,7 +1,7 @@
 // The software frame beside a peer renderer doing the same work, in one run: the text scene below ("Hello World
 // Quendrix 3D" in DejaVu Sans, "Round Edges, Small", depth 24, a ground, grey materials, a directional light with a
 // soft shadow from a 2048 map, a spot without one, 4 x 4 anti-aliasing), at 640 x 480 and 1920 x 1080 on one thread and
-// on four; and ten frames of one run with only the camera moving beside ten single-frame runs.
+// on four; and ten frames of one run with only the camera moving beside ten single-frame runs (BM_TenFramesOneRun).
 //
 // The peer is llvmpipe through a small OpenGL program (16 jittered passes, a 2048 shadow map, 4 x 4 PCF): build it and
 // point the run at it, with its scene numbers; the mesh it draws is this scene's text, exported by the OBJ writer and
@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -106,6 +109,30 @@ void writePicture(qx::ImageBuffer& frame, const std::string& path) {
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// The processor time of every thread of the process so far (user and system), in seconds: on a loaded machine it
+// moves less than the wall clock, since time spent waiting for a core is not in it.
+double processorSeconds() {
+    rusage use{};
+    (void)getrusage(RUSAGE_SELF, &use); // cannot fail for RUSAGE_SELF
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return s(use.ru_utime) + s(use.ru_stime);
+}
+
+// Wall and processor seconds of a stretch of work, added up piece by piece.
+struct Stopwatch {
+    double wall = 0, processor = 0;
+    std::chrono::steady_clock::time_point wallStart;
+    double processorStart = 0;
+    void start() {
+        processorStart = processorSeconds();
+        wallStart = std::chrono::steady_clock::now();
+    }
+    void stop() {
+        wall += seconds(wallStart);
+        processor += processorSeconds() - processorStart;
+    }
+};
 
 // The scene in our own units, with the map from ours to the peer's frame (p_peer = scale p + shift).
 struct BenchScene {
@@ -318,70 +345,183 @@ void placeCamera(qx::SceneX& scene, const BenchScene& b, int32_t k) {
     camera->setTarget(b.toOurs(a.target));
 }
 
-// The ten single-frame runs' seconds by thread count, measured first.
-std::map<int32_t, double>& tenRuns() {
-    static std::map<int32_t, double> seconds;
-    return seconds;
+// Ten frames of one run, the camera turning: the scene is built once, and the run starts with nothing kept. The
+// frames' digests (not timed) are folded into digest. False without the font or the bevel.
+bool tenFramesOneRun(const qx::RenderSettings& base, Stopwatch& watch, uint64_t& digest) {
+    qx::clearKeptShadowMaps();
+    qx::clearKeptFrameMemory();
+    qx::RenderSettings settings = base;
+    watch.start();
+    BenchScene b = buildScene();
+    if (b.scene == nullptr) return false;
+    for (int32_t k = 0; k < 10; ++k) {
+        placeCamera(*b.scene, b, k);
+        qx::resetProgressState();
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+        watch.stop();
+        if (frame != nullptr) digest = digest * 31 + frameDigest(*frame);
+        watch.start();
+    }
+    watch.stop();
+    return true;
 }
 
-// Ten frames of one run, the camera turning: the scene is built once.
+// Ten single-frame runs: each builds the scene (meshes included) and renders one frame, keeping nothing from the run
+// before, as a new process would.
+bool tenSingleFrameRuns(const qx::RenderSettings& base, Stopwatch& watch, uint64_t& digest) {
+    qx::RenderSettings settings = base;
+    for (int32_t k = 0; k < 10; ++k) {
+        qx::clearKeptShadowMaps();
+        qx::clearKeptFrameMemory();
+        watch.start();
+        BenchScene b = buildScene();
+        if (b.scene == nullptr) return false;
+        placeCamera(*b.scene, b, k);
+        qx::resetProgressState();
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+        watch.stop();
+        if (frame != nullptr) digest = digest * 31 + frameDigest(*frame);
+    }
+    return true;
+}
+
+// Set when a new process has made its frames: one that ends without them fails (see below).
+bool newProcessRendered = false;
+
+// What a new process of this program does when it is started as a run of its own (see framesInANewProcess): builds
+// the scene and renders `frames` frames from camera place `first` on, then ends. Registered only in such a process.
+void BM_FramesOfANewProcess(benchmark::State& state) {
+    int32_t frames = 0, first = 0, threads = 0;
+    const char* job = std::getenv("QX_BENCH_NEW_PROCESS");
+    if (job == nullptr || std::sscanf(job, "%d %d %d", &frames, &first, &threads) != 3) return;
+    qx::setRenderThreadLimit(threads);
+    static Quiet quiet;
+    qx::setDiagnosticsSink(&quiet);
+    qx::RenderSettings settings = frameSettings(640, 480);
+    for (auto _ : state) {
+        BenchScene b = buildScene();
+        if (b.scene == nullptr) std::exit(2);
+        for (int32_t k = first; k < first + std::clamp(frames, 0, 10); ++k) {
+            placeCamera(*b.scene, b, k);
+            qx::resetProgressState();
+            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+            if (frame == nullptr) std::exit(3);
+        }
+    }
+    newProcessRendered = true;
+}
+const bool newProcessRegistered = [] {
+    if (std::getenv("QX_BENCH_NEW_PROCESS") == nullptr) return false;
+    benchmark::RegisterBenchmark("BM_FramesOfANewProcess", &BM_FramesOfANewProcess)->Iterations(1);
+    std::atexit([] {
+        if (!newProcessRendered) _exit(4);
+    });
+    return true;
+}();
+
+// Starts this program again as a run of `frames` frames from camera place `first` and waits for it: the wall clock
+// from start to end, and the processor time of all its threads, are added to watch. False when it failed.
+bool framesInANewProcess(int32_t frames, int32_t first, int32_t threads, Stopwatch& watch) {
+    // Everything the child needs is made before the fork: between fork and exec only plain system calls are made.
+    const std::string job = "QX_BENCH_NEW_PROCESS=" + std::to_string(frames) + " " + std::to_string(first) + " " +
+                            std::to_string(threads);
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (std::strncmp(*e, "QX_BENCH_NEW_PROCESS=", 21) != 0) env.emplace_back(*e);
+    env.push_back(job);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char filter[] = "--benchmark_filter=^BM_FramesOfANewProcess";
+    char* argv[] = {program, filter, nullptr};
+    rusage before{};
+    (void)getrusage(RUSAGE_CHILDREN, &before); // cannot fail for RUSAGE_CHILDREN
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execve(program, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    watch.wall += seconds(start);
+    rusage after{};
+    (void)getrusage(RUSAGE_CHILDREN, &after);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    watch.processor += s(after.ru_utime) - s(before.ru_utime) + s(after.ru_stime) - s(before.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Ten frames of one run beside ten single-frame runs, measured in turn QX_BENCH_REPS times (3 unless set) so that a
+// change in the machine's load falls on both; the ratios are those of the medians, of the wall clock and of the
+// processor time of all threads. Measured twice: inside this process (the scene built anew for each single-frame
+// run, but the program, its fonts and bevel library and its heap already warm), and as new processes of this program
+// (one for the ten frames, one for each single frame), as runs of the program are. Counters: run_s and runs_s (in
+// this process), ratio_to_ten_runs, cpu_ratio, process_ratio and process_cpu_ratio. The frames of both in-process
+// sides must be the same.
 void BM_TenFramesOneRun(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(0));
     qx::setRenderThreadLimit(threads);
     static Quiet quiet;
     qx::setDiagnosticsSink(&quiet);
-    qx::RenderSettings settings = frameSettings(640, 480);
-    double total = 0;
+    const qx::RenderSettings settings = frameSettings(640, 480);
+    std::vector<double> run, runs, runCpu, runsCpu, process, processes, processCpu, processesCpu;
+    bool same = true;
     for (auto _ : state) {
-        qx::clearKeptShadowMaps();
-        const auto start = std::chrono::steady_clock::now();
-        BenchScene b = buildScene();
-        if (b.scene == nullptr) {
-            state.SkipWithError("DejaVu Sans or the bevel library is missing");
-            return;
-        }
-        for (int32_t k = 0; k < 10; ++k) {
-            placeCamera(*b.scene, b, k);
-            qx::resetProgressState();
-            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
-            benchmark::DoNotOptimize(frame.get());
-        }
-        total = seconds(start);
-    }
-    qx::setRenderThreadLimit(0);
-    state.counters["run_s"] = total;
-    if (tenRuns().count(threads) != 0) state.counters["ratio_to_ten_runs"] = total / tenRuns()[threads];
-}
-
-// Ten single-frame runs: each builds the scene (meshes included) and renders one frame, as a new process would.
-void BM_TenSingleFrameRuns(benchmark::State& state) {
-    const int32_t threads = static_cast<int32_t>(state.range(0));
-    qx::setRenderThreadLimit(threads);
-    static Quiet quiet;
-    qx::setDiagnosticsSink(&quiet);
-    qx::RenderSettings settings = frameSettings(640, 480);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int32_t k = 0; k < 10; ++k) {
-            qx::clearKeptShadowMaps(); // a new process keeps nothing
-            BenchScene b = buildScene();
-            if (b.scene == nullptr) {
+        for (int32_t k = 0; k < reps(); ++k) {
+            uint64_t single = 0, one = 0;
+            Stopwatch singles, whole, newSingles, newWhole;
+            if (!tenSingleFrameRuns(settings, singles, single) || !tenFramesOneRun(settings, whole, one)) {
                 state.SkipWithError("DejaVu Sans or the bevel library is missing");
+                qx::setRenderThreadLimit(0);
                 return;
             }
-            placeCamera(*b.scene, b, k);
-            qx::resetProgressState();
-            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
-            benchmark::DoNotOptimize(frame.get());
+            bool started = true;
+            for (int32_t f = 0; f < 10 && started; ++f) started = framesInANewProcess(1, f, threads, newSingles);
+            started = started && framesInANewProcess(10, 0, threads, newWhole);
+            if (!started) {
+                state.SkipWithError("a new process of this program failed");
+                qx::setRenderThreadLimit(0);
+                return;
+            }
+            runs.push_back(singles.wall);
+            runsCpu.push_back(singles.processor);
+            run.push_back(whole.wall);
+            runCpu.push_back(whole.processor);
+            processes.push_back(newSingles.wall);
+            processesCpu.push_back(newSingles.processor);
+            process.push_back(newWhole.wall);
+            processCpu.push_back(newWhole.processor);
+            same = same && single == one;
         }
-        total = seconds(start);
     }
     qx::setRenderThreadLimit(0);
-    tenRuns()[threads] = total;
-    state.counters["runs_s"] = total;
+    if (!same) state.SkipWithError("the frames of the run differ from those of the single-frame runs");
+    const double ratio = median(run) / median(runs), cpuRatio = median(runCpu) / median(runsCpu);
+    const double processRatio = median(process) / median(processes);
+    const double processCpuRatio = median(processCpu) / median(processesCpu);
+    state.counters["run_s"] = median(run);
+    state.counters["runs_s"] = median(runs);
+    state.counters["ratio_to_ten_runs"] = ratio;
+    state.counters["cpu_ratio"] = cpuRatio;
+    state.counters["process_ratio"] = processRatio;
+    state.counters["process_cpu_ratio"] = processCpuRatio;
+    std::fprintf(stderr,
+                 "ten frames at 640x480 on %d threads, medians of %d turns (goal: ratio <= 0.6)\n"
+                 "  in this process: one run %.3f s, ten single-frame runs %.3f s: ratio %.3f; processor time %.3f s "
+                 "and %.3f s: ratio %.3f\n"
+                 "  as new processes: one run %.3f s, ten single-frame runs %.3f s: ratio %.3f; processor time %.3f s "
+                 "and %.3f s: ratio %.3f\n",
+                 threads, reps(), median(run), median(runs), ratio, median(runCpu), median(runsCpu), cpuRatio,
+                 median(process), median(processes), processRatio, median(processCpu), median(processesCpu),
+                 processCpuRatio);
 }
-BENCHMARK(BM_TenSingleFrameRuns)->ArgNames({"threads"})->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_TenFramesOneRun)->ArgNames({"threads"})->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

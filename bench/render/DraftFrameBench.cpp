@@ -75,8 +75,16 @@ BENCHMARK(BM_DraftFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
 #include "render/gl/HiQualityRender.h"
+#include "render/texture/TextureImageCache.h"
+#include "scene/material/ImageMap.h"
+#include "scene/material/MaterialX.h"
 
 #include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -109,6 +117,69 @@ void BM_HiQualityFrame1080(benchmark::State& state) {
     state.SetLabel(wgl::driverDescription());
 }
 BENCHMARK(BM_HiQualityFrame1080)->Arg(1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1024 x 1024 Targa file of a colour ramp, written once for the run and removed at its end.
+std::string rampImageFile() {
+    static std::string path;
+    if (!path.empty()) return path;
+    constexpr int32_t kSide = 1024;
+    std::vector<uint8_t> bytes(18 + size_t(kSide) * kSide * 3, 0);
+    bytes[2] = 2; // uncompressed true colour
+    bytes[12] = kSide & 0xff;
+    bytes[13] = kSide >> 8;
+    bytes[14] = kSide & 0xff;
+    bytes[15] = kSide >> 8;
+    bytes[16] = 24;
+    for (size_t i = 0; i < size_t(kSide) * kSide; ++i) {
+        bytes[18 + 3 * i] = static_cast<uint8_t>(i % kSide / 4);
+        bytes[19 + 3 * i] = static_cast<uint8_t>(i / kSide / 4);
+        bytes[20 + 3 * i] = 128;
+    }
+    const std::string file = (std::filesystem::temp_directory_path() / "qx-bench-ramp.tga").string();
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (std::fclose(out) == 0 && whole) path = file;
+    }
+    std::atexit([] { std::remove(path.c_str()); });
+    return path;
+}
+
+// The one-pass Hi-Quality frame of the same scene with its material mapped by a 1024 x 1024 image file: frames after
+// the first send the texture again only when the file changed, so this is the one-pass frame above plus what binding
+// a kept texture costs.
+void BM_HiQualityTexturedFrame1080(benchmark::State& state) {
+    if (!wgl::driverAvailable()) {
+        state.SkipWithError("no EGL surfaceless driver");
+        return;
+    }
+    auto scene = textScene();
+    const std::string image = rampImageFile();
+    if (!scene || image.empty()) {
+        state.SkipWithError("DejaVu Sans is not installed, or no image file could be written");
+        return;
+    }
+    installImageCache();
+    auto* map = new ImageMap(scene.get(), "ramp");
+    map->setImageFile(image.c_str());
+    MaterialX* material = scene->findMaterial("defaultMtl");
+    material->setColorMap("ramp");
+    material->setFieldBits(MaterialX::kColorMap, true);
+    RenderViewPort view;
+    view.setScene(scene.get(), 0);
+    view.setRenderSize(1920, 1080);
+    view.drawState.lightingMode = 2;
+    GLViewTargets gl;
+    HiQualitySettings settings;
+    settings.aaGrid = 1;
+    ktPicture picture(1920, 1080, 32);
+    (void)renderHiQualityGL(gl, view, settings, picture, true, false); // timed, not checked
+    for (auto _ : state) {
+        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(wgl::driverDescription());
+}
+BENCHMARK(BM_HiQualityTexturedFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The read-back share of a Hi-Quality pass: one whole-frame read per pass, and the row-by-row reading it replaced.
 void BM_PassReadBack1080(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,11 @@ GLuint boundTexture() {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     return static_cast<GLuint>(bound);
+}
+
+// A path the image cache reads from the file system: host images are named with a leading "|".
+bool namesFile(const std::string& path) {
+    return !path.empty() && path[0] != '|';
 }
 
 TextureCache* currentCache() {
@@ -137,7 +143,22 @@ TextureEntry* TextureCache::addTexture(const ImageMap& map) {
     return entry;
 }
 
+FileStamp fileStampOf(const char* path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path == nullptr || stat(path, &st) != 0) return stamp;
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    return stamp;
+}
+
 void uploadImageTexture(TextureEntry& entry, const ImageMap& map) {
+    // Taken before the image is read: a file written meanwhile is seen as changed at the next bind.
+    const char* source = map.imageFileSpec();
+    entry.file = source != nullptr && namesFile(source) ? fileStampOf(source) : FileStamp{};
     if (entry.texture == 0) {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -184,6 +205,11 @@ void bindImageTexture(const ImageMap& map) {
         if (entry == nullptr) return;
         fresh = true;
     } else if (entry->texture == 0 && isExtMapName(entry->name)) {
+        uploadImageTexture(*entry, map);
+        fresh = true;
+    } else if (namesFile(entry->path) && fileStampOf(entry->path.c_str()) != entry->file) {
+        // The file changed since its texture was made: the image cache may still hold the old pixels.
+        if (ImageCache* images = imageCache()) images->clearFileImages();
         uploadImageTexture(*entry, map);
         fresh = true;
     }

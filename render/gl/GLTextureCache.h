@@ -1,7 +1,8 @@
 // GLTextureCache: the textures of image maps and the spot-light cone textures, uploaded once per OpenGL context and
 // kept in one of six per-context caches of 64 named textures. The least recently used entry (or cache) is taken
 // over when they are full. Textures of host layers ("|ExtMap" names) are thrown away after Hi-Quality frames, since
-// a layer's pixels change with the frame.
+// a layer's pixels change with the frame; textures of files stay for the next frame and are made again only when
+// their file changed (its size, change time or identity).
 //
 //   bindImageTexture(map);                       // uploads on first use in the current context, then binds
 //   prepareSpotTexture(light, inner, outer);     // the cone texture of OpenGL light number `light`
@@ -19,6 +20,16 @@ namespace qx {
 
 class ImageMap;
 
+// What an image file looked like when a texture was made from it: size, change time and identity. A file that cannot
+// be read has size -1.
+struct FileStamp {
+    int64_t size = -1;
+    int64_t seconds = 0, nanoseconds = 0;
+    uint64_t device = 0, inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStampOf(const char* path);
+
 struct TextureEntry {
     // Names are kept to 255 characters.
     static constexpr size_t kNameMax = 255;
@@ -27,6 +38,9 @@ struct TextureEntry {
     uint32_t useStamp = 0;
     // 0: deleted, uploaded again on the next use.
     uint32_t texture = 0;
+    // The file the texture was made from, for a path naming a file (not a host image): a texture whose file changed
+    // since is uploaded again when it is bound.
+    FileStamp file;
 };
 
 struct SpotTexture {
@@ -64,8 +78,9 @@ uint32_t textureClock();
 // Tests: forgets every cache (the textures go with their contexts).
 void resetTextureCaches();
 
-// Binds the map's texture in the current context, uploading it first when needed. Maps without an image file
-// bind nothing.
+// Binds the map's texture in the current context, uploading it first when needed: when the context has none, or when
+// the image file changed since it was made (the image cache's file images are then read again). Maps without an
+// image file bind nothing.
 void bindImageTexture(const ImageMap& map);
 void uploadImageTexture(TextureEntry& entry, const ImageMap& map);
 void deleteExtMapTextures(wgl::HGLRC context);

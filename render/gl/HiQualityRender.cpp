@@ -117,7 +117,12 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
     try {
         if (!showWindow) {
             pbuffer = std::move(gl.hiQualityPbuffer());
-            if (pbuffer != nullptr && (pbuffer->width() != W || pbuffer->height() != H)) pbuffer.reset();
+            if (pbuffer != nullptr && (pbuffer->width() != W || pbuffer->height() != H)) {
+                // Its textures go with it, and so does their cache.
+                if (pbuffer->makeCurrent()) deleteContextTextures(pbuffer->context());
+                wglMakeCurrent(nullptr, nullptr);
+                pbuffer.reset();
+            }
             if (pbuffer == nullptr) {
                 bool ok = false;
                 pbuffer = std::make_unique<PbufferTarget>(picture, ok);
@@ -247,11 +252,17 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
     WaitCursor::restoreArrowCursor();
     accum.reset();
     if (pbuffer) {
-        // The frame's textures go (the next frame's images and layers may differ); the context stays for the next
-        // frame of this size, unless this one failed.
-        if (pbuffer->makeCurrent()) deleteContextTextures(pbuffer->context());
+        // The context stays for the next frame of this size, unless this one failed, and with it the textures of
+        // files (made again when their file changes); the layers' textures go, as the next frame's layers differ.
+        const bool keep = !raise && result == kHiQualityDone;
+        if (pbuffer->makeCurrent()) {
+            if (keep)
+                deleteExtMapTextures(pbuffer->context());
+            else
+                deleteContextTextures(pbuffer->context());
+        }
         wglMakeCurrent(nullptr, nullptr);
-        if (!raise && result == kHiQualityDone) gl.hiQualityPbuffer() = std::move(pbuffer);
+        if (keep) gl.hiQualityPbuffer() = std::move(pbuffer);
         pbuffer.reset();
     } else {
         if (context != nullptr && device != nullptr && wglMakeCurrent(device, context)) deleteExtMapTextures(context);

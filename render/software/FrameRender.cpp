@@ -66,6 +66,60 @@ struct ShadowMaps {
     }
 };
 
+// The memory a frame fills and the next frame of the run fills again: the binned triangles and the shading records.
+// Pages the system hands out fresh cost more to fault in than the work that fills them, so the vectors keep their
+// capacity. A frame borrows the memory for its whole length and gives it back on every way out; a second frame made
+// at the same time gets memory of its own.
+struct FrameMemory {
+    VisibilityMemory visibility;
+    std::vector<TriangleShading> shadings;
+    std::vector<MaterialX*> materials;
+};
+
+std::mutex& keptFrameMemoryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<FrameMemory>& keptFrameMemory() {
+    static std::unique_ptr<FrameMemory> memory;
+    return memory;
+}
+
+// More than this is given back to the system after a frame rather than kept: a huge scene's records would otherwise
+// stay with a host long after its last frame.
+constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
+
+size_t keptBytes(const FrameMemory& m) {
+    size_t bytes = m.shadings.capacity() * sizeof(TriangleShading) + m.materials.capacity() * sizeof(MaterialX*) +
+                   m.visibility.binned.capacity() * sizeof(TriangleRef);
+    for (const TriangleBlock& block : m.visibility.blocks)
+        bytes += block.triangles.capacity() * sizeof(BinnedTriangle) + block.reach.capacity() * sizeof(block.reach[0]);
+    for (const auto& work : m.visibility.spareWork)
+        bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
+                 (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +
+                 (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double);
+    return bytes;
+}
+
+struct FrameMemoryLoan {
+    std::unique_ptr<FrameMemory> memory;
+    FrameMemoryLoan() {
+        {
+            const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
+            memory = std::move(keptFrameMemory());
+        }
+        if (memory == nullptr) memory = std::make_unique<FrameMemory>();
+    }
+    ~FrameMemoryLoan() {
+        if (keptBytes(*memory) > kMaxKeptFrameBytes) return; // freed here
+        const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
+        keptFrameMemory() = std::move(memory);
+    }
+    FrameMemoryLoan(const FrameMemoryLoan&) = delete;
+    FrameMemoryLoan& operator=(const FrameMemoryLoan&) = delete;
+};
+
 // Loads the images the material's shading will read (the same tests as the shading's), so that the image cache is
 // settled before the tiles are shaded on several threads.
 void loadShadingImages(MaterialX& material) {
@@ -208,11 +262,10 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             if (shadows && light->castsShadow()) {
                 RenderSettings copy = settings;
                 copy.pixelAspect = 1.0f;
-                std::vector<double> inputs = shadowMapInputs(scene, *light, copy);
-                std::unique_ptr<ShadowMapImage> map = takeKeptShadowMap(inputs);
-                if (map == nullptr) map = buildShadowMap(scene, *light, copy);
-                light->setShadowMap(map.get());
-                if (map != nullptr) shadowMaps.maps.push_back(KeptShadowMap{std::move(inputs), std::move(map)});
+                KeptShadowMap kept = takeKeptShadowMap(scene, *light, copy);
+                if (kept.map == nullptr) kept.map = buildShadowMap(scene, *light, copy);
+                light->setShadowMap(kept.map.get());
+                if (kept.map != nullptr) shadowMaps.maps.push_back(std::move(kept));
             } else {
                 light->setShadowMap(nullptr);
             }
@@ -221,7 +274,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     }
 
     cursor.step();
-    VisibilityTiles tiles(scene, settings, nullptr);
+    FrameMemoryLoan memory; // outlives the tiles, which hold their triangles in it
+    VisibilityTiles tiles(scene, settings, nullptr, &memory.memory->visibility);
     const int64_t budget = renderMemoryBudget(freeMemoryProbe(), settings.blurMode != 0);
     const int32_t width = static_cast<int32_t>(std::clamp(settings.width, 0.0, 1.0e6));
     const int32_t height = static_cast<int32_t>(std::clamp(settings.height, 0.0, 1.0e6));
@@ -235,8 +289,10 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // of each object, and each object's caches are settled here; the records are then filled in blocks on every
     // thread, each writing only its own, and the materials gathered in triangle order: the same for any thread count.
     const std::vector<TriangleRef>& refs = tiles.binnedTriangles();
-    std::vector<TriangleShading> shadings(refs.size());
-    std::vector<MaterialX*> triangleMaterials(refs.size());
+    std::vector<TriangleShading>& shadings = memory.memory->shadings;
+    std::vector<MaterialX*>& triangleMaterials = memory.memory->materials;
+    shadings.resize(refs.size());
+    triangleMaterials.resize(refs.size());
     {
         struct Prepared {
             MappedObject* object;
@@ -270,6 +326,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         const size_t end = std::min(refs.size(), size_t(block + 1) * kRecordBlock);
         for (size_t k = size_t(block) * kRecordBlock; k < end; ++k) {
             const TriangleRef& ref = refs[k];
+            shadings[k] = TriangleShading{}; // a record of an earlier frame: a polygon that fails is left empty
             ShadeRequest request;
             request.polygon = ref.polygon;
             request.fan = ref.fan;
@@ -297,6 +354,9 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     std::stable_sort(order.begin(), order.end(),
                      [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
     FrameWriter writer(*image);
+    // Pixel rows scan-converted at a time in a tile: a band of a tile 100 pixels wide at 4 x 4 holds some 13,000
+    // subpixels, whose lists and fragments fit a core's own cache, where a whole tile's would not.
+    constexpr int32_t kBandRows = 8;
     TileWorkers workers(renderThreadCount());
     std::atomic<int32_t> finished{0};
     int32_t reported = 0;
@@ -313,23 +373,27 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                 cursor.step();
                 report();
             }
-            VisibilityTile* tile = tiles.prepareTile(t);
+            VisibilityTile* tile = tiles.tileToPrepare(t);
             if (tile == nullptr) return true;
-            const auto& triangles = tile->triangles();
-            std::vector<const TriangleShading*> tileShadings(triangles.size());
-            for (size_t k = 0; k < triangles.size(); ++k)
-                tileShadings[k] = &shadings[static_cast<size_t>(triangles[k].screenIndex)];
-            for (int32_t py = tile->py0; py <= tile->py1; ++py) {
-                if (stop()) return false;
-                for (int32_t px = tile->px0; px <= tile->px1; ++px) {
-                    const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
-                    if (surface == nullptr) continue;
-                    ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
-                    if (settings.unpremultiply != 0 && colour.a != 0.0f) {
-                        const float inv = 1.0f / colour.a;
-                        colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
+            std::vector<const TriangleShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
+            for (int32_t k = 0; k < tile->triangleCount(); ++k)
+                tileShadings[size_t(k)] = &shadings[static_cast<size_t>(tile->triangle(k).screenIndex)];
+            // A band of pixel rows at a time: its fragments stay in the processor's caches until they are shaded.
+            for (int32_t band = tile->py0; band <= tile->py1; band += kBandRows) {
+                const int32_t last = std::min(tile->py1, band + kBandRows - 1);
+                tile->prepareRows(band, last);
+                for (int32_t py = band; py <= last; ++py) {
+                    if (stop()) return false;
+                    for (int32_t px = tile->px0; px <= tile->px1; ++px) {
+                        const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
+                        if (surface == nullptr) continue;
+                        ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
+                        if (settings.unpremultiply != 0 && colour.a != 0.0f) {
+                            const float inv = 1.0f / colour.a;
+                            colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);
+                        }
+                        writer.write(px, py, colour);
                     }
-                    writer.write(px, py, colour);
                 }
             }
             tiles.releaseTile(t);
@@ -348,6 +412,11 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     if (settings.blurMode != 0)
         (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
     return image;
+}
+
+void clearKeptFrameMemory() {
+    const std::lock_guard<std::mutex> hold(keptFrameMemoryLock());
+    keptFrameMemory().reset();
 }
 
 std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene) {

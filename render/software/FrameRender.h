@@ -34,6 +34,9 @@ constexpr int64_t kMaxRenderBudget = int64_t{1} << 30;
 int64_t renderMemoryBudget(uint64_t freeBytes, bool blur);
 
 std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive);
+// A frame keeps the memory it filled (binned triangles, shading records) for the next frame of the run, which fills
+// it again; this gives it back to the system (tests, and a host that wants the memory back).
+void clearKeptFrameMemory();
 // The 50 x 50 material or style swatch and the lighting-style icon, composited over their backdrops, row 0 at the
 // top; null without an image.
 std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene);

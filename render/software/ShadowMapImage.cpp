@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace qx {
 
@@ -74,7 +75,43 @@ int32_t ShadowMapImage::depthAt(int32_t x, int32_t y, double& depth) const {
     return 0;
 }
 
+void ShadowMapImage::summarizeDepths(int32_t threads) {
+    nearest_.clear();
+    blocksAcross_ = 0;
+    if (depths_ == nullptr || side_ <= 0) return;
+    const int32_t across = (side_ + kSummaryBlock - 1) / kSummaryBlock;
+    std::vector<double> nearest(size_t(across) * size_t(across), std::numeric_limits<double>::infinity());
+    // Each block row is one job, writing only its own entries.
+    (void)TileWorkers(threads).run(across, [&](int32_t by, bool) {
+        const int32_t y1 = std::min(side_, (by + 1) * kSummaryBlock);
+        for (int32_t y = by * kSummaryBlock; y < y1; ++y) {
+            const uint8_t* row = depths_ + size_t(y) * size_t(side_) * sizeof(double);
+            for (int32_t x = 0; x < side_; ++x) {
+                double stored;
+                std::memcpy(&stored, row + size_t(x) * sizeof(double), sizeof stored);
+                // Only what the soft test counts: depths above the floor (never NaN).
+                if (stored > kStoredDepthFloor) {
+                    double& n = nearest[size_t(by) * size_t(across) + size_t(x / kSummaryBlock)];
+                    n = std::min(n, stored);
+                }
+            }
+        }
+        return true;
+    });
+    nearest_ = std::move(nearest);
+    blocksAcross_ = across;
+}
+
+void ShadowMapImage::setNearestDepths(std::vector<double> perBlock) {
+    const int32_t across = side_ > 0 ? (side_ + kSummaryBlock - 1) / kSummaryBlock : 0;
+    if (depths_ == nullptr || perBlock.size() != size_t(across) * size_t(across)) return;
+    nearest_ = std::move(perBlock);
+    blocksAcross_ = across;
+}
+
 void ShadowMapImage::setDepth(int32_t x, int32_t y, double depth) {
+    nearest_.clear();
+    blocksAcross_ = 0;
     uint8_t raw[8];
     std::memcpy(raw, &depth, sizeof depth);
     setRaw64(x, y, raw);
@@ -87,6 +124,15 @@ double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const 
     double sum = 0;
     const int32_t left = ix - half, bottom = iy - half;
     if (depths_ != nullptr && left >= 0 && bottom >= 0 && left + n <= side_ && bottom + n <= side_) {
+        // Nothing in the blocks under the window lies in front of the point: no sample counts, and the sum stays 0.
+        // Rounding keeps the order of the depths, so the least one decides for all of them.
+        if (!nearest_.empty()) {
+            double least = std::numeric_limits<double>::infinity();
+            for (int32_t by = bottom / kSummaryBlock; by <= (bottom + n - 1) / kSummaryBlock; ++by)
+                for (int32_t bx = left / kSummaryBlock; bx <= (left + n - 1) / kSummaryBlock; ++bx)
+                    least = std::min(least, nearest_[size_t(by) * size_t(blocksAcross_) + size_t(bx)]);
+            if (!(least + kDepthBias < depth)) return 1.0;
+        }
         // The whole window inside the map: the same sums in the same order, read straight from the rows.
         const size_t stride = static_cast<size_t>(side_) * sizeof(double);
         const uint8_t* column = depths_ + (size_t(bottom) * size_t(side_) + size_t(left)) * sizeof(double);
@@ -190,6 +236,11 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     std::stable_sort(order.begin(), order.end(),
                      [&](int32_t a, int32_t b) { return tiles.tileTriangleCount(a) > tiles.tileTriangleCount(b); });
     uint8_t* depths = map->hasPixels() && !map->isPaged() ? map->pixelBuffer()->data() : nullptr;
+    // Each tile notes the nearest depth it stored in each summary block it reaches; they are merged after the tiles,
+    // so that the summary never reads the map's pages that no tile wrote.
+    constexpr int32_t kBlock = ShadowMapImage::kSummaryBlock;
+    const int32_t across = (size + kBlock - 1) / kBlock;
+    std::vector<std::vector<std::pair<int32_t, double>>> tileNearest(static_cast<size_t>(count));
     TileWorkers workers(renderThreadCount());
     int32_t reported = 0;
     auto report = [&] {
@@ -203,9 +254,14 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
             if (onCaller) report();
             VisibilityTile* tile = tiles.prepareTile(t);
             if (tile == nullptr) return true;
+            const int32_t bx0 = tile->x0 / kBlock, by0 = tile->y0 / kBlock;
+            const int32_t bxCount = tile->x1 / kBlock - bx0 + 1;
+            std::vector<double> nearest(size_t(bxCount) * size_t(tile->y1 / kBlock - by0 + 1),
+                                        std::numeric_limits<double>::infinity());
             for (int32_t y = tile->y0; y <= tile->y1; ++y) {
                 if (onCaller ? pollProgress(k, count) : workers.stopped()) return false;
                 const Fragment* const* row = tile->fragmentRow(y);
+                double* nearestRow = &nearest[size_t(y / kBlock - by0) * size_t(bxCount)];
                 for (int32_t x = tile->x0; x <= tile->x1; ++x) {
                     const Fragment* head = row[x - tile->x0];
                     if (head == nullptr || head->next == nullptr) continue;
@@ -215,8 +271,17 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
                                     sizeof depth);
                     else
                         map->setDepth(x, y, depth);
+                    // Only what the soft test counts, as summarizeDepths.
+                    if (depth > kStoredDepthFloor) {
+                        double& n = nearestRow[x / kBlock - bx0];
+                        n = std::min(n, depth);
+                    }
                 }
             }
+            for (size_t b = 0; b < nearest.size(); ++b)
+                if (nearest[b] != std::numeric_limits<double>::infinity())
+                    tileNearest[size_t(t)].emplace_back(
+                        (by0 + int32_t(b) / bxCount) * across + bx0 + int32_t(b) % bxCount, nearest[b]);
             tiles.releaseTile(t);
             return !(onCaller && pollProgress(0, 0));
         },
@@ -227,50 +292,116 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     report();
     // The other threads may have taken every tile: the slot is asked once more when the map is done.
     if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;
+    if (depths != nullptr) {
+        std::vector<double> nearest(size_t(across) * size_t(across), std::numeric_limits<double>::infinity());
+        for (const auto& noted : tileNearest)
+            for (const auto& [block, depth] : noted) nearest[size_t(block)] = std::min(nearest[size_t(block)], depth);
+        map->setNearestDepths(std::move(nearest));
+    }
     return map;
 }
 
-std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
-    std::vector<double> in;
-    auto matrix = [&in](const Matrix4& m) {
-        for (const auto& row : m.m) in.insert(in.end(), std::begin(row), std::end(row));
+namespace {
+
+// Hands every number a light's map is made from to out, in one fixed order; out.put(values, n) answers false to stop
+// early (a comparison that already differs).
+template <class Out>
+void visitShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings, Out& out) {
+    auto matrix = [&out](const Matrix4& m) {
+        for (const auto& row : m.m)
+            if (!out.put(row, std::size(row))) return false;
+        return true;
     };
-    matrix(light.worldMatrix());
-    in.push_back(light.type());
-    in.push_back(light.cosInner());
-    in.push_back(light.cosOuter());
-    in.push_back(light.shadowSoftness());
-    in.push_back(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize));
+    auto one = [&out](double v) { return out.put(&v, 1); };
+    const double head[] = {double(light.type()), light.cosInner(), light.cosOuter(), double(light.shadowSoftness()),
+                           double(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize)),
+                           double(settings.meshQuality != 0 ? 1 : 0)};
+    if (!matrix(light.worldMatrix()) || !out.put(head, std::size(head))) return;
     const int32_t quality = settings.meshQuality != 0 ? 1 : 0;
-    in.push_back(quality);
     std::vector<int32_t> corners;
+    std::vector<double> block;
     for (int32_t i = 0; i < scene.objectCount(); ++i) {
         MappedObject* object = scene.object(i);
         MeshSink* mesh = object != nullptr && object->isEnabled() ? object->getMesh(quality, nullptr) : nullptr;
         if (mesh == nullptr) {
-            in.push_back(-1);
+            if (!one(-1)) return;
             continue;
         }
-        matrix(object->worldMatrix());
+        if (!matrix(object->worldMatrix())) return;
         const int32_t vertices = mesh->vertexCount(), polygons = mesh->polygonCount();
-        in.push_back(vertices);
+        if (!one(vertices)) return;
+        // Vertices and polygons go in blocks: a number at a time would cost a call each.
+        constexpr int32_t kBlock = 1024;
+        block.clear();
         for (int32_t v = 0; v < vertices; ++v) {
             const Vector3 p = mesh->getVertex(v);
-            in.insert(in.end(), {p.x, p.y, p.z});
+            block.insert(block.end(), {p.x, p.y, p.z});
+            if (block.size() >= 3 * kBlock) {
+                if (!out.put(block.data(), block.size())) return;
+                block.clear();
+            }
         }
-        in.push_back(polygons);
+        block.push_back(polygons);
         for (int32_t k = 0; k < polygons; ++k) {
             int32_t kind = -1, n = 0;
             mesh->getPolygon(k, &kind, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
-            in.push_back(kind);
-            in.push_back(n);
-            if (kind != kPolygonFace || n <= 0) continue;
-            corners.assign(static_cast<size_t>(n), 0);
-            mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
-            in.insert(in.end(), corners.begin(), corners.end());
+            block.push_back(kind);
+            block.push_back(n);
+            if (kind == kPolygonFace && n > 0) {
+                corners.assign(static_cast<size_t>(n), 0);
+                mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
+                block.insert(block.end(), corners.begin(), corners.end());
+            }
+            if (block.size() >= 3 * kBlock) {
+                if (!out.put(block.data(), block.size())) return;
+                block.clear();
+            }
         }
+        if (!out.put(block.data(), block.size())) return;
     }
-    return in;
+}
+
+struct CollectInputs {
+    std::vector<double> values;
+    bool put(const double* v, size_t n) {
+        values.insert(values.end(), v, v + n);
+        return true;
+    }
+};
+
+// Compares with a list made before, number by number as a list's == does (so -0 equals 0, and NaN nothing).
+struct CompareInputs {
+    const std::vector<double>& kept;
+    size_t at = 0;
+    bool equal = true;
+    bool put(const double* v, size_t n) {
+        if (n > kept.size() - at) {
+            equal = false;
+            return false;
+        }
+        for (size_t k = 0; k < n; ++k)
+            if (!(v[k] == kept[at + k])) {
+                equal = false;
+                return false;
+            }
+        at += n;
+        return true;
+    }
+};
+
+} // namespace
+
+std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    CollectInputs out;
+    visitShadowMapInputs(scene, light, settings, out);
+    return std::move(out.values);
+}
+
+bool sameShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings,
+                         const std::vector<double>& inputs) {
+    CompareInputs out{inputs};
+    visitShadowMapInputs(scene, light, settings, out);
+    return out.equal && out.at == inputs.size();
 }
 
 namespace {
@@ -282,10 +413,10 @@ std::vector<KeptShadowMap>& keptMaps() {
 
 } // namespace
 
-std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs) {
+KeptShadowMap takeKeptShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings) {
     for (KeptShadowMap& kept : keptMaps())
-        if (kept.map != nullptr && kept.inputs == inputs) return std::move(kept.map);
-    return nullptr;
+        if (kept.map != nullptr && sameShadowMapInputs(scene, light, settings, kept.inputs)) return std::move(kept);
+    return KeptShadowMap{shadowMapInputs(scene, light, settings), nullptr};
 }
 
 void keepShadowMaps(std::vector<KeptShadowMap> maps) {

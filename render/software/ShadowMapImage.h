@@ -44,7 +44,18 @@ public:
     const std::vector<float>& kernel() const { return kernel_; }
     // The stored depth: 0, or -1 outside the image.
     [[nodiscard]] int32_t depthAt(int32_t x, int32_t y, double& depth) const;
+    // Setting a depth drops the summary below.
     void setDepth(int32_t x, int32_t y, double depth);
+    // Once the depths are final: the nearest stored depth of each block of kSummaryBlock x kSummaryBlock pixels, so
+    // that a soft test whose window lies in blocks with nothing in front of the point answers fully lit without
+    // reading the window. The answers are the same to the bit. Blocks run on `threads` threads.
+    static constexpr int32_t kSummaryBlock = 8;
+    void summarizeDepths(int32_t threads);
+    // The same summary from a caller that noted the nearest depths as it stored them (the map build, which so never
+    // reads pages it did not write): per block, row after row, infinity where nothing is stored. A list of another
+    // size is refused.
+    void setNearestDepths(std::vector<double> perBlock);
+    const std::vector<double>& nearestDepths() const { return nearest_; }
 
 private:
     // The depths, row after row: the map is always in memory (no budget), and its soft test reads it directly.
@@ -57,6 +68,9 @@ private:
     double bounds_[6] = {0, 0, 0, 0, 0, 0};
     int32_t kernelSize_ = 1;
     std::vector<float> kernel_;
+    // Per block, row after row: the least stored depth (infinity where nothing is stored); empty without a summary.
+    std::vector<double> nearest_;
+    int32_t blocksAcross_ = 0;
 };
 
 std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
@@ -65,6 +79,9 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
 // and mesh quality, and every enabled object's placement and mesh (vertices and faces). Two equal lists make equal
 // maps, whatever objects or lights they came from.
 std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings);
+// shadowMapInputs(...) == inputs, without making the list: the objects' meshes are read and compared as they come.
+bool sameShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings,
+                         const std::vector<double>& inputs);
 
 // The maps of the last frame, kept for the next frames of a run: one is handed out again only for equal inputs. The
 // store is process-wide and holds one frame's maps at a time; the frame render takes from it and gives back.
@@ -72,8 +89,9 @@ struct KeptShadowMap {
     std::vector<double> inputs;
     std::unique_ptr<ShadowMapImage> map;
 };
-// The kept map of these inputs, taken out of the store, or null.
-std::unique_ptr<ShadowMapImage> takeKeptShadowMap(const std::vector<double>& inputs);
+// The kept map whose inputs are what the light's map is made from now, taken out of the store with them; or a null
+// map with the inputs of the map to make. Nothing is listed while a kept map matches.
+KeptShadowMap takeKeptShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
 // Replaces what the store holds.
 void keepShadowMaps(std::vector<KeptShadowMap> maps);
 // Empties the store (tests, and a host that wants the memory back).

@@ -46,14 +46,19 @@ struct VisibilityTiles::ObjectInput {
     std::vector<uint8_t> opaque;
 };
 
-// The triangles of a run of polygons in binning order, each with the tile columns and rows its box reaches.
-struct VisibilityTiles::BinBlock {
-    std::vector<BinnedTriangle> triangles;
-    std::vector<std::array<int32_t, 4>> reach; // first and last column, first and last row
-    int32_t tried = 0;                          // triangles that came to binning, off the screen or not
-};
-
-VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera) {
+VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera,
+                                 VisibilityMemory* memory) {
+    if (memory == nullptr) {
+        ownMemory_ = std::make_unique<VisibilityMemory>();
+        memory = ownMemory_.get();
+    }
+    memory_ = memory;
+    memory_->binned.clear();
+    for (TriangleBlock& block : memory_->blocks) {
+        block.triangles.clear();
+        block.reach.clear();
+        block.tried = 0;
+    }
     diagOut("creating visibility tiles...\n");
     const int32_t grid = std::max<int32_t>(settings.aaGrid, 1);
     const double w = grid * settings.width, h = grid * settings.height;
@@ -171,21 +176,25 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
         for (int32_t first = 0; first < count; first += kPolygonsPerBlock)
             runs.push_back(Run{o, first, std::min(count, first + kPolygonsPerBlock)});
     }
-    std::vector<BinBlock> blocks(runs.size());
+    // Blocks beyond this frame's runs keep their capacity for a later frame with more polygons.
+    std::vector<TriangleBlock>& blocks = memory_->blocks;
+    if (blocks.size() < runs.size()) blocks.resize(runs.size());
     TileWorkers workers(renderThreadCount());
     (void)workers.run(static_cast<int32_t>(runs.size()), [&](int32_t k, bool) {
         const Run& run = runs[size_t(k)];
         addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
         return true;
     });
+    std::vector<TriangleRef>& binned = memory_->binned;
     size_t total = 0;
-    for (const BinBlock& block : blocks) total += block.triangles.size();
-    binned_.reserve(binned_.size() + total);
-    for (BinBlock& block : blocks) {
+    for (size_t k = 0; k < runs.size(); ++k) total += blocks[k].triangles.size();
+    binned.reserve(binned.size() + total);
+    for (size_t b = 0; b < runs.size(); ++b) {
+        TriangleBlock& block = blocks[b];
         triangleCount_ += block.tried;
         for (BinnedTriangle& t : block.triangles) {
-            t.screenIndex = static_cast<int32_t>(binned_.size());
-            binned_.push_back(t.ref);
+            t.screenIndex = static_cast<int32_t>(binned.size());
+            binned.push_back(t.ref);
         }
     }
     // Each group of tile columns goes to one thread, which looks through every triangle in order.
@@ -194,19 +203,21 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
     (void)workers.run(groups, [&](int32_t g, bool) {
         const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
         const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;
-        for (const BinBlock& block : blocks)
+        for (size_t b = 0; b < runs.size(); ++b) {
+            const TriangleBlock& block = blocks[b];
             for (size_t k = 0; k < block.triangles.size(); ++k) {
                 const std::array<int32_t, 4>& r = block.reach[k];
                 for (int32_t i = std::max(r[0], c0); i <= std::min(r[1], c1); ++i)
                     for (int32_t j = r[2]; j <= r[3]; ++j)
                         tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
-                            ->triangles_.push_back(block.triangles[k]);
+                            ->triangles_.push_back(&block.triangles[k]);
             }
+        }
         return true;
     });
 }
 
-void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t end, BinBlock& out) const {
+void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t end, TriangleBlock& out) const {
     MeshSink* mesh = in.mesh;
     const int32_t vertexCount = static_cast<int32_t>(in.cameraSpace.size());
     std::vector<int32_t> corners;
@@ -268,7 +279,7 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
     return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
 }
 
-void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], BinBlock& out) const {
+void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], TriangleBlock& out) const {
     const Vector3 s[3] = {project(p[0]), project(p[1]), project(p[2])};
     BinnedTriangle t;
     t.ref = ref;
@@ -299,7 +310,7 @@ void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], Bi
     }
 }
 
-void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], BinBlock& out) const {
+void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], TriangleBlock& out) const {
     ++out.tried;
     BinnedTriangle t = prototype;
     double xMin = kCoordinateLimit, xMax = -kCoordinateLimit;
@@ -335,6 +346,11 @@ VisibilityTile* VisibilityTiles::prepareTile(int32_t i) {
     return tile;
 }
 
+VisibilityTile* VisibilityTiles::tileToPrepare(int32_t i) {
+    if (i < 0 || i >= tileCount()) return nullptr;
+    return tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
+}
+
 int32_t VisibilityTiles::tileTriangleCount(int32_t i) const {
     if (i < 0 || i >= tileCount()) return 0;
     const VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
@@ -344,6 +360,38 @@ int32_t VisibilityTiles::tileTriangleCount(int32_t i) const {
 void VisibilityTiles::releaseTile(int32_t i) {
     if (i < 0 || i >= tileCount()) return;
     tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].reset();
+}
+
+void VisibilityTiles::lendWork(VisibilityTile& tile) {
+    tile.borrowed_ = true; // what the tile holds goes to the spares when it is released, lent or not
+    std::unique_ptr<TileWork> work;
+    {
+        const std::lock_guard<std::mutex> hold(memory_->spareLock);
+        if (!memory_->spareWork.empty()) {
+            work = std::move(memory_->spareWork.back());
+            memory_->spareWork.pop_back();
+        }
+    }
+    if (work == nullptr) return; // the tile's own empty members serve
+    tile.blocks_.swap(work->blocks);
+    tile.heads_.swap(work->heads);
+    tile.scratch_.swap(work->lists);
+    tile.surfaces_.swap(work->surfaces);
+    tile.spanMin_.swap(work->spanMin);
+    tile.spanMax_.swap(work->spanMax);
+}
+
+void VisibilityTiles::takeBackWork(VisibilityTile& tile) {
+    auto work = std::make_unique<TileWork>();
+    work->blocks.swap(tile.blocks_);
+    work->heads.swap(tile.heads_);
+    work->lists.swap(tile.scratch_);
+    work->surfaces.swap(tile.surfaces_);
+    work->spanMin.swap(tile.spanMin_);
+    work->spanMax.swap(tile.spanMax_);
+    tile.borrowed_ = false;
+    const std::lock_guard<std::mutex> hold(memory_->spareLock);
+    memory_->spareWork.push_back(std::move(work));
 }
 
 void VisibilityTiles::freeAllTiles() {
@@ -359,34 +407,55 @@ VisibilityTile::VisibilityTile(VisibilityTiles* owner, int32_t x0_, int32_t x1_,
     : px0(x0_ / grid_), px1(x1_ / grid_), py0(y0_ / grid_), py1(y1_ / grid_), x0(x0_), x1(x1_), y0(y0_), y1(y1_),
       grid(grid_), owner_(owner) {}
 
+VisibilityTile::~VisibilityTile() {
+    if (borrowed_) owner_->takeBackWork(*this);
+}
+
 void VisibilityTile::addBlock() {
-    // Not value-initialised: each fragment is written whole when it is handed out.
-    blocks_.push_back(std::unique_ptr<Fragment[]>(new Fragment[kFragmentBlock]));
+    // Not value-initialised: each fragment is written whole when it is handed out. Blocks of an earlier tile are
+    // used again first.
+    if (blocksUsed_ == blocks_.size()) blocks_.push_back(std::unique_ptr<Fragment[]>(new Fragment[kFragmentBlock]));
+    ++blocksUsed_;
     freeInBlock_ = kFragmentBlock;
 }
 
 Fragment* VisibilityTile::fragmentListAt(int32_t x, int32_t y) const {
-    if (x < x0 || x > x1 || y < y0 || y > y1 || heads_.empty()) return nullptr;
-    return heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
+    if (x < x0 || x > x1 || y < rowsY0_ || y > rowsY1_ || heads_.empty()) return nullptr;
+    return heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1) + static_cast<size_t>(x - x0)];
 }
 
 void VisibilityTile::prepare() {
-    blocks_.clear();
+    prepareSubpixelRows(y0, y1);
+}
+
+void VisibilityTile::prepareRows(int32_t pyFirst, int32_t pyLast) {
+    const int64_t first = std::max<int64_t>(int64_t(pyFirst) * grid, y0);
+    const int64_t last = std::min<int64_t>((int64_t(pyLast) + 1) * grid - 1, y1);
+    prepareSubpixelRows(static_cast<int32_t>(first), static_cast<int32_t>(last));
+}
+
+void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
+    if (!borrowed_) owner_->lendWork(*this);
+    blocksUsed_ = 0;
     freeInBlock_ = 0;
-    heads_.assign(static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1), nullptr);
-    spanMin_.assign(static_cast<size_t>(y1 - y0 + 1), kEmptySpan);
-    spanMax_.assign(static_cast<size_t>(y1 - y0 + 1), -kEmptySpan);
+    rowsY0_ = first;
+    rowsY1_ = last;
+    const size_t rows = last >= first ? static_cast<size_t>(last - first + 1) : 0;
+    heads_.assign(static_cast<size_t>(x1 - x0 + 1) * rows, nullptr);
+    spanMin_.assign(rows, kEmptySpan);
+    spanMax_.assign(rows, -kEmptySpan);
+    if (rows == 0) return;
     for (int32_t k = 0; k < static_cast<int32_t>(triangles_.size()); ++k) rasterize(k);
 }
 
 void VisibilityTile::rasterize(int32_t k) {
-    const BinnedTriangle& t = triangles_[static_cast<size_t>(k)];
-    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), y0);
-    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), y1);
+    const BinnedTriangle& t = *triangles_[static_cast<size_t>(k)];
+    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), rowsY0_);
+    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), rowsY1_);
     if (rowLast < rowFirst) return;
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
-        spanMin_[size_t(y - y0)] = kEmptySpan;
-        spanMax_[size_t(y - y0)] = -kEmptySpan;
+        spanMin_[size_t(y - rowsY0_)] = kEmptySpan;
+        spanMax_[size_t(y - rowsY0_)] = -kEmptySpan;
     }
     static constexpr int32_t kEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const auto& e : kEdges) {
@@ -397,16 +466,16 @@ void VisibilityTile::rasterize(int32_t k) {
         if (lo[1] == hi[1]) continue;
         const double slope = (hi[0] - lo[0]) / (hi[1] - lo[1]);
         const double offset = lo[0] - slope * lo[1];
-        const int32_t r0 = std::max(truncTo(lo[1] + 0.5), y0), r1 = std::min(truncTo(hi[1] - 0.5), y1);
+        const int32_t r0 = std::max(truncTo(lo[1] + 0.5), rowsY0_), r1 = std::min(truncTo(hi[1] - 0.5), rowsY1_);
         for (int32_t row = r0; row <= r1; ++row) {
             const double x = (row + 0.5) * slope + offset;
-            spanMin_[size_t(row - y0)] = std::min(spanMin_[size_t(row - y0)], x);
-            spanMax_[size_t(row - y0)] = std::max(spanMax_[size_t(row - y0)], x);
+            spanMin_[size_t(row - rowsY0_)] = std::min(spanMin_[size_t(row - rowsY0_)], x);
+            spanMax_[size_t(row - rowsY0_)] = std::max(spanMax_[size_t(row - rowsY0_)], x);
         }
     }
     const bool perspective = owner_->perspective_ != 0;
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
-        const double lo = spanMin_[size_t(y - y0)], hi = spanMax_[size_t(y - y0)];
+        const double lo = spanMin_[size_t(y - rowsY0_)], hi = spanMax_[size_t(y - rowsY0_)];
         if (lo > hi) continue;
         const int32_t c0 = std::max(truncTo(lo + 0.5), x0), c1 = std::min(truncTo(hi - 0.5), x1);
         if (c1 < c0) continue;
@@ -415,7 +484,7 @@ void VisibilityTile::rasterize(int32_t k) {
         f.depth = 0;
         f.opaque = t.ref.isOpaque() ? 1 : 0;
         f.next = nullptr;
-        Fragment** row = &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)] - x0;
+        Fragment** row = &heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1)] - x0;
         double w = t.depthPlane.at(c0 + 0.5, y + 0.5);
         if (perspective) {
             for (int32_t x = c0; x <= c1; ++x, w += t.depthPlane.ax) {
@@ -434,13 +503,7 @@ void VisibilityTile::rasterize(int32_t k) {
     }
 }
 
-void VisibilityTile::insert(Fragment*& head, const Fragment& fragment) {
-    if (head == nullptr) {
-        head = newFragment();
-        *head = fragment;
-        head->next = nullptr;
-        return;
-    }
+void VisibilityTile::insertBehind(Fragment*& head, const Fragment& fragment) {
     if (fragment.depth < head->depth) {
         if (fragment.opaque != 0) {
             // Everything behind an opaque surface is cut.
@@ -482,9 +545,9 @@ SurfaceRecord* VisibilityTile::pixelSurfaces(int32_t px, int32_t py) {
     const size_t n = static_cast<size_t>(grid) * static_cast<size_t>(grid);
     scratch_.resize(n);
     const int32_t X0 = grid * px, Y0 = grid * py;
-    if (X0 >= x0 && Y0 >= y0 && X0 + grid - 1 <= x1 && Y0 + grid - 1 <= y1) {
+    if (X0 >= x0 && Y0 >= rowsY0_ && X0 + grid - 1 <= x1 && Y0 + grid - 1 <= rowsY1_) {
         const size_t stride = static_cast<size_t>(x1 - x0 + 1);
-        const Fragment* const* row = &heads_[static_cast<size_t>(Y0 - y0) * stride + static_cast<size_t>(X0 - x0)];
+        const Fragment* const* row = &heads_[static_cast<size_t>(Y0 - rowsY0_) * stride + static_cast<size_t>(X0 - x0)];
         Fragment** out = scratch_.data();
         for (int32_t j = 0; j < grid; ++j, row += stride)
             for (int32_t i = 0; i < grid; ++i) *out++ = const_cast<Fragment*>(row[i]);
@@ -514,20 +577,22 @@ SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, size_t at) {
     Fragment** other = scratch_.data() + otherAt;
     int32_t count = 0, otherCount = 0;
     double sumI = 0, sumJ = 0;
-    for (size_t e = 0; e < n; ++e) {
-        Fragment* f = list[e];
-        if (f == nullptr) continue;
-        if (f->triangle == T) {
-            ++count;
-            sumI += double(e % size_t(grid));
-            sumJ += double(e / size_t(grid));
-            behind[e] = f->next;
-        } else {
-            other[e] = f;
-            ++otherCount;
+    // Subpixel e is column e % grid of row e / grid: walked row by row, with no division per subpixel.
+    for (size_t e = 0, j = 0; j < size_t(grid); ++j)
+        for (size_t i = 0; i < size_t(grid); ++i, ++e) {
+            Fragment* f = list[e];
+            if (f == nullptr) continue;
+            if (f->triangle == T) {
+                ++count;
+                sumI += double(i);
+                sumJ += double(j);
+                behind[e] = f->next;
+            } else {
+                other[e] = f;
+                ++otherCount;
+            }
         }
-    }
-    const BinnedTriangle& t = triangles_[static_cast<size_t>(T)];
+    const BinnedTriangle& t = *triangles_[static_cast<size_t>(T)];
     const bool perspective = owner_->perspective_ != 0;
     auto uvAt = [&](double X, double Y, float& u, float& v) {
         double du = t.uPlane.at(X, Y), dv = t.vPlane.at(X, Y);

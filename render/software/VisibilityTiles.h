@@ -14,14 +14,20 @@
 // Screen coordinates are subpixels, X to the right and Y upwards; subpixel (x, y) is sampled at (x + 0.5, y + 0.5).
 // Faces of any corner count are cut into fans with buffers sized per polygon; faces under three corners and corners
 // naming missing vertices are dropped. Only one tile's fragments exist at a time.
+//
+// The binned triangles are stored once for the whole screen; a tile lists the ones it reaches. A caller that makes
+// many frames passes the same VisibilityMemory to each: its blocks keep their capacity, so a frame does not ask the
+// system for fresh pages (which costs more than the binning itself).
 #pragma once
 
 #include "scene/math/Matrix4.h"
 #include "scene/math/Vector3.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qx {
@@ -77,6 +83,33 @@ struct SurfaceRecord {
     SurfaceRecord* behind = nullptr;
 };
 
+// The triangles of a run of polygons in binning order, each with the tile columns and rows its box reaches.
+struct TriangleBlock {
+    std::vector<BinnedTriangle> triangles;
+    std::vector<std::array<int32_t, 4>> reach; // first and last column, first and last row
+    int32_t tried = 0;                          // triangles that came to binning, off the screen or not
+};
+
+// The working memory of a tile while it is prepared: fragment blocks, fragment lists, spans, surface records. A tile
+// borrows one when it is prepared and gives it back when it is released, so the next tile (and the next frame)
+// reuses the memory instead of asking the system for it again.
+struct TileWork {
+    std::vector<std::unique_ptr<Fragment[]>> blocks;
+    std::vector<Fragment*> heads, lists;
+    std::deque<SurfaceRecord> surfaces;
+    std::vector<double> spanMin, spanMax;
+};
+
+// What a VisibilityTiles fills, kept by the caller from one frame to the next (see above). Its contents belong to
+// the VisibilityTiles made with it while that lives.
+struct VisibilityMemory {
+    std::vector<TriangleBlock> blocks;
+    std::vector<TriangleRef> binned;
+    // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
+    std::mutex spareLock;
+    std::vector<std::unique_ptr<TileWork>> spareWork;
+};
+
 class VisibilityTiles;
 
 class VisibilityTile {
@@ -84,17 +117,26 @@ public:
     static constexpr int32_t kFragmentBlock = 1024;
 
     VisibilityTile(VisibilityTiles* owner, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t grid);
+    ~VisibilityTile();
+    VisibilityTile(const VisibilityTile&) = delete;
+    VisibilityTile& operator=(const VisibilityTile&) = delete;
 
     // The surface tree of output pixel (px, py), or null when no subpixel of it holds a fragment. Valid until the
     // next call.
     SurfaceRecord* pixelSurfaces(int32_t px, int32_t py);
-    // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null.
+    // Scan-converts the tile's triangles into the subpixel rows of output pixel rows pyFirst..pyLast only (held to the
+    // tile), dropping the fragments of rows prepared before. A tile made a band of rows at a time keeps the fragments
+    // of a few rows in the processor's caches; each subpixel's list is the one a whole-tile prepare makes.
+    void prepareRows(int32_t pyFirst, int32_t pyLast);
+    // The fragment list of subpixel (x, y) in absolute subpixel coordinates, or null (also outside the prepared rows).
     Fragment* fragmentListAt(int32_t x, int32_t y) const;
-    // The heads of subpixel row y (y0..y1 of a prepared tile), from x0 on.
+    // The heads of subpixel row y (a prepared row), from x0 on.
     const Fragment* const* fragmentRow(int32_t y) const {
-        return &heads_[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0 + 1)];
+        return &heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1)];
     }
-    const std::vector<BinnedTriangle>& triangles() const { return triangles_; }
+    // The tile's triangles in binning order; fragments and surface records name them by their place here.
+    int32_t triangleCount() const { return static_cast<int32_t>(triangles_.size()); }
+    const BinnedTriangle& triangle(int32_t k) const { return *triangles_[static_cast<size_t>(k)]; }
 
     int32_t px0, px1, py0, py1; // output pixels, inclusive
     int32_t x0, x1, y0, y1;     // subpixels, inclusive
@@ -103,11 +145,23 @@ public:
 private:
     friend class VisibilityTiles;
     void prepare();
+    void prepareSubpixelRows(int32_t first, int32_t last);
     void rasterize(int32_t k);
-    void insert(Fragment*& head, const Fragment& fragment);
+    // Most subpixels of a scene of opaque surfaces are empty or take a nearer opaque fragment: that much is done here,
+    // in the scan-conversion loop, and the rest (see-through surfaces, a fragment behind) in insertBehind.
+    void insert(Fragment*& head, const Fragment& fragment) {
+        if (head == nullptr) {
+            head = newFragment();
+            *head = fragment;
+            head->next = nullptr;
+            return;
+        }
+        insertBehind(head, fragment);
+    }
+    void insertBehind(Fragment*& head, const Fragment& fragment);
     Fragment* newFragment() {
         if (freeInBlock_ == 0) addBlock();
-        return &blocks_.back()[static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
+        return &blocks_[blocksUsed_ - 1][static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
     }
     void addBlock();
     // Resolves the grid x grid fragment lists at scratch_[at...]; the lists of the surfaces beside and behind are
@@ -115,20 +169,26 @@ private:
     SurfaceRecord* resolve(int32_t X0, int32_t Y0, size_t at);
 
     VisibilityTiles* owner_;
+    // From the first prepare on, the working memory below goes back to the owner's spares when the tile goes.
+    bool borrowed_ = false;
     std::vector<std::unique_ptr<Fragment[]>> blocks_;
+    size_t blocksUsed_ = 0;
     int32_t freeInBlock_ = 0;
+    // The subpixel rows the fragment lists hold (none before the first prepare).
+    int32_t rowsY0_ = 0, rowsY1_ = -1;
     std::vector<Fragment*> heads_;
     std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
     std::vector<double> spanMin_, spanMax_;
-    std::vector<BinnedTriangle> triangles_;
+    std::vector<const BinnedTriangle*> triangles_; // into the owner's blocks
 };
 
 class VisibilityTiles {
 public:
     // Projects and bins every enabled object; camera null means the scene's "dflt_cam". A scene without that camera
-    // gives no tiles (and a diagnostic). Raises the allocation failure when memory runs out.
-    VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera);
+    // gives no tiles (and a diagnostic). Raises the allocation failure when memory runs out. memory, when given, holds
+    // the binned triangles (what it held before is dropped, its capacity kept); otherwise the tiles keep their own.
+    VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera, VisibilityMemory* memory = nullptr);
     ~VisibilityTiles();
     VisibilityTiles(const VisibilityTiles&) = delete;
     VisibilityTiles& operator=(const VisibilityTiles&) = delete;
@@ -137,6 +197,9 @@ public:
     VisibilityTile* getTile(int32_t i);
     // getTile without its diagnostic: tiles may be prepared on several threads at once, each tile on one.
     VisibilityTile* prepareTile(int32_t i);
+    // Non-empty tile i as it is, for a caller that prepares it a band of rows at a time (prepareRows); null past the
+    // end. Each tile on one thread at a time.
+    VisibilityTile* tileToPrepare(int32_t i);
     // The triangles binned into non-empty tile i (0 for a tile given back): a measure of its work.
     int32_t tileTriangleCount(int32_t i) const;
     void releaseTile(int32_t i);
@@ -149,7 +212,7 @@ public:
     const VisibilityTile* tileAt(int32_t index) const { return tiles_[static_cast<size_t>(index)].get(); }
     int32_t triangleCount() const { return triangleCount_; }
     // What each binned triangle is, by its screenIndex.
-    const std::vector<TriangleRef>& binnedTriangles() const { return binned_; }
+    const std::vector<TriangleRef>& binnedTriangles() const { return memory_->binned; }
     bool perspective() const { return perspective_ != 0; }
     CameraX* camera() const { return camera_; }
     bool hasCamera() const { return camera_ != nullptr; }
@@ -163,17 +226,21 @@ public:
 private:
     friend class VisibilityTile;
     struct ObjectInput;
-    struct BinBlock;
+    // Swaps a spare working memory into the tile's, or the tile's back into a spare.
+    void lendWork(VisibilityTile& tile);
+    void takeBackWork(VisibilityTile& tile);
     void addObjects(std::vector<ObjectInput>& objects);
-    void addPolygons(const ObjectInput& object, int32_t first, int32_t end, BinBlock& out) const;
-    void addTriangle(const TriangleRef& ref, const Vector3 corners[3], BinBlock& out) const;
+    void addPolygons(const ObjectInput& object, int32_t first, int32_t end, TriangleBlock& out) const;
+    void addTriangle(const TriangleRef& ref, const Vector3 corners[3], TriangleBlock& out) const;
     bool makePlanes(const Vector3 corners[3], const Vector3 screen[3], BinnedTriangle& t, double plane[4]) const;
-    void bin(const BinnedTriangle& prototype, const Vector3 q[3], BinBlock& out) const;
+    void bin(const BinnedTriangle& prototype, const Vector3 q[3], TriangleBlock& out) const;
 
     double pixelAspect_ = 1;
+    // Before the tiles: they give their working memory back to it when they go.
+    std::unique_ptr<VisibilityMemory> ownMemory_;
+    VisibilityMemory* memory_ = nullptr;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;
     std::vector<int32_t> nonEmptyTiles_;
-    std::vector<TriangleRef> binned_;
     double sx_ = 1, sy_ = 1;
     int32_t W_ = 0, H_ = 0;
     int32_t perspective_ = 1;

@@ -2,14 +2,23 @@
 #include "render/gl/GLTextureCache.h"
 #include "render/gl/GLMaterialPass.h"
 #include "render/gl/GLSceneDrawing.h"
+#include "render/gl/GLTargets.h"
+#include "render/gl/GLViewTargets.h"
+#include "render/gl/HiQualityRender.h"
 #include "scene/material/ImageMap.h"
 #include "scene/ports/FloatImage.h"
 #include "scene/ports/ImageCache.h"
+#include "scene/ports/RenderViewPort.h"
 #include "tests/render/gl/GLTestSupport.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,9 +54,10 @@ public:
         if (!slot) slot = std::make_unique<FlatImage>(colours.count(name) ? colours[name] : ColorRGBA(0, 1, 0, 1));
         return slot.get();
     }
-    void clearFileImages() override {}
+    void clearFileImages() override { ++clears; }
     void clearNamedImages() override {}
     std::map<std::string, std::unique_ptr<FloatImage>> images;
+    int32_t clears = 0;
     std::map<std::string, ColorRGBA> colours;
     int32_t loads = 0;
 };
@@ -249,6 +259,58 @@ TEST_F(TextureCacheTest, ColourMapDrawsUnlessTheMaterialTurnsMapsOff) {
     material->setFieldBits(kMaterialMapsOff, false);
     state.textureFlags = 0;
     EXPECT_GT(centre(state)[0], 100) << "textures switched off";
+}
+
+// Hi-Quality frames of a run keep their context and the textures of files: a file's texture is sent again only when
+// the file changed (written again, removed, or made where none was), and the image cache is then read afresh.
+TEST_F(TextureCacheTest, HiQualityFramesSendAFileTextureAgainOnlyWhenTheFileChanged) {
+    auto scene = test::cubeScene();
+    const std::string path = ::testing::TempDir() + "qx-texture-" + std::to_string(getpid()) + ".tga";
+    auto write = [&](const char* bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+    write("first");
+    images_.colours[path] = ColorRGBA(0, 0, 1, 1);
+    map(*scene, "fileMap", path.c_str());
+    MaterialX* material = scene->findMaterial("defaultMtl");
+    material->setColorMap("fileMap");
+    material->setFieldBits(MaterialX::kColorMap, true);
+    RenderViewPort view;
+    view.setScene(scene.get(), 0);
+    view.drawState.lightingMode = 2;
+    GLViewTargets gl;
+    ktPicture picture(32, 32, 32);
+    auto frame = [&] {
+        HiQualitySettings settings;
+        settings.aaGrid = 2;
+        EXPECT_EQ(renderHiQualityGL(gl, view, settings, picture, true, false, {}), kHiQualityDone);
+        const uint8_t* centre = picture.pixel(16, 16);
+        EXPECT_GT(centre[0], 100) << "the map's blue shows"; // the picture is BGRA
+        EXPECT_LT(centre[2], 50) << "over the red material";
+        return images_.loads;
+    };
+    const int32_t first = frame();
+    EXPECT_EQ(first, 1);
+    ASSERT_NE(gl.hiQualityPbuffer(), nullptr);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        int32_t uploads;
+    } cases[] = {{"nothing", [] {}, 0},
+                 {"written again", [&] { write("second, longer"); }, 1},
+                 {"nothing since", [] {}, 0},
+                 {"removed", [&] { std::remove(path.c_str()); }, 1},
+                 {"still missing", [] {}, 0},
+                 {"made again", [&] { write("third"); }, 1}};
+    int32_t loads = first;
+    test::eachCase(cases, [&](const Case& c) {
+        const int32_t clears = images_.clears;
+        c.make();
+        const int32_t now = frame();
+        EXPECT_EQ(now - loads, c.uploads) << c.change;
+        // Every Hi-Quality frame empties the image cache once at its start; a changed file once more.
+        EXPECT_EQ(images_.clears - clears, 1 + c.uploads) << c.change;
+        loads = now;
+    });
+    std::remove(path.c_str());
 }
 
 } // namespace

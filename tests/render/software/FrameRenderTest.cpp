@@ -177,8 +177,22 @@ TEST_F(FrameRender, ShadowMapsAreKeptWhileTheirInputsStay) {
     const std::vector<double> sunOne = shadowMapInputs(*one, *one->findLight("sun"), s);
     EXPECT_EQ(sunOne, shadowMapInputs(*two, *two->findLight("sun"), s));
     EXPECT_NE(sunOne, shadowMapInputs(*one, *one->findLight("spot"), s));
+    // The comparison a frame makes against a kept list answers as the lists' own, a list a number short or long too.
+    LightX& sunTwo = *two->findLight("sun");
+    EXPECT_TRUE(sameShadowMapInputs(*two, sunTwo, s, sunOne));
+    EXPECT_FALSE(sameShadowMapInputs(*one, *one->findLight("spot"), s, sunOne));
+    std::vector<double> changed = sunOne;
+    changed.pop_back();
+    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, changed));
+    changed = sunOne;
+    changed.push_back(0);
+    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, changed));
+    changed = sunOne;
+    changed[changed.size() / 2] += 1e-9;
+    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, changed));
     two->findObject("ground")->transform().setTranslate(Vector3(0, 0, 1));
     EXPECT_NE(sunOne, shadowMapInputs(*two, *two->findLight("sun"), s));
+    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, sunOne));
     clearKeptShadowMaps();
     for (int32_t i = 0; i < scene->lightCount(); ++i) EXPECT_EQ(scene->light(i)->shadowMap(), nullptr);
 }

@@ -86,6 +86,41 @@ TEST(ShadowMapImage, SoftTestEverywhereMatchesTheSumOfItsWindow) {
     }
 }
 
+// A summarized map answers as the window's own sums to the last bit: windows lying in blocks with nothing in front
+// of the point, windows reaching a block that has, empty blocks, and depths just either side of the bias.
+TEST(ShadowMapImage, SummarizedMapAnswersAsItsWindows) {
+    for (int32_t softness : {1, 3, 5}) {
+        constexpr int32_t kSide = 40;
+        ShadowMapImage plain(true, Matrix4(), kSide, kSide, softness), summarized(true, Matrix4(), kSide, kSide, softness);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x) {
+                // Blocks left empty, blocks of one far depth, and a few near depths scattered in.
+                if (x >= 16 && x < 24) continue;
+                const double depth = (x * 7 + y * 13) % 37 == 0 ? 1.0 + double((x + y) % 5) : 6.0;
+                plain.setDepth(x, y, depth);
+                summarized.setDepth(x, y, depth);
+            }
+        summarized.summarizeDepths(3);
+        const int32_t half = plain.kernelSize() / 2;
+        int32_t lit = 0, shaded = 0;
+        for (int32_t iy = half; iy + half < kSide; ++iy)
+            for (int32_t ix = half; ix + half < kSide; ++ix)
+                for (double depth : {0.5, 1.0011, 2.5, 6.001, 6.0009999, 7.0}) {
+                    const double want = plain.shadowFactor(ix, iy, depth);
+                    ASSERT_EQ(summarized.shadowFactor(ix, iy, depth), want)
+                        << softness << " " << ix << "," << iy << " " << depth;
+                    (want == 1.0 ? lit : shaded)++;
+                }
+        EXPECT_GT(lit, 1000);
+        EXPECT_GT(shaded, 1000);
+        // A depth set afterwards is seen: the summary goes with it.
+        summarized.setDepth(20, 20, 0.5);
+        plain.setDepth(20, 20, 0.5);
+        EXPECT_EQ(summarized.shadowFactor(20, 20, 2.0), plain.shadowFactor(20, 20, 2.0));
+        EXPECT_LT(summarized.shadowFactor(20, 20, 2.0), 1.0);
+    }
+}
+
 TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
     resetProgressState();
     DiagnosticsCapture quiet;
@@ -125,6 +160,17 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
         EXPECT_GT(light->shadowFactor(Vector3(15, 0.01, 15)), 0.99) << light->name();
         EXPECT_GT(light->shadowFactor(Vector3(0, 10.5, 0)), 0.99) << light->name();
         light->setShadowMap(nullptr);
+        // The summary the build notes tile by tile is the one a scan of the whole map makes: a map of 300 pixels is
+        // built in tiles of 100, which cut the summary's 8-pixel blocks.
+        RenderSettings larger = settings;
+        larger.shadowMapSize = 300;
+        std::unique_ptr<ShadowMapImage> tiled = buildShadowMap(scene, *light, larger);
+        ASSERT_NE(tiled, nullptr);
+        const std::vector<double> noted = tiled->nearestDepths();
+        ASSERT_EQ(noted.size(), 38u * 38u);
+        EXPECT_GT(std::count_if(noted.begin(), noted.end(), [](double d) { return std::isfinite(d); }), 10);
+        tiled->summarizeDepths(2);
+        EXPECT_TRUE(tiled->nearestDepths() == noted) << light->name();
     }
 }
 

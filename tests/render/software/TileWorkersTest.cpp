@@ -129,8 +129,61 @@ TEST(TileWorkers, FramesAreTheSameOnAnyNumberOfThreads) {
     }
 }
 
+// A frame made with the memory an earlier frame of the run left (larger, smaller, from another view, or an aborted
+// one) is byte for byte the frame of a run that starts with it.
+TEST(TileWorkers, FramesAreTheSameWithMemoryKeptFromAnotherFrame) {
+    DiagnosticsCapture quiet;
+    std::unique_ptr<SceneX> scene = test::bevelledTextScene();
+    ASSERT_NE(scene, nullptr) << "DejaVu Sans Bold is not installed";
+    RenderView view;
+    view.setAntiAliasLevel(10);
+    const RenderSettings base = view.settings;
+    CameraX* camera = scene->findCamera("dflt_cam");
+    ASSERT_NE(camera, nullptr);
+    const Vector3 eye = camera->eye();
+    auto frame = [&](int32_t width, int32_t height, const Vector3& from, int32_t tileArea) {
+        RenderSettings settings = base;
+        settings.width = width;
+        settings.height = height;
+        settings.maxTileArea = tileArea;
+        camera->setEye(from);
+        std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(*scene, settings, false);
+        return image != nullptr ? bytesOf(*image) : std::vector<uint8_t>{};
+    };
+    ThreadLimit limit(3);
+    resetProgressState();
+    clearKeptFrameMemory();
+    const std::vector<uint8_t> fresh = frame(160, 120, eye, 900);
+    ASSERT_FALSE(fresh.empty());
+    struct Case {
+        const char* name;
+        int32_t width, height, tileArea;
+        Vector3 offset;
+    } cases[] = {{"larger, larger tiles", 400, 300, 4000, Vector3(0, 0, 0)},
+                 {"smaller, small tiles", 60, 40, 100, Vector3(0, 0, 0)},
+                 {"another view", 160, 120, 900, Vector3(30, -20, 40)}};
+    test::eachCase(cases, [&](const Case& c) {
+        clearKeptFrameMemory();
+        ASSERT_FALSE(frame(c.width, c.height, eye + c.offset, c.tileArea).empty());
+        EXPECT_TRUE(frame(160, 120, eye, 900) == fresh) << c.name;
+    });
+    // A frame stopped part-way leaves its memory kept too.
+    int32_t polls = 0;
+    setProgressCallback(
+        [](void* count, int32_t, int32_t total) {
+            if (total > 0 && ++*static_cast<int32_t*>(count) > 3) setAbortState(true, 0); // in the tiles
+        },
+        &polls);
+    EXPECT_TRUE(frame(400, 300, eye, 900).empty());
+    setProgressCallback(nullptr, nullptr);
+    setAbortState(false, 0);
+    EXPECT_TRUE(frame(160, 120, eye, 900) == fresh);
+    camera->setEye(eye);
+}
+
 // The tiles' triangle lists, cut and binned on several threads: the same triangles in binning order in every tile,
-// each naming its entry among the screen's binned triangles.
+// each naming its entry among the screen's binned triangles. Memory kept from an earlier, larger set-up gives the
+// same lists too.
 TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
     DiagnosticsCapture quiet;
     std::unique_ptr<SceneX> scene = test::bevelledTextScene();
@@ -147,9 +200,9 @@ TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
         std::vector<int32_t> indices; // each tile's screen indices, tiles apart by -1
         std::vector<double> corners;  // each tile's screen corners
     };
-    auto listFor = [&](int32_t threads) {
+    auto listFor = [&](int32_t threads, VisibilityMemory* memory) {
         ThreadLimit limit(threads);
-        VisibilityTiles tiles(*scene, settings, nullptr);
+        VisibilityTiles tiles(*scene, settings, nullptr, memory);
         Listed out;
         out.count = tiles.triangleCount();
         const std::vector<TriangleRef>& binned = tiles.binnedTriangles();
@@ -160,7 +213,9 @@ TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
         }
         for (int32_t t = 0; t < tiles.allTileCount(); ++t) {
             int32_t previous = -1;
-            for (const BinnedTriangle& b : tiles.tileAt(t)->triangles()) {
+            const VisibilityTile& tile = *tiles.tileAt(t);
+            for (int32_t k = 0; k < tile.triangleCount(); ++k) {
+                const BinnedTriangle& b = tile.triangle(k);
                 EXPECT_GT(b.screenIndex, previous) << "tile " << t; // binning order
                 previous = b.screenIndex;
                 EXPECT_LT(size_t(b.screenIndex), binned.size());
@@ -175,11 +230,19 @@ TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
         }
         return out;
     };
-    const Listed one = listFor(1);
+    const Listed one = listFor(1, nullptr);
     EXPECT_GT(one.refs.size() / 4, 2000u); // several runs of polygons
     EXPECT_GT(one.indices.size(), one.refs.size() / 4 + 100); // triangles reaching more than one tile
-    for (int32_t threads : {3, 8}) {
-        const Listed many = listFor(threads);
+    VisibilityMemory kept;
+    {
+        RenderSettings larger = settings;
+        larger.width = 500;
+        larger.height = 400;
+        VisibilityTiles before(*scene, larger, nullptr, &kept);
+        ASSERT_GT(before.binnedTriangles().size(), 0u);
+    }
+    for (int32_t threads : {3, 8, 2}) {
+        const Listed many = listFor(threads, threads == 2 ? &kept : nullptr);
         EXPECT_EQ(many.count, one.count) << threads;
         EXPECT_TRUE(many.refs == one.refs) << threads;
         EXPECT_TRUE(many.indices == one.indices) << threads;

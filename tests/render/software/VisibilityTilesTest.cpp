@@ -1,6 +1,7 @@
 #include "render/software/VisibilityTiles.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/RenderViewPort.h"
+#include "tests/render/GoldenScenes.h"
 #include "tests/render/RenderTestScene.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ std::string listAt(const VisibilityTile& tile, int32_t x, int32_t y) {
     std::string names;
     for (const Fragment* f = tile.fragmentListAt(x, y); f != nullptr; f = f->next) {
         if (!names.empty()) names += ",";
-        names += tile.triangles()[static_cast<size_t>(f->triangle)].ref.object->name();
+        names += tile.triangle(f->triangle).ref.object->name();
     }
     return names;
 }
@@ -154,9 +155,9 @@ TEST(VisibilityTiles, SeeThroughSurfaceKeepsWhatIsBehind) {
     VisibilityTile* tile = vis.getTile(0);
     const SurfaceRecord* s = tile->pixelSurfaces(7, 2);
     ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(tile->triangles()[size_t(s->triangle)].ref.object->name(), "A");
+    EXPECT_STREQ(tile->triangle(s->triangle).ref.object->name(), "A");
     ASSERT_NE(s->behind, nullptr);
-    EXPECT_STREQ(tile->triangles()[size_t(s->behind->triangle)].ref.object->name(), "B");
+    EXPECT_STREQ(tile->triangle(s->behind->triangle).ref.object->name(), "B");
     EXPECT_FLOAT_EQ(s->behind->coverage, 1.0f);
     EXPECT_EQ(s->other, nullptr);
 }
@@ -249,6 +250,49 @@ TEST(VisibilityTiles, FindsTheDefaultCameraByName) {
     EXPECT_FALSE(without.hasCamera());
     EXPECT_EQ(without.tileCount(), 0);
     EXPECT_NE(capture.text().find("no camera \"dflt_cam\""), std::string::npos);
+}
+
+// A tile made a band of pixel rows at a time gives every subpixel the list a whole-tile prepare gives: the same
+// triangles, depths and cuts, in the same order, at bands of one row, of a few, and across the tile's last row.
+TEST(VisibilityTiles, BandsOfRowsGiveTheWholeTilesLists) {
+    DiagnosticsCapture quiet;
+    std::unique_ptr<SceneX> scene = test::bevelledTextScene();
+    ASSERT_NE(scene, nullptr) << "DejaVu Sans Bold is not installed";
+    RenderSettings s = settingsOf(150, 110, 3);
+    s.maxTileArea = 1600; // tiles 40 pixels on a side: some of them cut by the screen's edges
+    VisibilityTiles vis(*scene, s, nullptr);
+    ASSERT_GT(vis.tileCount(), 4);
+    auto listOf = [](const Fragment* f) {
+        std::vector<std::pair<int32_t, float>> list;
+        for (; f != nullptr; f = f->next) list.emplace_back(f->triangle, f->depth);
+        return list;
+    };
+    int64_t fragments = 0;
+    for (int32_t t = 0; t < vis.tileCount(); ++t) {
+        VisibilityTile* tile = vis.prepareTile(t);
+        ASSERT_NE(tile, nullptr);
+        std::vector<std::vector<std::pair<int32_t, float>>> whole;
+        for (int32_t y = tile->y0; y <= tile->y1; ++y)
+            for (int32_t x = tile->x0; x <= tile->x1; ++x) {
+                whole.push_back(listOf(tile->fragmentListAt(x, y)));
+                fragments += static_cast<int64_t>(whole.back().size());
+            }
+        for (int32_t rows : {1, 7, 64}) {
+            size_t at = 0;
+            for (int32_t band = tile->py0; band <= tile->py1; band += rows) {
+                tile->prepareRows(band, band + rows - 1);
+                for (int32_t y = band * tile->grid; y <= std::min(tile->y1, (band + rows) * tile->grid - 1); ++y)
+                    for (int32_t x = tile->x0; x <= tile->x1; ++x, ++at)
+                        ASSERT_TRUE(listOf(tile->fragmentListAt(x, y)) == whole[at])
+                            << "tile " << t << ", rows " << rows << ", subpixel " << x << ", " << y;
+                // Rows outside the band hold nothing.
+                EXPECT_EQ(tile->fragmentListAt(tile->x0, band * tile->grid - 1), nullptr);
+            }
+            EXPECT_EQ(at, whole.size());
+        }
+        vis.releaseTile(t);
+    }
+    EXPECT_GT(fragments, 10000);
 }
 
 } // namespace
