@@ -576,7 +576,8 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     if (!addPoints(pointCount + contourCount)) return false;
 
     // The flags, the x and the y coordinates follow each other; the sizes of the two coordinate runs follow from the
-    // flags, so the whole is checked against the data once and then read without a check per byte.
+    // flags (counted as they are read, a repeated flag once for its run), so the whole is checked against the data
+    // once and then read without a check per byte.
     const uint8_t* data = t.data() + t.position();
     const size_t available = t.remaining();
     const size_t n = static_cast<size_t>(pointCount);
@@ -586,62 +587,65 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
         t.fail();
         return !damaged(t);
     };
-    size_t k = 0;
+    // Bytes of one coordinate for each flag: 1 short, 0 the same as before, 2 a full delta.
+    auto xSize = [](uint8_t f) -> size_t { return (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2; };
+    auto ySize = [](uint8_t f) -> size_t { return (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2; };
+    size_t k = 0, xBytes = 0, yBytes = 0;
     for (size_t i = 0; i < n;) {
         if (k >= available) return cut();
         uint8_t f = data[k++];
         flags[i++] = f;
+        size_t run = 1;
         if (f & 0x08) {
             if (k >= available) return cut();
             // A repeat that runs past the last point is cut there.
             size_t repeat = std::min<size_t>(data[k++], n - i);
             std::memset(flags.data() + i, f, repeat);
             i += repeat;
+            run += repeat;
         }
-    }
-    size_t xBytes = 0, yBytes = 0;
-    for (uint8_t f : flags) {
-        xBytes += (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
-        yBytes += (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
+        xBytes += run * xSize(f);
+        yBytes += run * ySize(f);
     }
     if (available - k < xBytes + yBytes) return cut();
-    std::vector<int32_t>& xs = xs_;
-    std::vector<int32_t>& ys = ys_;
-    xs.resize(n);
-    ys.resize(n);
-    auto readCoordinates = [&](int32_t* out, uint8_t shortBit, uint8_t sameBit) {
-        int64_t v = 0;
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t f = flags[i];
-            if (f & shortBit) {
-                int32_t d = data[k++];
-                v += (f & sameBit) ? d : -d;
-            } else if (!(f & sameBit)) {
-                v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
-                k += 2;
-            }
-            out[i] = clampCoordinate(v);
-        }
-    };
-    readCoordinates(xs.data(), 0x02, 0x10);
-    readCoordinates(ys.data(), 0x04, 0x20);
-    t.skip(k);
 
+    // The points go straight into their contours, each contour closed by a repeat of its first point.
     glyph.contours.setCapacity(contourCount);
     int32_t first = 0;
     for (int32_t end : ends) {
         GlyphContour& contour = glyph.contours[glyph.contours.appendNew()];
-        // Every contour ends where it starts.
         const int32_t count = end - first + 2;
         contour.setCapacity(count);
         contour.setCount(count);
-        GlyphPoint* out = contour.data();
-        for (int32_t i = first; i <= end; ++i) {
-            size_t j = static_cast<size_t>(i);
-            *out++ = GlyphPoint(xs[j], ys[j], flags[j] & 0x01);
-        }
-        *out = contour[0];
         first = end + 1;
+    }
+    auto readCoordinates = [&](int32_t GlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameBit) {
+        int64_t v = 0;
+        size_t i = 0;
+        for (GlyphContour& contour : glyph.contours) {
+            GlyphPoint* out = contour.data();
+            for (GlyphPoint* stop = out + (contour.count() - 1); out != stop; ++out, ++i) {
+                const uint8_t f = flags[i];
+                if (f & shortBit) {
+                    int32_t d = data[k++];
+                    v += (f & sameBit) ? d : -d;
+                } else if (!(f & sameBit)) {
+                    v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
+                    k += 2;
+                }
+                (*out).*coordinate = clampCoordinate(v);
+            }
+        }
+    };
+    readCoordinates(&GlyphPoint::x, 0x02, 0x10);
+    readCoordinates(&GlyphPoint::y, 0x04, 0x20);
+    t.skip(k);
+    size_t i = 0;
+    for (GlyphContour& contour : glyph.contours) {
+        GlyphPoint* out = contour.data();
+        const int32_t own = contour.count() - 1;
+        for (int32_t j = 0; j < own; ++j, ++i) out[j].onCurve = flags[i] & 0x01;
+        out[own] = out[0];
         if (fontDebug()) {
             fontDebugPrint("    { ");
             for (const GlyphPoint& p : contour) fontDebugPrint("[%d %d] %s ", p.x, p.y, p.onCurve ? "()" : "[]");
@@ -721,11 +725,20 @@ bool TrueTypeReader::assembleComposites() {
         if (state[g] != 0) return true;
         state[g] = 1;
         const CompositeGlyph& composite = composites_[compositeOf[g]];
+        // The parts are assembled first, so that the composite's contour table is sized once for all of them.
+        int32_t contourTotal = byIndex_[g].contours.count();
         for (const GlyphComponent& k : composite.components) {
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
             size_t part = slotOf(k.glyphIndex);
             if (state[part] == 1) continue;
             if (state[part] == 0 && depth < kMaxCompositeDepth && !self(self, part, depth + 1)) return false;
+            contourTotal += byIndex_[part].contours.count();
+        }
+        byIndex_[g].contours.setCapacity(contourTotal);
+        for (const GlyphComponent& k : composite.components) {
+            if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
+            size_t part = slotOf(k.glyphIndex);
+            if (state[part] == 1) continue;
             // The part is another glyph (the one being assembled is skipped above) and the glyph table never grows
             // here, so its contours stay where they are while the target's grow.
             const Array<GlyphContour>& pieces = byIndex_[part].contours;
@@ -782,11 +795,9 @@ void TrueTypeReader::startContoursOnCurve() {
             int32_t k = 0;
             while (k < n && !c[k].onCurve) ++k;
             if (k == n) continue;
-            GlyphContour turned;
-            turned.setCapacity(n + 1);
-            for (int32_t i = 0; i < n; ++i) turned.append(c[(k + i) % n]);
-            turned.append(turned[0]);
-            c = turned;
+            // Turned in place: point i becomes point (k + i) mod n, and the closing repeat follows the new first.
+            std::rotate(c.begin(), c.begin() + k, c.begin() + n);
+            c[n] = c[0];
         }
     }
 }

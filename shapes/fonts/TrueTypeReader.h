@@ -116,7 +116,7 @@ private:
 
     // Per-glyph working lists of parseSimpleGlyph, kept between glyphs so that reading a font of thousands of glyphs
     // does not allocate them thousands of times.
-    std::vector<int32_t> ends_, xs_, ys_;
+    std::vector<int32_t> ends_;
     std::vector<uint8_t> pointFlags_;
 };
 
