@@ -56,9 +56,11 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
     if (remaining_ < n) {
         int32_t size = n > blockSize_ ? n : blockSize_;
-        // The entries still expected, up to a large block's size; without an expectation, a share of what is held.
+        // Half the entries still expected, up to a large block's size: an expectation that is an upper bound leaves
+        // its excess in the last block, and halving keeps that block small. Without an expectation, a share of what
+        // is held.
         const int64_t expectedLeft = expectedEnd_ - (held_ - remaining_);
-        const int64_t share = std::min<int64_t>(expectedLeft > 0 ? expectedLeft : held_ / kGrowthDivisor,
+        const int64_t share = std::min<int64_t>(expectedLeft > 0 ? (expectedLeft + 1) / 2 : held_ / kGrowthDivisor,
                                                 kLargeBlockEntries);
         if (share > size) size = static_cast<int32_t>(share);
         openBlock(size);

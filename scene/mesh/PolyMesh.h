@@ -70,10 +70,10 @@ public:
         remaining_ -= n;
         return out;
     }
-    // About this many more entries are to come (an upper bound does): the next blocks are sized for what is still
-    // expected, up to a large block each, instead of growing from small ones by a share of what the pool holds. A
-    // builder that knows its lists' size ahead so fills few blocks, the large ones backed by large pages, with at
-    // most the unused end of the last one left over.
+    // About this many more entries are to come (an upper bound does): the next blocks are sized by what is still
+    // expected (half of it, up to a large block each), instead of growing from small ones by a share of what the
+    // pool holds. A builder that knows its lists' size ahead so fills few blocks, the large ones backed by large
+    // pages, and leaves little unused at the end of the last one.
     void expect(int64_t entries);
     void clear();
     // Exchanges everything two pools hold; the lists cut from them stay where they are.

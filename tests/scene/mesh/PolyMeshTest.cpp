@@ -130,15 +130,15 @@ TEST(IndexPool, ALargeMeshsListsGoIntoFewGrowingBlocksAndStayWhole) {
 TEST(IndexPool, ExpectedListsGoIntoBlocksSizedForThemAndAnyCountStaysWhole) {
     // Quads with three lists each, as the side faces add them, after an expectation of their entries: an exact one,
     // an upper bound, one far too low (the pool goes on growing by its own rule) and one of a single list.
-    constexpr int32_t kQuads = 400'000; // 4.8 million entries: ten large blocks
-    constexpr int64_t kLargeEntries = static_cast<int64_t>(kLargeBlockAlignment / sizeof(int32_t));
+    constexpr int32_t kQuads = 400'000; // 4.8 million entries
     struct Case {
         int64_t expected;
         int32_t mostBlocks;
     };
-    // Expected: the start triangle's block, ten large ones, and at most one small one for the ends of blocks a
-    // quad's lists did not fit.
-    const Case cases[] = {{12LL * kQuads, 12}, {14LL * kQuads, 12}, {1000, 64}, {12, 64}};
+    // Expected: the start triangle's block, large ones while more than two are expected, then halving ones down to
+    // the pool's block size (about twenty in all); without an expectation the pool grows from small blocks (some
+    // sixty).
+    const Case cases[] = {{12LL * kQuads, 24}, {14LL * kQuads, 24}, {1000, 64}, {12, 64}};
     for (const Case& c : cases) {
         PolyMesh mesh;
         const int32_t start[3] = {7, 7, 7};
@@ -158,9 +158,9 @@ TEST(IndexPool, ExpectedListsGoIntoBlocksSizedForThemAndAnyCountStaysWhole) {
             }
         }
         EXPECT_EQ(mesh.polygon(0).vertexList[2], 7);
-        // Expected blocks are never larger than a large block, so the last one leaves little unused.
+        // What an upper bound leaves unused is at most its excess (and a block of the pool's own size).
         if (c.expected >= 12LL * kQuads) {
-            EXPECT_LE(mesh.pool().remaining(), kLargeEntries) << c.expected;
+            EXPECT_LE(mesh.pool().remaining(), c.expected - 12LL * kQuads + mesh.pool().blockSize()) << c.expected;
         }
     }
 }
