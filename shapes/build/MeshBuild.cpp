@@ -224,10 +224,10 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         else
             mesh.copyFrom(capMesh);
     }
-    // Side lists that fill large blocks (three of four entries at most for each polygon) go into blocks sized for
-    // them, each backed by large pages, instead of a run of small blocks growing towards that size. Shorter ones keep
-    // the pool's own growth: one block sized for all of them, taken at the first side polygon, would be held beside
-    // the sweep's working memory for the whole sweep.
+    // Side lists that fill large blocks (three of four entries at most for each polygon) go into blocks sized from
+    // their count, large ones backed by large pages while much is still to come, instead of a run of small blocks
+    // growing towards that size. Shorter ones keep the pool's own growth: blocks sized from the count, taken at the
+    // first side polygon, would be held beside the sweep's working memory for the whole sweep.
     if (perimSampled == 0 && !chisel && isLargeBlock(static_cast<size_t>(12 * sideBands) * sizeof(int32_t)))
         mesh.expectIndexEntries(12 * sideBands);
     if (perimSampled != 0) return -1;
