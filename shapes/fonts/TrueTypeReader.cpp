@@ -3,6 +3,7 @@
 #include "shapes/fonts/FontFileBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,16 @@ enum : int32_t {
     kHaveXYScale = 0x0040,
     kHaveTwoByTwo = 0x0080,
 };
+
+// The bytes a point's x and y take together for each flag: per coordinate 1 for a short delta, 0 for the same value
+// as before, 2 for a full delta.
+constexpr std::array<uint8_t, 256> kCoordinateBytes = [] {
+    std::array<uint8_t, 256> bytes{};
+    for (int f = 0; f < 256; ++f)
+        bytes[static_cast<size_t>(f)] = static_cast<uint8_t>(((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2) +
+                                                             ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2));
+    return bytes;
+}();
 
 // Composites nest only a few levels in real fonts; a deeper chain is treated as a loop.
 constexpr int32_t kMaxCompositeDepth = 64;
@@ -174,15 +185,17 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
 
     // The glyphs the kept codes name, then the components of the composites among them, each decoded once; slot_
     // gives a glyph's place in byIndex_.
-    slot_.assign(static_cast<size_t>(numGlyphs_), -1);
+    slot_.reset(numGlyphs_);
     std::vector<int32_t> pending;
     // Room for a glyph per code and a part for each, so that the decoded glyphs seldom move as more are reached.
     const size_t expected = std::min(static_cast<size_t>(numGlyphs_), 2 * charMap_.size());
     pending.reserve(expected);
     byIndex_.reserve(expected);
+    composites_.reserve(charMap_.size());
+    components_.reserve(2 * charMap_.size());
     auto reach = [&](int32_t g) {
-        if (slot_[static_cast<size_t>(g)] >= 0) return;
-        slot_[static_cast<size_t>(g)] = static_cast<int32_t>(byIndex_.size());
+        if (slot_.get(g) >= 0) return;
+        slot_.set(g, static_cast<int32_t>(byIndex_.size()));
         byIndex_.emplace_back(g, nullptr);
         pending.push_back(g);
     };
@@ -200,10 +213,11 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
         ByteCursor own = glyf;
         if (at.length >= 1 && at.offset >= 0 && static_cast<size_t>(at.offset) < glyf.size())
             own = ByteCursor(glyf.data(), std::min(glyf.size(), static_cast<size_t>(at.offset) + at.length));
-        if (!decodeGlyph(own, at, g, byIndex_[static_cast<size_t>(slot_[static_cast<size_t>(g)])])) return false;
+        if (!decodeGlyph(own, at, g, byIndex_[slotOf(g)])) return false;
         for (size_t i = composites; i < composites_.size(); ++i)
-            for (const GlyphComponent& k : composites_[i].components)
-                if (k.glyphIndex >= 0 && k.glyphIndex < numGlyphs_) reach(k.glyphIndex);
+            for (size_t j = composites_[i].first; j < composites_[i].first + composites_[i].count; ++j)
+                if (components_[j].glyphIndex >= 0 && components_[j].glyphIndex < numGlyphs_)
+                    reach(components_[j].glyphIndex);
     }
     // Composites are put together in glyph-index order, as when every glyph is read.
     std::sort(composites_.begin(), composites_.end(),
@@ -212,7 +226,7 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     startContoursOnCurve();
 
     for (int32_t g : pending) {
-        GlyphOutline& glyph = byIndex_[static_cast<size_t>(slot_[static_cast<size_t>(g)])];
+        GlyphOutline& glyph = byIndex_[slotOf(g)];
         if (g < longMetrics) {
             ByteCursor m = hmtx.slice(4 * static_cast<size_t>(g), 4);
             glyph.advance = m.u16();
@@ -224,7 +238,7 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
                 hmtx.slice(4 * static_cast<size_t>(longMetrics) + 2 * static_cast<size_t>(g - longMetrics), 2);
             glyph.lsb = m.i16();
         }
-        fontDebugPrint("  %3d: width: %5d, lsb: %5d\n", g, glyph.advance, glyph.lsb);
+        if (fontDebug()) fontDebugPrint("  %3d: width: %5d, lsb: %5d\n", g, glyph.advance, glyph.lsb);
     }
     return true;
 }
@@ -412,12 +426,32 @@ void TrueTypeReader::parseCmapFormat2(ByteCursor& t, int32_t length) {
 void TrueTypeReader::parseCmapFormat4(ByteCursor& t, int32_t length) {
     int32_t segCount = t.u16() / 2;
     t.skip(6);
-    std::vector<int32_t> endCode(segCount), startCode(segCount), idDelta(segCount), idRangeOffset(segCount);
-    for (auto& v : endCode) v = t.u16();
-    t.skip(2);
-    for (auto& v : startCode) v = t.u16();
-    for (auto& v : idDelta) v = t.i16();
-    for (auto& v : idRangeOffset) v = t.u16();
+    // The four segment arrays (and the pad after the first) must all be there; of each, only the segments up to the
+    // first that reaches code 255 are read, since no kept code lies beyond it. A font maps thousands of codes in
+    // hundreds of segments.
+    const size_t segs = static_cast<size_t>(segCount);
+    const size_t endsAt = t.position();
+    if (t.remaining() < 8 * segs + 2) {
+        t.fail();
+        return;
+    }
+    const uint8_t* base = t.data();
+    auto entry = [&](size_t array, size_t s) {
+        const uint8_t* at = base + endsAt + array * (2 * segs) + (array > 0 ? 2 : 0) + 2 * s;
+        return static_cast<uint16_t>((at[0] << 8) | at[1]);
+    };
+    size_t used = 0;
+    while (used < segs && entry(0, used) < 255) ++used;
+    used = std::min(used + 1, segs);
+    std::vector<int32_t> endCode(used), startCode(used), idDelta(used), idRangeOffset(used);
+    for (size_t s = 0; s < used; ++s) {
+        endCode[s] = entry(0, s);
+        startCode[s] = entry(1, s);
+        idDelta[s] = static_cast<int16_t>(entry(2, s));
+        idRangeOffset[s] = entry(3, s);
+    }
+    t.seek(endsAt + 8 * segs + 2);
+    const int32_t usedCount = static_cast<int32_t>(used);
     int32_t arrayCount = (length - (8 * segCount + 16)) / 2;
     if (arrayCount < 0) arrayCount = 0;
     // A stated length beyond the table is damage only where an entry is actually needed.
@@ -425,8 +459,8 @@ void TrueTypeReader::parseCmapFormat4(ByteCursor& t, int32_t length) {
     if (t.failed()) return;
     for (int32_t c = 0; c < 256; ++c) {
         int32_t seg = 0;
-        while (seg < segCount && endCode[static_cast<size_t>(seg)] < c) ++seg;
-        if (seg == segCount || endCode[static_cast<size_t>(seg)] == 0xFFFF) break;
+        while (seg < usedCount && endCode[static_cast<size_t>(seg)] < c) ++seg;
+        if (seg == usedCount || endCode[static_cast<size_t>(seg)] == 0xFFFF) break;
         size_t s = static_cast<size_t>(seg);
         int32_t glyph = 0;
         if (c >= startCode[s]) {
@@ -532,9 +566,11 @@ bool TrueTypeReader::parseGlyf(ByteCursor& file) {
 }
 
 bool TrueTypeReader::decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g, GlyphOutline& glyph) {
-    fontDebugPrint("\n");
+    // The per-glyph diagnostics are tested for first: their calls cost as much as decoding a small glyph.
+    const bool debug = fontDebug();
+    if (debug) fontDebugPrint("\n");
     if (at.length < 1) {
-        fontDebugPrint("  %3d empty glyph (A)\n", g);
+        if (debug) fontDebugPrint("  %3d empty glyph (A)\n", g);
         return true;
     }
     if (at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) {
@@ -546,11 +582,11 @@ bool TrueTypeReader::decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g,
     t.skip(8); // the glyph's own box
     if (damaged(t)) return false;
     if (contourCount == 0) {
-        fontDebugPrint("  %3d empty glyph (B)\n", g);
+        if (debug) fontDebugPrint("  %3d empty glyph (B)\n", g);
     } else if (contourCount < -1) {
         fontDebugPrint("  unrecognized glyph type (numCountours: %d)\n", contourCount);
     } else if (contourCount == -1) {
-        fontDebugPrint("  %3d composite glyph\n", g);
+        if (debug) fontDebugPrint("  %3d composite glyph\n", g);
         if (!parseCompositeGlyph(t, g)) return false;
     } else {
         if (!parseSimpleGlyph(t, contourCount, glyph)) return false;
@@ -572,7 +608,8 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     t.skip(instructions);
     if (damaged(t)) return false;
     int32_t pointCount = ends.back() + 1;
-    fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
+    if (fontDebug())
+        fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
     if (!addPoints(pointCount + contourCount)) return false;
 
     // The flags, the x and the y coordinates follow each other; the sizes of the two coordinate runs follow from the
@@ -587,10 +624,7 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
         t.fail();
         return !damaged(t);
     };
-    // Bytes of one coordinate for each flag: 1 short, 0 the same as before, 2 a full delta.
-    auto xSize = [](uint8_t f) -> size_t { return (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2; };
-    auto ySize = [](uint8_t f) -> size_t { return (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2; };
-    size_t k = 0, xBytes = 0, yBytes = 0;
+    size_t k = 0, coordinateBytes = 0;
     for (size_t i = 0; i < n;) {
         if (k >= available) return cut();
         uint8_t f = data[k++];
@@ -604,10 +638,9 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
             i += repeat;
             run += repeat;
         }
-        xBytes += run * xSize(f);
-        yBytes += run * ySize(f);
+        coordinateBytes += run * kCoordinateBytes[f];
     }
-    if (available - k < xBytes + yBytes) return cut();
+    if (available - k < coordinateBytes) return cut();
 
     // The points go straight into their contours, each contour closed by a repeat of its first point.
     glyph.contours.setCapacity(contourCount);
@@ -658,12 +691,13 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
 bool TrueTypeReader::parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex) {
     CompositeGlyph composite;
     composite.glyphIndex = glyphIndex;
+    composite.first = components_.size();
     int32_t flags = 0;
     do {
         GlyphComponent k;
         flags = k.flags = t.u16();
         k.glyphIndex = t.u16();
-        fontDebugPrint("      subglyph: %3d\n", k.glyphIndex);
+        if (fontDebug()) fontDebugPrint("      subglyph: %3d\n", k.glyphIndex);
         if (flags & kArgsAreWords) {
             k.arg1 = t.i16();
             k.arg2 = t.i16();
@@ -686,8 +720,9 @@ bool TrueTypeReader::parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex) {
             k.d = t.i16() * 4;
         }
         if (damaged(t)) return false;
-        composite.components.push_back(k);
+        components_.push_back(k);
     } while (flags & kMoreComponents);
+    composite.count = components_.size() - composite.first;
     composites_.push_back(std::move(composite));
     return true;
 }
@@ -725,9 +760,12 @@ bool TrueTypeReader::assembleComposites() {
         if (state[g] != 0) return true;
         state[g] = 1;
         const CompositeGlyph& composite = composites_[compositeOf[g]];
+        const GlyphComponent* const firstComponent = components_.data() + composite.first;
+        const GlyphComponent* const endComponent = firstComponent + composite.count;
         // The parts are assembled first, so that the composite's contour table is sized once for all of them.
         int32_t contourTotal = byIndex_[g].contours.count();
-        for (const GlyphComponent& k : composite.components) {
+        for (const GlyphComponent* it = firstComponent; it != endComponent; ++it) {
+            const GlyphComponent& k = *it;
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
             size_t part = slotOf(k.glyphIndex);
             if (state[part] == 1) continue;
@@ -735,7 +773,8 @@ bool TrueTypeReader::assembleComposites() {
             contourTotal += byIndex_[part].contours.count();
         }
         byIndex_[g].contours.setCapacity(contourTotal);
-        for (const GlyphComponent& k : composite.components) {
+        for (const GlyphComponent* it = firstComponent; it != endComponent; ++it) {
+            const GlyphComponent& k = *it;
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
             size_t part = slotOf(k.glyphIndex);
             if (state[part] == 1) continue;
