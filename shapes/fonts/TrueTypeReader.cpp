@@ -187,9 +187,12 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     // gives a glyph's place in byIndex_.
     slot_.reset(numGlyphs_);
     std::vector<int32_t> pending;
+    // Each pending glyph's place in the glyph table, read from the location table once.
+    std::vector<IntPair> where;
     // Room for a glyph per code and a part for each, so that the decoded glyphs seldom move as more are reached.
     const size_t expected = std::min(static_cast<size_t>(numGlyphs_), 2 * charMap_.size());
     pending.reserve(expected);
+    where.reserve(expected);
     byIndex_.reserve(expected);
     composites_.reserve(charMap_.size());
     components_.reserve(2 * charMap_.size());
@@ -198,6 +201,7 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
         slot_.set(g, static_cast<int32_t>(byIndex_.size()));
         byIndex_.emplace_back(g, nullptr);
         pending.push_back(g);
+        where.push_back(locationOf(loca, g));
     };
     for (int32_t& g : charMap_) {
         if (g < 0 || g >= numGlyphs_) g = 0;
@@ -205,10 +209,10 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     }
     std::vector<IntPair> batch;
     for (size_t next = 0; next < pending.size(); ++next) {
-        if (source_ && !loadGlyphs(glyf, loca, pending, next, batch)) return false;
+        if (source_ && !loadGlyphs(glyf, where, next, batch)) return false;
         int32_t g = pending[next];
         size_t composites = composites_.size();
-        IntPair at = locationOf(loca, g);
+        const IntPair at = where[next];
         // A reached glyph ends where its location says: the bytes beyond belong to another glyph.
         ByteCursor own = glyf;
         if (at.length >= 1 && at.offset >= 0 && static_cast<size_t>(at.offset) < glyf.size())
@@ -243,18 +247,18 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     return true;
 }
 
-bool TrueTypeReader::loadGlyphs(ByteCursor& glyf, ByteCursor& loca, const std::vector<int32_t>& pending, size_t next,
+bool TrueTypeReader::loadGlyphs(ByteCursor& glyf, const std::vector<IntPair>& where, size_t next,
                                 std::vector<IntPair>& batch) {
     // Once per round: the glyphs reached and not yet read are read together, neighbours in one piece.
     if (next < loadedUpTo_) return true;
     batch.clear();
-    for (size_t i = next; i < pending.size(); ++i) {
-        IntPair at = locationOf(loca, pending[i]);
+    for (size_t i = next; i < where.size(); ++i) {
+        IntPair at = where[i];
         if (at.length < 1 || at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) continue;
         at.length = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(at.length), glyf.size() - at.offset));
         batch.push_back(at);
     }
-    loadedUpTo_ = pending.size();
+    loadedUpTo_ = where.size();
     std::sort(batch.begin(), batch.end(), [](const IntPair& a, const IntPair& b) { return a.offset < b.offset; });
     // Glyphs closer than this are read with the bytes between them: one read costs more than a few pages.
     constexpr int64_t kJoinGap = 8192;

@@ -94,7 +94,7 @@ private:
     bool findTable(const char* tag, ByteCursor& table, bool load = true);
     // Makes sure the file's bytes [offset, offset + length) are read (always so for bytes given in memory).
     bool need(size_t offset, size_t length);
-    bool loadGlyphs(ByteCursor& glyf, ByteCursor& loca, const std::vector<int32_t>& pending, size_t next,
+    bool loadGlyphs(ByteCursor& glyf, const std::vector<IntPair>& where, size_t next,
                     std::vector<IntPair>& batch);
     bool parseName(ByteCursor& file);
     bool parseMaxp(ByteCursor& file);
