@@ -240,7 +240,7 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
     const double rebuildCpu = cpuTimes[cpuTimes.size() / 2];
     const double firstCpu = atFirst.cpu - atStart.cpu;
     const double mb = 1.0 / (1 << 20);
-    std::printf("%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.2f %8.1f\n",
+    std::printf("%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.4f %8.1f\n",
                 fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
                 static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
                 rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),

@@ -25,32 +25,45 @@ IndexPool::IndexPool(int32_t blockSize) : blockSize_(blockSize) {
 
 IndexPool::~IndexPool() = default;
 
+void IndexPool::openBlock(int32_t size) {
+    // A kept block serves when it is large enough; only the first size entries are cut from it, so the lists lie as
+    // they would in a fresh block. One too small is replaced by a fresh block.
+    const auto at = static_cast<size_t>(used_);
+    if (at == blocks_.size() || blocks_[at].size < size) {
+        // Left uninitialised: every entry is written before it is read.
+        const size_t bytes = static_cast<size_t>(size) * sizeof(int32_t);
+        Block fresh{isLargeBlock(bytes) ? std::unique_ptr<int32_t[], BlockFree>(
+                                              static_cast<int32_t*>(allocateLargeBlock(bytes)), BlockFree{bytes})
+                                        : std::unique_ptr<int32_t[], BlockFree>(
+                                              new int32_t[static_cast<size_t>(size)], BlockFree{0}),
+                    size};
+        if (at == blocks_.size())
+            blocks_.push_back(std::move(fresh));
+        else
+            blocks_[at] = std::move(fresh);
+    }
+    next_ = blocks_[at].entries.get();
+    remaining_ = size;
+    ++used_;
+    held_ += size;
+}
+
+void IndexPool::expect(int64_t entries) {
+    expectedEnd_ = held_ - remaining_ + std::max<int64_t>(entries, 0);
+}
+
 int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
     if (remaining_ < n) {
         int32_t size = n > blockSize_ ? n : blockSize_;
-        const int64_t share = std::min<int64_t>(held_ / kGrowthDivisor, kLargeBlockEntries);
+        // Half the entries still expected, up to a large block's size: an expectation that is an upper bound leaves
+        // its excess in the last block, and halving keeps that block small. Without an expectation, a share of what
+        // is held.
+        const int64_t expectedLeft = expectedEnd_ - (held_ - remaining_);
+        const int64_t share = std::min<int64_t>(expectedLeft > 0 ? (expectedLeft + 1) / 2 : held_ / kGrowthDivisor,
+                                                kLargeBlockEntries);
         if (share > size) size = static_cast<int32_t>(share);
-        // A kept block serves when it is large enough; only the first size entries are cut from it, so the lists
-        // lie as they would in a fresh block. One too small is replaced by a fresh block.
-        const auto at = static_cast<size_t>(used_);
-        if (at == blocks_.size() || blocks_[at].size < size) {
-            // Left uninitialised: every entry is written before it is read.
-            const size_t bytes = static_cast<size_t>(size) * sizeof(int32_t);
-            Block fresh{isLargeBlock(bytes) ? std::unique_ptr<int32_t[], BlockFree>(
-                                                  static_cast<int32_t*>(allocateLargeBlock(bytes)), BlockFree{bytes})
-                                            : std::unique_ptr<int32_t[], BlockFree>(
-                                                  new int32_t[static_cast<size_t>(size)], BlockFree{0}),
-                        size};
-            if (at == blocks_.size())
-                blocks_.push_back(std::move(fresh));
-            else
-                blocks_[at] = std::move(fresh);
-        }
-        next_ = blocks_[at].entries.get();
-        remaining_ = size;
-        ++used_;
-        held_ += size;
+        openBlock(size);
     }
     int32_t* out = next_;
     std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
@@ -63,6 +76,7 @@ void IndexPool::swap(IndexPool& other) noexcept {
     std::swap(blocks_, other.blocks_);
     std::swap(used_, other.used_);
     std::swap(held_, other.held_);
+    std::swap(expectedEnd_, other.expectedEnd_);
     std::swap(blockSize_, other.blockSize_);
     std::swap(next_, other.next_);
     std::swap(remaining_, other.remaining_);
@@ -71,6 +85,7 @@ void IndexPool::swap(IndexPool& other) noexcept {
 void IndexPool::clear() {
     used_ = 0;
     held_ = 0;
+    expectedEnd_ = 0;
     next_ = nullptr;
     remaining_ = 0;
 }

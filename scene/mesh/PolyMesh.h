@@ -70,6 +70,11 @@ public:
         remaining_ -= n;
         return out;
     }
+    // About this many more entries are to come (an upper bound does): the next blocks are sized by what is still
+    // expected (half of it, up to a large block each), instead of growing from small ones by a share of what the
+    // pool holds. A builder that knows its lists' size ahead so fills few blocks, the large ones backed by large
+    // pages, and leaves little unused at the end of the last one.
+    void expect(int64_t entries);
     void clear();
     // Exchanges everything two pools hold; the lists cut from them stay where they are.
     void swap(IndexPool& other) noexcept;
@@ -100,6 +105,8 @@ private:
         }
     }
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
+    // Makes the next kept or a fresh block of at least size entries the current one.
+    void openBlock(int32_t size);
     // Blocks of a large block's size or more come from the large-block allocator.
     struct BlockFree {
         size_t largeBytes = 0; // 0 for a block of the ordinary heap
@@ -118,7 +125,8 @@ private:
     // rebuilt in place asks for the same blocks again.
     std::vector<Block> blocks_;
     int32_t used_ = 0;
-    int64_t held_ = 0; // entries of the blocks in use
+    int64_t held_ = 0;        // entries of the blocks in use
+    int64_t expectedEnd_ = 0; // the entries in lists expected when the builder is done (0: no expectation)
     int32_t blockSize_;
     int32_t* next_ = nullptr;
     int32_t remaining_ = 0;
@@ -239,6 +247,16 @@ public:
     // Room for this many more vertices, normals and texture coordinates and polygons, for builders that know their
     // size ahead: each table then grows once instead of being copied at every step of its growth.
     void reserveMore(int32_t vertices, int32_t normals, int32_t uvs, int32_t polygons);
+    // About this many more index entries are to come (a polygon of n corners with texture and normal lists takes
+    // 3n): see IndexPool::expect.
+    void expectIndexEntries(int64_t entries) { pool_.expect(entries); }
+    // Cuts each table's room to what it holds, for a finished mesh that is kept: its tables grew step by step.
+    void fitTables() {
+        vertices_.shrink();
+        normals_.shrink();
+        uvs_.shrink();
+        polygons_.shrink();
+    }
     void copyFrom(const PolyMesh& other);
     // Exchanges everything two meshes hold, the blocks their lists are cut from included: a mesh built aside is
     // handed over without a copy.

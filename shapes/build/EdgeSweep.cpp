@@ -658,14 +658,18 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
 }
 
 void SweptLoops::passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
-                          int64_t& uvs) {
-    vertices = uvs = 0;
+                          int64_t& uvs, int64_t& polygons) {
+    vertices = uvs = polygons = 0;
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     const PassLoops& pass = passLoops(perimPass);
-    int64_t ringPoints = 0;
-    for (const SweepRecord& rec : records) ringPoints += rec.points.count();
+    int64_t ringPoints = 0, bands = 0;
+    for (const SweepRecord& rec : records) {
+        ringPoints += rec.points.count();
+        if (rec.points.count() > 1) bands += rec.points.count() - 1;
+    }
     vertices = pass.corners * ringPoints;
     uvs = vertices + static_cast<int64_t>(pass.loops.count()) * ringPoints;
+    polygons = pass.corners * bands;
 }
 
 void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,
@@ -673,11 +677,11 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     if ((parts.partMask & (perimPass ? 4 : 8)) == 0) return;
     // The mesh's tables are made large enough for all the pass's rings at once: grown ring by ring, they were copied
     // over and over. A build that has sized them for the whole mesh already finds the room there.
-    int64_t vertices = 0, uvs = 0;
-    passSize(perimPass, records, parts, vertices, uvs);
+    int64_t vertices = 0, uvs = 0, polygons = 0;
+    passSize(perimPass, records, parts, vertices, uvs, polygons);
     if (uvs <= std::numeric_limits<int32_t>::max())
         mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(vertices), static_cast<int32_t>(uvs),
-                         static_cast<int32_t>(vertices));
+                         static_cast<int32_t>(polygons));
     // The mates' walls are those the other pass makes only when it sweeps the same profile at the same scale.
     bool samePasses = perimRecords != nullptr && holeRecords != nullptr && (parts.partMask & 12) == 12 &&
                       parts.perimXScale == parts.holeXScale && perimRecords->count() == holeRecords->count();

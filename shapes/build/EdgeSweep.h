@@ -61,9 +61,10 @@ public:
     // The records both passes will sweep. Only when both sweep the same profile at the same scale are the walls of a
     // loop's mates in the other pass known before they are made; then the repair of a loop's rings counts them too.
     void setPassRecords(const Array<SweepRecord>* perim, const Array<SweepRecord>* hole);
-    // How many vertices (normals as many) and texture vertices the pass adds: 0 for a part that is off.
+    // How many vertices (normals as many) and texture vertices the pass adds, and the most polygons it can add (a
+    // band between two rings of a record gives at most one polygon a ring point): 0 for a part that is off.
     void passSize(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, int64_t& vertices,
-                  int64_t& uvs);
+                  int64_t& uvs, int64_t& polygons);
     // bounds, when given, is extended by every vertex added, in the order they are added. firstRings, when given,
     // receives the first ring of every loop swept, as one loop each.
     void sweepPass(bool perimPass, const Array<SweepRecord>& records, const SweepParts& parts, PolyMesh& mesh,

@@ -172,6 +172,8 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         parts.frontSection = sv.frontSection;
         parts.backSection = sv.backSection;
         addCaps(capLoops, sv.depth, parts, capMesh);
+        // The caps are kept beside the object for the builds that find them unchanged.
+        capMesh.fitTables();
     }
     if (sv.depth == 0 || (sv.partMask & 12) == 0) {
         if (caps) mesh.copyFrom(capMesh);
@@ -198,16 +200,20 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
     const bool holeChisel = chisel && holeSampled == 0 && endsInFront(hole);
     if (chisel) turnToFront(perim);
     if (holeChisel) turnToFront(hole);
+    int64_t sideBands = 0;
     if (perimSampled == 0) {
-        int64_t perimVertices = 0, perimUVs = 0, holeVertices = 0, holeUVs = 0;
-        loops.passSize(true, perim, parts, perimVertices, perimUVs);
-        if (holeSampled == 0) loops.passSize(false, hole, parts, holeVertices, holeUVs);
-        // The sweep adds a normal a vertex and at most a polygon a vertex.
+        int64_t perimVertices = 0, perimUVs = 0, perimPolygons = 0, holeVertices = 0, holeUVs = 0, holePolygons = 0;
+        loops.passSize(true, perim, parts, perimVertices, perimUVs, perimPolygons);
+        if (holeSampled == 0) loops.passSize(false, hole, parts, holeVertices, holeUVs, holePolygons);
+        // The sweep adds a normal a vertex. Its polygons are counted by the bands between rings, not a vertex each:
+        // the records reserved for the last ring of every record were never used, yet cleared and kept. A chisel's
+        // ridge cap follows the sweep; it keeps the room of a polygon a vertex, so that it never grows the table.
         const int64_t sides = perimVertices + holeVertices;
+        sideBands = perimPolygons + holePolygons;
         const int64_t vertices = (caps ? capMesh.vertexCount() : 0) + sides,
                       normals = (caps ? capMesh.normalCount() : 0) + sides,
                       uvs = (caps ? capMesh.uvCount() : 0) + perimUVs + holeUVs,
-                      polygons = (caps ? capMesh.polygonCount() : 0) + sides;
+                      polygons = (caps ? capMesh.polygonCount() : 0) + (chisel ? sides : perimPolygons + holePolygons);
         if (std::max({vertices, normals, uvs, polygons}) <= std::numeric_limits<int32_t>::max())
             mesh.reserveMore(static_cast<int32_t>(vertices), static_cast<int32_t>(normals), static_cast<int32_t>(uvs),
                              static_cast<int32_t>(polygons));
@@ -218,6 +224,12 @@ int32_t buildCapsAndSides(const PolyShape2& faceLoops, bool capsDirty, BuildStyl
         else
             mesh.copyFrom(capMesh);
     }
+    // Side lists that fill large blocks (three of four entries at most for each polygon) go into blocks sized from
+    // their count, large ones backed by large pages while much is still to come, instead of a run of small blocks
+    // growing towards that size. Shorter ones keep the pool's own growth: blocks sized from the count, taken at the
+    // first side polygon, would be held beside the sweep's working memory for the whole sweep.
+    if (perimSampled == 0 && !chisel && isLargeBlock(static_cast<size_t>(12 * sideBands) * sizeof(int32_t)))
+        mesh.expectIndexEntries(12 * sideBands);
     if (perimSampled != 0) return -1;
     // The caps' vertices first, then the sweep's as it writes them: the order of the mesh.
     Box3 box = vertexBounds(mesh);

@@ -22,16 +22,10 @@ const char* const kType1BadFirstByte = "Invalid Type 1 font (2).";
 const char* const kType1BadHeader = "Invalid Type 1 font (3).";
 const char* const kType1NoOutlineData = "Unable to locate font outline data.";
 
-namespace {
 uint8_t fontDebugFlag = 0;
-} // namespace
 
 void setFontDebug(uint8_t on) {
     fontDebugFlag = on;
-}
-
-uint8_t fontDebug() {
-    return fontDebugFlag;
 }
 
 void fontDebugPrint(const char* format, ...) {

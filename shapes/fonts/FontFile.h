@@ -114,7 +114,11 @@ constexpr int64_t kMaxFontPoints = 8 << 20;
 
 // The diagnostics switch (process-wide, off at start) and the printer every reader writes through.
 void setFontDebug(uint8_t on);
-uint8_t fontDebug();
+// Inline, so that readers may test it before each glyph's diagnostics at no cost.
+extern uint8_t fontDebugFlag;
+inline uint8_t fontDebug() {
+    return fontDebugFlag;
+}
 void fontDebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace qx

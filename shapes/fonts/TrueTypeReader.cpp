@@ -3,6 +3,7 @@
 #include "shapes/fonts/FontFileBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,16 @@ enum : int32_t {
     kHaveXYScale = 0x0040,
     kHaveTwoByTwo = 0x0080,
 };
+
+// The bytes a point's x and y take together for each flag: per coordinate 1 for a short delta, 0 for the same value
+// as before, 2 for a full delta.
+constexpr std::array<uint8_t, 256> kCoordinateBytes = [] {
+    std::array<uint8_t, 256> bytes{};
+    for (int f = 0; f < 256; ++f)
+        bytes[static_cast<size_t>(f)] = static_cast<uint8_t>(((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2) +
+                                                             ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2));
+    return bytes;
+}();
 
 // Composites nest only a few levels in real fonts; a deeper chain is treated as a loop.
 constexpr int32_t kMaxCompositeDepth = 64;
@@ -174,17 +185,23 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
 
     // The glyphs the kept codes name, then the components of the composites among them, each decoded once; slot_
     // gives a glyph's place in byIndex_.
-    slot_.assign(static_cast<size_t>(numGlyphs_), -1);
+    slot_.reset(numGlyphs_);
     std::vector<int32_t> pending;
+    // Each pending glyph's place in the glyph table, read from the location table once.
+    std::vector<IntPair> where;
     // Room for a glyph per code and a part for each, so that the decoded glyphs seldom move as more are reached.
     const size_t expected = std::min(static_cast<size_t>(numGlyphs_), 2 * charMap_.size());
     pending.reserve(expected);
+    where.reserve(expected);
     byIndex_.reserve(expected);
+    composites_.reserve(charMap_.size());
+    components_.reserve(2 * charMap_.size());
     auto reach = [&](int32_t g) {
-        if (slot_[static_cast<size_t>(g)] >= 0) return;
-        slot_[static_cast<size_t>(g)] = static_cast<int32_t>(byIndex_.size());
+        if (slot_.get(g) >= 0) return;
+        slot_.set(g, static_cast<int32_t>(byIndex_.size()));
         byIndex_.emplace_back(g, nullptr);
         pending.push_back(g);
+        where.push_back(locationOf(loca, g));
     };
     for (int32_t& g : charMap_) {
         if (g < 0 || g >= numGlyphs_) g = 0;
@@ -192,18 +209,19 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     }
     std::vector<IntPair> batch;
     for (size_t next = 0; next < pending.size(); ++next) {
-        if (source_ && !loadGlyphs(glyf, loca, pending, next, batch)) return false;
+        if (source_ && !loadGlyphs(glyf, where, next, batch)) return false;
         int32_t g = pending[next];
         size_t composites = composites_.size();
-        IntPair at = locationOf(loca, g);
+        const IntPair at = where[next];
         // A reached glyph ends where its location says: the bytes beyond belong to another glyph.
         ByteCursor own = glyf;
         if (at.length >= 1 && at.offset >= 0 && static_cast<size_t>(at.offset) < glyf.size())
             own = ByteCursor(glyf.data(), std::min(glyf.size(), static_cast<size_t>(at.offset) + at.length));
-        if (!decodeGlyph(own, at, g, byIndex_[static_cast<size_t>(slot_[static_cast<size_t>(g)])])) return false;
+        if (!decodeGlyph(own, at, g, byIndex_[slotOf(g)])) return false;
         for (size_t i = composites; i < composites_.size(); ++i)
-            for (const GlyphComponent& k : composites_[i].components)
-                if (k.glyphIndex >= 0 && k.glyphIndex < numGlyphs_) reach(k.glyphIndex);
+            for (size_t j = composites_[i].first; j < composites_[i].first + composites_[i].count; ++j)
+                if (components_[j].glyphIndex >= 0 && components_[j].glyphIndex < numGlyphs_)
+                    reach(components_[j].glyphIndex);
     }
     // Composites are put together in glyph-index order, as when every glyph is read.
     std::sort(composites_.begin(), composites_.end(),
@@ -212,7 +230,7 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     startContoursOnCurve();
 
     for (int32_t g : pending) {
-        GlyphOutline& glyph = byIndex_[static_cast<size_t>(slot_[static_cast<size_t>(g)])];
+        GlyphOutline& glyph = byIndex_[slotOf(g)];
         if (g < longMetrics) {
             ByteCursor m = hmtx.slice(4 * static_cast<size_t>(g), 4);
             glyph.advance = m.u16();
@@ -224,23 +242,23 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
                 hmtx.slice(4 * static_cast<size_t>(longMetrics) + 2 * static_cast<size_t>(g - longMetrics), 2);
             glyph.lsb = m.i16();
         }
-        fontDebugPrint("  %3d: width: %5d, lsb: %5d\n", g, glyph.advance, glyph.lsb);
+        if (fontDebug()) fontDebugPrint("  %3d: width: %5d, lsb: %5d\n", g, glyph.advance, glyph.lsb);
     }
     return true;
 }
 
-bool TrueTypeReader::loadGlyphs(ByteCursor& glyf, ByteCursor& loca, const std::vector<int32_t>& pending, size_t next,
+bool TrueTypeReader::loadGlyphs(ByteCursor& glyf, const std::vector<IntPair>& where, size_t next,
                                 std::vector<IntPair>& batch) {
     // Once per round: the glyphs reached and not yet read are read together, neighbours in one piece.
     if (next < loadedUpTo_) return true;
     batch.clear();
-    for (size_t i = next; i < pending.size(); ++i) {
-        IntPair at = locationOf(loca, pending[i]);
+    for (size_t i = next; i < where.size(); ++i) {
+        IntPair at = where[i];
         if (at.length < 1 || at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) continue;
         at.length = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(at.length), glyf.size() - at.offset));
         batch.push_back(at);
     }
-    loadedUpTo_ = pending.size();
+    loadedUpTo_ = where.size();
     std::sort(batch.begin(), batch.end(), [](const IntPair& a, const IntPair& b) { return a.offset < b.offset; });
     // Glyphs closer than this are read with the bytes between them: one read costs more than a few pages.
     constexpr int64_t kJoinGap = 8192;
@@ -412,12 +430,32 @@ void TrueTypeReader::parseCmapFormat2(ByteCursor& t, int32_t length) {
 void TrueTypeReader::parseCmapFormat4(ByteCursor& t, int32_t length) {
     int32_t segCount = t.u16() / 2;
     t.skip(6);
-    std::vector<int32_t> endCode(segCount), startCode(segCount), idDelta(segCount), idRangeOffset(segCount);
-    for (auto& v : endCode) v = t.u16();
-    t.skip(2);
-    for (auto& v : startCode) v = t.u16();
-    for (auto& v : idDelta) v = t.i16();
-    for (auto& v : idRangeOffset) v = t.u16();
+    // The four segment arrays (and the pad after the first) must all be there; of each, only the segments up to the
+    // first that reaches code 255 are read, since no kept code lies beyond it. A font maps thousands of codes in
+    // hundreds of segments.
+    const size_t segs = static_cast<size_t>(segCount);
+    const size_t endsAt = t.position();
+    if (t.remaining() < 8 * segs + 2) {
+        t.fail();
+        return;
+    }
+    const uint8_t* base = t.data();
+    auto entry = [&](size_t array, size_t s) {
+        const uint8_t* at = base + endsAt + array * (2 * segs) + (array > 0 ? 2 : 0) + 2 * s;
+        return static_cast<uint16_t>((at[0] << 8) | at[1]);
+    };
+    size_t used = 0;
+    while (used < segs && entry(0, used) < 255) ++used;
+    used = std::min(used + 1, segs);
+    std::vector<int32_t> endCode(used), startCode(used), idDelta(used), idRangeOffset(used);
+    for (size_t s = 0; s < used; ++s) {
+        endCode[s] = entry(0, s);
+        startCode[s] = entry(1, s);
+        idDelta[s] = static_cast<int16_t>(entry(2, s));
+        idRangeOffset[s] = entry(3, s);
+    }
+    t.seek(endsAt + 8 * segs + 2);
+    const int32_t usedCount = static_cast<int32_t>(used);
     int32_t arrayCount = (length - (8 * segCount + 16)) / 2;
     if (arrayCount < 0) arrayCount = 0;
     // A stated length beyond the table is damage only where an entry is actually needed.
@@ -425,8 +463,8 @@ void TrueTypeReader::parseCmapFormat4(ByteCursor& t, int32_t length) {
     if (t.failed()) return;
     for (int32_t c = 0; c < 256; ++c) {
         int32_t seg = 0;
-        while (seg < segCount && endCode[static_cast<size_t>(seg)] < c) ++seg;
-        if (seg == segCount || endCode[static_cast<size_t>(seg)] == 0xFFFF) break;
+        while (seg < usedCount && endCode[static_cast<size_t>(seg)] < c) ++seg;
+        if (seg == usedCount || endCode[static_cast<size_t>(seg)] == 0xFFFF) break;
         size_t s = static_cast<size_t>(seg);
         int32_t glyph = 0;
         if (c >= startCode[s]) {
@@ -532,9 +570,11 @@ bool TrueTypeReader::parseGlyf(ByteCursor& file) {
 }
 
 bool TrueTypeReader::decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g, GlyphOutline& glyph) {
-    fontDebugPrint("\n");
+    // The per-glyph diagnostics are tested for first: their calls cost as much as decoding a small glyph.
+    const bool debug = fontDebug();
+    if (debug) fontDebugPrint("\n");
     if (at.length < 1) {
-        fontDebugPrint("  %3d empty glyph (A)\n", g);
+        if (debug) fontDebugPrint("  %3d empty glyph (A)\n", g);
         return true;
     }
     if (at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) {
@@ -546,11 +586,11 @@ bool TrueTypeReader::decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g,
     t.skip(8); // the glyph's own box
     if (damaged(t)) return false;
     if (contourCount == 0) {
-        fontDebugPrint("  %3d empty glyph (B)\n", g);
+        if (debug) fontDebugPrint("  %3d empty glyph (B)\n", g);
     } else if (contourCount < -1) {
         fontDebugPrint("  unrecognized glyph type (numCountours: %d)\n", contourCount);
     } else if (contourCount == -1) {
-        fontDebugPrint("  %3d composite glyph\n", g);
+        if (debug) fontDebugPrint("  %3d composite glyph\n", g);
         if (!parseCompositeGlyph(t, g)) return false;
     } else {
         if (!parseSimpleGlyph(t, contourCount, glyph)) return false;
@@ -572,11 +612,13 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     t.skip(instructions);
     if (damaged(t)) return false;
     int32_t pointCount = ends.back() + 1;
-    fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
+    if (fontDebug())
+        fontDebugPrint("  %3d simple glyph (%d curves, %d points)\n", glyph.charCode, contourCount, pointCount);
     if (!addPoints(pointCount + contourCount)) return false;
 
     // The flags, the x and the y coordinates follow each other; the sizes of the two coordinate runs follow from the
-    // flags, so the whole is checked against the data once and then read without a check per byte.
+    // flags (counted as they are read, a repeated flag once for its run), so the whole is checked against the data
+    // once and then read without a check per byte.
     const uint8_t* data = t.data() + t.position();
     const size_t available = t.remaining();
     const size_t n = static_cast<size_t>(pointCount);
@@ -586,62 +628,61 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
         t.fail();
         return !damaged(t);
     };
-    size_t k = 0;
+    size_t k = 0, coordinateBytes = 0;
     for (size_t i = 0; i < n;) {
         if (k >= available) return cut();
         uint8_t f = data[k++];
         flags[i++] = f;
+        size_t run = 1;
         if (f & 0x08) {
             if (k >= available) return cut();
             // A repeat that runs past the last point is cut there.
             size_t repeat = std::min<size_t>(data[k++], n - i);
             std::memset(flags.data() + i, f, repeat);
             i += repeat;
+            run += repeat;
         }
+        coordinateBytes += run * kCoordinateBytes[f];
     }
-    size_t xBytes = 0, yBytes = 0;
-    for (uint8_t f : flags) {
-        xBytes += (f & 0x02) ? 1 : (f & 0x10) ? 0 : 2;
-        yBytes += (f & 0x04) ? 1 : (f & 0x20) ? 0 : 2;
-    }
-    if (available - k < xBytes + yBytes) return cut();
-    std::vector<int32_t>& xs = xs_;
-    std::vector<int32_t>& ys = ys_;
-    xs.resize(n);
-    ys.resize(n);
-    auto readCoordinates = [&](int32_t* out, uint8_t shortBit, uint8_t sameBit) {
-        int64_t v = 0;
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t f = flags[i];
-            if (f & shortBit) {
-                int32_t d = data[k++];
-                v += (f & sameBit) ? d : -d;
-            } else if (!(f & sameBit)) {
-                v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
-                k += 2;
-            }
-            out[i] = clampCoordinate(v);
-        }
-    };
-    readCoordinates(xs.data(), 0x02, 0x10);
-    readCoordinates(ys.data(), 0x04, 0x20);
-    t.skip(k);
+    if (available - k < coordinateBytes) return cut();
 
+    // The points go straight into their contours, each contour closed by a repeat of its first point.
     glyph.contours.setCapacity(contourCount);
     int32_t first = 0;
     for (int32_t end : ends) {
         GlyphContour& contour = glyph.contours[glyph.contours.appendNew()];
-        // Every contour ends where it starts.
         const int32_t count = end - first + 2;
         contour.setCapacity(count);
         contour.setCount(count);
-        GlyphPoint* out = contour.data();
-        for (int32_t i = first; i <= end; ++i) {
-            size_t j = static_cast<size_t>(i);
-            *out++ = GlyphPoint(xs[j], ys[j], flags[j] & 0x01);
-        }
-        *out = contour[0];
         first = end + 1;
+    }
+    auto readCoordinates = [&](int32_t GlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameBit) {
+        int64_t v = 0;
+        size_t i = 0;
+        for (GlyphContour& contour : glyph.contours) {
+            GlyphPoint* out = contour.data();
+            for (GlyphPoint* stop = out + (contour.count() - 1); out != stop; ++out, ++i) {
+                const uint8_t f = flags[i];
+                if (f & shortBit) {
+                    int32_t d = data[k++];
+                    v += (f & sameBit) ? d : -d;
+                } else if (!(f & sameBit)) {
+                    v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
+                    k += 2;
+                }
+                (*out).*coordinate = clampCoordinate(v);
+            }
+        }
+    };
+    readCoordinates(&GlyphPoint::x, 0x02, 0x10);
+    readCoordinates(&GlyphPoint::y, 0x04, 0x20);
+    t.skip(k);
+    size_t i = 0;
+    for (GlyphContour& contour : glyph.contours) {
+        GlyphPoint* out = contour.data();
+        const int32_t own = contour.count() - 1;
+        for (int32_t j = 0; j < own; ++j, ++i) out[j].onCurve = flags[i] & 0x01;
+        out[own] = out[0];
         if (fontDebug()) {
             fontDebugPrint("    { ");
             for (const GlyphPoint& p : contour) fontDebugPrint("[%d %d] %s ", p.x, p.y, p.onCurve ? "()" : "[]");
@@ -654,12 +695,13 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
 bool TrueTypeReader::parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex) {
     CompositeGlyph composite;
     composite.glyphIndex = glyphIndex;
+    composite.first = components_.size();
     int32_t flags = 0;
     do {
         GlyphComponent k;
         flags = k.flags = t.u16();
         k.glyphIndex = t.u16();
-        fontDebugPrint("      subglyph: %3d\n", k.glyphIndex);
+        if (fontDebug()) fontDebugPrint("      subglyph: %3d\n", k.glyphIndex);
         if (flags & kArgsAreWords) {
             k.arg1 = t.i16();
             k.arg2 = t.i16();
@@ -682,8 +724,9 @@ bool TrueTypeReader::parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex) {
             k.d = t.i16() * 4;
         }
         if (damaged(t)) return false;
-        composite.components.push_back(k);
+        components_.push_back(k);
     } while (flags & kMoreComponents);
+    composite.count = components_.size() - composite.first;
     composites_.push_back(std::move(composite));
     return true;
 }
@@ -721,11 +764,24 @@ bool TrueTypeReader::assembleComposites() {
         if (state[g] != 0) return true;
         state[g] = 1;
         const CompositeGlyph& composite = composites_[compositeOf[g]];
-        for (const GlyphComponent& k : composite.components) {
+        const GlyphComponent* const firstComponent = components_.data() + composite.first;
+        const GlyphComponent* const endComponent = firstComponent + composite.count;
+        // The parts are assembled first, so that the composite's contour table is sized once for all of them.
+        int32_t contourTotal = byIndex_[g].contours.count();
+        for (const GlyphComponent* it = firstComponent; it != endComponent; ++it) {
+            const GlyphComponent& k = *it;
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
             size_t part = slotOf(k.glyphIndex);
             if (state[part] == 1) continue;
             if (state[part] == 0 && depth < kMaxCompositeDepth && !self(self, part, depth + 1)) return false;
+            contourTotal += byIndex_[part].contours.count();
+        }
+        byIndex_[g].contours.setCapacity(contourTotal);
+        for (const GlyphComponent* it = firstComponent; it != endComponent; ++it) {
+            const GlyphComponent& k = *it;
+            if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
+            size_t part = slotOf(k.glyphIndex);
+            if (state[part] == 1) continue;
             // The part is another glyph (the one being assembled is skipped above) and the glyph table never grows
             // here, so its contours stay where they are while the target's grow.
             const Array<GlyphContour>& pieces = byIndex_[part].contours;
@@ -782,11 +838,9 @@ void TrueTypeReader::startContoursOnCurve() {
             int32_t k = 0;
             while (k < n && !c[k].onCurve) ++k;
             if (k == n) continue;
-            GlyphContour turned;
-            turned.setCapacity(n + 1);
-            for (int32_t i = 0; i < n; ++i) turned.append(c[(k + i) % n]);
-            turned.append(turned[0]);
-            c = turned;
+            // Turned in place: point i becomes point (k + i) mod n, and the closing repeat follows the new first.
+            std::rotate(c.begin(), c.begin() + k, c.begin() + n);
+            c[n] = c[0];
         }
     }
 }

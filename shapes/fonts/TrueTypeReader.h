@@ -7,7 +7,9 @@
 #include "shapes/fonts/ByteCursor.h"
 #include "shapes/fonts/FontFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qx {
@@ -33,15 +35,46 @@ struct GlyphComponent {
     int32_t a = 65536, b = 0, c = 0, d = 65536;
 };
 
+// A composite's components are components_[first, first + count) of the reader: one list for all composites, so
+// that each composite costs no allocation of its own.
 struct CompositeGlyph {
     int32_t glyphIndex = 0;
-    std::vector<GlyphComponent> components;
+    size_t first = 0;
+    size_t count = 0;
 };
 
 // v * f / 65536 for a 16.16 factor, rounded to the nearest integer with halves away from zero.
 int32_t fixedMul(int32_t v, int32_t f);
 // The point through the component's transform; the on-curve flag is kept.
 GlyphPoint transformPoint(const GlyphPoint& p, const GlyphComponent& component);
+
+// Glyph index to a place in a list, -1 for none. A text reaches a few hundred glyphs of fonts that hold thousands:
+// the table is kept in pages of 256 glyphs made when one of theirs is first set, so that it costs the pages the
+// reached glyphs fall in rather than an entry for every glyph of the font.
+class GlyphSlots {
+public:
+    void reset(int32_t glyphCount) {
+        pages_.clear();
+        pages_.resize((static_cast<size_t>(std::max(glyphCount, 0)) + kPage - 1) / kPage);
+    }
+    bool empty() const { return pages_.empty(); }
+    int32_t get(int32_t g) const {
+        const std::unique_ptr<int32_t[]>& page = pages_[static_cast<size_t>(g) / kPage];
+        return page ? page[static_cast<size_t>(g) % kPage] : -1;
+    }
+    void set(int32_t g, int32_t slot) {
+        std::unique_ptr<int32_t[]>& page = pages_[static_cast<size_t>(g) / kPage];
+        if (!page) {
+            page.reset(new int32_t[kPage]);
+            std::fill_n(page.get(), kPage, -1);
+        }
+        page[static_cast<size_t>(g) % kPage] = slot;
+    }
+
+private:
+    static constexpr size_t kPage = 256;
+    std::vector<std::unique_ptr<int32_t[]>> pages_;
+};
 
 class TrueTypeReader : public FontReader {
 public:
@@ -61,7 +94,7 @@ private:
     bool findTable(const char* tag, ByteCursor& table, bool load = true);
     // Makes sure the file's bytes [offset, offset + length) are read (always so for bytes given in memory).
     bool need(size_t offset, size_t length);
-    bool loadGlyphs(ByteCursor& glyf, ByteCursor& loca, const std::vector<int32_t>& pending, size_t next,
+    bool loadGlyphs(ByteCursor& glyf, const std::vector<IntPair>& where, size_t next,
                     std::vector<IntPair>& batch);
     bool parseName(ByteCursor& file);
     bool parseMaxp(ByteCursor& file);
@@ -82,7 +115,7 @@ private:
     bool decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g, GlyphOutline& glyph);
     // Glyph g's place in byIndex_: the glyph index itself when every glyph is read.
     size_t slotOf(int32_t g) const {
-        return slot_.empty() ? static_cast<size_t>(g) : static_cast<size_t>(slot_[static_cast<size_t>(g)]);
+        return slot_.empty() ? static_cast<size_t>(g) : static_cast<size_t>(slot_.get(g));
     }
     bool parseSimpleGlyph(ByteCursor& t, int32_t contourCount, GlyphOutline& glyph);
     bool parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex);
@@ -105,18 +138,19 @@ private:
     // The decoded glyphs while the tables are read, in glyph-index order when every glyph is read, else in the order
     // they were reached (slot_ finds them); the font receives them at the end.
     std::vector<GlyphOutline> byIndex_;
-    std::vector<int32_t> slot_;
+    GlyphSlots slot_;
     bool reachedOnly_ = false;
     // The file being read when the font comes from a path, read piece by piece; null for bytes in memory.
     FontFileBytes* source_ = nullptr;
     size_t glyfAt_ = 0;
     size_t loadedUpTo_ = 0;
     std::vector<CompositeGlyph> composites_;
+    std::vector<GlyphComponent> components_;
     int64_t points_ = 0;
 
     // Per-glyph working lists of parseSimpleGlyph, kept between glyphs so that reading a font of thousands of glyphs
     // does not allocate them thousands of times.
-    std::vector<int32_t> ends_, xs_, ys_;
+    std::vector<int32_t> ends_;
     std::vector<uint8_t> pointFlags_;
 };
 

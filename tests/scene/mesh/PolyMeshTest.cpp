@@ -127,6 +127,44 @@ TEST(IndexPool, ALargeMeshsListsGoIntoFewGrowingBlocksAndStayWhole) {
     expectWhole();
 }
 
+TEST(IndexPool, ExpectedListsGoIntoBlocksSizedForThemAndAnyCountStaysWhole) {
+    // Quads with three lists each, as the side faces add them, after an expectation of their entries: an exact one,
+    // an upper bound, one far too low (the pool goes on growing by its own rule) and one of a single list.
+    constexpr int32_t kQuads = 400'000; // 4.8 million entries
+    struct Case {
+        int64_t expected;
+        int32_t mostBlocks;
+    };
+    // Expected: the start triangle's block, large ones while more than two are expected, then halving ones down to
+    // the pool's block size (about twenty in all); without an expectation the pool grows from small blocks (some
+    // sixty).
+    const Case cases[] = {{12LL * kQuads, 24}, {14LL * kQuads, 24}, {1000, 64}, {12, 64}};
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        const int32_t start[3] = {7, 7, 7};
+        mesh.addPolygon(kPolygonFace, 0, 3, start, 3, start, 3, start);
+        mesh.expectIndexEntries(c.expected);
+        for (int32_t i = 0; i < kQuads; ++i) {
+            const int32_t v[4] = {i, i + 1, i + 2, i + 3}, t[4] = {-i, -i - 1, -i - 2, -i - 3};
+            mesh.addPolygon(kPolygonFace, 0, 4, v, 4, t, 4, v);
+        }
+        EXPECT_LE(mesh.pool().blockCount(), c.mostBlocks) << c.expected;
+        for (int32_t i = 0; i < kQuads; ++i) {
+            const PolyMesh::Polygon& p = mesh.polygon(i + 1);
+            for (int32_t k = 0; k < 4; ++k) {
+                ASSERT_EQ(p.vertexList[k], i + k) << c.expected << " " << i;
+                ASSERT_EQ(p.uvList[k], -i - k) << c.expected << " " << i;
+                ASSERT_EQ(p.normalList[k], i + k) << c.expected << " " << i;
+            }
+        }
+        EXPECT_EQ(mesh.polygon(0).vertexList[2], 7);
+        // What an upper bound leaves unused is at most its excess (and a block of the pool's own size).
+        if (c.expected >= 12LL * kQuads) {
+            EXPECT_LE(mesh.pool().remaining(), c.expected - 12LL * kQuads + mesh.pool().blockSize()) << c.expected;
+        }
+    }
+}
+
 TEST(IndexPool, ACleanedMeshCutsItsKeptBlocksAsFreshOnes) {
     // A mesh filled, cleared and filled again (kept blocks, some too small for the longer lists that come second)
     // beside a mesh filled once after a clear of its own: block counts, room left and lists agree at every step.
