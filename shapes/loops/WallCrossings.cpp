@@ -33,6 +33,7 @@ double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
 
 struct Triangle {
     std::array<P3, 3> p;
+    P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     double lo[3], hi[3];
     bool mate = false;
     int32_t band = 0; // which pair of rings the triangle joins
@@ -47,14 +48,17 @@ bool segmentThrough(const P3& s0, const P3& s1, double a, double b, const Triang
     return (u > eps && v > eps && w > eps) || (u < -eps && v < -eps && w < -eps);
 }
 
-bool segmentThrough(const P3& s0, const P3& s1, const Triangle& t, double eps) {
-    return segmentThrough(s0, s1, orient(t.p[0], t.p[1], t.p[2], s0), orient(t.p[0], t.p[1], t.p[2], s1), t, eps);
+// Where q lies against t's plane: orient(t.p[0], t.p[1], t.p[2], q) to the last bit, its cross product made once.
+double side(const Triangle& t, const P3& q) {
+    return dot(t.n, sub(q, t.p[0]));
 }
 
-// Where each corner of s lies against t's plane, as orient(t.p[0], t.p[1], t.p[2], corner) gives it, to the last bit.
+bool segmentThrough(const P3& s0, const P3& s1, const Triangle& t, double eps) {
+    return segmentThrough(s0, s1, side(t, s0), side(t, s1), t, eps);
+}
+
 void sides(const Triangle& s, const Triangle& t, double out[3]) {
-    const P3 n = cross(sub(t.p[1], t.p[0]), sub(t.p[2], t.p[0]));
-    for (int k = 0; k < 3; ++k) out[k] = dot(n, sub(s.p[k], t.p[0]));
+    for (int k = 0; k < 3; ++k) out[k] = side(t, s.p[k]);
 }
 
 double cross2(const P3& o, const P3& a, const P3& b) {
@@ -142,7 +146,7 @@ void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3&
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    Triangle t{{a, b, c}, {}, {}, mate, band};
+    Triangle t{{a, b, c}, n, {}, {}, mate, band};
     const double* xyz[3] = {&a.x, &b.x, &c.x};
     for (int k = 0; k < 3; ++k) {
         t.lo[k] = std::min({xyz[0][k], xyz[1][k], xyz[2][k]});
@@ -169,9 +173,9 @@ void addWalls(std::vector<Triangle>& tris, const Array<Point2>& rings, int64_t f
         }
 }
 
-// A triangle's place in the sweep order with its span across x, kept apart so the sweep reads little memory.
+// A triangle's place in the sweep order with its spans across x and y, kept apart so the sweep reads little memory.
 struct Span {
-    double lo, hi;
+    double lo, hi, yLo, yHi;
     int32_t at;
 };
 
@@ -189,11 +193,13 @@ int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
         // Every triangle of a band has a corner on each of its two rings, so all share the band's height span.
         zLo[b] = t.lo[2];
         zHi[b] = t.hi[2];
-        (t.mate ? mate : own)[b].push_back({t.lo[0], t.hi[0], static_cast<int32_t>(a)});
+        (t.mate ? mate : own)[b].push_back({t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)});
     }
     int64_t pairs = 0;
     // Whether the count has reached limit.
-    auto test = [&](int32_t a, int32_t b) {
+    auto test = [&](const Span& p, const Span& q) {
+        if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
+        int32_t a = p.at, b = q.at;
         if (a > b) std::swap(a, b);
         const Triangle &s = tris[static_cast<size_t>(a)], &t = tris[static_cast<size_t>(b)];
         if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) return false;
@@ -202,7 +208,7 @@ int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
     auto within = [&](const std::vector<Span>& A) {
         for (size_t a = 0; a < A.size(); ++a)
             for (size_t b = a + 1; b < A.size() && A[b].lo <= A[a].hi; ++b)
-                if (test(A[a].at, A[b].at)) return true;
+                if (test(A[a], A[b])) return true;
         return false;
     };
     // Each overlapping pair once: from A's side where B's triangle starts no earlier, from B's where it starts earlier.
@@ -211,13 +217,13 @@ int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
         for (const Span& a : A) {
             while (first < B.size() && B[first].lo < a.lo) ++first;
             for (size_t b = first; b < B.size() && B[b].lo <= a.hi; ++b)
-                if (test(a.at, B[b].at)) return true;
+                if (test(a, B[b])) return true;
         }
         first = 0;
         for (const Span& b : B) {
             while (first < A.size() && A[first].lo <= b.lo) ++first;
             for (size_t a = first; a < A.size() && A[a].lo <= b.hi; ++a)
-                if (test(A[a].at, b.at)) return true;
+                if (test(A[a], b)) return true;
         }
         return false;
     };
