@@ -340,12 +340,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
         return crossingWallPairs(rings, heights, n, limit);
     };
-    int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
+    const bool matesAtHand = mates != nullptr && mates->count() > 0;
+    int64_t fewest = wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
     // A run collapsed onto a point across a channel may send the loop's walls through its mates' walls only (a bowl's
     // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
-    if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && mates != nullptr && mates->count() > 0) {
+    if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
         mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }

@@ -33,18 +33,32 @@ double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
 
 struct Triangle {
     std::array<P3, 3> p;
+    P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     double lo[3], hi[3];
     bool mate = false;
+    int32_t band = 0; // which pair of rings the triangle joins
 };
 
-// Whether segment s0-s1 passes through the inside of triangle t, every sign clear of eps: a crossing that rounding
-// cannot make up.
-bool segmentThrough(const P3& s0, const P3& s1, const Triangle& t, double eps) {
-    const double a = orient(t.p[0], t.p[1], t.p[2], s0), b = orient(t.p[0], t.p[1], t.p[2], s1);
+// Whether segment s0-s1, whose ends lie at a and b on either side of triangle t's plane (as orient gives them), passes
+// through the inside of t, every sign clear of eps: a crossing that rounding cannot make up.
+bool segmentThrough(const P3& s0, const P3& s1, double a, double b, const Triangle& t, double eps) {
     if (!((a > eps && b < -eps) || (a < -eps && b > eps))) return false;
     const double u = orient(s0, s1, t.p[0], t.p[1]), v = orient(s0, s1, t.p[1], t.p[2]),
                  w = orient(s0, s1, t.p[2], t.p[0]);
     return (u > eps && v > eps && w > eps) || (u < -eps && v < -eps && w < -eps);
+}
+
+// Where q lies against t's plane: orient(t.p[0], t.p[1], t.p[2], q) to the last bit, its cross product made once.
+double side(const Triangle& t, const P3& q) {
+    return dot(t.n, sub(q, t.p[0]));
+}
+
+bool segmentThrough(const P3& s0, const P3& s1, const Triangle& t, double eps) {
+    return segmentThrough(s0, s1, side(t, s0), side(t, s1), t, eps);
+}
+
+void sides(const Triangle& s, const Triangle& t, double out[3]) {
+    for (int k = 0; k < 3; ++k) out[k] = side(t, s.p[k]);
 }
 
 double cross2(const P3& o, const P3& a, const P3& b) {
@@ -111,19 +125,28 @@ bool trianglesCross(const Triangle& s, const Triangle& t) {
         return shared < 3 && flatOverlap(s, t, shared, 1e-9 * size * size);
     if (shared > 1) return false;
     const double eps = 1e-9 * size * size * size;
-    for (int k = 0; k < 3; ++k) {
+    if (shared == 1) {
         // Edge k runs from corner k to corner k + 1: the edge facing corner c is edge c + 1.
-        if ((shared == 0 || k == (sCorner + 1) % 3) && segmentThrough(s.p[k], s.p[(k + 1) % 3], t, eps)) return true;
-        if ((shared == 0 || k == (tCorner + 1) % 3) && segmentThrough(t.p[k], t.p[(k + 1) % 3], s, eps)) return true;
+        const int32_t k = (sCorner + 1) % 3, l = (tCorner + 1) % 3;
+        return segmentThrough(s.p[k], s.p[(k + 1) % 3], t, eps) || segmentThrough(t.p[l], t.p[(l + 1) % 3], s, eps);
+    }
+    // Each corner's side of the other plane serves two edges: found once.
+    double sSides[3], tSides[3];
+    sides(s, t, sSides);
+    sides(t, s, tSides);
+    for (int k = 0; k < 3; ++k) {
+        const int32_t k1 = (k + 1) % 3;
+        if (segmentThrough(s.p[k], s.p[k1], sSides[k], sSides[k1], t, eps)) return true;
+        if (segmentThrough(t.p[k], t.p[k1], tSides[k], tSides[k1], s, eps)) return true;
     }
     return false;
 }
 
-void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate) {
+void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    Triangle t{{a, b, c}, {}, {}, mate};
+    Triangle t{{a, b, c}, n, {}, {}, mate, band};
     const double* xyz[3] = {&a.x, &b.x, &c.x};
     for (int k = 0; k < 3; ++k) {
         t.lo[k] = std::min({xyz[0][k], xyz[1][k], xyz[2][k]});
@@ -145,21 +168,73 @@ void addWalls(std::vector<Triangle>& tris, const Array<Point2>& rings, int64_t f
             const int32_t i1 = i + 1 == n ? 0 : i + 1;
             // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner.
             const P3 c0 = at(j, i), c1 = at(j, i1), p1 = at(j - 1, i1), p0 = at(j - 1, i);
-            addTriangle(tris, c0, c1, p1, mate);
-            addTriangle(tris, c0, p1, p0, mate);
+            addTriangle(tris, c0, c1, p1, mate, j - 1);
+            addTriangle(tris, c0, p1, p0, mate, j - 1);
         }
 }
 
-int64_t countPairs(std::vector<Triangle>& tris, int64_t limit) {
+// A triangle's place in the sweep order with its spans across x and y, kept apart so the sweep reads little memory.
+struct Span {
+    double lo, hi, yLo, yHi;
+    int32_t at;
+};
+
+// Every pair of triangles whose boxes overlap (touching counts) is tested once, the earlier one in x order first, as a
+// single sweep along x over all of them would. The walls are upright bands, so most triangles overlapping one in x
+// and y lie in other bands, above or below it: the sweep runs only between bands whose heights overlap, and never
+// between two mates' triangles, which are not counted.
+int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
     std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
+    std::vector<std::vector<Span>> own(static_cast<size_t>(bands)), mate(static_cast<size_t>(bands));
+    std::vector<double> zLo(static_cast<size_t>(bands), 0), zHi(static_cast<size_t>(bands), 0);
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const Triangle& t = tris[a];
+        const auto b = static_cast<size_t>(t.band);
+        // Every triangle of a band has a corner on each of its two rings, so all share the band's height span.
+        zLo[b] = t.lo[2];
+        zHi[b] = t.hi[2];
+        (t.mate ? mate : own)[b].push_back({t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)});
+    }
     int64_t pairs = 0;
-    for (size_t a = 0; a < tris.size(); ++a)
-        for (size_t b = a + 1; b < tris.size() && tris[b].lo[0] <= tris[a].hi[0]; ++b) {
-            const Triangle &s = tris[a], &t = tris[b];
-            if (s.mate && t.mate) continue;
-            if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) continue;
-            if (trianglesCross(s, t) && ++pairs >= limit) return pairs;
+    // Whether the count has reached limit.
+    auto test = [&](const Span& p, const Span& q) {
+        if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
+        int32_t a = p.at, b = q.at;
+        if (a > b) std::swap(a, b);
+        const Triangle &s = tris[static_cast<size_t>(a)], &t = tris[static_cast<size_t>(b)];
+        if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) return false;
+        return trianglesCross(s, t) && ++pairs >= limit;
+    };
+    auto within = [&](const std::vector<Span>& A) {
+        for (size_t a = 0; a < A.size(); ++a)
+            for (size_t b = a + 1; b < A.size() && A[b].lo <= A[a].hi; ++b)
+                if (test(A[a], A[b])) return true;
+        return false;
+    };
+    // Each overlapping pair once: from A's side where B's triangle starts no earlier, from B's where it starts earlier.
+    auto between = [&](const std::vector<Span>& A, const std::vector<Span>& B) {
+        size_t first = 0;
+        for (const Span& a : A) {
+            while (first < B.size() && B[first].lo < a.lo) ++first;
+            for (size_t b = first; b < B.size() && B[b].lo <= a.hi; ++b)
+                if (test(a, B[b])) return true;
         }
+        first = 0;
+        for (const Span& b : B) {
+            while (first < A.size() && A[first].lo <= b.lo) ++first;
+            for (size_t a = first; a < A.size() && A[a].lo <= b.hi; ++a)
+                if (test(A[a], b)) return true;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < own.size(); ++j) {
+        if (own[j].empty() && mate[j].empty()) continue;
+        if (within(own[j]) || between(own[j], mate[j])) return pairs;
+        for (size_t k = j + 1; k < own.size(); ++k) {
+            if ((own[k].empty() && mate[k].empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
+            if (between(own[j], own[k]) || between(own[j], mate[k]) || between(mate[j], own[k])) return pairs;
+        }
+    }
     return pairs;
 }
 
@@ -171,7 +246,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     std::vector<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    return countPairs(tris, limit);
+    return countPairs(tris, m - 1, limit);
 }
 
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
@@ -186,7 +261,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
             addWalls(tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
     }
-    return countPairs(tris, limit);
+    return countPairs(tris, m - 1, limit);
 }
 
 } // namespace qx
