@@ -180,7 +180,7 @@ public:
         std::vector<char> last;
         int same = 0;
         while (std::chrono::steady_clock::now() < end && mapped(w)) {
-            std::this_thread::sleep_for(120ms);
+            std::this_thread::sleep_for(200ms);
             std::vector<char> now = raw(w);
             same = !now.empty() && now == last ? same + 1 : 0;
             if (same + 1 >= kSameLooks) return;

@@ -144,11 +144,18 @@ TEST_F(SetupPagesTourTest, EveryMenuOfThePagesTheBinsAndThePanelAnswersThePerson
 
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(err);
-    // A click on the window, and what it shows once the module is idle again.
+    // A click on the window that changes what it shows (a page, a mode, a selection): the person waits until it has
+    // changed and the module is idle again, however long the module takes.
     auto at = [&](int cx, int cy) {
+        const qxhost::ArgbImage before = person.image(setup);
         person.click(setup, kSetupWidth, kSetupHeight, cx, cy);
+        const auto end = std::chrono::steady_clock::now() + qxtest::kWindowWait;
+        while (std::chrono::steady_clock::now() < end && changedPixels(before, person.image(setup)) == 0)
+            std::this_thread::sleep_for(100ms);
         person.settled(setup);
     };
+    // A click that opens a window of its own.
+    auto opening = [&](int cx, int cy) { person.click(setup, kSetupWidth, kSetupHeight, cx, cy); };
     auto look = [&] { return person.image(setup); };
     // A pop-up of the window opened, looked at, and the item of that row clicked.
     // Once a step has failed, the steps after it are left out: each would only wait for its window in vain.
@@ -226,7 +233,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfThePagesTheBinsAndThePanelAnswersThePerson
     EXPECT_GT(changedPixels(before, look()), 3000);
 
     // "Object Stats" opens and closes on its OK.
-    at(kStatsX, kStatsY);
+    opening(kStatsX, kStatsY);
     const Window stats = person.find("Object Stats");
     ASSERT_NE(stats, 0u) << readAll(err);
     shot(person, "object-stats");
@@ -234,18 +241,19 @@ TEST_F(SetupPagesTourTest, EveryMenuOfThePagesTheBinsAndThePanelAnswersThePerson
     ASSERT_TRUE(person.gone(stats));
     person.settled(setup);
 
-    // The selection pop-up's "Select All", the set pop-up's "Set 1" (no set is made, so nothing stays selected), and
-    // the text picked again.
+    // The selection pop-up's "Select All", the set pop-up's "Set 1", and the text picked again (it may be the set's
+    // already, so the window need not change).
     pick(kSelectionX, kSelectionY, 1, 0, "selection-popup");
     pick(kSetX, kSetY, 1, 0, "set-popup");
-    at(kOnTextX, kOnTextY);
+    person.click(setup, kSetupWidth, kSetupHeight, kOnTextX, kOnTextY);
+    person.settled(setup);
 
     // The camera page: 4 x 4 anti-aliasing, the OpenGL renderer, and a blue background from the colour chooser.
     at(kCameraModeX, kModeY);
     pick(kAntiAliasX, kAntiAliasY, 11, 0, "anti-aliasing-menu");
     pick(kRendererX, kRendererY, 1, 0, "renderer-menu");
     before = look();
-    at(kBackgroundX, kBackgroundY);
+    opening(kBackgroundX, kBackgroundY);
     ASSERT_FALSE(HasFatalFailure());
     const Window chooser = person.find("Color");
     ASSERT_NE(chooser, 0u) << readAll(err);
