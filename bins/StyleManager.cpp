@@ -4,6 +4,7 @@
 #include "bins/StyleBin.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
+#include "scene/io/FileReplacement.h"
 #include "scene/io/FileSceneStream.h"
 
 #include <unistd.h>
@@ -176,21 +177,12 @@ int32_t StyleManager::writeLibrary(DiskFile& out, SceneX* base) {
 
 int32_t StyleManager::saveLibraryFile(const char* path) {
     if (path == nullptr || path[0] == '\0') return -1;
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return -1;
-    ::close(fd);
-    int32_t result = -1;
-    {
-        DiskFile file(temporary.c_str());
-        if (file.create() == 0) {
-            result = saveLibrary(file);
-            file.close();
-        }
-    }
-    if (result == 0 && std::rename(temporary.c_str(), path) != 0) result = -1;
-    if (result != 0) std::remove(temporary.c_str());
-    return result;
+    // Written beside the library and put in its place only once whole, with the permissions every other save gives
+    // (the old library's, or those the umask leaves to a new file).
+    FileReplacement out(path);
+    if (out.open() != 0) return -1;
+    if (saveLibrary(out.file()) != 0) return -1;
+    return out.commit();
 }
 
 } // namespace qx

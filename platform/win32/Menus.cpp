@@ -24,10 +24,13 @@ struct Item {
     std::string text;
     HMENU submenu = nullptr;
     ULONG_PTR data = 0;
-    // Laid out when the menu shows.
+    // Laid out when the menu shows: the item's place, and the width its text asks for.
+    int left = 0;
     int top = 0;
     int height = 0;
     int width = 0;
+    // The width of the item's column, which the item fills.
+    int span = 0;
 };
 
 struct Menu {
@@ -109,8 +112,9 @@ Open* openOf(HWND window) {
     return nullptr;
 }
 
-void drawItem(HDC dc, HMENU handle, const Item& item, int width, bool hot, UINT action) {
-    RECT r{0, item.top, width, item.top + item.height};
+void drawItem(HDC dc, HMENU handle, const Item& item, bool hot, UINT action) {
+    const int width = item.left + item.span;
+    RECT r{item.left, item.top, width, item.top + item.height};
     if (item.flags & MF_OWNERDRAW) {
         DRAWITEMSTRUCT dis{ODT_MENU,
                            0,
@@ -126,7 +130,7 @@ void drawItem(HDC dc, HMENU handle, const Item& item, int width, bool hot, UINT 
     }
     FillRect(dc, &r, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     if (item.flags & MF_SEPARATOR) {
-        RECT line{2, item.top + item.height / 2 - 1, width - 2, item.top + item.height / 2};
+        RECT line{item.left + 2, item.top + item.height / 2 - 1, width - 2, item.top + item.height / 2};
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
         OffsetRect(&line, 0, 1);
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
@@ -135,7 +139,7 @@ void drawItem(HDC dc, HMENU handle, const Item& item, int width, bool hot, UINT 
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc,
                  GetSysColor((item.flags & MF_GRAYED) ? COLOR_GRAYTEXT : (hot ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)));
-    RECT text{kLeftColumn, item.top, width - kRightColumn, item.top + item.height};
+    RECT text{item.left + kLeftColumn, item.top, width - kRightColumn, item.top + item.height};
     DrawTextA(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (item.flags & MF_POPUP) {
         int cx = width - kRightColumn / 2, cy = item.top + item.height / 2;
@@ -164,7 +168,7 @@ LRESULT menuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             HGDIOBJ old = SelectObject(dc, gTracking->font);
             Menu* menu = menuOf(o->menu);
             for (size_t i = 0; menu && i < menu->items.size(); ++i)
-                drawItem(dc, o->menu, menu->items[i], r.right, static_cast<int>(i) == o->hot, ODA_DRAWENTIRE);
+                drawItem(dc, o->menu, menu->items[i], static_cast<int>(i) == o->hot, ODA_DRAWENTIRE);
             SelectObject(dc, old);
         }
         EndPaint(hwnd, &ps);
@@ -185,7 +189,9 @@ void registerMenuClass() {
     RegisterClassA(&wc);
 }
 
-// Measures the menu's items and opens its window with its top-left corner at (x, y).
+// Measures the menu's items and opens its window with its top-left corner at (x, y), or nearer the screen's
+// top-left corner where the menu would not fit. Items that do not fit under one another on the screen go on in
+// further columns, so that every item of a long list (the installed fonts) can be reached.
 bool openMenu(HMENU handle, int x, int y) {
     Menu* menu = menuOf(handle);
     if (!menu || menu->items.empty() || gTracking->open.size() > static_cast<size_t>(kMaxMenuDepth)) return false;
@@ -193,8 +199,25 @@ bool openMenu(HMENU handle, int x, int y) {
     HGDIOBJ old = SelectObject(screen, gTracking->font);
     TEXTMETRICA tm{};
     GetTextMetricsA(screen, &tm);
-    int width = 0, top = 0;
-    for (Item& item : menu->items) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOPMOST);
+    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int columnHeight = std::max(1, screenHeight - frameHeight);
+    int width = 0, height = 0, top = 0, columnStart = 0;
+    // Gives the items of the column begun at columnStart its place and width.
+    auto endColumn = [&](size_t end) {
+        int span = 0;
+        for (size_t i = static_cast<size_t>(columnStart); i < end; ++i) span = std::max(span, menu->items[i].width);
+        for (size_t i = static_cast<size_t>(columnStart); i < end; ++i) {
+            menu->items[i].left = width;
+            menu->items[i].span = span;
+        }
+        width += span;
+        columnStart = static_cast<int>(end);
+    };
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        Item& item = menu->items[i];
         if (item.flags & MF_OWNERDRAW) {
             MEASUREITEMSTRUCT mis{ODT_MENU, 0, static_cast<UINT>(item.id), 0, 0, item.data};
             SendMessageA(gTracking->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
@@ -209,13 +232,20 @@ bool openMenu(HMENU handle, int x, int y) {
             item.width = kLeftColumn + size.cx + kRightColumn;
             item.height = tm.tmHeight + 2 * kTextPad;
         }
+        if (top > 0 && top + item.height > columnHeight) {
+            endColumn(i);
+            top = 0;
+        }
         item.top = top;
         top += item.height;
-        width = std::max(width, item.width);
+        height = std::max(height, top);
     }
+    endColumn(menu->items.size());
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    RECT r{x, y, x + width, y + top};
+    x = std::max(0, std::min(x, screenWidth - frameWidth - width));
+    y = std::max(0, std::min(y, screenHeight - frameHeight - height));
+    RECT r{x, y, x + width, y + height};
     AdjustWindowRectEx(&r, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOPMOST);
     // The menu's client area, not its border, starts at the point asked for.
     HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClassName, "", WS_POPUP | WS_BORDER,
@@ -239,15 +269,13 @@ void setHot(size_t level, int index) {
     Open& o = gTracking->open[level];
     if (o.hot == index) return;
     Menu* menu = menuOf(o.menu);
-    RECT client;
-    GetClientRect(o.window, &client);
     HDC dc = GetDC(o.window);
     HGDIOBJ old = SelectObject(dc, gTracking->font);
     int previous = o.hot;
     o.hot = index;
     for (int i : {previous, index}) {
         if (i < 0 || static_cast<size_t>(i) >= menu->items.size()) continue;
-        drawItem(dc, o.menu, menu->items[static_cast<size_t>(i)], client.right, i == index,
+        drawItem(dc, o.menu, menu->items[static_cast<size_t>(i)], i == index,
                  (menu->items[static_cast<size_t>(i)].flags & MF_OWNERDRAW) ? ODA_SELECT : ODA_DRAWENTIRE);
     }
     SelectObject(dc, old);
@@ -263,9 +291,11 @@ void activate(size_t level, int index) {
     setHot(level, index);
     if (item.flags & MF_POPUP) {
         closeFrom(level + 1);
-        RECT r;
+        RECT r, client;
         GetWindowRect(gTracking->open[level].window, &r);
-        openMenu(item.submenu, r.right, r.top + 1 + item.top);
+        GetClientRect(gTracking->open[level].window, &client);
+        // Beside the item's own column.
+        openMenu(item.submenu, r.right - (client.right - item.left - item.span), r.top + 1 + item.top);
         return;
     }
     if (!selectable(item)) return;
@@ -273,11 +303,12 @@ void activate(size_t level, int index) {
     gTracking->done = true;
 }
 
-int itemAt(const Open& o, int y) {
+int itemAt(const Open& o, int x, int y) {
     Menu* menu = menuOf(o.menu);
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const Item& item = menu->items[i];
-        if (y >= item.top && y < item.top + item.height) return static_cast<int>(i);
+        if (x >= item.left && x < item.left + item.span && y >= item.top && y < item.top + item.height)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -296,7 +327,7 @@ bool handleMenuInput(const MSG& m) {
     }
     switch (m.message) {
     case WM_MOUSEMOVE:
-        if (onMenu) setHot(level, itemAt(t.open[level], GET_Y_LPARAM(m.lParam)));
+        if (onMenu) setHot(level, itemAt(t.open[level], GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)));
         return onMenu;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -305,7 +336,7 @@ bool handleMenuInput(const MSG& m) {
         if (!onMenu) t.done = true; // a press outside the menu cancels it, and goes nowhere else
         return true;
     case WM_LBUTTONUP:
-        if (onMenu) activate(level, itemAt(t.open[level], GET_Y_LPARAM(m.lParam)));
+        if (onMenu) activate(level, itemAt(t.open[level], GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)));
         return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {

@@ -8,6 +8,10 @@
 //
 //   if (replaceFileWith(path, bytes.data(), bytes.size()) != 0) ...   // the same in one call
 //
+//   FileReplacement out(path);                       // a writer of its own through the new file
+//   if (out.open() != 0 || writeScene(out.file()) != 0) return -1;
+//   return out.commit();
+//
 // The new file is made in the target's folder (a rename never crosses file systems) under a name of its own that
 // no other file has, with the old file's permissions when there was one. A link is followed, so the file it names
 // is replaced and the link stays. A target that exists but is no regular file (a device, a pipe) cannot be swapped:
@@ -39,6 +43,9 @@ public:
     [[nodiscard]] int32_t commit();
     // Closes and removes the new file; the target stays as it was.
     void abandon();
+
+    // The new file while it is open, for writers that write through a DiskFile (scene streams); commit closes it.
+    DiskFile& file() { return *file_; }
 
     // Where the bytes go until commit: the new file's name, or the target when it is written in place.
     const std::string& writtenPath() const { return written_; }

@@ -16,8 +16,12 @@
 #include "tests/bins/MaterialFixtures.h"
 #include "tests/setup/kit/KitModalScript.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/EachCase.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +200,43 @@ TEST_F(LightingStyles, ALibraryRoundTripKeepsEveryStylesSceneByteForByte) {
     const std::string again = folder.file("again.kdi");
     ASSERT_EQ(manager().saveLibraryFile(again.c_str()), 0);
     EXPECT_EQ(readWhole(again), text);
+}
+
+TEST_F(LightingStyles, ASavedLibraryHasThePermissionsOfEveryOtherSaveAndLeavesNothingBeside) {
+    auto one = lightScene("one", {{"A", 0.1}});
+    saved(*one);
+    struct Case {
+        const char* name;
+        mode_t umask;
+        int oldMode; // -1: no library there before
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new, shared umask", 022, -1, 0644},
+        {"new, private umask", 077, -1, 0600},
+        {"replaced, keeps its own", 022, 0640, 0640},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        TempFolder own;
+        const std::string path = own.file("styles.kdi");
+        if (c.oldMode >= 0) {
+            writeWhole(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        const int32_t result = manager().saveLibraryFile(path.c_str());
+        ::umask(before);
+        ASSERT_EQ(result, 0) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+        EXPECT_NE(readWhole(path).find("begin QuendLightingStyle"), std::string::npos) << c.name;
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            ++files;
+        EXPECT_EQ(files, 1) << c.name;
+    });
 }
 
 TEST_F(LightingStyles, ASceneBlockAtTheOuterLevelStopsTheReadAndTakesNothing) {

@@ -140,8 +140,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + kWindowWait;
         while (std::chrono::steady_clock::now() < end) {
             if (Window w = search(title)) {
-                // What it shows settles once the module's loop goes idle.
-                std::this_thread::sleep_for(1500ms);
+                settled(w);
                 return w;
             }
             std::this_thread::sleep_for(100ms);
@@ -166,13 +165,29 @@ public:
             for (Window w : shown())
                 if (std::find(before.begin(), before.end(), w) == before.end()) {
                     // A pop-up menu closing as the dialog opens is new too, but gone once things settle.
-                    std::this_thread::sleep_for(1500ms);
+                    settled(w);
                     if (mapped(w)) return w;
                 }
             std::this_thread::sleep_for(100ms);
         }
         return 0;
     }
+    // Waits until what the window shows has stopped changing (the module's loop has gone idle), or until it is
+    // gone: a few looks in a row that are the same, never longer than a few seconds.
+    void settled(Window w) {
+        constexpr int kSameLooks = 3;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        std::vector<char> last;
+        int same = 0;
+        while (std::chrono::steady_clock::now() < end && mapped(w)) {
+            std::this_thread::sleep_for(200ms);
+            std::vector<char> now = raw(w);
+            same = !now.empty() && now == last ? same + 1 : 0;
+            if (same + 1 >= kSameLooks) return;
+            last = std::move(now);
+        }
+    }
+    bool isShown(Window w) { return mapped(w); }
     bool gone(Window w) {
         const auto end = std::chrono::steady_clock::now() + kWindowWait;
         while (std::chrono::steady_clock::now() < end) {
@@ -276,6 +291,21 @@ public:
         XTestFakeButtonEvent(dpy_, 1, False, 0);
         XSync(dpy_, False);
     }
+    // The window's place on the screen and its size, frame included.
+    XWindowAttributes where(Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(dpy_, w, &a);
+        return a;
+    }
+    // A pop-up menu's item clicked: the menu is found among the windows that were not shown before, and the item is
+    // told by its row (rows of rowHeight pixels below a 1-pixel border) and the separators above it.
+    Window pickRow(const std::vector<Window>& before, int row, int rowHeight, int separatorsAbove = 0, int x = 30) {
+        const Window menu = appeared(before);
+        if (menu == 0) return 0;
+        clickOn(menu, x, 1 + row * rowHeight + rowHeight / 2 + separatorsAbove * kSeparatorHeight);
+        return menu;
+    }
+    static constexpr int kSeparatorHeight = 8;
     // A key by its X name ("Return", "Tab", "Escape", "Down", "i"), Control held when asked.
     void key(const char* name, bool control = false) { stroke(XStringToKeysym(name), false, control); }
     // Text typed key by key: letters, digits and the punctuation of paths (Shift where the text needs it).
@@ -315,6 +345,16 @@ private:
         if (control) XTestFakeKeyEvent(dpy_, controlCode, False, 0);
         XSync(dpy_, False);
         std::this_thread::sleep_for(30ms);
+    }
+    // The window's pixels as the server keeps them, for comparing two looks.
+    std::vector<char> raw(Window w) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy_, w, &a) || a.map_state != IsViewable) return {};
+        XImage* img = XGetImage(dpy_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (img == nullptr) return {};
+        std::vector<char> out(img->data, img->data + static_cast<size_t>(img->bytes_per_line) * img->height);
+        XDestroyImage(img);
+        return out;
     }
     bool mapped(Window w) {
         XWindowAttributes a;

@@ -127,6 +127,35 @@ TEST_F(MenusTest, KeysStepOverSeparatorsAndOpenSubmenus) {
     EXPECT_EQ(track(), 0u);
 }
 
+TEST_F(MenusTest, AListTallerThanTheScreenGoesOnInColumnsThatAllFitOnIt) {
+    // Two hundred fonts' worth of items: under one another they would run far below the screen's bottom edge.
+    HMENU tall = CreatePopupMenu();
+    for (UINT id = 1; id <= 200; ++id) AppendMenuA(tall, MF_STRING, id, ("Item " + std::to_string(id)).c_str());
+    RECT window{}, client{};
+    scriptInput([&](HWND w) {
+        GetWindowRect(w, &window);
+        GetClientRect(w, &client);
+        // The first item of the last column, at the menu's top-right.
+        driver::clickClient(w, client.right - 5, 5);
+    });
+    const UINT chosen = track(tall);
+    EXPECT_GE(window.left, 0);
+    EXPECT_GE(window.top, 0);
+    EXPECT_LE(window.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(window.bottom, GetSystemMetrics(SM_CYSCREEN));
+    // The item clicked lies beyond what one screen-high column holds.
+    const int oneColumn = client.bottom / 14;
+    EXPECT_GT(static_cast<int>(chosen), oneColumn);
+    EXPECT_LE(chosen, 200u);
+    // The last item, reached with the keys from the top, is chosen too.
+    scriptInput([](HWND) {
+        driver::keyPress(VK_UP);
+        driver::keyPress(VK_RETURN);
+    });
+    EXPECT_EQ(track(tall), 200u);
+    DestroyMenu(tall);
+}
+
 TEST_F(MenusTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
     HMENU drawnMenu = CreatePopupMenu();
     static const char* kTexts[] = {"a", "b"};
