@@ -40,16 +40,21 @@ function(qx_test_headers)
   target_precompile_headers(qx_test_headers PRIVATE <gtest/gtest.h> <algorithm> <cmath> <tests/support/TestData.h>)
 endfunction()
 
-# qx_test(target folder libs...): one GoogleTest executable of every .cpp below folder, when there is any. CTest runs
-# each of its tests in a process of its own, or with QX_TEST_PROGRAMS the whole program as one test (then the tests
-# share a process, and a shuffled order shows those that lean on what another left behind).
+# qx_test(target folder libs... [SHARDS n] [ALONE suite...] [COST seconds]): one GoogleTest executable of every .cpp
+# below folder, when there is any. CTest runs each of its tests in a process of its own, or with QX_TEST_PROGRAMS the
+# whole program as one test (then the tests share a process, and a shuffled order shows those that lean on what
+# another left behind). Starting a sanitizer program costs about half a second, more than most tests take, so with
+# QX_TEST_PROGRAMS a long program runs in SHARDS parts side by side under the sanitizers (each part a process, the
+# tests dealt out in turn); each ALONE suite runs as a test of its own, and COST (the program's rough seconds under
+# the sanitizers) lets CTest start the long ones first, so that no long test is left running alone at the end.
 function(qx_test target folder)
+  cmake_parse_arguments(T "" "SHARDS;COST" "ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(${target} ${sources} "${CMAKE_SOURCE_DIR}/tests/support/TestData.cpp")
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   # When optimising, g++ 12 also reports out-of-bounds copies inside the standard library's inlined string code
   # where tests join temporaries and literals, which cannot happen; in the tests those two stay warnings.
   if(QX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -65,10 +70,48 @@ function(qx_test target folder)
   # start, and CTest starts a test program once per test.
   target_link_options(${target} PRIVATE -no-pie)
   if(QX_TEST_PROGRAMS)
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    qx_program_tests(${target} "${T_SHARDS}" "${T_COST}" ${T_ALONE})
   else()
     gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60)
   endif()
+endfunction()
+
+# The CTest entries of a whole test program (see qx_test). The optimised run keeps each program in one process but
+# for its ALONE suites, so that its shuffled order can put any two of its tests one after the other.
+function(qx_program_tests target shards cost)
+  set(alone ${ARGN})
+  if(NOT shards OR NOT QX_SANITIZE)
+    set(shards 1)
+  endif()
+  if(NOT cost)
+    set(cost 10)
+  endif()
+  set(rest "")
+  foreach(suite ${alone})
+    add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_filter=${suite}.* WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    # A suite runs alone because it is long: it starts before every part.
+    set_tests_properties(${target}.${suite} PROPERTIES COST 1000)
+    string(APPEND rest ":${suite}.*")
+  endforeach()
+  set(filter "")
+  if(rest)
+    string(SUBSTRING "${rest}" 1 -1 rest)
+    set(filter "--gtest_filter=-${rest}")
+  endif()
+  if(shards EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} ${filter} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    set_tests_properties(${target} PROPERTIES COST ${cost})
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  math(EXPR part_cost "${cost} / ${shards}")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${target}.part${number}of${shards})
+    add_test(NAME ${name} COMMAND ${target} ${filter} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    set_tests_properties(${name} PROPERTIES COST ${part_cost}
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # qx_bench(target folder libs...): one Google Benchmark executable of every .cpp below folder.
