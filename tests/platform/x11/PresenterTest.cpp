@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -488,7 +489,12 @@ TEST(PresenterEnvironment, TheVariableStartsAPresenterAtTheFirstIdleWait) {
         std::string filter = "--gtest_filter=PresenterEnvironment.TheVariableStartsAPresenterAtTheFirstIdleWait";
         std::string variable = "QX_X11_PRESENTER=" + xvfbDisplay();
         std::vector<char*> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
+        // The child runs this one case whichever part of the program the parent was dealt.
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0) {
+                env.push_back(*e);
+            }
+        }
         env.push_back(variable.data());
         env.push_back(nullptr);
         char self[] = "/proc/self/exe";
