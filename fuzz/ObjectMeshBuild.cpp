@@ -1,6 +1,7 @@
 // Fuzz target: the mesh build from face outlines of any shape. The bytes give a few loops of small integer points
 // (which cross, touch, repeat and collapse as they please) and the style's choices; whatever they are, the build must
 // end, and every polygon of the mesh must name existing vertices, normals and texture vertices.
+#include "fuzz/PlainSchedule.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/SingleProfileStyle.h"
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,20 +26,8 @@ struct Bytes {
 
 } // namespace
 
-// libFuzzer's entropic schedule keeps a frequency for each of the 20,000 and more features a mesh build reaches, and
-// that bookkeeping took about half of every input's time; the plain schedule ran twice the inputs and reached at least
-// the same coverage in the same minutes. It is chosen here unless the command line chooses for itself.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], "-entropic=", 10) == 0) return 0;
-    static std::vector<char*> args;
-    static char plainSchedule[] = "-entropic=0";
-    args.assign(*argv, *argv + *argc);
-    args.push_back(plainSchedule);
-    args.push_back(nullptr);
-    *argc += 1;
-    *argv = args.data();
-    return 0;
+    return qxfuzz::preferPlainSchedule(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

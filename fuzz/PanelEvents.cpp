@@ -1,6 +1,7 @@
 // The host's events for the effect-controls panel (the type, the point, the modifiers, the drag flags and the
 // effect's frame in the host's window are the host's values): each input is a run of events of 12 bytes sent to one
 // instance whose panel the first draw made, inside a host window of 400 x 320.
+#include "fuzz/PlainSchedule.h"
 #include "host/EffectMain.h"
 #include "kt/window/ktWindow.h"
 #include "platform/win32/Gdi.h"
@@ -59,6 +60,10 @@ int16_t read16(const uint8_t* p) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    return qxfuzz::preferPlainSchedule(argc, argv);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;

@@ -2,12 +2,17 @@
 // rendered, so the parameters meet whatever scene the text made (no lights, no camera, members missing). An input of
 // even length draws the draft frame, one of odd length the final frame: each input pays for one frame, and a byte
 // added or dropped reaches the other renderer.
+#include "fuzz/PlainSchedule.h"
 #include "host/EffectMain.h"
 #include "scene/core/Diagnostics.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
 
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    return qxfuzz::preferPlainSchedule(argc, argv);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static qxhost::TestHost* host = [] {
