@@ -17,9 +17,9 @@ namespace {
 
 // Enough events for a press, some moves and a release; more only repeat them.
 constexpr size_t kMostEvents = 8;
-// A draw paints the whole panel with its 3D viewer, by far the dearest event: the first two of an input are sent, so
-// a draw after a change is still seen, and the rest are left out.
-constexpr int kMostDraws = 2;
+// A draw paints the whole panel with its 3D viewer, by far the dearest event: only the first of an input is sent. The
+// panel is still painted after a change: the mouse events that change it redraw it themselves.
+constexpr int kMostDraws = 1;
 constexpr size_t kEventBytes = 12;
 
 struct Session {
