@@ -1,6 +1,7 @@
 // Fuzz target: the mesh build from face outlines of any shape. The bytes give a few loops of small integer points
 // (which cross, touch, repeat and collapse as they please) and the style's choices; whatever they are, the build must
 // end, and every polygon of the mesh must name existing vertices, normals and texture vertices.
+#include "fuzz/PlainSchedule.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/SingleProfileStyle.h"
@@ -24,6 +25,10 @@ struct Bytes {
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    return qxfuzz::preferPlainSchedule(argc, argv);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // With QX_TRACE_INPUT naming a file, every input is written there before it runs: after a hang, it holds the

@@ -1,6 +1,7 @@
 // The host's events for the effect-controls panel (the type, the point, the modifiers, the drag flags and the
 // effect's frame in the host's window are the host's values): each input is a run of events of 12 bytes sent to one
 // instance whose panel the first draw made, inside a host window of 400 x 320.
+#include "fuzz/PlainSchedule.h"
 #include "host/EffectMain.h"
 #include "kt/window/ktWindow.h"
 #include "platform/win32/Gdi.h"
@@ -15,7 +16,10 @@
 namespace {
 
 // Enough events for a press, some moves and a release; more only repeat them.
-constexpr size_t kMostEvents = 16;
+constexpr size_t kMostEvents = 8;
+// A draw paints the whole panel with its 3D viewer, by far the dearest event: only the first of an input is sent. The
+// panel is still painted after a change: the mouse events that change it redraw it themselves.
+constexpr int kMostDraws = 1;
 constexpr size_t kEventBytes = 12;
 
 struct Session {
@@ -57,16 +61,22 @@ int16_t read16(const uint8_t* p) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    return qxfuzz::preferPlainSchedule(argc, argv);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;
     Session& s = session();
     if (s.instance.sequence == nullptr) return 0;
+    int draws = 0;
     for (size_t i = 0; i < kMostEvents && (i + 1) * kEventBytes <= size; ++i) {
         const uint8_t* e = data + i * kEventBytes;
         PF_EventExtra extra{};
         const uint8_t flags = e[1];
         extra.contextH = (flags & 1) != 0 ? nullptr : &s.reference;
         extra.e_type = static_cast<PF_EventType>(e[0] % 6);
+        if (extra.e_type == PF_Event_DRAW && ++draws > kMostDraws) continue;
         PF_DoClickEventInfo& info = extra.e_type == PF_Event_DO_CLICK ? extra.u.do_click : extra.u.drag;
         info.screen_point.h = read16(e + 2);
         info.screen_point.v = read16(e + 4);
@@ -78,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.host.currentTime = e[10] % 4;
         s.host.call(PF_Cmd_EVENT, s.instance, &extra);
     }
+    // The host's record of handle calls would otherwise grow with every input of the campaign.
+    s.host.heap().clearEvents();
     return 0;
 }

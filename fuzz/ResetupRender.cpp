@@ -1,11 +1,18 @@
 // A project text as the main command hands it over: the instance is set up again from it and one small frame is
-// rendered, so the parameters meet whatever scene the text made (no lights, no camera, members missing).
+// rendered, so the parameters meet whatever scene the text made (no lights, no camera, members missing). An input of
+// even length draws the draft frame, one of odd length the final frame: each input pays for one frame, and a byte
+// added or dropped reaches the other renderer.
+#include "fuzz/PlainSchedule.h"
 #include "host/EffectMain.h"
 #include "scene/core/Diagnostics.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
 
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    return qxfuzz::preferPlainSchedule(argc, argv);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static qxhost::TestHost* host = [] {
@@ -24,13 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     instance.sequence = host->heap().makeHandle(qxhost::flattenedRecord(text));
     if (host->call(PF_Cmd_SEQUENCE_RESETUP, instance) == PF_Err_NONE && instance.sequence != nullptr) {
-        // The draft frame first: it needs no shadow maps or tiles, so most inputs stay quick.
-        host->quality = PF_Quality_LO;
+        host->quality = size % 2 == 0 ? PF_Quality_LO : PF_Quality_HI;
         (void)host->call(PF_Cmd_RENDER, instance); // any answer will do; the frame must not crash or hang
-        host->quality = PF_Quality_HI;
-        (void)host->call(PF_Cmd_RENDER, instance); // as above
     }
     if (instance.sequence != nullptr) (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
     if (instance.sequence != nullptr && host->heap().alive(instance.sequence)) host->heap().dispose(instance.sequence);
+    // The host's record of handle calls would otherwise grow with every input of the campaign.
+    host->heap().clearEvents();
     return 0;
 }

@@ -24,7 +24,7 @@ PF_Handle HandleHeap::newHandle(uint64_t size) {
     events_.push_back({Op::New, nullptr, size});
     if ((refuseNew_ && size >= refuseMin_) || size > kMaxHandleSize) return nullptr;
     auto block = std::make_unique<Block>();
-    block->bytes.assign(size, 0);
+    block->size = size;
     PF_Handle handle = block.get();
     blocks_[handle] = std::move(block);
     events_.back().handle = handle;
@@ -34,6 +34,7 @@ PF_Handle HandleHeap::newHandle(uint64_t size) {
 PF_Handle HandleHeap::makeHandle(const std::vector<uint8_t>& bytes) {
     auto block = std::make_unique<Block>();
     block->bytes = bytes;
+    block->size = bytes.size();
     PF_Handle handle = block.get();
     blocks_[handle] = std::move(block);
     return handle;
@@ -45,7 +46,7 @@ void* HandleHeap::lock(PF_Handle handle) {
     if (b == nullptr) return nullptr;
     ++b->locks;
     // A handle of no bytes still locks to an address.
-    return b->bytes.empty() ? static_cast<void*>(b) : b->bytes.data();
+    return b->size == 0 ? static_cast<void*>(b) : b->made().data();
 }
 
 void HandleHeap::unlock(PF_Handle handle) {
@@ -70,7 +71,7 @@ void HandleHeap::dispose(PF_Handle handle) {
 uint64_t HandleHeap::size(PF_Handle handle) {
     events_.push_back({Op::Size, handle, 0});
     Block* b = find(handle, "size");
-    return b != nullptr ? b->bytes.size() : 0;
+    return b != nullptr ? b->size : 0;
 }
 
 PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
@@ -82,14 +83,18 @@ PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
     if (newSize > kMaxHandleSize) return PF_Err_OUT_OF_MEMORY;
     // The bytes move, as a host's relocatable block does; a pointer kept from an earlier lock goes stale.
     std::vector<uint8_t> moved(newSize, 0);
-    for (uint64_t i = 0; i < newSize && i < b->bytes.size(); ++i) moved[i] = b->bytes[i];
+    const std::vector<uint8_t>& old = b->made();
+    for (uint64_t i = 0; i < newSize && i < old.size(); ++i) moved[i] = old[i];
     b->bytes.swap(moved);
+    b->size = newSize;
     return PF_Err_NONE;
 }
 
 std::vector<uint8_t> HandleHeap::bytes(PF_Handle handle) const {
     auto it = blocks_.find(handle);
-    return it != blocks_.end() ? it->second->bytes : std::vector<uint8_t>();
+    if (it == blocks_.end()) return std::vector<uint8_t>();
+    return it->second->bytes.size() == it->second->size ? it->second->bytes
+                                                           : std::vector<uint8_t>(it->second->size, 0);
 }
 
 int32_t HandleHeap::lockCount(PF_Handle handle) const {

@@ -58,9 +58,16 @@ public:
     const std::vector<std::string>& misuse() const { return misuse_; }
 
 private:
+    // A block's bytes are zero-filled when they are first looked at: a handle asked for only to see whether the
+    // memory is there (a render's probe) and given back at once costs nothing but its record.
     struct Block {
         std::vector<uint8_t> bytes;
+        uint64_t size = 0;
         int32_t locks = 0;
+        std::vector<uint8_t>& made() {
+            if (bytes.size() != size) bytes.assign(size, 0);
+            return bytes;
+        }
     };
     Block* find(PF_Handle handle, const char* what);
 

@@ -39,6 +39,11 @@ FILE* openRegularFile(const std::string& path, std::string& error) {
     return file;
 }
 
+// Deflate turns one byte into at most 1032: a picture whose rows, at one bit a pixel, need more data than that from
+// the whole file cannot be whole, and is refused before its pixels are allocated (a header of a few bytes may claim
+// 16384 x 16384, a gigabyte of pixels).
+constexpr uint64_t kMostInflation = 1032;
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -60,16 +65,29 @@ bool readPng(const std::string& path, ArgbImage& out, std::string& error) {
         error = "the picture is larger than " + std::to_string(kMaxPngSide) + " pixels on a side";
         return false;
     }
+    struct stat st {};
+    const uint64_t leastRowBytes = 1 + (static_cast<uint64_t>(image.width) + 7) / 8;
+    if (fstat(fileno(file.get()), &st) != 0 ||
+        leastRowBytes * image.height > kMostInflation * static_cast<uint64_t>(st.st_size)) {
+        png_image_free(&image);
+        error = "the file is too short for a picture of " + std::to_string(image.width) + " x " +
+                std::to_string(image.height) + " pixels";
+        return false;
+    }
     image.format = PNG_FORMAT_ARGB;
-    out.width = static_cast<int32_t>(image.width);
-    out.height = static_cast<int32_t>(image.height);
-    out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), PF_Pixel{0, 0, 0, 0});
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    // Decoded into memory nobody cleared first: a damaged file fails at its first bad row, and its pixels are never
+    // all touched. The reader writes every pixel of a picture it finishes.
+    const std::unique_ptr<PF_Pixel[]> decoded(new PF_Pixel[count]);
     static_assert(sizeof(PF_Pixel) == 4);
-    if (png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) == 0) {
+    if (png_image_finish_read(&image, nullptr, decoded.get(), 0, nullptr) == 0) {
         error = image.message;
         png_image_free(&image);
         return false;
     }
+    out.width = static_cast<int32_t>(image.width);
+    out.height = static_cast<int32_t>(image.height);
+    out.pixels.assign(decoded.get(), decoded.get() + count);
     return true;
 }
 

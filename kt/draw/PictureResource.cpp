@@ -90,18 +90,26 @@ void drawPicture(win32::HDC dc, const ktPicture& picture, int32_t x, int32_t y) 
     int32_t height = picture.height();
     // The picture's rows are packed; a DIB's rows are padded to four bytes, so the rows are copied into one.
     size_t stride = ((static_cast<size_t>(width) * 3 + 3) / 4) * 4;
-    // Walked a row at a time: the viewer draws a whole window's picture on every paint.
-    std::vector<uint8_t> rows(stride * static_cast<size_t>(height));
+    // Walked a row at a time: the viewer draws a whole window's picture on every paint. The rows live on between
+    // paints, so a paint neither maps nor clears a fresh block of a window's size: every byte of it is written below.
+    thread_local std::vector<uint8_t> rows;
+    rows.resize(stride * static_cast<size_t>(height));
     const size_t bytes = static_cast<size_t>(picture.bytesPerPixel());
     const size_t rowBytes = static_cast<size_t>(width) * bytes;
+    const size_t pixelBytes = static_cast<size_t>(width) * 3;
     const uint8_t* in = picture.pixel(0, 0);
     for (int32_t row = 0; row < height; ++row, in += rowBytes) {
         uint8_t* out = rows.data() + stride * static_cast<size_t>(row);
+        std::memset(out + pixelBytes, 0, stride - pixelBytes);
         if (bytes == 3) {
             std::memcpy(out, in, rowBytes);
             continue;
         }
-        for (size_t from = 0; from < rowBytes; from += bytes, out += 3) std::memcpy(out, in + from, 3);
+        for (const uint8_t* from = in; from < in + rowBytes; from += bytes, out += 3) {
+            out[0] = from[0];
+            out[1] = from[1];
+            out[2] = from[2];
+        }
     }
     win32::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);

@@ -4,11 +4,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 
 namespace win32 {
@@ -18,11 +20,28 @@ namespace {
 
 struct Library {
     FT_Library ft = nullptr;
+    // The faces stay open from one font to the next: windows make and delete fonts on every paint, and opening a
+    // face parses its file again. Each font keeps its own size object, so fonts of one face never share a size. Only
+    // the few files fontFile names are ever opened, so the map stays small.
+    std::map<std::string, FT_Face> faces;
     Library() {
         if (FT_Init_FreeType(&ft)) ft = nullptr;
     }
     ~Library() {
+        for (auto& entry : faces)
+            if (entry.second) FT_Done_Face(entry.second);
         if (ft) FT_Done_FreeType(ft);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    // nullptr when the file cannot be opened (not remembered, so a font installed later is found).
+    FT_Face face(const std::string& path) {
+        auto it = faces.find(path);
+        if (it != faces.end()) return it->second;
+        FT_Face opened = nullptr;
+        if (!ft || FT_New_Face(ft, path.c_str(), 0, &opened)) return nullptr;
+        faces.emplace(path, opened);
+        return opened;
     }
 };
 
@@ -36,12 +55,16 @@ struct Glyph {
 
 struct FontInstance {
     std::shared_ptr<Library> library;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr; // the library's; this font's size is made active before each use
+    FT_Size size = nullptr;
     bool mono = false;
     int ascent = 0, descent = 0;
     std::map<unsigned char, Glyph> glyphs;
+    FontInstance() = default;
+    FontInstance(const FontInstance&) = delete;
+    FontInstance& operator=(const FontInstance&) = delete;
     ~FontInstance() {
-        if (face) FT_Done_Face(face);
+        if (size) FT_Done_Size(size);
     }
     const Glyph& glyph(unsigned char c);
 };
@@ -146,7 +169,7 @@ const Glyph& FontInstance::glyph(unsigned char c) {
     auto it = glyphs.find(c);
     if (it != glyphs.end()) return it->second;
     Glyph& g = glyphs[c];
-    if (!face) return g;
+    if (!face || FT_Activate_Size(size)) return g;
     // Bytes are characters of the ANSI code page: Latin-1 but for 0x80 to 0x9F.
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(face, ansiCharacter(c), flags)) return g;
@@ -175,8 +198,13 @@ std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight,
     f->mono = quality == NONANTIALIASED_QUALITY;
     bool bold = weight >= 600 || (weight == FW_DONTCARE && strcasecmp(face, "System") == 0);
     std::string path = fontFile(face, bold, italic);
-    if (!f->library->ft || FT_New_Face(f->library->ft, path.c_str(), 0, &f->face)) {
+    f->face = f->library->face(path);
+    if (f->face && (FT_New_Size(f->face, &f->size) || FT_Activate_Size(f->size))) {
+        if (f->size) FT_Done_Size(f->size);
+        f->size = nullptr;
         f->face = nullptr;
+    }
+    if (!f->face) {
         f->ascent = std::max(1, std::abs(height));
         return f;
     }
