@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -376,6 +377,33 @@ private:
         return found;
     }
     Display* dpy_;
+};
+
+// A tour of a window at a display: a scratch folder of its own for the project and the files it opens, and what the
+// screen shows after each step, kept as <prefix>-<n>-<step>.png beside the test's output for a person to look at.
+class TourTest : public ::testing::Test {
+protected:
+    explicit TourTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override {
+        scratch = fs::temp_directory_path() / ("quendrix-" + prefix_ + "-" + std::to_string(getpid()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+
+    void shot(Person& person, const std::string& step) {
+        ++shots_;
+        const qxhost::ArgbImage shown = person.screen();
+        std::string error;
+        const std::string name = prefix_ + "-" + std::to_string(shots_) + "-" + step + ".png";
+        EXPECT_TRUE(qxhost::writePng(name, shown.width, shown.height, shown.pixels.data(), error)) << error;
+    }
+
+    fs::path scratch;
+
+private:
+    std::string prefix_;
+    int shots_ = 0;
 };
 
 } // namespace qxtest

@@ -126,26 +126,9 @@ bool saidSoon(const fs::path& err, const std::string& text) {
     return false;
 }
 
-class SetupTourTest : public ::testing::Test {
+class SetupTourTest : public qxtest::TourTest {
 protected:
-    void SetUp() override {
-        scratch = fs::temp_directory_path() / ("quendrix-setup-tour-" + std::to_string(getpid()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-
-    // What the screen shows now, kept for a person to look at.
-    void shot(Person& person, const std::string& step) {
-        ++shots_;
-        const qxhost::ArgbImage shown = person.screen();
-        std::string error;
-        const std::string name = "setup-tour-" + std::to_string(shots_) + "-" + step + ".png";
-        EXPECT_TRUE(qxhost::writePng(name, shown.width, shown.height, shown.pixels.data(), error)) << error;
-    }
-
-    fs::path scratch;
-    int shots_ = 0;
+    SetupTourTest() : TourTest("setup-tour") {}
 };
 
 TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {

@@ -102,25 +102,9 @@ std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::strin
     return out;
 }
 
-class SetupPagesTourTest : public ::testing::Test {
+class SetupPagesTourTest : public qxtest::TourTest {
 protected:
-    void SetUp() override {
-        scratch = fs::temp_directory_path() / ("quendrix-setup-pages-" + std::to_string(getpid()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-
-    void shot(Person& person, const std::string& step) {
-        ++shots_;
-        const qxhost::ArgbImage shown = person.screen();
-        std::string error;
-        const std::string name = "setup-pages-" + std::to_string(shots_) + "-" + step + ".png";
-        EXPECT_TRUE(qxhost::writePng(name, shown.width, shown.height, shown.pixels.data(), error)) << error;
-    }
-
-    fs::path scratch;
-    int shots_ = 0;
+    SetupPagesTourTest() : TourTest("setup-pages") {}
 };
 
 TEST_F(SetupPagesTourTest, EveryMenuOfThePagesTheBinsAndThePanelAnswersThePerson) {
