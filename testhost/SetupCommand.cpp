@@ -267,6 +267,15 @@ int runSetupCommand(const SetupOptions& o) {
             fail("the project '" + o.project + "' could not be opened: " + hostErrorText(err));
             return kSetupUsage;
         }
+        // The module went on with a new scene in place of what it could not read, as a host's instance must; Ok
+        // would then write that over the project, so the run stops here, as a render of the project does.
+        if ((host->out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) != 0) {
+            const PF_OutData& out = host->out();
+            fail("the project '" + o.project + "' is damaged: " +
+                 std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)));
+            (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
+            return kSetupUsage;
+        }
     } else {
         err = host->call(PF_Cmd_SEQUENCE_SETUP, instance);
         if (err != PF_Err_NONE) {

@@ -92,6 +92,25 @@ TEST_F(SetupCommandTest, WithoutADisplayItSaysSoInOneLine) {
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
 }
 
+// A project cut short opens no window: the module would go on with a new scene, and Ok would write that over the
+// project. The command says where the text ends, in one line, and the file stays as it was.
+TEST_F(SetupCommandTest, ADamagedProjectOpensNoWindowAndStaysAsItWas) {
+    Xvfb x;
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
+    const std::string whole = readAll(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp");
+    const fs::path project = scratch / "cut.ktp";
+    std::ofstream(project, std::ios::binary) << whole.substr(0, 3000);
+    // Bounded: a command that opens its window on the damaged project waits for a person that never comes.
+    const std::string line = "DISPLAY='" + x.display + "' timeout 60 '" QX_SETUP_PROGRAM "' '" + project.string() +
+                             "' 2>'" + (scratch / "err.txt").string() + "' >/dev/null";
+    const int status = std::system(line.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), qxhost::kSetupUsage);
+    const std::string err = readAll(scratch / "err.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+    EXPECT_EQ(readAll(project), whole.substr(0, 3000));
+}
+
 constexpr const char* kSetupTitle = "3D Quendrix Set-Up Window";
 constexpr const char* kPanelTitle = "3D Quendrix Effect Controls";
 constexpr int kSetupWidth = 639;
