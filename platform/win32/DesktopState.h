@@ -205,6 +205,10 @@ void noteDriverActivity();
 UINT_PTR trackWindowMenu(HWND window);
 // The drawing half drops a freed window's framebuffer and forgets its devices.
 void onWindowFreed(HWND hwnd);
+// The mouse input window and point at a point of the screen, as routing takes it now (the capture first).
+HWND mouseTargetAt(POINT at, POINT& local);
+// Routes the mouse messages still queued again, as the capture now says (called when the capture changes).
+void rerouteQueuedMouse();
 // Registers the system control classes with a new desktop (SystemClasses.cpp), each through its own source.
 void registerSystemClasses();
 void registerEditClass();

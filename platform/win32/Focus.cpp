@@ -94,6 +94,7 @@ HWND SetCapture(HWND hwnd) {
     if (hwnd && !checkWindow(hwnd)) return nullptr;
     HWND old = d.capture;
     d.capture = hwnd;
+    if (old != hwnd) rerouteQueuedMouse();
     if (old && old != hwnd) {
         if (Window* o = findWindow(old)) callProc(*o, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     }
@@ -104,6 +105,7 @@ BOOL ReleaseCapture() {
     Desktop& d = desktop();
     HWND old = d.capture;
     d.capture = nullptr;
+    if (old) rerouteQueuedMouse();
     if (Window* o = findWindow(old)) callProc(*o, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

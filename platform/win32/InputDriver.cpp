@@ -15,6 +15,79 @@ void noteDriverActivity() {
     d.pollsAfterScript = 0;
 }
 
+// The window that takes the mouse at a point of the screen and the point in its client area; null when nothing
+// takes it (no window there, a disabled top-level window, or the frame of a window: only client areas take the
+// mouse).
+HWND mouseTargetAt(POINT at, POINT& local) {
+    Desktop& d = desktop();
+    if (d.capture && findWindow(d.capture)) {
+        local = at;
+        ScreenToClient(d.capture, &local);
+        return d.capture;
+    }
+    for (HWND t : d.topLevel) {
+        Window* w = findWindow(t);
+        const RECT& r = w->rect;
+        if (!(w->style & WS_VISIBLE) || at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom)
+            continue;
+        if (w->style & WS_DISABLED) return nullptr;
+        for (;;) {
+            POINT o = clientOrigin(*w);
+            POINT p{at.x - o.x, at.y - o.y};
+            Window* next = nullptr;
+            for (HWND c : w->children) {
+                Window* cw = findWindow(c);
+                const RECT& cr = cw->rect;
+                if ((cw->style & WS_VISIBLE) && p.x >= cr.left && p.x < cr.right && p.y >= cr.top && p.y < cr.bottom) {
+                    next = cw;
+                    break;
+                }
+            }
+            // A disabled child passes the mouse to its parent.
+            if (!next || (next->style & WS_DISABLED)) {
+                RECT client;
+                GetClientRect(w->handle, &client);
+                if (p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom) return nullptr;
+                local = p;
+                return w->handle;
+            }
+            w = next;
+        }
+    }
+    return nullptr;
+}
+
+// Windows routes a mouse message when the program takes it from the queue, not when the hand moved: a click that
+// waits behind a slow command goes where the capture then says. A press queued while a control held the capture
+// (it keeps it after a release inside, to follow the hover) would otherwise reach that control although its own
+// release and the move away from it, queued before, let the capture go: the click meant for the next control is
+// lost. So whenever the capture changes, the mouse messages still queued are routed again from their screen points.
+void rerouteQueuedMouse() {
+    Desktop& d = desktop();
+    for (auto it = d.input.begin(); it != d.input.end();) {
+        MSG& m = it->msg;
+        if (m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) {
+            ++it;
+            continue;
+        }
+        POINT local{};
+        HWND target = mouseTargetAt(m.pt, local);
+        if (!target) {
+            it = d.input.erase(it);
+            continue;
+        }
+        if (target != m.hwnd) {
+            // A double click is two presses on one window.
+            if (m.message == WM_LBUTTONDBLCLK) m.message = WM_LBUTTONDOWN;
+            if (m.message == WM_RBUTTONDBLCLK) m.message = WM_RBUTTONDOWN;
+            if (m.message == WM_MBUTTONDBLCLK) m.message = WM_MBUTTONDOWN;
+            m.hwnd = target;
+        }
+        m.lParam = MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y));
+        ++it;
+    }
+}
+
 } // namespace detail
 
 namespace driver {
@@ -45,46 +118,8 @@ WPARAM mouseFlags() {
     return f;
 }
 
-// The window that takes the mouse at the cursor and the point in its client area; null when nothing takes it
-// (no window there, a disabled top-level window, or the frame of a window: only client areas take the mouse).
 HWND mouseTarget(POINT& local) {
-    Desktop& d = desktop();
-    if (d.capture && findWindow(d.capture)) {
-        local = d.cursor;
-        ScreenToClient(d.capture, &local);
-        return d.capture;
-    }
-    for (HWND t : d.topLevel) {
-        Window* w = findWindow(t);
-        const RECT& r = w->rect;
-        if (!(w->style & WS_VISIBLE) || d.cursor.x < r.left || d.cursor.x >= r.right || d.cursor.y < r.top ||
-            d.cursor.y >= r.bottom)
-            continue;
-        if (w->style & WS_DISABLED) return nullptr;
-        for (;;) {
-            POINT o = clientOrigin(*w);
-            POINT p{d.cursor.x - o.x, d.cursor.y - o.y};
-            Window* next = nullptr;
-            for (HWND c : w->children) {
-                Window* cw = findWindow(c);
-                const RECT& cr = cw->rect;
-                if ((cw->style & WS_VISIBLE) && p.x >= cr.left && p.x < cr.right && p.y >= cr.top && p.y < cr.bottom) {
-                    next = cw;
-                    break;
-                }
-            }
-            // A disabled child passes the mouse to its parent.
-            if (!next || (next->style & WS_DISABLED)) {
-                RECT client;
-                GetClientRect(w->handle, &client);
-                if (p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom) return nullptr;
-                local = p;
-                return w->handle;
-            }
-            w = next;
-        }
-    }
-    return nullptr;
+    return mouseTargetAt(desktop().cursor, local);
 }
 
 int buttonIndex(int button) {

@@ -3,7 +3,8 @@
 // Input events update the key state and the cursor at once and queue the messages Windows would queue, routed when
 // they are queued: mouse messages to the capture window, or else to the deepest visible window under the cursor
 // (a disabled child passes the message to its parent; a disabled top-level window gets nothing), key messages to
-// the focus window (or as WM_SYSKEY* messages to the active window when nothing has the focus). Each event moves the
+// the focus window (or as WM_SYSKEY* messages to the active window when nothing has the focus). Mouse messages still
+// queued when the capture changes are routed again from their points, as if routed when taken. Each event moves the
 // message clock by DesktopConfig::inputStepMs, so two presses in a row are a double click for a CS_DBLCLKS class
 // unless the test advances the clock between them.
 //

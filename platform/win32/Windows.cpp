@@ -326,11 +326,15 @@ void freeWindow(HWND hwnd) {
                    d.timers.end());
     d.posted.erase(std::remove_if(d.posted.begin(), d.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                    d.posted.end());
+    // Mouse input the going capture would have taken goes where the pointer was, as it would once taken.
+    if (d.capture == hwnd) {
+        d.capture = nullptr;
+        rerouteQueuedMouse();
+    }
     d.input.erase(
         std::remove_if(d.input.begin(), d.input.end(), [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
         d.input.end());
     if (d.focus == hwnd) d.focus = nullptr;
-    if (d.capture == hwnd) d.capture = nullptr;
     if (d.foreground == hwnd) d.foreground = nullptr;
     if (d.lastClick.hwnd == hwnd) d.lastClick.valid = false;
     d.windows.erase(handleValue(hwnd));

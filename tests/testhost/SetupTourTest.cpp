@@ -157,15 +157,36 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << readAll(err);
     shot(person, "setup");
+    // A click on the window, then the person waits at least `settle` and until the window holds still: a slow or
+    // loaded machine only makes the tour longer, never a click land on what was there before.
     auto at = [&](int cx, int cy, std::chrono::milliseconds settle = 1200ms) {
         person.click(setup, kSetupWidth, kSetupHeight, cx, cy);
         std::this_thread::sleep_for(settle);
+        person.settled(setup);
     };
-    // A pick from a pop-up of the window: the pop-up opens, is looked at, and the item is clicked.
+    // A pick from a pop-up of the window: the person waits for the pop-up, looks at it, clicks the item and waits
+    // until the pop-up has gone and the window holds still.
     auto pick = [&](int menuX, int menuY, int itemX, int itemY, const std::string& step) {
-        at(menuX, menuY);
+        if (HasFatalFailure()) return;
+        const std::vector<Window> shownBefore = person.shown();
+        person.click(setup, kSetupWidth, kSetupHeight, menuX, menuY);
+        const Window menu = person.appeared(shownBefore);
+        ASSERT_NE(menu, 0u) << step << "\n" << readAll(err);
         shot(person, step);
         person.click(setup, kSetupWidth, kSetupHeight, itemX, itemY);
+        EXPECT_TRUE(person.gone(menu)) << step;
+        person.settled(setup);
+    };
+    // What a command writes is waited for as the person would: until the file is there or the wait runs out.
+    auto appearsOnDisk = [&](const fs::path& file) {
+        const auto end = std::chrono::steady_clock::now() + qxtest::kWindowWait;
+        while (std::chrono::steady_clock::now() < end && !fs::is_regular_file(file))
+            std::this_thread::sleep_for(100ms);
+        return fs::is_regular_file(file);
+    };
+    auto pause = [&](std::chrono::milliseconds least) {
+        std::this_thread::sleep_for(least);
+        person.settled(setup);
     };
 
     // The help page opens on "?" and closes on a click.
@@ -197,7 +218,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "lens-dialog");
     person.clickOn(lens, kLensOkX, kLensOkY);
     EXPECT_TRUE(person.gone(lens));
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     EXPECT_GT(changedPixels(beforeLens, person.image(setup)), 5000);
 
     // A view saved by name, and again under the same name: the message box asks before replacing it.
@@ -234,15 +255,22 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.type(scratch.string() + "/");
     person.key("Return");
     std::this_thread::sleep_for(800ms);
+    person.settled(art);
     const qxhost::ArgbImage unpicked = person.image(art);
     person.clickOn(art, kSecondRowX, kSecondRowY);
-    std::this_thread::sleep_for(800ms);
+    // The preview shows the picked file's thumbnail once the dialog has read it.
+    auto previewChange = [&] {
+        return changedPixels(unpicked, person.image(art), kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom);
+    };
+    const auto previewWait = std::chrono::steady_clock::now() + qxtest::kWindowWait;
+    while (std::chrono::steady_clock::now() < previewWait && previewChange() <= 5000)
+        std::this_thread::sleep_for(100ms);
+    person.settled(art);
     shot(person, "illustrator-dialog");
-    EXPECT_GT(changedPixels(unpicked, person.image(art), kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom),
-              5000);
+    EXPECT_GT(previewChange(), 5000);
     person.key("Return");
     EXPECT_TRUE(person.gone(art));
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     shot(person, "illustrator-object");
     EXPECT_GT(changedPixels(cleared, person.image(setup)), 1000);
 
@@ -254,7 +282,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.type(model.string());
     person.key("Return");
     EXPECT_TRUE(person.gone(open));
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     shot(person, "imported");
 
     // The export item's save dialog writes the objects where the person says.
@@ -266,15 +294,14 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "export-dialog");
     person.key("Return");
     EXPECT_TRUE(person.gone(save));
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_TRUE(fs::is_regular_file(exported));
+    EXPECT_TRUE(appearsOnDisk(exported));
     EXPECT_GT(fs::exists(exported) ? fs::file_size(exported) : 0u, 100u);
 
     // A new material saved to the bin and dropped from the bin onto the object's first well: the object takes it.
     at(kPaletteBoxX, kPaletteBoxY);
     at(kMaterialsTabX, kMaterialsTabY);
     pick(kMaterialCommandsX, kMaterialCommandsY, kNewMaterialItemX, kNewMaterialItemY, "material-commands");
-    std::this_thread::sleep_for(1000ms);
+    pause(1000ms);
     // A red the new material is given through the colour chooser, so that the drop shows in the object's palette.
     person.click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
     const Window red = person.find(kColourTitle);
@@ -287,7 +314,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.key("Return");
     EXPECT_TRUE(person.gone(red));
     pick(kMaterialCommandsX, kMaterialCommandsY, kSaveMaterialItemX, kSaveMaterialItemY, "material-commands");
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     shot(person, "material-in-bin");
     // The bin is saved as a library through the save dialog.
     pick(kBinMenuX, kBinMenuY, kSaveBinItemX, kSaveBinItemY, "bin-menu");
@@ -299,11 +326,10 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "save-bin-dialog");
     person.key("Return");
     EXPECT_TRUE(person.gone(library));
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_TRUE(fs::is_regular_file(scratch / "tour-bin.ktm"));
+    EXPECT_TRUE(appearsOnDisk(scratch / "tour-bin.ktm"));
     const qxhost::ArgbImage beforeDrop = person.image(setup);
     person.drag(setup, kSetupWidth, kSetupHeight, kFirstBinSwatchX, kFirstBinSwatchY, kFirstWellX, kFirstWellY);
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     shot(person, "material-dropped");
     const qxhost::ArgbImage dropped = person.image(setup);
     EXPECT_GT(changedPixels(beforeDrop, dropped, kWellLeft, kWellTop, kWellRight, kWellBottom), 1000);
@@ -311,11 +337,11 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The next click right after the drop is the light mode's: a light saved to its bin, its colour typed into the
     // colour chooser's red, green and blue fields.
     person.click(setup, kSetupWidth, kSetupHeight, kLightModeX, kLightModeY);
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     EXPECT_GT(changedPixels(dropped, person.image(setup)), 5000);
     const qxhost::ArgbImage lights = person.image(setup);
     pick(kLightCommandsX, kLightCommandsY, kSaveLightItemX, kSaveLightItemY, "light-commands");
-    std::this_thread::sleep_for(1500ms);
+    pause(1500ms);
     shot(person, "light-in-bin");
     EXPECT_GT(changedPixels(lights, person.image(setup)), 500);
     person.click(setup, kSetupWidth, kSetupHeight, kColourWellX, kColourWellY);
@@ -329,7 +355,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "colour-chooser");
     person.key("Return");
     EXPECT_TRUE(person.gone(chooser));
-    std::this_thread::sleep_for(1000ms);
+    pause(1000ms);
     shot(person, "light-coloured");
     // Nothing was written while the window was open.
     EXPECT_EQ(readAll(project), original);
@@ -354,9 +380,11 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     const qxhost::ArgbImage panelBefore = person.image(panel);
     before = person.shown();
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
-    std::this_thread::sleep_for(1500ms);
+    const Window panelViews = person.appeared(before);
+    ASSERT_NE(panelViews, 0u) << readAll(err);
     shot(person, "panel-views-menu");
     person.click(panel, kPanelWidth, kPanelHeight, kPanelSaveViewX, kPanelSaveViewY);
+    EXPECT_TRUE(person.gone(panelViews));
     const Window panelName = person.appeared(before);
     ASSERT_NE(panelName, 0u) << readAll(err);
     shot(person, "panel-view-name");
@@ -365,11 +393,15 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.type("panel");
     person.clickOn(panelName, kNameOkX, kNameOkY);
     EXPECT_TRUE(person.gone(panelName));
+    before = person.shown();
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
-    std::this_thread::sleep_for(1500ms);
+    const Window views = person.appeared(before);
+    ASSERT_NE(views, 0u) << readAll(err);
     shot(person, "views-menu");
     person.click(panel, kPanelWidth, kPanelHeight, kFrontX, kFrontY);
-    std::this_thread::sleep_for(2000ms);
+    EXPECT_TRUE(person.gone(views));
+    std::this_thread::sleep_for(1000ms);
+    person.settled(panel);
     shot(person, "front-view");
     person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(err);

@@ -61,6 +61,37 @@ TEST_F(InputTest, MouseGoesToTheWindowUnderItOrToTheCaptureWindow) {
     EXPECT_EQ(driver::messageLog().back().msg, static_cast<UINT>(WM_CAPTURECHANGED));
 }
 
+// A control that keeps the capture after a release inside it, to follow the hover, and lets it go when the pointer
+// leaves: a click on another window that was queued while the capture was held still reaches that window once the
+// move away has let the capture go, as when a person clicks on while a slow command runs.
+TEST_F(InputTest, QueuedClicksGoWhereTheCaptureSaysWhenTheyAreTaken) {
+    HWND top = topLevel("top", 100, 50, 300, 200); // client origin (103, 72)
+    HWND left = child(top, 1, 0, 0, 100, 100);
+    HWND right = child(top, 2, 150, 0, 100, 100);
+    procHook() = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&) {
+        if (hwnd != left) return false;
+        if (msg == WM_LBUTTONDOWN) SetCapture(left);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (msg == WM_MOUSEMOVE && !(wParam & MK_LBUTTON) && (x < 0 || y < 0 || x >= 100 || y >= 100)) ReleaseCapture();
+        return false;
+    };
+    driver::pumpMessages();
+    driver::setLogging(true);
+    driver::mouseMove(103 + 10, 72 + 10);
+    driver::mouseDown();
+    driver::pumpMessages();
+    ASSERT_EQ(GetCapture(), left);
+    driver::mouseUp();
+    driver::advanceTime(1000);
+    driver::click(103 + 160, 72 + 10);
+    driver::pumpMessages();
+    EXPECT_EQ(mouseMessages(), (std::vector<Seen>{{left, WM_LBUTTONDOWN, 10, 10},
+                                                  {left, WM_LBUTTONUP, 10, 10},
+                                                  {right, WM_LBUTTONDOWN, 10, 10},
+                                                  {right, WM_LBUTTONUP, 10, 10}}));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(InputTest, DisabledChildrenPassTheMouseToTheirParentAndDisabledWindowsGetNothing) {
     HWND top = topLevel("top", 0, 0, 300, 200); // client origin (3, 22)
     HWND c = child(top, 1, 0, 0, 100, 100);
