@@ -678,13 +678,14 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
 
     // The points go straight into the glyph's block, each contour closed by a repeat of its first point.
     GlyphContours& contours = glyph.contours;
-    contours.reserve(contourCount, pointCount + contourCount);
+    contours.reserve(contours.count() + contourCount, contours.pointCount() + pointCount + contourCount);
     Array<GlyphPoint>& block = contours.points();
+    const int32_t firstPoint = block.count();
     for (int32_t c = 0, first = 0; c < contourCount; first = ends[static_cast<size_t>(c)] + 1, ++c) {
         contours.addContour();
         block.setCount(block.count() + ends[static_cast<size_t>(c)] - first + 2);
     }
-    GlyphPoint* const points = block.data();
+    GlyphPoint* const points = block.data() + firstPoint;
     // Below this many points no sum of deltas can leave the coordinate range, so no point needs clamping.
     if (pointCount <= kUnclampedPoints) {
         k = readCoordinates<false>(data, k, flags.data(), ends, points, &GlyphPoint::x, 0x02, 0x10);
@@ -820,7 +821,10 @@ bool TrueTypeReader::assembleComposites() {
                 block.setCount(at + count);
                 const GlyphPoint* in = pieces.points().data() + pieces.start(c);
                 GlyphPoint* to = block.data() + at;
-                for (int32_t i = 0; i < count; ++i) to[i] = transformed ? transformPoint(in[i], k) : in[i];
+                if (transformed)
+                    for (int32_t i = 0; i < count; ++i) to[i] = transformPoint(in[i], k);
+                else
+                    std::copy_n(in, count, to);
             }
             int32_t dx = k.arg1, dy = k.arg2;
             if (!(k.flags & kArgsAreXYValues)) {
