@@ -432,9 +432,8 @@ TEST(TrueTypeReader, ManyContoursKeepTheirRunsInTheGlyphAndInItsComposite) {
         contours.push_back(contour);
     }
     CraftedTrueType crafted;
-    crafted.glyphs = {{},
-                      simpleGlyphData(contours),
-                      compositeGlyphData({{0x0002, 1, 0, 0, {}}, {0x0003, 1, 1000, 0, {}}})};
+    crafted.glyphs = {
+        {}, simpleGlyphData(contours), compositeGlyphData({{0x0002, 1, 0, 0, {}}, {0x0003, 1, 1000, 0, {}}})};
     crafted.cmapSubtable = cmapFormat0({{65, 1}, {66, 2}});
     FontFile font;
     readCrafted(font, crafted);
