@@ -49,9 +49,9 @@ private:
 };
 
 // The contours of one glyph. Every point of the glyph lies in one block, contour after contour, and each contour is
-// the run from its start to the next one's: a glyph costs one allocation however many contours it has (a text
-// font's load was mostly allocating and freeing a block per contour). The starts of the first few contours are kept
-// in place, which is all but a handful of glyphs need.
+// the run from its start to the next one's: a glyph costs one allocation however many contours it has, where a block
+// per contour made loading a font mostly allocating and freeing. The starts of the first few contours are kept in
+// place, which is all but a handful of glyphs need.
 //
 //   g.contours.addContour();                 // a new, empty contour at the end
 //   g.contours.addPoint(GlyphPoint(0, 0, 1)); // to the last contour
@@ -75,7 +75,6 @@ public:
     };
 
     int32_t count() const { return count_; }
-    bool isEmpty() const { return count_ == 0; }
     GlyphContour operator[](int32_t c) const { return GlyphContour(points_.data() + start(c), size(c)); }
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, count_); }
