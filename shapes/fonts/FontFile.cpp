@@ -44,9 +44,39 @@ GlyphOutline::GlyphOutline(int32_t code, const char* glyphName) : charCode(code)
 }
 
 int32_t GlyphOutline::pointCount() const {
-    int32_t n = 0;
-    for (const GlyphContour& c : contours) n += c.count();
-    return n;
+    return contours.pointCount();
+}
+
+bool GlyphContours::operator==(const GlyphContours& o) const {
+    if (count_ != o.count_ || !(points_ == o.points_)) return false;
+    for (int32_t c = 0; c < count_; ++c)
+        if (start(c) != o.start(c)) return false;
+    return true;
+}
+
+void GlyphContours::addContour() {
+    if (count_ < kInlineStarts)
+        inlineStarts_[count_] = points_.count();
+    else
+        moreStarts_.append(points_.count());
+    ++count_;
+}
+
+void GlyphContours::addContour(const GlyphPoint* points, int32_t n) {
+    addContour();
+    points_.appendN(points, n);
+}
+
+void GlyphContours::reserve(int32_t contours, int32_t points) {
+    if (points > points_.capacity()) points_.setCapacity(points);
+    if (contours > kInlineStarts && contours - kInlineStarts > moreStarts_.capacity())
+        moreStarts_.setCapacity(contours - kInlineStarts);
+}
+
+void GlyphContours::clear() {
+    points_.setCount(0);
+    moreStarts_.setCount(0);
+    count_ = 0;
 }
 
 void FontReader::setError(const char* message) {

@@ -14,6 +14,7 @@
 #include "scene/core/Array.h"
 #include "scene/core/String.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <vector>
@@ -30,9 +31,79 @@ struct GlyphPoint {
     bool operator==(const GlyphPoint& o) const { return x == o.x && y == o.y && onCurve == o.onCurve; }
 };
 
-class GlyphContour : public Array<GlyphPoint> {
+// One contour of a glyph: a run of the glyph's points, seen in place (the glyph owns them and must outlive this).
+class GlyphContour {
 public:
-    GlyphContour() : Array<GlyphPoint>(0, 10) {}
+    GlyphContour(const GlyphPoint* points, int32_t count) : points_(points), count_(count) {}
+
+    int32_t count() const { return count_; }
+    const GlyphPoint* data() const { return points_; }
+    const GlyphPoint* begin() const { return points_; }
+    const GlyphPoint* end() const { return points_ + count_; }
+    const GlyphPoint& operator[](int32_t i) const { return points_[i]; }
+    bool operator==(const GlyphContour& o) const { return count_ == o.count_ && std::equal(begin(), end(), o.begin()); }
+
+private:
+    const GlyphPoint* points_;
+    int32_t count_;
+};
+
+// The contours of one glyph. Every point of the glyph lies in one block, contour after contour, and each contour is
+// the run from its start to the next one's: a glyph costs one allocation however many contours it has, where a block
+// per contour made loading a font mostly allocating and freeing. The starts of the first few contours are kept in
+// place, which is all but a handful of glyphs need.
+//
+//   g.contours.addContour();                 // a new, empty contour at the end
+//   g.contours.addPoint(GlyphPoint(0, 0, 1)); // to the last contour
+//   for (const GlyphContour& c : g.contours) ... c.count(), c[i] ...
+class GlyphContours {
+public:
+    class Iterator {
+    public:
+        Iterator(const GlyphContours* owner, int32_t c) : owner_(owner), c_(c) {}
+        GlyphContour operator*() const { return (*owner_)[c_]; }
+        Iterator& operator++() {
+            ++c_;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return c_ == o.c_; }
+        bool operator!=(const Iterator& o) const { return c_ != o.c_; }
+
+    private:
+        const GlyphContours* owner_;
+        int32_t c_;
+    };
+
+    int32_t count() const { return count_; }
+    GlyphContour operator[](int32_t c) const { return GlyphContour(points_.data() + start(c), size(c)); }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, count_); }
+    bool operator==(const GlyphContours& o) const;
+
+    // Every contour's points, one contour after another.
+    int32_t pointCount() const { return points_.count(); }
+    const Array<GlyphPoint>& points() const { return points_; }
+    Array<GlyphPoint>& points() { return points_; }
+    // Where contour c begins in points(), and how many points it holds.
+    int32_t start(int32_t c) const { return c < kInlineStarts ? inlineStarts_[c] : moreStarts_[c - kInlineStarts]; }
+    int32_t size(int32_t c) const { return (c + 1 < count_ ? start(c + 1) : points_.count()) - start(c); }
+
+    // A new contour at the end, empty until points are added; points always go to the last contour.
+    void addContour();
+    void addPoint(const GlyphPoint& p) { points_.append(p); }
+    // A new contour holding a copy of the given points (which may lie in this glyph's own block).
+    void addContour(const GlyphPoint* points, int32_t n);
+    // Room for this many contours and points in all, so that building up to them does not move the block.
+    void reserve(int32_t contours, int32_t points);
+    void clear();
+
+private:
+    static constexpr int32_t kInlineStarts = 6;
+
+    Array<GlyphPoint> points_{0, 10};
+    int32_t count_ = 0;
+    int32_t inlineStarts_[kInlineStarts] = {};
+    Array<int32_t> moreStarts_{0, 10};
 };
 
 class GlyphOutline {
@@ -45,7 +116,7 @@ public:
 
     int32_t charCode = 0;
     String name;
-    Array<GlyphContour> contours{0, 10};
+    GlyphContours contours;
     int32_t lsb = 0;
     int32_t advance = 0;
 };

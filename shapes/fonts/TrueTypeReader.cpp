@@ -60,6 +60,36 @@ constexpr int32_t kMaxCompositeDepth = 64;
 // Character codes beyond a byte have no place in the text profile; a trimmed map may not make more.
 constexpr int32_t kMaxTrimmedCodes = 256;
 
+// A glyph of at most this many points cannot move a coordinate past kMaxCoordinate: each delta is at most 32768.
+constexpr int32_t kUnclampedPoints = static_cast<int32_t>(kMaxCoordinate / 32768);
+
+// One coordinate of every point of a simple glyph, from data[k] on; returns where the run ends. The points are laid
+// out contour after contour, each followed by a slot for its closing repeat, which is skipped here. The caller has
+// checked that the run lies inside the data.
+template <bool kClamp>
+size_t readCoordinates(const uint8_t* data, size_t k, const uint8_t* flags, const std::vector<int32_t>& ends,
+                       GlyphPoint* out, int32_t GlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameBit) {
+    int64_t v = 0;
+    size_t i = 0;
+    int32_t first = 0;
+    for (int32_t end : ends) {
+        for (GlyphPoint* stop = out + (end - first + 1); out != stop; ++out, ++i) {
+            const uint8_t f = flags[i];
+            if (f & shortBit) {
+                int32_t d = data[k++];
+                v += (f & sameBit) ? d : -d;
+            } else if (!(f & sameBit)) {
+                v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
+                k += 2;
+            }
+            (*out).*coordinate = kClamp ? clampCoordinate(v) : static_cast<int32_t>(v);
+        }
+        ++out;
+        first = end + 1;
+    }
+    return k;
+}
+
 } // namespace
 
 int32_t fixedMul(int32_t v, int32_t f) {
@@ -646,48 +676,40 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     }
     if (available - k < coordinateBytes) return cut();
 
-    // The points go straight into their contours, each contour closed by a repeat of its first point.
-    glyph.contours.setCapacity(contourCount);
+    // The points go straight into the glyph's block, each contour closed by a repeat of its first point.
+    GlyphContours& contours = glyph.contours;
+    contours.reserve(contours.count() + contourCount, contours.pointCount() + pointCount + contourCount);
+    Array<GlyphPoint>& block = contours.points();
+    const int32_t firstPoint = block.count();
+    for (int32_t c = 0, first = 0; c < contourCount; first = ends[static_cast<size_t>(c)] + 1, ++c) {
+        contours.addContour();
+        block.setCount(block.count() + ends[static_cast<size_t>(c)] - first + 2);
+    }
+    GlyphPoint* const points = block.data() + firstPoint;
+    // Below this many points no sum of deltas can leave the coordinate range, so no point needs clamping.
+    if (pointCount <= kUnclampedPoints) {
+        k = readCoordinates<false>(data, k, flags.data(), ends, points, &GlyphPoint::x, 0x02, 0x10);
+        k = readCoordinates<false>(data, k, flags.data(), ends, points, &GlyphPoint::y, 0x04, 0x20);
+    } else {
+        k = readCoordinates<true>(data, k, flags.data(), ends, points, &GlyphPoint::x, 0x02, 0x10);
+        k = readCoordinates<true>(data, k, flags.data(), ends, points, &GlyphPoint::y, 0x04, 0x20);
+    }
+    t.skip(k);
+    GlyphPoint* out = points;
+    size_t i = 0;
     int32_t first = 0;
     for (int32_t end : ends) {
-        GlyphContour& contour = glyph.contours[glyph.contours.appendNew()];
-        const int32_t count = end - first + 2;
-        contour.setCapacity(count);
-        contour.setCount(count);
-        first = end + 1;
-    }
-    auto readCoordinates = [&](int32_t GlyphPoint::*coordinate, uint8_t shortBit, uint8_t sameBit) {
-        int64_t v = 0;
-        size_t i = 0;
-        for (GlyphContour& contour : glyph.contours) {
-            GlyphPoint* out = contour.data();
-            for (GlyphPoint* stop = out + (contour.count() - 1); out != stop; ++out, ++i) {
-                const uint8_t f = flags[i];
-                if (f & shortBit) {
-                    int32_t d = data[k++];
-                    v += (f & sameBit) ? d : -d;
-                } else if (!(f & sameBit)) {
-                    v += static_cast<int16_t>(static_cast<uint16_t>((data[k] << 8) | data[k + 1]));
-                    k += 2;
-                }
-                (*out).*coordinate = clampCoordinate(v);
-            }
-        }
-    };
-    readCoordinates(&GlyphPoint::x, 0x02, 0x10);
-    readCoordinates(&GlyphPoint::y, 0x04, 0x20);
-    t.skip(k);
-    size_t i = 0;
-    for (GlyphContour& contour : glyph.contours) {
-        GlyphPoint* out = contour.data();
-        const int32_t own = contour.count() - 1;
+        const int32_t own = end - first + 1;
         for (int32_t j = 0; j < own; ++j, ++i) out[j].onCurve = flags[i] & 0x01;
         out[own] = out[0];
         if (fontDebug()) {
             fontDebugPrint("    { ");
-            for (const GlyphPoint& p : contour) fontDebugPrint("[%d %d] %s ", p.x, p.y, p.onCurve ? "()" : "[]");
+            for (int32_t j = 0; j <= own; ++j)
+                fontDebugPrint("[%d %d] %s ", out[j].x, out[j].y, out[j].onCurve ? "()" : "[]");
             fontDebugPrint("}\n");
         }
+        out += own + 1;
+        first = end + 1;
     }
     return true;
 }
@@ -733,15 +755,14 @@ bool TrueTypeReader::parseCompositeGlyph(ByteCursor& t, int32_t glyphIndex) {
 
 namespace {
 
-// The n-th point of the glyph as the font numbers them: the repeat that closes each stored contour is not one of
-// the font's points.
-GlyphPoint fontPointAt(const GlyphContour* begin, const GlyphContour* end, int32_t n) {
+// The n-th point of contours [from, to) of the glyph as the font numbers them: the repeat that closes each stored
+// contour is not one of the font's points.
+GlyphPoint fontPointAt(const GlyphContours& contours, int32_t from, int32_t to, int32_t n) {
     // Point numbers given as words may be negative: they name no point.
     if (n < 0) return GlyphPoint(0, 0, 1);
-    for (const GlyphContour* it = begin; it != end; ++it) {
-        const GlyphContour& c = *it;
-        int32_t own = std::max(c.count() - 1, 0);
-        if (n < own) return c[n];
+    for (int32_t c = from; c < to; ++c) {
+        int32_t own = std::max(contours.size(c) - 1, 0);
+        if (n < own) return contours.points()[contours.start(c) + n];
         n -= own;
     }
     return GlyphPoint(0, 0, 1);
@@ -766,8 +787,9 @@ bool TrueTypeReader::assembleComposites() {
         const CompositeGlyph& composite = composites_[compositeOf[g]];
         const GlyphComponent* const firstComponent = components_.data() + composite.first;
         const GlyphComponent* const endComponent = firstComponent + composite.count;
-        // The parts are assembled first, so that the composite's contour table is sized once for all of them.
+        // The parts are assembled first, so that the composite's block is sized once for all of them.
         int32_t contourTotal = byIndex_[g].contours.count();
+        int32_t pointTotal = byIndex_[g].contours.pointCount();
         for (const GlyphComponent* it = firstComponent; it != endComponent; ++it) {
             const GlyphComponent& k = *it;
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
@@ -775,46 +797,47 @@ bool TrueTypeReader::assembleComposites() {
             if (state[part] == 1) continue;
             if (state[part] == 0 && depth < kMaxCompositeDepth && !self(self, part, depth + 1)) return false;
             contourTotal += byIndex_[part].contours.count();
+            pointTotal += byIndex_[part].contours.pointCount();
         }
-        byIndex_[g].contours.setCapacity(contourTotal);
+        byIndex_[g].contours.reserve(contourTotal, pointTotal);
         for (const GlyphComponent* it = firstComponent; it != endComponent; ++it) {
             const GlyphComponent& k = *it;
             if (k.glyphIndex < 0 || k.glyphIndex >= numGlyphs_) continue;
             size_t part = slotOf(k.glyphIndex);
             if (state[part] == 1) continue;
             // The part is another glyph (the one being assembled is skipped above) and the glyph table never grows
-            // here, so its contours stay where they are while the target's grow.
-            const Array<GlyphContour>& pieces = byIndex_[part].contours;
-            Array<GlyphContour>& contours = byIndex_[g].contours;
+            // here, so its points stay where they are while the target's grow.
+            const GlyphContours& pieces = byIndex_[part].contours;
+            GlyphContours& contours = byIndex_[g].contours;
             const int32_t before = contours.count();
+            const int32_t firstPoint = contours.pointCount();
             const bool transformed = (k.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo)) != 0;
-            int64_t n = 0;
-            for (int32_t c = 0; c < pieces.count(); ++c) n += pieces[c].count();
-            if (!addPoints(n)) return false;
-            contours.setCapacity(before + pieces.count());
+            if (!addPoints(pieces.pointCount())) return false;
+            Array<GlyphPoint>& block = contours.points();
             for (int32_t c = 0; c < pieces.count(); ++c) {
-                GlyphContour& out = contours[contours.appendNew()];
-                const int32_t count = pieces[c].count();
-                out.setCapacity(count);
-                out.setCount(count);
-                const GlyphPoint* in = pieces[c].data();
-                GlyphPoint* to = out.data();
-                for (int32_t i = 0; i < count; ++i) to[i] = transformed ? transformPoint(in[i], k) : in[i];
+                contours.addContour();
+                const int32_t at = block.count();
+                const int32_t count = pieces.size(c);
+                block.setCount(at + count);
+                const GlyphPoint* in = pieces.points().data() + pieces.start(c);
+                GlyphPoint* to = block.data() + at;
+                if (transformed)
+                    for (int32_t i = 0; i < count; ++i) to[i] = transformPoint(in[i], k);
+                else
+                    std::copy_n(in, count, to);
             }
             int32_t dx = k.arg1, dy = k.arg2;
             if (!(k.flags & kArgsAreXYValues)) {
                 // Point matching: the component's point (after its transform) lands on the composite's point.
-                GlyphPoint p1 = fontPointAt(contours.begin(), contours.begin() + before, k.arg1);
-                GlyphPoint p2 = fontPointAt(contours.begin() + before, contours.end(), k.arg2);
+                GlyphPoint p1 = fontPointAt(contours, 0, before, k.arg1);
+                GlyphPoint p2 = fontPointAt(contours, before, contours.count(), k.arg2);
                 dx = p1.x - p2.x;
                 dy = p1.y - p2.y;
             }
             if (dx != 0 || dy != 0) {
-                for (int32_t c = before; c < contours.count(); ++c) {
-                    for (GlyphPoint& p : contours[c]) {
-                        p.x = clampCoordinate(static_cast<int64_t>(p.x) + dx);
-                        p.y = clampCoordinate(static_cast<int64_t>(p.y) + dy);
-                    }
+                for (GlyphPoint* p = block.data() + firstPoint; p != block.end(); ++p) {
+                    p->x = clampCoordinate(static_cast<int64_t>(p->x) + dx);
+                    p->y = clampCoordinate(static_cast<int64_t>(p->y) + dy);
                 }
             }
         }
@@ -832,14 +855,16 @@ void TrueTypeReader::startContoursOnCurve() {
     // its points as the font gives them: the implied start halfway between its last and first control points may
     // lie on a half unit, which the conversion places exactly.
     for (GlyphOutline& glyph : byIndex_) {
-        for (GlyphContour& c : glyph.contours) {
-            int32_t n = c.count() - 1; // without the closing repeat
+        GlyphContours& contours = glyph.contours;
+        for (int32_t i = 0; i < contours.count(); ++i) {
+            GlyphPoint* c = contours.points().data() + contours.start(i);
+            int32_t n = contours.size(i) - 1; // without the closing repeat
             if (n < 1 || c[0].onCurve) continue;
             int32_t k = 0;
             while (k < n && !c[k].onCurve) ++k;
             if (k == n) continue;
             // Turned in place: point i becomes point (k + i) mod n, and the closing repeat follows the new first.
-            std::rotate(c.begin(), c.begin() + k, c.begin() + n);
+            std::rotate(c, c + k, c + n);
             c[n] = c[0];
         }
     }

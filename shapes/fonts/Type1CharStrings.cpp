@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qx {
 
@@ -186,15 +187,15 @@ void Type1Reader::runCommand(int32_t command, int32_t second, GlyphBuilder& b) {
     case 9: { // closepath
         GlyphOutline& g = b.glyph;
         if (b.pathOpen && g.contours.count() > 0) {
-            GlyphContour& c = g.contours[g.contours.count() - 1];
+            const GlyphContour c = g.contours[g.contours.count() - 1];
             if (c.count() > 1) {
                 GlyphPoint first = c[0];
                 GlyphPoint last = c[c.count() - 1];
                 // The closing line ends on the stored start point; the current point stays where it was.
                 if (first.x != last.x || first.y != last.y) {
-                    c.append(GlyphPoint(last.x, last.y, 0));
-                    c.append(GlyphPoint(first.x, first.y, 0));
-                    c.append(GlyphPoint(first.x, first.y, 1));
+                    g.contours.addPoint(GlyphPoint(last.x, last.y, 0));
+                    g.contours.addPoint(GlyphPoint(first.x, first.y, 0));
+                    g.contours.addPoint(GlyphPoint(first.x, first.y, 1));
                     points_ += 3;
                     if (points_ > kMaxFontPoints) tooLarge_ = true;
                 }
@@ -375,11 +376,14 @@ void Type1Reader::addSegment(Fixed dx, Fixed dy, int32_t kind, GlyphBuilder& b, 
     if (kind == kSegmentLine && dx == 0 && dy == 0) return;
     GlyphOutline& g = b.glyph;
     if (!b.pathOpen) {
-        g.contours.appendNew();
+        g.contours.addContour();
         b.pathOpen = 1;
     }
-    GlyphContour& c = g.contours[g.contours.count() - 1];
-    int64_t before = c.count();
+    // Points go to the last contour, which ends the glyph's block.
+    GlyphContours& c = g.contours;
+    Array<GlyphPoint>& points = c.points();
+    const int32_t last = c.count() - 1;
+    int64_t before = c.pointCount();
     auto moveBy = [&](Fixed x, Fixed y) {
         b.currentX = clampCoordinate(b.currentX + x);
         b.currentY = clampCoordinate(b.currentY + y);
@@ -387,31 +391,31 @@ void Type1Reader::addSegment(Fixed dx, Fixed dy, int32_t kind, GlyphBuilder& b, 
     auto here = [&](uint8_t on) { return GlyphPoint(pointCoordinate(b.currentX), pointCoordinate(b.currentY), on); };
     if (kind == kSegmentMove) {
         moveBy(dx, dy);
-        if (b.lastKind == kSegmentMove && c.count() > 0)
-            c[c.count() - 1] = here(1);
+        if (b.lastKind == kSegmentMove && c.size(last) > 0)
+            points[points.count() - 1] = here(1);
         else
-            c.append(here(1));
+            c.addPoint(here(1));
     } else if (kind == kSegmentCurve) {
         moveBy(dx, dy);
-        if (c.count() == 0) c.append(here(1));
-        c.append(here(onCurve));
+        if (c.size(last) == 0) c.addPoint(here(1));
+        c.addPoint(here(onCurve));
     } else {
         // A line from P to Q is kept as the cubic piece P, Q with end Q.
-        if (c.count() == 0) c.append(here(1));
-        c.append(here(0));
+        if (c.size(last) == 0) c.addPoint(here(1));
+        c.addPoint(here(0));
         moveBy(dx, dy);
-        c.append(here(0));
-        c.append(here(1));
+        c.addPoint(here(0));
+        c.addPoint(here(1));
     }
     b.lastKind = kind;
     if (widenBox_) {
-        const GlyphPoint& p = c[c.count() - 1];
+        const GlyphPoint& p = points[points.count() - 1];
         font_.xMax = std::max(font_.xMax, p.x);
         font_.xMin = std::min(font_.xMin, p.x);
         font_.yMax = std::max(font_.yMax, p.y);
         font_.yMin = std::min(font_.yMin, p.y);
     }
-    points_ += c.count() - before;
+    points_ += c.pointCount() - before;
     if (points_ > kMaxFontPoints) tooLarge_ = true;
 }
 
@@ -421,10 +425,11 @@ void Type1Reader::dropLoneMoves(GlyphOutline& glyph) {
     bool lone = false;
     for (const GlyphContour& c : glyph.contours) lone = lone || c.count() < 2;
     if (!lone) return;
-    Array<GlyphContour> kept(0, 10);
+    GlyphContours kept;
+    kept.reserve(glyph.contours.count(), glyph.contours.pointCount());
     for (const GlyphContour& c : glyph.contours)
-        if (c.count() >= 2) kept.append(c);
-    glyph.contours = kept;
+        if (c.count() >= 2) kept.addContour(c.data(), c.count());
+    glyph.contours = std::move(kept);
 }
 
 const Type1Subr* Type1Reader::findSubr(int32_t n) const {
@@ -444,8 +449,7 @@ void Type1Reader::resolveAccents() {
         // Base and accent are named by their StandardEncoding codes, whatever the font's own encoding says.
         const char* baseName = standardEncodingName(r.baseCode);
         if (const NamedCharString* base = baseName ? findCharString(baseName) : nullptr) {
-            // A fresh array: a cleared one would hand its old contours back to the drawing.
-            target->contours = Array<GlyphContour>(0, 10);
+            target->contours.clear();
             drawComponent(*base, 0, 0, *target);
         }
         // The accent's side bearing point goes to (adx, ady) from the accented glyph's own: its origin lies

@@ -13,8 +13,8 @@ namespace {
 GlyphOutline glyphOf(const std::vector<std::vector<GlyphPoint>>& contours) {
     GlyphOutline g;
     for (const auto& c : contours) {
-        GlyphContour& contour = g.contours[g.contours.appendNew()];
-        for (const GlyphPoint& p : c) contour.append(p);
+        g.contours.addContour();
+        for (const GlyphPoint& p : c) g.contours.addPoint(p);
     }
     return g;
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -122,6 +123,52 @@ TEST(FontFile, DiagnosticsAreSilentUnlessSwitchedOn) {
             EXPECT_NE(out.find(" hsbw 0 0 rmoveto"), std::string::npos) << path;
         }
     }
+}
+
+TEST(GlyphContours, ContoursAreRunsOfOneBlockThroughCopiesAndClearing) {
+    // Eight contours of one to four points, more than the starts kept in place.
+    GlyphContours contours;
+    std::vector<std::vector<GlyphPoint>> expected;
+    for (int32_t c = 0; c < 8; ++c) {
+        contours.addContour();
+        expected.emplace_back();
+        for (int32_t j = 0; j <= c % 4; ++j) {
+            contours.addPoint(GlyphPoint(c, j, static_cast<uint8_t>(j % 2)));
+            expected.back().emplace_back(c, j, static_cast<uint8_t>(j % 2));
+        }
+    }
+    // A contour copied from the glyph's own block while the block grows.
+    const GlyphContour third = contours[2];
+    contours.addContour(third.data(), third.count());
+    expected.push_back(expected[2]);
+    // An empty contour at the end.
+    contours.addContour();
+    expected.emplace_back();
+    auto runs = [](const GlyphContours& g) {
+        std::vector<std::vector<GlyphPoint>> out;
+        for (const GlyphContour& c : g) out.emplace_back(c.begin(), c.end());
+        return out;
+    };
+    EXPECT_EQ(runs(contours), expected);
+    EXPECT_EQ(contours.pointCount(), 23);
+    GlyphContours copy = contours;
+    EXPECT_EQ(copy, contours);
+    EXPECT_EQ(runs(copy), expected);
+    // The same points cut into other runs are another outline.
+    GlyphContours early, late;
+    early.addContour(contours.points().data(), 1);
+    early.addContour(contours.points().data() + 1, 2);
+    late.addContour(contours.points().data(), 2);
+    late.addContour(contours.points().data() + 2, 1);
+    EXPECT_FALSE(early == late);
+    EXPECT_EQ(early.points(), late.points());
+    copy.clear();
+    EXPECT_EQ(copy.count(), 0);
+    EXPECT_EQ(copy.pointCount(), 0);
+    copy.addContour();
+    copy.addPoint(GlyphPoint(5, 6, 1));
+    EXPECT_EQ(runs(copy), (std::vector<std::vector<GlyphPoint>>{{GlyphPoint(5, 6, 1)}}));
+    EXPECT_EQ(runs(contours), expected);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,69 @@ TEST(TrueTypeReader, FileReadPieceByPieceMatchesTheWholeFileInMemory) {
         }
         EXPECT_GT(contours, 300) << relative;
     }
+}
+
+TEST(TrueTypeReader, ManyContoursKeepTheirRunsInTheGlyphAndInItsComposite) {
+    // Nine contours of three to five points, more than a glyph keeps the starts of in place; the composite takes
+    // them twice, the second time moved by (1000, 0).
+    std::vector<CraftedContour> contours;
+    for (int32_t c = 0; c < 9; ++c) {
+        CraftedContour contour;
+        for (int32_t j = 0; j < 3 + c % 3; ++j) contour.push_back({100 * c + 10 * j, 7 * j - c, j % 2 == 0});
+        contours.push_back(contour);
+    }
+    CraftedTrueType crafted;
+    crafted.glyphs = {
+        {}, simpleGlyphData(contours), compositeGlyphData({{0x0002, 1, 0, 0, {}}, {0x0003, 1, 1000, 0, {}}})};
+    crafted.cmapSubtable = cmapFormat0({{65, 1}, {66, 2}});
+    FontFile font;
+    readCrafted(font, crafted);
+    ASSERT_EQ(font.failed(), 0);
+    struct Case {
+        int32_t code;
+        int32_t copies;
+    } cases[] = {{65, 1}, {66, 2}};
+    qx::test::eachCase(cases, [&](const Case& k) {
+        const GlyphOutline* g = font.glyph(k.code);
+        ASSERT_EQ(g->contours.count(), 9 * k.copies) << k.code;
+        for (int32_t copy = 0; copy < k.copies; ++copy) {
+            for (int32_t c = 0; c < 9; ++c) {
+                std::vector<GlyphPoint> expected;
+                for (const CraftedPoint& p : contours[static_cast<size_t>(c)])
+                    expected.emplace_back(p.x + 1000 * copy, p.y, p.on ? 1 : 0);
+                expected.push_back(expected.front());
+                const GlyphContour got = g->contours[9 * copy + c];
+                EXPECT_EQ(std::vector<GlyphPoint>(got.begin(), got.end()), expected) << k.code << " " << c;
+            }
+        }
+        EXPECT_EQ(g->pointCount(), k.copies * (9 * 4 + 9)) << k.code;
+    });
+}
+
+TEST(TrueTypeReader, CoordinatesStopAtTheLimitHoweverManyDeltasAddUp) {
+    // Every delta at its largest: 512 points cannot pass the limit, 600 can, and are stopped there.
+    struct Case {
+        int32_t points;
+        int32_t xStep, yStep;
+    } cases[] = {{512, -32768, -32768}, {512, 32767, -32767}, {600, 32767, -32768}, {600, -32768, 32767}};
+    qx::test::eachCase(cases, [&](const Case& k) {
+        CraftedContour contour;
+        for (int32_t i = 0; i < k.points; ++i) contour.push_back({(i + 1) * k.xStep, (i + 1) * k.yStep, true});
+        CraftedTrueType crafted;
+        crafted.glyphs = {{}, simpleGlyphData({contour})};
+        crafted.cmapSubtable = cmapFormat0({{65, 1}});
+        FontFile font;
+        readCrafted(font, crafted);
+        ASSERT_EQ(font.failed(), 0) << k.points;
+        const GlyphContour got = font.glyph(65)->contours[0];
+        ASSERT_EQ(got.count(), k.points + 1) << k.points;
+        constexpr int32_t kLimit = 1 << 24;
+        for (int32_t i = 0; i < k.points; ++i) {
+            const GlyphPoint want(std::clamp((i + 1) * k.xStep, -kLimit, kLimit),
+                                  std::clamp((i + 1) * k.yStep, -kLimit, kLimit), 1);
+            ASSERT_EQ(got[i], want) << k.points << " " << k.xStep << " " << k.yStep << " point " << i;
+        }
+    });
 }
 
 } // namespace
