@@ -11,8 +11,8 @@ namespace qx {
 
 using namespace win32;
 
-void drawPictureAt(ktDevice& device, const ktPicture& picture, int32_t x, int32_t y) {
-    drawPicture(device.hdc(), picture, x, y);
+void drawPictureAt(ktDevice& device, const ktPicture& picture, int32_t x, int32_t y, RowOrder order) {
+    drawPicture(device.hdc(), picture, x, y, order);
 }
 
 void drawPicturePart(ktDevice& device, const ktPicture& picture, const ktRect& source, const ktRect& target) {

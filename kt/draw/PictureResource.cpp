@@ -84,42 +84,38 @@ std::unique_ptr<ktPicture> pictureFromResource(win32::HINSTANCE module, int32_t 
     return pictureFromPackedDib(static_cast<const uint8_t*>(lock.pointer()), size);
 }
 
-void drawPicture(win32::HDC dc, const ktPicture& picture, int32_t x, int32_t y) {
+void drawPicture(win32::HDC dc, const ktPicture& picture, int32_t x, int32_t y, RowOrder order) {
     if (!picture.isValid()) return;
     int32_t width = picture.width();
     int32_t height = picture.height();
-    // The picture's rows are packed; a DIB's rows are padded to four bytes, so the rows are copied into one.
-    size_t stride = ((static_cast<size_t>(width) * 3 + 3) / 4) * 4;
-    // Walked a row at a time: the viewer draws a whole window's picture on every paint. The rows live on between
-    // paints, so a paint neither maps nor clears a fresh block of a window's size: every byte of it is written below.
-    thread_local std::vector<uint8_t> rows;
-    rows.resize(stride * static_cast<size_t>(height));
     const size_t bytes = static_cast<size_t>(picture.bytesPerPixel());
     const size_t rowBytes = static_cast<size_t>(width) * bytes;
-    const size_t pixelBytes = static_cast<size_t>(width) * 3;
-    const uint8_t* in = picture.pixel(0, 0);
-    for (int32_t row = 0; row < height; ++row, in += rowBytes) {
-        uint8_t* out = rows.data() + stride * static_cast<size_t>(row);
-        std::memset(out + pixelBytes, 0, stride - pixelBytes);
-        if (bytes == 3) {
+    // A DIB's rows are padded to four bytes. Rows that need no padding (every 32-bit picture: the viewer draws a
+    // window's picture on every paint) are handed over as they are, in either order; others are copied into padded
+    // rows that live on between paints, so a paint neither maps nor clears a fresh block: every byte is written below.
+    const uint8_t* bits = picture.pixel(0, 0);
+    if (rowBytes % 4 != 0) {
+        const size_t stride = (rowBytes + 3) / 4 * 4;
+        thread_local std::vector<uint8_t> rows;
+        rows.resize(stride * static_cast<size_t>(height));
+        const uint8_t* in = picture.pixel(0, 0);
+        for (int32_t row = 0; row < height; ++row, in += rowBytes) {
+            uint8_t* out = rows.data() + stride * static_cast<size_t>(row);
             std::memcpy(out, in, rowBytes);
-            continue;
+            std::memset(out + rowBytes, 0, stride - rowBytes);
         }
-        for (const uint8_t* from = in; from < in + rowBytes; from += bytes, out += 3) {
-            out[0] = from[0];
-            out[1] = from[1];
-            out[2] = from[2];
-        }
+        bits = rows.data();
     }
     win32::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down, as the picture's rows
+    // A negative height is a DIB stored top row first.
+    info.bmiHeader.biHeight = order == RowOrder::TopFirst ? -height : height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = static_cast<win32::WORD>(picture.bitsPerPixel());
     info.bmiHeader.biCompression = win32::BI_RGB;
     win32::SetDIBitsToDevice(dc, x, y, static_cast<win32::DWORD>(width), static_cast<win32::DWORD>(height), 0, 0, 0,
-                             static_cast<win32::UINT>(height), rows.data(), &info, win32::DIB_RGB_COLORS);
+                             static_cast<win32::UINT>(height), bits, &info, win32::DIB_RGB_COLORS);
 }
 
 } // namespace qx

@@ -25,8 +25,10 @@ inline constexpr int32_t kMaxResourceBitmapSide = 8192;
 std::unique_ptr<ktPicture> pictureFromResource(win32::HINSTANCE module, int32_t id);
 // The same from packed bitmap bytes; a 0 x 0 picture when they do not hold a readable bitmap.
 std::unique_ptr<ktPicture> pictureFromPackedDib(const uint8_t* bytes, size_t size);
+// The order of a picture's rows in memory: its own (top row first), or bottom row first as OpenGL reads a frame back.
+enum class RowOrder { TopFirst, BottomFirst };
 // Copies the picture's pixels to the device with its top-left corner at (x, y); a picture without pixels draws
-// nothing.
-void drawPicture(win32::HDC dc, const ktPicture& picture, int32_t x, int32_t y);
+// nothing. A picture whose rows are stored bottom row first is drawn the right way up without being turned first.
+void drawPicture(win32::HDC dc, const ktPicture& picture, int32_t x, int32_t y, RowOrder order = RowOrder::TopFirst);
 
 } // namespace qx

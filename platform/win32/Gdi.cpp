@@ -72,8 +72,12 @@ Rects intersectRects(const Rects& a, const Rects& b) {
 
 Rects subtractRects(const Rects& a, const Rects& b) {
     Rects cur = a;
+    // The two lists trade places for each rectangle taken out and keep their room, so a shape of many rows (a
+    // rounded outline less its inside) costs a few allocations rather than one for each of its rows.
+    Rects next;
+    next.reserve(cur.size() + 3);
     for (const RECT& s : b) {
-        Rects next;
+        next.clear();
         for (const RECT& r : cur) {
             RECT m = meet(r, s);
             if (empty(m)) {

@@ -10,13 +10,34 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 
 namespace win32 {
 namespace detail {
 
 namespace {
+
+struct Glyph {
+    int advance = 0;
+    int left = 0, top = 0, width = 0, rows = 0;
+    std::vector<uint8_t> coverage;
+};
+
+// The glyphs rendered for one face at one size, kept by the library so that the next font of the same face and size
+// finds them: windows make and delete their fonts on every paint, and rendering a glyph again is most of a text's cost.
+using GlyphSet = std::map<unsigned char, Glyph>;
+
+struct GlyphSetKey {
+    std::string path;
+    FT_UInt width = 0, height = 0;
+    bool mono = false;
+    bool operator<(const GlyphSetKey& o) const {
+        return std::tie(path, width, height, mono) < std::tie(o.path, o.width, o.height, o.mono);
+    }
+};
 
 struct Library {
     FT_Library ft = nullptr;
@@ -43,12 +64,18 @@ struct Library {
         faces.emplace(path, opened);
         return opened;
     }
-};
-
-struct Glyph {
-    int advance = 0;
-    int left = 0, top = 0, width = 0, rows = 0;
-    std::vector<uint8_t> coverage;
+    // Past this many sizes the sets are forgotten (fonts still open keep theirs), so sizes from outside input cannot
+    // grow the memory without end.
+    static constexpr size_t kMostGlyphSets = 64;
+    std::map<GlyphSetKey, std::shared_ptr<GlyphSet>> glyphSets;
+    std::shared_ptr<GlyphSet> glyphSet(const GlyphSetKey& key) {
+        auto it = glyphSets.find(key);
+        if (it != glyphSets.end()) return it->second;
+        if (glyphSets.size() >= kMostGlyphSets) glyphSets.clear();
+        auto made = std::make_shared<GlyphSet>();
+        glyphSets.emplace(key, made);
+        return made;
+    }
 };
 
 } // namespace
@@ -59,7 +86,8 @@ struct FontInstance {
     FT_Size size = nullptr;
     bool mono = false;
     int ascent = 0, descent = 0;
-    std::map<unsigned char, Glyph> glyphs;
+    // The library's glyphs of this font's face and size (a set of its own for a font without a face).
+    std::shared_ptr<GlyphSet> glyphs = std::make_shared<GlyphSet>();
     FontInstance() = default;
     FontInstance(const FontInstance&) = delete;
     FontInstance& operator=(const FontInstance&) = delete;
@@ -166,9 +194,9 @@ FT_ULong ansiCharacter(unsigned char c) {
 } // namespace
 
 const Glyph& FontInstance::glyph(unsigned char c) {
-    auto it = glyphs.find(c);
-    if (it != glyphs.end()) return it->second;
-    Glyph& g = glyphs[c];
+    auto it = glyphs->find(c);
+    if (it != glyphs->end()) return it->second;
+    Glyph& g = (*glyphs)[c];
     if (!face || FT_Activate_Size(size)) return g;
     // Bytes are characters of the ANSI code page: Latin-1 but for 0x80 to 0x9F.
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
@@ -232,6 +260,7 @@ std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight,
     }
     em = std::clamp(em, 1, kMaxFontPixels);
     FT_Set_Pixel_Sizes(f->face, static_cast<FT_UInt>(narrowEm), static_cast<FT_UInt>(em));
+    f->glyphs = f->library->glyphSet({path, static_cast<FT_UInt>(narrowEm), static_cast<FT_UInt>(em), f->mono});
     f->ascent = static_cast<int>((f->face->size->metrics.ascender + 63) >> 6);
     f->descent = static_cast<int>((-f->face->size->metrics.descender + 63) >> 6);
     if (width > 0) {
@@ -241,7 +270,7 @@ std::shared_ptr<FontInstance> openFont(const char* face, int height, int weight,
         if (own > 0) {
             int emWidth = std::clamp((em * std::min(width, kMaxFontPixels) + own / 2) / own, 1, kMaxFontPixels);
             FT_Set_Pixel_Sizes(f->face, static_cast<FT_UInt>(emWidth), static_cast<FT_UInt>(em));
-            f->glyphs.clear();
+            f->glyphs = f->library->glyphSet({path, static_cast<FT_UInt>(emWidth), static_cast<FT_UInt>(em), f->mono});
         }
     }
     return f;

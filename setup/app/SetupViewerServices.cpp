@@ -64,10 +64,9 @@ void SetupViewerServices::drawPreview(ktWindow& window, int32_t mode) {
         return;
     }
     if (picture == nullptr) return;
-    // OpenGL reads its frame back bottom row first; the window shows pictures top row first.
-    picture->flipVertical();
+    // OpenGL reads its frame back bottom row first: the rows are drawn in that order rather than turned first.
     ktDevice device(&window, true);
-    if (device.hdc() != nullptr) drawPictureAt(device, *picture, 0, 0);
+    if (device.hdc() != nullptr) drawPictureAt(device, *picture, 0, 0, RowOrder::BottomFirst);
 }
 
 void SetupViewerServices::selectAllVisible() {

@@ -108,5 +108,30 @@ TEST(PictureTest, DrawnThroughADeviceWholeOrInPart) {
     }
 }
 
+// A frame read back from OpenGL keeps its bottom row first: drawn in that order it shows the right way up, the same
+// pixels as the picture turned first.
+TEST(PictureTest, RowsStoredBottomFirstAreDrawnTheRightWayUp) {
+    for (int32_t bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        win32::resetDesktop();
+        const ktPicture frame = numbered(5, 3, bits);
+        ktPicture turned(frame);
+        turned.flipVertical();
+        ktPicture direct(7, 5, 24), reference(7, 5, 24);
+        {
+            ktDevice device(direct);
+            drawPictureAt(device, frame, 1, 2, RowOrder::BottomFirst);
+        }
+        {
+            ktDevice device(reference);
+            drawPictureAt(device, turned, 1, 2);
+        }
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) EXPECT_EQ(rgbAt(direct, x, y), rgbAt(reference, x, y)) << x << "," << y;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(rgbAt(direct, 1 + x, 2), rgbAt(frame, x, 2));
+        win32::resetDesktop();
+    }
+}
+
 } // namespace
 } // namespace qx
