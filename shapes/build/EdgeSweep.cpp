@@ -314,7 +314,8 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     const uint8_t seen = takeOffsetRepairsSeen();
     // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
-    const uint8_t alternatives = mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
+    const uint8_t alternatives =
+        mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~(kRingRepaired | kStopEveryPointAtMidline));
     if (alternatives == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);
@@ -358,9 +359,12 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     uint8_t best = 0;
     for (const uint8_t repairs :
          {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd},
-          uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}}) {
+          uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
+          uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
         if (fewest == 0) break;
-        if ((repairs & ~seen) != 0 || ((repairs & kStopAtMidline) != 0 && !midlineOffered)) continue;
+        if ((repairs & ~seen) != 0 ||
+            ((repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 && !midlineOffered))
+            continue;
         const int64_t pairs = wallsCrossing(repairs, fewest);
         if (pairs < fewest) {
             fewest = pairs;
@@ -370,7 +374,8 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
-                                      uint8_t{kStopAtMidline | kJoinFolds}}) {
+                                      uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
+                                      uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
             if (fewest == 0) break;
             if ((repairs & ~seen) != 0) continue;
             const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);
