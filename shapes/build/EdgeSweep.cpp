@@ -311,11 +311,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         for (int32_t j = 0; j < m; ++j)
             if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
     }
-    const uint8_t seen = takeOffsetRepairsSeen();
+    // The fast mitre's walls are counted wherever its widest ring was repaired at all: the stops of every point are
+    // worth trying there too.
+    uint8_t seen = takeOffsetRepairsSeen();
+    if (mitreMethod == 0 && (seen & kRingRepaired) != 0) seen |= kStopEveryPointAtMidline;
     // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
     const uint8_t alternatives =
-        mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~(kRingRepaired | kStopEveryPointAtMidline));
+        mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
     if (alternatives == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);

@@ -481,7 +481,7 @@ void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey) {
     for (int32_t pass = 0; pass < n; ++pass) {
         const int32_t at = firstReversedEdge(Q.data(), n, ex, ey);
         if (at < 0) return;
-        tSeen |= kRingRepaired | kStopEveryPointAtMidline;
+        tSeen |= kRingRepaired;
         // The run a..b of points standing on the reversed edge's two ends.
         const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
         int32_t a = at, b = wrap(at + 1, n), span = 2;
@@ -791,7 +791,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             }
         }
         if (fi < 0) return;
-        tSeen |= kRingRepaired | kStopEveryPointAtMidline;
+        tSeen |= kRingRepaired;
         from = fi;
         // Inner loop: points fi + 1 .. fj; outer loop: fj + 1 .. fi.
         const double inner = runLoopArea(Q, fi + 1, fj, X), outer = runLoopArea(Q, wrap(fj + 1, n), fi, X);
@@ -803,6 +803,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             collapseInner = std::fabs(inner) <= std::fabs(outer);
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
+            tSeen |= kStopEveryPointAtMidline;
             if (clipPocket(Q, P, fi, fj)) {
                 from = 0;
                 gridStale = true;
@@ -1535,7 +1536,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                 hit[i] = 0;
                 ++clear;
             }
-    if (clear != n) tSeen |= kRingRepaired | kStopEveryPointAtMidline;
+    if (clear != n) tSeen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
         clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
@@ -1636,6 +1637,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             // through them would cross; the run collapses onto the pulled-back point all the same, closing the
             // slot's mouth there.
             diagOut("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
+            tSeen |= kStopEveryPointAtMidline;
             for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
             k = next;
             continue;
