@@ -344,6 +344,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
         return crossingWallPairs(rings, heights, n, limit);
     };
+    // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
+    // without counting, the loop keeps its rings, as a count of no crossings would leave them.
+    if (mitreMethod == 0 && largest != 0) {
+        Array<double> fractions(m, 20);
+        fractions.setCount(m);
+        for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
+        if (fanWallsApart(P, fast, fractions, heights)) return 0;
+    }
     // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
     int64_t fewest = wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
