@@ -4,6 +4,11 @@
 //
 //   build-rel/mesh_digest            prints the groups' hashes and the whole one
 //   build-rel/mesh_digest --quick    a tenth of the random inputs
+//   build-rel/mesh_digest --list FILE                 also one line per build: its group, number and mesh hash
+//   build-rel/mesh_digest --obj DIR [--only FILE]     also each build (or each one named in FILE, one "group number"
+//                                                     a line, as the list names them) as an OBJ file in DIR
+//
+// Two runs' lists tell which builds a change altered, and the OBJ files let an outside checker look at just those.
 //
 // The groups: text in three fonts with every edge of the library and both mitre methods; Illustrator artwork from
 // tests/data and generated; random face loops through the whole build (as the mesh-build fuzz target makes them);
@@ -32,6 +37,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +94,50 @@ private:
     uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
+// Where each build is listed and written, besides the group hashes.
+struct Listing {
+    FILE* list = nullptr;
+    std::string objDir;
+    std::set<std::string> only; // the builds written as OBJ files; every one when empty
+};
+Listing gListing;
+
+// One build of a group, its meshes in turn (the random group's caps, then its sides). Writes its list line, and its
+// OBJ file when it is asked for.
+void listBuild(const char* group, int32_t index, std::initializer_list<const PolyMesh*> meshes) {
+    if (gListing.list == nullptr && gListing.objDir.empty()) return;
+    const std::string name = std::string(group) + " " + std::to_string(index);
+    if (gListing.list != nullptr) {
+        Digest d;
+        for (const PolyMesh* m : meshes) d.mesh(m);
+        std::fprintf(gListing.list, "%s %016llx\n", name.c_str(), static_cast<unsigned long long>(d.value()));
+    }
+    if (gListing.objDir.empty() || (!gListing.only.empty() && gListing.only.count(name) == 0)) return;
+    const std::string path = gListing.objDir + "/" + group + "_" + std::to_string(index) + ".obj";
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        std::fprintf(stderr, "mesh_digest: cannot write %s\n", path.c_str());
+        return;
+    }
+    int32_t base = 1;
+    for (const PolyMesh* m : meshes) {
+        if (m == nullptr) continue;
+        for (int32_t i = 0; i < m->vertexCount(); ++i) {
+            const Vector3& v = m->getVertex(i);
+            std::fprintf(f, "v %.17g %.17g %.17g\n", v.x, v.y, v.z);
+        }
+        for (int32_t i = 0; i < m->polygonCount(); ++i) {
+            const PolyMesh::Polygon& p = m->polygon(i);
+            if (p.kind != kPolygonFace || p.count < 3) continue;
+            std::fputc('f', f);
+            for (int32_t k = 0; k < p.count; ++k) std::fprintf(f, " %d", p.vertexList[k] + base);
+            std::fputc('\n', f);
+        }
+        base += m->vertexCount();
+    }
+    std::fclose(f);
+}
+
 struct Random {
     uint64_t s;
     uint64_t next() {
@@ -105,7 +156,9 @@ void everyEdge(Digest& d, ObjectXStyle* style, ObjectX* object, int32_t& builds)
         for (int32_t mitre = 0; mitre < 2; ++mitre) {
             style->setMitreMethod(mitre);
             object->setFlags(ObjectX::kRebuildForced);
-            d.mesh(object->getMesh(1, nullptr));
+            const PolyMesh* mesh = object->getMesh(1, nullptr);
+            d.mesh(mesh);
+            listBuild("text", builds, {mesh});
             ++builds;
         }
     }
@@ -243,6 +296,7 @@ uint64_t randomBuildGroup(int32_t count) {
         if (built != 0) continue;
         d.mesh(&caps);
         d.mesh(&mesh);
+        listBuild("random", run, {&caps, &mesh});
         Array<Vector3> T(0, 10), B(0, 10);
         computeTangents(mesh, T, B);
         for (const Vector3& t : T) d.vec(t);
@@ -294,8 +348,29 @@ int main(int argc, char** argv) {
             quick = true;
         } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             dataDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) {
+            gListing.list = std::fopen(argv[++i], "w");
+            if (gListing.list == nullptr) {
+                std::fprintf(stderr, "mesh_digest: cannot write %s\n", argv[i]);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--obj") == 0 && i + 1 < argc) {
+            gListing.objDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            FILE* f = std::fopen(argv[++i], "r");
+            if (f == nullptr) {
+                std::fprintf(stderr, "mesh_digest: cannot read %s\n", argv[i]);
+                return 2;
+            }
+            char line[256];
+            while (std::fgets(line, sizeof line, f) != nullptr) {
+                std::string name(line);
+                while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+                if (!name.empty()) gListing.only.insert(name);
+            }
+            std::fclose(f);
         } else {
-            std::fprintf(stderr, "usage: mesh_digest [--quick] [--data DIR]\n");
+            std::fprintf(stderr, "usage: mesh_digest [--quick] [--data DIR] [--list FILE] [--obj DIR [--only FILE]]\n");
             return 2;
         }
     }
@@ -319,5 +394,6 @@ int main(int argc, char** argv) {
     std::printf("random   %5d builds  %016llx\n", randomBuilds, static_cast<unsigned long long>(build));
     std::printf("rings    %5d rings   %016llx\n", rings, static_cast<unsigned long long>(ring));
     std::printf("all                    %016llx\n", static_cast<unsigned long long>(all.value()));
+    if (gListing.list != nullptr) std::fclose(gListing.list);
     return 0;
 }

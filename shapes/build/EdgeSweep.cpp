@@ -311,10 +311,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         for (int32_t j = 0; j < m; ++j)
             if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
     }
-    const uint8_t seen = takeOffsetRepairsSeen();
+    // The fast mitre's walls are counted wherever its widest ring was repaired at all: the stops of every point are
+    // worth trying there too.
+    uint8_t seen = takeOffsetRepairsSeen();
+    if (mitreMethod == 0 && (seen & kRingRepaired) != 0) seen |= kStopEveryPointAtMidline;
     // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
-    const uint8_t alternatives = mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
+    const uint8_t alternatives =
+        mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
     if (alternatives == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);
@@ -340,6 +344,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
         if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
         return crossingWallPairs(rings, heights, n, limit);
     };
+    // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
+    // without counting, the loop keeps its rings, as a count of no crossings would leave them.
+    if (mitreMethod == 0 && largest != 0) {
+        Array<double> fractions(m, 20);
+        fractions.setCount(m);
+        for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
+        if (fanWallsApart(P, fast, fractions, heights)) return 0;
+    }
     // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
     int64_t fewest = wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
@@ -358,9 +370,12 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     uint8_t best = 0;
     for (const uint8_t repairs :
          {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd},
-          uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}}) {
+          uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
+          uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
         if (fewest == 0) break;
-        if ((repairs & ~seen) != 0 || ((repairs & kStopAtMidline) != 0 && !midlineOffered)) continue;
+        if ((repairs & ~seen) != 0 ||
+            ((repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 && !midlineOffered))
+            continue;
         const int64_t pairs = wallsCrossing(repairs, fewest);
         if (pairs < fewest) {
             fewest = pairs;
@@ -370,7 +385,8 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
-                                      uint8_t{kStopAtMidline | kJoinFolds}}) {
+                                      uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
+                                      uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
             if (fewest == 0) break;
             if ((repairs & ~seen) != 0) continue;
             const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);

@@ -803,6 +803,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             collapseInner = std::fabs(inner) <= std::fabs(outer);
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
+            tSeen |= kStopEveryPointAtMidline;
             if (clipPocket(Q, P, fi, fj)) {
                 from = 0;
                 gridStale = true;
@@ -1321,34 +1322,42 @@ constexpr int64_t kLocalEdges = 5;
 constexpr double kMidlineMargin = 0.001;
 
 // The point on the way from P[i] to its mitred ring point q where it comes as near the outline's far edges (more than
-// kLocalEdges from i along the outline) as it has come from its own edges (that fraction of the distance d), less the
+// kLocalEdges from i along the outline) as it has come from its own (that fraction of the distance d, or, byOwnEdges,
+// its distance from the edges within kLocalEdges of i, which past a corner is its distance from the corner), less the
 // margin: the middle of the channel. The way is halved down to a thousandth of it; q itself where it stays that clear
 // of the far edges.
-Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d) {
+Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, bool byOwnEdges = false) {
     const int32_t n = P.count();
-    auto farDistance = [&](const Point2& X) {
-        double best = std::numeric_limits<double>::infinity();
+    // The distances from X to the far edges and to the point's own.
+    auto distances = [&](const Point2& X, double& far, double& own) {
+        far = own = std::numeric_limits<double>::infinity();
         for (int32_t e = 0; e < n; ++e) {
             int32_t apart = std::abs(e - i);
             apart = std::min(apart, n - apart);
             const int32_t e1 = e + 1 == n ? 0 : e + 1;
             int32_t apart1 = std::abs(e1 - i);
             apart1 = std::min(apart1, n - apart1);
-            if (apart <= kLocalEdges || apart1 <= kLocalEdges) continue;
+            const bool local = apart <= kLocalEdges || apart1 <= kLocalEdges;
+            if (local && !byOwnEdges) continue;
             const Point2 &a = P[e], &b = P[e1];
             const Point2 ab = b - a;
             const double len2 = ab.lengthSquared();
             double t = len2 > 0 ? (X - a).dot(ab) / len2 : 0;
             t = std::min(1.0, std::max(0.0, t));
+            double& best = local ? own : far;
             best = std::min(best, Point2::distance(X, a + ab * t));
         }
-        return best;
+    };
+    auto clear = [&](double mid) {
+        double far, own;
+        distances(P[i] + (q - P[i]) * mid, far, own);
+        return far >= (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
     };
     double lo = 0, hi = 1;
-    if (farDistance(q) >= (1 + kMidlineMargin) * d) return q;
+    if (clear(1)) return q;
     for (int32_t step = 0; step < 10; ++step) {
         const double mid = (lo + hi) / 2;
-        if (farDistance(P[i] + (q - P[i]) * mid) >= (1 + kMidlineMargin) * mid * d)
+        if (clear(mid))
             lo = mid;
         else
             hi = mid;
@@ -1417,6 +1426,18 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             Q[i] = corners.nextLine(i).origin - corners.nextLine(i).normal * d;
     }
     if (d <= 0) return;
+
+    // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
+    thread_local Array<uint8_t> stopped(0, 100);
+    stopped.setCount(0);
+    if ((tRepairs & kStopEveryPointAtMidline) != 0) {
+        stopped.setCount(n);
+        for (int32_t i = 0; i < n; ++i) {
+            const Point2 q = midlineStop(P, i, Q[i], d, true);
+            stopped[i] = q == Q[i] ? 0 : 1;
+            Q[i] = q;
+        }
+    }
 
     const double near = 0.999 * d;
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
@@ -1509,6 +1530,12 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 #endif
         for (; i < n; ++i) settle(i);
     }
+    if (stopped.count() == n)
+        for (int32_t i = 0; i < n; ++i)
+            if (stopped[i] && hit[i]) {
+                hit[i] = 0;
+                ++clear;
+            }
     if (clear != n) tSeen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
@@ -1610,6 +1637,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             // through them would cross; the run collapses onto the pulled-back point all the same, closing the
             // slot's mouth there.
             diagOut("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
+            tSeen |= kStopEveryPointAtMidline;
             for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
             k = next;
             continue;

@@ -34,10 +34,23 @@ int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
 // across the parts the channel wraps round (a bowl and its counter); instead, each point of the run stops on its own
 // way out where it comes as near the channel's far side as it has come from its own, so the walls of the channel's two
 // sides end in its middle.
+// kStopEveryPointAtMidline: the mitres of two corners far apart along the outline may point at each other across a
+// mouth narrower than twice the distance (a serif's tip under the next arm's serif); neither comes near enough to the
+// outline to be repaired at some distances, while at others the whole bay behind the mouth collapses, and the walls
+// jump from ring to ring. Instead, every point of the ring, repaired or not, stops on its way out where it comes as
+// near the outline's far parts as it has come from its own, so that the ring closes the mouth at its middle at every
+// distance past the one that closes it. Seen where a run collapsed across the outline onto a far edge, or where the
+// ring crossed itself at a point its outline does not fan out from.
 // kRingRepaired is no alternative: among the repairs seen it says that some ring was repaired at all (a point moved
 // off its mitre or the ring clipped where it crossed itself), so walls through rings between it and the outline may
 // cross even where no alternative applies.
-enum OffsetRepair : uint8_t { kJoinFolds = 1, kCollapseFromRunEnd = 2, kRingRepaired = 4, kStopAtMidline = 8 };
+enum OffsetRepair : uint8_t {
+    kJoinFolds = 1,
+    kCollapseFromRunEnd = 2,
+    kRingRepaired = 4,
+    kStopAtMidline = 8,
+    kStopEveryPointAtMidline = 16
+};
 void setOffsetRepairs(uint8_t repairs);
 uint8_t takeOffsetRepairsSeen();
 

@@ -22,4 +22,13 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                           const Array<Point2>& mateRings, const Array<int32_t>& mateCounts);
 
+// Whether the walls through rings that each lie on the straight ways from the outline's points to a widest ring (ring
+// j at fraction fractions[j] of each way, as the fast mitre makes them) can be shown not to cross without counting:
+// each outline edge's walls stay over the plan region its two ways span, and where every such region is parted from
+// every other by a line (meeting it at most in the corners both share) and the heights run one way, no two walls of
+// different edges can cross, and the walls of one edge meet only along their common rings. False says nothing: the
+// walls must be counted.
+bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
+                   const Array<double>& heights);
+
 } // namespace qx

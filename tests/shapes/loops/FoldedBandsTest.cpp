@@ -123,6 +123,12 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSerif-Bold.ttf", 'M', nullptr, 6, 1},            // 7
         {"dejavu/DejaVuSansMono-BoldOblique.ttf", 0xD0, nullptr, 6, 0}, // 47
         {"dejavu/DejaVuSerifCondensed.ttf", '$', nullptr, 6, 0},        // 10
+        // Mitres of corners far apart along the outline pointing at each other across a mouth narrower than the
+        // bevel (a serif's tip under the next arm's serif): every ring point stops at the mouth's middle.
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 'E', nullptr, 2, 1}, // 62
+        {"freefont/FreeSerif.ttf", 'F', nullptr, 2, 1},            // 48
+        {"dejavu/DejaVuSerif.ttf", 0xF0, "Bevel, Medium", 0, 1},   // 29
+        {"dejavu/DejaVuSerif.ttf", 'm', "Bevel, Medium", 0, 0},    // 3
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
@@ -271,6 +277,48 @@ TEST(WallCrossings, CountsWallsOfTheLoopAgainstItsSolidsOtherLoops) {
                                        {1.6, 1.7}}),
                                 heights, 4, 1000, overlapping, two),
               0);
+}
+
+// The fast mitre's walls run on the straight ways from the outline to its widest ring: where each edge's region is
+// parted from every other's, they are shown apart without counting, and never where the count finds a crossing.
+TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
+    const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    // The same square with its first corner standing twice, as glyph outlines give each corner.
+    const Array<Point2> doubled = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Array<double> fractions(0, 4), heights(0, 4), back(0, 4), flat(0, 4);
+    for (double f : {0.0, 0.5, 1.0}) fractions.append(f);
+    for (double z : {0.0, -1.0, -2.0}) heights.append(z);
+    for (double z : {0.0, -2.0, -1.0}) back.append(z);
+    for (double z : {0.0, 0.0, -1.0}) flat.append(z);
+    struct Case {
+        const char* what;
+        const Array<Point2>* outline;
+        Array<Point2> widest;
+        const Array<double>* z;
+        bool apart;
+    } cases[] = {
+        {"growing", &square, rings({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), &heights, true},
+        // The doubled corner's edge has no length and its ways end together: it makes no wall.
+        {"doubled corner", &doubled, rings({{-1, -1}, {-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), &heights, true},
+        {"flat step", &square, rings({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), &flat, true},
+        // Two ways swapped: their edge's walls twist through their neighbours'.
+        {"twisted", &square, rings({{-1, -1}, {11, 11}, {11, -1}, {-1, 11}}), &heights, false},
+        // The same ways with the heights turning back: bands of one edge at one height.
+        {"turning back", &square, rings({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), &back, false},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        EXPECT_EQ(fanWallsApart(*c.outline, c.widest, fractions, *c.z), c.apart) << c.what;
+        if (!c.apart) return;
+        const int32_t n = c.outline->count();
+        Array<Point2> all(0, 15);
+        for (double f : fractions)
+            for (int32_t i = 0; i < n; ++i) all.append((*c.outline)[i] * (1 - f) + c.widest[i] * f);
+        EXPECT_EQ(crossingWallPairs(all, *c.z, n, 1000), 0) << c.what;
+    });
+    // A way past its widest ring leaves the regions: nothing is shown.
+    Array<double> beyond(0, 3);
+    for (double f : {0.0, 0.5, 1.5}) beyond.append(f);
+    EXPECT_FALSE(fanWallsApart(square, cases[0].widest, beyond, heights));
 }
 
 } // namespace
