@@ -14,12 +14,14 @@
 // first frame of a new title does. A rebuild lays the text out again and builds the same object again, as a change
 // of the text does (the median of several), so that both do the same work.
 //
-// Memory is counted by this program's own operator new and delete (aligned or not), which see every block the build
-// asks for:
+// Memory is counted by this program's own operator new and delete (aligned or not) and by the large-block store's
+// observer (scene/core/LargeBlock.h), which between them see every block the build asks for, each by its size:
 // "peak" is the most the heap held above what it held before the build, "kept" what it still holds after it, "mesh"
-// the bytes of the finished mesh's tables and index lists. Times are wall-clock; run on an idle core (taskset) for
-// steady figures, and compare first builds only between runs made alike.
+// the bytes of the finished mesh's tables and index lists. "store" is what the large-block store keeps after the
+// first build: the pages its blocks have used, handed out or free for the next build. Times are wall-clock; run on an
+// idle core (taskset) for steady figures, and compare first builds only between runs made alike.
 #include "scene/core/Diagnostics.h"
+#include "scene/core/LargeBlock.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/mesh/PolyMesh.h"
@@ -60,9 +62,14 @@ void* countedAlloc(size_t n) {
     return p;
 }
 
-// The large tables of a build come aligned (scene/core/LargeBlock.h), and go back with their size: they are counted
-// by the size asked for, as an aligned block the system maps for itself reaches past its end (address space never
-// touched).
+void countLargeBlock(int64_t bytes) {
+    const int64_t now = liveBytes.fetch_add(bytes) + bytes;
+    int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
+}
+
+// Aligned blocks are counted by the size asked for, as a block the system maps for itself reaches past its end
+// (address space never touched).
 void* countedAlignedAlloc(size_t n, std::align_val_t alignment) {
     void* p = nullptr;
     if (posix_memalign(&p, std::max(static_cast<size_t>(alignment), sizeof(void*)), n == 0 ? 1 : n) != 0)
@@ -167,6 +174,7 @@ int64_t meshBytes(const PolyMesh& mesh) {
 
 int runOne(const std::string& line, int32_t fixedRebuilds) {
     const auto characters = static_cast<int32_t>(line.size());
+    setLargeBlockObserver(countLargeBlock);
     registerShapeClasses();
     if (edgeLibraryScene() == nullptr && loadEdgeLibrary() != 0) {
         std::fprintf(stderr, "first_build: no edge library\n");
@@ -206,6 +214,7 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
     const Usage atFirst = usage();
     const int64_t firstPeak = peakBytes.load() - before;
     const int64_t kept = liveBytes.load() - before;
+    const int64_t store = largeBlockUse().kept;
     if (mesh == nullptr) {
         std::fprintf(stderr, "first_build: no mesh\n");
         return 1;
@@ -240,13 +249,14 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
     const double rebuildCpu = cpuTimes[cpuTimes.size() / 2];
     const double firstCpu = atFirst.cpu - atStart.cpu;
     const double mb = 1.0 / (1 << 20);
-    std::printf("%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.4f %8.1f\n",
-                fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
-                static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
-                rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),
-                static_cast<long long>(atFirst.faults - atStart.faults), static_cast<long long>(rebuildFaults),
-                firstPeak * mb, kept * mb, meshSize * mb,
-                static_cast<double>(firstPeak) / static_cast<double>(meshSize), rebuildPeak * mb);
+    std::printf(
+        "%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.4f %8.1f %8.1f\n",
+        fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
+        static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
+        rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),
+        static_cast<long long>(atFirst.faults - atStart.faults), static_cast<long long>(rebuildFaults), firstPeak * mb,
+        kept * mb, meshSize * mb, static_cast<double>(firstPeak) / static_cast<double>(meshSize), rebuildPeak * mb,
+        store * mb);
     std::fflush(stdout);
     return 0;
 }
@@ -272,10 +282,11 @@ int main(int argc, char** argv) {
     // The font's opening (wall clock, ms) and its page faults, before the clock of the first build starts; then
     // wall-clock first build and (median) rebuild in ms and their ratio; the processor time of each (getrusage, user
     // and system) and its ratio; the page faults of the first build and of the worst rebuild; the heap: the first
-    // build's peak, what it keeps, the mesh, peak over mesh, and a rebuild's peak, in MB.
-    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s\n", "font", "ffault", "chars",
+    // build's peak, what it keeps, the mesh, peak over mesh, a rebuild's peak and what the large-block store keeps,
+    // in MB.
+    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s %8s\n", "font", "ffault", "chars",
                 "triangles", "first", "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults",
-                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB");
+                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB", "storeMB");
     std::fflush(stdout);
     int failures = 0;
     for (const auto& [mode, value] : runs) {

@@ -36,11 +36,14 @@ obj = bpy.data.objects.new("line", curve)
 bpy.context.scene.collection.objects.link(obj)
 
 times = []
+# The processor time of the first build too: on a loaded machine the wall clock also counts the time others ran.
+first_cpu = 0.0
 triangles = 0
 for i in range(runs):
     # A change of the text's data makes the next evaluation build the mesh again.
     curve.offset_x = 0.0 if i % 2 == 0 else 1e-9
     start = time.perf_counter()
+    start_cpu = time.process_time()
     depsgraph = bpy.context.evaluated_depsgraph_get()
     evaluated = obj.evaluated_get(depsgraph)
     mesh = evaluated.to_mesh()
@@ -48,11 +51,13 @@ for i in range(runs):
     triangles = len(mesh.loop_triangles)
     evaluated.to_mesh_clear()
     times.append((time.perf_counter() - start) * 1000.0)
+    if i == 0:
+        first_cpu = (time.process_time() - start_cpu) * 1000.0
 
 # The distinct depths of the vertices: the faces and the rings of the bevel.
 mesh = obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh()
 depths = len(set(round(v.co.z, 9) for v in mesh.vertices))
 obj.evaluated_get(bpy.context.evaluated_depsgraph_get()).to_mesh_clear()
 
-print("BLENDER ms %.3f triangles %d depths %d min %.3f max %.3f first %.3f"
-      % (statistics.median(times), triangles, depths, min(times), max(times), times[0]))
+print("BLENDER ms %.3f triangles %d depths %d min %.3f max %.3f first %.3f firstcpu %.3f"
+      % (statistics.median(times), triangles, depths, min(times), max(times), times[0], first_cpu))

@@ -12,7 +12,8 @@
 # quarter circle of 5 units on its profile's 100-unit depth: 0.05 gives Blender's bevel the same width.
 #
 # Besides the rebuilds, each round times a first build in a new process on both sides: Blender's first build of its
-# run, and first_build (bench/build) on the same line, which builds it in a fresh process of its own.
+# run, and first_build (bench/build) on the same line, which builds it in a fresh process of its own; by the wall clock
+# and by processor time (on a loaded machine the wall clock also counts the time others ran).
 #
 # Blender's settings are chosen so that the comparison is at equal or higher triangle density on our side and with
 # the same round bevel:
@@ -76,8 +77,9 @@ while [ "$round" -lt "$rounds" ]; do
         "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" "$resolution_u" 2>/dev/null | grep '^BLENDER')
     ours=$($pin_ours "$build/bench_shapes" --benchmark_filter='BM_TextLine23/' --benchmark_format=json \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tr -d '\n')
-    # The data line of first_build: its fifth column is the first build's wall-clock time in ms.
-    first=$($pin_ours "$build/first_build" --text "$line" | tail -1 | awk '{print $5}')
+    # The data line of first_build: its fifth column is the first build's wall-clock time in ms, its eighth the
+    # processor time.
+    first=$($pin_ours "$build/first_build" --text "$line" | tail -1 | awk '{print $5 " " $8}')
     results="$results$blender_out	$first	$ours
 "
 done
@@ -89,12 +91,16 @@ for line in sys.stdin:
     blender, first, ours = line.rstrip("\n").split("\t", 2)
     fields = blender.split()
     blender_ms, blender_tris, blender_depths = float(fields[2]), int(fields[4]), int(fields[6])
-    blender_first = float(fields[12])
+    blender_first, blender_first_cpu = float(fields[12]), float(fields[14])
+    first, first_cpu = (float(x) for x in first.split())
     print("Blender: %.2f ms (%s-%s), %d triangles, %d depths"
           % (blender_ms, fields[8], fields[10], blender_tris, blender_depths))
     print("first build in a new process: ours %.2f ms, Blender %.2f ms; time ratio %.2f"
-          % (float(first), blender_first, float(first) / blender_first))
-    ratios.setdefault("first build", []).append(float(first) / blender_first)
+          % (first, blender_first, first / blender_first))
+    print("first build in processor time: ours %.2f ms, Blender %.2f ms; ratio %.2f"
+          % (first_cpu, blender_first_cpu, first_cpu / blender_first_cpu))
+    ratios.setdefault("first build", []).append(first / blender_first)
+    ratios.setdefault("first build (processor time)", []).append(first_cpu / blender_first_cpu)
     for b in json.loads(ours)["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue

@@ -207,10 +207,10 @@ public:
     }
 
 protected:
-    // Blocks of elements that need no destructor may come from the large-block allocator; which allocator a block
-    // came from follows from its capacity alone.
+    // Blocks of elements that need no destructor may come from the large-block store; which allocator a block came
+    // from follows from its capacity alone.
     static bool inLargeBlock(int32_t c) {
-        return std::is_trivially_destructible_v<T> && isLargeBlock(static_cast<size_t>(c) * sizeof(T));
+        return std::is_trivially_destructible_v<T> && isStoredBlock(static_cast<size_t>(c) * sizeof(T));
     }
 
     static T* allocate(int32_t c) {

@@ -1,54 +1,58 @@
-// Large blocks: the big tables of a mesh build (vertex, normal and texture tables, polygon records, index lists)
-// come from here, so that the system can back them with large pages where it offers them. A first build otherwise
-// spends most of its time in the system handing out fresh memory one small page at a time.
+// Large blocks: the big and middle-sized tables of a mesh build (vertex, normal and texture tables, polygon records,
+// index lists, the build's working tables) come from a store of memory the process keeps for them, backed by large
+// pages where the system offers them. A first build otherwise spends most of its time in the system handing out
+// fresh memory one small page at a time, and the heap gives blocks of this size back to the system when they are
+// freed, so every build paid it again.
 //
-//   if (isLargeBlock(bytes)) {
-//       void* block = allocateLargeBlock(bytes);   // aligned to kLargeBlockAlignment, contents undefined,
-//                                                  // room for largeBlockSize(bytes)
+//   if (isStoredBlock(bytes)) {
+//       void* block = allocateLargeBlock(bytes);   // contents undefined; aligned to kLargeBlockAlignment when
+//                                                  // isLargeBlock(bytes), to a small page otherwise
 //       ...
-//       freeLargeBlock(block, bytes);
+//       freeLargeBlock(block, bytes);              // the pages stay with the store for the next block
 //   }
 //
-// The blocks come from the aligned operator new, so whatever counts the heap sees them; before the caller touches
-// a block, adviseLargeBlock tells the system how it will be used. The platform layer defines adviseLargeBlock
-// (scene/platform/LargeBlockAdvice.cpp); on a system without large pages it does nothing.
+// The platform layer defines the store (scene/platform/BlockStore.cpp). Under the address sanitizer every block is
+// an ordinary aligned heap block instead, so that overruns and leaks are seen.
 #pragma once
 
 #include <cstddef>
-#include <new>
+#include <cstdint>
 
 namespace qx {
 
-// The size of a large page on the systems we build for: a block aligned to it can be backed by whole large pages.
+// The size of a large page on the systems we build for.
 inline constexpr size_t kLargeBlockAlignment = size_t(2) << 20;
-// Blocks smaller than a large page stay with the ordinary heap: they could not fill one.
+// Blocks of a large page or more start on one.
 inline constexpr size_t kLargeBlockBytes = kLargeBlockAlignment;
+// Blocks from this size on come from the store: smaller ones share pages in the ordinary heap with other small
+// blocks, which the heap keeps and reuses by itself.
+inline constexpr size_t kStoredBlockBytes = size_t(16) << 10;
 
 inline bool isLargeBlock(size_t bytes) {
     return bytes >= kLargeBlockBytes;
 }
 
-// Tells the system that the block, just allocated and not yet touched, will be filled whole and kept.
-void adviseLargeBlock(void* block, size_t bytes);
-
-// A large block's size, rounded up to whole large pages where that costs at most an eighth more: its last part
-// would otherwise be left to small pages. Where rounding would cost more (a block just over one or two large pages)
-// the block keeps its size and only its whole large pages are advised.
-inline size_t largeBlockSize(size_t bytes) {
-    const size_t whole = (bytes + kLargeBlockAlignment - 1) & ~(kLargeBlockAlignment - 1);
-    return (whole - bytes) <= bytes / 8 ? whole : bytes;
+inline bool isStoredBlock(size_t bytes) {
+    return bytes >= kStoredBlockBytes;
 }
 
-inline void* allocateLargeBlock(size_t bytes) {
-    const size_t size = largeBlockSize(bytes);
-    void* block = ::operator new(size, std::align_val_t(kLargeBlockAlignment));
-    adviseLargeBlock(block, size);
-    return block;
-}
-
+// A block of at least kStoredBlockBytes; throws std::bad_alloc when there is no memory.
+void* allocateLargeBlock(size_t bytes);
 // bytes as given to allocateLargeBlock.
-inline void freeLargeBlock(void* block, size_t bytes) noexcept {
-    ::operator delete(block, largeBlockSize(bytes), std::align_val_t(kLargeBlockAlignment));
-}
+void freeLargeBlock(void* block, size_t bytes) noexcept;
+
+// What the store holds: the bytes of the blocks handed out (by the size asked), and the bytes it keeps in pages that
+// blocks have used (handed out or free for the next ones).
+struct LargeBlockUse {
+    int64_t inUse = 0;
+    int64_t kept = 0;
+};
+LargeBlockUse largeBlockUse();
+
+// Called with the size of every block as it is handed out (positive) and given back (negative), for a program that
+// counts the memory it uses (the benchmarks); null stops the calls. Blocks of the sanitizer's heap are not reported
+// here: whatever counts the heap sees them.
+using LargeBlockObserver = void (*)(int64_t bytes);
+void setLargeBlockObserver(LargeBlockObserver observer);
 
 } // namespace qx

@@ -32,10 +32,10 @@ void IndexPool::openBlock(int32_t size) {
     if (at == blocks_.size() || blocks_[at].size < size) {
         // Left uninitialised: every entry is written before it is read.
         const size_t bytes = static_cast<size_t>(size) * sizeof(int32_t);
-        Block fresh{isLargeBlock(bytes) ? std::unique_ptr<int32_t[], BlockFree>(
-                                              static_cast<int32_t*>(allocateLargeBlock(bytes)), BlockFree{bytes})
-                                        : std::unique_ptr<int32_t[], BlockFree>(
-                                              new int32_t[static_cast<size_t>(size)], BlockFree{0}),
+        Block fresh{isStoredBlock(bytes)
+                        ? std::unique_ptr<int32_t[], BlockFree>(static_cast<int32_t*>(allocateLargeBlock(bytes)),
+                                                                BlockFree{bytes})
+                        : std::unique_ptr<int32_t[], BlockFree>(new int32_t[static_cast<size_t>(size)], BlockFree{0}),
                     size};
         if (at == blocks_.size())
             blocks_.push_back(std::move(fresh));
@@ -60,8 +60,8 @@ int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
         // its excess in the last block, and halving keeps that block small. Without an expectation, a share of what
         // is held.
         const int64_t expectedLeft = expectedEnd_ - (held_ - remaining_);
-        const int64_t share = std::min<int64_t>(expectedLeft > 0 ? (expectedLeft + 1) / 2 : held_ / kGrowthDivisor,
-                                                kLargeBlockEntries);
+        const int64_t share =
+            std::min<int64_t>(expectedLeft > 0 ? (expectedLeft + 1) / 2 : held_ / kGrowthDivisor, kLargeBlockEntries);
         if (share > size) size = static_cast<int32_t>(share);
         openBlock(size);
     }

@@ -107,7 +107,7 @@ private:
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
     // Makes the next kept or a fresh block of at least size entries the current one.
     void openBlock(int32_t size);
-    // Blocks of a large block's size or more come from the large-block allocator.
+    // Blocks of a stored block's size or more come from the large-block store.
     struct BlockFree {
         size_t largeBytes = 0; // 0 for a block of the ordinary heap
         void operator()(int32_t* entries) const noexcept {
