@@ -5,6 +5,7 @@
 function(qx_library target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   if(sources)
+    qx_unity_batches(${target} sources LIBRARY)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARGN})
@@ -40,7 +41,7 @@ function(qx_test_headers)
   target_precompile_headers(qx_test_headers PRIVATE <gtest/gtest.h> <algorithm> <cmath> <tests/support/TestData.h>)
 endfunction()
 
-# qx_unity_batches(target sources_var): with QX_UNITY_BATCH above 1, replaces the test files in sources_var by
+# qx_unity_batches(target sources_var [LIBRARY]): with QX_UNITY_BATCH above 1, replaces the test files in sources_var by
 # generated files that each include up to that many of them. A test file's own cost is small beside the precompiled
 # header it loads and the GoogleTest templates it instantiates, which a batch pays once. Test files define their
 # helpers in unnamed namespaces, and their support headers in the tests' own namespaces, under names that other test
@@ -50,7 +51,19 @@ endfunction()
 # ours hides GoogleTest's from what follows it, so only files that include it go with it. A file that still does not
 # go with others is named in QX_UNITY_ALONE. The generated files name the test files from the source folder through
 # the include path, so they read the same in every clone and the compiler cache serves them across folders.
+#
+# With LIBRARY the files are a library's sources, batched the same way (a batch compiles in about half the time of
+# its files one by one, since each file spends most of its time on the headers and templates the others share). Their
+# own helpers live in unnamed namespaces inside the system's namespace, where a header's name of the same spelling,
+# included by another file of the batch, would also be found: a file's own names must not be defined by another file
+# or by any header of the source tree that another file includes (read through the headers' own includes), and files
+# go together only with the same using-directives at file scope. Editing one file recompiles its batch;
+# QX_UNITY_BATCH=1 compiles every file alone.
 function(qx_unity_names file out_var)
+  set(library OFF)
+  if("LIBRARY" IN_LIST ARGN)
+    set(library ON)
+  endif()
   file(STRINGS "${file}" lines REGEX "^[A-Za-z_#]")
   set(names "")
   foreach(line IN LISTS lines)
@@ -64,6 +77,27 @@ function(qx_unity_names file out_var)
       list(APPEND names "${CMAKE_MATCH_2}")
     elseif(line MATCHES "^using ([A-Za-z_0-9]+) *=")
       list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(library AND line MATCHES "^(struct|class|union) [A-Za-z_0-9]+;")
+      # A declaration ahead of a type's definition elsewhere.
+      continue()
+    elseif(library AND line MATCHES "^using ([A-Za-z_0-9]+::)+([A-Za-z_0-9]+);")
+      list(APPEND names "${CMAKE_MATCH_2}")
+    elseif(library AND line MATCHES "([A-Za-z_0-9:~]+) *([(={[;])")
+      # A library file defines its classes' members (Class::name) and operators, which cannot clash with another
+      # file's names; two files defining the same member or operator would not link, batched or not.
+      set(name "${CMAKE_MATCH_1}")
+      set(after "${CMAKE_MATCH_2}")
+      if(NOT name MATCHES "::|^operator$")
+        list(APPEND names "${name}")
+      endif()
+      # Several variables defined on one line.
+      if(after STREQUAL "=")
+        string(REGEX MATCHALL ", *[A-Za-z_0-9]+ *=[^=]" more "${line}")
+        foreach(item IN LISTS more)
+          string(REGEX REPLACE "^, *([A-Za-z_0-9]+).*" "\\1" item "${item}")
+          list(APPEND names "${item}")
+        endforeach()
+      endif()
     elseif(line MATCHES "([A-Za-z_0-9]+) *[(={[;]")
       list(APPEND names "${CMAKE_MATCH_1}")
     endif()
@@ -72,8 +106,46 @@ function(qx_unity_names file out_var)
   set(${out_var} ${names} PARENT_SCOPE)
 endfunction()
 
+# qx_unity_header_defs(file out_var): each name defined at file scope by a header of the source tree that file
+# includes, directly or through other headers.
+function(qx_unity_header_defs file out_var)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" includes REGEX "^#include \"")
+  set(defs "")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    if(EXISTS "${dir}/${header}")
+      set(found "${dir}/${header}")
+    elseif(EXISTS "${CMAKE_SOURCE_DIR}/${header}")
+      set(found "${CMAKE_SOURCE_DIR}/${header}")
+    else()
+      continue()
+    endif()
+    file(RELATIVE_PATH found_relative "${CMAKE_SOURCE_DIR}" "${found}")
+    string(MAKE_C_IDENTIFIER "${found_relative}" key)
+    get_property(known GLOBAL PROPERTY QX_UNITY_HEADER_${key} SET)
+    if(NOT known)
+      # Set before reading further, so that headers including each other end.
+      set_property(GLOBAL PROPERTY QX_UNITY_HEADER_${key} "")
+      qx_unity_names("${found}" names LIBRARY)
+      qx_unity_header_defs("${found}" nested)
+      list(APPEND names ${nested})
+      list(REMOVE_DUPLICATES names)
+      set_property(GLOBAL PROPERTY QX_UNITY_HEADER_${key} "${names}")
+    endif()
+    get_property(names GLOBAL PROPERTY QX_UNITY_HEADER_${key})
+    list(APPEND defs ${names})
+  endforeach()
+  list(REMOVE_DUPLICATES defs)
+  set(${out_var} ${defs} PARENT_SCOPE)
+endfunction()
+
 function(qx_unity_batches target sources_var)
   set(sources ${${sources_var}})
+  set(library "")
+  if("LIBRARY" IN_LIST ARGN)
+    set(library LIBRARY)
+  endif()
   if(QX_UNITY_BATCH LESS 2)
     return()
   endif()
@@ -85,12 +157,34 @@ function(qx_unity_batches target sources_var)
       list(APPEND kept "${source}")
       continue()
     endif()
-    # Every name with the file that defines it: the test file itself or a test header it includes.
-    qx_unity_names("${source}" own)
-    set(defs "")
-    foreach(name IN LISTS own)
-      list(APPEND defs "${name}@${relative}")
-    endforeach()
+    if(library)
+      # A library file's headers are shared by design: names that they, or the headers they include, define go
+      # with any other header's names (their definer is "*"), but not with another file's own name of that spelling;
+      # a file's own definition of what its headers declare is theirs.
+      qx_unity_header_defs("${source}" declared)
+      set(defs ${declared})
+      list(TRANSFORM defs APPEND "@*")
+      qx_unity_names("${source}" own LIBRARY)
+      foreach(name IN LISTS own)
+        if(NOT name IN_LIST declared)
+          list(APPEND defs "${name}@${relative}")
+        endif()
+      endforeach()
+      # A using-directive at file scope reaches the files after it in the batch: only files with the same ones
+      # share a batch.
+      file(STRINGS "${source}" usings REGEX "^using namespace ")
+      list(SORT usings)
+      string(REPLACE ";" "," usings "${usings}")
+      string(REGEX REPLACE "[^A-Za-z_0-9,]" "_" usings "${usings}")
+      list(APPEND defs "using directives@none${usings}")
+    else()
+      # Every name with the file that defines it: the test file itself or a test header it includes.
+      qx_unity_names("${source}" own)
+      set(defs "")
+      foreach(name IN LISTS own)
+        list(APPEND defs "${name}@${relative}")
+      endforeach()
+    endif()
     get_filename_component(dir "${source}" DIRECTORY)
     file(STRINGS "${source}" includes REGEX "^#include \"")
     foreach(line IN LISTS includes)
@@ -161,6 +255,9 @@ function(qx_unity_batches target sources_var)
         continue()
       endif()
       set(content "// Generated by qx_unity_batches: test files compiled as one.\n")
+      if(library)
+        set(content "// Generated by qx_unity_batches: library files compiled as one.\n")
+      endif()
       foreach(file IN LISTS batch_${b}_files)
         string(APPEND content "#include \"${file}\"\n")
       endforeach()
