@@ -453,6 +453,37 @@ std::string projectText(qxhost::TestHost& host, qxhost::Instance& instance) {
     return text;
 }
 
+// A run left in light mode with Cancel: the restore reads the scene anew and puts the window back in its mode,
+// which must not turn the lights preview with a camera of the scene that went; then the panel's lights preview and
+// the next run in light mode work on the scene read anew.
+TEST_F(ModuleSetupTest, ARunCancelledInLightModeKeepsNoCameraOfTheSceneThatWent) {
+    startInstance();
+    const std::string before = projectText(*host, instance);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(runSetup({[&] {
+                      // As the tool palette's light button does it.
+                      window().viewer()->setMode(ViewerPort::kLightMode);
+                      window().showLightMode(false);
+                      press(W::kCancelButton);
+                  }}),
+                  PF_Err_NONE)
+            << run;
+        EXPECT_FALSE(window().accepted()) << run;
+        EXPECT_EQ(projectText(*host, instance), before) << run;
+    }
+    auto* lights = tabOf<LightsTab>(window(), SetupPageSlot::kLights);
+    ASSERT_NE(lights, nullptr);
+    if (lights->preview() != nullptr && lights->preview()->trackball() != nullptr)
+        lights->preview()->trackball()->refresh(window().viewer()->viewerCamera());
+    EXPECT_EQ(runSetup({[&] {
+                  window().viewer()->setMode(ViewerPort::kLightMode);
+                  window().showLightMode(false);
+                  press(W::kOkButton);
+              }}),
+              PF_Err_NONE);
+    EXPECT_TRUE(window().accepted());
+}
+
 TEST_F(ModuleSetupTest, ARunTheWindowLayerEndsLeavesTheProjectAsItWasAndNothingStale) {
     startInstance();
     const std::string before = projectText(*host, instance);
