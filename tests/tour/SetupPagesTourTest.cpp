@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(SetupPagesTourTest, EveryMenuOfThePagesAndThePanelAnswersThePerson) {
+TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     ASSERT_TRUE(fs::is_regular_file(kFontFile)) << "scripts/setup installs fonts-dejavu-core";
     const fs::path art = scratch / "thumbnail-art.ai";
     fs::copy_file(fs::path(QX_TEST_DATA) / "setup" / "objects" / "thumbnail-art.ai", art);
