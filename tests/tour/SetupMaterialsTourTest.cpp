@@ -40,21 +40,21 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     person->doubleClick(setup, kSetupWidth, kSetupHeight, kBumpWellX, kBumpWellY);
     answerFileDialog("Open", picture, "bump-map-dialog");
     shot(*person, "bump-map-chosen");
-    EXPECT_GT(changedPixels(noBump, look(), kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 300);
+    EXPECT_GT(changeFrom(noBump, 300, kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 300);
     pick(kBumpLayerMapX, kBumpLayerMapY, 0, 0, "layer-map-popup");
     EXPECT_LT(changedPixels(noBump, look(), kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 50);
 
     // A material saved to the bin and duplicated there, the material duplicated, its map cleared; the bin's unused
     // materials selected and deleted, the bin saved, cleared, loaded and appended.
-    const qxhost::ArgbImage emptyMaterialBin = look();
+    const qxhost::ArgbImage emptyMaterialBin = steadyLook();
     pick(kMaterialCommandsX, kMaterialCommandsY, 2, 0, "save-material");
-    EXPECT_GT(changedPixels(emptyMaterialBin, look()), 1000);
+    EXPECT_GT(changeFrom(emptyMaterialBin, 1000), 1000);
     pick(kMaterialCommandsX, kMaterialCommandsY, 1, 0, "duplicate-material");
     pick(kMaterialCommandsX, kMaterialCommandsY, 3, 0, "clear-map");
     at(kGridSwatchX, kGridSwatchY);
     qxhost::ArgbImage before = look();
     pick(kBinMenuX, kBinMenuY, 0, 0, "duplicate-swatch");
-    EXPECT_GT(changedPixels(before, look()), 1000);
+    EXPECT_GT(changeFrom(before, 1000), 1000);
     pick(kBinMenuX, kBinMenuY, 5, 1, "save-material-bin");
     answerFileDialog("Save As", scratch / "tour-materials", "save-material-dialog");
     const std::vector<fs::path> materialsLibrary = filesStartingWith(scratch, "tour-materials");
@@ -66,13 +66,13 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     EXPECT_LT(changedPixels(emptyMaterialBin, look()), 500);
     pick(kBinMenuX, kBinMenuY, 3, 1, "load-material-library");
     answerFileDialog("Open", materialsLibrary[0], "load-material-dialog");
+    EXPECT_GT(changeFrom(emptyMaterialBin, 1000), 1000);
     before = look();
-    EXPECT_GT(changedPixels(emptyMaterialBin, before), 1000);
     pick(kBinMenuX, kBinMenuY, 4, 1, "append-material-library");
     answerFileDialog("Open", materialsLibrary[0], "append-material-dialog");
     renameNew("append-material-conflict", 1);
     shot(*person, "materials-appended");
-    EXPECT_GT(changedPixels(before, look()), 1000);
+    EXPECT_GT(changeFrom(before, 1000), 1000);
 
     // A new material, made red in the colour chooser, saved to the emptied bin and dragged from there onto the text
     // in the viewer: the text turns red.
@@ -102,7 +102,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     person->drag(setup, kSetupWidth, kSetupHeight, kGridSwatchX, kGridSwatchY, kOnTextX, kOnTextY);
     person->settled(setup);
     shot(*person, "red-dropped-on-text");
-    EXPECT_GT(changedPixels(beforeDrop, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), 2000);
+    EXPECT_GT(changeFrom(beforeDrop, 2000, kViewLeft, kViewTop, kViewRight, kViewBottom), 2000);
 
     ok();
     closePanel();

@@ -66,7 +66,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     pick(kFontMenuX, kFontMenuY, 1, 0, "font-menu");
     answerFileDialog("Open", kFontFile, "font-file");
     shot(*person, "font-changed");
-    EXPECT_GT(changedPixels(before, look()), 3000);
+    EXPECT_GT(changeFrom(before, 3000), 3000);
 
     // The outside edges from a submenu of the edge menu: "Sharp", then "Point, Medium". Undo brings the edges back
     // as they were, Redo the new ones again.
@@ -88,7 +88,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     before = look();
     pickEdge(kHoleEdgeMenuX, kHoleEdgeMenuY, 3, 2, "hole-edge-submenu");
     shot(*person, "hole-edges-changed");
-    EXPECT_GT(changedPixels(before, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), 200);
+    EXPECT_GT(changeFrom(before, 200, kViewLeft, kViewTop, kViewRight, kViewBottom), 200);
 
     // "Object Stats" opens and closes on its OK.
     person->click(setup, kSetupWidth, kSetupHeight, kStatsX, kStatsY);
@@ -104,8 +104,8 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     // the text picked again (it may be the set's already, so the window need not change).
     const qxhost::ArgbImage selected = look();
     pick(kSelectionX, kSelectionY, 0, 0, "select-none");
+    EXPECT_GT(changeFrom(selected, 3000), 3000);
     const qxhost::ArgbImage none = look();
-    EXPECT_GT(changedPixels(selected, none), 3000);
     pick(kSelectionX, kSelectionY, 2, 0, "select-invisible");
     EXPECT_LT(changedPixels(none, look()), 200);
     pick(kSelectionX, kSelectionY, 3, 1, "select-by-name");
@@ -120,7 +120,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     pick(kObjectMenuX, kObjectMenuY, 1, 0, "layer-cycling-menu");
     answerFileDialog("Open", art, "layer-cycling-dialog");
     shot(*person, "layer-cycling-object");
-    EXPECT_GT(changedPixels(before, look()), 3000);
+    EXPECT_GT(changeFrom(before, 3000), 3000);
     // "Custom..." below the numbers asks for the number in a dialog of its own.
     {
         const std::vector<Window> shown = person->shown();

@@ -40,7 +40,7 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     at(kCameraModeX, kModeY);
     before = look();
     pick(kViewsX, kViewsY, 4, 0, "views-low-left");
-    EXPECT_GT(changedPixels(before, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), 3000);
+    EXPECT_GT(changeFrom(before, 3000, kViewLeft, kViewTop, kViewRight, kViewBottom), 3000);
     // "Fit Selected" is picked; what it does to the view is not checked here (see the screenshot).
     pick(kViewsX, kViewsY, 9, 1, "views-fit-selected");
     pick(kAntiAliasX, kAntiAliasY, 11, 0, "anti-aliasing-menu");
@@ -56,13 +56,13 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     EXPECT_TRUE(person->gone(chooser));
     person->settled(setup);
     shot(*person, "background-changed");
-    EXPECT_GT(changedPixels(before, look()), 5000);
+    EXPECT_GT(changeFrom(before, 5000), 5000);
 
     // The lights page: the light pop-up's "key" light.
     at(kLightModeX, kModeY);
     before = look();
     pick(kLightPopupX, kLightPopupY, 7, 0, "light-popup");
-    EXPECT_GT(changedPixels(before, look()), 100);
+    EXPECT_GT(changeFrom(before, 100), 100);
     // "Light 1" switched: the panel's lights are its own after Ok, until its lights button takes these.
     pick(kLightPopupX, kLightPopupY, 1, 0, "light-1");
     at(kLightOnX, kLightOnY);

@@ -22,9 +22,9 @@ TEST_F(SetupStylesTourTest, EveryItemOfTheObjectStyleBinAnswersThePersonAndClear
     // selected and deleted; the bin saved, cleared, loaded and appended; the style taken off the text.
     at(kOnTextX, kOnTextY);
     at(kObjectStylesTabX, kTabY);
-    const qxhost::ArgbImage emptyStyleBin = look();
+    const qxhost::ArgbImage emptyStyleBin = steadyLook();
     pick(kBinMenuX, kBinMenuY, 0, 0, "style-bin-menu");
-    EXPECT_GT(changedPixels(emptyStyleBin, look()), 1000);
+    EXPECT_GT(changeFrom(emptyStyleBin, 1000), 1000);
     pick(kBinMenuX, kBinMenuY, 1, 0, "apply-object-style");
     pick(kBinMenuX, kBinMenuY, 3, 1, "duplicate-object-style");
     pick(kBinMenuX, kBinMenuY, 8, 2, "save-style-bin");
@@ -39,12 +39,12 @@ TEST_F(SetupStylesTourTest, EveryItemOfTheObjectStyleBinAnswersThePersonAndClear
     pick(kBinMenuX, kBinMenuY, 6, 2, "load-style-library");
     answerFileDialog("Open", stylesLibrary[0], "load-style-dialog");
     renameNew("load-style-conflict", 2);
+    EXPECT_GT(changeFrom(emptyStyleBin, 1000), 1000);
     qxhost::ArgbImage before = look();
-    EXPECT_GT(changedPixels(emptyStyleBin, before), 1000);
     pick(kBinMenuX, kBinMenuY, 7, 2, "append-style-library");
     answerFileDialog("Open", stylesLibrary[0], "append-style-dialog");
     renameNew("append-style-conflict", 2);
-    EXPECT_GT(changedPixels(before, look()), 1000);
+    EXPECT_GT(changeFrom(before, 1000), 1000);
     pick(kBinMenuX, kBinMenuY, 2, 0, "remove-object-style");
 
     // "Clear Objects" empties the view; Undo brings the text back, Redo takes it away again.

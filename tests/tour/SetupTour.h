@@ -127,6 +127,26 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         person->settled(setup);
     }
+    // How many pixels of the box changed from what the window showed before, once more than atLeast have or the
+    // wait is over: a module slowed down (a sanitizer build on a loaded machine) may hold still for a while before
+    // it paints what a step changed.
+    int changeFrom(const qxhost::ArgbImage& from, int atLeast, int left = 0, int top = 0, int right = 1 << 20,
+                   int bottom = 1 << 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int n = changedPixels(from, look(), left, top, right, bottom);
+        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            n = changedPixels(from, look(), left, top, right, bottom);
+        }
+        person->settled(setup);
+        return n;
+    }
+    // What the window shows once it has held still twice over, for a look that later ones are compared with.
+    qxhost::ArgbImage steadyLook() {
+        person->settled(setup);
+        person->settled(setup);
+        return look();
+    }
     // A click that may leave the window as it was; the person waits until the module is idle.
     void clickAndSettle(int cx, int cy) {
         person->click(setup, kSetupWidth, kSetupHeight, cx, cy);
