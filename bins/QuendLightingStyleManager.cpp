@@ -180,7 +180,7 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
         if (QuendBinItem* old = b.findByName(incoming->name())) {
             if (answer == kNotAsked) {
                 const char* text = uiString(kClashPrompt);
-                answer = showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
+                answer = showAlert(binQuestionOwner(), text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
                 if (answer != kReplaceOld && answer != kRenameNew) answer = kIgnoreNew;
             }
             if (answer == kIgnoreNew) continue;

@@ -198,7 +198,7 @@ bool QuendMaterialManager::offerToKeepReplaced(QuendBinItem* item) {
     SceneX* scene = currentScene();
     if (scene == nullptr || scene->isReferenced(m)) return false;
     const std::string prompt = promptWithName(kKeepPrompt, swatch->name());
-    if (showAlert(nullptr, prompt.c_str(), "Yes", "No", nullptr, 0) != kYes) return false;
+    if (showAlert(binQuestionOwner(), prompt.c_str(), "Yes", "No", nullptr, 0) != kYes) return false;
     (void)bin().placeItem(swatch, -2, -2);
     pages().refreshEditorBin();
     return true;
@@ -209,7 +209,7 @@ QuendMaterialStyle* QuendMaterialManager::copyIfInBin(QuendMaterialStyle* swatch
     QuendBinItem* first = bin().findByName(swatch->name());
     if (first == nullptr || first->row() < 0) return swatch;
     const std::string prompt = promptWithName(kCopyPrompt, swatch->name());
-    if (showAlert(nullptr, prompt.c_str(), "Yes", "No", nullptr, 0) != kYes) return swatch;
+    if (showAlert(binQuestionOwner(), prompt.c_str(), "Yes", "No", nullptr, 0) != kYes) return swatch;
     return new QuendMaterialStyle(swatch->owner(), *swatch, swatch->name(), CopyMode::kCopyAnew);
 }
 
@@ -287,7 +287,7 @@ int32_t QuendMaterialManager::materialConflictAnswer(SceneMember& existing, Scen
     if (existing.kind() != SceneMember::kMaterial) return kMergeRename;
     const char* text = uiString(kClashPrompt);
     const int32_t button =
-        showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
+        showAlert(binQuestionOwner(), text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
     const int32_t choice = button == 1 ? kMergeReplace : button == 2 ? kMergeRename : kMergeIgnore;
     gLoadAnswer = kMergeSticky | choice;
     return gLoadAnswer;

@@ -54,7 +54,7 @@ StyleRowsPage* tab() {
 int32_t askClash(int32_t prompt) {
     const char* text = uiString(prompt);
     const int32_t button =
-        showAlert(nullptr, text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
+        showAlert(binQuestionOwner(), text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
     return button == 1 ? kMergeReplace : button == 2 ? kMergeRename : kMergeIgnore;
 }
 

@@ -2,10 +2,13 @@
 
 #include "bins/QuendBinItem.h"
 #include "bins/StyleBin.h"
+#include "kt/window/ktWindow.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/io/FileReplacement.h"
 #include "scene/io/FileSceneStream.h"
+#include "scene/ports/ApplicationPort.h"
+#include "setup/viewer/ViewerController.h"
 
 #include <unistd.h>
 
@@ -16,6 +19,13 @@
 #include <utility>
 
 namespace qx {
+
+ktWindow* binQuestionOwner() {
+    auto* viewer = dynamic_cast<ViewerController*>(currentApplication().setupViewer());
+    auto* view = viewer != nullptr ? dynamic_cast<ktWindow*>(viewer->window()) : nullptr;
+    ktWindow* top = view != nullptr ? view->topWindow() : nullptr;
+    return top != nullptr && !top->isHidden() ? top : nullptr;
+}
 
 StyleManager::StyleManager(int32_t columns) : columns_(columns), bin_(std::make_unique<StyleBin>(columns)) {}
 

@@ -26,6 +26,12 @@ class DiskFile;
 class QuendBinItem;
 class SceneX;
 class StyleBin;
+class ktWindow;
+
+// The window a bin's question (a name clash of a library load, the offer to keep or copy a swatch) is asked over:
+// the Set-Up window while it is shown, so that the question stays in front of it and the window waits for the
+// answer instead of coming over a question that is still open; none without a shown Set-Up window.
+ktWindow* binQuestionOwner();
 
 class StyleManager : public Serializable, public SwatchDropHandler {
 public:

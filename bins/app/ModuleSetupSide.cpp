@@ -170,6 +170,16 @@ bool answerBeforeTheSelection(SetupRequest what, int32_t argument) {
         }
         break;
     case SetupRequest::kLightsTabFillMenu:
+        // A scene read anew while the window is hidden (Cancel's restore, a project opened from the panel): the
+        // lights page keeps nothing of the old scene, or the window's next switch to light mode, which the restore
+        // itself makes when the run ended in that mode, turns a freed camera. The page reads the lights when it is
+        // next shown.
+        if (!running) {
+            if (SetupPage* lights = window != nullptr ? window->page(SetupPageSlot::kLights) : nullptr)
+                lights->syncFromScene();
+            return true;
+        }
+        break;
     case SetupRequest::kLightsTabSelectLight:
     case SetupRequest::kLightsTabRefreshPreview:
         if (!running) return true;
@@ -194,8 +204,7 @@ WindowPanelServices& windowPanelServices() {
 
 // ---- Services
 
-void ModuleSetupServices::setConnectedLayerMaps(EffectApplication& application, const int32_t* maps,
-                                                int32_t count) {
+void ModuleSetupServices::setConnectedLayerMaps(EffectApplication& application, const int32_t* maps, int32_t count) {
     // The editor registered under the application whose parameters were read.
     ApplicationPort* before = &currentApplication();
     setCurrentApplication(&application);

@@ -639,7 +639,7 @@ void MaterialEditTab::loadLibrary(bool replace) {
         bool anyPlaced = false;
         for (int32_t i = 0; i < bin.count() && !anyPlaced; ++i) anyPlaced = bin.item(i)->isPlaced();
         if (anyPlaced) {
-            const int32_t answer = showAlert(nullptr, pageText(kKeepUsedPrompt), "Yes", "No", "Cancel", 0);
+            const int32_t answer = showAlert(topWindow(), pageText(kKeepUsedPrompt), "Yes", "No", "Cancel", 0);
             if (answer == kCancel) return;
             keepUsed = answer == kYes;
         }

@@ -168,7 +168,7 @@ void MaterialPaletteTab::swapMaterials() {
         if (swatch->selectionState() == QuendBinItem::kAddedToSelection) secondary = i;
     }
     if (primary < 0 || secondary < 0) {
-        (void)showAlert(nullptr, pageText(kSwapAlert), "Ok", nullptr, nullptr, 0);
+        (void)showAlert(topWindow(), pageText(kSwapAlert), "Ok", nullptr, nullptr, 0);
         return;
     }
     QuendBinItem* first = well(primary)->item();

@@ -187,7 +187,7 @@ void ObjectStylesTab::loadLibrary(bool replace) {
     bool keepUsed = false;
     if (replace && manager->bin().count() > 0) {
         const char* text = uiString(kKeepUsedPrompt);
-        const int32_t answer = showAlert(nullptr, text != nullptr ? text : "", "Yes", "No", "Cancel", 0);
+        const int32_t answer = showAlert(topWindow(), text != nullptr ? text : "", "Yes", "No", "Cancel", 0);
         if (answer != kYes && answer != kNo) return;
         keepUsed = answer == kYes;
     }

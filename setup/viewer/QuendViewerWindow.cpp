@@ -400,7 +400,16 @@ bool QuendViewerWindow::drop(ktWindow* dragged, ktEvent& e) {
     ViewerWindowServices& services = viewerWindowServices();
     const int32_t kind = dropKind_;
     endDrop();
-    const ktPoint p = localPoint(e);
+    // The drop comes with the point in the dragged control's coordinates (the drag ends in the source): it is moved
+    // into this window's through the two windows' places in the top window, or a swatch dropped on an object would
+    // be picked at the place it started from.
+    ktPoint p(e.point.x(), e.point.y());
+    if (dragged != nullptr) {
+        ktRect from, to;
+        dragged->getRectInTop(from);
+        getRectInTop(to);
+        p.offset(from.left() - to.left(), from.top() - to.top());
+    }
     ktRect client;
     clientRect(client);
     switch (kind) {

@@ -111,6 +111,8 @@ public:
             const pid_t r = waitpid(pid, &status, WNOHANG);
             if (r == pid) {
                 pid = 0;
+                ended = WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                          : "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             if (r < 0 || std::chrono::steady_clock::now() > end) return -1;
@@ -118,6 +120,8 @@ public:
         }
     }
     pid_t pid = 0;
+    // How the command ended ("exit 0", "signal 11"), once wait saw it end.
+    std::string ended;
 };
 
 // The person at the display: finds windows by title, looks at them and clicks.
@@ -189,6 +193,19 @@ public:
         }
     }
     bool isShown(Window w) { return mapped(w); }
+    // Whether window a lies above window b on the screen (the server lists its top-level windows bottom first).
+    bool above(Window a, Window b) {
+        Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy_, root, &root, &parent, &children, &n)) return false;
+        long ia = -1, ib = -1;
+        for (unsigned i = 0; i < n; ++i) {
+            if (children[i] == a) ia = i;
+            if (children[i] == b) ib = i;
+        }
+        if (children != nullptr) XFree(children);
+        return ia >= 0 && ib >= 0 && ia > ib;
+    }
     bool gone(Window w) {
         const auto end = std::chrono::steady_clock::now() + kWindowWait;
         while (std::chrono::steady_clock::now() < end) {
@@ -261,6 +278,20 @@ public:
         std::this_thread::sleep_for(100ms);
         XTestFakeButtonEvent(dpy_, 1, False, 0);
         XSync(dpy_, False);
+    }
+
+    // Two clicks in quick succession at a point of the client area, which the window takes for a double click.
+    void doubleClick(Window w, int clientWidth, int clientHeight, int x, int y) {
+        auto [rx, ry] = onScreen(w, clientWidth, clientHeight, x, y);
+        XTestFakeMotionEvent(dpy_, -1, rx, ry, 0);
+        XSync(dpy_, False);
+        std::this_thread::sleep_for(100ms);
+        for (int press = 0; press < 2; ++press) {
+            XTestFakeButtonEvent(dpy_, 1, True, 0);
+            XTestFakeButtonEvent(dpy_, 1, False, 0);
+            XSync(dpy_, False);
+            std::this_thread::sleep_for(60ms);
+        }
     }
 
     // A click at a point of the whole window, its frame and caption included (dialogs, whose client size the person

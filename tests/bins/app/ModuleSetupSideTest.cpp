@@ -17,39 +17,42 @@
 #include "bins/pages/LightEditTab.h"
 #include "bins/pages/LightingStylesTab.h"
 #include "bins/pages/LightsTab.h"
-#include "bins/pages/QuendLightingViewer.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPageSet.h"
 #include "bins/pages/MaterialPaletteTab.h"
 #include "bins/pages/ObjectStylesTab.h"
+#include "bins/pages/QuendLightingViewer.h"
 #include "host/Application.h"
+#include "kt/controls/ktButton.h"
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktSlider.h"
 #include "kt/controls/ktTabs.h"
-#include "kt/controls/ktButton.h"
+#include "kt/window/ModalLoop.h"
 #include "kt/window/ktEvent.h"
+#include "platform/win32/Constants.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/User.h"
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
+#include "scene/core/Registry.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
+#include "scene/io/DiskFile.h"
 #include "scene/material/MaterialX.h"
-#include "scene/core/Registry.h"
 #include "scene/member/MappedObject.h"
 #include "scene/object/ObjectP.h"
 #include "scene/style/ObjectXStyle.h"
-#include "shapes/object/ObjectX.h"
 #include "setup/app/SetupSide.h"
 #include "setup/pages/ImportedObjectTab.h"
 #include "setup/pages/ObjectTab.h"
 #include "setup/pages/ShapeTab.h"
 #include "setup/selection/SelectionState.h"
+#include "setup/viewer/LightTrackball.h"
 #include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerController.h"
 #include "setup/window/SetupCommands.h"
 #include "setup/window/SetupMainWindow.h"
-#include "setup/viewer/LightTrackball.h"
+#include "shapes/object/ObjectX.h"
 #include "testhost/SetupCommand.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitPluginFolder.h"
@@ -98,6 +101,18 @@ bool samePixels(const std::vector<PF_Pixel>& a, const std::vector<PF_Pixel>& b) 
         if (a[i].alpha != b[i].alpha || a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue)
             return false;
     return true;
+}
+
+// A drag event over the middle of the viewer, as the dragged dock receives it: in the dock's own coordinates.
+ktEvent overViewerMiddle(ktWindow& view, ktWindow& dock) {
+    ktRect client, viewInTop, dockInTop;
+    view.clientRect(client);
+    view.getRectInTop(viewInTop);
+    dock.getRectInTop(dockInTop);
+    ktEvent e(&dock);
+    e.point = ktPoint(viewInTop.left() - dockInTop.left() + client.width() / 2,
+                      viewInTop.top() - dockInTop.top() + client.height() / 2);
+    return e;
 }
 
 std::string menuText(ktMenu& menu, int32_t value) {
@@ -224,13 +239,11 @@ TEST_F(ModuleSetupTest, AMaterialSwatchDroppedOnAnObjectInTheViewerSetsTheHitSlo
                   side().selection().update();
                   w.showPalette(true);
                   w.showPalette(false);
-                  SwatchDock dock(ktRect(0, 0, 40, 40), &w, 10999, SwatchDock::kMaterialKind, true, false);
+                  // Where the material bin's cells are, right of the viewer.
+                  SwatchDock dock(ktRect(340, 40, 380, 80), &w, 10999, SwatchDock::kMaterialKind, true, false);
                   dock.setItem(swatch, false);
                   const int32_t levels = undoLevels();
-                  ktRect client;
-                  view->clientRect(client);
-                  ktEvent e(view);
-                  e.point = ktPoint(client.width() / 2, client.height() / 2);
+                  ktEvent e = overViewerMiddle(*view, dock);
                   ASSERT_TRUE(view->dragEnter(&dock, e));
                   (void)view->drop(&dock, e);
                   EXPECT_EQ(undoLevels(), levels + 1);
@@ -247,6 +260,46 @@ TEST_F(ModuleSetupTest, AMaterialSwatchDroppedOnAnObjectInTheViewerSetsTheHitSlo
                   press(W::kOkButton);
               }}),
               PF_Err_NONE);
+}
+
+// The box asking what to do with the names a library brings that the scene already has is asked over the Set-Up
+// window: owned by it, so that it stays in front, and with the window taking no input until it is answered, so
+// that a click on the window can neither bring the window over the box nor start a command under it.
+TEST_F(ModuleSetupTest, ALibrarysNameClashIsAskedOverTheSetUpWindowWhichWaitsForTheAnswer) {
+    startInstance();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qx-module-clash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string library = (folder / "clash.ktm").string();
+    EXPECT_EQ(runSetup({[&] {
+                  W& w = window();
+                  QuendMaterialManager* manager = currentMaterialManager();
+                  ASSERT_NE(manager, nullptr);
+                  QuendMaterialStyle* gold = manager->addMaterial(new MaterialX(&scene(), "gold"));
+                  ASSERT_NE(gold, nullptr);
+                  ASSERT_TRUE(manager->bin().placeItem(gold, 0, 0));
+                  ASSERT_EQ(manager->saveLibraryFile(library.c_str()), 0);
+                  win32::HWND owner = nullptr;
+                  bool windowTakesInput = true;
+                  int asked = 0;
+                  win32::driver::expectModal(win32::driver::ModalKind::Dialog,
+                                             [&](const win32::driver::ModalEntry& entry) {
+                                                 ++asked;
+                                                 owner = win32::GetWindow(entry.window, win32::GW_OWNER);
+                                                 windowTakesInput = win32::IsWindowEnabled(w.handle()) != 0;
+                                                 return static_cast<win32::LONG_PTR>(kAlertButton3Id); // "Ignore new"
+                                             });
+                  DiskFile in(library.c_str());
+                  ASSERT_EQ(in.openRead(), 0);
+                  EXPECT_EQ(manager->loadLibrary(in, false), 0);
+                  EXPECT_EQ(asked, 1);
+                  EXPECT_EQ(owner, w.handle());
+                  EXPECT_FALSE(windowTakesInput);
+                  EXPECT_NE(win32::IsWindowEnabled(w.handle()), 0);
+                  press(W::kOkButton);
+              }}),
+              PF_Err_NONE);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ModuleSetupTest, AModelImportedInsideTheRunShowsInTheNextRenderWithOkAndCancelDropsIt) {
@@ -328,12 +381,9 @@ namespace {
 void dropOnViewerMiddle(W& w, QuendBinItem* swatch, int32_t kind) {
     auto* view = dynamic_cast<QuendViewerWindow*>(w.viewer()->window());
     ASSERT_NE(view, nullptr);
-    SwatchDock dock(ktRect(0, 0, 40, 40), &w, 10999, kind, true, false);
+    SwatchDock dock(ktRect(340, 40, 380, 80), &w, 10999, kind, true, false);
     dock.setItem(swatch, false);
-    ktRect client;
-    view->clientRect(client);
-    ktEvent e(view);
-    e.point = ktPoint(client.width() / 2, client.height() / 2);
+    ktEvent e = overViewerMiddle(*view, dock);
     ASSERT_TRUE(view->dragEnter(&dock, e));
     (void)view->drop(&dock, e);
 }
@@ -382,8 +432,7 @@ TEST_F(ModuleSetupTest, ALightingStyleDroppedInTheViewerLightsTheSceneAndRefills
                   EXPECT_EQ(undoLevels(), levels + 1);
                   auto* lights = tabOf<LightsTab>(w, SetupPageSlot::kLights);
                   ASSERT_NE(lights, nullptr);
-                  EXPECT_EQ(menuText(*lights->lightMenu(), LightsTab::kFirstLightValue + 1),
-                            scene().light(1)->name());
+                  EXPECT_EQ(menuText(*lights->lightMenu(), LightsTab::kFirstLightValue + 1), scene().light(1)->name());
                   press(W::kOkButton);
               }}),
               PF_Err_NONE);
@@ -402,6 +451,37 @@ std::string projectText(qxhost::TestHost& host, qxhost::Instance& instance) {
     EXPECT_TRUE(qxhost::projectTextOfRecord(host.heap().bytes(instance.sequence), text));
     EXPECT_EQ(host.call(PF_Cmd_SEQUENCE_RESETUP, instance), PF_Err_NONE);
     return text;
+}
+
+// A run left in light mode with Cancel: the restore reads the scene anew and puts the window back in its mode,
+// which must not turn the lights preview with a camera of the scene that went; then the panel's lights preview and
+// the next run in light mode work on the scene read anew.
+TEST_F(ModuleSetupTest, ARunCancelledInLightModeKeepsNoCameraOfTheSceneThatWent) {
+    startInstance();
+    const std::string before = projectText(*host, instance);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(runSetup({[&] {
+                      // As the tool palette's light button does it.
+                      window().viewer()->setMode(ViewerPort::kLightMode);
+                      window().showLightMode(false);
+                      press(W::kCancelButton);
+                  }}),
+                  PF_Err_NONE)
+            << run;
+        EXPECT_FALSE(window().accepted()) << run;
+        EXPECT_EQ(projectText(*host, instance), before) << run;
+    }
+    auto* lights = tabOf<LightsTab>(window(), SetupPageSlot::kLights);
+    ASSERT_NE(lights, nullptr);
+    if (lights->preview() != nullptr && lights->preview()->trackball() != nullptr)
+        lights->preview()->trackball()->refresh(window().viewer()->viewerCamera());
+    EXPECT_EQ(runSetup({[&] {
+                  window().viewer()->setMode(ViewerPort::kLightMode);
+                  window().showLightMode(false);
+                  press(W::kOkButton);
+              }}),
+              PF_Err_NONE);
+    EXPECT_TRUE(window().accepted());
 }
 
 TEST_F(ModuleSetupTest, ARunTheWindowLayerEndsLeavesTheProjectAsItWasAndNothingStale) {

@@ -22,8 +22,9 @@ namespace {
 // A drag source of the bins: its kind and whether it shows a swatch; the material palette's wells by source.
 class FakeSource : public ktWindow {
 public:
-    FakeSource(int32_t kind, int32_t id, bool swatch, int32_t well = -1)
-        : ktWindow(ktRect(0, 0, 10, 10), nullptr, "source", true, false, true), kind(kind), swatch(swatch), well(well) {
+    FakeSource(int32_t kind, int32_t id, bool swatch, int32_t well = -1, const ktRect& rect = ktRect(0, 0, 10, 10),
+               ktWindow* parent = nullptr)
+        : ktWindow(rect, parent, "source", true, false, true), kind(kind), swatch(swatch), well(well) {
         setId(id);
     }
     int32_t kind;
@@ -36,8 +37,14 @@ public:
     int32_t dragKindOf(ktWindow* source) override { return static_cast<FakeSource*>(source)->kind; }
     bool showsSwatch(ktWindow* source) override { return static_cast<FakeSource*>(source)->swatch; }
     int32_t paletteWellOf(ktWindow* source) override { return static_cast<FakeSource*>(source)->well; }
-    void dropMaterial(ktWindow*, const ktRect&, const ktPoint&) override { ++materialDrops; }
-    void dropObjectStyle(ktWindow*, const ktRect&, const ktPoint&) override { ++styleDrops; }
+    void dropMaterial(ktWindow*, const ktRect&, const ktPoint& p) override {
+        ++materialDrops;
+        dropPoints.push_back(p);
+    }
+    void dropObjectStyle(ktWindow*, const ktRect&, const ktPoint& p) override {
+        ++styleDrops;
+        dropPoints.push_back(p);
+    }
     void dropLightingStyle(ktWindow*) override { ++lightingDrops; }
     void updateSelection() override { ++selectionUpdates; }
     bool hasPanel() override { return true; }
@@ -51,6 +58,7 @@ public:
 
     RenderViewPort view;
     int32_t materialDrops = 0, styleDrops = 0, lightingDrops = 0, selectionUpdates = 0, cameraStores = 0;
+    std::vector<ktPoint> dropPoints;
     std::vector<int32_t> sets;
     std::vector<int32_t> modes;
     std::vector<ColorRGBA> backgrounds;
@@ -235,6 +243,31 @@ TEST_F(ViewerWindowTest, DropsTheSceneViewTakesAndRefuses) {
     EXPECT_EQ(services.materialDrops, 1);
     EXPECT_EQ(services.styleDrops, 1);
     EXPECT_EQ(services.lightingDrops, 1);
+}
+
+// The drag ends in the source, so the drop's point is in the source's coordinates: the scene is handed the point
+// of the view the swatch was let go over, wherever in the window the source lies.
+TEST_F(ViewerWindowTest, ADropGivesTheScenePointOfTheViewWhereTheSwatchWasLetGo) {
+    make(false);
+    struct Case {
+        int32_t kind;
+        ktRect source;
+    } const cases[] = {
+        {ViewerWindowServices::kMaterialSwatch, ktRect(330, 40, 370, 80)},
+        {ViewerWindowServices::kObjectStyle, ktRect(330, 40, 370, 80)},
+        {ViewerWindowServices::kMaterialSwatch, ktRect(20, 250, 60, 290)},
+    };
+    for (const Case& c : cases) {
+        FakeSource source(c.kind, 0, true, -1, c.source, &root);
+        // Over the point (150, 100) of the view, which lies at the window's top left.
+        ktEvent e = at(150 - c.source.left(), 100 - c.source.top());
+        ASSERT_TRUE(window->dragEnter(&source, e));
+        services.dropPoints.clear();
+        window->drop(&source, e);
+        ASSERT_EQ(services.dropPoints.size(), 1u);
+        EXPECT_EQ(services.dropPoints[0].x(), 150) << c.source.left();
+        EXPECT_EQ(services.dropPoints[0].y(), 100) << c.source.top();
+    }
 }
 
 TEST_F(ViewerWindowTest, PaintDrawsTheSceneInModeZero) {

@@ -1,0 +1,111 @@
+// A person's tour of the Set-Up command's materials at a display of its own, mouse and keys only: the material
+// commands, a map well's picture dialog and the layer-map pop-up beside it, every item of the material bin's
+// "Swatch/Library..." menu (with the box that asks about names the scene already has), a new red material dropped from
+// the bin onto the text in the viewer, and Ok.
+#include "tests/tour/SetupTour.h"
+
+namespace {
+
+using namespace qxtest;
+
+// The material page's "Material Commands" pop-up, its colour well, and the bump map's well, box and layer-map
+// pop-up (the box around them).
+constexpr int kMaterialCommandsX = 570, kMaterialCommandsY = 226;
+constexpr int kMaterialColourX = 373, kMaterialColourY = 253;
+constexpr int kBumpWellX = 479, kBumpWellY = 337;
+constexpr int kBumpLayerMapX = 520, kBumpLayerMapY = 344;
+constexpr int kBumpLeft = 458, kBumpTop = 318, kBumpRight = 545, kBumpBottom = 356;
+// The second button of a question ("No"), in its whole window.
+constexpr int kNoX = 178, kNoY = 146;
+// The viewer inside the Set-Up window (client points).
+constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
+
+class SetupMaterialsTourTest : public SetupTour {
+protected:
+    SetupMaterialsTourTest() : SetupTour("setup-materials") {}
+};
+
+TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAndASwatchDropsOnTheText) {
+    const fs::path picture = scratch / "bump.tga";
+    fs::copy_file(fs::path(QX_TEST_DATA) / "render" / "images" / "200x32_rgb_bl_rle.tga", picture);
+    // The text selected, its materials in the palette, the material page.
+    at(kOnTextX, kOnTextY);
+    at(kPaletteBoxX, kPaletteBoxY);
+    at(kMaterialsTabX, kTabY);
+    shot(*person, "materials-tab");
+
+    // A bump map for the edited material: a double click on its well asks for the picture, which the well then
+    // shows, its box ticked; the layer-map pop-up beside the well takes it away again with "No Layer Map".
+    const qxhost::ArgbImage noBump = look();
+    person->doubleClick(setup, kSetupWidth, kSetupHeight, kBumpWellX, kBumpWellY);
+    answerFileDialog("Open", picture, "bump-map-dialog");
+    shot(*person, "bump-map-chosen");
+    EXPECT_GT(changeFrom(noBump, 300, kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 300);
+    pick(kBumpLayerMapX, kBumpLayerMapY, 0, 0, "layer-map-popup");
+    EXPECT_LT(changedPixels(noBump, look(), kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 50);
+
+    // A material saved to the bin and duplicated there, the material duplicated, its map cleared; the bin's unused
+    // materials selected and deleted, the bin saved, cleared, loaded and appended.
+    const qxhost::ArgbImage emptyMaterialBin = steadyLook();
+    pick(kMaterialCommandsX, kMaterialCommandsY, 2, 0, "save-material");
+    EXPECT_GT(changeFrom(emptyMaterialBin, 1000), 1000);
+    pick(kMaterialCommandsX, kMaterialCommandsY, 1, 0, "duplicate-material");
+    pick(kMaterialCommandsX, kMaterialCommandsY, 3, 0, "clear-map");
+    at(kGridSwatchX, kGridSwatchY);
+    qxhost::ArgbImage before = look();
+    pick(kBinMenuX, kBinMenuY, 0, 0, "duplicate-swatch");
+    EXPECT_GT(changeFrom(before, 1000), 1000);
+    pick(kBinMenuX, kBinMenuY, 5, 1, "save-material-bin");
+    answerFileDialog("Save As", scratch / "tour-materials", "save-material-dialog");
+    const std::vector<fs::path> materialsLibrary = filesStartingWith(scratch, "tour-materials");
+    ASSERT_EQ(materialsLibrary.size(), 1u);
+    pick(kBinMenuX, kBinMenuY, 1, 0, "select-unused-materials");
+    pick(kBinMenuX, kBinMenuY, 2, 0, "delete-materials");
+    shot(*person, "materials-deleted");
+    pick(kBinMenuX, kBinMenuY, 6, 1, "clear-material-bin");
+    EXPECT_LT(changedPixels(emptyMaterialBin, look()), 500);
+    pick(kBinMenuX, kBinMenuY, 3, 1, "load-material-library");
+    answerFileDialog("Open", materialsLibrary[0], "load-material-dialog");
+    EXPECT_GT(changeFrom(emptyMaterialBin, 1000), 1000);
+    before = look();
+    pick(kBinMenuX, kBinMenuY, 4, 1, "append-material-library");
+    answerFileDialog("Open", materialsLibrary[0], "append-material-dialog");
+    renameNew("append-material-conflict", 1);
+    shot(*person, "materials-appended");
+    EXPECT_GT(changeFrom(before, 1000), 1000);
+
+    // A new material, made red in the colour chooser, saved to the emptied bin and dragged from there onto the text
+    // in the viewer: the text turns red.
+    pick(kBinMenuX, kBinMenuY, 6, 1, "clear-bin-for-red");
+    pick(kMaterialCommandsX, kMaterialCommandsY, 0, 0, "new-material");
+    // The edited material, no longer in the bin and used by no object, is offered to be kept there: "No".
+    if (!HasFatalFailure()) {
+        const Window keep = person->find("Quendrix");
+        ASSERT_NE(keep, 0u) << readAll(err);
+        shot(*person, "keep-offer");
+        person->clickOn(keep, kNoX, kNoY);
+        EXPECT_TRUE(person->gone(keep));
+        person->settled(setup);
+    }
+    person->click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
+    const Window red = person->find("Color");
+    ASSERT_NE(red, 0u) << readAll(err);
+    for (const char* value : {"220", "30", "30"}) {
+        person->type(value);
+        person->key("Tab");
+    }
+    person->key("Return");
+    EXPECT_TRUE(person->gone(red));
+    person->settled(setup);
+    pick(kMaterialCommandsX, kMaterialCommandsY, 2, 0, "save-red");
+    const qxhost::ArgbImage beforeDrop = look();
+    person->drag(setup, kSetupWidth, kSetupHeight, kGridSwatchX, kGridSwatchY, kOnTextX, kOnTextY);
+    person->settled(setup);
+    shot(*person, "red-dropped-on-text");
+    EXPECT_GT(changeFrom(beforeDrop, 2000, kViewLeft, kViewTop, kViewRight, kViewBottom), 2000);
+
+    ok();
+    closePanel();
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// What the tours of the Set-Up command share: a display of its own with the command running on a copy of
+// examples/hello.ktp, the points of the Set-Up window and of the panel a person clicks, and the person's steps (a
+// click that changes the window, a pop-up menu's item picked, a path typed into a file dialog, a library's name
+// clashes answered, Ok). Each tour is a suite of its own that CTest runs beside the others; each step leaves what
+// the screen showed as <prefix>-<n>-<step>.png beside the test's output, for a person to look at.
+#pragma once
+
+#include "testhost/PngImage.h"
+#include "testhost/SetupCommand.h"
+#include "tests/testhost/DisplayPerson.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qxtest {
+
+inline constexpr const char* kSetupTitle = "3D Quendrix Set-Up Window";
+inline constexpr const char* kPanelTitle = "3D Quendrix Effect Controls";
+inline constexpr int kSetupWidth = 639;
+inline constexpr int kSetupHeight = 433;
+inline constexpr int kPanelWidth = 319;
+inline constexpr int kPanelHeight = 260;
+// The rows of the Set-Up window's pop-up menus that its own controls draw (the edge submenus among them), and of
+// those in the system's menu face (the edge menu's own list of groups, the panel's menus).
+inline constexpr int kRow = 13;
+inline constexpr int kSystemRow = 17;
+// Points of the Set-Up window's client area. The viewer (a point on the text of the project), the mode buttons,
+// Undo, Redo and Ok.
+inline constexpr int kOnTextX = 150, kOnTextY = 150;
+inline constexpr int kCameraModeX = 20, kLightModeX = 45, kObjectModeX = 67, kModeY = 245;
+inline constexpr int kUndoX = 33, kRedoX = 93, kOkX = 275, kButtonsY = 415;
+// The "Palette" box, the tabs above the bins, and the bins' "Swatch/Library..." menu.
+inline constexpr int kPaletteBoxX = 234, kPaletteBoxY = 10;
+inline constexpr int kMaterialsTabX = 413, kObjectStylesTabX = 477, kTabY = 11;
+inline constexpr int kLightsTabX = 350, kLightingStylesTabX = 447;
+inline constexpr int kBinMenuX = 580, kBinMenuY = 10;
+// The first swatch of a bin laid out in a grid (materials, lights) and in a list (styles).
+inline constexpr int kGridSwatchX = 354, kGridSwatchY = 50;
+inline constexpr int kListSwatchX = 390, kListSwatchY = 60;
+// The name-conflict box of a library that brings names the scene already has: its "Rename new".
+inline constexpr int kRenameNewX = 178, kRenameNewY = 146;
+// Points of the panel: its mode buttons, the "Object" menu, the pop-up beside it, "?", and the two update buttons.
+inline constexpr int kPanelCameraModeX = 20, kPanelLightModeX = 45, kPanelObjectModeX = 67, kPanelModeY = 225;
+inline constexpr int kPanelObjectMenuX = 44, kPanelPopupX = 130, kPanelHelpX = 190, kPanelMenusY = 248;
+inline constexpr int kUpdateCameraX = 254, kUpdateLightsX = 278;
+
+// How many pixels two looks at the same window differ in, inside a box of it (all of them when the sizes differ).
+inline int changedPixels(const qxhost::ArgbImage& a, const qxhost::ArgbImage& b, int left = 0, int top = 0,
+                         int right = 1 << 20, int bottom = 1 << 20) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
+            const PF_Pixel& p = a.pixels[static_cast<size_t>(y) * a.width + x];
+            const PF_Pixel& q = b.pixels[static_cast<size_t>(y) * a.width + x];
+            n += p.red != q.red || p.green != q.green || p.blue != q.blue;
+        }
+    return n;
+}
+
+inline std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The files of the folder whose names start so.
+inline std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& start) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(start, 0) == 0 && entry.is_regular_file())
+            out.push_back(entry.path());
+    return out;
+}
+
+class SetupTour : public TourTest {
+protected:
+    explicit SetupTour(std::string prefix) : TourTest(std::move(prefix)) {}
+
+    // The display, the project and the model in the scratch folder, the command on them, and its window found.
+    void SetUp() override {
+        TourTest::SetUp();
+        x = std::make_unique<Xvfb>();
+        if (x->display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
+        const fs::path data = QX_TEST_DATA;
+        project = scratch / "hello.ktp";
+        fs::copy_file(data.parent_path().parent_path() / "examples" / "hello.ktp", project);
+        model = scratch / "box.obj";
+        fs::copy_file(data / "modelio" / "obj" / "box_longline.obj", model);
+        original = readAll(project);
+        err = scratch / "err.txt";
+        // The lights page's preview draws through Mesa, whose software driver keeps blocks to the end of the
+        // process: a sanitizer build of the command is not to fail its exit on them.
+        const fs::path suppressions = scratch / "lsan.txt";
+        std::ofstream(suppressions) << "leak:swrast_dri.so\n";
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
+        person = std::make_unique<Person>(x->display);
+        ASSERT_TRUE(person->ok());
+        command = std::make_unique<Command>(x->display, std::vector<std::string>{project.string()}, err);
+        ASSERT_GT(command->pid, 0);
+        setup = person->find(kSetupTitle);
+        ASSERT_NE(setup, 0u) << readAll(err);
+    }
+    void TearDown() override {
+        command.reset();
+        person.reset();
+        x.reset();
+        TourTest::TearDown();
+    }
+
+    qxhost::ArgbImage look() { return person->image(setup); }
+    // A click on the window that changes what it shows (a page, a mode, a selection): the person waits until it has
+    // changed and the module is idle again, however long the module takes.
+    void at(int cx, int cy) {
+        const qxhost::ArgbImage before = look();
+        person->click(setup, kSetupWidth, kSetupHeight, cx, cy);
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        while (std::chrono::steady_clock::now() < end && changedPixels(before, look()) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        person->settled(setup);
+    }
+    // How many pixels of the box changed from what the window showed before, once more than atLeast have or the
+    // wait is over: a module slowed down (a sanitizer build on a loaded machine) may hold still for a while before
+    // it paints what a step changed.
+    int changeFrom(const qxhost::ArgbImage& from, int atLeast, int left = 0, int top = 0, int right = 1 << 20,
+                   int bottom = 1 << 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int n = changedPixels(from, look(), left, top, right, bottom);
+        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            n = changedPixels(from, look(), left, top, right, bottom);
+        }
+        person->settled(setup);
+        return n;
+    }
+    // What the window shows once it has held still twice over, for a look that later ones are compared with.
+    qxhost::ArgbImage steadyLook() {
+        person->settled(setup);
+        person->settled(setup);
+        return look();
+    }
+    // A click that may leave the window as it was; the person waits until the module is idle.
+    void clickAndSettle(int cx, int cy) {
+        person->click(setup, kSetupWidth, kSetupHeight, cx, cy);
+        person->settled(setup);
+    }
+    // A pop-up of the window opened, looked at, and the item of that row clicked. Once a step has failed, the steps
+    // after it are left out: each would only wait for its window in vain.
+    void pick(int menuX, int menuY, int row, int separators, const std::string& step, int rowHeight = kRow) {
+        if (HasFatalFailure()) return;
+        const std::vector<Window> before = person->shown();
+        person->click(setup, kSetupWidth, kSetupHeight, menuX, menuY);
+        const Window menu = person->appeared(before);
+        ASSERT_NE(menu, 0u) << step << "\n" << readAll(err);
+        shot(*person, step);
+        person->clickOn(menu, 30, 1 + row * rowHeight + rowHeight / 2 + separators * Person::kSeparatorHeight);
+        person->settled(setup);
+    }
+    // A path typed into the open or save dialog that a command opened.
+    void answerFileDialog(const char* title, const fs::path& path, const std::string& step) {
+        if (HasFatalFailure()) return;
+        const Window dialog = person->find(title);
+        ASSERT_NE(dialog, 0u) << step << "\n" << readAll(err);
+        person->moveOn(dialog, 200, 100);
+        person->key("a", true);
+        person->type(path.string());
+        shot(*person, step);
+        person->key("Return");
+        EXPECT_TRUE(person->gone(dialog)) << step;
+        person->settled(setup);
+    }
+    // The boxes asking what to do with names a library brings that the scene already has (one for its materials,
+    // one for its styles, shown in the same window one after the other): the new ones are renamed. While a box
+    // asks, a click on the Set-Up window does nothing: the box stays in front, and the window as it was.
+    void renameNew(const std::string& step, int boxes) {
+        for (int box = 0; box < boxes && !HasFatalFailure(); ++box) {
+            const Window conflict = person->find("Quendrix");
+            ASSERT_NE(conflict, 0u) << step << " " << box << "\n" << readAll(err);
+            const qxhost::ArgbImage waiting = look();
+            person->click(setup, kSetupWidth, kSetupHeight, kCameraModeX, kModeY);
+            person->settled(setup);
+            EXPECT_TRUE(person->isShown(conflict)) << step;
+            EXPECT_TRUE(person->above(conflict, setup)) << step;
+            EXPECT_EQ(changedPixels(waiting, look()), 0) << step;
+            shot(*person, step);
+            const qxhost::ArgbImage asked = person->image(conflict);
+            person->clickOn(conflict, kRenameNewX, kRenameNewY);
+            const auto end = std::chrono::steady_clock::now() + kWindowWait;
+            while (std::chrono::steady_clock::now() < end && person->isShown(conflict) &&
+                   changedPixels(asked, person->image(conflict)) == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            person->settled(conflict);
+        }
+        person->settled(setup);
+    }
+    // Ok: nothing was written while the window was open; Ok writes the project and the panel comes.
+    void ok() {
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(readAll(project), original);
+        person->click(setup, kSetupWidth, kSetupHeight, kOkX, kButtonsY);
+        EXPECT_TRUE(person->gone(setup)) << readAll(err);
+        panel = person->find(kPanelTitle);
+        ASSERT_NE(panel, 0u) << readAll(err);
+        EXPECT_NE(readAll(project), original);
+    }
+    // The panel closed as a window manager does it: the command ends as after Ok, having said no error.
+    void closePanel() {
+        person->close(panel);
+        EXPECT_EQ(command->wait(std::chrono::seconds(60)), qxhost::kSetupOk) << command->ended << "\n" << readAll(err);
+        EXPECT_EQ(readAll(err).find("error"), std::string::npos) << readAll(err);
+    }
+    qxhost::ArgbImage lookAtPanel() { return person->image(panel); }
+    void onPanel(int cx, int cy) {
+        person->click(panel, kPanelWidth, kPanelHeight, cx, cy);
+        person->settled(panel);
+    }
+    void pickOnPanel(int menuX, int row, int separators, const std::string& step) {
+        if (HasFatalFailure()) return;
+        const std::vector<Window> shown = person->shown();
+        person->click(panel, kPanelWidth, kPanelHeight, menuX, kPanelMenusY);
+        const Window menu = person->appeared(shown);
+        ASSERT_NE(menu, 0u) << step << "\n" << readAll(err);
+        shot(*person, step);
+        person->clickOn(menu, 30, 1 + row * kSystemRow + kSystemRow / 2 + separators * Person::kSeparatorHeight);
+        EXPECT_TRUE(person->gone(menu)) << step;
+        person->settled(panel);
+    }
+
+    std::unique_ptr<Xvfb> x;
+    std::unique_ptr<Person> person;
+    std::unique_ptr<Command> command;
+    Window setup = 0;
+    Window panel = 0;
+    fs::path project, model, err;
+    std::string original;
+};
+
+} // namespace qxtest
