@@ -39,6 +39,17 @@ function(qx_test_headers)
   # Named through the include path, not by its full path: the generated header then reads the same in every clone,
   # and so does everything compiled with it, which the compiler cache compares.
   target_precompile_headers(qx_test_headers PRIVATE <gtest/gtest.h> <algorithm> <cmath> <tests/support/TestData.h>)
+  qx_test_code_optimize(qx_test_headers)
+endfunction()
+
+# qx_test_code_optimize(target): in an optimised build, the test programs' and fuzz drivers' own code may be compiled
+# at the level QX_TEST_CODE_OPTIMIZE names (e.g. -O1) while the libraries they test stay as the build type says:
+# what the optimised run is there to catch lives in the library code, and the test files' templates cost the most
+# compile time of the tree at -O3. The precompiled header goes with them, or the test files could not load it.
+function(qx_test_code_optimize target)
+  if(QX_TEST_CODE_OPTIMIZE)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${QX_TEST_CODE_OPTIMIZE}>")
+  endif()
 endfunction()
 
 # qx_unity_batches(target sources_var [LIBRARY]): with QX_UNITY_BATCH above 1, replaces the test files in sources_var by
@@ -295,6 +306,7 @@ function(qx_test target folder)
   # tests run (tests/support/TestData.h, included with them), so no compile command names the clone's folder.
   qx_test_headers()
   target_precompile_headers(${target} REUSE_FROM qx_test_headers)
+  qx_test_code_optimize(${target})
   # Linked at a fixed address: a position-independent test program carries a relocation for every pointer in its
   # data (under the sanitizers some two million, mostly their own check records), which the loader applies at every
   # start, and CTest starts a test program once per test.
@@ -369,6 +381,7 @@ function(qx_fuzz name)
   set(seeds ${F_SEEDS} ${found})
   add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp")
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  qx_test_code_optimize(fuzz_${name})
   if(QX_LIBFUZZER)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     # libFuzzer fuzzes directories: the seeds are copied into one under the build folder.
