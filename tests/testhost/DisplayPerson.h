@@ -37,6 +37,20 @@ namespace fs = std::filesystem;
 
 inline constexpr auto kWindowWait = 60s;
 
+// How many pixels two looks at the same window differ in, inside a box of it (all of them when the sizes differ).
+inline int changedPixels(const qxhost::ArgbImage& a, const qxhost::ArgbImage& b, int left = 0, int top = 0,
+                         int right = 1 << 20, int bottom = 1 << 20) {
+    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
+            const PF_Pixel& p = a.pixels[static_cast<size_t>(y) * a.width + x];
+            const PF_Pixel& q = b.pixels[static_cast<size_t>(y) * a.width + x];
+            n += p.red != q.red || p.green != q.green || p.blue != q.blue;
+        }
+    return n;
+}
+
 class Xvfb {
 public:
     Xvfb() {

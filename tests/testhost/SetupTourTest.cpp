@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using qxtest::changedPixels;
 using qxtest::Command;
 using qxtest::Person;
 using qxtest::Xvfb;
@@ -97,20 +98,6 @@ constexpr const char* kSaveTitle = "Save As";
 constexpr int kViewsX = 130, kViewsY = 248;
 constexpr int kFrontX = 122, kFrontY = 265;
 constexpr int kPanelSaveViewX = 138, kPanelSaveViewY = 443;
-
-// How many pixels two looks at the same window differ in (all of them when the sizes differ).
-int changedPixels(const qxhost::ArgbImage& a, const qxhost::ArgbImage& b, int left = 0, int top = 0, int right = 1 << 20,
-                  int bottom = 1 << 20) {
-    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
-    int n = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
-            const PF_Pixel& p = a.pixels[static_cast<size_t>(y) * a.width + x];
-            const PF_Pixel& q = b.pixels[static_cast<size_t>(y) * a.width + x];
-            n += p.red != q.red || p.green != q.green || p.blue != q.blue;
-        }
-    return n;
-}
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

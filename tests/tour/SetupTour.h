@@ -53,20 +53,6 @@ inline constexpr int kPanelCameraModeX = 20, kPanelLightModeX = 45, kPanelObject
 inline constexpr int kPanelObjectMenuX = 44, kPanelPopupX = 130, kPanelHelpX = 190, kPanelMenusY = 248;
 inline constexpr int kUpdateCameraX = 254, kUpdateLightsX = 278;
 
-// How many pixels two looks at the same window differ in, inside a box of it (all of them when the sizes differ).
-inline int changedPixels(const qxhost::ArgbImage& a, const qxhost::ArgbImage& b, int left = 0, int top = 0,
-                         int right = 1 << 20, int bottom = 1 << 20) {
-    if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
-    int n = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, a.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, a.width); ++x) {
-            const PF_Pixel& p = a.pixels[static_cast<size_t>(y) * a.width + x];
-            const PF_Pixel& q = b.pixels[static_cast<size_t>(y) * a.width + x];
-            n += p.red != q.red || p.green != q.green || p.blue != q.blue;
-        }
-    return n;
-}
-
 inline std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
