@@ -18,6 +18,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under AddressSanitizer every block is an ordinary heap block: the sanitizer then sees overruns, and its leak
+// checker sees the pointers kept in blocks. g++ says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace qx {
 
 // The size of a large page on the systems we build for.

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QX_ADDRESS_SANITIZER)
 #include <sys/mman.h>
 #endif
 
@@ -28,7 +28,7 @@ void setLargeBlockObserver(LargeBlockObserver o) {
     observer.store(o);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QX_ADDRESS_SANITIZER)
 
 // The sanitizer's heap sees every overrun and leak; the store would hide them.
 void* allocateLargeBlock(size_t bytes) {

@@ -36,7 +36,7 @@ TEST(LargeBlocks, BlocksHoldTheirBytesApartAndStartOnTheirPages) {
     for (size_t k = 0; k < std::size(sizes); ++k) freeLargeBlock(blocks[k], sizes[k]);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QX_ADDRESS_SANITIZER)
 
 int64_t observed = 0;
 
