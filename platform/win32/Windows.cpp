@@ -458,10 +458,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (gone()) return nullptr;
     {
         Window& cw = *findWindow(hwnd);
-        client.right = std::max(client.right, client.left);
-        client.bottom = std::max(client.bottom, client.top);
-        cw.insets = RECT{client.left - cw.rect.left, client.top - cw.rect.top, cw.rect.right - client.right,
-                         cw.rect.bottom - client.bottom};
+        // The frame keeps its widths whatever the size the window is made at: a window made smaller than its own
+        // frame (as a dialog made at 10 x 10 and then placed) would otherwise keep a client area reaching past its
+        // bottom edge after it grows, painted over the frame. GetClientRect gives an empty area meanwhile.
+        cw.insets = RECT{std::max<LONG>(0, client.left - cw.rect.left), std::max<LONG>(0, client.top - cw.rect.top),
+                         std::max<LONG>(0, cw.rect.right - client.right),
+                         std::max<LONG>(0, cw.rect.bottom - client.bottom)};
     }
     if (callProc(*findWindow(hwnd), WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (!gone()) DestroyWindow(hwnd);

@@ -100,6 +100,23 @@ TEST_F(WindowsTest, DestructionSendsDestroyTopDownAndNcDestroyBottomUp) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
+TEST_F(WindowsTest, AWindowMadeSmallerThanItsFrameKeepsTheFrameWhenItGrows) {
+    // Dialogs are made at a few pixels and placed once their layout is known.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    HWND w = CreateWindowExA(WS_EX_DLGMODALFRAME, "plain", "small first", style, 0, 0, 10, 10, nullptr, nullptr,
+                             testInstance(), nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT cr;
+    GetClientRect(w, &cr);
+    EXPECT_EQ(cr.right, 4);
+    EXPECT_EQ(cr.bottom, 0);
+    ASSERT_TRUE(MoveWindow(w, 0, 0, 406, 325, FALSE));
+    GetClientRect(w, &cr);
+    EXPECT_EQ(cr.right, 400);
+    EXPECT_EQ(cr.bottom, 300);
+    DestroyWindow(w);
+}
+
 TEST_F(WindowsTest, PlacementOfADialogFramedWindowWithThreePixelBordersAndNineteenPixelCaption) {
     // The window library's placement: client 400 x 300 becomes 406 x 325, centred across with a third of the free
     // height above.
