@@ -117,6 +117,9 @@ bool insideOutline(const Point2& X, const Array<Point2>& P) {
 
 } // namespace
 
+// The types the engine (OutlineOffsetWork) holds are named in qx itself, not in the unnamed namespace: a type with
+// linkage holding members of the unnamed namespace is refused when this file is compiled inside a unity batch.
+
 // A gathered edge's box widened by the pull-back's distance, as nearEdge works it out.
 struct NearEdgeBox {
     double x0, x1, y0, y1;
