@@ -250,7 +250,7 @@ void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prev, int
 
 namespace {
 
-// The alternative repairs (setOffsetRepairs) the record's rings are to be made with: none unless the offset could
+// The alternative repairs (OutlineOffsetter::setRepairs) the record's rings are to be made with: none unless the offset could
 // have applied one and the walls through the rings as they are made cross; then the alternative that leaves the
 // fewest crossing pairs, if any leaves fewer. Every other loop keeps its rings bit for bit. The fast mitre's widest
 // ring is made into fast either way.
@@ -260,13 +260,13 @@ constexpr uint8_t kOffsetRings = 0x80;
 // One ring of a loop's sweep at the given offset: the complex mitre offsets the outline (a ring of no offset is the
 // outline itself, bit for bit, so that it meets the cap corner for corner); the fast mitre moves each point along
 // the way to the widest ring, fast.
-void sweepRing(const Array<Point2>& outline, const Array<Point2>& fast, double offset, double largest, bool offsetRings,
-               Array<Point2>& out) {
+void sweepRing(OutlineOffsetter& offsetter, const Array<Point2>& outline, const Array<Point2>& fast, double offset,
+               double largest, bool offsetRings, Array<Point2>& out) {
     if (offsetRings) {
         if (offset == 0)
             out = outline;
         else
-            offsetOutline(outline, offset, out);
+            offsetter.offset(outline, offset, out);
         return;
     }
     const double s = largest != 0 ? offset / largest : 0.0;
@@ -277,8 +277,8 @@ void sweepRing(const Array<Point2>& outline, const Array<Point2>& fast, double o
 
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
 // chosen for record r of the mates swept already, without repairs for the others.
-void mateRingsOf(const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs, double depth, double largest,
-                 int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
+void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs,
+                 double depth, double largest, int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
     rings.setCount(0);
     counts.setCount(0);
     Array<Point2> ring(0, 20), fast(0, 20);
@@ -288,32 +288,32 @@ void mateRingsOf(const SolidMates& mates, int32_t r, const Array<Point2>& Q, dou
         counts.append(k);
         const uint8_t chosen = mate.repairs != nullptr && r < mate.repairs->count() ? (*mate.repairs)[r] : 0;
         const bool offsetRings = mitreMethod == 1 || (chosen & kOffsetRings) != 0;
-        setOffsetRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
-        if (mitreMethod == 0) offsetOutline(M, largest, fast);
+        offsetter.setRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
+        if (mitreMethod == 0) offsetter.offset(M, largest, fast);
         for (int32_t j = 0; j < Q.count(); ++j) {
-            sweepRing(M, fast, xs * Q[j].x * depth, largest, offsetRings, ring);
+            sweepRing(offsetter, M, fast, xs * Q[j].x * depth, largest, offsetRings, ring);
             for (const Point2& p : ring) rings.append(p);
         }
-        setOffsetRepairs(0);
+        offsetter.setRepairs(0);
     }
 }
 
 template <typename MakeRing>
-uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, double xs, double depth, double largest,
-                                int32_t mitreMethod, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing,
-                                const SolidMates* mates, int32_t r) {
+uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
+                                double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
+                                bool& offsetRings, MakeRing makeRing, const SolidMates* mates, int32_t r) {
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3) return 0;
-    takeOffsetRepairsSeen();
+    offsetter.takeRepairsSeen();
     if (mitreMethod == 0) {
-        offsetOutline(P, largest, fast);
+        offsetter.offset(P, largest, fast);
     } else {
         for (int32_t j = 0; j < m; ++j)
-            if (xs * Q[j].x * depth > 0) offsetOutline(P, xs * Q[j].x * depth, fast);
+            if (xs * Q[j].x * depth > 0) offsetter.offset(P, xs * Q[j].x * depth, fast);
     }
     // The fast mitre's walls are counted wherever its widest ring was repaired at all: the stops of every point are
     // worth trying there too.
-    uint8_t seen = takeOffsetRepairsSeen();
+    uint8_t seen = offsetter.takeRepairsSeen();
     if (mitreMethod == 0 && (seen & kRingRepaired) != 0) seen |= kStopEveryPointAtMidline;
     // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
@@ -332,14 +332,14 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
-        setOffsetRepairs(repairs);
-        if (mitreMethod == 0) offsetOutline(P, largest, fast);
+        offsetter.setRepairs(repairs);
+        if (mitreMethod == 0) offsetter.offset(P, largest, fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             makeRing(j, ring);
             for (const Point2& p : ring) rings.append(p);
         }
-        setOffsetRepairs(0);
+        offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
         if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
         return crossingWallPairs(rings, heights, n, limit);
@@ -360,7 +360,7 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
     if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
-        mateRingsOf(*mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
     // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
@@ -395,15 +395,15 @@ uint8_t repairsForCrossingWalls(const Array<Point2>& P, const Array<Point2>& Q, 
                 best = repairs | kOffsetRings;
             }
         }
-    if (mitreMethod == 0) offsetOutline(P, largest, fast);
+    if (mitreMethod == 0) offsetter.offset(P, largest, fast);
     return best;
 }
 
 } // namespace
 
-void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& records, double xs, const SweepParts& parts,
-               PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing, const SolidMates* mates,
-               Array<uint8_t>* chosenRepairs) {
+void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
+               double xs, const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing,
+               const SolidMates* mates, Array<uint8_t>* chosenRepairs) {
     if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
     if (firstRing != nullptr) firstRing->setCount(0);
     const int32_t n = P.count();
@@ -458,16 +458,16 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
         // fast mitre's rings may take the complex mitre's instead (offsetRings).
         bool offsetRings = parts.mitreMethod == 1;
         auto makeRing = [&](int32_t j, Array<Point2>& out) {
-            sweepRing(P, fast, xs * Q[j].x * depth, largest, offsetRings, out);
+            sweepRing(offsetter, P, fast, xs * Q[j].x * depth, largest, offsetRings, out);
         };
         uint8_t repairs =
-            repairsForCrossingWalls(P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing, mates,
-                                    static_cast<int32_t>(&rec - records.data()));
+            repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing,
+                                    mates, static_cast<int32_t>(&rec - records.data()));
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
-        if (repairs != 0) setOffsetRepairs(repairs);
-        if (parts.mitreMethod == 0) offsetOutline(P, largest, fast);
+        if (repairs != 0) offsetter.setRepairs(repairs);
+        if (parts.mitreMethod == 0) offsetter.offset(P, largest, fast);
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);
@@ -506,7 +506,7 @@ void sweepLoop(const Array<Point2>& P, bool odd, const Array<SweepRecord>& recor
                          j == 1 ? firstSteps.data() : prevSteps.data(),
                          curStart == ringBase ? firstSteps.data() : steps.data());
         }
-        if (repairs != 0) setOffsetRepairs(0);
+        if (repairs != 0) offsetter.setRepairs(0);
     }
     if (bounds != nullptr) *bounds = box;
 }
@@ -645,8 +645,9 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 self.append(SolidMate{&loopOf(solid[i]), nullptr});
                 for (int32_t k = 0; k < solid.count(); ++k)
                     if (k != i) mates.append(SolidMate{&loopOf(solid[k]), nullptr});
-                mateRingsOf(self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
-                mateRingsOf(mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings, mateCounts);
+                mateRingsOf(offsetter_, self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
+                mateRingsOf(offsetter_, mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings,
+                            mateCounts);
                 if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
             }
             return true;
@@ -668,7 +669,8 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         heights.append(-(depth * records[0].points[0].y));
         for (int32_t e : solid) {
             const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
-            sweepLoop(pass.loops[entries[e].k], pass.odd[entries[e].k], records, xs, parts, mesh, bounds, &ring);
+            sweepLoop(offsetter_, pass.loops[entries[e].k], pass.odd[entries[e].k], records, xs, parts, mesh, bounds,
+                      &ring);
             if (ring.count() >= 3) ridge.addLoop(ring, noNormals);
         }
     }
@@ -712,8 +714,8 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     PassLoops& pass = passLoops(perimPass);
     Array<Point2> ring(0, 20), noNormals(0, 4);
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
-        sweepLoop(pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale, parts, mesh,
-                  bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
+        sweepLoop(offsetter_, pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale,
+                  parts, mesh, bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
                   &pass.repairs[k]);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }

@@ -12,6 +12,7 @@
 #include "scene/math/Vector3.h"
 #include "scene/mesh/PolyMesh.h"
 #include "shapes/build/EdgeSampling.h"
+#include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/PolyShape2.h"
 
 #include <cstdint>
@@ -48,10 +49,12 @@ using SolidMates = Array<SolidMate>;
 // by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
 // vertices were written (empty when there is no ring). mates, when given, are the solid's other loops: where the loop's
 // rings are made again to mend walls that cross, the walls of the mates count as well. repairs, when given, receives
-// the repairs each record's rings were made with.
-void sweepLoop(const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records, double xScale,
-               const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr, Array<Point2>* firstRing = nullptr,
-               const SolidMates* mates = nullptr, Array<uint8_t>* repairs = nullptr);
+// the repairs each record's rings were made with. The rings are made with offsetter, which the caller keeps across
+// the loops of a sweep.
+void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records,
+               double xScale, const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr,
+               Array<Point2>* firstRing = nullptr, const SolidMates* mates = nullptr,
+               Array<uint8_t>* repairs = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
@@ -107,6 +110,9 @@ private:
     PolyShape2 shape;
     Array<int32_t> starts{0, 10}, depths{0, 10};
     PassLoops perimLoops, holeLoops;
+    // Makes every ring of both passes: one outline is offset ring after ring, and what it works out for the outline
+    // and its lists serve the next ring.
+    OutlineOffsetter offsetter_;
 };
 
 // Both passes, perim first.

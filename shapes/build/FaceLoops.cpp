@@ -75,7 +75,7 @@ namespace {
 // place once: the edge of no length between the two corners would be torn from its loop, and the corners nudged
 // apart as if they touched. So the corners are made one before resolving, and the creases that survive into the
 // outline of the union stand twice again afterwards, for the sweep to give each side of them its own normal.
-void resolveCreasedOverlaps(PolyShape2& shape) {
+void resolveCreasedOverlaps(PolyShape2& shape, OverlapResolver& resolver) {
     std::set<std::pair<double, double>> creases;
     for (int32_t r = 0; r < shape.recordCount(); ++r) {
         if (!shape.isLive(r)) continue;
@@ -85,7 +85,7 @@ void resolveCreasedOverlaps(PolyShape2& shape) {
             creases.emplace(shape.vertexOf(r).x, shape.vertexOf(r).y);
     }
     shape.weld(0);
-    shape = resolveOverlaps(std::move(shape));
+    shape = resolver.resolve(std::move(shape));
     if (creases.empty()) return;
     const int32_t records = shape.recordCount();
     for (int32_t r = 0; r < records; ++r) {
@@ -120,7 +120,9 @@ int32_t faceLoopsFromProfile(SceneMember* face, const char* name, double step, d
 int32_t finishFaceLoops(PolyShape2& shape, double frontFaceOffset, double spikeAngle, double pullBackDistance) {
     if (shape.recordCount() == 0) return -1;
     shape.organizeLoops();
-    if (loopsOverlap(shape)) resolveCreasedOverlaps(shape);
+    // One resolver for the test and the resolution: they share its sweep and intervals.
+    OverlapResolver resolver;
+    if (resolver.overlaps(shape)) resolveCreasedOverlaps(shape, resolver);
     if (frontFaceOffset != 0) shape = offsetLoops(std::move(shape), frontFaceOffset);
     if (spikeAngle != 0) shape.treatSpikes(spikeAngle, pullBackDistance);
     return 0;

@@ -165,11 +165,7 @@ void ClosePairSweep::start(const Array<Range>& items) {
     // and makes the same moves as over the indices compared through the items, so equal minima keep the order they
     // always had, and each comparison reads its keys in place. The comparison carries no state of its own, so sweeps
     // never share sort state.
-    struct Keyed {
-        double min;
-        int32_t index;
-    };
-    thread_local std::vector<Keyed> keyed;
+    std::vector<Keyed>& keyed = keyed_;
     keyed.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) keyed[static_cast<size_t>(i)] = Keyed{items[i].min, i};
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.min < b.min; });

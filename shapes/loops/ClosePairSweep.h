@@ -32,6 +32,12 @@ private:
     Array<int32_t> active{0, 20};
     int32_t cursor = 0;
     int32_t activeCursor = 0;
+    // The items as (minimum, index) pairs for start's sort, kept with the sweep.
+    struct Keyed {
+        double min;
+        int32_t index;
+    };
+    std::vector<Keyed> keyed_;
 
     // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
     // over more than kMaxBands bands are kept in wide and looked at for every item. A band's items are a chain of

@@ -230,6 +230,7 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
     // the fan smaller, but crossing or pinched loops can split without end. Past this budget the shape is handed to
     // extractLoop, as after a damaged link.
     int64_t splitBudget = 4 * static_cast<int64_t>(shape_.recordCount()) + 64;
+    failure_ = PieceFailure::kNone;
     Array<int32_t>& chain = chain_;
     Array<Side>& lines = lines_;
     if (!fanIndex_ || !fanIndex_->fits(shape_)) fanIndex_ = std::make_unique<FanIndex>(shape_);
@@ -284,7 +285,9 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
             for (;;) {
                 if (cur == s) break;
                 if (cur < 0 || shape_.record(cur).vertexID < 0) {
+                    // The system's own line for a damaged link, on standard output as it always was.
                     diagOut("ASSERTION: prec list contains deleted entry.\n");
+                    failure_ = PieceFailure::kDamagedLink;
                     index.resumeFrom = 0;
                     return -1;
                 }
@@ -361,7 +364,9 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                     if (found >= 0) found = index.cornerAt(shape_, found, B);
                     if (found >= 0) {
                         if (--splitBudget < 0) {
-                            diagOut("ASSERTION: fan keeps splitting without progress.\n");
+                            diagErr("convex partition: a fan keeps splitting without progress; the rest is read as "
+                                    "whole loops.\n");
+                            failure_ = PieceFailure::kNoProgress;
                             index.resumeFrom = 0;
                             return -1;
                         }

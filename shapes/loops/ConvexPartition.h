@@ -37,6 +37,10 @@ private:
     Array<uint8_t> convex_{0, 16};
 };
 
+// Why ConvexPartition::nextPiece answered -1: a live record linked to a deleted or cut one (a damaged link), or a fan
+// that kept splitting the loops without taking a piece away (crossing or pinched loops).
+enum class PieceFailure : uint8_t { kNone, kDamagedLink, kNoProgress };
+
 class ConvexPartition {
 public:
     explicit ConvexPartition(PolyShape2 loops);
@@ -47,6 +51,8 @@ public:
     // The next convex piece of at most maxSides corners: 1 with the piece in out, 0 when no piece is left, -1 when
     // the fans meet a damaged link or keep splitting without progress (then read the rest with nextLoop).
     [[nodiscard]] int32_t nextPiece(Array<int32_t>& out, int32_t maxSides);
+    // Why the last nextPiece answered -1; kNone after any other answer.
+    PieceFailure failure() const { return failure_; }
     // The rest of the loops in runs of at most maxCount corners, as PolyShape2::extractLoop reads them.
     [[nodiscard]] int32_t nextLoop(Array<int32_t>& out, int32_t maxCount);
 
@@ -57,6 +63,7 @@ private:
     void joinTouchingLoops();
 
     PolyShape2 shape_;
+    PieceFailure failure_ = PieceFailure::kNone;
     PointGrid2 grid_;
     // The vertex of each grid point as it was when the grid was made, so that a corner whose record was split off
     // into a copy by a diagonal is still found through the copy.

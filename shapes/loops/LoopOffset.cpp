@@ -17,8 +17,9 @@ constexpr double kMergedPointDistanceSquared = 0.0001;
 // Edges shorter than this have no direction worth doubling a corner for.
 constexpr double kShortestTurningEdge = 0.0001;
 
-void offsetRingInto(const Ring2& ring, double distance, Array<Point2>& moved, Ring2& kept) {
-    offsetOutline2(ring, distance, moved);
+void offsetRingInto(OutlineOffsetter& offsetter, const Ring2& ring, double distance, Array<Point2>& moved,
+                    Ring2& kept) {
+    offsetter.offsetFrontFace(ring, distance, moved);
     kept.clear();
     for (int32_t k = 0; k < moved.count(); ++k)
         if (kept.count() == 0 || Point2::distanceSquared(moved[k], *kept.fromEnd(0)) > kMergedPointDistanceSquared)
@@ -33,7 +34,8 @@ Rings2 offsetRing(const Ring2& ring, double distance) {
     Rings2 rings(0, 1);
     Array<Point2> moved(0, 100);
     Ring2 kept(0, 100);
-    offsetRingInto(ring, distance, moved, kept);
+    OutlineOffsetter offsetter;
+    offsetRingInto(offsetter, ring, distance, moved, kept);
     if (kept.count() >= 3) rings.append(std::move(kept));
     return rings;
 }
@@ -45,11 +47,13 @@ PolyShape2 offsetLoops(PolyShape2 loops, double distance) {
     PolyShape2 grown;
     Array<int32_t> ids(0, 100);
     Array<Point2> P(0, 100), Q(0, 100), kept(0, 100), N(0, 100);
+    // One engine for every loop: its lists grow to the longest loop once.
+    OutlineOffsetter offsetter;
     for (int32_t start : starts) {
         loops.extractWholeLoopAt(start, ids);
         P.setCount(ids.count());
         for (int32_t k = 0; k < ids.count(); ++k) P[k] = loops.vertex(ids[k]);
-        offsetRingInto(P, distance, Q, kept);
+        offsetRingInto(offsetter, P, distance, Q, kept);
         if (kept.count() < 3) continue;
         closedOutlineNormals(kept, N);
         grown.addLoop(kept, N);

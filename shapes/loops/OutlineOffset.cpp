@@ -115,15 +115,28 @@ bool insideOutline(const Point2& X, const Array<Point2>& P) {
     return in;
 }
 
-// Process-wide: whether the repair takes its shortcuts (setOffsetShortcuts).
-bool gOffsetShortcuts = true;
+} // namespace
 
-// Grids kept per thread between offsets, so the sweep's ring after ring builds them without allocating: 0 for the
-// outline, 1 for the ring's self-crossing search. One offset uses each at most once at a time.
-SegmentGrid2& scratchGrid(int32_t which) {
-    thread_local SegmentGrid2 grids[2];
-    return grids[which];
-}
+// The types the engine (OutlineOffsetWork) holds are named in qx itself, not in the unnamed namespace: a type with
+// linkage holding members of the unnamed namespace is refused when this file is compiled inside a unity batch.
+
+// A gathered edge's box widened by the pull-back's distance, as nearEdge works it out.
+struct NearEdgeBox {
+    double x0, x1, y0, y1;
+    int32_t edge;
+};
+
+// What OutlineIndex keeps between the offsets of one engine, so that the sweep's ring after ring builds its grid and
+// gathers its edges without allocating: the outline's grid, the stamp of the outline it was built for, and the
+// pull-back's gathered edges.
+struct OutlineIndexScratch {
+    SegmentGrid2 grid;
+    uint64_t griddedOutline = ~uint64_t{0};
+    Array<int32_t> nearWay{0, 32};
+    Array<NearEdgeBox> boxes{0, 32};
+};
+
+namespace {
 
 // The outline's edges for the repair's many questions about one outline: which edge first comes near a point, and
 // whether a point lies inside. Small outlines are searched edge by edge; larger ones through a grid, which finds the
@@ -134,14 +147,15 @@ public:
     // least and greatest y of each edge in turn. shortcuts: whether the pull-back may search the edges near its way
     // only (the offset's shortcuts).
     // outline: the stamp of P (OutlineCorners), which changes whenever P does.
+    // scratch: the engine's, which the index uses for its grid and its searches.
     OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, const double* boxes, bool shortcuts,
-                 uint64_t outline)
+                 uint64_t outline, OutlineIndexScratch& scratch)
         : P_(P), lines_(lines), boxes_(boxes), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts),
-          grid_(scratchGrid(0)) {
+          grid_(scratch.grid), scratch_(scratch) {
         if (!gridded_) return;
         // The sweep offsets one outline ring after ring: the grid of the last outline serves again while the outline
         // is the same.
-        thread_local uint64_t griddedOutline = ~uint64_t{0};
+        uint64_t& griddedOutline = scratch.griddedOutline;
         if (outline == griddedOutline) return;
         griddedOutline = ~uint64_t{0};
         grid_.build(P);
@@ -199,14 +213,11 @@ public:
     void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
         // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
         // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
-        thread_local Array<int32_t> nearWay(0, 32);
+        Array<int32_t>& nearWay = scratch_.nearWay;
         const bool gathered = shortcuts_ && edgesNearWay(A, B, dist, nearWay);
         // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step.
-        struct Near {
-            double x0, x1, y0, y1;
-            int32_t edge;
-        };
-        thread_local Array<Near> boxes(0, 32);
+        using Near = NearEdgeBox;
+        Array<Near>& boxes = scratch_.boxes;
         boxes.setCount(0);
         if (gathered) {
             const int32_t n = P_.count();
@@ -387,6 +398,7 @@ private:
     const bool gridded_;
     const bool shortcuts_;
     SegmentGrid2& grid_;
+    OutlineIndexScratch& scratch_;
 };
 
 // Signed area (doubled) of the loop that the points first..last (indices mod n) make with X standing before the
@@ -462,11 +474,6 @@ int32_t firstReversedEdge(const Point2* q, int32_t n, const double* ex, const do
     return -1;
 }
 
-// The alternative repairs the rings are made with (setOffsetRepairs), and those that rings made since the last
-// takeOffsetRepairsSeen could have applied.
-thread_local uint8_t tRepairs = 0;
-thread_local uint8_t tSeen = 0;
-
 // Merges the ends of ring edges that run against their outline edge. Moved away from the filled side, an edge keeps
 // its direction or shrinks to nothing; one that comes out reversed is the inside-out middle of a swallowtail, left
 // where a corner's mitre overshoots a short edge, and the side walls through it twist across their neighbours. The
@@ -474,14 +481,15 @@ thread_local uint8_t tSeen = 0;
 // either side meet, or halfway when those do not meet close by. Outline edges of no length give no direction and
 // are let be.
 // (ex[i], ey[i]) is the direction of the outline's edge from point i to point i + 1.
-void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey) {
+// seen gathers the repairs the ring could have applied (OutlineOffsetter::takeRepairsSeen).
+void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey, uint8_t& seen) {
     const int32_t n = Q.count();
     if (n < 3) return;
     // Every merge leaves one distinct point fewer, so n merges always suffice.
     for (int32_t pass = 0; pass < n; ++pass) {
         const int32_t at = firstReversedEdge(Q.data(), n, ex, ey);
         if (at < 0) return;
-        tSeen |= kRingRepaired;
+        seen |= kRingRepaired;
         // The run a..b of points standing on the reversed edge's two ends.
         const Point2 head = Q[at], tail = Q[wrap(at + 1, n)];
         int32_t a = at, b = wrap(at + 1, n), span = 2;
@@ -549,7 +557,8 @@ bool foldsOver(const Array<Point2>& P, const Array<Point2>& Q, int32_t i, int32_
 // fold over their neighbours. That happens beside a run collapsed onto one point that came to lie beyond its
 // neighbour's connector (a short zigzag inside a sliver); the neighbour joins the run's point, and the band becomes a
 // triangle fanned from it, as the run's own bands are. Each join leaves one distinct point fewer, so n rounds suffice.
-void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
+// repairs: the alternatives the ring is made with; seen gathers those it could have applied.
+void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen) {
     const int32_t n = Q.count();
     if (n < 3) return;
     auto strictlyCross = [](const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
@@ -569,8 +578,8 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P) {
             if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
             if (!strictlyCross(P[i], Q[i], P[j], Q[j])) {
                 if (!foldsOver(P, Q, i, j, runBefore)) continue;
-                tSeen |= kJoinFolds;
-                if ((tRepairs & kJoinFolds) == 0) continue;
+                seen |= kJoinFolds;
+                if ((repairs & kJoinFolds) == 0) continue;
             }
             if (runBefore)
                 Q[j] = Q[i];
@@ -660,22 +669,38 @@ constexpr int32_t kCrossingGridFrom = 48;
 // From this many ring edges on, a sweep first asks whether any pair crosses at all.
 constexpr int32_t kCrossingSweepFrom = 16;
 
+} // namespace
+
+// An edge's box in the crossing sweep.
+struct CrossingSpan {
+    double x0, x1, y0, y1;
+    int32_t edge;
+};
+
+// What the self-crossing search keeps between the rings of one engine: the ring's grid, the edges whose crossings are
+// left, and the sweep's order of the last ring with the stamp of its outline.
+struct CrossingScratch {
+    SegmentGrid2 grid;
+    Array<uint8_t> kept{0, 100};
+    std::vector<CrossingSpan> spans;
+    uint64_t lastOutline = ~uint64_t{0};
+};
+
+namespace {
+
 // Whether any two edges of the ring that are not neighbours cross, as clipSelfCrossings's search would find them: the
 // same box test and the same crossing test on the same pair, the lower-numbered edge first. Nearly every ring crosses
 // nowhere, and a sweep over the edges sorted by their left ends answers that for a fraction of the grid's cost.
 // outline: the stamp of the outline whose ring Q is; the last order helps only with a ring of the same outline.
-bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
+bool anyCrossing(const Array<Point2>& Q, uint64_t outline, CrossingScratch& scratch) {
     const int32_t n = Q.count();
-    struct Span {
-        double x0, x1, y0, y1;
-        int32_t edge;
-    };
+    using Span = CrossingSpan;
     // The edges' boxes in the order of the last ring asked about, by their left ends. The sweep asks ring after ring
     // of one outline, each the last moved a little, whose order differs in a few places: the boxes are made afresh
     // in that order and sorted from it, which costs a pass and those few moves. Any order by left ends gives the
     // sweep the same pairs.
-    thread_local std::vector<Span> spans;
-    thread_local uint64_t lastOutline = ~uint64_t{0};
+    std::vector<Span>& spans = scratch.spans;
+    uint64_t& lastOutline = scratch.lastOutline;
     const bool sameOutline = outline == lastOutline;
     lastOutline = outline;
     if (spans.size() != static_cast<size_t>(n)) {
@@ -727,13 +752,14 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline) {
 }
 
 // sweepFirst: ask anyCrossing before searching (the offset's shortcuts). outline: the stamp of P (OutlineCorners).
+// seen gathers the repairs the ring could have applied.
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
-                       uint64_t outline) {
+                       uint64_t outline, CrossingScratch& scratch, uint8_t& seen) {
     const int32_t n = Q.count();
     if (n < 4) return;
-    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q, outline)) return;
-    // Edges whose crossings are left as they are; the list is kept per thread, as the sweep clips ring after ring.
-    thread_local Array<uint8_t> kept(0, 100);
+    if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q, outline, scratch)) return;
+    // Edges whose crossings are left as they are; the engine keeps the list, as the sweep clips ring after ring.
+    Array<uint8_t>& kept = scratch.kept;
     kept.setCount(n);
     for (uint8_t& k : kept) k = 0;
     // Every clip collapses at least one point and every crossing left keeps its edge out of the search, so 2 n
@@ -744,7 +770,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     // Larger rings find the crossing edges through a grid, rebuilt after every clip; the first crossing pair in
     // edge order is the same either way.
     const bool gridded = n > kCrossingGridFrom;
-    SegmentGrid2& grid = scratchGrid(1);
+    SegmentGrid2& grid = scratch.grid;
     bool gridStale = true;
     int32_t from = 0;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
@@ -791,7 +817,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             }
         }
         if (fi < 0) return;
-        tSeen |= kRingRepaired;
+        seen |= kRingRepaired;
         from = fi;
         // Inner loop: points fi + 1 .. fj; outer loop: fj + 1 .. fi.
         const double inner = runLoopArea(Q, fi + 1, fj, X), outer = runLoopArea(Q, wrap(fj + 1, n), fi, X);
@@ -803,7 +829,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             collapseInner = std::fabs(inner) <= std::fabs(outer);
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
-            tSeen |= kStopEveryPointAtMidline;
+            seen |= kStopEveryPointAtMidline;
             if (clipPocket(Q, P, fi, fj)) {
                 from = 0;
                 gridStale = true;
@@ -820,9 +846,13 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     }
 }
 
+} // namespace
+
 // The one rule in which the two offsets differ: at which sharp turns a corner beside a very short edge is moved
 // along the longer edge's normal alone instead of being mitred into a spike.
 enum class ShortEdgeRule { RightTurns, ByDistanceSign };
+
+namespace {
 
 // How a ring point is made from its outline point: moved along the next edge's normal alone (beside a very short
 // edge before it at a sharp turn), along the previous edge's normal alone (beside one after it), along the next
@@ -854,8 +884,10 @@ int8_t sharpTurnOf(double c, double dd, bool quick) {
 }
 
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
-// give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the last
-// outline's corners are kept per thread and serve again while the outline is the same, bit for bit.
+// give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the
+// engine keeps the last outline's corners, and they serve again while the outline is the same, bit for bit.
+} // namespace
+
 struct OutlineCorners {
     Array<Point2> outline{0, 100};
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
@@ -882,7 +914,7 @@ struct OutlineCorners {
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
     // beyond the run (-1 until a ring has asked). tolerance is the rounding allowance of the outline's coordinates.
-    bool shortcuts = true; // gOffsetShortcuts when the rings kept were made
+    bool shortcuts = true; // the engine's shortcut switch when the rings kept were made
     bool clearanceReady = false;
     double tolerance = 0;
     Array<double> clearance{0, 100};
@@ -900,11 +932,8 @@ struct OutlineCorners {
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
 
-    static OutlineCorners& of(const Array<Point2>& P) {
-        thread_local OutlineCorners corners;
-        corners.prepare(P);
-        return corners;
-    }
+    // Made for P, unless they are P's already (with the same shortcut switch).
+    void use(const Array<Point2>& P, bool withShortcuts) { prepare(P, withShortcuts); }
 
     // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
     // offset along a straight stretch of a profile, ask for the same distance again.
@@ -948,12 +977,12 @@ private:
     std::vector<Ring> rings;
     size_t ringsKept = 0;
 
-    void prepare(const Array<Point2>& P) {
+    void prepare(const Array<Point2>& P, bool withShortcuts) {
         const int32_t n = P.count();
-        if (shortcuts == gOffsetShortcuts && outline.count() == n &&
+        if (shortcuts == withShortcuts && outline.count() == n &&
             std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0)
             return;
-        shortcuts = gOffsetShortcuts;
+        shortcuts = withShortcuts;
         ringsKept = 0;
         ++stamp;
         clearanceReady = false;
@@ -1070,7 +1099,22 @@ private:
     }
 };
 
-void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners);
+// Everything an engine keeps between its offsets: the last outline's corners and rings, the grids and lists of the
+// repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut switch.
+struct OutlineOffsetWork {
+    OutlineCorners corners;
+    OutlineIndexScratch index;
+    CrossingScratch crossings;
+    // Per-point marks of the repair; every entry is written before it is read.
+    Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100};
+    uint8_t repairs = 0;
+    uint8_t seen = 0;
+    bool shortcuts = true;
+};
+
+namespace {
+
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work);
 
 // Points followed along the outline each way from a point when its supported run is sought: the edges beyond are
 // already farther off than the rings reach.
@@ -1293,23 +1337,24 @@ int8_t neighbourSide(const OutlineCorners& c, int32_t i, const Array<Point2>& P,
     return -1;
 }
 
-int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule) {
+int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {
     if (P.count() == 0) {
         Q.setCount(0);
         return 0;
     }
-    OutlineCorners& corners = OutlineCorners::of(P);
+    OutlineCorners& corners = work.corners;
+    corners.use(P, work.shortcuts);
     uint8_t seen = 0;
-    if (const Array<Point2>* ring = corners.remembered(d, rule, tRepairs, seen)) {
+    if (const Array<Point2>* ring = corners.remembered(d, rule, work.repairs, seen)) {
         OutlineCorners::copyPoints(*ring, Q);
-        tSeen |= seen;
+        work.seen |= seen;
         return 0;
     }
-    const uint8_t seenBefore = tSeen;
-    tSeen = 0;
-    computeOffset(P, d, Q, rule, corners);
-    corners.remember(d, rule, tRepairs, tSeen, Q);
-    tSeen |= seenBefore;
+    const uint8_t seenBefore = work.seen;
+    work.seen = 0;
+    computeOffset(P, d, Q, rule, work);
+    corners.remember(d, rule, work.repairs, work.seen, Q);
+    work.seen |= seenBefore;
     return 0;
 }
 
@@ -1365,7 +1410,8 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     return P[i] + (q - P[i]) * lo;
 }
 
-void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineCorners& corners) {
+void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {
+    OutlineCorners& corners = work.corners;
     int32_t n = P.count();
     Q.setCount(n);
     // The short-edge rule at sharp right turns, or at sharp left turns for the front face's negative distances.
@@ -1428,9 +1474,9 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     if (d <= 0) return;
 
     // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
-    thread_local Array<uint8_t> stopped(0, 100);
+    Array<uint8_t>& stopped = work.stopped;
     stopped.setCount(0);
-    if ((tRepairs & kStopEveryPointAtMidline) != 0) {
+    if ((work.repairs & kStopEveryPointAtMidline) != 0) {
         stopped.setCount(n);
         for (int32_t i = 0; i < n; ++i) {
             const Point2 q = midlineStop(P, i, Q[i], d, true);
@@ -1445,16 +1491,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp);
-    // Per-point marks, kept per thread between the sweep's rings; every entry is written before it is read.
-    thread_local Array<uint8_t> hit(0, 100);
+    const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
+                               work.index);
+    // Per-point marks, kept by the engine between the sweep's rings; every entry is written before it is read.
+    Array<uint8_t>& hit = work.hit;
     hit.setCount(n);
     int32_t clear = 0;
     prepareClearances(corners, P, outline);
     const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
     const double outside = 0.9995 * d + corners.tolerance;
     // Which shortcut settles each point: most of them are decided two at a time first.
-    thread_local Array<uint8_t> codes(0, 100);
+    Array<uint8_t>& codes = work.codes;
     codes.setCount(n);
     const int32_t paired = shortcut ? pairedShortcuts(corners, Q, near, outside, codes) : 0;
     for (int32_t i = paired; i < n; ++i) {
@@ -1536,10 +1583,10 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                 hit[i] = 0;
                 ++clear;
             }
-    if (clear != n) tSeen |= kRingRepaired;
+    if (clear != n) work.seen |= kRingRepaired;
     if (clear == n) {
-        mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
-        clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
+        mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
+        clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
         return;
     }
 
@@ -1577,7 +1624,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         }
     }
 
-    thread_local Array<uint8_t> full(0, 100);
+    Array<uint8_t>& full = work.full;
     full.setCount(n);
     {
         // Read through locals: the byte stores may alias anything.
@@ -1616,16 +1663,16 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             int32_t endEdge = 0;
             outline.pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], near, fromEnd, endEdge);
             if (Point2::distance(fromEnd, R) > 0.5 * d) {
-                tSeen |= kCollapseFromRunEnd;
-                if ((tRepairs & kCollapseFromRunEnd) != 0) R = fromEnd;
+                work.seen |= kCollapseFromRunEnd;
+                if ((work.repairs & kCollapseFromRunEnd) != 0) R = fromEnd;
             }
         }
         int64_t diff = std::llabs(next - edge) % n;
         // A long run along a channel, whether its collision is far along the outline or ends it close by: its outline
         // does not fan out from R then. (A short run facing a far edge is a notch's mouth: it closes onto R.)
         if (next - k > kLocalEdges && (diff > kLocalEdges || !fansFrom(P, wrap(k, n), wrap(next - 1, n), R))) {
-            tSeen |= kStopAtMidline;
-            if ((tRepairs & kStopAtMidline) != 0) {
+            work.seen |= kStopAtMidline;
+            if ((work.repairs & kStopAtMidline) != 0) {
                 for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d);
                 k = next;
                 continue;
@@ -1637,7 +1684,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             // through them would cross; the run collapses onto the pulled-back point all the same, closing the
             // slot's mouth there.
             diagOut("no fan %d %d (diff %d/%d)\n", wrap(next, n), edge % n, static_cast<int32_t>(diff), n);
-            tSeen |= kStopEveryPointAtMidline;
+            work.seen |= kStopEveryPointAtMidline;
             for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
             k = next;
             continue;
@@ -1645,40 +1692,59 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = R;
         k = next;
     }
-    mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n);
-    clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp);
-    joinTwistedBands(Q, P);
+    mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
+    clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
+    joinTwistedBands(Q, P, work.repairs, work.seen);
     return;
 }
 
 } // namespace
 
-void setOffsetRepairs(uint8_t repairs) {
-    tRepairs = repairs;
+OutlineOffsetter::OutlineOffsetter() : work_(std::make_unique<OutlineOffsetWork>()) {}
+OutlineOffsetter::~OutlineOffsetter() = default;
+OutlineOffsetter::OutlineOffsetter(OutlineOffsetter&&) noexcept = default;
+OutlineOffsetter& OutlineOffsetter::operator=(OutlineOffsetter&&) noexcept = default;
+
+int32_t OutlineOffsetter::offset(const Array<Point2>& P, double d, Array<Point2>& Q) {
+    return offsetWith(P, d, Q, ShortEdgeRule::RightTurns, *work_);
 }
 
-uint8_t takeOffsetRepairsSeen() {
-    const uint8_t seen = tSeen;
-    tSeen = 0;
+int32_t OutlineOffsetter::offsetFrontFace(const Array<Point2>& P, double d, Array<Point2>& Q) {
+    return offsetWith(P, d, Q, ShortEdgeRule::ByDistanceSign, *work_);
+}
+
+void OutlineOffsetter::setRepairs(uint8_t repairs) {
+    work_->repairs = repairs;
+}
+
+uint8_t OutlineOffsetter::takeRepairsSeen() {
+    const uint8_t seen = work_->seen;
+    work_->seen = 0;
     return seen;
 }
 
-void setOffsetShortcuts(bool on) {
-    gOffsetShortcuts = on;
+void OutlineOffsetter::setShortcuts(bool on) {
+    work_->shortcuts = on;
+}
+
+void OutlineOffsetter::pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R,
+                                int32_t& edge) {
+    OutlineCorners& corners = work_->corners;
+    corners.use(P, work_->shortcuts);
+    OutlineIndex(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp, work_->index)
+        .pullBack(A, B, dist, R, edge);
 }
 
 int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q) {
-    return offsetWith(P, d, Q, ShortEdgeRule::RightTurns);
+    return OutlineOffsetter().offset(P, d, Q);
 }
 
 int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q) {
-    return offsetWith(P, d, Q, ShortEdgeRule::ByDistanceSign);
+    return OutlineOffsetter().offsetFrontFace(P, d, Q);
 }
 
 void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge) {
-    const OutlineCorners& corners = OutlineCorners::of(P);
-    OutlineIndex(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp)
-        .pullBack(A, B, dist, R, edge);
+    OutlineOffsetter().pullBack(A, B, P, dist, R, edge);
 }
 
 } // namespace qx

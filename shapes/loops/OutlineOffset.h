@@ -3,8 +3,10 @@
 // distances move points to the right of the direction of travel, away from the filled side of loops oriented by
 // nesting.
 //
+//   OutlineOffsetter offsetter;                   // kept across the rings of a sweep
 //   Array<Point2> ring(0, 20);
-//   offsetOutline(outline, 2.0, ring);   // one point per input point
+//   offsetter.offset(outline, 2.0, ring);         // one point per input point
+//   offsetOutline(outline, 2.0, ring);            // the same, once, with an engine of its own
 #pragma once
 
 #include "scene/core/Array.h"
@@ -12,19 +14,14 @@
 #include "scene/math/Point2.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
-// For the sweep's rings: the short-edge rule at sharp right turns.
-int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q);
-// For the front-face offset: as offsetOutline, but with a negative distance the short-edge rule applies at sharp left
-// turns instead.
-int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
-
 // Alternative repairs, for rings whose walls cross as the repair makes them. Whether walls cross depends on the
 // heights of the rings, which the sweep knows: it asks which alternatives any ring made since its last question could
-// have applied (takeOffsetRepairsSeen, which clears the answer), and where the walls cross, makes its rings again with
-// the alternatives that leave fewer crossings (setOffsetRepairs, per thread; none by default).
+// have applied (OutlineOffsetter::takeRepairsSeen, which clears the answer), and where the walls cross, makes its rings
+// again with the alternatives that leave fewer crossings (OutlineOffsetter::setRepairs; none by default).
 // kJoinFolds: where a run of ring points collapses onto one point, the band beside it may fold back over the run's
 // walls without its connectors crossing (the mitre of a corner whose edge the collapse swallowed); such bands are
 // joined onto the run's point. kCollapseFromRunEnd: a run of several points collapses onto the clear point reached
@@ -51,12 +48,47 @@ enum OffsetRepair : uint8_t {
     kStopAtMidline = 8,
     kStopEveryPointAtMidline = 16
 };
-void setOffsetRepairs(uint8_t repairs);
-uint8_t takeOffsetRepairsSeen();
 
-// The repair settles most points from what it works out once per outline instead of searching the outline for them
-// (on by default). Its rings are the same either way, bit for bit; the switch is for the tests that check so.
-void setOffsetShortcuts(bool on);
+struct OutlineOffsetWork;
+
+// The offset engine. It keeps what it works out for the last outline it offset (its corners, its grid, the rings made
+// from it) and its working lists between calls: the sweep offsets one outline ring after ring, and an engine kept
+// across those calls works the outline out once and allocates nothing once its lists have grown. Rings are the same
+// bit for bit whatever the engine offset before. One engine serves one thread at a time; the owner keeps it as long as
+// the reuse pays (the sweep of a face, the offset of a loop set).
+class OutlineOffsetter {
+public:
+    OutlineOffsetter();
+    ~OutlineOffsetter();
+    OutlineOffsetter(OutlineOffsetter&&) noexcept;
+    OutlineOffsetter& operator=(OutlineOffsetter&&) noexcept;
+    OutlineOffsetter(const OutlineOffsetter&) = delete;
+    OutlineOffsetter& operator=(const OutlineOffsetter&) = delete;
+
+    // For the sweep's rings: the short-edge rule at sharp right turns.
+    int32_t offset(const Array<Point2>& P, double d, Array<Point2>& Q);
+    // For the front-face offset: as offset, but with a negative distance the short-edge rule applies at sharp left
+    // turns instead.
+    int32_t offsetFrontFace(const Array<Point2>& P, double d, Array<Point2>& Q);
+
+    // The alternatives (OffsetRepair bits) the rings that follow are made with.
+    void setRepairs(uint8_t repairs);
+    // The alternatives the rings made since the last question could have applied; the answer is cleared.
+    uint8_t takeRepairsSeen();
+    // The repair settles most points from what it works out once per outline instead of searching the outline for
+    // them (on by default). Its rings are the same either way, bit for bit; the switch is for the tests that check so.
+    void setShortcuts(bool on);
+
+    // As the free pullBack, through the engine's index of P.
+    void pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R, int32_t& edge);
+
+private:
+    std::unique_ptr<OutlineOffsetWork> work_;
+};
+
+// One offset with an engine of its own (nothing is kept): OutlineOffsetter::offset and offsetFrontFace.
+int32_t offsetOutline(const Array<Point2>& P, double d, Array<Point2>& Q);
+int32_t offsetOutline2(const Array<Point2>& P, double d, Array<Point2>& Q);
 
 // The line of the nearest edge of non-zero length ending at (prev) or starting at (next) point i.
 Line2 prevEdgeLine(int32_t i, const Array<Point2>& P);

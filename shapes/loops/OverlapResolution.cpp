@@ -88,7 +88,8 @@ void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals)
 // longer match. So each such run of exactly collinear, overlapping edges is first cut at every corner of the run that
 // lies inside one of its edges, through that very vertex; the pieces then lie on one another corner for corner and
 // cancel as whole edges.
-void shareFoldedRuns(PolyShape2& s) {
+// sweep, intervals and yIntervals: the resolver's, for its steps to share.
+void shareFoldedRuns(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& intervals, Array<Range>& yIntervals) {
     int32_t n = s.recordCount();
     auto from = [&](int32_t rec) { return s.record(rec).vertexID; };
     auto to = [&](int32_t rec) { return s.record(s.record(rec).next).vertexID; };
@@ -102,10 +103,8 @@ void shareFoldedRuns(PolyShape2& s) {
         bool opposite;
     };
     std::vector<Overlap> overlaps;
-    Array<Range> intervals(0, 20), yIntervals(0, 20);
     edgeIntervals(s, intervals);
     edgeYIntervals(s, 0, yIntervals);
-    ClosePairSweep sweep;
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
@@ -464,17 +463,15 @@ void classifyInto(const PolyShape2& s, Array<EdgeClass>& classes) {
     for (const std::vector<int32_t>& group : classGroups(s)) classifyGroup(s, group, classes);
 }
 
-void splitIntersectionsOf(PolyShape2& s) {
+void splitIntersectionsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& intervals, Array<Range>& yIntervals) {
     struct Split {
         int32_t rec;
         double t;
         int32_t vertex;
     };
     std::vector<Split> splits;
-    Array<Range> intervals(0, 20), yIntervals(0, 20);
     edgeIntervals(s, intervals);
     edgeYIntervals(s, 0, yIntervals);
-    ClosePairSweep sweep;
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
@@ -500,12 +497,12 @@ void splitIntersectionsOf(PolyShape2& s) {
     }
 }
 
-void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& random) {
+void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& random, ClosePairSweep& sweep,
+                        Array<Range>& intervals, Array<Range>& yIntervals) {
     // Each move is random, so a vertex can land within the tolerance again; the passes go on until nothing touches.
     // A touching vertex gets clear with even odds on every move, so the bound only stops a configuration that no
     // move can untangle.
     const int32_t maxPasses = 100;
-    Array<Range> intervals(0, 20), yIntervals(0, 20);
     // A pair of edges none of whose corners moved since it was last tested was found clear then and still is, so
     // later passes look only at pairs with a corner moved in the last pass or in this one; the moves are the same.
     std::vector<uint8_t> dirty(s.vertexCount(), 1), movedNow(s.vertexCount(), 0);
@@ -516,7 +513,6 @@ void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& rando
         // Moves earlier in the pass shift corners by up to the tolerance each; a pair further apart in y than twice
         // the tolerance more cannot come within it.
         edgeYIntervals(s, 3 * tolerance, yIntervals);
-        ClosePairSweep sweep;
         sweep.start(intervals, yIntervals);
         int32_t a, b;
         while (sweep.next(a, b)) {
@@ -551,17 +547,18 @@ void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& rando
     }
 }
 
-void separateTouchingOf(PolyShape2& s, double tolerance) {
+void separateTouchingOf(PolyShape2& s, double tolerance, ClosePairSweep& sweep, Array<Range>& intervals,
+                        Array<Range>& yIntervals) {
     // A fixed seed per call: the same shape always resolves the same way, whatever ran before.
     std::mt19937 engine(0x5eed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    separateTouchingOf(s, tolerance, [&]() { return unit(engine); });
+    separateTouchingOf(s, tolerance, [&]() { return unit(engine); }, sweep, intervals, yIntervals);
 }
 
-void resolveOverlapsOf(PolyShape2& s) {
-    shareFoldedRuns(s);
-    separateTouchingOf(s, kTouchDistance);
-    splitIntersectionsOf(s);
+void resolveOverlapsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& intervals, Array<Range>& yIntervals) {
+    shareFoldedRuns(s, sweep, intervals, yIntervals);
+    separateTouchingOf(s, kTouchDistance, sweep, intervals, yIntervals);
+    splitIntersectionsOf(s, sweep, intervals, yIntervals);
     Array<EdgeClass> classes(0, 20);
     classifyInto(s, classes);
     int32_t n = s.recordCount();
@@ -631,6 +628,49 @@ void resolveOverlapsOf(PolyShape2& s) {
 
 } // namespace
 
+OverlapResolver::OverlapResolver() = default;
+OverlapResolver::~OverlapResolver() = default;
+
+PolyShape2 OverlapResolver::resolve(PolyShape2 loops) {
+    resolveOverlapsOf(loops, sweep_, intervals_, yIntervals_);
+    return loops;
+}
+
+Rings2 OverlapResolver::resolve(const Rings2& rings) {
+    return ringsOf(resolve(shapeOfRings(rings)));
+}
+
+bool OverlapResolver::overlaps(const PolyShape2& loops) {
+    // Corners standing twice at one place (a crease of a flattened outline, where each side keeps its own normal)
+    // are one corner here: their edge of no length lies on no side of anything, and the edges either side of it meet
+    // at a point they do not share by index, which would read as a crossing.
+    PolyShape2 probe(loops);
+    probe.weld(0);
+    const int32_t before = probe.recordCount();
+    splitIntersectionsOf(probe, sweep_, intervals_, yIntervals_);
+    if (probe.recordCount() != before) return true;
+    Array<EdgeClass> classes(0, 20);
+    classifyInto(probe, classes);
+    for (int32_t i = 0; i < classes.count(); ++i)
+        if (probe.isLive(i) && classes[i] != EdgeClass::kBoundary) return true;
+    return false;
+}
+
+PolyShape2 OverlapResolver::splitIntersections(PolyShape2 loops) {
+    splitIntersectionsOf(loops, sweep_, intervals_, yIntervals_);
+    return loops;
+}
+
+PolyShape2 OverlapResolver::separateTouching(PolyShape2 loops, double tolerance, const UnitRandom& random) {
+    separateTouchingOf(loops, tolerance, random, sweep_, intervals_, yIntervals_);
+    return loops;
+}
+
+PolyShape2 OverlapResolver::separateTouching(PolyShape2 loops, double tolerance) {
+    separateTouchingOf(loops, tolerance, sweep_, intervals_, yIntervals_);
+    return loops;
+}
+
 Array<EdgeClass> classifyEdges(const PolyShape2& loops) {
     Array<EdgeClass> classes(0, 20);
     classifyInto(loops, classes);
@@ -638,43 +678,27 @@ Array<EdgeClass> classifyEdges(const PolyShape2& loops) {
 }
 
 PolyShape2 splitIntersections(PolyShape2 loops) {
-    splitIntersectionsOf(loops);
-    return loops;
+    return OverlapResolver().splitIntersections(std::move(loops));
 }
 
 PolyShape2 separateTouching(PolyShape2 loops, double tolerance, const UnitRandom& random) {
-    separateTouchingOf(loops, tolerance, random);
-    return loops;
+    return OverlapResolver().separateTouching(std::move(loops), tolerance, random);
 }
 
 PolyShape2 separateTouching(PolyShape2 loops, double tolerance) {
-    separateTouchingOf(loops, tolerance);
-    return loops;
+    return OverlapResolver().separateTouching(std::move(loops), tolerance);
 }
 
 PolyShape2 resolveOverlaps(PolyShape2 loops) {
-    resolveOverlapsOf(loops);
-    return loops;
+    return OverlapResolver().resolve(std::move(loops));
 }
 
 Rings2 resolveOverlaps(const Rings2& rings) {
-    return ringsOf(resolveOverlaps(shapeOfRings(rings)));
+    return OverlapResolver().resolve(rings);
 }
 
 bool loopsOverlap(const PolyShape2& loops) {
-    // Corners standing twice at one place (a crease of a flattened outline, where each side keeps its own normal)
-    // are one corner here: their edge of no length lies on no side of anything, and the edges either side of it meet
-    // at a point they do not share by index, which would read as a crossing.
-    PolyShape2 probe(loops);
-    probe.weld(0);
-    const int32_t before = probe.recordCount();
-    splitIntersectionsOf(probe);
-    if (probe.recordCount() != before) return true;
-    Array<EdgeClass> classes(0, 20);
-    classifyInto(probe, classes);
-    for (int32_t i = 0; i < classes.count(); ++i)
-        if (probe.isLive(i) && classes[i] != EdgeClass::kBoundary) return true;
-    return false;
+    return OverlapResolver().overlaps(loops);
 }
 
 } // namespace qx

@@ -6,9 +6,14 @@
 //
 //   PolyShape2 merged = resolveOverlaps(std::move(loops));   // records in the order the caps rely on
 //   Rings2 outline = resolveOverlaps(rings);                   // the same on plain rings
+//
+//   OverlapResolver resolver;                                  // kept across the calls of a build
+//   if (resolver.overlaps(loops)) loops = resolver.resolve(std::move(loops));
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/math/Range.h"
+#include "shapes/loops/ClosePairSweep.h"
 #include "shapes/loops/PolyShape2.h"
 
 #include <cstdint>
@@ -26,6 +31,29 @@ enum class EdgeClass : int32_t { kBoundary = 0, kUnclassified = std::numeric_lim
 
 // A source of uniform fractions in [0, 1), for the small random moves of separateTouching.
 using UnitRandom = std::function<double()>;
+
+// The resolution as an engine: it keeps the edge intervals and the close-pair sweep that its steps (and the passes
+// of the touching separation) share, so that a caller resolving or testing several loop sets in turn reuses their
+// blocks. Nothing of one call's loops is kept for the next: the answers are those of the free functions below, which
+// make a resolver for their one call.
+class OverlapResolver {
+public:
+    OverlapResolver();
+    ~OverlapResolver();
+    OverlapResolver(const OverlapResolver&) = delete;
+    OverlapResolver& operator=(const OverlapResolver&) = delete;
+
+    PolyShape2 resolve(PolyShape2 loops);
+    Rings2 resolve(const Rings2& rings);
+    bool overlaps(const PolyShape2& loops);
+    PolyShape2 splitIntersections(PolyShape2 loops);
+    PolyShape2 separateTouching(PolyShape2 loops, double tolerance, const UnitRandom& random);
+    PolyShape2 separateTouching(PolyShape2 loops, double tolerance);
+
+private:
+    ClosePairSweep sweep_;
+    Array<Range> intervals_{0, 20}, yIntervals_{0, 20};
+};
 
 // The outline of the filled region of the loops.
 PolyShape2 resolveOverlaps(PolyShape2 loops);

@@ -37,7 +37,7 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
         // Far fewer points than cells (a convex partition's group of a glyph's few dozen corners in 2,500 cells):
         // the points are sorted by cell, ascending ids within a cell, and each run of cell starts is filled at once,
         // instead of passing over every cell to count and again to sum.
-        thread_local std::vector<uint64_t> keys;
+        std::vector<uint64_t>& keys = sortKeys_;
         keys.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
             const uint32_t cell = static_cast<uint32_t>(nx * rowOf(points[i].y) + columnOf(points[i].x));
@@ -61,8 +61,7 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     // Otherwise counts per cell, then running ends, then the ids placed back to front into their cells, which
     // leaves every cell's ids ascending and cellStarts at each cell's start.
     std::fill(starts, starts + cellCount + 1, 0);
-    // Scratch kept per thread: a mesh build makes hundreds of grids.
-    thread_local Array<int32_t> cellOfPoint(0, 10);
+    Array<int32_t>& cellOfPoint = cellOfPoint_;
     cellOfPoint.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         int32_t cell = nx * rowOf(points[i].y) + columnOf(points[i].x);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qx {
 
@@ -60,6 +61,9 @@ public:
 
 private:
     int32_t cellStartCapacity = 0; // entries the block holds
+    // Scratch of build, kept with the grid: a convex partition grids group after group into one grid.
+    std::vector<uint64_t> sortKeys_;
+    Array<int32_t> cellOfPoint_{0, 10};
 
     // Inline: a convex partition asks four of these per corner it tests and two per corner it grids.
     static int32_t cellOf(double offset, double scale, int32_t n) {

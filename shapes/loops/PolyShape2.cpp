@@ -89,12 +89,11 @@ bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& 
         int32_t smallest; // -1: an empty slot
         int32_t count;
     };
-    thread_local std::vector<Place> table;
-    thread_local std::vector<int32_t> slotOf;
     size_t size = 16;
     while (size < 2 * static_cast<size_t>(n)) size *= 2;
-    table.assign(size, Place{0, 0, -1, 0});
-    slotOf.assign(static_cast<size_t>(n), -1);
+    // Filled afresh on every call either way: a table kept between calls would save only the block itself.
+    std::vector<Place> table(size, Place{0, 0, -1, 0});
+    std::vector<int32_t> slotOf(static_cast<size_t>(n), -1);
     const size_t mask = size - 1;
     int64_t placePairs = 0;
     for (int32_t i = 0; i < n; ++i) {

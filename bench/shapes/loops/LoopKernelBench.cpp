@@ -118,6 +118,7 @@ void BM_GlyphPageOffsetResolveCut(benchmark::State& state) {
     Rings page = glyphPage();
     qx::DiagnosticsSilencer quiet;
     int64_t pieces = 0;
+    qx::OutlineOffsetter offsetter;
     for (auto _ : state) {
         PolyShape2 s = shapeOf(page);
         prepare(s);
@@ -138,7 +139,7 @@ void BM_GlyphPageOffsetResolveCut(benchmark::State& state) {
         }
         Array<Point2> q(0, 64);
         for (const auto& ring : oriented) {
-            qx::offsetOutline(toArray(ring), static_cast<double>(state.range(0)), q);
+            offsetter.offset(toArray(ring), static_cast<double>(state.range(0)), q);
             offset.addLoop(q, none);
         }
         offset = resolveOverlaps(std::move(offset));
@@ -183,8 +184,10 @@ void BM_OffsetLongOutline(benchmark::State& state) {
     }
     Array<Point2> P = toArray(ring), Q(0, 64);
     qx::DiagnosticsSilencer quiet;
+    // Kept across the iterations, as the sweep keeps its engine across the rings of a face.
+    qx::OutlineOffsetter offsetter;
     for (auto _ : state)
-        for (int k = 1; k <= 10; ++k) qx::offsetOutline(P, 2.0 * k, Q);
+        for (int k = 1; k <= 10; ++k) offsetter.offset(P, 2.0 * k, Q);
     state.SetItemsProcessed(state.iterations() * 10 * 4000);
 }
 BENCHMARK(BM_OffsetLongOutline)->Unit(benchmark::kMillisecond);

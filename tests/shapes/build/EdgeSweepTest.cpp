@@ -309,7 +309,8 @@ TEST(EdgeSweep, RingNormalsAreTheCrossProductBitForBit) {
         parts.depth = 1;
         parts.mitreMethod = 1;
         PolyMesh mesh;
-        sweepLoop(c.loop, false, records, c.xs, parts, mesh);
+        OutlineOffsetter offsetter;
+        sweepLoop(offsetter, c.loop, false, records, c.xs, parts, mesh);
         const int32_t n = c.loop.count();
         ASSERT_EQ(mesh.normalCount(), 2 * n) << c.what;
         Array<Point2> N(0, 8);

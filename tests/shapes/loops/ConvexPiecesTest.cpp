@@ -189,6 +189,17 @@ TEST(ConvexPieces, RealPolygonsAreCoveredByConvexPieces) {
     });
 }
 
+TEST(ConvexPieces, APartitionSaysWhyNoPieceCame) {
+    // Whole loops give pieces until none is left, and no failure is reported on the way.
+    ConvexPartition partition(shapeOf({square(0, 0, 1, 1)}));
+    Array<int32_t> out(0, 10);
+    EXPECT_EQ(partition.failure(), PieceFailure::kNone);
+    EXPECT_EQ(partition.nextPiece(out, 256), 1);
+    EXPECT_EQ(partition.failure(), PieceFailure::kNone);
+    EXPECT_EQ(partition.nextPiece(out, 256), 0);
+    EXPECT_EQ(partition.failure(), PieceFailure::kNone);
+}
+
 TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
     // A live corner whose link was cut (as compaction leaves a link into a dropped record).
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
@@ -199,6 +210,7 @@ TEST(ConvexPieces, CutLinksEndTheExtractionInsteadOfBeingFollowed) {
     std::string text = diagnosticsOf([&] { r = partition.nextPiece(out, 256); });
     EXPECT_EQ(r, -1);
     EXPECT_EQ(text, "ASSERTION: prec list contains deleted entry.\n");
+    EXPECT_EQ(partition.failure(), PieceFailure::kDamagedLink);
     // The fallback reads the chain up to the cut and stops there.
     EXPECT_EQ(partition.nextLoop(out, 256), 1);
     EXPECT_EQ(std::vector<int32_t>(out.begin(), out.end()), (std::vector<int32_t>{0, 1, 2}));

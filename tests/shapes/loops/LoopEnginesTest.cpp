@@ -64,6 +64,35 @@ TEST(LoopEngines, OverlapResolutionOfRingsMatchesTheLoopSetsOwn) {
     });
 }
 
+TEST(LoopEngines, AResolverKeptAcrossLoopSetsAnswersAsOneOfItsOwn) {
+    // Large sets and small ones in turn, so that whatever the resolver kept from a larger set would show in a smaller.
+    std::vector<Rings> sets;
+    for (const char* file : {"dejavu-sans-bold-TY.txt", "dejavu-sans-accented.txt"}) {
+        sets.push_back(readLoopFixture(file));
+        ASSERT_FALSE(sets.back().empty()) << file;
+        sets.push_back({square(0, 0, 2, 2), square(1, 1, 3, 3)});
+        sets.push_back({square(0, 0, 4, 4), reversed(square(1, 1, 2, 2))});
+    }
+    OverlapResolver resolver;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        PolyShape2 shape = shapeOf(sets[k]);
+        std::string keptText, ownText;
+        bool keptOverlap = false, ownOverlap = false;
+        Rings kept, own;
+        keptText = diagnosticsOf([&] {
+            keptOverlap = resolver.overlaps(shape);
+            kept = loopsOf(resolver.resolve(shape));
+        });
+        ownText = diagnosticsOf([&] {
+            ownOverlap = loopsOverlap(shape);
+            own = loopsOf(resolveOverlaps(shape));
+        });
+        EXPECT_EQ(keptOverlap, ownOverlap) << "set " << k;
+        EXPECT_EQ(kept, own) << "set " << k;
+        EXPECT_EQ(keptText, ownText) << "set " << k;
+    }
+}
+
 TEST(LoopEngines, LoopsOverlapOnlyWhereTheyCrossOrCover) {
     struct Case {
         const char* what;

@@ -240,34 +240,49 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
     const double glyphSteps[] = {3, 12, 30, 55, 90, 140, 90, 30};
     // A negative distance last: the front face's offset, where the short-edge rule turns with the distance's sign.
     const double starSteps[] = {0.5, 2, 5, 9, 14, 20, 5, -3};
-    auto ringsOf = [&](const Ring& loop, bool glyph, std::string& text) {
+    // offsetter: an engine kept across the rings of one loop, as the sweep keeps it; none: an engine of its own for
+    // every ring.
+    auto ringsOf = [&](const Ring& loop, bool glyph, OutlineOffsetter* offsetter, std::string& text) {
         Rings out;
         text = diagnosticsOf([&] {
             const double* steps = glyph ? glyphSteps : starSteps;
             const size_t count = glyph ? std::size(glyphSteps) : std::size(starSteps);
             Array<Point2> q(0, 10);
             for (size_t k = 0; k < count; ++k) {
-                offsetOutline(toArray(loop), steps[k], q);
+                if (offsetter != nullptr)
+                    offsetter->offset(toArray(loop), steps[k], q);
+                else
+                    offsetOutline(toArray(loop), steps[k], q);
                 out.push_back(toRing(q));
-                offsetOutline2(toArray(loop), steps[k], q);
+                if (offsetter != nullptr)
+                    offsetter->offsetFrontFace(toArray(loop), steps[k], q);
+                else
+                    offsetOutline2(toArray(loop), steps[k], q);
                 out.push_back(toRing(q));
             }
         });
         return out;
     };
+    // One engine with shortcuts and one without, each kept across every loop, as a sweep keeps its engine.
+    OutlineOffsetter withShortcuts, withoutShortcuts;
+    withoutShortcuts.setShortcuts(false);
     for (size_t l = 0; l < loops.size(); ++l) {
-        std::string fast, full;
-        setOffsetShortcuts(true);
-        const Rings with = ringsOf(loops[l], l < glyphLoops, fast);
-        setOffsetShortcuts(false);
-        const Rings without = ringsOf(loops[l], l < glyphLoops, full);
-        setOffsetShortcuts(true);
+        std::string fast, full, alone;
+        const Rings with = ringsOf(loops[l], l < glyphLoops, &withShortcuts, fast);
+        const Rings without = ringsOf(loops[l], l < glyphLoops, &withoutShortcuts, full);
+        const Rings fresh = ringsOf(loops[l], l < glyphLoops, nullptr, alone);
         ASSERT_EQ(with.size(), without.size());
+        ASSERT_EQ(with.size(), fresh.size());
         for (size_t k = 0; k < with.size(); ++k) {
             ASSERT_EQ(with[k].size(), without[k].size()) << "loop " << l << " ring " << k;
             EXPECT_EQ(0, std::memcmp(with[k].data(), without[k].data(), sizeof(Point2) * with[k].size()))
                 << "loop " << l << " ring " << k;
+            ASSERT_EQ(with[k].size(), fresh[k].size()) << "loop " << l << " ring " << k;
+            EXPECT_EQ(0, std::memcmp(with[k].data(), fresh[k].data(), sizeof(Point2) * with[k].size()))
+                << "loop " << l << " ring " << k << " (engine kept against one of its own)";
         }
+        // The engines kept say what they did at each ring they made; a ring made again from what the engine kept says
+        // nothing, so the engines of their own say more.
         EXPECT_EQ(fast, full) << "loop " << l;
     }
 }
@@ -323,11 +338,12 @@ TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped at the middle" : "collapsed");
         Array<Point2> Q(0, 400);
-        takeOffsetRepairsSeen();
-        setOffsetRepairs(stop ? kStopAtMidline : 0);
-        (void)diagnosticsOf([&] { offsetOutline(P, 3, Q); });
-        setOffsetRepairs(0);
-        EXPECT_NE(takeOffsetRepairsSeen() & kStopAtMidline, 0);
+        OutlineOffsetter offsetter;
+        EXPECT_EQ(offsetter.takeRepairsSeen(), 0);
+        offsetter.setRepairs(stop ? kStopAtMidline : 0);
+        (void)diagnosticsOf([&] { offsetter.offset(P, 3, Q); });
+        EXPECT_NE(offsetter.takeRepairsSeen() & kStopAtMidline, 0);
+        EXPECT_EQ(offsetter.takeRepairsSeen(), 0);
         ASSERT_EQ(Q.count(), P.count());
         int32_t wrongSide = 0, checked = 0;
         for (int32_t i = 0; i < P.count(); ++i) {
