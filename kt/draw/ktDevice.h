@@ -21,7 +21,7 @@
 #pragma once
 
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Types.h"
 

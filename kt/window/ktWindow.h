@@ -15,10 +15,10 @@
 // A window whose native creation failed keeps a null handle; every later call on it is harmless.
 #pragma once
 
+#include "kt/geometry/ktPoint.h"
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ktEvent.h"
-#include "kt/window/ktPoint.h"
 #include "kt/window/ktPtrArray.h"
-#include "kt/window/ktRect.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>

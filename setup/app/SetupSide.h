@@ -12,7 +12,7 @@
 #pragma once
 
 #include "host/ApplicationParts.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/Types.h"
 #include "setup/app/HostSurfaceWindow.h"
 #include "setup/selection/SelectionPages.h"

@@ -2,7 +2,7 @@
 
 #include "kt/controls/ktButton.h"
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/profile/EdgeLibrary.h"

@@ -5,7 +5,7 @@
 
 #include "kt/controls/ktButton.h"
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
