@@ -12,7 +12,7 @@
 #pragma once
 
 #include "bins/pages/LightPages.h"
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,7 +11,7 @@
 // page with its controls disabled; a scene with one light picks that one.
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>
 #include <memory>

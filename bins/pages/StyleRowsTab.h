@@ -11,7 +11,7 @@
 #pragma once
 
 #include "bins/pages/StylePages.h"
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <array>
 #include <cstdint>
