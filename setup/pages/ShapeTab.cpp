@@ -8,7 +8,6 @@
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
-#include "setup/app/SetupApplicationParts.h"
 #include "setup/pages/EdgeMenuNames.h"
 #include "setup/pages/ImportedObjectTab.h"
 #include "setup/pages/PageLinks.h"
