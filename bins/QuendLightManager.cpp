@@ -1,9 +1,9 @@
 #include "bins/QuendLightManager.h"
 
+#include "bins/LightPages.h"
 #include "bins/QuendLightStyle.h"
 #include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
-#include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/Registry.h"

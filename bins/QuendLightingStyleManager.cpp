@@ -1,11 +1,11 @@
 #include "bins/QuendLightingStyleManager.h"
 
+#include "bins/LightPages.h"
 #include "bins/QuendLightingStyle.h"
 #include "bins/StyleBin.h"
+#include "bins/StylePages.h"
 #include "bins/SwatchDock.h"
-#include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
-#include "bins/pages/StylePages.h"
 #include "kt/window/ModalLoop.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/PtrArray.h"

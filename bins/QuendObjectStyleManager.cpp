@@ -2,8 +2,8 @@
 
 #include "bins/QuendObjectStyle.h"
 #include "bins/StyleBin.h"
+#include "bins/StylePages.h"
 #include "bins/SwatchDock.h"
-#include "bins/pages/StylePages.h"
 #include "kt/geometry/ktPoint.h"
 #include "kt/geometry/ktRect.h"
 #include "kt/window/ModalLoop.h"

@@ -11,7 +11,7 @@
 // its docks and the swatch of the edited light; the light belongs to the scene, the bin to the light manager.
 #pragma once
 
-#include "bins/pages/LightPages.h"
+#include "bins/LightPages.h"
 #include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>

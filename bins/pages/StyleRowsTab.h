@@ -10,7 +10,7 @@
 // tab owns its controls; the bin belongs to the manager.
 #pragma once
 
-#include "bins/pages/StylePages.h"
+#include "bins/StylePages.h"
 #include "setup/bases/QuendTabBase.h"
 
 #include <array>
