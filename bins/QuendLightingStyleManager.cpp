@@ -5,7 +5,6 @@
 #include "bins/StyleBin.h"
 #include "bins/StylePages.h"
 #include "bins/SwatchDock.h"
-#include "bins/pages/LightsTab.h"
 #include "kt/window/ModalLoop.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/PtrArray.h"
@@ -100,7 +99,7 @@ bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* sc
         if (copyObjectIntoScene(*scene, *lights.light(i), CopyMode::kOverwrite, nullptr) == nullptr)
             throw std::bad_alloc();
     }
-    if (LightsTab* lightsTab = currentLightPages().lightsTab) lightsTab->fillLightMenu();
+    if (LightsTabPage* lightsTab = currentLightPages().lightsTab) lightsTab->fillLightMenu();
     if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
     return true;
 }

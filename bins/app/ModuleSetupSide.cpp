@@ -275,7 +275,7 @@ void ModuleViewerServices::dropLightingStyle(ktWindow* dragged) {
 }
 
 void ModuleViewerServices::refreshLightingPreview(CameraX* viewerCamera) {
-    LightsTab* tab = currentLightPages().lightsTab;
+    LightsTabPage* tab = currentLightPages().lightsTab;
     if (tab == nullptr) return;
     if (tab->preview() != nullptr && tab->preview()->trackball() != nullptr)
         tab->preview()->trackball()->refresh(viewerCamera);
