@@ -1,10 +1,9 @@
 #include "bins/QuendLightManager.h"
 
+#include "bins/LightPages.h"
 #include "bins/QuendLightStyle.h"
 #include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
-#include "bins/pages/LightPages.h"
-#include "bins/pages/LightsTab.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/Registry.h"
 #include "scene/doc/SceneMerge.h"
@@ -136,7 +135,7 @@ bool QuendLightManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
         if (edited != nullptr && dragged->light() != nullptr) {
             dragged->applyTo(*edited);
             editor->loadLight(edited->light());
-            if (LightsTab* tab = currentLightPages().lightsTab) tab->refreshPreview();
+            if (LightsTabPage* tab = currentLightPages().lightsTab) tab->refreshPreview();
             if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
         }
     } else if (source != target) {

@@ -1,11 +1,10 @@
 #include "bins/QuendLightingStyleManager.h"
 
+#include "bins/LightPages.h"
 #include "bins/QuendLightingStyle.h"
 #include "bins/StyleBin.h"
+#include "bins/StylePages.h"
 #include "bins/SwatchDock.h"
-#include "bins/pages/LightPages.h"
-#include "bins/pages/LightsTab.h"
-#include "bins/pages/StylePages.h"
 #include "kt/window/ModalLoop.h"
 #include "scene/camera/LightX.h"
 #include "scene/core/PtrArray.h"
@@ -100,7 +99,7 @@ bool QuendLightingStyleManager::applyStyle(QuendLightingStyle* style, SceneX* sc
         if (copyObjectIntoScene(*scene, *lights.light(i), CopyMode::kOverwrite, nullptr) == nullptr)
             throw std::bad_alloc();
     }
-    if (LightsTab* lightsTab = currentLightPages().lightsTab) lightsTab->fillLightMenu();
+    if (LightsTabPage* lightsTab = currentLightPages().lightsTab) lightsTab->fillLightMenu();
     if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
     return true;
 }

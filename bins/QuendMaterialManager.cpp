@@ -2,9 +2,9 @@
 
 #include "bins/QuendMaterialStyle.h"
 #include "bins/StyleBin.h"
+#include "kt/geometry/ktPoint.h"
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ModalLoop.h"
-#include "kt/window/ktPoint.h"
-#include "kt/window/ktRect.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/SceneMerge.h"
 #include "scene/doc/SceneX.h"

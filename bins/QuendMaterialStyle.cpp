@@ -12,7 +12,6 @@
 #include "scene/material/MaterialX.h"
 #include "scene/member/SceneCopy.h"
 #include "scene/ports/ktPicture.h"
-#include "setup/app/SetupApplicationParts.h"
 #include "setup/prefs/QuendPreferences.h"
 
 #include <algorithm>

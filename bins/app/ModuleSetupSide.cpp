@@ -2,6 +2,7 @@
 
 #include "bins/BinManagers.h"
 #include "bins/CameraViewList.h"
+#include "bins/LightPages.h"
 #include "bins/QuendLightingStyle.h"
 #include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
@@ -10,7 +11,6 @@
 #include "bins/QuendObjectStyleManager.h"
 #include "bins/SwatchDock.h"
 #include "bins/app/SetupPageAdapters.h"
-#include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPageSet.h"
@@ -275,7 +275,7 @@ void ModuleViewerServices::dropLightingStyle(ktWindow* dragged) {
 }
 
 void ModuleViewerServices::refreshLightingPreview(CameraX* viewerCamera) {
-    LightsTab* tab = currentLightPages().lightsTab;
+    LightsTabPage* tab = currentLightPages().lightsTab;
     if (tab == nullptr) return;
     if (tab->preview() != nullptr && tab->preview()->trackball() != nullptr)
         tab->preview()->trackball()->refresh(viewerCamera);

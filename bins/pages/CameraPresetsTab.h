@@ -13,7 +13,7 @@
 #pragma once
 
 #include "bins/CameraViewList.h"
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>
 #include <memory>

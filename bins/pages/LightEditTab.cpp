@@ -117,7 +117,7 @@ SwatchDock* LightEditTab::binDock(int32_t row, int32_t column) const {
 }
 
 LightX* LightEditTab::editedLight() const {
-    LightsTab* tab = lightPagesOf(application_).lightsTab;
+    LightsTabPage* tab = lightPagesOf(application_).lightsTab;
     return tab != nullptr ? tab->currentLight() : nullptr;
 }
 
@@ -255,7 +255,7 @@ void LightEditTab::onNameField(int32_t value) {
     if (std::strcmp(typed, light->name()) == 0 || sceneHasName(*scene, typed) || !isAllowedUserName(typed)) return;
     saveUndoRename(*scene, light->name(), typed);
     light->rename(typed);
-    if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->renameCurrentItem(light->name());
+    if (LightsTabPage* tab = lightPagesOf(application_).lightsTab) tab->renameCurrentItem(light->name());
 }
 
 void LightEditTab::onBinDockClick(int32_t id, bool shift) {
@@ -333,7 +333,7 @@ bool LightEditTab::onCommand(ktEvent& e) {
             darknessSlider_->disable();
             softnessSlider_->disable();
         }
-        if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->restyleItems();
+        if (LightsTabPage* tab = lightPagesOf(application_).lightsTab) tab->restyleItems();
         break;
     }
     case kScrollBarId:
@@ -345,7 +345,7 @@ bool LightEditTab::onCommand(ktEvent& e) {
         break;
     }
     if (currentSwatch_) currentSwatch_->markThumbnailDirty();
-    if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->preview()->redraw();
+    if (LightsTabPage* tab = lightPagesOf(application_).lightsTab) tab->preview()->redraw();
     bigDock_->paintNow();
     redrawCurrentViewer();
     return false;
@@ -366,7 +366,7 @@ void LightEditTab::doBinCommand(ktEvent& e) {
         chosen->applyTo(*currentSwatch_);
         LightX* light = currentSwatch_->light();
         loadLight(light);
-        if (LightsTab* tab = lightPagesOf(application_).lightsTab) tab->preview()->redraw();
+        if (LightsTabPage* tab = lightPagesOf(application_).lightsTab) tab->preview()->redraw();
         refreshCurrentSwatch();
         redrawCurrentViewer();
         return;

@@ -11,8 +11,8 @@
 // its docks and the swatch of the edited light; the light belongs to the scene, the bin to the light manager.
 #pragma once
 
-#include "bins/pages/LightPages.h"
-#include "setup/pages/QuendTabBase.h"
+#include "bins/LightPages.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "bins/pages/LightsTab.h"
 
-#include "bins/pages/LightPages.h"
+#include "bins/LightPages.h"
 #include "bins/pages/QuendLightingViewer.h"
 #include "host/PushedLights.h"
 #include "kt/controls/ktCheckbox.h"

@@ -11,7 +11,8 @@
 // page with its controls disabled; a scene with one light picks that one.
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "bins/LightPages.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,7 @@ class LightX;
 class QuendLightingViewer;
 class ApplicationPort;
 
-class LightsTab : public QuendTabBase {
+class LightsTab : public QuendTabBase, public LightsTabPage {
 public:
     static constexpr int32_t kOnBoxId = 10602, kShadowsBoxId = 10603, kLightMenuId = 10604;
     // Item i of the pop-up carries this value plus i.
@@ -38,23 +39,23 @@ public:
     bool onDraw(ktEvent& e) override;
 
     // Rebuilds the page from the current scene's lights and picks the first light after "Ambient" (or the only one).
-    void fillLightMenu();
+    void fillLightMenu() override;
     // The light at position index becomes the picked one (an index past the list picks the last light, a negative
     // one the first); with no light at all the page shows nothing and its controls are disabled.
-    void selectLight(int32_t index);
-    void refreshPreview();
+    void selectLight(int32_t index) override;
+    void refreshPreview() override;
     void resetShadows();
     // The styles of the pop-up's items from the lights again (bold: casts shadows; italic: off).
-    void restyleItems();
+    void restyleItems() override;
     // The pop-up item of the picked light shows the light's name again.
-    void renameCurrentItem(const char* name);
+    void renameCurrentItem(const char* name) override;
 
-    LightX* currentLight() const { return currentLight_; }
+    LightX* currentLight() const override { return currentLight_; }
     int32_t currentIndex() const { return currentIndex_; }
     ktMenu* lightMenu() const { return lightMenu_.get(); }
     ktCheckbox* onBox() const { return onBox_.get(); }
     ktCheckbox* shadowsBox() const { return shadowsBox_.get(); }
-    QuendLightingViewer* preview() const { return preview_.get(); }
+    QuendLightingViewer* preview() const override { return preview_.get(); }
 
 private:
     LightX* currentLight_ = nullptr;

@@ -13,7 +13,7 @@
 // (a slider drag is one undo level). The page owns its controls; the bin owns the swatches.
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // The page owns its wells and handles; the swatches are the material bin's, the slots the selection state's.
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <array>
 #include <cstdint>

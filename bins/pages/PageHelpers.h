@@ -6,7 +6,7 @@
 //     scrollBar->setPosition(binScrollPosition(*scrollBar, event, 3));
 #pragma once
 
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 
 #include <cstdint>
 #include <functional>

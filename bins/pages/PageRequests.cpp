@@ -1,11 +1,11 @@
 #include "bins/pages/PageRequests.h"
 
 #include "bins/CameraViewList.h"
+#include "bins/LightPages.h"
+#include "bins/StylePages.h"
 #include "bins/pages/CameraPresetsTab.h"
-#include "bins/pages/LightPages.h"
 #include "bins/pages/LightsTab.h"
 #include "bins/pages/MaterialPageSet.h"
-#include "bins/pages/StylePages.h"
 
 namespace qx {
 

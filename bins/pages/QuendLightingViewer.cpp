@@ -1,7 +1,7 @@
 #include "bins/pages/QuendLightingViewer.h"
 
 #include "bins/CameraViewList.h"
-#include "bins/pages/LightPages.h"
+#include "bins/LightPages.h"
 #include "kt/draw/PictureDrawing.h"
 #include "kt/draw/ktDevice.h"
 #include "render/frontend/RenderView.h"

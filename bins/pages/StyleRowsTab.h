@@ -10,8 +10,8 @@
 // tab owns its controls; the bin belongs to the manager.
 #pragma once
 
-#include "bins/pages/StylePages.h"
-#include "setup/pages/QuendTabBase.h"
+#include "bins/StylePages.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "kt/draw/PictureResource.h"
 #include "kt/draw/ktDevice.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "scene/ports/ktPicture.h"
 
 #include <cstdint>

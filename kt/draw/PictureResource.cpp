@@ -1,6 +1,6 @@
 #include "kt/draw/PictureResource.h"
 
-#include "kt/window/ktHandleLocker.h"
+#include "kt/draw/ktHandleLocker.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Resources.h"
 

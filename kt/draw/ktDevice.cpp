@@ -1,7 +1,6 @@
 #include "kt/draw/ktDevice.h"
 
 #include "kt/draw/ktDrawingItem.h"
-#include "kt/window/ktWindow.h"
 #include "platform/win32/User.h"
 #include "scene/ports/ktPicture.h"
 
@@ -28,7 +27,7 @@ RECT toRect(const ktRect& r) {
 
 // ---- ktDevice -------------------------------------------------------------------------------------------------------
 
-ktDevice::ktDevice(ktWindow* window, bool acquireNow) {
+ktDevice::ktDevice(ktDeviceWindow* window, bool acquireNow) {
     init();
     window_ = window;
     if (acquireNow) acquire();
@@ -180,7 +179,7 @@ void ktDevice::acquire() {
 }
 
 bool ktDevice::takeTopContext() {
-    ktWindow* top = window_->topWindow();
+    ktDeviceWindow* top = window_->topWindow();
     hdc_ = top->paintDC();
     if (hdc_) return true;
     // Outside the host's draw event there is no shared context: the top window's native one stands in.
@@ -223,7 +222,7 @@ void ktDevice::init() {
 
 // ---- ktPaintDevice --------------------------------------------------------------------------------------------------
 
-ktPaintDevice::ktPaintDevice(ktWindow* window) : ktDevice(window, false) {
+ktPaintDevice::ktPaintDevice(ktDeviceWindow* window) : ktDevice(window, false) {
     ktPaintDevice::init();
     begin();
 }
@@ -281,7 +280,7 @@ void ktPaintDevice::end() {
 
 // ---- ktOffscreenDevice ----------------------------------------------------------------------------------------------
 
-ktOffscreenDevice::ktOffscreenDevice(ktWindow* window) : ktDevice(window, false) {
+ktOffscreenDevice::ktOffscreenDevice(ktDeviceWindow* window) : ktDevice(window, false) {
     ktRect r;
     if (window) window->clientRect(r);
     header_.biSize = sizeof(BITMAPINFOHEADER);

@@ -21,7 +21,8 @@
 #pragma once
 
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktRect.h"
+#include "kt/draw/ktDeviceWindow.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Types.h"
 
@@ -30,7 +31,6 @@
 
 namespace qx {
 
-class ktWindow;
 class ktPicture;
 class ktRegion;
 class ktBrush;
@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kAlignVCenter = 2;
 
     // A device of the window (the screen for a null window), acquired at once when asked.
-    ktDevice(ktWindow* window, bool acquire);
+    ktDevice(ktDeviceWindow* window, bool acquire);
     // A memory device over the picture's pixels: what is drawn lands in the picture when the device goes.
     explicit ktDevice(ktPicture& picture);
     // A device context the caller owns (the one of a WM_ERASEBKGND message).
@@ -73,10 +73,10 @@ public:
     virtual void release();
     virtual void init();
 
-    ktWindow* window() const { return window_; }
+    ktDeviceWindow* window() const { return window_; }
 
 protected:
-    ktWindow* window_ = nullptr;
+    ktDeviceWindow* window_ = nullptr;
     int16_t savedOrgX_ = 0;
     int16_t savedOrgY_ = 0;
     win32::HDC hdc_ = nullptr;
@@ -105,7 +105,7 @@ private:
 
 class ktPaintDevice : public ktDevice {
 public:
-    explicit ktPaintDevice(ktWindow* window);
+    explicit ktPaintDevice(ktDeviceWindow* window);
     ~ktPaintDevice() override;
     void init() override;
     virtual void begin();
@@ -124,7 +124,7 @@ private:
 class ktOffscreenDevice : public ktDevice {
 public:
     // An empty client area gives a device without a buffer on which every drawing does nothing.
-    explicit ktOffscreenDevice(ktWindow* window);
+    explicit ktOffscreenDevice(ktDeviceWindow* window);
     ~ktOffscreenDevice() override;
 
     // The whole buffer at the destination's client rectangle.

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktPoint.h"
+#include "kt/geometry/ktPoint.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>

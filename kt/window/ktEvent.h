@@ -7,7 +7,7 @@
 // line down/up, page down/up, thumb position, 18 focus lost, 19 everything else.
 #pragma once
 
-#include "kt/window/ktPoint.h"
+#include "kt/geometry/ktPoint.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>

@@ -15,10 +15,11 @@
 // A window whose native creation failed keeps a null handle; every later call on it is harmless.
 #pragma once
 
+#include "kt/draw/ktDeviceWindow.h"
+#include "kt/geometry/ktPoint.h"
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ktEvent.h"
-#include "kt/window/ktPoint.h"
 #include "kt/window/ktPtrArray.h"
-#include "kt/window/ktRect.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ namespace qx {
 class ktPicture;
 class ktDevice;
 
-class ktWindow {
+class ktWindow : public ktDeviceWindow {
 public:
     static constexpr int32_t kTitleSize = 260;
     // offsetTo into a top-level window subtracts this much more from y: room for its caption.
@@ -46,10 +47,10 @@ public:
     ktWindow& operator=(const ktWindow&) = delete;
 
     // The virtual operations, in the order every subclass relies on.
-    virtual win32::HWND handle() const;
+    win32::HWND handle() const override;
     virtual void reposition(const ktRect& rect, ktWindow* parent);
     virtual void typeName(char* buffer) const;
-    virtual void clientRect(ktRect& out) const;
+    void clientRect(ktRect& out) const override;
     virtual void getRect(ktRect& out) const;
     virtual void setRect(const ktRect& rect);
     virtual void invalidate();
@@ -73,7 +74,7 @@ public:
     virtual void resetResult2(ktEvent& e);
     virtual ktWindow* findChildAt(int32_t x, int32_t y);
     virtual void drawDebugCross();
-    virtual ktWindow* topWindow();
+    ktWindow* topWindow() override;
     virtual bool dragEnter(ktWindow* dragged, ktEvent& e);
     virtual bool dragLeave(ktWindow* dragged, ktEvent& e);
     virtual bool dragOver(ktWindow* dragged, ktEvent& e, bool* outline);
@@ -109,19 +110,19 @@ public:
     virtual void releaseMouse();
     virtual void init();
 
-    // Non-virtual operations.
-    bool isWindowless() const { return windowless_; }
+    // Non-virtual operations, but for the three a device also asks through ktDeviceWindow.
+    bool isWindowless() const override { return windowless_; }
     bool isHidden() const;
     bool isCaptured() const { return captured_; }
     bool hasDialogFrame() const { return dialogFrame_; }
-    void getRectInTop(ktRect& out);
+    void getRectInTop(ktRect& out) override;
     // Fills the client area with standard colour 1 and answers false, or draws nothing and answers true when the top
     // window has a background picture (which then shows through). The device is in this window's client
     // coordinates.
     bool fillBackground(ktDevice& device);
     void attach(win32::HWND window, int32_t x, int32_t y);
     void setPaintDC(win32::HDC dc);
-    win32::HDC paintDC() const { return paintDC_; }
+    win32::HDC paintDC() const override { return paintDC_; }
     void addChild(ktWindow* child);
     void removeChild(ktWindow* child);
     bool hasChildren() const { return children_.count() > 0; }

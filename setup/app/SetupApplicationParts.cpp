@@ -30,8 +30,4 @@ void installSetupApplicationParts() {
     setApplicationParts(&parts);
 }
 
-QuendPreferences* currentPreferences() {
-    return dynamic_cast<QuendPreferences*>(&currentApplication().preferences());
-}
-
 } // namespace qx

@@ -10,8 +10,6 @@
 
 namespace qx {
 
-class QuendPreferences;
-
 class SetupApplicationParts : public ApplicationParts {
 public:
     // withSetupSide: each effect application also gets its Set-Up window and selection (installSetupSide); without,
@@ -28,9 +26,5 @@ private:
 
 // Makes the process-wide SetupApplicationParts (without Set-Up sides) the installed parts.
 void installSetupApplicationParts();
-
-// The current application's preferences when they are the Set-Up side's, else null (the headless stand-in, or an
-// application initialised before the parts were installed).
-QuendPreferences* currentPreferences();
 
 } // namespace qx

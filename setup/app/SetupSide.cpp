@@ -186,9 +186,4 @@ SetupSide* currentSetupSide() {
     return app != nullptr ? setupSideOf(*app) : nullptr;
 }
 
-SelectionState* currentSelectionState() {
-    SetupSide* side = currentSetupSide();
-    return side != nullptr ? &side->selection() : nullptr;
-}
-
 } // namespace qx

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "host/ApplicationParts.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/Types.h"
 #include "setup/app/HostSurfaceWindow.h"
 #include "setup/selection/SelectionPages.h"
@@ -27,7 +27,7 @@ class EffectControlsPanel;
 class SetupMainWindow;
 class ViewerController;
 
-class SetupSide : public ApplicationSetupSide, public SelectionPages {
+class SetupSide : public ApplicationSetupSide, public SelectionPages, public SelectionOwner {
 public:
     static constexpr int32_t kWindowLeft = 100;
     static constexpr int32_t kWindowTop = 100;
@@ -49,7 +49,7 @@ public:
     EffectControlsPanel* createEffectPanel(win32::HWND parentWindow, const ktRect& frame);
     EffectControlsPanel* panel() const { return panel_.get(); }
     SetupMainWindow& window() const { return *window_; }
-    SelectionState& selection() { return selection_; }
+    SelectionState& selection() override { return selection_; }
     // The stand-in for the host's window when the host hands over its pixels instead of a device context.
     HostSurfaceWindow& hostSurface() { return hostSurface_; }
     ViewerController* current() const { return current_; }
@@ -87,7 +87,6 @@ private:
 SetupSide* setupSideOf(EffectApplication& application);
 // The current application's, or null.
 SetupSide* currentSetupSide();
-SelectionState* currentSelectionState();
 
 // The pages' answers that come before every other one (the bins' pages answer a request such as dropping the light
 // editor's swatch before the selection acts on the scene): true when the request was taken. Null: none.

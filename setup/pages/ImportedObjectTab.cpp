@@ -2,7 +2,7 @@
 
 #include "kt/controls/ktButton.h"
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "setup/pages/ShapeTab.h"
 #include "setup/strings/UIStrings.h"
 

@@ -9,8 +9,8 @@
 // The page owns its file panel; the title and the fills belong to the page base.
 #pragma once
 
+#include "setup/bases/QuendTabBase.h"
 #include "setup/pages/ObjectPanelSlots.h"
-#include "setup/pages/QuendTabBase.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "setup/pages/ObjectPanelSlots.h"
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 #include "setup/subpanels/LayerCyclePanel.h"
 #include "setup/subpanels/ObjectStatsPanel.h"
 #include "setup/subpanels/TextObjectPanel.h"

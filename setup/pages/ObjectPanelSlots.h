@@ -8,7 +8,7 @@
 //     cycle->loadFromProfile(face);   // null: no face
 #pragma once
 
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 
 #include <memory>
 

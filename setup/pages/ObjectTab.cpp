@@ -3,7 +3,7 @@
 #include "kt/draw/ktColor.h"
 #include "kt/draw/ktDevice.h"
 #include "kt/draw/ktDrawingItem.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "scene/member/MappedObject.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/member/SceneInterface.h"

@@ -12,7 +12,7 @@
 // The page owns its controls; its two fills belong to the page base. The selection state comes from pageLinks().
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include "kt/controls/ktButton.h"
 #include "kt/controls/ktCheckbox.h"

@@ -2,8 +2,8 @@
 
 #include "kt/controls/TextNumbers.h"
 #include "kt/draw/ktColor.h"
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ModalLoop.h"
-#include "kt/window/ktRect.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"

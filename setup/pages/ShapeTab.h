@@ -15,8 +15,8 @@
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktSlider.h"
+#include "setup/bases/QuendTabBase.h"
 #include "setup/pages/ObjectPanelSlots.h"
-#include "setup/pages/QuendTabBase.h"
 
 #include <cstdint>
 #include <memory>

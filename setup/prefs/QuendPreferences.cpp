@@ -73,6 +73,10 @@ bool QuendPreferences::loadCustomEdges() {
     return true;
 }
 
+QuendPreferences* currentPreferences() {
+    return dynamic_cast<QuendPreferences*>(&currentApplication().preferences());
+}
+
 DefaultSources& defaultSources() {
     static DefaultSources standIn;
     return gSources != nullptr ? *gSources : standIn;

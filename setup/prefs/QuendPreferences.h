@@ -50,6 +50,10 @@ public:
     std::unique_ptr<SceneX> previewScene;
 };
 
+// The current application's preferences when they are the Set-Up side's, else null (the headless stand-in, or an
+// application initialised before the parts were installed).
+QuendPreferences* currentPreferences();
+
 // What the defaults are taken from: the material the material editor edits and the current object's style. The
 // material editor and the selection state install their own; the stand-in has neither.
 class DefaultSources {

@@ -1,5 +1,7 @@
 #include "setup/selection/SelectionState.h"
 
+#include "host/Application.h"
+#include "host/ApplicationParts.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -883,6 +885,12 @@ void SelectionState::setTrackOption(int32_t which, bool on, bool recordUndo) {
         }
     }
     if (ProfileEditor* editor = pages_->currentProfileEditor()) editor->setStyle(currentStyle_);
+}
+
+SelectionState* currentSelectionState() {
+    EffectApplication* app = currentEffectApplication();
+    auto* owner = app != nullptr ? dynamic_cast<SelectionOwner*>(app->setupSide()) : nullptr;
+    return owner != nullptr ? &owner->selection() : nullptr;
 }
 
 } // namespace qx

@@ -137,6 +137,18 @@ private:
     PtrArrayOf<SceneMember> saved_{0, 10};
 };
 
+// What holds an application's selection: its Set-Up side.
+class SelectionOwner {
+public:
+    virtual SelectionState& selection() = 0;
+
+protected:
+    ~SelectionOwner() = default;
+};
+
+// The current application's selection, or null (no application, or one without a Set-Up side).
+SelectionState* currentSelectionState();
+
 // The edge menu's name of a custom edge: the file's name and extension, a colon and the layer ("Arrows.ai:Layer 1").
 // out holds SceneInterface::kNameBufferSize bytes.
 void customEdgeName(ProfileI* profile, char* out);

@@ -13,7 +13,7 @@
 // A panel owns its controls and deletes them with itself; the tab base owns its labels and rules.
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include <cstdint>
 #include <string>

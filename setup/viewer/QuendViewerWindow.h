@@ -12,7 +12,7 @@
 // nothing. The drawing itself is the installed preview drawer's.
 #pragma once
 
-#include "kt/window/ktPoint.h"
+#include "kt/geometry/ktPoint.h"
 #include "kt/window/ktWindow.h"
 #include "setup/viewer/ViewerParts.h"
 

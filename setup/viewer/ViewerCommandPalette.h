@@ -11,7 +11,7 @@
 // menu and buttons.
 #pragma once
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 #include "setup/viewer/ViewerParts.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 // holds a scene (a viewer shown without a project, and tests).
 #pragma once
 
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "scene/ports/ApplicationPort.h"
 #include "setup/viewer/IntRect.h"
 #include "setup/viewer/ViewerParts.h"

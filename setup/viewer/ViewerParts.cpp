@@ -1,6 +1,6 @@
 #include "setup/viewer/ViewerParts.h"
 
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "setup/viewer/ViewerController.h"
 
 namespace qx {

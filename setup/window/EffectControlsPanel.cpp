@@ -12,7 +12,6 @@
 #include "scene/ports/ApplicationPort.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
-#include "setup/app/SetupSide.h"
 #include "setup/selection/SelectionState.h"
 #include "setup/strings/UIStrings.h"
 #include "setup/viewer/Manipulator.h"

@@ -11,7 +11,7 @@
 // The panel owns every child it makes, the viewer included.
 #pragma once
 
-#include "setup/pages/QuendPaneBase.h"
+#include "setup/bases/QuendPaneBase.h"
 
 #include <cstdint>
 #include <memory>

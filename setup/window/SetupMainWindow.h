@@ -16,7 +16,7 @@
 #pragma once
 
 #include "scene/io/HostHandles.h"
-#include "setup/pages/QuendPaneBase.h"
+#include "setup/bases/QuendPaneBase.h"
 #include "setup/window/SetupPages.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 
 #include "bins/QuendBinItem.h"
 #include "bins/SwatchDock.h"
+#include "kt/geometry/ktPoint.h"
 #include "kt/window/ktEvent.h"
-#include "kt/window/ktPoint.h"
 #include "scene/io/DiskFile.h"
 #include "scene/io/FileSceneStream.h"
 #include "scene/io/SceneStream.h"

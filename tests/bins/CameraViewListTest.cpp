@@ -1,7 +1,7 @@
 #include "bins/CameraViewList.h"
 
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ktEvent.h"
-#include "kt/window/ktRect.h"
 #include "platform/win32/Constants.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/DefaultScene.h"

@@ -2,7 +2,7 @@
 // views, as the Set-Up application does.
 #include "bins/CameraViewList.h"
 
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/SceneX.h"
 #include "scene/project/QuendSceneManager.h"

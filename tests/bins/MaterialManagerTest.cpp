@@ -2,9 +2,9 @@
 // keep and copy offers, selecting unused swatches, deleting swatches, and drops on the viewer.
 #include "tests/bins/MaterialFixtures.h"
 
+#include "kt/geometry/ktPoint.h"
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ktEvent.h"
-#include "kt/window/ktPoint.h"
-#include "kt/window/ktRect.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/material/ImageMap.h"

@@ -12,7 +12,7 @@
 #include "bins/StyleBin.h"
 #include "bins/pages/PageRequests.h"
 #include "host/Application.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"

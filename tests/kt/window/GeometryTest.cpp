@@ -1,6 +1,6 @@
 // Rectangles, points and the pointer array.
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ktPtrArray.h"
-#include "kt/window/ktRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The string table and the handle locker.
-#include "kt/window/ktHandleLocker.h"
+#include "kt/draw/ktHandleLocker.h"
 #include "kt/window/ktStringTable.h"
 #include "platform/win32/Resources.h"
 

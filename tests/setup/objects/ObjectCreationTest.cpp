@@ -3,7 +3,7 @@
 // result codes, the located-file dialog and the undo of a replaced face.
 #include "tests/setup/objects/ObjectFixture.h"
 
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
 #include "scene/camera/CameraX.h"

@@ -15,7 +15,6 @@
 #include "scene/doc/UndoHistory.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
-#include "setup/app/SetupApplicationParts.h"
 #include "setup/pages/ObjectTab.h"
 #include "setup/pages/PageLinks.h"
 #include "setup/pages/PageSelectionParts.h"

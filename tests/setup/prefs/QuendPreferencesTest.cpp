@@ -14,7 +14,6 @@
 #include "scene/profile/Profile.h"
 #include "scene/project/QuendSceneManager.h"
 #include "scene/style/ObjectXStyle.h"
-#include "setup/app/SetupApplicationParts.h"
 #include "setup/strings/UIStrings.h"
 #include "shapes/illustrator/IllustratorReader.h"
 #include "tests/setup/kit/KitApplication.h"

@@ -1,7 +1,7 @@
 #include "setup/viewer/ViewerController.h"
 
+#include "kt/geometry/ktRect.h"
 #include "kt/window/ktEvent.h"
-#include "kt/window/ktRect.h"
 #include "platform/win32/Constants.h"
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ProfileEditor.h"

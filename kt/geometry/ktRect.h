@@ -8,7 +8,7 @@
 //     r.Contains(ktPoint(18, 0)) // true: both the right and the bottom edge are inside
 #pragma once
 
-#include "kt/window/ktPoint.h"
+#include "kt/geometry/ktPoint.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The one place that holds the light pages of each application's Set-Up window.
-#include "bins/pages/LightPages.h"
+#include "bins/LightPages.h"
 
 #include "scene/ports/ApplicationPort.h"
 

@@ -1,5 +1,5 @@
 // The one place that holds the style row tabs of each application's Set-Up window.
-#include "bins/pages/StylePages.h"
+#include "bins/StylePages.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 
 namespace qx {
 

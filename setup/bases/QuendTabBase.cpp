@@ -1,4 +1,4 @@
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include "kt/controls/ktButton.h"
 

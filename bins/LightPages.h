@@ -4,7 +4,8 @@
 //
 //     currentLightPages().lightEditor->loadLight(light);   // when there is one
 //
-// The light editor is reached through LightEditorPage, the part of it the lights tab and the manager use.
+// The light editor is reached through LightEditorPage, the part of it the lights tab and the manager use; the lights
+// tab through LightsTabPage, the part of it the editor, the managers and the document's requests use.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,8 @@ namespace qx {
 
 class ApplicationPort;
 class LightX;
-class LightsTab;
 class QuendLightStyle;
+class QuendLightingViewer;
 class SwatchDock;
 
 class LightEditorPage {
@@ -41,8 +42,25 @@ public:
     virtual void redrawBinDocks() {}
 };
 
+class LightsTabPage {
+public:
+    virtual ~LightsTabPage() = default;
+    // Rebuilds the pop-up from the current scene's lights and picks the first light after "Ambient" (or the only one).
+    virtual void fillLightMenu() = 0;
+    // The light at position index becomes the picked one (clamped to the list).
+    virtual void selectLight(int32_t index) = 0;
+    virtual void refreshPreview() = 0;
+    // The styles of the pop-up's items from the lights again.
+    virtual void restyleItems() = 0;
+    // The pop-up item of the picked light shows the light's name again.
+    virtual void renameCurrentItem(const char* name) = 0;
+    virtual LightX* currentLight() const = 0;
+    // The lighting preview (owner: the tab).
+    virtual QuendLightingViewer* preview() const = 0;
+};
+
 struct LightPages {
-    LightsTab* lightsTab = nullptr;
+    LightsTabPage* lightsTab = nullptr;
     LightEditorPage* lightEditor = nullptr;
 };
 

@@ -1,6 +1,6 @@
-#include "setup/pages/QuendPaneBase.h"
+#include "setup/bases/QuendPaneBase.h"
 
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include "kt/controls/ktButton.h"
 

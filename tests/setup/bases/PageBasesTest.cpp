@@ -1,11 +1,11 @@
 // The page and pane bases: their owned lists of labels and panels grow in steps of 10, 20 and 40 and are deleted with
 // the page, the last first and labels before panels; the type names; a page inside a windowless pane is windowless.
-#include "setup/pages/QuendPaneBase.h"
-#include "setup/pages/QuendTabBase.h"
+#include "setup/bases/QuendPaneBase.h"
+#include "setup/bases/QuendTabBase.h"
 
 #include "kt/controls/ktButton.h"
 #include "kt/draw/ktColor.h"
-#include "kt/window/ktRect.h"
+#include "kt/geometry/ktRect.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>

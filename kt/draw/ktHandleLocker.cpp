@@ -1,4 +1,4 @@
-#include "kt/window/ktHandleLocker.h"
+#include "kt/draw/ktHandleLocker.h"
 
 #include "platform/win32/Resources.h"
 

@@ -1,0 +1,4 @@
+#include "high/H.h"
+
+#include "low/a/A.h"
+#include "low/b/B.h"

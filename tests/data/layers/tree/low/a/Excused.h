@@ -1,0 +1,3 @@
+#pragma once
+
+#include "low/b/B.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "low/a/A.h"
+#include "low/b/B.h"
