@@ -1,6 +1,6 @@
 // TileWorkers: the software renderer's small pool of threads for the tiles of one stage (a frame's shading, a shadow
 // map's depths). Every index of a run is handed out once, in increasing order, to whichever thread is free; the
-// caller's thread takes part and is the only one told so, so that it alone polls the progress slot and writes
+// caller's thread takes part and is the only one told so, so that it alone polls the render control and writes
 // diagnostics. A stage whose tiles depend only on themselves comes out the same for any number of threads.
 //
 //   TileWorkers workers(renderThreadCount());
