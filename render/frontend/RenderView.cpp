@@ -48,6 +48,11 @@ uint8_t backgroundByte(float channel) {
     return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
 }
 
+void blurPictureRows(bool selective, float radius, float parameter, int32_t width, int32_t height, int32_t stride,
+                     uint8_t* rows) {
+    (void)blurRows(selective, radius, parameter, BgraRows{width, height, stride, rows}, 0);
+}
+
 // The Hi-Quality render as the view asks for it: the view's own anti-aliasing and blur, stopped by Escape or Caps
 // Lock or by the control's progress callback (the host's, during a host frame).
 int32_t renderHiQualityOfView(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow,
@@ -58,12 +63,8 @@ int32_t renderHiQualityOfView(RenderView& view, ktPicture& picture, bool hostFra
     hq.blurMode = s.blurMode;
     hq.blurRadius = s.blurRadius;
     hq.blurParameter = s.blurParameter;
+    hq.blur = &blurPictureRows;
     return renderHiQualityGL(view.glTargets(), view, hq, picture, hostFrame, showWindow, control);
-}
-
-void blurPictureRows(bool selective, float radius, float parameter, int32_t width, int32_t height, int32_t stride,
-                     uint8_t* rows) {
-    (void)blurRows(selective, radius, parameter, BgraRows{width, height, stride, rows}, 0);
 }
 
 } // namespace
@@ -81,7 +82,6 @@ void installRenderPorts() {
     installPictureFileReader();
     setRenderViewMaker(&makeRenderViewForDocument);
     setHiQualityRenderer(&renderHiQualityOfView);
-    setHiQualityBlur(&blurPictureRows);
 }
 
 GLViewTargets& RenderView::glTargets() {

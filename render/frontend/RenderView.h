@@ -86,8 +86,8 @@ using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool
 void setHiQualityRenderer(HiQualityRenderer renderer);
 
 // Installs what the renderer fills of the scene model and the window library: the image cache, the maker of render
-// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer with the software renderer's
-// blur. Call once at start-up, after the shape classes are registered.
+// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer, which blurs with the software
+// renderer's blur. Call once at start-up, after the shape classes are registered.
 void installRenderPorts();
 
 } // namespace qx

@@ -25,11 +25,6 @@ using namespace wgl;
 
 namespace {
 
-HiQualityBlur& blurHook() {
-    static HiQualityBlur blur = nullptr;
-    return blur;
-}
-
 // Whether the render is to stop: Escape or Caps Lock held, or the caller's progress callback (when it has one)
 // recording an abort. Both are asked every time: the callback is chained to the keys, not replaced by them.
 bool pollAbort(RenderControl& control) {
@@ -44,10 +39,6 @@ constexpr const char* kWindowTitle = "3D Quendrix OpenGL Render Buffer - Please 
 struct AbortBetweenPasses {};
 
 } // namespace
-
-void setHiQualityBlur(HiQualityBlur blur) {
-    blurHook() = blur;
-}
 
 void hiQualityJitter(int32_t i, int32_t j, int32_t grid, double& jitterX, double& jitterY) {
     jitterX = static_cast<double>(j) / grid - 0.5;
@@ -214,9 +205,9 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
             cursor.step(1);
             accum->resolve(!hostFrame);
             accum.reset();
-            if (settings.blurMode != 0 && blurHook() != nullptr) {
+            if (settings.blurMode != 0 && settings.blur != nullptr) {
                 cursor.step(1);
-                blurHook()(settings.blurMode == 2, settings.blurRadius, settings.blurParameter, W, H, stride, rows);
+                settings.blur(settings.blurMode == 2, settings.blurRadius, settings.blurParameter, W, H, stride, rows);
             }
             if (pollAbort(control)) throw AbortBetweenPasses{};
         }

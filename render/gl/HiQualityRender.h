@@ -23,6 +23,11 @@ class RenderControl;
 class RenderViewPort;
 class ktPicture;
 
+// The rows blur of the software renderer, handed in by the render's caller: selective or plain, radius and parameter,
+// then the picture's width, height, row stride and first row.
+using HiQualityBlur = void (*)(bool selective, float radius, float parameter, int32_t width, int32_t height,
+                               int32_t stride, uint8_t* rows);
+
 struct HiQualitySettings {
     // N x N passes, 1 to 5 (the accumulation's 16-bit sums hold 25 passes of 255).
     int32_t aaGrid = 3;
@@ -30,13 +35,9 @@ struct HiQualitySettings {
     int32_t blurMode = 0;
     float blurRadius = 2.5f;
     float blurParameter = 1.0f;
+    // The blur the blur modes use; null: the frame is not blurred.
+    HiQualityBlur blur = nullptr;
 };
-
-// The rows blur of the software renderer, installed by it: selective or plain, radius and parameter, then the
-// picture's width, height, row stride and first row.
-using HiQualityBlur = void (*)(bool selective, float radius, float parameter, int32_t width, int32_t height,
-                               int32_t stride, uint8_t* rows);
-void setHiQualityBlur(HiQualityBlur blur);
 
 constexpr int32_t kHiQualityDone = 0;
 // An empty picture or a scene without a camera: nothing to show.
