@@ -6,8 +6,8 @@
 //   TileWorkers workers(renderThreadCount());
 //   const bool finished = workers.run(count, [&](int32_t i, bool onCaller) {
 //       ... tile i, leaving early when workers.stopped() ...
-//       return !(onCaller && pollProgress(i, count));   // false stops the run
-//   }, [] { return !pollProgress(0, 0); });             // while the caller waits for the others' last tiles
+//       return !(onCaller && control.poll(i, count));   // false stops the run
+//   }, [&] { return !control.poll(0, 0); });             // while the caller waits for the others' last tiles
 //
 // A job that throws stops the run; the first exception is raised again on the caller's thread once every thread has
 // ended. The limit on threads is process-wide: the program sets it from its own setting (QX_THREADS), 0 is every core.
