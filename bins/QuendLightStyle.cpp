@@ -1,6 +1,7 @@
 #include "bins/QuendLightStyle.h"
 
 #include "host/PushedLights.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/image/ImageBuffer.h"
 #include "scene/camera/LightX.h"
@@ -91,7 +92,8 @@ ktPicture* QuendLightStyle::renderThumbnail(int32_t width, int32_t height) {
     std::unique_ptr<SceneX> preview(createLightingPreviewScene("renderBalls", &lightScene));
     RenderView view;
     view.setScene(preview.get(), 2);
-    ImageBuffer* image = view.renderSoftware(true, false, true, true);
+    RenderControl control(windowKeyState());
+    ImageBuffer* image = view.renderSoftware(control, true, false, true, true);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             uint8_t* out = picture->pixel(x, y);

@@ -3,6 +3,7 @@
 #include "bins/QuendMaterialManager.h"
 #include "bins/StyleBin.h"
 #include "kt/draw/ktColor.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -315,7 +316,8 @@ ktPicture* QuendMaterialStyle::renderThumbnail(int32_t width, int32_t height) {
         ball = preview->findMaterial("ballMtl");
         if (ball != nullptr) {
             ball->assign(*m);
-            rendered = view->renderSoftware(true, false, true, true) != nullptr;
+            RenderControl control(windowKeyState());
+            rendered = view->renderSoftware(control, true, false, true, true) != nullptr;
         }
     }
     for (int32_t y = 0; y < height; ++y) {

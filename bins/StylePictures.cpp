@@ -1,5 +1,6 @@
 #include "bins/StylePictures.h"
 
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/image/ImageBuffer.h"
 #include "scene/ports/ktPicture.h"
@@ -26,7 +27,8 @@ std::unique_ptr<ktPicture> renderStylePicture(RenderView& view, int32_t width, i
     view.setAntiAliasLevel(kPictureLevel);
     ImageBuffer* image = nullptr;
     try {
-        image = view.renderSoftware(true, false, true, true);
+        RenderControl control(windowKeyState());
+        image = view.renderSoftware(control, true, false, true, true);
         if (image != nullptr) (void)image->flipVertical();
     } catch (...) {
         view.settings = saved;

@@ -14,7 +14,7 @@
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Presenter.h"
 #include "platform/win32/User.h"
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/TileWorkers.h"
 #include "scene/core/SystemErrors.h"
@@ -240,7 +240,7 @@ void moduleStartup() {
     // The image cache and the render views come before the glue, which renders through them.
     installRenderPorts();
     static WindowKeyState keys;
-    (void)setRenderKeyState(&keys);
+    setWindowKeyState(&keys);
     setHostGlue(&renderGlue());
 }
 

@@ -3,7 +3,7 @@
 #include "host/Application.h"
 #include "host/EffectParams.h"
 #include "host/PixelCopy.h"
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
@@ -43,33 +43,33 @@ float pixelAspectOf(const PF_InData* inData) {
     return static_cast<float>(static_cast<double>(r.num) / static_cast<double>(r.den));
 }
 
-// The code of a render that ended by an exception: the host's abort code, 517 for an abort without one, else 4.
-PF_Err failedRenderCode(bool stoppedInPasses) {
-    // The callback goes first: asking for the recorded abort must not call the host again.
-    setProgressCallback(nullptr, nullptr);
-    if (pollProgress(0, 0)) return abortResultCode();
-    if (stoppedInPasses || hiQualityAbortSeen()) return PF_Interrupt_CANCEL;
+// The code of a render that ended by an exception: the host's abort code, 517 for an abort without one, else 4. The
+// recorded abort is read, not polled: asking for it must not call the host again.
+PF_Err failedRenderCode(const RenderControl& control, bool stoppedInPasses) {
+    if (control.aborted()) return control.abortResultCode();
+    if (stoppedInPasses || control.stoppedEarly()) return PF_Interrupt_CANCEL;
     return PF_Err_OUT_OF_MEMORY;
 }
 
-// The progress callback in force for one render; removed however the render ends.
-class ProgressScope {
+// The control of one host render: the host's progress and abort callbacks, and the window layer's keys.
+class HostRenderControl {
 public:
-    explicit ProgressScope(PF_InData* inData) {
+    explicit HostRenderControl(PF_InData* inData) : control_(windowKeyState()) {
         context_.inData = inData;
-        setAbortState(false, 0);
-        setProgressCallback(&renderProgress, &context_);
+        context_.control = &control_;
+        control_.setProgress(&renderProgress, &context_);
     }
-    ~ProgressScope() { setProgressCallback(nullptr, nullptr); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
+    HostRenderControl(const HostRenderControl&) = delete;
+    HostRenderControl& operator=(const HostRenderControl&) = delete;
+    RenderControl& control() { return control_; }
 
 private:
+    RenderControl control_;
     RenderProgressContext context_;
 };
 
 PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* params[], RenderView& view,
-                        const PreferenceValues& prefs, int32_t width, int32_t height) {
+                        const PreferenceValues& prefs, int32_t width, int32_t height, const RenderControl& control) {
     const bool composite = checkboxOn(inData, params, ParamPos::kCompositeOnOriginal);
     const bool keepAlpha = composite || view.settings.alphaMode == 4;
     GLDrawState& state = view.drawState;
@@ -108,7 +108,7 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
                 pw, ph, params[0]->u.ld, *output);
         }
     } catch (...) {
-        return failedRenderCode(false);
+        return failedRenderCode(control, false);
     }
     return PF_Err_NONE;
 }
@@ -117,11 +117,11 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
 
 void renderProgress(void* context, int32_t current, int32_t total) {
     auto* c = static_cast<RenderProgressContext*>(context);
-    if (c == nullptr || c->inData == nullptr) return;
+    if (c == nullptr || c->inData == nullptr || c->control == nullptr) return;
     PF_InteractCallbacks& inter = c->inData->inter;
     PF_Err answer = inter.progress != nullptr ? inter.progress(c->inData->effect_ref, current, total) : PF_Err_NONE;
     if (answer == PF_Err_NONE && inter.abort != nullptr) answer = inter.abort(c->inData->effect_ref);
-    if (answer != PF_Err_NONE) setAbortState(true, answer);
+    if (answer != PF_Err_NONE) c->control->abort(answer);
 }
 
 std::unique_ptr<TextureImage> layerToImageMap(const PF_LayerDef& layer, const char* name) {
@@ -208,9 +208,10 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* para
         diagErr("The input layer has no pixels; nothing is rendered.\n");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    ProgressScope progress(inData);
+    HostRenderControl hostControl(inData);
+    RenderControl& control = hostControl.control();
     if (inData->quality == PF_Quality_LO)
-        return renderDraftFrame(inData, output, params, *view, application->preferences(), width, height);
+        return renderDraftFrame(inData, output, params, *view, application->preferences(), width, height, control);
 
     TextureImageCache& cache = textureImageCache();
     cache.reset();
@@ -231,11 +232,11 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* para
         if (view->method == RenderViewPort::kHiQualityGL) {
             picture = std::make_unique<ktPicture>(width, height, 32);
             const int32_t r =
-                view->renderHiQuality(*picture, true, application->preferences().hideGLRenderWindows == 0);
-            if (r == kHiQualityCancelled || hiQualityAbortSeen()) throw RenderStopped{};
+                view->renderHiQuality(control, *picture, true, application->preferences().hideGLRenderWindows == 0);
+            if (r == kHiQualityCancelled || control.stoppedEarly()) throw RenderStopped{};
             if (r != kHiQualityDone) result = PF_Err_INTERNAL_STRUCT_DAMAGED;
         } else {
-            image = view->renderSoftware(false, false, false, false);
+            image = view->renderSoftware(control, false, false, false, false);
             if (image == nullptr) throw std::bad_alloc();
         }
         state.pixelAspect = notedAspect;
@@ -275,12 +276,12 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* para
         state.pixelAspect = notedAspect;
         view->freeResultImage();
         cache.clearNamedImages();
-        return failedRenderCode(true);
+        return failedRenderCode(control, true);
     } catch (...) {
         state.pixelAspect = notedAspect;
         view->freeResultImage();
         cache.clearNamedImages();
-        return failedRenderCode(false);
+        return failedRenderCode(control, false);
     }
     view->freeResultImage();
     return result;

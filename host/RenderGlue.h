@@ -17,6 +17,7 @@
 
 namespace qx {
 
+class RenderControl;
 class TextureImage;
 
 class RenderGlue : public HostGlue {
@@ -29,10 +30,11 @@ public:
 RenderGlue& renderGlue();
 
 // The progress callback of a host render: the host's progress, then (when progress answered 0) its abort call; a
-// non-zero answer of either is recorded as the abort with that code. context is a RenderProgressContext.
+// non-zero answer of either is recorded in the render's control as the abort with that code. context is a
+// RenderProgressContext.
 struct RenderProgressContext {
     PF_InData* inData = nullptr;
-    int32_t unused = 0;
+    RenderControl* control = nullptr;
 };
 void renderProgress(void* context, int32_t current, int32_t total);
 

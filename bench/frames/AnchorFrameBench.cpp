@@ -13,7 +13,7 @@
 // the peer's start-up and upload are apart from its frame. Counters: frame_s (ours), anchor_s, ratio (ours / peer),
 // speedup (one thread's frame / this one).
 #include "modelio/ObjModelFile.h"
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
 #include "render/software/ShadowMapImage.h"
@@ -296,14 +296,14 @@ void BM_FrameBesideAnchor(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(2));
     qx::setRenderThreadLimit(threads);
     qx::RenderSettings settings = frameSettings(width, height);
-    qx::resetProgressState();
+    qx::RenderControl control;
     std::vector<double> times;
     for (auto _ : state) {
         for (int32_t k = 0; k < reps(); ++k) {
             // A whole frame, as the peer's: no shadow map kept from the one before.
             qx::clearKeptShadowMaps();
             const auto start = std::chrono::steady_clock::now();
-            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false, control);
             times.push_back(seconds(start));
             if (k == 0 && frame != nullptr && threads == 1 && !picturePath("ours", width, height).empty())
                 writePicture(*frame, picturePath("ours", width, height));
@@ -356,8 +356,8 @@ bool tenFramesOneRun(const qx::RenderSettings& base, Stopwatch& watch, uint64_t&
     if (b.scene == nullptr) return false;
     for (int32_t k = 0; k < 10; ++k) {
         placeCamera(*b.scene, b, k);
-        qx::resetProgressState();
-        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+        qx::RenderControl control;
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false, control);
         watch.stop();
         if (frame != nullptr) digest = digest * 31 + frameDigest(*frame);
         watch.start();
@@ -377,8 +377,8 @@ bool tenSingleFrameRuns(const qx::RenderSettings& base, Stopwatch& watch, uint64
         BenchScene b = buildScene();
         if (b.scene == nullptr) return false;
         placeCamera(*b.scene, b, k);
-        qx::resetProgressState();
-        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+        qx::RenderControl control;
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false, control);
         watch.stop();
         if (frame != nullptr) digest = digest * 31 + frameDigest(*frame);
     }
@@ -403,8 +403,8 @@ void BM_FramesOfANewProcess(benchmark::State& state) {
         if (b.scene == nullptr) std::exit(2);
         for (int32_t k = first; k < first + std::clamp(frames, 0, 10); ++k) {
             placeCamera(*b.scene, b, k);
-            qx::resetProgressState();
-            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false);
+            qx::RenderControl control;
+            std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*b.scene, settings, false, control);
             if (frame == nullptr) std::exit(3);
         }
     }

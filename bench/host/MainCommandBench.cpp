@@ -3,6 +3,7 @@
 // calling the render view directly: the difference is the host's overhead. OpenGL figures are llvmpipe's.
 #include "host/Application.h"
 #include "host/EffectMain.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/gl/GLViewTargets.h"
 #include "scene/ports/ktPicture.h"
@@ -88,15 +89,16 @@ void BM_DirectFrame(benchmark::State& state) {
     view.setRenderSize(kWidth, kHeight);
     ktPicture picture(kWidth, kHeight, 32);
     for (auto _ : state) {
+        RenderControl control;
         bool done = false;
         if (state.range(0) == kSoftware) {
-            done = view.renderSoftware(false, false, false, false) != nullptr;
+            done = view.renderSoftware(control, false, false, false, false) != nullptr;
             view.freeResultImage();
         } else if (state.range(0) == kDraft) {
             done = view.glTargets().renderDraftFrame(view, GLRect{0, 0, kWidth, kHeight}, 32, false, false, false) !=
                    nullptr;
         } else {
-            done = view.renderHiQuality(picture, true, false) == 0;
+            done = view.renderHiQuality(control, picture, true, false) == 0;
         }
         if (!done) {
             state.SkipWithError("render failed");

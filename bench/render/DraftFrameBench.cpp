@@ -71,6 +71,7 @@ BENCHMARK(BM_DraftFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 } // namespace qx
 
+#include "render/control/RenderControl.h"
 #include "render/gl/AccumBuffer.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
@@ -106,12 +107,13 @@ void BM_HiQualityFrame1080(benchmark::State& state) {
     view.setRenderSize(1920, 1080);
     view.drawState.lightingMode = 2;
     GLViewTargets gl;
+    RenderControl control;
     HiQualitySettings settings;
     settings.aaGrid = static_cast<int32_t>(state.range(0));
     ktPicture picture(1920, 1080, 32);
-    (void)renderHiQualityGL(gl, view, settings, picture, true, false); // timed, not checked
+    (void)renderHiQualityGL(gl, view, settings, picture, true, false, control); // timed, not checked
     for (auto _ : state) {
-        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
+        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false, control);
         benchmark::DoNotOptimize(result);
     }
     state.SetLabel(wgl::driverDescription());
@@ -169,12 +171,13 @@ void BM_HiQualityTexturedFrame1080(benchmark::State& state) {
     view.setRenderSize(1920, 1080);
     view.drawState.lightingMode = 2;
     GLViewTargets gl;
+    RenderControl control;
     HiQualitySettings settings;
     settings.aaGrid = 1;
     ktPicture picture(1920, 1080, 32);
-    (void)renderHiQualityGL(gl, view, settings, picture, true, false); // timed, not checked
+    (void)renderHiQualityGL(gl, view, settings, picture, true, false, control); // timed, not checked
     for (auto _ : state) {
-        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false);
+        const int32_t result = renderHiQualityGL(gl, view, settings, picture, true, false, control);
         benchmark::DoNotOptimize(result);
     }
     state.SetLabel(wgl::driverDescription());

@@ -2,7 +2,7 @@
 // for anti-aliasing levels 1, 6 and 14 with one and three shadow-casting lights, the visibility stage and the blur
 // alone (so their shares of a frame can be read off), and shadow maps of 512 to 2048 at softness 1, 6 and 12.
 // Peak memory (the process's high-water mark so far, VmHWM) is reported with each frame.
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
 #include "render/software/ImageBlur.h"
@@ -64,9 +64,9 @@ void BM_Frame(benchmark::State& state) {
     qx::RenderSettings settings =
         frameSettings(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
                       static_cast<int32_t>(state.range(2)));
-    qx::resetProgressState();
+    qx::RenderControl control;
     for (auto _ : state) {
-        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*s, settings, false);
+        std::unique_ptr<qx::ImageBuffer> frame = qx::renderSoftwareFrame(*s, settings, false, control);
         benchmark::DoNotOptimize(frame.get());
     }
     state.counters["peak_MB"] = peakMegabytes();
@@ -133,10 +133,10 @@ void BM_ShadowMap(benchmark::State& state) {
     spot->setShadowSoftness(static_cast<int32_t>(state.range(1)));
     qx::RenderSettings settings;
     settings.shadowMapSize = static_cast<int32_t>(state.range(0));
-    qx::resetProgressState();
+    qx::RenderControl control;
     spot->updateDirection();
     for (auto _ : state) {
-        std::unique_ptr<qx::ShadowMapImage> map = qx::buildShadowMap(*s, *spot, settings);
+        std::unique_ptr<qx::ShadowMapImage> map = qx::buildShadowMap(*s, *spot, settings, control);
         double lit = 0;
         const int32_t side = settings.shadowMapSize;
         for (int64_t k = 0; k < 100000; ++k)

@@ -1,6 +1,6 @@
 #include "render/frontend/RenderView.h"
 
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
 #include "render/image/PictureFiles.h"
@@ -48,30 +48,23 @@ uint8_t backgroundByte(float channel) {
     return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
 }
 
-bool keyHeld(int32_t key) {
-    RenderKeyState* keys = setRenderKeyState(nullptr);
-    (void)setRenderKeyState(keys);
-    return keys != nullptr && keys->isKeyDown(key);
+void blurPictureRows(bool selective, float radius, float parameter, int32_t width, int32_t height, int32_t stride,
+                     uint8_t* rows) {
+    (void)blurRows(selective, radius, parameter, BgraRows{width, height, stride, rows}, 0);
 }
 
 // The Hi-Quality render as the view asks for it: the view's own anti-aliasing and blur, stopped by Escape or Caps
-// Lock or by the progress callback in force when it began (the host's, during a host frame).
-int32_t renderHiQualityOfView(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow) {
+// Lock or by the control's progress callback (the host's, during a host frame).
+int32_t renderHiQualityOfView(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow,
+                              RenderControl& control) {
     const RenderSettings& s = view.settings;
     HiQualitySettings hq;
     hq.aaGrid = std::clamp<int32_t>(s.aaGrid, 1, 5);
     hq.blurMode = s.blurMode;
     hq.blurRadius = s.blurRadius;
     hq.blurParameter = s.blurParameter;
-    HiQualityAbort abort;
-    abort.keys = [] { return keyHeld(RenderKeyState::kEscape) || keyHeld(RenderKeyState::kCapsLock); };
-    if (progressCallback() != nullptr) abort.host = [] { return pollProgress(0, 1); };
-    return renderHiQualityGL(view.glTargets(), view, hq, picture, hostFrame, showWindow, abort);
-}
-
-void blurPictureRows(bool selective, float radius, float parameter, int32_t width, int32_t height, int32_t stride,
-                     uint8_t* rows) {
-    (void)blurRows(selective, radius, parameter, BgraRows{width, height, stride, rows}, 0);
+    hq.blur = &blurPictureRows;
+    return renderHiQualityGL(view.glTargets(), view, hq, picture, hostFrame, showWindow, control);
 }
 
 } // namespace
@@ -89,7 +82,6 @@ void installRenderPorts() {
     installPictureFileReader();
     setRenderViewMaker(&makeRenderViewForDocument);
     setHiQualityRenderer(&renderHiQualityOfView);
-    setHiQualityBlur(&blurPictureRows);
 }
 
 GLViewTargets& RenderView::glTargets() {
@@ -97,12 +89,12 @@ GLViewTargets& RenderView::glTargets() {
     return *gl_;
 }
 
-int32_t RenderView::renderHiQuality(ktPicture& picture, bool hostFrame, bool showWindow) {
+int32_t RenderView::renderHiQuality(RenderControl& control, ktPicture& picture, bool hostFrame, bool showWindow) {
     if (gHiQuality == nullptr) {
         diagErr("The OpenGL renderer is not available.\n");
         return kHiQualityFailed;
     }
-    return gHiQuality(*this, picture, hostFrame, showWindow);
+    return gHiQuality(*this, picture, hostFrame, showWindow, control);
 }
 
 RenderView::RenderView() {
@@ -137,18 +129,25 @@ int32_t RenderView::antiAliasLevelFromSettings() const {
     return 1;
 }
 
-ImageBuffer* RenderView::renderSoftware(bool clearImages, bool quick, bool interactive, bool abortable) {
-    bool marker = abortable;
+ImageBuffer* RenderView::renderSoftware(RenderControl& control, bool clearImages, bool quick, bool interactive,
+                                       bool abortable) {
+    // The keys stop only this render: the control goes back to the caller as it came.
+    struct StopKeysScope {
+        RenderControl& control;
+        RenderControl::StopKeys saved;
+        ~StopKeysScope() { control.setStopKeys(saved); }
+    } keysScope{control, control.stopKeys()};
     if (abortable)
-        setProgressCallback(quick || interactive ? escapeAbortCallback : escapeOrCapsLockAbortCallback, &marker);
+        control.setStopKeys(quick || interactive ? RenderControl::StopKeys::kEscape
+                                                 : RenderControl::StopKeys::kEscapeOrCapsLock);
     result_.reset();
     setPreviewDrawing(false);
     SceneX* s = scene();
     if (s != nullptr) {
         if (subMode() == 1) {
-            result_ = renderSwatchPreview(*s);
+            result_ = renderSwatchPreview(*s, control);
         } else if (subMode() == 2) {
-            result_ = renderLightIcon(*s);
+            result_ = renderLightIcon(*s, control);
         } else {
             const uint8_t grid = settings.aaGrid;
             const bool shadows = settings.testFlags(RenderSettings::kRenderShadows);
@@ -160,14 +159,13 @@ ImageBuffer* RenderView::renderSoftware(bool clearImages, bool quick, bool inter
             }
             if (clearImages) textureImageCache().clearFileImages();
             try {
-                result_ = renderSoftwareFrame(*s, settings, quick || interactive);
+                result_ = renderSoftwareFrame(*s, settings, quick || interactive, control);
             } catch (...) {
                 if (quick) {
                     settings.aaGrid = grid;
                     settings.setFlags(RenderSettings::kRenderShadows, shadows);
                     settings.meshQuality = quality;
                 }
-                setProgressCallback(nullptr, nullptr);
                 throw;
             }
             if (clearImages) textureImageCache().clearFileImages();
@@ -178,7 +176,6 @@ ImageBuffer* RenderView::renderSoftware(bool clearImages, bool quick, bool inter
             }
         }
     }
-    setProgressCallback(nullptr, nullptr);
     return result_.get();
 }
 
@@ -198,7 +195,7 @@ bool RenderView::getPixel(int32_t x, int32_t y, uint8_t& r, uint8_t& g, uint8_t&
     return true;
 }
 
-void RenderView::renderSoftwareToPicture(ktPicture& picture, bool fit) {
+void RenderView::renderSoftwareToPicture(RenderControl& control, ktPicture& picture, bool fit) {
     textureImageCache().clearFileImages();
     const double savedWidth = settings.width, savedHeight = settings.height;
     const int32_t savedLevel = settings.antiAliasLevel;
@@ -237,7 +234,7 @@ void RenderView::renderSoftwareToPicture(ktPicture& picture, bool fit) {
         result_.reset();
     };
     try {
-        renderSoftware(false, false, true, true);
+        renderSoftware(control, false, false, true, true);
     } catch (...) {
         restore();
         throw;
@@ -277,15 +274,16 @@ void RenderView::renderSoftwareToPicture(ktPicture& picture, bool fit) {
     restore();
 }
 
-std::unique_ptr<ktPicture> RenderView::renderToPicture(int32_t width, int32_t height, bool fit, bool showWindow) {
+std::unique_ptr<ktPicture> RenderView::renderToPicture(RenderControl& control, int32_t width, int32_t height, bool fit,
+                                                      bool showWindow) {
     auto picture = std::make_unique<ktPicture>(width, height, 32);
     if (method == kSoftware) {
-        renderSoftwareToPicture(*picture, fit);
+        renderSoftwareToPicture(control, *picture, fit);
     } else if (gHiQuality != nullptr) {
-        (void)gHiQuality(*this, *picture, false, showWindow);
+        (void)gHiQuality(*this, *picture, false, showWindow, control);
     } else {
         diagOut("The OpenGL renderer is not available; rendering in software.\n");
-        renderSoftwareToPicture(*picture, fit);
+        renderSoftwareToPicture(control, *picture, fit);
     }
     return picture;
 }

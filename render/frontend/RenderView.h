@@ -4,7 +4,8 @@
 //   RenderView view;
 //   view.setScene(&scene, 0);
 //   view.setAntiAliasLevel(7);                        // 3 x 3 grid, blur 0.6
-//   std::unique_ptr<ktPicture> p = view.renderToPicture(320, 240, true, false);
+//   RenderControl control(windowKeyState());
+//   std::unique_ptr<ktPicture> p = view.renderToPicture(control, 320, 240, true, false);
 //
 // The project document makes its view through the maker that installRenderPorts() installs. The OpenGL paths
 // (contexts, the Hi-Quality render) live with the OpenGL side; renderToPicture reaches the Hi-Quality render
@@ -20,6 +21,7 @@
 namespace qx {
 
 class GLViewTargets;
+class RenderControl;
 class ktPicture;
 
 // One of the 17 anti-aliasing levels: grid, blur mode and radius, and the menu text.
@@ -51,11 +53,13 @@ public:
     int32_t antiAliasLevelFromSettings() const;
 
     // The software render: the frame, the swatch (sub-mode 1) or the light icon (sub-mode 2). Null without a
-    // scene or after an abort; the progress slot is always empty afterwards.
-    ImageBuffer* renderSoftware(bool clearImages, bool quick, bool interactive, bool abortable);
+    // scene or after an abort. An abortable render is also stopped by Escape (quick or interactive) or by Escape or
+    // Caps Lock (otherwise) held at a poll; the control's stop keys are as before afterwards.
+    ImageBuffer* renderSoftware(RenderControl& control, bool clearImages, bool quick, bool interactive, bool abortable);
     // The render in a new 32-bit picture of that size; the caller owns it.
-    std::unique_ptr<ktPicture> renderToPicture(int32_t width, int32_t height, bool fit, bool showWindow);
-    void renderSoftwareToPicture(ktPicture& picture, bool fit);
+    std::unique_ptr<ktPicture> renderToPicture(RenderControl& control, int32_t width, int32_t height, bool fit,
+                                               bool showWindow);
+    void renderSoftwareToPicture(RenderControl& control, ktPicture& picture, bool fit);
     // The 8-bit channels of pixel (x, y) of the last software render: false outside the render size, and false
     // with all four 0 when there is no result.
     virtual bool getPixel(int32_t x, int32_t y, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a);
@@ -64,8 +68,8 @@ public:
     GLViewTargets& glTargets();
     // The Hi-Quality OpenGL render into the 32-bit picture through the installed renderer: 0, kHiQualityFailed
     // (-1: nothing to show, or no OpenGL renderer) or kHiQualityCancelled (-2: stopped by an abort). An abort
-    // between passes raises the standard allocation exception; hiQualityAbortSeen() then answers true.
-    [[nodiscard]] int32_t renderHiQuality(ktPicture& picture, bool hostFrame, bool showWindow);
+    // between passes raises the standard allocation exception; the control's stoppedEarly() then answers true.
+    [[nodiscard]] int32_t renderHiQuality(RenderControl& control, ktPicture& picture, bool hostFrame, bool showWindow);
 
     // Units: 0 pixels, 1 points, 2 inches, 3 millimetres.
     static void convertRenderSizeUnits(int32_t fromUnit, int32_t toUnit, double dpi, double& width, double& height,
@@ -77,12 +81,13 @@ private:
 };
 
 // The Hi-Quality OpenGL render of a view into a picture, installed by the OpenGL side: 0, or -1.
-using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow);
+using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow,
+                                      RenderControl& control);
 void setHiQualityRenderer(HiQualityRenderer renderer);
 
 // Installs what the renderer fills of the scene model and the window library: the image cache, the maker of render
-// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer with the software renderer's
-// blur. Call once at start-up, after the shape classes are registered.
+// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer, which blurs with the software
+// renderer's blur. Call once at start-up, after the shape classes are registered.
 void installRenderPorts();
 
 } // namespace qx

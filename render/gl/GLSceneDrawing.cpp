@@ -21,11 +21,6 @@ namespace qx {
 
 namespace {
 
-GLAbortPoll& abortPoll() {
-    static GLAbortPoll poll = nullptr;
-    return poll;
-}
-
 // OpenGL's spot exponents run from 0 to 128.
 constexpr double kMaxSpotExponent = 128.0;
 // An outer cone wider than this would pass OpenGL's cutoff limit of 90 degrees once widened by one.
@@ -41,17 +36,14 @@ void setColor(const ColorRGBA& c) {
 
 } // namespace
 
-void setGLAbortPoll(GLAbortPoll poll) {
-    abortPoll() = poll;
-}
-
 CameraBase* drawingCamera(SceneX& scene) {
     // The draft frame sets the aspect of "dflt_cam"; drawing from another first camera would ignore it.
     if (CameraX* named = scene.findCamera("dflt_cam")) return static_cast<CameraBase*>(named);
     return scene.cameraCount() > 0 ? static_cast<CameraBase*>(scene.camera(0)) : nullptr;
 }
 
-int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCursor, uint32_t* farDepthOut) {
+int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCursor, uint32_t* farDepthOut,
+                  const std::function<bool()>& stopped) {
     ColorRGBA ambientSum(0, 0, 0, 0);
     bool ambientSeen = false;
     bool positionalSeen = false;
@@ -87,7 +79,7 @@ int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCurso
         if (object == nullptr) continue;
         if (waitCursor != nullptr) {
             waitCursor->step(1);
-            if (abortPoll() != nullptr && abortPoll()()) return kDrawAborted;
+            if (stopped && stopped()) return kDrawAborted;
         }
         drawObject(*object, state, ambientSeen ? &ambientSum : nullptr, cameraMatrix, positionalSeen);
     }

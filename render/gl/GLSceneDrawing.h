@@ -14,6 +14,7 @@
 #include "scene/ports/RenderViewPort.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace qx {
 
@@ -30,17 +31,13 @@ constexpr int32_t kDrawn = 0;
 constexpr int32_t kNoCamera = -1;
 constexpr int32_t kDrawAborted = -2;
 
-// Asks whether the user stopped the drawing; drawScene asks before each object when it has a wait cursor. The
-// render front end installs its progress poll; null: never stopped.
-using GLAbortPoll = bool (*)();
-void setGLAbortPoll(GLAbortPoll poll);
-
 // The camera the scene is drawn from: "dflt_cam" when the scene has it, else its first camera; null without any.
 CameraBase* drawingCamera(SceneX& scene);
 
 // 0 drawn, kNoCamera before anything is touched, kDrawAborted. farDepthOut receives the depth value of the cleared
-// buffer.
-int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCursor, uint32_t* farDepthOut);
+// buffer. With a wait cursor, stopped (when given) is asked before each object whether the user stopped the drawing.
+int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCursor, uint32_t* farDepthOut,
+                  const std::function<bool()>& stopped = {});
 // Mode 1 or 2 clears to the state's background with alpha 0, 3 to transparent black; other modes keep the clear
 // colour.
 void clearForScene(int32_t mode, const GLDrawState& state, uint32_t* farDepthOut);

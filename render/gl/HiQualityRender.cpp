@@ -1,5 +1,6 @@
 #include "render/gl/HiQualityRender.h"
 
+#include "render/control/RenderControl.h"
 #include "render/gl/AccumBuffer.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
@@ -24,28 +25,11 @@ using namespace wgl;
 
 namespace {
 
-HiQualityBlur& blurHook() {
-    static HiQualityBlur blur = nullptr;
-    return blur;
-}
-
-bool& abortSeen() {
-    static bool seen = false;
-    return seen;
-}
-
-// The poll the scene drawing asks before each object while a render runs.
-const HiQualityAbort*& activeAbort() {
-    static const HiQualityAbort* active = nullptr;
-    return active;
-}
-
-bool pollAbort() {
-    const HiQualityAbort* a = activeAbort();
-    if (a == nullptr) return false;
-    // The host's callback is chained, not replaced: either source stops the render.
-    const bool keys = a->keys && a->keys();
-    const bool host = a->host && a->host();
+// Whether the render is to stop: Escape or Caps Lock held, or the caller's progress callback (when it has one)
+// recording an abort. Both are asked every time: the callback is chained to the keys, not replaced by them.
+bool pollAbort(RenderControl& control) {
+    const bool keys = control.keyHeld(RenderKeyState::kEscape) || control.keyHeld(RenderKeyState::kCapsLock);
+    const bool host = control.hasProgress() && control.poll(0, 1);
     return keys || host;
 }
 
@@ -55,14 +39,6 @@ constexpr const char* kWindowTitle = "3D Quendrix OpenGL Render Buffer - Please 
 struct AbortBetweenPasses {};
 
 } // namespace
-
-void setHiQualityBlur(HiQualityBlur blur) {
-    blurHook() = blur;
-}
-
-bool hiQualityAbortSeen() {
-    return abortSeen();
-}
 
 void hiQualityJitter(int32_t i, int32_t j, int32_t grid, double& jitterX, double& jitterY) {
     jitterX = static_cast<double>(j) / grid - 0.5;
@@ -86,15 +62,11 @@ bool hiQualityWindowFits(int32_t width, int32_t height, ScreenRect* client) {
 }
 
 int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQualitySettings& settings,
-                          ktPicture& picture, bool hostFrame, bool showWindow, const HiQualityAbort& abort) {
+                          ktPicture& picture, bool hostFrame, bool showWindow, RenderControl& control) {
     const int32_t W = picture.width(), H = picture.height();
-    abortSeen() = false;
+    control.setStoppedEarly(false);
     if (W <= 0 || H <= 0 || !picture.isValid() || picture.bitsPerPixel() != 32 || view.scene() == nullptr)
         return kHiQualityFailed;
-
-    const HiQualityAbort* previousAbort = activeAbort();
-    activeAbort() = &abort;
-    setGLAbortPoll(&pollAbort);
 
     GLDrawState& viewState = view.drawState;
     const ColorRGBA background = viewState.background;
@@ -190,12 +162,12 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
         state.aspectOverride = static_cast<float>(W) / static_cast<float>(H);
 
         bool stopped = false;
-        if (pollAbort()) {
+        if (pollAbort(control)) {
             glClear(GL_DEPTH_BUFFER_BIT);
-            abortSeen() = true;
+            control.setStoppedEarly(true);
             result = kHiQualityCancelled;
             stopped = true;
-        } else if (pollAbort()) {
+        } else if (pollAbort(control)) {
             throw AbortBetweenPasses{};
         }
 
@@ -204,14 +176,14 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
             const int32_t N = std::clamp(settings.aaGrid, 1, 5);
             for (int32_t i = 0; i < N && !stopped; ++i) {
                 for (int32_t j = 0; j < N; ++j) {
-                    if (pollAbort()) throw AbortBetweenPasses{};
+                    if (pollAbort(control)) throw AbortBetweenPasses{};
                     hiQualityJitter(i, j, N, state.jitterX, state.jitterY);
                     cursor.step(1);
-                    const int32_t drawn = drawScene(*view.scene(), state, &cursor, nullptr);
+                    const int32_t drawn = drawScene(*view.scene(), state, &cursor, nullptr, [&] { return pollAbort(control); });
                     if (drawn != kDrawn) {
                         glClear(GL_DEPTH_BUFFER_BIT);
                         if (drawn == kDrawAborted) {
-                            abortSeen() = true;
+                            control.setStoppedEarly(true);
                             result = kHiQualityCancelled;
                         } else {
                             result = kHiQualityFailed;
@@ -228,20 +200,20 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
             }
         }
         if (!stopped) {
-            if (pollAbort()) throw AbortBetweenPasses{};
+            if (pollAbort(control)) throw AbortBetweenPasses{};
             if (!pbuffer) readFromFrontBuffer(false);
             cursor.step(1);
             accum->resolve(!hostFrame);
             accum.reset();
-            if (settings.blurMode != 0 && blurHook() != nullptr) {
+            if (settings.blurMode != 0 && settings.blur != nullptr) {
                 cursor.step(1);
-                blurHook()(settings.blurMode == 2, settings.blurRadius, settings.blurParameter, W, H, stride, rows);
+                settings.blur(settings.blurMode == 2, settings.blurRadius, settings.blurParameter, W, H, stride, rows);
             }
-            if (pollAbort()) throw AbortBetweenPasses{};
+            if (pollAbort(control)) throw AbortBetweenPasses{};
         }
     } catch (const AbortBetweenPasses&) {
         if (wglGetCurrentContext() != nullptr) glClear(GL_DEPTH_BUFFER_BIT);
-        abortSeen() = true;
+        control.setStoppedEarly(true);
         result = kHiQualityFailed;
         raise = true;
     } catch (...) {
@@ -271,8 +243,6 @@ int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQuali
     if (device != nullptr) deleteDevice(device);
     if (window != nullptr) window->close();
     viewState.background = background;
-    setGLAbortPoll(nullptr);
-    activeAbort() = previousAbort;
     if (raise) throw std::bad_alloc();
     return result;
 }

@@ -6,21 +6,27 @@
 // on the picture itself.
 //
 //   HiQualitySettings s{3, 0, 0, 1};                         // 3 x 3 passes, no blur
-//   int32_t r = renderHiQualityGL(gl, view, s, picture, true, false, abortSources);
+//   RenderControl control(windowKeyState());
+//   int32_t r = renderHiQualityGL(gl, view, s, picture, true, false, control);
 //   // 0 rendered; kHiQualityFailed or kHiQualityCancelled with the picture not to be used
 //
 // Host thread only. An abort between passes and any failure during the passes end the render with the standard
-// allocation exception after cleaning up; hiQualityAbortSeen() tells the two apart.
+// allocation exception after cleaning up; the control's stoppedEarly() tells the two apart.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace qx {
 
 class GLViewTargets;
+class RenderControl;
 class RenderViewPort;
 class ktPicture;
+
+// The rows blur of the software renderer, handed in by the render's caller: selective or plain, radius and parameter,
+// then the picture's width, height, row stride and first row.
+using HiQualityBlur = void (*)(bool selective, float radius, float parameter, int32_t width, int32_t height,
+                               int32_t stride, uint8_t* rows);
 
 struct HiQualitySettings {
     // N x N passes, 1 to 5 (the accumulation's 16-bit sums hold 25 passes of 255).
@@ -29,19 +35,8 @@ struct HiQualitySettings {
     int32_t blurMode = 0;
     float blurRadius = 2.5f;
     float blurParameter = 1.0f;
-};
-
-// The rows blur of the software renderer, installed by it: selective or plain, radius and parameter, then the
-// picture's width, height, row stride and first row.
-using HiQualityBlur = void (*)(bool selective, float radius, float parameter, int32_t width, int32_t height,
-                               int32_t stride, uint8_t* rows);
-void setHiQualityBlur(HiQualityBlur blur);
-
-// What may stop the render: the Escape or Caps Lock key, and the host's own progress and abort callback in force
-// when the render began, which keeps being asked.
-struct HiQualityAbort {
-    std::function<bool()> keys;
-    std::function<bool()> host;
+    // The blur the blur modes use; null: the frame is not blurred.
+    HiQualityBlur blur = nullptr;
 };
 
 constexpr int32_t kHiQualityDone = 0;
@@ -50,12 +45,11 @@ constexpr int32_t kHiQualityFailed = -1;
 // Stopped by an abort seen inside a pass or before the first one: the picture holds a partial frame.
 constexpr int32_t kHiQualityCancelled = -2;
 
+// What stops the render: the Escape or Caps Lock key as the control's key state reports it, and the control's
+// progress callback, which keeps being asked. The control's stoppedEarly() answers whether the render was stopped by
+// an abort (its exception is then no failure).
 [[nodiscard]] int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQualitySettings& settings,
-                                        ktPicture& picture, bool hostFrame, bool showWindow,
-                                        const HiQualityAbort& abort = {});
-
-// Whether the last Hi-Quality render was stopped by an abort (its exception was no failure).
-bool hiQualityAbortSeen();
+                                        ktPicture& picture, bool hostFrame, bool showWindow, RenderControl& control);
 
 // The sub-pixel jitter of pass (i, j) of an N x N grid, in pixels.
 void hiQualityJitter(int32_t i, int32_t j, int32_t grid, double& jitterX, double& jitterY);

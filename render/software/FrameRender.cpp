@@ -1,6 +1,6 @@
 #include "render/software/FrameRender.h"
 
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/software/ImageBlur.h"
 #include "render/software/ShadowMapImage.h"
 #include "render/software/TileWorkers.h"
@@ -169,7 +169,7 @@ std::unique_ptr<ImageBuffer> backdropImage(const Backdrop* backdrop) {
     return image;
 }
 
-std::unique_ptr<ImageBuffer> renderThumbnail(SceneX& scene, bool swatch) {
+std::unique_ptr<ImageBuffer> renderThumbnail(SceneX& scene, bool swatch, RenderControl& control) {
     RenderSettings settings;
     settings.alphaMode = 4;
     settings.width = settings.height = Backdrop::kSize;
@@ -181,7 +181,7 @@ std::unique_ptr<ImageBuffer> renderThumbnail(SceneX& scene, bool swatch) {
     settings.blurMode = 0;
     if (swatch) settings.unpremultiply = 0;
     textureImageCache().reset(0);
-    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, settings, false);
+    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, settings, false, control);
     textureImageCache().clearFileImages();
     if (image == nullptr) return nullptr;
     std::unique_ptr<ImageBuffer> back = backdropImage(swatch ? swatchBackdrop() : lightIconBackdrop());
@@ -244,12 +244,13 @@ ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& contex
     return acc;
 }
 
-std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive) {
+std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive,
+                                                 RenderControl& control) {
     CursorGuard cursor(interactive);
-    setAbortState(false, 0);
+    control.clearAbort();
     cursor.step();
     std::unique_ptr<ImageBuffer> image;
-    if (pollProgress(0, 0)) return nullptr;
+    if (control.poll(0, 0)) return nullptr;
 
     ShadowMaps shadowMaps(scene);
     const bool shadows = settings.testFlags(RenderSettings::kRenderShadows);
@@ -263,14 +264,14 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                 RenderSettings copy = settings;
                 copy.pixelAspect = 1.0f;
                 KeptShadowMap kept = takeKeptShadowMap(scene, *light, copy);
-                if (kept.map == nullptr) kept.map = buildShadowMap(scene, *light, copy);
+                if (kept.map == nullptr) kept.map = buildShadowMap(scene, *light, copy, control);
                 light->setShadowMap(kept.map.get());
                 if (kept.map != nullptr) shadowMaps.maps.push_back(std::move(kept));
             } else {
                 light->setShadowMap(nullptr);
             }
         }
-        if (pollProgress(0, 0)) return nullptr;
+        if (control.poll(0, 0)) return nullptr;
     }
 
     cursor.step();
@@ -368,7 +369,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         count,
         [&](int32_t k, bool onCaller) {
             const int32_t t = order[size_t(k)];
-            auto stop = [&] { return onCaller ? pollProgress(finished.load(), count) : workers.stopped(); };
+            auto stop = [&] { return onCaller ? control.poll(finished.load(), count) : workers.stopped(); };
             if (onCaller) {
                 cursor.step();
                 report();
@@ -402,11 +403,11 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         },
         [&] {
             report();
-            return !pollProgress(finished.load(), count);
+            return !control.poll(finished.load(), count);
         });
     report();
-    // The other threads may have taken every tile: the slot is asked once more when the frame is done.
-    if (!complete || (count > 0 && pollProgress(count, count))) return nullptr;
+    // The other threads may have taken every tile: the control is asked once more when the frame is done.
+    if (!complete || (count > 0 && control.poll(count, count))) return nullptr;
     tiles.freeAllTiles();
     // The frame is always RGB or RGBA, the only kinds a blur refuses to take.
     if (settings.blurMode != 0)
@@ -419,12 +420,12 @@ void clearKeptFrameMemory() {
     keptFrameMemory().reset();
 }
 
-std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene) {
-    return renderThumbnail(scene, true);
+std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene, RenderControl& control) {
+    return renderThumbnail(scene, true, control);
 }
 
-std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene) {
-    return renderThumbnail(scene, false);
+std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene, RenderControl& control) {
+    return renderThumbnail(scene, false, control);
 }
 
 } // namespace qx

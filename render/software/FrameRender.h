@@ -2,11 +2,12 @@
 // "dflt_cam", each covered pixel shaded from its surface tree through the materials' surface shading, into a new RGBA
 // image whose row 0 is the bottom of the view.
 //
-//   std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(scene, settings, false);   // null after an abort
+//   RenderControl control;
+//   std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(scene, settings, false, control);   // null after an abort
 //
 // The shadow maps and the tiles are made on every core (TileWorkers); the frame is the same for any number of threads.
-// Progress is reported and aborts honoured through the progress slot (per pixel row and per tile), on the caller's
-// thread only. The output image
+// Progress is reported and aborts honoured through the caller's control (per pixel row and per tile), polled on the
+// caller's thread only; the render forgets any abort the control held when it starts. The output image
 // is budgeted against the available physical memory, held to kMaxRenderBudget, and paged beyond it; the blurred
 // anti-aliasing levels end with a blur of the frame.
 #pragma once
@@ -20,6 +21,7 @@
 
 namespace qx {
 
+class RenderControl;
 class SceneX;
 struct RenderSettings;
 struct ShadeContext;
@@ -33,14 +35,15 @@ constexpr int64_t kMaxRenderBudget = int64_t{1} << 30;
 // kMaxRenderBudget. Unknown free memory (0) gives 0: the frame is made in memory.
 int64_t renderMemoryBudget(uint64_t freeBytes, bool blur);
 
-std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive);
+std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive,
+                                                 RenderControl& control);
 // A frame keeps the memory it filled (binned triangles, shading records) for the next frame of the run, which fills
 // it again; this gives it back to the system (tests, and a host that wants the memory back).
 void clearKeptFrameMemory();
 // The 50 x 50 material or style swatch and the lighting-style icon, composited over their backdrops, row 0 at the
 // top; null without an image.
-std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene);
-std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene);
+std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene, RenderControl& control);
+std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene, RenderControl& control);
 
 // The premultiplied colour of one pixel from its surface tree.
 ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,

@@ -1,6 +1,6 @@
 #include "render/software/ShadowMapImage.h"
 
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/software/TileWorkers.h"
 #include "render/software/VisibilityTiles.h"
 #include "scene/camera/CameraX.h"
@@ -160,7 +160,8 @@ double ShadowMapImage::shadowFactor(int32_t ix, int32_t iy, double depth) const 
     return std::clamp(1.0 - sum, 0.0, 1.0);
 }
 
-std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings) {
+std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings,
+                                               RenderControl& control) {
     const int32_t size = std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize);
     if (settings.shadowMapSize > kMaxShadowMapSize)
         diagErr("Shadow quality %d is beyond the largest shadow map; shadow maps are %d pixels on a side.\n",
@@ -259,7 +260,7 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
             std::vector<double> nearest(size_t(bxCount) * size_t(tile->y1 / kBlock - by0 + 1),
                                         std::numeric_limits<double>::infinity());
             for (int32_t y = tile->y0; y <= tile->y1; ++y) {
-                if (onCaller ? pollProgress(k, count) : workers.stopped()) return false;
+                if (onCaller ? control.poll(k, count) : workers.stopped()) return false;
                 const Fragment* const* row = tile->fragmentRow(y);
                 double* nearestRow = &nearest[size_t(y / kBlock - by0) * size_t(bxCount)];
                 for (int32_t x = tile->x0; x <= tile->x1; ++x) {
@@ -283,15 +284,15 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
                     tileNearest[size_t(t)].emplace_back(
                         (by0 + int32_t(b) / bxCount) * across + bx0 + int32_t(b) % bxCount, nearest[b]);
             tiles.releaseTile(t);
-            return !(onCaller && pollProgress(0, 0));
+            return !(onCaller && control.poll(0, 0));
         },
         [&] {
             report();
-            return !pollProgress(0, 0);
+            return !control.poll(0, 0);
         });
     report();
-    // The other threads may have taken every tile: the slot is asked once more when the map is done.
-    if (!finished || (count > 0 && pollProgress(0, 0))) return nullptr;
+    // The other threads may have taken every tile: the control is asked once more when the map is done.
+    if (!finished || (count > 0 && control.poll(0, 0))) return nullptr;
     if (depths != nullptr) {
         std::vector<double> nearest(size_t(across) * size_t(across), std::numeric_limits<double>::infinity());
         for (const auto& noted : tileNearest)

@@ -2,7 +2,7 @@
 // map pixel it keeps the depth halfway between the first two surfaces the light sees (0.0 where fewer than two
 // were seen), and answers the lit fraction of a point by a soft test over an n x n window, n = 2 softness - 1.
 //
-//   std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, light, settings);   // null after an abort
+//   std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, light, settings, control);   // null after an abort
 //   light.setShadowMap(map.get());                                                  // the light only refers to it
 //
 // Softness is held to 1..LightX::kMaxShadowSoftness: 0 or less has no kernel, and a huge one would cost n^2 memory and
@@ -21,6 +21,7 @@
 namespace qx {
 
 class LightX;
+class RenderControl;
 class SceneX;
 struct RenderSettings;
 
@@ -73,7 +74,9 @@ private:
     int32_t blocksAcross_ = 0;
 };
 
-std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
+// Polls the caller's control per pixel row and per tile.
+std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings,
+                                               RenderControl& control);
 
 // Everything a light's map is made from, as numbers: the light's placement, kind, cone and softness, the map's size
 // and mesh quality, and every enabled object's placement and mesh (vertices and faces). Two equal lists make equal

@@ -12,7 +12,7 @@ namespace qx {
 
 namespace {
 
-// How often the caller's thread answers the progress slot while it waits for the other threads' last tiles.
+// How often the caller's thread answers the render control while it waits for the other threads' last tiles.
 constexpr std::chrono::milliseconds kIdlePoll{10};
 
 std::atomic<int32_t>& limitSlot() {
@@ -101,7 +101,7 @@ bool TileWorkers::run(int32_t count, const std::function<bool(int32_t, bool)>& j
         }
     }
     work(true);
-    // The last tiles may still be running elsewhere: the caller keeps answering the progress slot meanwhile.
+    // The last tiles may still be running elsewhere: the caller keeps answering the render control meanwhile.
     {
         std::unique_lock<std::mutex> hold(lock);
         while (running > 0) {

@@ -1,13 +1,13 @@
 // TileWorkers: the software renderer's small pool of threads for the tiles of one stage (a frame's shading, a shadow
 // map's depths). Every index of a run is handed out once, in increasing order, to whichever thread is free; the
-// caller's thread takes part and is the only one told so, so that it alone polls the progress slot and writes
+// caller's thread takes part and is the only one told so, so that it alone polls the render control and writes
 // diagnostics. A stage whose tiles depend only on themselves comes out the same for any number of threads.
 //
 //   TileWorkers workers(renderThreadCount());
 //   const bool finished = workers.run(count, [&](int32_t i, bool onCaller) {
 //       ... tile i, leaving early when workers.stopped() ...
-//       return !(onCaller && pollProgress(i, count));   // false stops the run
-//   }, [] { return !pollProgress(0, 0); });             // while the caller waits for the others' last tiles
+//       return !(onCaller && control.poll(i, count));   // false stops the run
+//   }, [&] { return !control.poll(0, 0); });             // while the caller waits for the others' last tiles
 //
 // A job that throws stops the run; the first exception is raised again on the caller's thread once every thread has
 // ended. The limit on threads is process-wide: the program sets it from its own setting (QX_THREADS), 0 is every core.

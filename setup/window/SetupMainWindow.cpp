@@ -10,6 +10,7 @@
 #include "kt/draw/ktDevice.h"
 #include "kt/draw/ktDrawingItem.h"
 #include "kt/window/ModalLoop.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/SceneX.h"
@@ -532,7 +533,8 @@ void SetupMainWindow::testRender() {
     std::unique_ptr<ktPicture> picture;
     try {
         const bool showWindow = currentApplication().preferences().hideGLRenderWindows == 0;
-        picture = view->renderToPicture(width, height, true, showWindow);
+        RenderControl control(windowKeyState());
+        picture = view->renderToPicture(control, width, height, true, showWindow);
     } catch (...) {
         // A render that fails leaves the ordinary view in place.
         picture.reset();

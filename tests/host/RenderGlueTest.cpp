@@ -7,7 +7,6 @@
 #include "host/PixelCopy.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/InputDriver.h"
-#include "render/frontend/RenderProgress.h"
 #include "render/texture/TextureImage.h"
 #include "render/texture/TextureImageCache.h"
 #include "scene/ports/RenderViewPort.h"
@@ -178,7 +177,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, instance), PF_Err_NONE);
         setHostGlue(nullptr);
-        resetProgressState();
         HostTest::TearDown();
     }
     RenderViewPort& view() { return currentEffectApplication()->sceneManager()->renderView(); }
@@ -231,11 +229,7 @@ TEST_F(RenderGlueTest, AStoppedRenderAnswersTheHostsCodeOr517) {
     EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), 99);
 
     host->abortFailAt = 0;
-    host->onProgress = [] { (void)setAbortState(true, 0); };
-    EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Interrupt_CANCEL);
-    host->onProgress = nullptr;
-    EXPECT_EQ(progressCallback(), nullptr) << "the callback goes with the render";
-    EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE) << "the abort goes with the render it stopped";
 }
 
 // A Hi-Quality frame stopped by the keyboard holds a partial picture: the host gets the cancel code, not a frame.

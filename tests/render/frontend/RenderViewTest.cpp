@@ -1,4 +1,5 @@
 #include "render/frontend/RenderView.h"
+#include "render/control/RenderControl.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/ImageCache.h"
 #include "scene/ports/ktPicture.h"
@@ -105,7 +106,8 @@ TEST(RenderView, FittedPictureShowsTheBackgroundWhereNothingWasRendered) {
     view.setBackgroundColour(ColorRGBA(0.2f, 0.4f, 1.0f, 1.0f));
     view.setAntiAliasLevel(9);
     DiagnosticsCapture quiet;
-    std::unique_ptr<ktPicture> picture = view.renderToPicture(100, 100, true, false);
+    RenderControl control;
+    std::unique_ptr<ktPicture> picture = view.renderToPicture(control, 100, 100, true, false);
     ASSERT_TRUE(picture->isValid());
     // 320 x 240 fitted into 100 x 100 is 100 x 75, placed 12 rows down.
     for (int32_t y = 0; y < 100; ++y) {
@@ -136,7 +138,8 @@ TEST(RenderView, RenderLargerThanThePictureIsCut) {
     view.setAntiAliasLevel(1);
     ktPicture picture(16, 8, 32);
     DiagnosticsCapture quiet;
-    view.renderSoftwareToPicture(picture, false);
+    RenderControl control;
+    view.renderSoftwareToPicture(control, picture, false);
     // The face covers the whole view: every pixel of the picture was written, and nothing outside it.
     EXPECT_EQ(picture.pixel(15, 7)[3], 255);
     EXPECT_EQ(picture.pixel(0, 0)[3], 255);
@@ -149,7 +152,8 @@ TEST(RenderView, SetSceneDropsTheLastResult) {
     view.setScene(&scene, 0);
     view.setRenderSize(4, 4);
     DiagnosticsCapture quiet;
-    ASSERT_NE(view.renderSoftware(false, false, false, false), nullptr);
+    RenderControl control;
+    ASSERT_NE(view.renderSoftware(control, false, false, false, false), nullptr);
     uint8_t r, g, b, a;
     EXPECT_TRUE(view.getPixel(3, 3, r, g, b, a));
     EXPECT_FALSE(view.getPixel(4, 0, r, g, b, a));

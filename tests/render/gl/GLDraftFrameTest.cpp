@@ -1,6 +1,7 @@
 // The host's draft frame: a bitmap context on the frame picture, alpha from the depth buffer, and golden frames of
 // bevelled text.
 #include "render/gl/GLSceneDrawing.h"
+#include "render/control/RenderControl.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
 #include "scene/doc/DefaultScene.h"
@@ -211,7 +212,8 @@ TEST_F(BevelledTextGolden, HiQualityFrames) {
         ktPicture picture(320, 240, 32);
         HiQualitySettings s;
         s.aaGrid = grid;
-        ASSERT_EQ(renderHiQualityGL(d.gl, d.view, s, picture, true, false), kHiQualityDone);
+        RenderControl control;
+        ASSERT_EQ(renderHiQualityGL(d.gl, d.view, s, picture, true, false, control), kHiQualityDone);
         checkGolden(picture, "hiquality-bevelled-text-grid" + std::to_string(grid) + ".png");
     }
     testing::internal::GetCapturedStdout();

@@ -259,28 +259,23 @@ TEST(SpotExponent, GivesNineTenthsAtTheMiddleOfTheCone) {
 namespace qx {
 namespace {
 
-int32_t pollsSeen = 0;
-bool abortOnSecondPoll() {
-    return ++pollsSeen >= 2;
-}
-
 // With a wait cursor the poll is asked before each object; a stop ends the drawing before the next object.
 TEST_F(GLFixture, AbortBeforeAnObjectEndsTheDrawing) {
     BitmapTarget target(8, 8);
     auto scene = test::cubeScene();
     auto* second = new ObjectP(scene.get(), "second");
     test::addCube(second->mesh(), 5);
-    pollsSeen = 0;
-    setGLAbortPoll(&abortOnSecondPoll);
+    int32_t pollsSeen = 0;
+    auto abortOnSecondPoll = [&] { return ++pollsSeen >= 2; };
     WaitCursor cursor(false);
-    EXPECT_EQ(drawScene(*scene, litState(), &cursor, nullptr), kDrawAborted);
+    EXPECT_EQ(drawScene(*scene, litState(), &cursor, nullptr, abortOnSecondPoll), kDrawAborted);
     EXPECT_EQ(pollsSeen, 2);
     EXPECT_NE(scene->findObject("cube")->glMeshCache(), nullptr);
     EXPECT_EQ(second->glMeshCache(), nullptr) << "not drawn";
     pollsSeen = 0;
-    EXPECT_EQ(drawScene(*scene, litState(), nullptr, nullptr), kDrawn) << "no poll without a wait cursor";
+    EXPECT_EQ(drawScene(*scene, litState(), nullptr, nullptr, abortOnSecondPoll), kDrawn)
+        << "no poll without a wait cursor";
     EXPECT_EQ(pollsSeen, 0);
-    setGLAbortPoll(nullptr);
 }
 
 // The jitter moves the picture by that many pixels of the viewport the state names.

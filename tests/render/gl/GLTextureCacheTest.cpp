@@ -1,5 +1,6 @@
 // The per-context texture caches, the spot cone textures and the colour-map pass.
 #include "render/gl/GLTextureCache.h"
+#include "render/control/RenderControl.h"
 #include "render/gl/GLMaterialPass.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
@@ -281,7 +282,8 @@ TEST_F(TextureCacheTest, HiQualityFramesSendAFileTextureAgainOnlyWhenTheFileChan
     auto frame = [&] {
         HiQualitySettings settings;
         settings.aaGrid = 2;
-        EXPECT_EQ(renderHiQualityGL(gl, view, settings, picture, true, false, {}), kHiQualityDone);
+        RenderControl control;
+        EXPECT_EQ(renderHiQualityGL(gl, view, settings, picture, true, false, control), kHiQualityDone);
         const uint8_t* centre = picture.pixel(16, 16);
         EXPECT_GT(centre[0], 100) << "the map's blue shows"; // the picture is BGRA
         EXPECT_LT(centre[2], 50) << "over the red material";

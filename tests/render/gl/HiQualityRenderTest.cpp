@@ -1,5 +1,6 @@
 // The Hi-Quality OpenGL frame on each target, its aborts and failures, and the whole-frame reading of the passes.
 #include "render/gl/HiQualityRender.h"
+#include "render/control/RenderControl.h"
 #include "render/gl/AccumBuffer.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -28,15 +30,26 @@ protected:
     }
     void TearDown() override { resetScreenMetrics(); }
 
-    int32_t render(ktPicture& picture, bool showWindow, int32_t grid = 2, const HiQualityAbort& abort = {}) {
+    int32_t render(ktPicture& picture, bool showWindow, int32_t grid = 2) {
+        return render(picture, showWindow, grid, control_);
+    }
+    int32_t render(ktPicture& picture, bool showWindow, int32_t grid, RenderControl& control) {
         HiQualitySettings s;
         s.aaGrid = grid;
-        return renderHiQualityGL(gl_, view_, s, picture, true, showWindow, abort);
+        return renderHiQualityGL(gl_, view_, s, picture, true, showWindow, control);
     }
 
     std::unique_ptr<SceneX> scene_;
     RenderViewPort view_;
     GLViewTargets gl_;
+    RenderControl control_;
+};
+
+// Escape held at the polls the counter picks; Caps Lock never.
+class CountedEscape : public RenderKeyState {
+public:
+    std::function<bool()> escape;
+    bool isKeyDown(int32_t key) override { return key == kEscape && escape(); }
 };
 
 // Counted over the picture: pixels fully covered, partly covered (edges), and untouched.
@@ -132,7 +145,7 @@ TEST_F(HiQuality, EmptyPictureOrNoCameraFails) {
     EXPECT_EQ(render(picture, false), kHiQualityDone);
     delete scene_->findCamera("elsewhere");
     EXPECT_EQ(render(picture, false), kHiQualityFailed);
-    EXPECT_FALSE(hiQualityAbortSeen());
+    EXPECT_FALSE(control_.stoppedEarly());
 }
 
 // The key stops the render between passes with the standard allocation exception; seen only inside a pass, the
@@ -140,25 +153,35 @@ TEST_F(HiQuality, EmptyPictureOrNoCameraFails) {
 TEST_F(HiQuality, AbortsBetweenAndInsidePasses) {
     ktPicture picture(16, 16, 32);
     int32_t polls = 0;
-    HiQualityAbort atFirstPassPoll;
-    atFirstPassPoll.keys = [&] { return ++polls == 3; }; // after the two polls before the passes
+    CountedEscape keys;
+    keys.escape = [&] { return ++polls == 3; }; // after the two polls before the passes
+    RenderControl atFirstPassPoll(&keys);
     EXPECT_THROW(render(picture, false, 2, atFirstPassPoll), std::bad_alloc);
-    EXPECT_TRUE(hiQualityAbortSeen());
+    EXPECT_TRUE(atFirstPassPoll.stoppedEarly());
+    EXPECT_FALSE(atFirstPassPoll.aborted()) << "a key is no abort with a code";
     EXPECT_EQ(wgl::wglGetCurrentContext(), nullptr);
 
-    polls = 0;
-    HiQualityAbort insidePass;
-    insidePass.host = [&] { return ++polls == 4; }; // the object poll of the first pass
-    EXPECT_EQ(render(picture, false, 2, insidePass), kHiQualityCancelled);
-    EXPECT_TRUE(hiQualityAbortSeen());
+    struct HostStop {
+        RenderControl control;
+        int32_t polls = 0;
+    } insidePass;
+    insidePass.control.setProgress(
+        [](void* context, int32_t, int32_t) {
+            auto* h = static_cast<HostStop*>(context);
+            if (++h->polls == 4) h->control.abort(7); // the object poll of the first pass
+        },
+        &insidePass);
+    EXPECT_EQ(render(picture, false, 2, insidePass.control), kHiQualityCancelled);
+    EXPECT_TRUE(insidePass.control.stoppedEarly());
+    EXPECT_EQ(insidePass.control.abortResultCode(), 7);
 
     polls = 0;
-    HiQualityAbort beforeAll;
-    beforeAll.keys = [&] { return ++polls == 1; };
+    keys.escape = [&] { return ++polls == 1; };
+    RenderControl beforeAll(&keys);
     EXPECT_EQ(render(picture, false, 2, beforeAll), kHiQualityCancelled);
 
     EXPECT_EQ(render(picture, false, 2), kHiQualityDone);
-    EXPECT_FALSE(hiQualityAbortSeen());
+    EXPECT_FALSE(control_.stoppedEarly());
 }
 
 // One read of the whole frame per pass gives the bytes the row-by-row reads give, with alpha from depth too.

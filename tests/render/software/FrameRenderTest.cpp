@@ -1,5 +1,5 @@
 #include "render/software/FrameRender.h"
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/ShadowMapImage.h"
 #include "scene/core/Diagnostics.h"
@@ -34,9 +34,8 @@ RenderSettings smallFrame(double side, uint8_t grid) {
 
 class FrameRender : public ::testing::Test {
 protected:
-    void SetUp() override { resetProgressState(); }
-    void TearDown() override { resetProgressState(); }
     DiagnosticsCapture quiet;
+    RenderControl control;
 };
 
 TEST_F(FrameRender, EmptySceneRendersAllZero) {
@@ -45,7 +44,7 @@ TEST_F(FrameRender, EmptySceneRendersAllZero) {
     test::addLight(scene, "sun", LightX::kDirectional, Vector3(1, 1, 1), Vector3(0, 0, 0), 1, true);
     RenderSettings s = smallFrame(12, 3);
     s.setFlags(RenderSettings::kRenderShadows, true);
-    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, s, false);
+    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, s, false, control);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->kind(), ImageBuffer::kRGBA);
     EXPECT_EQ(image->width(), 12);
@@ -67,7 +66,7 @@ TEST_F(FrameRender, HalfCoveredPixelsCarryCoverageAsAlpha) {
         addFace(scene, "left", {{-5, -5, -5}, {-0.5, -5, -5}, {-0.5, 5, -5}, {-5, 5, -5}})->setMaterial(0, "paint");
         RenderSettings s = smallFrame(10, 2);
         s.unpremultiply = unpremultiply;
-        std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, s, false);
+        std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, s, false, control);
         ASSERT_NE(image, nullptr);
         uint8_t full[4], half[4];
         image->getRGBA(2, 5, full);
@@ -91,7 +90,7 @@ TEST_F(FrameRender, SeeThroughSurfaceOverOpaqueIsOpaque) {
     addFace(scene, "front", {{-5, -5, -2}, {5, -5, -2}, {5, 5, -2}, {-5, 5, -2}})->setMaterial(0, "glass");
     addFace(scene, "back", {{-5, -5, -6}, {5, -5, -6}, {5, 5, -6}, {-5, 5, -6}})->setMaterial(0, "wall");
     RenderSettings s = smallFrame(6, 3);
-    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, s, false);
+    std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(scene, s, false, control);
     ASSERT_NE(image, nullptr);
     uint8_t px[4];
     image->getRGBA(3, 3, px);
@@ -111,18 +110,19 @@ TEST_F(FrameRender, AbortInTheThirdTileLeavesNoImageAndNoShadowMap) {
     s.setFlags(RenderSettings::kRenderShadows, true);
     static int32_t frameTilePolls;
     frameTilePolls = 0;
-    setProgressCallback(
-        [](void*, int32_t done, int32_t total) {
-            if (total == 16 && done >= 2) setAbortState(true, 0);
+    control.setProgress(
+        [](void* c, int32_t done, int32_t total) {
+            if (total == 16 && done >= 2) static_cast<RenderControl*>(c)->abort(0);
             if (total == 16) ++frameTilePolls;
         },
-        nullptr);
-    EXPECT_EQ(renderSoftwareFrame(scene, s, false), nullptr);
+        &control);
+    EXPECT_EQ(renderSoftwareFrame(scene, s, false, control), nullptr);
     EXPECT_EQ(sun->shadowMap(), nullptr);
     EXPECT_GT(frameTilePolls, 0);
-    setProgressCallback(nullptr, nullptr);
+    EXPECT_TRUE(control.aborted());
+    control.setProgress(nullptr, nullptr);
     // Without the abort the same render completes and still leaves no map behind.
-    EXPECT_NE(renderSoftwareFrame(scene, s, false), nullptr);
+    EXPECT_NE(renderSoftwareFrame(scene, s, false, control), nullptr);
     EXPECT_EQ(sun->shadowMap(), nullptr);
 }
 
@@ -142,7 +142,7 @@ TEST_F(FrameRender, ShadowMapsAreKeptWhileTheirInputsStay) {
     // Each visibility stage announces itself: the frame's, and one per map that is made.
     auto stages = [&](std::vector<uint8_t>* bytes) {
         DiagnosticsCapture capture;
-        std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, s, false);
+        std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, s, false, control);
         EXPECT_NE(frame, nullptr);
         if (frame != nullptr && bytes != nullptr) {
             bytes->assign(size_t(frame->width()) * size_t(frame->height()) * 4, 0);
@@ -230,7 +230,7 @@ TEST_F(FrameRender, SwatchIsCompositedOverItsBackdropAndFlipped) {
     test::addLight(scene, "ambient", LightX::kAmbient, Vector3(0, 0, 0), Vector3(0, 0, -1), 1.0f, false);
     // The top half of the view: rows 0..24 of the flipped swatch.
     addFace(scene, "top", {{-5, 0, -5}, {5, 0, -5}, {5, 5, -5}, {-5, 5, -5}})->setMaterial(0, "paint");
-    std::unique_ptr<ImageBuffer> swatch = renderSwatchPreview(scene);
+    std::unique_ptr<ImageBuffer> swatch = renderSwatchPreview(scene, control);
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->width(), 50);
     EXPECT_EQ(swatch->height(), 50);
@@ -252,7 +252,7 @@ TEST_F(FrameRender, RenderViewRendersSwatchesAndLightIcons) {
     orthoCamera(scene);
     RenderView view;
     view.setScene(&scene, 2);
-    ImageBuffer* icon = view.renderSoftware(true, false, true, true);
+    ImageBuffer* icon = view.renderSoftware(control, true, false, true, true);
     ASSERT_NE(icon, nullptr);
     uint8_t px[4];
     icon->getRGBA(25, 25, px);

@@ -1,6 +1,6 @@
 // Golden 160 x 120 frames of the software renderer, compared with PNG files a person has looked at. Set
 // QX_WRITE_GOLDENS=1 to write the frames (into tests/data/render/golden) instead of comparing them.
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
 #include "render/texture/TextureImageCache.h"
@@ -65,14 +65,14 @@ TEST_P(GoldenFrame, BevelledTextOnAPlaneWithShadows) {
     DiagnosticsCapture quiet;
     std::unique_ptr<SceneX> scene = test::bevelledTextScene();
     if (scene == nullptr) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
-    resetProgressState();
+    RenderControl control;
     RenderView view;
     view.setAntiAliasLevel(GetParam());
     RenderSettings settings = view.settings;
     settings.width = 160;
     settings.height = 120;
     settings.setFlags(RenderSettings::kRenderShadows, true);
-    std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false);
+    std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false, control);
     ASSERT_NE(frame, nullptr);
     compareWithGolden(*frame, "text-shadows-aa" + std::to_string(GetParam()));
     for (int32_t i = 0; i < scene->lightCount(); ++i) EXPECT_EQ(scene->light(i)->shadowMap(), nullptr);
@@ -81,7 +81,7 @@ TEST_P(GoldenFrame, BevelledTextOnAPlaneWithShadows) {
 INSTANTIATE_TEST_SUITE_P(AntiAliasLevels, GoldenFrame, ::testing::Values(1, 6, 17));
 
 TEST(GoldenFrames, ImportedModelWithAnImageMap) {
-    resetProgressState();
+    RenderControl control;
     DiagnosticsCapture quiet;
     std::unique_ptr<SceneX> scene = test::objModelScene(QX_TEST_DATA);
     ASSERT_NE(scene, nullptr);
@@ -92,7 +92,7 @@ TEST(GoldenFrames, ImportedModelWithAnImageMap) {
     RenderSettings settings = view.settings;
     settings.width = 160;
     settings.height = 120;
-    std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false);
+    std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false, control);
     EXPECT_EQ(textureImageCache().fileImageCount(), 1u);
     setImageCache(previous);
     textureImageCache().clearFileImages();

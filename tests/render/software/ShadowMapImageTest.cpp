@@ -1,5 +1,5 @@
 #include "render/software/ShadowMapImage.h"
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/GoldenScenes.h"
@@ -122,7 +122,7 @@ TEST(ShadowMapImage, SummarizedMapAnswersAsItsWindows) {
 }
 
 TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
-    resetProgressState();
+    RenderControl control;
     DiagnosticsCapture quiet;
     SceneX scene;
     test::addCamera(scene);
@@ -132,7 +132,7 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
     RenderSettings settings;
     settings.shadowMapSize = 32;
     // Over a scene without objects nothing reaches a map.
-    std::unique_ptr<ShadowMapImage> empty = buildShadowMap(scene, *sun, settings);
+    std::unique_ptr<ShadowMapImage> empty = buildShadowMap(scene, *sun, settings, control);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->lens(), 1.0);
     for (int32_t y = 0; y < 32; ++y)
@@ -142,7 +142,7 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
             ASSERT_EQ(d, 0.0);
         }
     // The spot's map looks with a field of view of twice the outer cone: lens 0.5 / tan(30 degrees).
-    std::unique_ptr<ShadowMapImage> spotMap = buildShadowMap(scene, *spot, settings);
+    std::unique_ptr<ShadowMapImage> spotMap = buildShadowMap(scene, *spot, settings, control);
     ASSERT_NE(spotMap, nullptr);
     EXPECT_NEAR(spotMap->lens(), 0.5 / std::tan(30 * M_PI / 180), 1e-6);
     EXPECT_EQ(scene.findCamera("shadowmapLight"), nullptr);
@@ -151,7 +151,7 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
     test::addFace(scene, "square", {{-5, 10, -5}, {5, 10, -5}, {5, 10, 5}, {-5, 10, 5}});
     test::addFace(scene, "floor", {{-40, 0, -40}, {40, 0, -40}, {40, 0, 40}, {-40, 0, 40}});
     for (LightX* light : {sun, spot}) {
-        std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, *light, settings);
+        std::unique_ptr<ShadowMapImage> map = buildShadowMap(scene, *light, settings, control);
         ASSERT_NE(map, nullptr);
         light->updateDirection();
         light->setShadowMap(map.get());
@@ -164,7 +164,7 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
         // built in tiles of 100, which cut the summary's 8-pixel blocks.
         RenderSettings larger = settings;
         larger.shadowMapSize = 300;
-        std::unique_ptr<ShadowMapImage> tiled = buildShadowMap(scene, *light, larger);
+        std::unique_ptr<ShadowMapImage> tiled = buildShadowMap(scene, *light, larger, control);
         ASSERT_NE(tiled, nullptr);
         const std::vector<double> noted = tiled->nearestDepths();
         ASSERT_EQ(noted.size(), 38u * 38u);
@@ -175,7 +175,7 @@ TEST(ShadowMapImage, BuiltMapsOfSpotAndDirectionalLights) {
 }
 
 TEST(ShadowMapImage, AbortedBuildGivesNoMap) {
-    resetProgressState();
+    RenderControl control;
     DiagnosticsCapture quiet;
     SceneX scene;
     test::addCamera(scene);
@@ -183,10 +183,9 @@ TEST(ShadowMapImage, AbortedBuildGivesNoMap) {
     LightX* sun = test::addLight(scene, "sun", LightX::kDirectional, Vector3(3, 50, 2), Vector3(0, 0, 0), 1, true);
     RenderSettings settings;
     settings.shadowMapSize = 32;
-    setAbortState(true, 0);
-    EXPECT_EQ(buildShadowMap(scene, *sun, settings), nullptr);
+    control.abort(0);
+    EXPECT_EQ(buildShadowMap(scene, *sun, settings, control), nullptr);
     EXPECT_EQ(scene.findCamera("shadowmapLight"), nullptr);
-    resetProgressState();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The software renderer on several threads: the same bytes for any number of them, every tile once, and a stop or a
 // failure on any thread ending the run on the caller's.
 #include "render/software/TileWorkers.h"
-#include "render/frontend/RenderProgress.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
 #include "render/software/ShadowMapImage.h"
@@ -113,9 +113,9 @@ TEST(TileWorkers, FramesAreTheSameOnAnyNumberOfThreads) {
     std::vector<uint8_t> one;
     for (int32_t threads : {1, 2, 5, 8}) {
         ThreadLimit limit(threads);
-        resetProgressState();
+        RenderControl control;
         clearKeptShadowMaps(); // the maps too are made on this many threads
-        std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false);
+        std::unique_ptr<ImageBuffer> frame = renderSoftwareFrame(*scene, settings, false, control);
         ASSERT_NE(frame, nullptr);
         const std::vector<uint8_t> bytes = bytesOf(*frame);
         if (threads == 1) {
@@ -141,17 +141,17 @@ TEST(TileWorkers, FramesAreTheSameWithMemoryKeptFromAnotherFrame) {
     CameraX* camera = scene->findCamera("dflt_cam");
     ASSERT_NE(camera, nullptr);
     const Vector3 eye = camera->eye();
+    RenderControl control;
     auto frame = [&](int32_t width, int32_t height, const Vector3& from, int32_t tileArea) {
         RenderSettings settings = base;
         settings.width = width;
         settings.height = height;
         settings.maxTileArea = tileArea;
         camera->setEye(from);
-        std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(*scene, settings, false);
+        std::unique_ptr<ImageBuffer> image = renderSoftwareFrame(*scene, settings, false, control);
         return image != nullptr ? bytesOf(*image) : std::vector<uint8_t>{};
     };
     ThreadLimit limit(3);
-    resetProgressState();
     clearKeptFrameMemory();
     const std::vector<uint8_t> fresh = frame(160, 120, eye, 900);
     ASSERT_FALSE(fresh.empty());
@@ -167,16 +167,19 @@ TEST(TileWorkers, FramesAreTheSameWithMemoryKeptFromAnotherFrame) {
         ASSERT_FALSE(frame(c.width, c.height, eye + c.offset, c.tileArea).empty());
         EXPECT_TRUE(frame(160, 120, eye, 900) == fresh) << c.name;
     });
-    // A frame stopped part-way leaves its memory kept too.
-    int32_t polls = 0;
-    setProgressCallback(
-        [](void* count, int32_t, int32_t total) {
-            if (total > 0 && ++*static_cast<int32_t*>(count) > 3) setAbortState(true, 0); // in the tiles
+    // A frame stopped part-way leaves its memory kept too; the next frame forgets the abort.
+    struct Stop {
+        RenderControl& control;
+        int32_t polls;
+    } stop{control, 0};
+    control.setProgress(
+        [](void* context, int32_t, int32_t total) {
+            auto* s = static_cast<Stop*>(context);
+            if (total > 0 && ++s->polls > 3) s->control.abort(0); // in the tiles
         },
-        &polls);
+        &stop);
     EXPECT_TRUE(frame(400, 300, eye, 900).empty());
-    setProgressCallback(nullptr, nullptr);
-    setAbortState(false, 0);
+    control.setProgress(nullptr, nullptr);
     EXPECT_TRUE(frame(160, 120, eye, 900) == fresh);
     camera->setEye(eye);
 }
@@ -265,8 +268,8 @@ TEST(TileWorkers, ShadowMapsAreTheSameOnAnyNumberOfThreads) {
         std::vector<double> first;
         for (int32_t threads : {1, 6}) {
             ThreadLimit limit(threads);
-            resetProgressState();
-            std::unique_ptr<ShadowMapImage> map = buildShadowMap(*scene, *light, settings);
+            RenderControl control;
+            std::unique_ptr<ShadowMapImage> map = buildShadowMap(*scene, *light, settings, control);
             ASSERT_NE(map, nullptr);
             std::vector<double> depths;
             size_t stored = 0;

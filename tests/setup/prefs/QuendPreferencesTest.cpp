@@ -4,6 +4,7 @@
 #include "setup/prefs/QuendPreferences.h"
 
 #include "host/Application.h"
+#include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "scene/camera/CameraX.h"
 #include "scene/doc/SceneX.h"
@@ -87,7 +88,8 @@ TEST(QuendPreferences, ThePreviewSceneHoldsTheBallAndTheRendererDrawsItAsSwatche
     EXPECT_STREQ(p.userEdgeStyles->name(), "UserEdgeStyles");
 
     // The renderer draws the ball as a swatch picture.
-    ImageBuffer* swatch = p.thumbnailRenderer->renderSoftware(true, false, false, false);
+    RenderControl control;
+    ImageBuffer* swatch = p.thumbnailRenderer->renderSoftware(control, true, false, false, false);
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(swatch->width(), 50);
     EXPECT_EQ(swatch->height(), 50);
