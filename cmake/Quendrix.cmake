@@ -3,6 +3,8 @@
 # qx_library(target folder [deps...]): a static library of every .cpp below folder; an interface library while the
 # folder holds no sources yet, so later subsystems can already name it.
 function(qx_library target folder)
+  # links.MatchIncludes compares the folder's includes with the links.
+  set_property(GLOBAL APPEND PROPERTY QX_LINKED_FOLDERS "${target}|${folder}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   if(sources)
     qx_unity_batches(${target} sources LIBRARY)

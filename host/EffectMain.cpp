@@ -72,8 +72,8 @@ void globalSetup(PF_InData* inData, PF_OutData* outData, HostCallState& state) {
     outData->out_flags = kGlobalOutFlags;
     if (state.isNewHost) outData->out_flags2 = kGlobalOutFlags2;
     fillParamNames(inData);
-    // The software renderer's threads: QX_THREADS limits them (unset, 0 or not a number: every core).
-    setRenderThreadLimit(parseRenderThreadLimit(std::getenv("QX_THREADS")));
+    // The software renderer's threads: the host's setting limits them (none, 0 or not a number: every core).
+    setRenderThreadLimit(parseRenderThreadLimit(hostSettingText(inData, PF_PlatData_RENDER_THREADS)));
     state.errorCode = 0;
 }
 
@@ -228,6 +228,13 @@ PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData) {
         result = inData->inter.checkin_param(inData->effect_ref, &def);
     }
     return result;
+}
+
+const char* hostSettingText(PF_InData* inData, int32_t which) {
+    if (inData == nullptr || inData->utils == nullptr || inData->utils->get_platform_data == nullptr) return nullptr;
+    const char* text = nullptr;
+    if (inData->utils->get_platform_data(inData->effect_ref, nullptr, which, &text) != PF_Err_NONE) return nullptr;
+    return text;
 }
 
 void moduleStartup() {

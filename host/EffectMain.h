@@ -27,6 +27,10 @@ constexpr const char* kAboutText = "3D Quendrix";
 
 [[nodiscard]] PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData);
 
+// A setting the host hands the whole module as platform data (PF_PlatData_X_DISPLAY, PF_PlatData_RENDER_THREADS),
+// or null when it has none. The text is the host's, valid until the call returns.
+const char* hostSettingText(PF_InData* inData, int32_t which);
+
 // Loads what the module needs before its first call: the scene model's member classes, the built-in images and
 // the edge library, then the renderer's ports (image cache, render views), the key state and the render glue.
 // Runs once; later calls do nothing.

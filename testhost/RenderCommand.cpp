@@ -702,6 +702,7 @@ int runRenderCommand(const RenderOptions& o) {
         fail(error);
         return kExitRenderFailed;
     }
+    host->renderThreads = o.renderThreads;
     // Files the project names by relative paths lie beside it.
     const fs::path startFolder = fs::current_path(ec);
     fs::current_path(projectPath.parent_path(), ec);
@@ -805,7 +806,7 @@ int runRenderCommand(const RenderOptions& o) {
 
 } // namespace qxhost
 
-extern "C" int qxRenderCommandMain(int argc, char** argv) {
+extern "C" int qxRenderCommandMain(int argc, char** argv, const char* renderThreads) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     qxhost::RenderOptions options;
@@ -819,5 +820,6 @@ extern "C" int qxRenderCommandMain(int argc, char** argv) {
         std::fputs(qxhost::renderUsage(argc > 0 ? argv[0] : nullptr).c_str(), stdout);
         return qxhost::kExitOk;
     }
+    if (renderThreads != nullptr) options.renderThreads = renderThreads;
     return qxhost::runRenderCommand(options);
 }

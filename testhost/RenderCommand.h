@@ -40,6 +40,8 @@ struct RenderOptions {
     bool progress = true;
     bool verbose = false;
     std::vector<ParamKey> keys;
+    // The render thread limit the host hands the module, as the program got it (empty: every core).
+    std::string renderThreads;
 };
 
 // Exit codes.
@@ -78,4 +80,5 @@ int runRenderCommand(const RenderOptions& options);
 
 } // namespace qxhost
 
-extern "C" int qxRenderCommandMain(int argc, char** argv);
+// renderThreads: the program's thread limit setting (null: none).
+extern "C" int qxRenderCommandMain(int argc, char** argv, const char* renderThreads);

@@ -69,7 +69,7 @@ public:
     // the view's camera from its eye and target, which changes the text but not the project: it is not written.
     bool open(bool runFailed, std::string& error) {
         if (!runFailed && !saveIfChanged()) return false;
-        window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error);
+        window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error, host_.display);
         if (!window_) return false;
         host_.platformData = [this](void* ref, int32_t which, void* data) { return platformData(ref, which, data); };
         draw();
@@ -234,8 +234,7 @@ bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text) {
 }
 
 int runSetupCommand(const SetupOptions& o) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (o.display.empty()) {
         std::fprintf(stderr, "quendrix-setup: no display: DISPLAY is not set, so the Set-Up window cannot open\n");
         return kSetupNoDisplay;
     }
@@ -245,14 +244,15 @@ int runSetupCommand(const SetupOptions& o) {
         fail(error);
         return kSetupUsage;
     }
-    // The module's windows appear on the display through its presenter.
-    setenv("QX_X11_PRESENTER", "1", 0);
     const std::string module = o.module.empty() ? defaultModulePath() : fs::absolute(o.module).string();
     std::unique_ptr<TestHost> host = TestHost::load(module, error);
     if (!host) {
         fail(error);
         return kSetupFailed;
     }
+    // The module shows its windows on the host's display, from global setup on.
+    host->display = o.display;
+    host->renderThreads = o.renderThreads;
     PF_Err err = host->call(PF_Cmd_GLOBAL_SETUP);
     if (err == PF_Err_NONE) err = host->call(PF_Cmd_PARAMS_SETUP);
     if (err != PF_Err_NONE) {
@@ -308,8 +308,10 @@ int runSetupCommand(const SetupOptions& o) {
 
 } // namespace qxhost
 
-extern "C" int qxSetupCommandMain(int argc, char** argv) {
+extern "C" int qxSetupCommandMain(int argc, char** argv, const char* display, const char* renderThreads) {
     qxhost::SetupOptions options;
+    if (display != nullptr) options.display = display;
+    if (renderThreads != nullptr) options.renderThreads = renderThreads;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {

@@ -7,7 +7,7 @@
 //
 //     quendrix-setup [project.ktp]
 //
-// The module shows its windows through the display presenter (QX_X11_PRESENTER, set here when unset).
+// The host hands the module its display, where the module shows its own windows, and the render thread limit.
 #pragma once
 
 #include <string>
@@ -18,6 +18,8 @@ namespace qxhost {
 struct SetupOptions {
     std::string project; // empty: a new instance with the start-up dialog
     std::string module;  // empty: the module beside the program
+    std::string display; // the X display to show the windows on (the program's DISPLAY); empty: none
+    std::string renderThreads; // the render thread limit the host hands the module (empty: every core)
 };
 
 // Exit codes.
@@ -36,4 +38,5 @@ bool writeProjectBack(const std::string& path, const std::string& text, std::str
 
 } // namespace qxhost
 
-extern "C" int qxSetupCommandMain(int argc, char** argv);
+// display and renderThreads: the program's display and thread limit settings (null: none).
+extern "C" int qxSetupCommandMain(int argc, char** argv, const char* display, const char* renderThreads);

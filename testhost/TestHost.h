@@ -71,6 +71,12 @@ public:
 
     HandleHeap& heap() { return heap_; }
 
+    // The host's settings for the whole module, handed over as platform data asked with no window: the X display its
+    // windows are on (PF_PlatData_X_DISPLAY; the effect shows its own there) and the render thread limit as the
+    // person wrote it (PF_PlatData_RENDER_THREADS). Empty: the host has no such setting and refuses.
+    std::string display;
+    std::string renderThreads;
+
     // The platform drawing data of a window the host gives the effect (the device context of its custom interface's
     // window, or its pixels as a PF_HostSurface, for the window reference an event carries). Unset: the host has no
     // such window and refuses.

@@ -57,7 +57,7 @@ SetupMainWindow* currentSetupWindow() {
 // A modal window needs someone to answer it: a person at the display or the script of a test. Without either the
 // loop could only wait for ever.
 bool someoneToAsk() {
-    return win32::presenterFromEnvironment() || win32::driver::scriptStepsLeft() > 0;
+    return win32::presenterRunning() || win32::driver::scriptStepsLeft() > 0;
 }
 
 // ---- The object pages' and sub-panels' links

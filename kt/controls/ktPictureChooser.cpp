@@ -1,13 +1,13 @@
 #include "kt/controls/ktPictureChooser.h"
 
 #include "kt/draw/PictureDrawing.h"
-#include "kt/draw/PictureFile.h"
 #include "kt/draw/PictureResource.h"
 #include "kt/draw/ktColor.h"
 #include "kt/draw/ktDevice.h"
 #include "kt/draw/ktDrawingItem.h"
 #include "kt/files/ktFileSpec.h"
 #include "platform/win32/Gdi.h"
+#include "scene/ports/PictureFile.h"
 
 #include <cstdio>
 

@@ -243,7 +243,15 @@ enum : int32_t {
     PF_PlatData_EXE_FILE_PATH = 1,
     PF_PlatData_RES_FILE_PATH = 2,
     PF_PlatData_HOST_SURFACE = 3,
+    PF_PlatData_X_DISPLAY = 4,
+    PF_PlatData_RENDER_THREADS = 5,
 };
+
+// Settings of the host for the whole module, asked with no window reference; data is a const char** that the host
+// points at its text, valid until the call returns. A host without the setting refuses. PF_PlatData_X_DISPLAY names
+// the X display the host shows its windows on, where an effect whose window layer is not the host's shows its own;
+// PF_PlatData_RENDER_THREADS is the most threads an effect's render may use, as the person wrote it (a whole number;
+// 0: every core).
 
 // The pixels of the host window an event is for, asked with PF_PlatData_HOST_SURFACE by an effect whose window layer
 // is not the host's (a device context of the host means nothing to it). The effect sets struct_size before asking;

@@ -66,11 +66,15 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, int width
         error = "the host shows one window at a time";
         return nullptr;
     }
+    // Xlib would take an empty name from the environment: the program names the display.
+    if (displayName.empty()) {
+        error = "no X display was named";
+        return nullptr;
+    }
     auto s = std::make_unique<State>();
-    s->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    s->display = XOpenDisplay(displayName.c_str());
     if (s->display == nullptr) {
-        const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-        error = std::string("cannot open the X display \"") + (name != nullptr ? name : "") + "\"";
+        error = "cannot open the X display \"" + displayName + "\"";
         return nullptr;
     }
     gHostDisplay = s->display;

@@ -3,7 +3,7 @@
 // effect draws into the pixels through the host's platform data (PF_HostSurface), the host puts them on the display.
 //
 //     std::string error;
-//     auto w = qxhost::HostWindow::open("Effect Controls", 319, 260, 700, 40, error);   // $DISPLAY
+//     auto w = qxhost::HostWindow::open("Effect Controls", 319, 260, 700, 40, error, ":1");
 //     ... draw into w->pixels() ...; w->show();
 //     for (;;) { qxhost::HostWindow::Event e = w->next(-1); if (e.kind == qxhost::HostWindow::Event::Closed) break; }
 //
@@ -30,9 +30,9 @@ public:
         bool shift = false;
     };
 
-    // Opens the display (empty: $DISPLAY) and maps a window of that size near (x, y); null with the reason.
+    // Opens the display the program names (":1") and maps a window of that size near (x, y); null with the reason.
     static std::unique_ptr<HostWindow> open(const std::string& title, int width, int height, int x, int y,
-                                            std::string& error, const std::string& display = "");
+                                            std::string& error, const std::string& display);
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;

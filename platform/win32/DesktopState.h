@@ -1,4 +1,5 @@
-// The desktop's internal state, shared by the layer's own sources (never included from outside platform/win32).
+// The desktop's internal state, shared by the layer's own sources and its display presenter (platform/x11), never
+// included from anywhere else.
 // Everything lives in one Desktop record reached through desktop(); resetDesktop() replaces it.
 #pragma once
 

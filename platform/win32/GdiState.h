@@ -1,5 +1,5 @@
 // The internal records of the GDI half of the layer: surfaces, objects and device contexts. Shared by the layer's own
-// sources only; the state hangs off the desktop, so resetDesktop() frees it.
+// sources and its display presenter (platform/x11) only; the state hangs off the desktop, so resetDesktop() frees it.
 #pragma once
 
 #include "platform/win32/DesktopState.h"

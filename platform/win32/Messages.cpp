@@ -161,7 +161,7 @@ namespace detail {
 bool idleOnce(const char* waiter) {
     Desktop& d = desktop();
     // On a display the wait sleeps on the display's input and the next timer; the script's idle steps come first.
-    if (PresenterHooks* p = presenterHooks(); p && p->idle()) return true;
+    if (PresenterHooks* p = runningPresenter(); p && p->idle()) return true;
     std::string who = waiter ? std::string(waiter) : waiterName();
     if (!d.script.empty() && !d.script.front().modal) {
         std::function<void()> step = std::move(d.script.front().idle);

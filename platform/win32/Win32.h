@@ -9,7 +9,7 @@
 //   InputDriver.h the scripted user: input events, polling frames, modal answers, message log
 //   Gdi.h         device contexts, DIB sections, pens, brushes, fonts, regions, the rasteriser and text
 //   Snapshot.h    what a window, device or bitmap shows, as an image or a PNG file
-//   Presenter.h   on request, the top-level windows shown on an X display, with its mouse and keyboard as input
+//   Presenter.h   whether a display presenter shows the top-level windows (a program starts one: platform/x11)
 //   Edit.h        the EDIT control and the in-process clipboard
 //   Files.h       the file calls over POSIX (CreateFileA, ReadFile, FindFirstFileA ...)
 //   FileDialogs.h the open and save dialogs (GetOpenFileNameA, GetSaveFileNameA) with child templates and hooks
@@ -23,7 +23,7 @@
 // Where the layer differs from Windows (on purpose, to stay headless and deterministic):
 // - One thread, no blocking: GetMessageA and WaitMessage never sleep; with nothing queued they run the script's next
 //   idle step or move the message clock to the next timer, and fail the test when neither exists. While a display
-//   presenter runs (Presenter.h) they sleep on the display until input or the next timer, and the message clock
+//   presenter runs (platform/x11) they sleep on the display until input or the next timer, and the message clock
 //   follows the display's time.
 // - The message clock (GetTickCount, MSG::time, double clicks, timers) moves only by the input driver (each input
 //   event adds DesktopConfig::inputStepMs) and by idle waits for timers.

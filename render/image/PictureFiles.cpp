@@ -1,7 +1,7 @@
 #include "render/image/PictureFiles.h"
 
-#include "kt/draw/PictureFile.h"
 #include "render/image/ImageBuffer.h"
+#include "scene/ports/PictureFile.h"
 #include "scene/ports/ktPicture.h"
 
 namespace qx {

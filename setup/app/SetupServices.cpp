@@ -43,7 +43,7 @@ CameraX* currentViewerCamera() {
 // A modal window needs someone to answer it: a person at the display the presenter shows the desktop on, or the
 // script of a test. Without either a modal loop could only wait for ever.
 bool someoneToAsk() {
-    return win32::presenterFromEnvironment() || win32::driver::scriptStepsLeft() > 0;
+    return win32::presenterRunning() || win32::driver::scriptStepsLeft() > 0;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The host's own window: sizes it has no use for and a display it cannot reach are refused with a reason, never a
-// crash or a window of damaged size.
+// The host's own window: sizes it has no use for and a display it cannot reach or none named are refused with a
+// reason, never a crash or a window of damaged size.
 #include "platform/hostwindow/HostWindow.h"
 #include "tests/support/EachCase.h"
 #include "tests/testhost/DisplayPerson.h"
@@ -25,6 +25,7 @@ TEST(HostWindowTest, SizesBeyondAnyWindowAndUnreachableDisplaysAreRefusedWithARe
         {319, -1, "", "refused"},
         {qxhost::HostWindow::kMostSide + 1, 260, "", "refused"},
         {319, 260, "unix:9999", "cannot open the X display"},
+        {319, 260, "", "no X display was named"},
     };
     qx::test::eachCase(cases, [](const Case& c) {
         std::string error;

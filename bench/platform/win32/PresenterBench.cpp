@@ -1,6 +1,7 @@
 // Figures of the display presenter: a 639 x 433 window shown on an Xvfb that the benchmark starts, updated whole, in
 // a 64 x 64 part, and not at all (the cost of finding that nothing changed), with and without shared memory.
 #include "platform/win32/Win32.h"
+#include "platform/x11/X11Presenter.h"
 
 #include <benchmark/benchmark.h>
 

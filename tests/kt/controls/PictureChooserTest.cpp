@@ -2,10 +2,10 @@
 // click with its prompt and command 9000.
 #include "../window/Recorder.h"
 #include "kt/controls/ktPictureChooser.h"
-#include "kt/draw/PictureFile.h"
 #include "platform/win32/FileDialogs.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/Win32.h"
+#include "scene/ports/PictureFile.h"
 
 #include <gtest/gtest.h>
 

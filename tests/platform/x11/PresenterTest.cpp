@@ -3,16 +3,14 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "tests/support/EachCase.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace x11test {
 namespace {
@@ -420,14 +418,33 @@ TEST_F(PresenterTest, AnXErrorEndsThePresenterWithOneMessage) {
     EXPECT_EQ(runModal(page), 1);
 }
 
-TEST(PresenterStart, AnUnknownDisplayIsAClearErrorAndTheDesktopStaysHeadless) {
-    resetDesktop();
-    PresenterOptions options;
-    options.display = ":999";
-    std::string error;
-    EXPECT_FALSE(startPresenter(options, &error));
-    EXPECT_EQ(error, "cannot open the X display \":999\"");
-    EXPECT_FALSE(presenterRunning());
+// The program names the display: an empty name is refused even while DISPLAY names a working one, since the layer
+// reads no environment.
+TEST(PresenterStart, AnUnknownOrUnnamedDisplayIsAClearErrorAndTheDesktopStaysHeadless) {
+    struct Case {
+        const char* display;
+        const char* error;
+    };
+    const Case cases[] = {
+        {":999", "cannot open the X display \":999\""},
+        {"", "no X display was named"},
+    };
+    const char* had = std::getenv("DISPLAY");
+    const std::string before = had ? had : "";
+    if (!xvfbDisplay().empty()) setenv("DISPLAY", xvfbDisplay().c_str(), 1);
+    qx::test::eachCase(cases, [](const Case& c) {
+        resetDesktop();
+        PresenterOptions options;
+        options.display = c.display;
+        std::string error;
+        EXPECT_FALSE(startPresenter(options, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(presenterRunning());
+    });
+    if (had)
+        setenv("DISPLAY", before.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 TEST_F(PresenterTest, APopUpMenuHoldingTheCaptureSeesAClickOffEveryWindow) {
@@ -478,49 +495,6 @@ TEST_F(PresenterTest, APollingDragLoopReadsTheDisplaysPointerUntilTheRelease) {
     ASSERT_FALSE(polled.empty());
     EXPECT_EQ(polled.back().x, 500);
     EXPECT_EQ(polled.back().y, 400);
-}
-
-// QX_X11_PRESENTER starts a presenter at the first idle wait of a program that asks nothing itself. The variable is
-// read once per process, so the case runs in a child process of this test program.
-TEST(PresenterEnvironment, TheVariableStartsAPresenterAtTheFirstIdleWait) {
-    const char* asked = std::getenv("QX_X11_PRESENTER");
-    if (!asked) {
-        if (xvfbDisplay().empty()) GTEST_SKIP() << xvfbProblem();
-        std::string filter = "--gtest_filter=PresenterEnvironment.TheVariableStartsAPresenterAtTheFirstIdleWait";
-        std::string variable = "QX_X11_PRESENTER=" + xvfbDisplay();
-        std::vector<char*> env;
-        // The child runs this one case whichever part of the program the parent was dealt.
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0) {
-                env.push_back(*e);
-            }
-        }
-        env.push_back(variable.data());
-        env.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char* argv[] = {self, filter.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
-        return;
-    }
-    resetDesktop();
-    registerControls();
-    HWND page = makeDialog("From the environment", 200, 80, nullptr);
-    HWND ok = addButton(page, 1, "OK", 60, 30, 80, 24);
-    EXPECT_FALSE(presenterRunning());
-    unsigned long shown = 0;
-    driver::whenIdle([&] {
-        shown = presenterWindowOf(page);
-        driver::clickClient(ok, 5, 5);
-    });
-    EXPECT_EQ(runModal(page), 1);
-    EXPECT_NE(shown, 0u);
-    EXPECT_TRUE(presenterRunning());
-    stopPresenter();
-    resetDesktop();
 }
 
 std::vector<std::pair<UINT, LPARAM>>* gKeys = nullptr;

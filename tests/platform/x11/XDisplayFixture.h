@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/Win32.h"
+#include "platform/x11/X11Presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Pictures from SGI and Targa files for the window library: the file resampled into the asked size, top row first.
-#include "kt/draw/PictureFile.h"
 #include "render/frontend/RenderView.h"
 #include "scene/core/Diagnostics.h"
 #include "scene/ports/ImageCache.h"
+#include "scene/ports/PictureFile.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/ktPicture.h"
 #include "tests/render/PngFiles.h"

@@ -1,6 +1,7 @@
 // Pictures read from image files (SGI and Targa) and resampled to a given size, as the image choosers show them.
-// The readers belong to the renderer, which lies above the window library: it installs the reader at start-up
-// (installRenderPorts), and until then a picture from a file is the asked size and black.
+// The readers belong to the renderer, which neither the scene model nor the window library that shows the pictures
+// may include: it installs the reader at start-up (installRenderPorts), and until then a picture from a file is the
+// asked size and black.
 //
 //     std::unique_ptr<ktPicture> p = pictureFromFile("maps/wood.tga", 64, 48);   // 24-bit, top row first
 #pragma once

@@ -1,4 +1,4 @@
-#include "kt/draw/PictureFile.h"
+#include "scene/ports/PictureFile.h"
 
 namespace qx {
 

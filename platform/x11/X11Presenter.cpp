@@ -1,9 +1,10 @@
 // The X11 presenter: top-level windows of the desktop shown as X windows, X input fed to the input driver.
-// The only source of the layer that talks to an X server; everything it does to the desktop goes through the same
-// calls as the scripted input driver, so the desktop's rules (routing, capture, disabled windows, double clicks)
-// stay in one place.
+// The only source that talks to an X server for the window layer; everything it does to the desktop goes through
+// the same calls as the scripted input driver, so the desktop's rules (routing, capture, disabled windows, double
+// clicks) stay in one place. It reads the desktop's own state as the layer's sources do.
+#include "platform/x11/X11Presenter.h"
+
 #include "platform/win32/GdiState.h"
-#include "platform/win32/Presenter.h"
 #include "platform/win32/PresenterHooks.h"
 
 #include <algorithm>
@@ -34,7 +35,6 @@ namespace win32 {
 namespace detail {
 namespace {
 
-constexpr const char* kEnvironmentVariable = "QX_X11_PRESENTER";
 // How often a polling loop, which never waits, shows what it drew: often enough to follow a drag, seldom enough that
 // comparing framebuffers does not slow the loop.
 constexpr std::chrono::milliseconds kPollPresentInterval{30};
@@ -198,10 +198,14 @@ public:
     bool open(std::string& error) {
         gXError.clear();
         gDisplayLost = false;
-        display_ = XOpenDisplay(options_.display.empty() ? nullptr : options_.display.c_str());
+        // Xlib would take an empty name from the environment: the program names the display.
+        if (options_.display.empty()) {
+            error = "no X display was named";
+            return false;
+        }
+        display_ = XOpenDisplay(options_.display.c_str());
         if (!display_) {
-            const char* name = options_.display.empty() ? std::getenv("DISPLAY") : options_.display.c_str();
-            error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
+            error = "cannot open the X display \"" + options_.display + "\"";
             return false;
         }
         gDisplay = display_;
@@ -233,7 +237,7 @@ public:
         return true;
     }
 
-    bool alive() const { return display_ != nullptr; }
+    bool alive() const override { return display_ != nullptr; }
     const PresenterCounts& counts() const { return counts_; }
 
     ::Window windowOf(HWND hwnd) const {
@@ -318,7 +322,7 @@ public:
     // ---- Showing ----
 
     // Brings the X windows in line with the desktop's visible top-level windows and sends what changed.
-    void present() {
+    void present() override {
         if (!alive()) return;
         Desktop& d = desktop();
         std::vector<HWND> wanted;
@@ -793,78 +797,35 @@ private:
     PresenterCounts counts_;
 };
 
-std::unique_ptr<X11Presenter>& presenterSlot() {
-    static std::unique_ptr<X11Presenter> slot;
-    return slot;
-}
-
+// The presenter this file installed in the window layer, while it is alive.
 X11Presenter* running() {
-    X11Presenter* p = presenterSlot().get();
-    return p && p->alive() ? p : nullptr;
+    return dynamic_cast<X11Presenter*>(runningPresenter());
 }
 
 } // namespace
-
-PresenterHooks* presenterHooks() {
-    static bool environmentRead = false;
-    if (!environmentRead) {
-        environmentRead = true;
-        const char* v = std::getenv(kEnvironmentVariable);
-        if (v && *v && std::strcmp(v, "0") != 0 && !presenterSlot()) {
-            PresenterOptions options;
-            if (std::strcmp(v, "1") != 0) options.display = v;
-            // A presenter the environment asked for has no caller to tell: a person at the display reads it here.
-            options.report = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
-            std::string error;
-            if (!startPresenter(options, &error)) options.report(error + "; the desktop stays headless");
-        }
-    }
-    return running();
-}
-
-PresenterHooks* runningPresenter() {
-    return running();
-}
-
 } // namespace detail
 
 using namespace detail;
 
 bool startPresenter(const PresenterOptions& options, std::string* error) {
-    presenterSlot().reset();
+    installPresenter(nullptr);
     auto p = std::make_unique<X11Presenter>(options);
     std::string why;
     if (!p->open(why)) {
         if (error) *error = why;
         return false;
     }
-    presenterSlot() = std::move(p);
+    installPresenter(std::move(p));
     return true;
 }
 
 void stopPresenter() {
-    presenterSlot().reset();
-}
-
-bool presenterRunning() {
-    return running() != nullptr;
-}
-
-bool presenterFromEnvironment() {
-    return detail::presenterHooks() != nullptr;
-}
-
-void presentWindows() {
-    if (X11Presenter* p = running()) p->present();
+    installPresenter(nullptr);
 }
 
 bool takeDisplayInput() {
     X11Presenter* p = running();
     return p && p->takeInput(true);
-}
-
-void showElsewhere(HWND hwnd) {
-    if (findWindow(hwnd) != nullptr) desktop().shownElsewhere.insert(hwnd);
 }
 
 unsigned long presenterWindowOf(HWND hwnd) {
@@ -873,7 +834,8 @@ unsigned long presenterWindowOf(HWND hwnd) {
 }
 
 PresenterCounts presenterCounts() {
-    X11Presenter* p = presenterSlot().get();
+    // Also after it stopped by itself, until the next is installed.
+    auto* p = dynamic_cast<X11Presenter*>(installedPresenter());
     return p ? p->counts() : PresenterCounts{};
 }
 
