@@ -354,16 +354,13 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
 }
 
 int32_t QuendMaterialManager::saveLibrary(DiskFile& out) {
-    auto* library = new SceneX(kLibrarySceneName);
-    setScratch(library, true);
+    auto library = std::make_unique<SceneX>(kLibrarySceneName);
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = materialSwatch(bin().item(i));
         if (swatch == nullptr || !swatch->isPlaced()) continue;
         if (MaterialX* m = swatch->material()) (void)copyObjectIntoScene(*library, *m, CopyMode::kReuse, nullptr);
     }
-    const int32_t result = writeLibrary(out, library);
-    deleteScratch();
-    return result;
+    return writeLibrary(out, library.get());
 }
 
 } // namespace qx

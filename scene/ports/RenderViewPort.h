@@ -6,6 +6,7 @@
 #include "scene/math/ColorRGBA.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -129,8 +130,8 @@ private:
 
 // Makes the render view of a new project document; the renderer installs its own maker. Null restores the plain
 // holder.
-using RenderViewMaker = RenderViewPort* (*)();
+using RenderViewMaker = std::unique_ptr<RenderViewPort> (*)();
 void setRenderViewMaker(RenderViewMaker maker);
-RenderViewPort* makeRenderView();
+std::unique_ptr<RenderViewPort> makeRenderView();
 
 } // namespace qx

@@ -62,7 +62,7 @@ void clearSceneUndo(SceneX& scene) {
 
 QuendSceneManager::QuendSceneManager() {
     classKeywords();
-    renderView_.reset(makeRenderView());
+    renderView_ = makeRenderView();
 }
 
 QuendSceneManager::~QuendSceneManager() {
@@ -113,7 +113,7 @@ void QuendSceneManager::untitledName(char* name, int32_t size) {
 void QuendSceneManager::makeDefaultScene() {
     char name[32];
     untitledName(name, sizeof name);
-    scene_.reset(createDefaultScene(name, true));
+    scene_ = createDefaultScene(name, true);
     lightBinScene_.reset();
     lightBinScene_ = std::make_unique<SceneX>(kLightBinSceneName);
 

@@ -265,7 +265,7 @@ int32_t createTextObject(SelectionState& state, const char* text) {
     auto* object = new ObjectX(scene, objectName);
     nameWithSuffix(styleBase, objectName, "-style ");
     makeFreeName(*scene, styleBase, styleName);
-    (void)new ObjectXStyle(scene, styleName, source);
+    new ObjectXStyle(scene, styleName, source);
     object->setStyle(styleName);
     object->setFace(profileName);
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
         char token[16];
         EXPECT_EQ(r.readToken(token, sizeof token), 0);
         EXPECT_EQ(r.readToken(token, sizeof token), 0);
-        SceneX* back = readSceneFromStream(r, nullptr);
+        std::unique_ptr<SceneX> back = readSceneFromStream(r);
         std::remove(path);
         ASSERT_NE(back, nullptr) << readerMessage();
         ImageMap* wood = back->findImageMap("wood");
@@ -65,7 +66,6 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
         ASSERT_NE(back->findMaterial("mat"), nullptr);
         EXPECT_EQ(back->findMaterial("mat")->colorMap(), wood);
         EXPECT_EQ(test::textOf(*back), test::textOf(scene));
-        delete back;
     }
     resetThumbnailModes();
 }

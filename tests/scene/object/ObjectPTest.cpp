@@ -30,7 +30,7 @@ std::string written(Serializable& object) {
 // Reads the text of members (as found inside a scene block) into scene; the reader's answer.
 bool readMembers(SceneX& scene, const std::string& text) {
     TextStream in(text + "end SceneX\n");
-    return readSceneFromStream(in, &scene) != nullptr;
+    return readSceneFromStream(in, scene) == 0;
 }
 
 ObjectP* objectNamed(SceneX& scene, const char* name) {
@@ -130,7 +130,7 @@ TEST_F(ObjectPTest, SceneTextRoundTripIsByteIdentical) {
 
     SceneX back;
     TextStream in(first.text().substr(first.text().find('\n') + 1));
-    ASSERT_NE(readSceneFromStream(in, &back), nullptr) << readerMessage();
+    ASSERT_EQ(readSceneFromStream(in, back), 0) << readerMessage();
     ObjectP* copy = objectNamed(back, "model \"a\"");
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->origName(), "orig \"name\"");
@@ -479,7 +479,7 @@ TEST_F(ObjectPTest, FileStreamRoundTrip) {
         char token[64];
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "begin"
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "SceneX"
-        ASSERT_NE(readSceneFromStream(in, &back), nullptr) << readerMessage();
+        ASSERT_EQ(readSceneFromStream(in, back), 0) << readerMessage();
     }
     std::remove(path.c_str());
     ObjectP* copy = objectNamed(back, "wuson");

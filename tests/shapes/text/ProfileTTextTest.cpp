@@ -337,7 +337,7 @@ TEST_F(ProfileTText, ReadWithoutTheFontGivesTheSameOutlines) {
     setDefaultFontPath("/nonexistent/DejaVuSans.ttf");
     MemorySceneStream in(nullptr, bodyOf(out.out));
     in.pop();
-    std::unique_ptr<SceneX> read(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> read(readSceneFromStream(in));
     ASSERT_TRUE(read) << readerMessage();
     ASSERT_EQ(read->profileCount(), 1);
     auto* q = static_cast<ProfileT*>(read->profile(0));
