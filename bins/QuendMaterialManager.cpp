@@ -82,10 +82,6 @@ QuendMaterialManager* currentMaterialManager() {
     return dynamic_cast<QuendMaterialManager*>(currentApplication().binManager(BinKind::kMaterials));
 }
 
-void refreshMaterialPalette() {
-    if (QuendMaterialManager* manager = currentMaterialManager()) manager->pages().refreshPalette();
-}
-
 QuendMaterialManager::QuendMaterialManager() : StyleManager(StyleBin::kMaterialColumns) {
     classKeywords();
 }

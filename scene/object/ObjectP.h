@@ -85,7 +85,6 @@ public:
 
     PolyMesh& mesh() { return mesh_; }
     int32_t stateFlags() const { return stateFlags_; }
-    const Box3& meshBounds() const { return meshBounds_; }
 
     // Reads the mesh from a Wavefront OBJ file, adding to what it holds; on success the file name, bit 2 and a new
     // stamp. The reader's result.

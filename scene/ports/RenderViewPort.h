@@ -99,9 +99,7 @@ public:
         settings.width = width;
         settings.height = height;
     }
-    int32_t getRenderResolution() const { return settings.resolution; }
     virtual void setRenderResolution(int32_t resolution) { settings.resolution = resolution; }
-    double getRenderDPI() const { return settings.dotsPerInch; }
     virtual void setRenderDPI(double dpi) { settings.dotsPerInch = dpi; }
     int32_t getAntiAliasLevel() const { return settings.antiAliasLevel; }
     virtual void setAntiAliasLevel(int32_t level) { settings.antiAliasLevel = level >= 1 && level <= 17 ? level : 1; }

@@ -86,7 +86,6 @@ public:
     [[nodiscard]] static int32_t relinkImage(const char* missingPath, char* outPath, ktPicture*& outPicture);
     static bool tryImagePath(const char* candidate, char* outPath, ktPicture*& outPicture);
 
-    int32_t untitledCounter() const { return untitledCounter_; }
 
     // What was wrong with the text the last load read, in the reader's words ("" when nothing was): a command that
     // failed, text that was passed over, or text that ends inside an object. A load that passed text over or ended

@@ -33,9 +33,6 @@ inline constexpr int32_t kReplaceNoFace = 206;
 inline constexpr int32_t kReplaceNothingUsable = 207;
 inline constexpr int32_t kIllustratorDialogCancelled = 209;
 
-// What the Object Stats panel shows for a code (null for the codes it shows nothing for, and for 0).
-const char* replaceResultText(int32_t code);
-
 // The texts of this group. The byte after "Illustrator" is 0xA8, the diaeresis of the ANSI code page in which the
 // window layer draws its texts.
 inline constexpr const char* kNoUsablePathsText = "There were no usable vector paths in this file.";

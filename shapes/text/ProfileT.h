@@ -59,7 +59,6 @@ public:
 
     // Takes every field of source and keeps its own name; lays out anew on next use.
     ProfileT& assign(const ProfileT& source);
-    ProfileT& assignAll(const ProfileT& source) { return assign(source); }
 
     // Setters. Text, font name, font, justification and layout values invalidate the layout; the others only store
     // and take effect at the next layout something else causes.
