@@ -343,7 +343,7 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
 
 TEST_F(ObjectPTest, ThirdPartyModelThroughSceneText) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/assimp/WusonOBJ.obj").c_str()), 0);
+    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
     o->setFileTypeName("OBJ");
     o->setHardShadingAngle(-1, false);
     const std::string first = written(*o);
@@ -456,7 +456,7 @@ TEST_F(ObjectPTest, MarkChangedMarksTheSlotMaterials) {
 // tokenizer, whose chunks and comments the memory stream does not have.
 TEST_F(ObjectPTest, FileStreamRoundTrip) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/assimp/WusonOBJ.obj").c_str()), 0);
+    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
     o->setFileTypeName("OBJ");
     o->setOrigName("C:\\models\\\"wuson\"");
     const std::string path = ::testing::TempDir() + "qx_objectp_file_" + std::to_string(::getpid()) + ".txt";
