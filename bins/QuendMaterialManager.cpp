@@ -307,7 +307,8 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
     if (replace) deleteItems(false);
 
     ProjectImageSearch search;
-    library->relinkImageFiles(&search);
+    // An image found nowhere keeps an empty path (its map shows nothing); the library is merged all the same.
+    (void)library->relinkImageFiles(&search);
     gLoadAnswer = 0;
     (void)mergeScene(*scene, *library, materialConflictAnswer, nullptr, false);
     const bool ignoreNew = (gLoadAnswer & ~kMergeSticky) == kMergeIgnore;

@@ -100,7 +100,8 @@ protected:
     // readLibrary with reading pointing at this manager meanwhile; a failed read is cleared away (endLoad). 0, or
     // -1 when the file could not be read.
     template <class Kind>
-    int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in, std::unique_ptr<StyleBin>& loaded) {
+    [[nodiscard]] int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in,
+                                            std::unique_ptr<StyleBin>& loaded) {
         int32_t read = -1;
         {
             ReadingScope<Kind> scope(reading, self);

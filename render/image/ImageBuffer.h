@@ -117,10 +117,10 @@ public:
     int32_t setRGBA(int32_t x, int32_t y, const uint8_t in[4]);
     int32_t getRaw64(int32_t x, int32_t y, uint8_t out[8]);
     int32_t setRaw64(int32_t x, int32_t y, const uint8_t in[8]);
-    int32_t readRowRGB(int32_t y, uint8_t* buffer);
-    int32_t writeRowRGB(int32_t y, const uint8_t* buffer);
-    int32_t readRowRGBA(int32_t y, uint8_t* buffer);
-    int32_t writeRowRGBA(int32_t y, const uint8_t* buffer);
+    [[nodiscard]] int32_t readRowRGB(int32_t y, uint8_t* buffer);
+    [[nodiscard]] int32_t writeRowRGB(int32_t y, const uint8_t* buffer);
+    [[nodiscard]] int32_t readRowRGBA(int32_t y, uint8_t* buffer);
+    [[nodiscard]] int32_t writeRowRGBA(int32_t y, const uint8_t* buffer);
     // The address of the pixel in the memory block, or null when paged, outside or of another kind.
     uint8_t* pixelAddressRGB(int32_t x, int32_t y);
     uint8_t* pixelAddressRGBA(int32_t x, int32_t y);

@@ -128,7 +128,7 @@ public:
     SceneMember* externalImageMap(int32_t n);
     // Repairs the paths of missing images with the given search (the image file class's callback); -1 when one
     // of them failed.
-    int32_t relinkImageFiles(void* search);
+    [[nodiscard]] int32_t relinkImageFiles(void* search);
 
     // The scene's undo history, made on the first request; owned by the scene.
     UndoHistory* undoHistory();

@@ -44,13 +44,14 @@ inline constexpr const char* kOpenIllustratorPrompt = "Select an Illustrator\xA8
 
 // The Illustrator open dialog, then the objects: 0, -1 (nothing usable, after its message) or
 // kIllustratorDialogCancelled. recordUndo is off for a scene without history (the start-up dialog's).
-int32_t openIllustratorFile(SelectionState& state, bool recordUndo, bool layerCyclePreset);
+[[nodiscard]] int32_t openIllustratorFile(SelectionState& state, bool recordUndo, bool layerCyclePreset);
 
 // The Illustrator open dialog with the prompt; asLayers and layerCycle come in as the dialog is to show them, the
 // other three are preset (colours and groups off, centring on). Unless optionsLocked the user's choices come back.
 // 0 with the path, or kIllustratorDialogCancelled.
-int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors, bool* dismantleGroups,
-                              bool* moveToCenter, const char* prompt, bool optionsLocked);
+[[nodiscard]] int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors,
+                                            bool* dismantleGroups, bool* moveToCenter, const char* prompt,
+                                            bool optionsLocked);
 
 // Reads the file and makes its objects, selected: 0, or -1 (after the message) when no object could be made.
 // moveToCenter is the caller's to act on.

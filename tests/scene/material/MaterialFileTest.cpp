@@ -43,14 +43,14 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
             ASSERT_EQ(out.create(), 0);
             FileSceneStream s(nullptr);
             s.pop();
-            s.setOutput(&out);
+            EXPECT_EQ(s.setOutput(&out), 0);
             ASSERT_EQ(scene.writeObject(s), 0);
         }
         DiskFile in(path);
         ASSERT_EQ(in.openRead(), 0);
         FileSceneStream r(nullptr);
         r.pop();
-        r.setInput(&in);
+        EXPECT_EQ(r.setInput(&in), 0);
         char token[16];
         EXPECT_EQ(r.readToken(token, sizeof token), 0);
         EXPECT_EQ(r.readToken(token, sizeof token), 0);

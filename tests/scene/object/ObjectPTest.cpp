@@ -465,7 +465,7 @@ TEST_F(ObjectPTest, FileStreamRoundTrip) {
         ASSERT_EQ(file.create(), 0);
         FileSceneStream out(nullptr);
         out.pop();
-        out.setOutput(&file);
+        EXPECT_EQ(out.setOutput(&file), 0);
         ASSERT_EQ(scene.writeObject(out), 0);
         file.close();
     }
@@ -475,7 +475,7 @@ TEST_F(ObjectPTest, FileStreamRoundTrip) {
         ASSERT_EQ(file.openRead(), 0);
         FileSceneStream in(nullptr);
         in.pop();
-        in.setInput(&file);
+        EXPECT_EQ(in.setInput(&file), 0);
         char token[64];
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "begin"
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "SceneX"
