@@ -212,10 +212,7 @@ int32_t QuendLightManager::saveLibrary(DiskFile& out) {
     SceneX* lightBin = currentLightBinScene();
     if (lightBin == nullptr) return -1;
     // The whole light-bin scene goes first, then the placed swatches; the scene stays the document's.
-    setScratch(lightBin, false);
-    const int32_t result = writeLibrary(out, lightBin);
-    setScratch(nullptr, false);
-    return result;
+    return writeLibrary(out, lightBin);
 }
 
 } // namespace qx

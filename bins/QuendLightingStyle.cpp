@@ -140,9 +140,9 @@ int32_t QuendLightingStyle::onBegin(SceneStream& stream, Serializable& object) {
     char token[SceneStream::kTokenSize + 1];
     if (stream.readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "SceneX") != 0) return -1;
-    SceneX* read = readSceneFromStream(stream, nullptr);
+    std::unique_ptr<SceneX> read = readSceneFromStream(stream);
     if (read == nullptr) return -1;
-    styleOf(object).setScene(std::unique_ptr<SceneX>(read));
+    styleOf(object).setScene(std::move(read));
     return 0;
 }
 

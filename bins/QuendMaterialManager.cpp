@@ -82,10 +82,6 @@ QuendMaterialManager* currentMaterialManager() {
     return dynamic_cast<QuendMaterialManager*>(currentApplication().binManager(BinKind::kMaterials));
 }
 
-void refreshMaterialPalette() {
-    if (QuendMaterialManager* manager = currentMaterialManager()) manager->pages().refreshPalette();
-}
-
 QuendMaterialManager::QuendMaterialManager() : StyleManager(StyleBin::kMaterialColumns) {
     classKeywords();
 }
@@ -311,7 +307,8 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
     if (replace) deleteItems(false);
 
     ProjectImageSearch search;
-    library->relinkImageFiles(&search);
+    // An image found nowhere keeps an empty path (its map shows nothing); the library is merged all the same.
+    (void)library->relinkImageFiles(&search);
     gLoadAnswer = 0;
     (void)mergeScene(*scene, *library, materialConflictAnswer, nullptr, false);
     const bool ignoreNew = (gLoadAnswer & ~kMergeSticky) == kMergeIgnore;
@@ -354,16 +351,13 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
 }
 
 int32_t QuendMaterialManager::saveLibrary(DiskFile& out) {
-    auto* library = new SceneX(kLibrarySceneName);
-    setScratch(library, true);
+    auto library = std::make_unique<SceneX>(kLibrarySceneName);
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = materialSwatch(bin().item(i));
         if (swatch == nullptr || !swatch->isPlaced()) continue;
         if (MaterialX* m = swatch->material()) (void)copyObjectIntoScene(*library, *m, CopyMode::kReuse, nullptr);
     }
-    const int32_t result = writeLibrary(out, library);
-    deleteScratch();
-    return result;
+    return writeLibrary(out, library.get());
 }
 
 } // namespace qx

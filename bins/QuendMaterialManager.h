@@ -103,7 +103,5 @@ private:
 
 // The current application's material manager, or null.
 QuendMaterialManager* currentMaterialManager();
-// Asks the current material manager's pages to refresh the palette wells.
-void refreshMaterialPalette();
 
 } // namespace qx

@@ -83,19 +83,13 @@ public:
         return setMap(kReflectionMapSlot, path, picture);
     }
     const char* reflectionMapImage() const { return mapImage(kReflectionMapSlot); }
-    ktPicture* reflectionMapThumbnail() const { return mapThumbnail(kReflectionMapSlot); }
-    void setReflectionMapEnabled(bool on) { setMapEnabled(kReflectionMapSlot, on); }
     bool reflectionMapEnabled() const { return mapEnabled(kReflectionMapSlot); }
     bool setTransparencyMap(const char* path, const ktPicture* picture) {
         return setMap(kTransparencyMapSlot, path, picture);
     }
     const char* transparencyMapImage() const { return mapImage(kTransparencyMapSlot); }
-    ktPicture* transparencyMapThumbnail() const { return mapThumbnail(kTransparencyMapSlot); }
-    void setTransparencyMapEnabled(bool on) { setMapEnabled(kTransparencyMapSlot, on); }
-    bool transparencyMapEnabled() const { return mapEnabled(kTransparencyMapSlot); }
     bool setBumpMap(const char* path, const ktPicture* picture) { return setMap(kBumpMapSlot, path, picture); }
     const char* bumpMapImage() const { return mapImage(kBumpMapSlot); }
-    ktPicture* bumpMapThumbnail() const { return mapThumbnail(kBumpMapSlot); }
     void setBumpMapEnabled(bool on) { setMapEnabled(kBumpMapSlot, on); }
     bool bumpMapEnabled() const { return mapEnabled(kBumpMapSlot); }
 

@@ -288,16 +288,13 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
 }
 
 int32_t QuendObjectStyleManager::saveLibrary(DiskFile& out) {
-    auto* library = new SceneX(kLibrarySceneName);
-    setScratch(library, true);
+    auto library = std::make_unique<SceneX>(kLibrarySceneName);
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = styleSwatch(bin().item(i));
         if (ObjectXStyle* style = swatch != nullptr ? swatch->style() : nullptr)
             (void)copyObjectIntoScene(*library, *style, CopyMode::kReuse, nullptr);
     }
-    const int32_t result = writeLibrary(out, library);
-    deleteScratch();
-    return result;
+    return writeLibrary(out, library.get());
 }
 
 } // namespace qx

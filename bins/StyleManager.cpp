@@ -35,21 +35,17 @@ StyleManager::~StyleManager() {
     deleteScratch();
 }
 
-void StyleManager::setScratch(SceneX* scene, bool owned) {
-    deleteScratch();
-    scratch_ = scene;
-    ownsScratch_ = owned;
-}
-
 void StyleManager::deleteScratch() {
-    if (ownsScratch_) delete scratch_;
-    scratch_ = nullptr;
-    ownsScratch_ = false;
+    scratch_.reset();
 }
 
 int32_t StyleManager::write(SceneStream& stream) {
-    if (scratch_ != nullptr && acceptsSceneBlock()) {
-        if (int32_t r = scratch_->writeObject(stream)) return r;
+    return writeBlocks(stream, scratch_.get());
+}
+
+int32_t StyleManager::writeBlocks(SceneStream& stream, SceneX* library) {
+    if (library != nullptr && acceptsSceneBlock()) {
+        if (int32_t r = library->writeObject(stream)) return r;
     }
     for (int32_t i = 0; i < bin_->count(); ++i) {
         QuendBinItem* swatch = bin_->item(i);
@@ -95,10 +91,10 @@ int32_t StyleManager::onBegin(SceneStream& stream, Serializable& object) {
     // A library is read only through the load, which makes the scratch scene.
     if (manager.scratch_ == nullptr) return -1;
     if (manager.acceptsSceneBlock() && std::strcmp(token, "SceneX") == 0) {
-        return readSceneFromStream(stream, manager.scratch_) != nullptr ? 0 : -1;
+        return readSceneFromStream(stream, *manager.scratch_);
     }
     if (std::strcmp(token, manager.swatchClassName()) == 0) {
-        stream.push(manager.makeReaderSwatch(manager.scratch_));
+        stream.push(manager.makeReaderSwatch(manager.scratch_.get()));
         return 0;
     }
     return -1;
@@ -106,10 +102,10 @@ int32_t StyleManager::onBegin(SceneStream& stream, Serializable& object) {
 
 int32_t StyleManager::readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded) {
     std::unique_ptr<StyleBin> kept = std::exchange(bin_, std::make_unique<StyleBin>(columns_));
-    setScratch(new SceneX(), true);
+    scratch_ = std::make_unique<SceneX>();
     int32_t result = 0;
     {
-        FileSceneStream stream(scratch_);
+        FileSceneStream stream(scratch_.get());
         if (stream.setInput(&in) != 0) {
             result = -1;
         } else {
@@ -178,10 +174,10 @@ void StyleManager::selectAlone(QuendBinItem* item) {
     }
 }
 
-int32_t StyleManager::writeLibrary(DiskFile& out, SceneX* base) {
-    FileSceneStream stream(base);
+int32_t StyleManager::writeLibrary(DiskFile& out, SceneX* library) {
+    FileSceneStream stream(library);
     if (stream.setOutput(&out) != 0) return -1;
-    const int32_t r = write(stream);
+    const int32_t r = writeBlocks(stream, library);
     return r != 0 || stream.hasWriteError() ? -1 : 0;
 }
 

@@ -46,7 +46,7 @@ public:
     // The bin in use: during a library read, the new bin the loaded swatches are filed into.
     StyleBin& bin() { return *bin_; }
     int32_t columns() const { return columns_; }
-    SceneX* scratchScene() const { return scratch_; }
+    SceneX* scratchScene() const { return scratch_.get(); }
 
     // The kind's swatch class name ("QuendMaterialStyle") and a swatch made by the stream constructor.
     virtual const char* swatchClassName() const = 0;
@@ -100,7 +100,8 @@ protected:
     // readLibrary with reading pointing at this manager meanwhile; a failed read is cleared away (endLoad). 0, or
     // -1 when the file could not be read.
     template <class Kind>
-    int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in, std::unique_ptr<StyleBin>& loaded) {
+    [[nodiscard]] int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in,
+                                            std::unique_ptr<StyleBin>& loaded) {
         int32_t read = -1;
         {
             ReadingScope<Kind> scope(reading, self);
@@ -114,11 +115,10 @@ protected:
     // The first steps of every load: a new bin and scratch scene, the file read with the manager on top. Answers
     // the read's result; afterwards the manager's own bin is back and loaded holds the loaded swatches. The
     // scratch scene stays for the caller (deleteScratch).
-    int32_t readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded);
-    // Writes the manager's blocks over out with the scratch scene (or, null, base) as the stream's base object: 0,
-    // or -1 when a block or the file failed.
-    [[nodiscard]] int32_t writeLibrary(DiskFile& out, SceneX* base);
-    void setScratch(SceneX* scene, bool owned);
+    [[nodiscard]] int32_t readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded);
+    // Writes the manager's blocks over out with library as the stream's base object and, where the kind holds one,
+    // its "SceneX" block: 0, or -1 when a block or the file failed.
+    [[nodiscard]] int32_t writeLibrary(DiskFile& out, SceneX* library);
     void deleteScratch();
     // The end of every load, read or not: the loaded swatches name members of the scratch scene, so they go first.
     void endLoad(std::unique_ptr<StyleBin>& loaded);
@@ -140,10 +140,13 @@ protected:
     void selectAlone(QuendBinItem* item);
 
 private:
+    // The library scene's block (when the kind holds one), then the placed swatches.
+    int32_t writeBlocks(SceneStream& stream, SceneX* library);
+
     int32_t columns_;
     std::unique_ptr<StyleBin> bin_;
-    SceneX* scratch_ = nullptr;
-    bool ownsScratch_ = false;
+    // The scene a library read fills; it lives until the load has merged it.
+    std::unique_ptr<SceneX> scratch_;
     std::vector<std::unique_ptr<QuendBinItem>> readerSwatches_;
 };
 

@@ -16,10 +16,6 @@ StylePages& stylePagesOf(const ApplicationPort* application) {
     return registry()[application];
 }
 
-void forgetStylePages(const ApplicationPort* application) {
-    registry().erase(application);
-}
-
 StylePages& currentStylePages() {
     return stylePagesOf(&currentApplication());
 }

@@ -36,7 +36,6 @@ struct StylePages {
 // The pages of the current application's window (both null while it has none).
 StylePages& currentStylePages();
 StylePages& stylePagesOf(const ApplicationPort* application);
-void forgetStylePages(const ApplicationPort* application);
 
 // The document's requests of the style tabs (kObjectStylesRefresh, kLightingStylesRefreshBin with the redraw flag):
 // true when the request is one of them.

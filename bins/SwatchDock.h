@@ -66,8 +66,6 @@ public:
     // The ring colours (standard colour numbers, outermost first) drawFrame uses now: one of the four sets below.
     const int32_t* currentPens() const;
 
-    bool showsSelection() const { return showSelection_ != 0; }
-    bool acceptsReplace() const { return acceptReplace_ != 0; }
     bool isDropHighlighted() const { return dropHighlight_ != 0; }
 
     // The four sets of ring colours: normal, drop highlight, selected (state 1), further selected (state 2).

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (file.openRead() == 0) {
             qx::FileSceneStream s(nullptr);
             s.pop();
-            s.setInput(&file);
+            (void)s.setInput(&file); // refused only for a null file
             qx::fuzz::readTree(s);
         }
     }

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::SceneX scene;
     qx::test::TextStream in(std::string(reinterpret_cast<const char*>(data), size));
-    qx::readSceneFromStream(in, &scene);
+    (void)qx::readSceneFromStream(in, scene); // a fuzz target: what was read before a failure is used all the same
 
     qx::ConvexVolume volume({{0, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}},
                             {{1, 1, 0}, {1, 1, 1}});

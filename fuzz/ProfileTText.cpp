@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     qx::test::MemorySceneStream in(nullptr, text);
     in.pop();
-    std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in, nullptr));
+    std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in));
     if (!scene) {
         if (in.depth() != 0) std::abort();
         return 0;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::resetMemberClasses();
     qx::test::MemorySceneStream in(nullptr, std::string(reinterpret_cast<const char*>(data), size));
     in.pop();
-    std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in, nullptr));
+    std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in));
     if (!scene) {
         if (in.depth() != 0) std::abort();
         return 0;

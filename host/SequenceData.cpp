@@ -71,10 +71,6 @@ void registerLiveRecord(PF_Handle handle, EffectApplication* application) {
     liveRecords()[handle] = application;
 }
 
-void unregisterLiveRecord(PF_Handle handle) {
-    liveRecords().erase(handle);
-}
-
 bool isOwnLiveRecord(PF_Handle handle, const SequenceRecord& record) {
     auto it = liveRecords().find(handle);
     return it != liveRecords().end() && it->second == record.application;

@@ -42,7 +42,6 @@ constexpr int32_t kFlattenStartSize = 50000;
 
 // The registry of live records this process made.
 void registerLiveRecord(PF_Handle handle, EffectApplication* application);
-void unregisterLiveRecord(PF_Handle handle);
 bool isOwnLiveRecord(PF_Handle handle, const SequenceRecord& record);
 int32_t liveRecordCount();
 

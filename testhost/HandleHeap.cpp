@@ -97,11 +97,6 @@ std::vector<uint8_t> HandleHeap::bytes(PF_Handle handle) const {
                                                            : std::vector<uint8_t>(it->second->size, 0);
 }
 
-int32_t HandleHeap::lockCount(PF_Handle handle) const {
-    auto it = blocks_.find(handle);
-    return it != blocks_.end() ? it->second->locks : 0;
-}
-
 int32_t HandleHeap::lockedCount() const {
     int32_t n = 0;
     for (const auto& [handle, block] : blocks_) n += block->locks != 0 ? 1 : 0;

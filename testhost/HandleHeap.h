@@ -40,7 +40,6 @@ public:
     // The handle's bytes (empty for an unknown handle); does not count as a call.
     std::vector<uint8_t> bytes(PF_Handle handle) const;
     bool alive(PF_Handle handle) const { return blocks_.count(handle) != 0; }
-    int32_t lockCount(PF_Handle handle) const;
     int32_t liveCount() const { return static_cast<int32_t>(blocks_.size()); }
     // Handles locked at this moment.
     int32_t lockedCount() const;

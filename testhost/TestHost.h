@@ -102,8 +102,6 @@ public:
     // ---- Suites
     // Makes name (at version) available with this function table.
     void provideSuite(const std::string& name, int32_t version, const void* table);
-    // Refuses the suite whatever it holds.
-    void refuseSuite(const std::string& name) { refused_.insert(name); }
     int32_t acquired(const std::string& name) const;
     int32_t released(const std::string& name) const;
     // Suites acquired and not yet released, over all names.

@@ -34,7 +34,7 @@ void BM_ReadScene(benchmark::State& state) {
     for (auto _ : state) {
         qx::test::MemorySceneStream in(nullptr, text);
         in.pop();
-        std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in, nullptr));
+        std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in));
         benchmark::DoNotOptimize(scene.get());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -45,7 +45,7 @@ void BM_WriteScene(benchmark::State& state) {
     const std::string text = sceneText(static_cast<int>(state.range(0)));
     qx::test::MemorySceneStream in(nullptr, text);
     in.pop();
-    std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in, nullptr));
+    std::unique_ptr<qx::SceneX> scene(qx::readSceneFromStream(in));
     for (auto _ : state) {
         qx::test::MemorySceneStream out(nullptr);
         out.pop();

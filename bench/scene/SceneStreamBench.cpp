@@ -40,7 +40,7 @@ void BM_FileTokens(benchmark::State& state) {
         qx::DiskFile file(path);
         (void)file.openRead(); // timed, not checked
         qx::FileSceneStream s(nullptr);
-        s.setInput(&file);
+        (void)s.setInput(&file); // a benchmark: the file was opened just before
         benchmark::DoNotOptimize(countTokens(s));
     }
     std::remove(path);

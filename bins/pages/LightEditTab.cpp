@@ -54,10 +54,6 @@ int32_t channelWord(float c) {
 
 } // namespace
 
-LightEditTab* currentLightEditTab() {
-    return dynamic_cast<LightEditTab*>(currentLightPages().lightEditor);
-}
-
 LightEditTab::LightEditTab(const ktRect& rect, ktWindow* parent)
     : QuendTabBase(rect, parent), application_(&currentApplication()) {
     create();

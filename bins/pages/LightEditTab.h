@@ -106,7 +106,4 @@ private:
     int32_t undoGesture_ = 0;
 };
 
-// The current application's light editor page when it is a LightEditTab, else null.
-LightEditTab* currentLightEditTab();
-
 } // namespace qx

@@ -128,10 +128,6 @@ void MaterialPaletteTab::setWell(int32_t slot, QuendMaterialStyle* swatch) {
     applyWell(slot);
 }
 
-void MaterialPaletteTab::applyWellById(int32_t id) {
-    applyWell(id - kFirstWellId);
-}
-
 void MaterialPaletteTab::applyWell(int32_t slot) {
     SwatchDock* w = well(slot);
     SelectionState* selection = materialSelection();

@@ -43,7 +43,6 @@ public:
 
     void refresh();
     void setWell(int32_t slot, QuendMaterialStyle* swatch);
-    void applyWellById(int32_t id);
     void applyWell(int32_t slot);
     void redrawWells();
     bool usesMaterial(const NameRef& material) const;

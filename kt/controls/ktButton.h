@@ -35,7 +35,6 @@ public:
     void enable() override;
     virtual void setLabel(const char* text);
 
-    bool keepsSystemFont() const { return systemFont_; }
     // The font every button shares, null until the first button made it (or when making it failed).
     static win32::HFONT sharedFont();
     // The height the shared font was made with: minus 8 points at the screen's pixels per inch.

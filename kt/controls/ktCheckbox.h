@@ -40,7 +40,6 @@ public:
     const char* label() const { return label_; }
     const ktRect& boxRect() const { return boxRect_; }
     const ktRect& labelRect() const { return labelRect_; }
-    bool isRound() const { return round_; }
 
 private:
     void layOut();

@@ -35,7 +35,6 @@ public:
     bool isDragging() const { return dragging_; }
     bool isOutlineShown() const { return outlineShown_; }
     ktWindow* dropTarget() const { return dropTarget_; }
-    const ktPoint& lastPoint() const { return lastPoint_; }
 
 protected:
     int32_t dragPayload_ = 0;

@@ -214,10 +214,6 @@ void ktMenu::hideMarks() {
     showMarks_ = false;
 }
 
-void ktMenu::setSpareFlag() {
-    spareFlag_ = true;
-}
-
 ktMenuItemStyle* ktMenu::styleForValue(int32_t value) {
     for (auto& s : styles_) {
         if (s->itemValue == value) return s.get();

@@ -70,7 +70,6 @@ public:
     virtual void setFocusOnClick(bool on);
     virtual void setLabel(const char* text, bool showMarks);
     virtual void hideMarks();
-    virtual void setSpareFlag();
     virtual ktMenuItemStyle* styleForValue(int32_t value);
     // The record of item index for 1 <= index < the number of records; item 0 answers null.
     virtual ktMenuItemStyle* styleAt(int32_t index);
@@ -101,8 +100,6 @@ public:
     bool isFlashing() const { return flashing_; }
     bool flashPhase() const { return flashPhase_; }
     bool showsMarks() const { return showMarks_; }
-    bool hasLargeFont() const { return largeFont_; }
-    bool hasNoWindow() const { return noWindow_; }
     const char* label() const { return label_; }
     // The items' text entries, or null while the menu has no items.
     const char* texts() const { return texts_; }

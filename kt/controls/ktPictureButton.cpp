@@ -86,15 +86,6 @@ void ktPictureButton::toggle() {
 ktPicture* ktPictureButton::normalPicture() {
     return pictures_[Normal].get();
 }
-ktPicture* ktPictureButton::onPicture() {
-    return pictures_[On].get();
-}
-ktPicture* ktPictureButton::hoverPicture() {
-    return pictures_[Hover].get();
-}
-ktPicture* ktPictureButton::pressedPicture() {
-    return pictures_[Pressed].get();
-}
 ktPicture* ktPictureButton::disabledPicture() {
     return pictures_[Disabled].get();
 }

@@ -38,9 +38,6 @@ public:
     virtual void setOff();
     virtual void toggle();
     virtual ktPicture* normalPicture();
-    virtual ktPicture* onPicture();
-    virtual ktPicture* hoverPicture();
-    virtual ktPicture* pressedPicture();
     virtual ktPicture* disabledPicture();
     virtual void deletePictures();
     virtual void deletePicture(std::unique_ptr<ktPicture>* picture);

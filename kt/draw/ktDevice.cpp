@@ -104,11 +104,6 @@ void ktDevice::frameRect(const ktRect& r) {
     lineTo(r.left(), r.top());
 }
 
-void ktDevice::invertRect(const ktRect& r) {
-    RECT rc = toRect(r);
-    InvertRect(hdc(), &rc);
-}
-
 void ktDevice::fillRegion(const ktRegion& region, const ktBrush& brush) {
     FillRgn(hdc(), region.handle(), static_cast<HBRUSH>(brush.handle()));
 }
@@ -145,11 +140,6 @@ int32_t ktDevice::textWidth(const char* text) {
     if (!text) return 0;
     DWORD extent = GetTabbedTextExtentA(hdc(), text, static_cast<int>(std::strlen(text)), 0, nullptr);
     return static_cast<int32_t>(extent & 0xFFFF);
-}
-
-void ktDevice::drawFocusRect(const ktRect& r) {
-    RECT rc = toRect(r);
-    DrawFocusRect(hdc(), &rc);
 }
 
 void ktDevice::setBackColor(const ktColor& color) {

@@ -56,7 +56,6 @@ public:
     virtual void lineTo(int32_t x, int32_t y); // the end point is not drawn
     // Four lines on the rectangle's inner edge: pixels left..right-1 and top..bottom-1.
     virtual void frameRect(const ktRect& r);
-    virtual void invertRect(const ktRect& r);
     virtual void fillRegion(const ktRegion& region, const ktBrush& brush);
     virtual void frameRegion(const ktRegion& region, const ktBrush& brush);
     virtual void fillRect(const ktRect& r, const ktBrush& brush);
@@ -65,7 +64,6 @@ public:
     virtual void drawTextTransparent(const char* text, const ktRect& r, int32_t align);
     // The width of the text measured without tab stops.
     virtual int32_t textWidth(const char* text);
-    virtual void drawFocusRect(const ktRect& r);
     virtual void setBackColor(const ktColor& color);
     // The window's client rectangle; nothing when the device has no window.
     virtual void clientRect(ktRect& out);

@@ -39,9 +39,9 @@ struct IllustratorThumbnail {
 };
 
 // The thumbnail of a file's bytes; false when there is none that can be read.
-bool decodeIllustratorThumbnail(const uint8_t* data, size_t size, IllustratorThumbnail& out);
+[[nodiscard]] bool decodeIllustratorThumbnail(const uint8_t* data, size_t size, IllustratorThumbnail& out);
 // The same for a file (a regular file, read through the window layer's file calls).
-bool readIllustratorThumbnailFile(const char* path, IllustratorThumbnail& out);
+[[nodiscard]] bool readIllustratorThumbnailFile(const char* path, IllustratorThumbnail& out);
 // The file's thumbnail as a 24-bit picture, ready to draw; null when the file has none that can be read.
 std::unique_ptr<ktPicture> readIllustratorThumbnail(const char* path);
 

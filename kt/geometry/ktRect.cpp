@@ -51,14 +51,6 @@ void ktRect::setHeight(int32_t h, int32_t anchor) {
     }
 }
 
-void ktRect::moveTopTo(int32_t y) {
-    offset(0, y - top());
-}
-
-void ktRect::moveLeftTo(int32_t x) {
-    offset(x - left(), 0);
-}
-
 void ktRect::moveTo(int32_t x, int32_t y) {
     offset(x - left(), y - top());
 }

@@ -37,8 +37,6 @@ public:
     // Anchors: 0 keeps the left (top) edge, 1 the right (bottom) edge, 2 the centre; any other anchor changes nothing.
     virtual void setWidth(int32_t w, int32_t anchor);
     virtual void setHeight(int32_t h, int32_t anchor);
-    virtual void moveTopTo(int32_t y);
-    virtual void moveLeftTo(int32_t x);
     virtual void moveTo(int32_t x, int32_t y);
     virtual void growHeight(int32_t delta, int32_t anchor);
     virtual void growWidth(int32_t delta, int32_t anchor);

@@ -134,11 +134,6 @@ void dispatchKeepingOn(const MSG& m) {
 
 } // namespace
 
-void enableThreadWindows(HWND except, bool enable) {
-    EnableRequest request{except, enable, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), enableWindowUnlessExcluded, reinterpret_cast<LPARAM>(&request));
-}
-
 void idleAfterMessage() {
     HWND f = GetForegroundWindow();
     if (ktWindow* w = windowOf(f)) w->onIdle();

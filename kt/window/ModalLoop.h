@@ -29,7 +29,6 @@ int32_t runModal(win32::HWND window);
 void endModal();
 bool isInModalLoop();
 int32_t modalDepth();
-void enableThreadWindows(win32::HWND except, bool enable);
 void idleAfterMessage();
 void resetModalState(); // tests: no loop running, nothing requested
 

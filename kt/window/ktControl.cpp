@@ -133,10 +133,6 @@ void ktControl::enableHoverRedraw() {
     redrawOnHover_ = true;
 }
 
-void ktControl::disableHoverRedraw() {
-    redrawOnHover_ = false;
-}
-
 void ktControl::notify(int32_t value, int32_t type) {
     if (disabled_) return;
     if (ktWindow* p = parent()) p->sendCommand(controlId_, value, type);

@@ -40,7 +40,6 @@ public:
     virtual bool isHilitedAndPressed() const;
     virtual bool isPressed() const;
     virtual void enableHoverRedraw();
-    virtual void disableHoverRedraw();
     virtual void notify(int32_t value, int32_t type);
 
 protected:

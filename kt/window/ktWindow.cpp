@@ -145,7 +145,6 @@ void ktWindow::setTitle(const char* text) {
 }
 
 void ktWindow::activate() {}
-void ktWindow::deactivate() {}
 
 void ktWindow::show() {
     if (windowless_) {
@@ -165,8 +164,6 @@ void ktWindow::hide() {
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void ktWindow::spareHook(int32_t) {}
-
 bool ktWindow::onCommand(ktEvent&) {
     return true;
 }
@@ -177,14 +174,6 @@ ktWindow* ktWindow::parent() const {
 
 int32_t ktWindow::id() const {
     return id_;
-}
-
-void ktWindow::resetResult(ktEvent& e) {
-    e.setResult(0);
-}
-
-void ktWindow::resetResult2(ktEvent& e) {
-    e.setResult(0);
 }
 
 void ktWindow::drawDebugCross() {
@@ -247,13 +236,6 @@ void ktWindow::offsetTo(ktPoint& out, ktWindow* other) {
     // A top-level window's client area starts below its caption; the frame's width is not taken off.
     if (!other->parent()) dy -= kCaptionAllowance;
     out.set(mine.left() - theirs.left(), dy);
-}
-
-bool ktWindow::spareHandler1(ktEvent&) {
-    return true;
-}
-bool ktWindow::spareHandler2(ktEvent&) {
-    return true;
 }
 
 bool ktWindow::onCreate(ktEvent& e) {
@@ -389,10 +371,6 @@ void ktWindow::className(char* buffer) const {
     std::strcpy(buffer, kClassName);
 }
 
-void ktWindow::mdiClassName(char* buffer) const {
-    std::strcpy(buffer, kMdiClassName);
-}
-
 void ktWindow::captureMouse() {
     if (windowless_) return;
     captured_ = true;
@@ -505,10 +483,6 @@ void ktWindow::removeChild(ktWindow* child) {
             return;
         }
     }
-}
-
-void ktWindow::forEachChild(void (*function)(ktWindow*, void*), void* argument) {
-    for (int32_t i = 0; i < children_.count(); ++i) function(childAt(i), argument);
 }
 
 } // namespace qx

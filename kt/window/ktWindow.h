@@ -39,52 +39,48 @@ public:
     static constexpr win32::COLORREF kClassBackground = 0xEEEEEE;
     static constexpr int32_t kClassIconId = 209;
     static constexpr const char* kClassName = "__ktWindowClassName";
-    static constexpr const char* kMdiClassName = "__ktMDIWindowClassName";
 
     ktWindow(const ktRect& rect, ktWindow* parent, const char* title, bool visible, bool dialogFrame, bool windowless);
     virtual ~ktWindow();
     ktWindow(const ktWindow&) = delete;
     ktWindow& operator=(const ktWindow&) = delete;
 
-    // The virtual operations, in the order every subclass relies on.
+    // The window's operations. Virtual are those a subclass overrides, the handlers the window procedure calls for
+    // each message (onCreate and onResize too, though no window has its own yet) and beforeShow, the hook every
+    // dialog calls before its first show; the rest behave the same for every window (those marked override are what
+    // a drawing device asks through ktDeviceWindow).
     win32::HWND handle() const override;
-    virtual void reposition(const ktRect& rect, ktWindow* parent);
+    void reposition(const ktRect& rect, ktWindow* parent);
     virtual void typeName(char* buffer) const;
     void clientRect(ktRect& out) const override;
-    virtual void getRect(ktRect& out) const;
-    virtual void setRect(const ktRect& rect);
-    virtual void invalidate();
-    virtual void update();
+    void getRect(ktRect& out) const;
+    void setRect(const ktRect& rect);
+    void invalidate();
+    void update();
     virtual void redraw();
-    virtual void centerOnScreen();
+    void centerOnScreen();
     virtual void beforeShow();
-    virtual void setBackgroundPicture(int32_t resourceId);
-    virtual void sendCommand(int32_t id, int32_t value, int32_t type);
-    virtual char* title();
-    virtual void setTitle(const char* text);
+    void setBackgroundPicture(int32_t resourceId);
+    void sendCommand(int32_t id, int32_t value, int32_t type);
+    char* title();
+    void setTitle(const char* text);
     virtual void activate();
-    virtual void deactivate();
     virtual void show();
     virtual void hide();
-    virtual void spareHook(int32_t);
     virtual bool onCommand(ktEvent& e);
-    virtual ktWindow* parent() const;
+    ktWindow* parent() const;
     virtual int32_t id() const;
-    virtual void resetResult(ktEvent& e);
-    virtual void resetResult2(ktEvent& e);
-    virtual ktWindow* findChildAt(int32_t x, int32_t y);
-    virtual void drawDebugCross();
+    ktWindow* findChildAt(int32_t x, int32_t y);
+    void drawDebugCross();
     ktWindow* topWindow() override;
     virtual bool dragEnter(ktWindow* dragged, ktEvent& e);
     virtual bool dragLeave(ktWindow* dragged, ktEvent& e);
     virtual bool dragOver(ktWindow* dragged, ktEvent& e, bool* outline);
     virtual bool drop(ktWindow* dragged, ktEvent& e);
-    virtual void windowRect(ktRect& out) const;
-    virtual void convertRect(ktRect& r, ktWindow* other);
-    virtual void convertPoint(ktPoint& p, ktWindow* other);
-    virtual void offsetTo(ktPoint& out, ktWindow* other);
-    virtual bool spareHandler1(ktEvent& e);
-    virtual bool spareHandler2(ktEvent& e);
+    void windowRect(ktRect& out) const;
+    void convertRect(ktRect& r, ktWindow* other);
+    void convertPoint(ktPoint& p, ktWindow* other);
+    void offsetTo(ktPoint& out, ktWindow* other);
     virtual bool onCreate(ktEvent& e);
     virtual bool onDraw(ktEvent& e);
     virtual bool onEraseBackground(ktEvent& e);
@@ -97,17 +93,16 @@ public:
     virtual bool onMouseMove(ktEvent& e);
     virtual bool onKeyDown(ktEvent& e);
     virtual bool onMessage(ktEvent& e);
-    virtual void create();
-    virtual void setId(int32_t id);
+    void create();
+    void setId(int32_t id);
     virtual void onIdle();
     virtual void registerClasses();
-    virtual void unregisterClasses();
+    void unregisterClasses();
     virtual win32::DWORD exStyle() const;
     virtual win32::DWORD style() const;
     virtual void className(char* buffer) const;
-    virtual void mdiClassName(char* buffer) const;
-    virtual void captureMouse();
-    virtual void releaseMouse();
+    void captureMouse();
+    void releaseMouse();
     virtual void init();
 
     // Non-virtual operations, but for the three a device also asks through ktDeviceWindow.
@@ -129,13 +124,11 @@ public:
     int32_t childCount() const { return children_.count(); }
     ktWindow* childAt(int32_t index) const { return static_cast<ktWindow*>(*children_.at(index)); }
     const ktPtrArray& children() const { return children_; }
-    void forEachChild(void (*function)(ktWindow* child, void* argument), void* argument);
     void drawNow(bool withChildren);
     int32_t backgroundId() const { return backgroundId_; }
     const ktPicture* background() const { return background_.get(); }
     int32_t originX() const { return originX_; }
     int32_t originY() const { return originY_; }
-    bool isVisibleAtStart() const { return visible_; }
     win32::HINSTANCE instance() const { return instance_; }
 
 protected:

@@ -42,7 +42,6 @@ public:
     int rowBytes() const { return width_ * 4; }
     // 0x00RRGGBB, top row first.
     uint32_t* pixels() { return pixels_.data(); }
-    const std::vector<uint32_t>& pixelData() const { return pixels_; }
     // Puts the pixels on the display and waits until the server has them.
     void show();
     // The window's top-left corner on the screen.

@@ -201,15 +201,6 @@ BOOL GetCursorPos(POINT* out) {
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) {
-    Desktop& d = desktop();
-    x = std::clamp(x, 0, d.config.screenWidth - 1);
-    y = std::clamp(y, 0, d.config.screenHeight - 1);
-    if (x == d.cursor.x && y == d.cursor.y) return TRUE;
-    driver::mouseMove(x, y);
-    return TRUE;
-}
-
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (!name || !IS_INTRESOURCE(name)) {
         desktop().lastError = ERROR_INVALID_PARAMETER;
@@ -234,10 +225,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
     d.cursorShape = cursor;
     if (PresenterHooks* p = runningPresenter(); p && old != cursor) p->cursorChanged();
     return old;
-}
-
-HCURSOR GetCursor() {
-    return desktop().cursorShape;
 }
 
 } // namespace win32

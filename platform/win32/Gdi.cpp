@@ -707,23 +707,6 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     return old;
 }
 
-HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
-    Device* d = findDevice(hdc);
-    if (!d) return nullptr;
-    switch (type) {
-    case 1:
-        return d->pen;
-    case 2:
-        return d->brush;
-    case 6:
-        return d->font;
-    case 7:
-        return d->bitmap;
-    default:
-        return nullptr;
-    }
-}
-
 BOOL DeleteObject(HGDIOBJ object) {
     GdiState& g = gdi();
     auto it = g.objects.find(handleValue(object));
@@ -756,25 +739,11 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
     d->bkColor = color & 0xFFFFFF;
     return old;
 }
-COLORREF GetBkColor(HDC hdc) {
-    QX_DEVICE_OR(CLR_INVALID);
-    return d->bkColor;
-}
 int SetBkMode(HDC hdc, int mode) {
     QX_DEVICE_OR(0);
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
     int old = d->bkMode;
     d->bkMode = mode;
-    return old;
-}
-int GetBkMode(HDC hdc) {
-    QX_DEVICE_OR(0);
-    return d->bkMode;
-}
-int SetPolyFillMode(HDC hdc, int mode) {
-    QX_DEVICE_OR(0);
-    int old = d->polyFillMode;
-    d->polyFillMode = mode == WINDING ? WINDING : ALTERNATE;
     return old;
 }
 BOOL GetWindowOrgEx(HDC hdc, POINT* out) {
@@ -811,10 +780,6 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     return addRegion(empty(r) ? Rects{} : Rects{r});
 }
 
-HRGN CreateRectRgnIndirect(const RECT* rect) {
-    return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
-}
-
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
     if (!points || count < 0) return nullptr;
     return addRegion(polygonRects(points, count, fillMode));
@@ -847,13 +812,6 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     }
     d->rects = std::move(r);
     return regionType(d->rects);
-}
-
-int OffsetRgn(HRGN rgn, int dx, int dy) {
-    GdiObject* o = region(rgn);
-    if (!o) return ERROR;
-    for (RECT& r : o->rects) OffsetRect(&r, dx, dy);
-    return regionType(o->rects);
 }
 
 int GetRgnBox(HRGN rgn, RECT* out) {
@@ -925,32 +883,14 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     return regionType(effectiveClip(*d));
 }
 
-int GetClipBox(HDC hdc, RECT* out) {
-    QX_DEVICE_OR(ERROR);
-    Rects c = effectiveClip(*d);
-    RECT b = boundsOf(c);
-    if (out)
-        *out = RECT{b.left - d->origin.x + d->windowOrg.x, b.top - d->origin.y + d->windowOrg.y,
-                    b.right - d->origin.x + d->windowOrg.x, b.bottom - d->origin.y + d->windowOrg.y};
-    return regionType(c);
-}
-
 #undef QX_DEVICE_OR
 
 // ---- Rectangle helpers ----------------------------------------------------------------------------------------------
 
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
-    if (!rect) return FALSE;
-    *rect = RECT{left, top, right, bottom};
-    return TRUE;
-}
 BOOL CopyRect(RECT* out, const RECT* rect) {
     if (!out || !rect) return FALSE;
     *out = *rect;
     return TRUE;
-}
-BOOL EqualRect(const RECT* a, const RECT* b) {
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 BOOL InflateRect(RECT* rect, int dx, int dy) {
     if (!rect) return FALSE;
@@ -968,17 +908,8 @@ BOOL OffsetRect(RECT* rect, int dx, int dy) {
     rect->bottom += dy;
     return TRUE;
 }
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
-    if (!out || !a || !b) return FALSE;
-    RECT m = meet(*a, *b);
-    *out = empty(m) ? RECT{} : m;
-    return empty(m) ? FALSE : TRUE;
-}
 BOOL PtInRect(const RECT* rect, POINT p) {
     return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
-}
-BOOL IsRectEmpty(const RECT* rect) {
-    return !rect || empty(*rect);
 }
 
 } // namespace win32

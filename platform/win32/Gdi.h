@@ -183,7 +183,6 @@ HWND WindowFromDC(HDC hdc);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
-HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 HPEN CreatePen(int style, int width, COLORREF color);
@@ -198,10 +197,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
-COLORREF GetBkColor(HDC hdc);
 int SetBkMode(HDC hdc, int mode);
-int GetBkMode(HDC hdc);
-int SetPolyFillMode(HDC hdc, int mode);
 BOOL GetWindowOrgEx(HDC hdc, POINT* out);
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
 
@@ -219,10 +215,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count);
 BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, float startAngle, float sweepAngle);
 BOOL BeginPath(HDC hdc);
 BOOL EndPath(HDC hdc);
-BOOL AbortPath(HDC hdc);
 BOOL StrokeAndFillPath(HDC hdc);
-BOOL StrokePath(HDC hdc);
-BOOL FillPath(HDC hdc);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
@@ -232,10 +225,8 @@ inline constexpr DWORD SRCCOPY = 0x00CC0020;
 
 // Regions (rectangle lists).
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-HRGN CreateRectRgnIndirect(const RECT* rect);
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
-int OffsetRgn(HRGN rgn, int dx, int dy);
 int GetRgnBox(HRGN rgn, RECT* out);
 BOOL PtInRegion(HRGN rgn, int x, int y);
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
@@ -244,7 +235,6 @@ int SelectClipRgn(HDC hdc, HRGN rgn);
 int GetClipRgn(HDC hdc, HRGN rgn); // 1 with a copy of the clip region, 0 when the device has none
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
-int GetClipBox(HDC hdc, RECT* out);
 
 // Text.
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length);
@@ -289,13 +279,9 @@ using FONTENUMPROCA = int (*)(const LOGFONTA* font, const TEXTMETRICA* metrics, 
 int EnumFontFamiliesExA(HDC hdc, LOGFONTA* logfont, FONTENUMPROCA proc, LPARAM lParam, DWORD flags);
 
 // Rectangle helpers.
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
 BOOL CopyRect(RECT* out, const RECT* rect);
-BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
 BOOL PtInRect(const RECT* rect, POINT point);
-BOOL IsRectEmpty(const RECT* rect);
 
 } // namespace win32

@@ -449,16 +449,6 @@ BOOL RemoveMenu(HMENU handle, UINT position, UINT flags) {
     return TRUE;
 }
 
-BOOL DeleteMenu(HMENU handle, UINT position, UINT flags) {
-    Menu* menu = menuOf(handle);
-    int i = menu ? positionOf(menu, position, flags) : -1;
-    if (i < 0) return FALSE;
-    HMENU sub = menu->items[static_cast<size_t>(i)].submenu;
-    menu->items.erase(menu->items.begin() + i);
-    if (sub) DestroyMenu(sub);
-    return TRUE;
-}
-
 BOOL DestroyMenu(HMENU handle) {
     auto it = menus().table.find(reinterpret_cast<uintptr_t>(handle));
     if (it == menus().table.end()) return FALSE;

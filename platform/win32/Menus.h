@@ -67,7 +67,6 @@ HMENU CreatePopupMenu();
 // keeps lpNewItem as its item data.
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR lpNewItem);
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags); // a removed submenu is not destroyed
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags); // a deleted submenu is destroyed too
 BOOL DestroyMenu(HMENU menu);                           // with its submenus
 BOOL IsMenu(HMENU menu);
 int GetMenuItemCount(HMENU menu);

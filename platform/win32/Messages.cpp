@@ -214,14 +214,6 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (threadId != kThreadId) {
-        desktop().lastError = ERROR_INVALID_PARAMETER;
-        return FALSE;
-    }
-    return PostMessageA(nullptr, msg, wParam, lParam);
-}
-
 void PostQuitMessage(int exitCode) {
     Desktop& d = desktop();
     d.quitPosted = true;
@@ -346,15 +338,6 @@ LRESULT DispatchMessageA(const MSG* msg) {
     if (!w) return 0;
     logDelivery(w->handle, msg->message, msg->wParam, msg->lParam, driver::Delivery::Dispatched);
     return w->proc(w->handle, msg->message, msg->wParam, msg->lParam);
-}
-
-DWORD GetMessageTime() {
-    return desktop().lastMessage.time;
-}
-
-DWORD GetMessagePos() {
-    const MSG& m = desktop().lastMessage;
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y)));
 }
 
 // ---- Timers ---------------------------------------------------------------------------------------------------------

@@ -337,13 +337,6 @@ BOOL EndPath(HDC hdc) {
     return TRUE;
 }
 
-BOOL AbortPath(HDC hdc) {
-    QX_DEVICE_OR(FALSE);
-    d->inPath = d->pathDone = false;
-    d->path.clear();
-    return TRUE;
-}
-
 namespace {
 BOOL finishPath(HDC hdc, bool fill, bool stroke) {
     QX_DEVICE_OR(FALSE);
@@ -359,12 +352,6 @@ BOOL finishPath(HDC hdc, bool fill, bool stroke) {
 
 BOOL StrokeAndFillPath(HDC hdc) {
     return finishPath(hdc, true, true);
-}
-BOOL StrokePath(HDC hdc) {
-    return finishPath(hdc, false, true);
-}
-BOOL FillPath(HDC hdc) {
-    return finishPath(hdc, true, false);
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {

@@ -32,10 +32,10 @@ Image snapshot(HBITMAP bitmap);
 // Images larger than this on either side are refused by readPng (a corrupt header must not ask for gigabytes).
 inline constexpr int kMaxPngSide = 16384;
 
-bool writePng(const std::string& path, const Image& image, std::string* error = nullptr);
+[[nodiscard]] bool writePng(const std::string& path, const Image& image, std::string* error = nullptr);
 // Reads an 8-bit or 16-bit PNG of any colour type (alpha dropped); false with a message for anything else.
-bool readPng(const std::string& path, Image& out, std::string& error);
-bool readPngMemory(const uint8_t* data, size_t size, Image& out, std::string& error);
+[[nodiscard]] bool readPng(const std::string& path, Image& out, std::string& error);
+[[nodiscard]] bool readPngMemory(const uint8_t* data, size_t size, Image& out, std::string& error);
 
 struct ImageDifference {
     bool sameSize = false;

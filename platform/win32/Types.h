@@ -149,9 +149,6 @@ inline constexpr WORD LOWORD(uintptr_t v) {
 inline constexpr WORD HIWORD(uintptr_t v) {
     return static_cast<WORD>((v >> 16) & 0xFFFF);
 }
-inline constexpr BYTE LOBYTE(uintptr_t v) {
-    return static_cast<BYTE>(v & 0xFF);
-}
 inline constexpr LONG MAKELONG(uintptr_t lo, uintptr_t hi) {
     return static_cast<LONG>(static_cast<DWORD>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
 }
@@ -179,12 +176,9 @@ inline constexpr BYTE GetGValue(COLORREF c) {
 inline constexpr BYTE GetBValue(COLORREF c) {
     return static_cast<BYTE>((c >> 16) & 0xFF);
 }
-// Resource and atom names given by number.
+// Resource names given by number.
 inline LPSTR MAKEINTRESOURCEA(uintptr_t id) {
     return reinterpret_cast<LPSTR>(id & 0xFFFF);
-}
-inline LPSTR MAKEINTATOM(ATOM atom) {
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(atom));
 }
 inline bool IS_INTRESOURCE(const void* p) {
     return (reinterpret_cast<uintptr_t>(p) >> 16) == 0;

@@ -28,15 +28,12 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
 // Windows.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
-                   HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetParent(HWND hwnd); // the parent of a child window, the owner of a pop-up
 HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetWindow(HWND hwnd, UINT command);
-HWND GetDesktopWindow();
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 
@@ -45,11 +42,9 @@ int GetDlgCtrlID(HWND hwnd);
 LONG_PTR GetWindowLongA(HWND hwnd, int index);
 LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE value);
 HANDLE GetPropA(HWND hwnd, LPCSTR name);
-HANDLE RemovePropA(HWND hwnd, LPCSTR name);
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
@@ -67,12 +62,10 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL GetWindowRect(HWND hwnd, RECT* out);
 BOOL GetClientRect(HWND hwnd, RECT* out);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
-HWND ChildWindowFromPoint(HWND parent, POINT point);
 HWND WindowFromPoint(POINT point);
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID out, UINT winIni);
@@ -80,7 +73,6 @@ BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID out, UINT winIni);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 DWORD GetCurrentThreadId();
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 
 // Painting state. The update region is kept as its bounding rectangle, which is what BeginPaint reports.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
@@ -97,7 +89,6 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 // when nothing else waits), WM_TIMER of a timer that is due on the message clock.
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PeekMessageA(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL GetMessageA(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax); // 0 for WM_QUIT, -1 for a bad window
@@ -107,8 +98,6 @@ BOOL GetMessageA(MSG* out, HWND hwnd, UINT filterMin, UINT filterMax); // 0 for 
 BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
-DWORD GetMessageTime();
-DWORD GetMessagePos();
 
 // Timers of the message clock (virtual milliseconds, see GetTickCount).
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
@@ -130,11 +119,9 @@ HWND GetCapture();
 SHORT GetAsyncKeyState(int vk);
 SHORT GetKeyState(int vk);
 BOOL GetCursorPos(POINT* out);
-BOOL SetCursorPos(int x, int y);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
 
 // Sound and the plain message box: the beep is recorded (InputDriver.h); the message box is a real dialog (the
 // caption "Error" when none is given, the buttons its type asks for) answered by the input driver's script, as a

@@ -489,11 +489,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return hwnd;
 }
 
-HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
-                   HMENU menu, HINSTANCE instance, LPVOID param) {
-    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
-}
-
 BOOL DestroyWindow(HWND hwnd) {
     Desktop& d = desktop();
     Window* w = checkWindow(hwnd);
@@ -578,10 +573,6 @@ HWND GetWindow(HWND hwnd, UINT command) {
     default:
         return nullptr;
     }
-}
-
-HWND GetDesktopWindow() {
-    return handleFromValue<HWND>(kDesktopHandle);
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
@@ -674,9 +665,6 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     return GetWindowLongA(hwnd, index);
 }
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
-    return SetWindowLongA(hwnd, index, value);
-}
 
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE value) {
     Window* w = checkWindow(hwnd);
@@ -698,20 +686,6 @@ HANDLE GetPropA(HWND hwnd, LPCSTR name) {
     std::string key = lowerName(name);
     for (auto& p : w->props) {
         if (p.first == key) return p.second;
-    }
-    return nullptr;
-}
-
-HANDLE RemovePropA(HWND hwnd, LPCSTR name) {
-    Window* w = findWindow(hwnd);
-    if (!w || !name) return nullptr;
-    std::string key = lowerName(name);
-    for (auto it = w->props.begin(); it != w->props.end(); ++it) {
-        if (it->first == key) {
-            HANDLE v = it->second;
-            w->props.erase(it);
-            return v;
-        }
     }
     return nullptr;
 }
@@ -885,10 +859,6 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
-    return AdjustWindowRectEx(rect, style, menu, 0);
-}
-
 namespace {
 bool originOf(HWND hwnd, POINT& out) {
     if (!hwnd || hwnd == handleFromValue<HWND>(kDesktopHandle)) {
@@ -950,10 +920,6 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
         if (contains(cw->rect, point)) return c;
     }
     return parent;
-}
-
-HWND ChildWindowFromPoint(HWND parent, POINT point) {
-    return ChildWindowFromPointEx(parent, point, CWP_ALL);
 }
 
 HWND WindowFromPoint(POINT point) {
@@ -1067,12 +1033,6 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
 }
 
 DWORD GetCurrentThreadId() {
-    return kThreadId;
-}
-
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
-    if (!checkWindow(hwnd)) return 0;
-    if (processId) *processId = kProcessId;
     return kThreadId;
 }
 

@@ -35,8 +35,8 @@ constexpr double kRadiusTolerance = 0.01;
 
 HiQualityRenderer gHiQuality = nullptr;
 
-RenderViewPort* makeRenderViewForDocument() {
-    auto* view = new RenderView();
+std::unique_ptr<RenderViewPort> makeRenderViewForDocument() {
+    auto view = std::make_unique<RenderView>();
     // Project text does not store the lighting mode: a document read from text (a reopened host project among them)
     // draws its OpenGL frames lit and smooth, as a new scene does, not as wireframes.
     view->drawState.lightingMode = 2;

@@ -66,7 +66,6 @@ public:
     void accumulate() override;
 
     bool alphaFromDepth() const { return alphaFromDepth_ != 0; }
-    uint32_t farDepth() const { return farDepth_; }
     // Tests: the row-by-row reading of the base, to compare with the whole-frame reading.
     void accumulateRowByRow() { AccumBuffer::accumulate(); }
 

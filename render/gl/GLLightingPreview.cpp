@@ -69,10 +69,6 @@ void setMaterial(GLenum which, GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 
 } // namespace
 
-const PreviewDisplayLists& previewDisplayLists() {
-    return lists();
-}
-
 void deletePreviewDisplayLists() {
     PreviewDisplayLists& l = lists();
     if (l.contextSerial == 0 || l.contextSerial != wgl::contextSerial(wgl::wglGetCurrentContext())) return;

@@ -26,7 +26,6 @@ struct PreviewDisplayLists {
     // The context that compiled them: list names mean nothing in another.
     uint64_t contextSerial = 0;
 };
-const PreviewDisplayLists& previewDisplayLists();
 
 void buildPreviewDisplayLists();
 // Deletes the lists when the current context is the one that built them (before that context goes); lists built

@@ -78,7 +78,6 @@ public:
     int32_t alphaBits() const override { return 8; }
 
     wgl::HGLRC context() const { return context_; }
-    wgl::HDC deviceContext() const { return deviceContext_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     ktPicture* picture() const { return picture_; }

@@ -99,9 +99,6 @@ TextureCache* newContextTextureCache(HGLRC context) {
 int32_t textureCacheCount() {
     return caches().count;
 }
-uint32_t textureClock() {
-    return caches().clock;
-}
 void resetTextureCaches() {
     caches() = Caches{};
 }

@@ -74,7 +74,6 @@ constexpr int32_t kTextureCacheCount = 6;
 TextureCache* findContextTextureCache(wgl::HGLRC context);
 TextureCache* newContextTextureCache(wgl::HGLRC context);
 int32_t textureCacheCount();
-uint32_t textureClock();
 // Tests: forgets every cache (the textures go with their contexts).
 void resetTextureCaches();
 

@@ -75,13 +75,6 @@ public:
     void drawDraftScene(RenderViewPort& view, ktPicture& picture, wgl::HGLRC context, wgl::HDC device, bool groundPlane,
                         bool showSelection, bool overlay, bool alphaFromDepth);
 
-    // The viewer's context is made again on the next drawing.
-    void markPreviewContextStale() { previewContextStale_ = true; }
-
-    wgl::HGLRC previewContext() const { return previewContext_; }
-    wgl::HDC previewDevice() const { return previewDevice_; }
-    ktPicture* offscreenPicture() const { return offscreenPicture_.get(); }
-    ktPicture* draftPicture() const { return draftPicture_.get(); }
     wgl::HGLRC draftContext() const { return draftContext_; }
     // The Hi-Quality render's contexts, one per target kind (a context serves only devices of its pixel format).
     wgl::HGLRC& hiQualityWindowContext() { return hiQualityWindowContext_; }

@@ -45,14 +45,12 @@ PixelBuffer::PixelBuffer(int32_t bytesPerPixel, int32_t width, int32_t height, u
     size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel);
     // Zeroed by the system: a large block comes as fresh pages that are only touched where pixels are written (a
     // shadow map's depths, a frame's covered pixels), instead of being cleared byte by byte first.
-    data_ = static_cast<uint8_t*>(std::calloc(n != 0 ? n : 1, 1));
-    if (data_ == nullptr) throw std::bad_alloc();
-    ownsData_ = true;
+    owned_.reset(static_cast<uint8_t*>(std::calloc(n != 0 ? n : 1, 1)));
+    if (owned_ == nullptr) throw std::bad_alloc();
+    data_ = owned_.get();
 }
 
-PixelBuffer::~PixelBuffer() {
-    if (ownsData_) std::free(data_);
-}
+PixelBuffer::~PixelBuffer() = default;
 
 uint8_t* PixelBuffer::address(int32_t x, int32_t y) {
     if (store_ != nullptr) return store_->pixelAddress(x, y);

@@ -16,6 +16,7 @@
 #include "scene/math/ColorRGBA.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace qx {
@@ -31,7 +32,6 @@ public:
     int32_t bytesPerPixel() const { return bytesPerPixel_; }
     uint8_t* data() const { return data_; }
     TileStore* store() const { return store_.get(); }
-    bool ownsData() const { return ownsData_; }
     // The pixel's bytes (x, y inside the image), or null when paging fails.
     uint8_t* address(int32_t x, int32_t y);
     void set(int32_t x, int32_t y, const uint8_t* bytes);
@@ -39,10 +39,14 @@ public:
     int32_t writeRow(int32_t y, const uint8_t* in);
 
 private:
+    struct FreeBlock {
+        void operator()(uint8_t* block) const { std::free(block); }
+    };
+
     int32_t bytesPerPixel_;
     int32_t width_;
-    uint8_t* data_ = nullptr;
-    bool ownsData_ = false;
+    uint8_t* data_ = nullptr; // the owned block, or the caller's lent one
+    std::unique_ptr<uint8_t[], FreeBlock> owned_;
     std::unique_ptr<TileStore> store_;
 };
 
@@ -113,10 +117,10 @@ public:
     int32_t setRGBA(int32_t x, int32_t y, const uint8_t in[4]);
     int32_t getRaw64(int32_t x, int32_t y, uint8_t out[8]);
     int32_t setRaw64(int32_t x, int32_t y, const uint8_t in[8]);
-    int32_t readRowRGB(int32_t y, uint8_t* buffer);
-    int32_t writeRowRGB(int32_t y, const uint8_t* buffer);
-    int32_t readRowRGBA(int32_t y, uint8_t* buffer);
-    int32_t writeRowRGBA(int32_t y, const uint8_t* buffer);
+    [[nodiscard]] int32_t readRowRGB(int32_t y, uint8_t* buffer);
+    [[nodiscard]] int32_t writeRowRGB(int32_t y, const uint8_t* buffer);
+    [[nodiscard]] int32_t readRowRGBA(int32_t y, uint8_t* buffer);
+    [[nodiscard]] int32_t writeRowRGBA(int32_t y, const uint8_t* buffer);
     // The address of the pixel in the memory block, or null when paged, outside or of another kind.
     uint8_t* pixelAddressRGB(int32_t x, int32_t y);
     uint8_t* pixelAddressRGBA(int32_t x, int32_t y);

@@ -72,8 +72,6 @@ public:
     }
     double shadowDarkness() const { return shadowDarkness_; }
     void setShadowDarkness(double darkness) { shadowDarkness_ = darkness; }
-    int32_t shadowMapXRes() const { return shadowMapXRes_; }
-    int32_t shadowMapYRes() const { return shadowMapYRes_; }
     void setShadowMapXRes(int32_t res) { shadowMapXRes_ = res; }
     void setShadowMapYRes(int32_t res) { shadowMapYRes_ = res; }
 

@@ -182,7 +182,6 @@ public:
         for (int32_t k = 0; k < n; ++k) data_[first + k] = buffer[k];
         return first;
     }
-    int32_t appendRange(const T* buffer, int32_t n) { return appendN(buffer, n); }
     int32_t appendAll(const Array& other) {
         if (&other == this) {
             Array copy(other);

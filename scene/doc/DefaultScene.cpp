@@ -287,8 +287,9 @@ int32_t restoreFixedCameras(SceneX* scene) {
     return made;
 }
 
-SceneX* createDefaultScene(const char* name, bool withEdgeProfile) {
-    auto* scene = new SceneX(name);
+std::unique_ptr<SceneX> createDefaultScene(const char* name, bool withEdgeProfile) {
+    auto made = std::make_unique<SceneX>(name);
+    SceneX* scene = made.get();
     for (int32_t n = 0; n < transformSetLimit(); ++n) {
         char group[32];
         makeGroupName(n, group, sizeof group);
@@ -307,11 +308,12 @@ SceneX* createDefaultScene(const char* name, bool withEdgeProfile) {
         }
     }
     createDefaultLights(scene, false);
-    return scene;
+    return made;
 }
 
-SceneX* createLightingPreviewScene(const char* name, SceneX* lightsScene) {
-    auto* scene = new SceneX(name);
+std::unique_ptr<SceneX> createLightingPreviewScene(const char* name, SceneX* lightsScene) {
+    auto made = std::make_unique<SceneX>(name);
+    SceneX* scene = made.get();
     makeDefaultCamera(*scene, CameraBase::kOrthographic);
     if (lightsScene == nullptr) {
         createDefaultLights(scene, true);
@@ -327,7 +329,7 @@ SceneX* createLightingPreviewScene(const char* name, SceneX* lightsScene) {
     new MaterialX(scene, "ballMtl");
     ball->setMaterial(0, "ballMtl");
     scene->findCamera("dflt_cam")->fitAll(0.1);
-    return scene;
+    return made;
 }
 
 } // namespace qx

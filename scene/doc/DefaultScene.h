@@ -4,11 +4,12 @@
 // library edge profiles.
 //
 //   createBuiltinImages();                                // once per application object; loads the edge library
-//   SceneX* scene = createDefaultScene("Untitled", true);
+//   std::unique_ptr<SceneX> scene = createDefaultScene("Untitled", true);
 //   applyCameraViewPreset(scene->findCamera("dflt_cam"), 4);   // "High Right"
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -63,10 +64,10 @@ void createDefaultLights(SceneX* scene, bool shortRig);
 
 // A new scene with the set groups, "dflt_cam", "profile_cam", "lighting_cam", "defaultMtl", "defaultObjXStyle"
 // (whose edges are the library's "Bevel, Medium" when withEdgeProfile is set) and the seven lights of the rig.
-SceneX* createDefaultScene(const char* name, bool withEdgeProfile);
+std::unique_ptr<SceneX> createDefaultScene(const char* name, bool withEdgeProfile);
 // A new scene for light previews: "dflt_cam", the enabled lights of lightsScene (the short rig when null), the ball
 // "ball" made from the library's "sphere" (missing when the library is not loaded) with the material "ballMtl".
-SceneX* createLightingPreviewScene(const char* name, SceneX* lightsScene);
+std::unique_ptr<SceneX> createLightingPreviewScene(const char* name, SceneX* lightsScene);
 
 // For tests: forgets the backdrops.
 void resetBuiltinImages();

@@ -68,16 +68,6 @@ SceneX* edgeLibraryScene() {
     return libraryScene();
 }
 
-const char* const* edgeLibraryProfileText() {
-    return kEdgeProfileText;
-}
-const char* const* edgeLibrarySphereText() {
-    return kSphereText;
-}
-const char* const* edgeLibraryLightIconText() {
-    return kLightIconText;
-}
-
 void resetEdgeLibrary() {
     SceneX* scene = libraryScene();
     libraryScene() = nullptr;

@@ -531,9 +531,10 @@ int32_t SceneX::relinkImageFiles(void* search) {
     return result;
 }
 
-SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene) {
-    const bool made = scene == nullptr;
-    if (made) scene = new SceneX();
+namespace {
+
+// made: the scene is the reader's own, which goes when the read fails.
+int32_t readSceneBlock(SceneStream& stream, SceneX* scene, bool made) {
     const int32_t depth = stream.depth();
     stream.push(scene);
     while (stream.depth() > depth) {
@@ -542,9 +543,8 @@ SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene) {
             if (made) {
                 // Neither the scene nor any of its members may stay on the stack once it is gone.
                 while (stream.depth() > depth) stream.pop();
-                delete scene;
             }
-            return nullptr;
+            return -1;
         }
     }
     // The input ended inside the block: what was read is the scene, and it no longer waits for its end line.
@@ -552,7 +552,19 @@ SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene) {
     while (stream.depth() > depth) stream.pop();
     if (SceneMember* m = scene->findMemberOfKind("defaultMtl", kMaterials)) m->setDefaultFlag(true);
     if (SceneMember* m = scene->findMemberOfKind("defaultObjXStyle", kStyles)) m->setDefaultFlag(true);
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<SceneX> readSceneFromStream(SceneStream& stream) {
+    auto scene = std::make_unique<SceneX>();
+    if (readSceneBlock(stream, scene.get(), true) != 0) return nullptr;
     return scene;
+}
+
+int32_t readSceneFromStream(SceneStream& stream, SceneX& scene) {
+    return readSceneBlock(stream, &scene, false);
 }
 
 SceneInterface* memberOwner(SceneX& scene) {

@@ -5,7 +5,7 @@
 //   SceneX scene("title");
 //   new CameraX(&scene, "cam");             // members add themselves and go with the scene
 //   scene.writeObject(stream);              // begin SceneX, name line, members, end SceneX
-//   SceneX* read = readSceneFromStream(stream, nullptr);
+//   std::unique_ptr<SceneX> read = readSceneFromStream(stream);
 //
 // Classes that live above the scene library (extruded objects, text and art profiles, ...) are made and questioned
 // through the member-class table (MemberClassTable.h).
@@ -128,7 +128,7 @@ public:
     SceneMember* externalImageMap(int32_t n);
     // Repairs the paths of missing images with the given search (the image file class's callback); -1 when one
     // of them failed.
-    int32_t relinkImageFiles(void* search);
+    [[nodiscard]] int32_t relinkImageFiles(void* search);
 
     // The scene's undo history, made on the first request; owned by the scene.
     UndoHistory* undoHistory();
@@ -149,10 +149,12 @@ private:
     std::unique_ptr<UndoHistory> undoHistory_;
 };
 
-// Reads one "begin SceneX" block's contents into scene, or into a new scene when scene is null. Answers the scene,
-// or null when a command failed: a scene made here is then deleted and the stream's object stack cut back to where
-// it was; a given scene and what was pushed above it stay on the stack. The end of the input before the scene's end
-// line is no failure.
-SceneX* readSceneFromStream(SceneStream& stream, SceneX* scene);
+// Reads one "begin SceneX" block's contents into a new scene. Answers the scene, or null when a command failed: the
+// stream's object stack is then cut back to where it was, so nothing of the scene stays on it. The end of the input
+// before the scene's end line is no failure.
+std::unique_ptr<SceneX> readSceneFromStream(SceneStream& stream);
+// The same into the caller's scene: 0, or -1 when a command failed, the scene and what was pushed above it then
+// staying on the stack.
+[[nodiscard]] int32_t readSceneFromStream(SceneStream& stream, SceneX& scene);
 
 } // namespace qx

@@ -34,11 +34,6 @@ int32_t FileSceneStream::setOutput(DiskFile* file) {
     return file ? 0 : -1;
 }
 
-int32_t FileSceneStream::setOutput2(DiskFile* file) {
-    out2_ = file;
-    return file ? 0 : -1;
-}
-
 int32_t FileSceneStream::canRead() {
     return in_ ? 1 : 0;
 }

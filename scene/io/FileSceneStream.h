@@ -25,9 +25,8 @@ public:
     ~FileSceneStream() override;
 
     // 0, or -1 when file is null (the stream then has no input / output).
-    int32_t setInput(DiskFile* file);
-    int32_t setOutput(DiskFile* file);
-    int32_t setOutput2(DiskFile* file);
+    [[nodiscard]] int32_t setInput(DiskFile* file);
+    [[nodiscard]] int32_t setOutput(DiskFile* file);
 
     int32_t writeLine() override;
     int32_t writeBytes(const void* data, int32_t n) override;

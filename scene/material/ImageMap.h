@@ -44,7 +44,6 @@ public:
     // Finds the scene's image file of that path, or makes one named "ImageFile" and a free number, and names it.
     void setImageFile(const char* path);
     ImageFile* imageFile() const;
-    const NameRef& imageFileRef() const { return imageFile_; }
     // The image file's path, or null when the map names no image file.
     const char* imageFileSpec() const;
     ktPicture* thumbnail() const;

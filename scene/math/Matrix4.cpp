@@ -161,7 +161,7 @@ int32_t Matrix4::invert() {
 
 Matrix4 Matrix4::inverse() const {
     Matrix4 r = *this;
-    r.invert();
+    (void)r.invert(); // a singular matrix comes back as it is, as inverse promises
     return r;
 }
 

@@ -44,7 +44,7 @@ struct Matrix4 {
     Vector3 translation() const { return Vector3(m[3][0], m[3][1], m[3][2]); }
     Matrix4 transpose() const;
     // 0, or -1 with the matrix unchanged when a pivot is exactly 0.
-    int32_t invert();
+    [[nodiscard]] int32_t invert();
     // A singular matrix comes back as it is.
     Matrix4 inverse() const;
 

@@ -85,13 +85,12 @@ public:
 
     PolyMesh& mesh() { return mesh_; }
     int32_t stateFlags() const { return stateFlags_; }
-    const Box3& meshBounds() const { return meshBounds_; }
 
     // Reads the mesh from a Wavefront OBJ file, adding to what it holds; on success the file name, bit 2 and a new
     // stamp. The reader's result.
-    int32_t loadMeshFile(const char* path);
+    [[nodiscard]] int32_t loadMeshFile(const char* path);
     // Writes the mesh as a Wavefront OBJ file; the writer's result.
-    int32_t saveMeshFile(const char* path);
+    [[nodiscard]] int32_t saveMeshFile(const char* path);
     // Bounds of the mesh vertices and, when bit 2 is set, the tangents; clears bit 2.
     void updateMesh(int32_t quality);
     void computeTangents();

@@ -20,10 +20,6 @@ void show(int32_t id) {
 
 } // namespace
 
-CursorSink* cursorSink() {
-    return gSink;
-}
-
 void setCursorSink(CursorSink* sink) {
     gSink = sink;
 }

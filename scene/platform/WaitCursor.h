@@ -17,7 +17,6 @@ public:
     virtual void showArrow() = 0;
 };
 
-CursorSink* cursorSink();
 // Null: cursor calls go nowhere.
 void setCursorSink(CursorSink* sink);
 
@@ -33,7 +32,6 @@ public:
     static void restoreArrowCursor();
 
     bool shown() const { return shown_; }
-    int32_t cursorId() const { return cursorId_; }
 
 private:
     bool shown_;

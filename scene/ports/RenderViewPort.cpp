@@ -12,8 +12,8 @@ void setRenderViewMaker(RenderViewMaker maker) {
     gMaker = maker;
 }
 
-RenderViewPort* makeRenderView() {
-    return gMaker != nullptr ? gMaker() : new RenderViewPort();
+std::unique_ptr<RenderViewPort> makeRenderView() {
+    return gMaker != nullptr ? gMaker() : std::make_unique<RenderViewPort>();
 }
 
 } // namespace qx

@@ -6,6 +6,7 @@
 #include "scene/math/ColorRGBA.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -98,9 +99,7 @@ public:
         settings.width = width;
         settings.height = height;
     }
-    int32_t getRenderResolution() const { return settings.resolution; }
     virtual void setRenderResolution(int32_t resolution) { settings.resolution = resolution; }
-    double getRenderDPI() const { return settings.dotsPerInch; }
     virtual void setRenderDPI(double dpi) { settings.dotsPerInch = dpi; }
     int32_t getAntiAliasLevel() const { return settings.antiAliasLevel; }
     virtual void setAntiAliasLevel(int32_t level) { settings.antiAliasLevel = level >= 1 && level <= 17 ? level : 1; }
@@ -129,8 +128,8 @@ private:
 
 // Makes the render view of a new project document; the renderer installs its own maker. Null restores the plain
 // holder.
-using RenderViewMaker = RenderViewPort* (*)();
+using RenderViewMaker = std::unique_ptr<RenderViewPort> (*)();
 void setRenderViewMaker(RenderViewMaker maker);
-RenderViewPort* makeRenderView();
+std::unique_ptr<RenderViewPort> makeRenderView();
 
 } // namespace qx

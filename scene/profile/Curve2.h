@@ -80,8 +80,6 @@ public:
         return points_.count() >= 2 && (type_ == kLinear || (type_ == kBezier && points_.count() <= kMaxBezierPoints));
     }
 
-    static void registerKeywords();
-
 private:
     Point2 evaluateLinear(double t, Point2* normal) const;
     Point2 evaluateBezier(double t, Point2* normal) const;
@@ -128,8 +126,6 @@ public:
     bool snapToVertex(Point2* point, double radius, double* parameter) const;
     void reverse();
     double totalLength() const;
-
-    static void registerKeywords();
 
 private:
     uint32_t flags_ = 0;

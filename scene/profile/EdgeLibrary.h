@@ -33,11 +33,6 @@ MappedObject* findBuiltinObject(const char* name);
 // The library scene, or null.
 SceneX* edgeLibraryScene();
 
-// The stored texts, each a null-terminated array of lines: the edge profiles, the sphere and the light icon.
-const char* const* edgeLibraryProfileText();
-const char* const* edgeLibrarySphereText();
-const char* const* edgeLibraryLightIconText();
-
 // For tests: forgets (and deletes) the library so that it can be loaded again.
 void resetEdgeLibrary();
 

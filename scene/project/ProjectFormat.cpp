@@ -176,7 +176,7 @@ int32_t readBegin(SceneStream& stream, Serializable& object) {
         if (target == nullptr) return -1;
         // A failure inside the block leaves its objects on the stack and its error in the reader message; the
         // document goes on reading the rest of the text for them.
-        readSceneFromStream(stream, target);
+        (void)readSceneFromStream(stream, *target);
         return 0;
     }
     struct Block {

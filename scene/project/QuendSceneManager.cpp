@@ -62,7 +62,7 @@ void clearSceneUndo(SceneX& scene) {
 
 QuendSceneManager::QuendSceneManager() {
     classKeywords();
-    renderView_.reset(makeRenderView());
+    renderView_ = makeRenderView();
 }
 
 QuendSceneManager::~QuendSceneManager() {
@@ -113,7 +113,7 @@ void QuendSceneManager::untitledName(char* name, int32_t size) {
 void QuendSceneManager::makeDefaultScene() {
     char name[32];
     untitledName(name, sizeof name);
-    scene_.reset(createDefaultScene(name, true));
+    scene_ = createDefaultScene(name, true);
     lightBinScene_.reset();
     lightBinScene_ = std::make_unique<SceneX>(kLightBinSceneName);
 
@@ -230,7 +230,8 @@ int32_t QuendSceneManager::readProject(SceneStream& stream, bool searchImages) {
     loadProblem_ = stream.problem();
     if (searchImages) {
         ProjectImageSearch search;
-        scene_->relinkImageFiles(&search);
+        // An image found nowhere keeps an empty path (its map shows nothing); the project is read all the same.
+        (void)scene_->relinkImageFiles(&search);
     }
     return 0;
 }
@@ -239,7 +240,7 @@ int32_t QuendSceneManager::loadFile(DiskFile& file, bool searchImages) {
     if (scene_ != nullptr) clear();
     startEmptyScenes();
     FileSceneStream stream(scene_.get());
-    stream.setInput(&file);
+    (void)stream.setInput(&file); // refused only for a null file
     return readProject(stream, searchImages);
 }
 
@@ -263,7 +264,7 @@ int32_t QuendSceneManager::writeProjectFile(const char* path) {
     int32_t result = 0;
     try {
         FileSceneStream stream(this);
-        stream.setOutput(&file);
+        (void)stream.setOutput(&file); // refused only for a null file
         result = write(stream);
         if (stream.hasWriteError()) result = 1;
     } catch (...) {

@@ -76,7 +76,7 @@ public:
                                         bool includeObjects);
     // Writes the start-up file beside the module, without objects: 0, -1 without a module path, 1 when it cannot
     // be written.
-    int32_t saveStartupScene();
+    [[nodiscard]] int32_t saveStartupScene();
     void clearObjects();
     void refreshAllBins();
 
@@ -84,9 +84,7 @@ public:
     // "Brinmoor Environments" and "Brinmoor Maps" beside the module, then the user. 0 with the path and a 37 x 32
     // thumbnail (owned by the caller, null when no picture could be made), or -1 when the user gave up.
     [[nodiscard]] static int32_t relinkImage(const char* missingPath, char* outPath, ktPicture*& outPicture);
-    static bool tryImagePath(const char* candidate, char* outPath, ktPicture*& outPicture);
-
-    int32_t untitledCounter() const { return untitledCounter_; }
+    [[nodiscard]] static bool tryImagePath(const char* candidate, char* outPath, ktPicture*& outPicture);
 
     // What was wrong with the text the last load read, in the reader's words ("" when nothing was): a command that
     // failed, text that was passed over, or text that ends inside an object. A load that passed text over or ended

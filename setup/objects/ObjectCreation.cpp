@@ -237,19 +237,6 @@ void setCameraPresetPort(CameraPresetPort* port) {
     installedCameraPort() = port;
 }
 
-const char* replaceResultText(int32_t code) {
-    switch (code) {
-    case kReplaceSeveralSelected:
-        return "You can only replace a single object at a time.";
-    case kReplaceNoCurrentObject:
-        return "Select an object to be replaced.";
-    case kReplaceWrongKind:
-        return "Selected type of object cannot be replaced.";
-    default:
-        return nullptr;
-    }
-}
-
 int32_t createTextObject(SelectionState& state, const char* text) {
     SceneX* scene = state.scene();
     if (scene == nullptr) return -1;
@@ -265,7 +252,7 @@ int32_t createTextObject(SelectionState& state, const char* text) {
     auto* object = new ObjectX(scene, objectName);
     nameWithSuffix(styleBase, objectName, "-style ");
     makeFreeName(*scene, styleBase, styleName);
-    (void)new ObjectXStyle(scene, styleName, source);
+    new ObjectXStyle(scene, styleName, source);
     object->setStyle(styleName);
     object->setFace(profileName);
 

@@ -33,9 +33,6 @@ inline constexpr int32_t kReplaceNoFace = 206;
 inline constexpr int32_t kReplaceNothingUsable = 207;
 inline constexpr int32_t kIllustratorDialogCancelled = 209;
 
-// What the Object Stats panel shows for a code (null for the codes it shows nothing for, and for 0).
-const char* replaceResultText(int32_t code);
-
 // The texts of this group. The byte after "Illustrator" is 0xA8, the diaeresis of the ANSI code page in which the
 // window layer draws its texts.
 inline constexpr const char* kNoUsablePathsText = "There were no usable vector paths in this file.";
@@ -47,13 +44,14 @@ inline constexpr const char* kOpenIllustratorPrompt = "Select an Illustrator\xA8
 
 // The Illustrator open dialog, then the objects: 0, -1 (nothing usable, after its message) or
 // kIllustratorDialogCancelled. recordUndo is off for a scene without history (the start-up dialog's).
-int32_t openIllustratorFile(SelectionState& state, bool recordUndo, bool layerCyclePreset);
+[[nodiscard]] int32_t openIllustratorFile(SelectionState& state, bool recordUndo, bool layerCyclePreset);
 
 // The Illustrator open dialog with the prompt; asLayers and layerCycle come in as the dialog is to show them, the
 // other three are preset (colours and groups off, centring on). Unless optionsLocked the user's choices come back.
 // 0 with the path, or kIllustratorDialogCancelled.
-int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors, bool* dismantleGroups,
-                              bool* moveToCenter, const char* prompt, bool optionsLocked);
+[[nodiscard]] int32_t chooseIllustratorFile(PathName& path, bool* asLayers, bool* layerCycle, bool* useColors,
+                                            bool* dismantleGroups, bool* moveToCenter, const char* prompt,
+                                            bool optionsLocked);
 
 // Reads the file and makes its objects, selected: 0, or -1 (after the message) when no object could be made.
 // moveToCenter is the caller's to act on.

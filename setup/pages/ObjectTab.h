@@ -77,9 +77,7 @@ public:
     static void fillObjectMenu(ktMenu& menu);
 
     ktMenu* objectMenu() const { return objectMenu_.get(); }
-    ktButton* userPrefsButton() const { return userPrefsButton_.get(); }
     ktButton* clearSceneButton() const { return clearSceneButton_.get(); }
-    ktButton* clearObjectsButton() const { return clearObjectsButton_.get(); }
     ktMenu* selectionPopup() const { return selectionPopup_.get(); }
     ktMenu* setPopup() const { return setPopup_.get(); }
     ktCheckbox* makeInvisibleBox() const { return makeInvisibleBox_.get(); }

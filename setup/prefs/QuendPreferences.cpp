@@ -44,10 +44,9 @@ QuendPreferences::~QuendPreferences() {
 }
 
 bool QuendPreferences::loadPreviewScene() {
-    SceneX* scene = createLightingPreviewScene(kPreviewSceneName, nullptr);
-    if (scene == nullptr) throw std::bad_alloc();
+    std::unique_ptr<SceneX> scene = createLightingPreviewScene(kPreviewSceneName, nullptr);
     thumbnailRenderer.reset();
-    previewScene.reset(scene);
+    previewScene = std::move(scene);
     thumbnailRenderer = std::make_unique<RenderView>();
     thumbnailRenderer->setScene(previewScene.get(), kSwatchSubMode);
     (void)loadCustomEdges();

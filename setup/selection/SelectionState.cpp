@@ -545,25 +545,6 @@ void SelectionState::removeObjectStyle() {
     }
 }
 
-void SelectionState::clearMaterialAssignments() {
-    if (currentObject_ == nullptr) return;
-    PtrArrayOf<MappedObject> objects;
-    selectedObjects(objects);
-    saveUndoObjects(objects, false);
-    for (int32_t i = 0; i < objects.count(); ++i) {
-        SceneMember* m = objects.at(i);
-        if (ObjectX* x = asObjectX(m)) {
-            if (ObjectXStyle* style = styleOf(*x)) {
-                style->resetMaterials();
-                markStyle(style);
-            }
-            continue;
-        }
-        auto* object = static_cast<MappedObject*>(m);
-        for (int32_t slot = 0; slot < object->materialCount(); ++slot) object->setMaterial(slot, "defaultMtl");
-    }
-}
-
 bool SelectionState::setDockMaterial(int32_t dock, NameRef& material) {
     constexpr int32_t kDockCount = 6;
     if (dock < 0 || dock >= kDockCount) return false;

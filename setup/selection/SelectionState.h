@@ -110,7 +110,6 @@ public:
     void applyTransform(Transform& values, SceneMember* target);
     bool applyStyleToSelected(ObjectXStyle* style);
     void removeObjectStyle();
-    void clearMaterialAssignments();
     void clearAllSplits();
     void propagatePartMaterial(int32_t curve, int32_t part, bool recordUndo);
     bool setDockMaterial(int32_t dock, NameRef& material);

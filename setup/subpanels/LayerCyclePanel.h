@@ -49,7 +49,6 @@ public:
 
     ktEditField* totalFramesField() const { return totalFrames_.get(); }
     ktEditField* currentFrameField() const { return currentFrame_.get(); }
-    ktPictureButton* previousFrameButton() const { return previous_.get(); }
     ktPictureButton* nextFrameButton() const { return next_.get(); }
     ktEditField* startFrameField() const { return startFrame_.get(); }
     ktEditField* randomSeedField() const { return randomSeed_.get(); }

@@ -61,7 +61,6 @@ public:
     ktEditField* spacingField() const { return spacingField_.get(); }
     ktPictureButton* alignButton(int32_t justify) const;
     ktPictureButton* leadingIcon() const { return leadingIcon_.get(); }
-    ktPictureButton* spacingIcon() const { return spacingIcon_.get(); }
 
 private:
     void showJustification(int32_t justify);

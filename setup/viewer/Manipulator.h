@@ -128,7 +128,6 @@ private:
     Point2 snapped(double x, double y) const;
     void clickSelect(int32_t groupMode, int32_t* groupOut);
     void bandSelect(double x, double y, int32_t groupMode, int32_t* groupOut);
-    void lightNudge(int32_t direction, int32_t shift);
 
     // Object-tool helpers.
     bool objectAxes() const { return objectAxisMode_ != 0 || pressAlt_ != 0; }

@@ -110,8 +110,6 @@ public:
     bool spaceToolActive() const { return spaceToolActive_; }
     int32_t dropKind() const { return dropKind_; }
     int32_t wellIndex() const { return wellIndex_; }
-    bool directGL() const { return directGL_; }
-    void setDirectGL(bool on) { directGL_ = on; }
     int32_t bandsDrawn() const { return bandsDrawn_; }
 
 private:

@@ -41,7 +41,6 @@ public:
 
     // Takes over both names, the curves, the outline cache and the step; keeps its own name.
     ProfileI& assign(const ProfileI& source);
-    ProfileI& assignAll(const ProfileI& source) { return assign(source); }
     // 0; -1 when no outline is left; or the flattening's failure.
     [[nodiscard]] int32_t rebuild(double creaseDegrees);
 

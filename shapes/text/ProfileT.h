@@ -59,14 +59,13 @@ public:
 
     // Takes every field of source and keeps its own name; lays out anew on next use.
     ProfileT& assign(const ProfileT& source);
-    ProfileT& assignAll(const ProfileT& source) { return assign(source); }
 
     // Setters. Text, font name, font, justification and layout values invalidate the layout; the others only store
     // and take effect at the next layout something else causes.
     void setText(const char* text);
     void setFontName(const char* name);
     // 0, or -1 when the font cannot be read (the profile is then unchanged).
-    int32_t setFont(const char* path, int32_t flags);
+    [[nodiscard]] int32_t setFont(const char* path, int32_t flags);
     void setJustify(int16_t justify);
     void setLayout(double leading, double tracking);
     void getLayout(double* leading, double* tracking) const;
@@ -81,10 +80,10 @@ public:
     void setEMWidth(double width) { eMWidth_ = width; }
 
     // Reads the glyphs 0..255 of a font; 0, or -1 with the profile unchanged when the font cannot be read.
-    int32_t loadFont(const char* path, int32_t flags);
+    [[nodiscard]] int32_t loadFont(const char* path, int32_t flags);
     // Rebuilds the laid-out curves; 0, or -1 when the text would lay out more than kMaxLaidOutPoints points.
-    int32_t layoutText();
-    int32_t rebuildOutlines(double creaseDegrees);
+    [[nodiscard]] int32_t layoutText();
+    [[nodiscard]] int32_t rebuildOutlines(double creaseDegrees);
 
     // The glyph lines of scene text, filling one glyph record at a time.
     void beginGlyph(int32_t code, double advance, double lsb, int32_t contours);

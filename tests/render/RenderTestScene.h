@@ -29,22 +29,6 @@ inline ObjectP* addFace(SceneX& scene, const char* name, const std::vector<Vecto
     return object;
 }
 
-// A face with texture coordinates (u, v) = (x, y) of each corner's uv list entry.
-inline ObjectP* addFaceWithUV(SceneX& scene, const char* name, const std::vector<Vector3>& corners,
-                              const std::vector<Vector3>& uvs) {
-    auto* object = new ObjectP(&scene, name);
-    PolyMesh& mesh = object->mesh();
-    std::vector<int32_t> v, t;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        v.push_back(mesh.addVertex(corners[i]));
-        t.push_back(mesh.addUV(uvs[i]));
-    }
-    mesh.addPolygon(kPolygonFace, 0, static_cast<int32_t>(v.size()), v.data(), static_cast<int32_t>(t.size()), t.data(),
-                    0, nullptr);
-    object->addStateFlags(ObjectP::kBoundsStale);
-    return object;
-}
-
 inline MaterialX* addMaterial(SceneX& scene, const char* name, const ColorRGBA& diffuse, double transparency) {
     auto* material = new MaterialX(&scene, name);
     material->setDiffuse(diffuse);

@@ -133,8 +133,8 @@ TEST_F(SetupWindowPaintTest, AfterEachActionTheWindowShowsWhatAFullRepaintShows)
         if (d.differingPixels != 0) {
             if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
                 const std::string stem = std::string(dir) + "/paint-" + std::to_string(index);
-                win32::writePng(stem + "-shown.png", before);
-                win32::writePng(stem + "-repainted.png", after);
+                EXPECT_TRUE(win32::writePng(stem + "-shown.png", before));
+                EXPECT_TRUE(win32::writePng(stem + "-repainted.png", after));
             }
         }
     }

@@ -14,7 +14,9 @@ namespace qx::test {
 
 inline void expectLooksLikeGolden(win32::HWND window, const std::string& name) {
     win32::Image shot = win32::snapshot(window);
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/" + name, shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(win32::writePng(std::string(dir) + "/" + name, shot));
+    }
     win32::Image golden;
     std::string error;
     ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/bins/" + name, golden, error)) << error;

@@ -671,7 +671,9 @@ TEST(MenuGolden, LooksMatchTheCheckedInImage) {
         menus[5]->onIdle();
         ASSERT_TRUE(menus[5]->flashPhase());
         Image shot = snapshot(page.handle());
-        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/menu-looks.png", shot);
+        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+            EXPECT_TRUE(writePng(std::string(dir) + "/menu-looks.png", shot));
+        }
         Image golden;
         std::string error;
         ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/kt/menu-looks.png", golden, error)) << error;
@@ -736,7 +738,9 @@ TEST(MenuGolden, OwnerDrawnPopupMatchesTheCheckedInImage) {
         driver::mouseUp();
         driver::pumpMessages();
         EXPECT_EQ(menu.value(), 20); // cancelled
-        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/menu-popup.png", shot);
+        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+            EXPECT_TRUE(writePng(std::string(dir) + "/menu-popup.png", shot));
+        }
         Image golden;
         std::string error;
         ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/kt/menu-popup.png", golden, error)) << error;

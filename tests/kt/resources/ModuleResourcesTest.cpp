@@ -175,7 +175,9 @@ Image pictureImage(int32_t id) {
 }
 
 void expectGolden(const Image& image, const std::string& name) {
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/" + name, image);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/" + name, image));
+    }
     Image golden;
     std::string error;
     ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/kt/resources/" + name, golden, error)) << error;

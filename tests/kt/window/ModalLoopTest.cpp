@@ -290,7 +290,9 @@ TEST_F(ModalLoopTest, TheAlertDrawnAsLookedAt) {
     // Centred on the screen by its outer size.
     EXPECT_EQ(left, (1024 - shot.width) / 2);
     EXPECT_EQ(top, (768 - shot.height) / 2);
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/alert.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/alert.png", shot));
+    }
     Image golden;
     std::string error;
     ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/kt/window/alert.png", golden, error)) << error;

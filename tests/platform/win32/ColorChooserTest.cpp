@@ -194,7 +194,9 @@ TEST_F(ColorChooserTest, DrawnAsLookedAt) {
     });
     EXPECT_FALSE(ChooseColorA(&cc));
     EXPECT_EQ(values, "255");
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/color-chooser.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/color-chooser.png", shot));
+    }
     Image golden;
     std::string error;
     ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/win32/color-chooser.png", golden, error)) << error;

@@ -247,7 +247,9 @@ TEST_F(MessageBoxTest, DrawnAsLookedAt) {
                           MB_YESNOCANCEL),
               IDCANCEL);
     EXPECT_EQ(caption, "Error");
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/message-box.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/message-box.png", shot));
+    }
     Image golden;
     std::string error;
     ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/win32/message-box.png", golden, error)) << error;
@@ -294,7 +296,9 @@ TEST_F(ButtonLooksTest, PushCheckAndRadioButtonsInEachStateAsLookedAt) {
     }
     driver::pumpMessages();
     Image shot = snapshot(top);
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/buttons.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/buttons.png", shot));
+    }
     Image golden;
     std::string error;
     ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/win32/buttons.png", golden, error)) << error;

@@ -293,7 +293,9 @@ TEST_F(EditTest, FieldDrawsTextSelectionAndCaret) {
     Image golden;
     bool read = readPng(std::string(QX_TEST_DATA) + "/win32/edit-selection.png", golden, error);
     ImageDifference d = compareImages(image, golden);
-    if (!read || !d.sameSize || d.differingPixels) writePng("edit-selection-actual.png", image);
+    if (!read || !d.sameSize || d.differingPixels) {
+        EXPECT_TRUE(writePng("edit-selection-actual.png", image));
+    }
     ASSERT_TRUE(read) << error;
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.differingPixels, 0);

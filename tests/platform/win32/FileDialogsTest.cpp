@@ -371,7 +371,9 @@ TEST_F(FileDialogsTest, DialogDrawsItsFolderListNameAndFilter) {
     Image golden;
     bool read = readPng(std::string(QX_TEST_DATA) + "/win32/file-dialog.png", golden, error);
     ImageDifference d = compareImages(image, golden);
-    if (!read || !d.sameSize || d.differingPixels) writePng("file-dialog-actual.png", image);
+    if (!read || !d.sameSize || d.differingPixels) {
+        EXPECT_TRUE(writePng("file-dialog-actual.png", image));
+    }
     ASSERT_TRUE(read) << error;
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.differingPixels, 0);

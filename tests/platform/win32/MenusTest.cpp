@@ -212,7 +212,9 @@ TEST_F(MenusTest, TheMenuDrawnAsLookedAt) {
         return 0;
     });
     track();
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/menu.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/menu.png", shot));
+    }
     Image golden;
     std::string error;
     ASSERT_TRUE(readPng(std::string(QX_TEST_DATA) + "/win32/menu.png", golden, error)) << error;

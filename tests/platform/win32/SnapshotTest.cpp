@@ -76,7 +76,9 @@ TEST_F(SnapshotTest, APngWrittenReadsBackEqualToTheFramebuffer) {
     ImageDifference d = compareImages(shot, back);
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.differingPixels, 0);
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) writePng(std::string(dir) + "/scene.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(writePng(std::string(dir) + "/scene.png", shot));
+    }
 }
 
 TEST_F(SnapshotTest, TheSceneMatchesTheImageLookedAt) {

@@ -163,7 +163,7 @@ TEST(RenderView, SetSceneDropsTheLastResult) {
 
 TEST(RenderView, InstallsItselfAsTheDocumentsView) {
     installRenderPorts();
-    std::unique_ptr<RenderViewPort> made(makeRenderView());
+    std::unique_ptr<RenderViewPort> made = makeRenderView();
     EXPECT_NE(dynamic_cast<RenderView*>(made.get()), nullptr);
     made->setAntiAliasLevel(7);
     EXPECT_EQ(made->settings.aaGrid, 3);

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         test::GLFixture::SetUp();
         if (IsSkipped()) return;
-        scene_.reset(createDefaultScene("lights", true));
+        scene_ = createDefaultScene("lights", true);
         // Only the lights a test adds.
         while (scene_->lightCount() > 0) delete scene_->light(0);
         view_.setScene(scene_.get(), 0);

@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         test::GLFixture::SetUp();
         if (IsSkipped()) return;
-        scene_.reset(createDefaultScene("profiles", true));
+        scene_ = createDefaultScene("profiles", true);
         CameraX* camera = scene_->findCamera("profile_cam");
         camera->setMode(CameraBase::kLookAt);
         camera->setEye(Vector3(-16.5, 50, 100));

@@ -20,7 +20,7 @@ namespace qx {
 namespace {
 
 std::unique_ptr<SceneX> defaultScene() {
-    return std::unique_ptr<SceneX>(createDefaultScene("Untitled", true));
+    return createDefaultScene("Untitled", true);
 }
 
 TEST(DefaultScene, Members) {
@@ -52,7 +52,7 @@ TEST(DefaultScene, TextRoundTrip) {
     auto scene = defaultScene();
     const std::string text = written(*scene);
     test::TextStream in(text.substr(text.find('\n') + 1)); // the block's contents, after its begin line
-    std::unique_ptr<SceneX> read(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> read(readSceneFromStream(in));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(written(*read), text);
 }

@@ -83,7 +83,7 @@ namespace {
 TEST(MemberClassTable, LayerProfilesAreMadeFromSceneText) {
     resetMemberClasses();
     test::TextStream in("begin ProfileM\nend ProfileM\nend SceneX\n");
-    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in));
     ASSERT_TRUE(scene) << readerMessage();
     Profile* p = scene->findProfile("profile1");
     ASSERT_NE(p, nullptr);

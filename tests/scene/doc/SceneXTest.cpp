@@ -85,7 +85,7 @@ TEST_F(SceneDoc, MembersAreWrittenListByListAndWriteFlagsLeaveThemOut) {
 TEST_F(SceneDoc, BeginNamesMembersFromTheSharedCounter) {
     TextStream in("begin ObjectX\nend ObjectX\nbegin ObjectX\nend ObjectX\nbegin CameraX\nend CameraX\n"
                   "begin LightX\nname \"key\"\nend LightX\nend SceneX\n");
-    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in));
     ASSERT_TRUE(scene) << readerMessage();
     EXPECT_EQ(in.depth(), 0);
     EXPECT_EQ(scene->objectCount(), 2);
@@ -96,7 +96,7 @@ TEST_F(SceneDoc, BeginNamesMembersFromTheSharedCounter) {
 
     // A second scene read goes on counting.
     TextStream again("begin Group\nend Group\nend SceneX\n");
-    std::unique_ptr<SceneX> second(readSceneFromStream(again, nullptr));
+    std::unique_ptr<SceneX> second(readSceneFromStream(again));
     ASSERT_TRUE(second);
     EXPECT_STREQ(second->group(0)->name(), "|QUEND_GROUP5");
 }
@@ -113,7 +113,7 @@ TEST_F(SceneDoc, FailingCommandsEndTheScene) {
     };
     for (const Case& c : cases) {
         TextStream in(std::string("begin ObjectX\nend ObjectX\n") + c.text + "end SceneX\n");
-        EXPECT_EQ(readSceneFromStream(in, nullptr), nullptr) << c.text;
+        EXPECT_EQ(readSceneFromStream(in).get(), nullptr) << c.text;
         EXPECT_EQ(in.depth(), 0) << c.text; // the made scene is gone and nothing of it stays on the stack
         std::string expect = std::string("Error processing scene command <<") + c.command + ">> for class <<SceneX>>";
         EXPECT_EQ(std::string(readerMessage()).substr(0, expect.size()), expect) << c.text;
@@ -121,21 +121,21 @@ TEST_F(SceneDoc, FailingCommandsEndTheScene) {
     // Failing "begin" lines did not use the counter: 4 good objects were made.
     SceneX scene;
     TextStream in("begin ObjectX\nend ObjectX\nend SceneX\n");
-    ASSERT_EQ(readSceneFromStream(in, &scene), &scene);
+    ASSERT_EQ(readSceneFromStream(in, scene), 0);
     EXPECT_STREQ(scene.memberAt(0, 0)->name(), "object5");
 }
 
 TEST_F(SceneDoc, AGivenSceneKeepsWhatWasReadBeforeAFailure) {
     SceneX scene;
     TextStream in("begin ObjectX\nname \"a\"\nend ObjectX\nbegin ObjectX\nbogus 1 2\nend MaterialX\n");
-    EXPECT_EQ(readSceneFromStream(in, &scene), nullptr);
+    EXPECT_EQ(readSceneFromStream(in, scene), -1);
     EXPECT_EQ(scene.objectCount(), 2);
     EXPECT_EQ(in.depth(), 2); // the scene and the object being read stay for the caller
 }
 
 TEST_F(SceneDoc, PartialTextGivesThePartialScene) {
     TextStream in("name \"half\"\nbegin ObjectX\nname \"a\"\nend ObjectX\nbegin CameraX\nname \"c\"\n");
-    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in));
     ASSERT_TRUE(scene);
     EXPECT_STREQ(scene->name(), "half");
     EXPECT_EQ(scene->objectCount(), 1);
@@ -146,18 +146,18 @@ TEST_F(SceneDoc, PartialTextGivesThePartialScene) {
 TEST_F(SceneDoc, SelectLines) {
     TextStream in("begin MaterialX\nname \"m\"\nend MaterialX\nbegin ObjectX\nname \"o\"\nend ObjectX\n"
                   "select \"o\"\nselectToggle \"m\"\n");
-    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in));
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->selectionCount(), 2);
     EXPECT_STREQ(scene->selected(0)->name(), "o");
     EXPECT_STREQ(scene->selected(1)->name(), "m");
 
     TextStream again("select \"m\"\nselectToggle \"m\"\n");
-    ASSERT_EQ(readSceneFromStream(again, scene.get()), scene.get());
+    ASSERT_EQ(readSceneFromStream(again, *scene), 0);
     EXPECT_EQ(scene->selectionCount(), 0);
 
     TextStream del("select \"o\"\ndelete\n");
-    ASSERT_EQ(readSceneFromStream(del, scene.get()), scene.get());
+    ASSERT_EQ(readSceneFromStream(del, *scene), 0);
     EXPECT_EQ(scene->objectCount(), 0);
 }
 
@@ -274,7 +274,7 @@ TEST_F(SceneDoc, PurgeKeepsTheDefaultsAndWhatTheyUse) {
 
     // Reading sets the default flags.
     TextStream in("");
-    ASSERT_EQ(readSceneFromStream(in, &scene), &scene);
+    ASSERT_EQ(readSceneFromStream(in, scene), 0);
     EXPECT_TRUE(dm->isDefaultObject());
     EXPECT_TRUE(ds->isDefaultObject());
 
@@ -390,13 +390,13 @@ TEST_F(SceneDoc, QuestionsForOtherClassesGoThroughTheClassTable) {
 TEST_F(SceneDoc, QueryAndDumpEchoOnlyWhereThereIsOutput) {
     for (const char* command : {"query", "?", "dump"}) {
         TextStream quiet(std::string("begin ObjectX\nend ObjectX\n") + command + "\nend SceneX\n", false);
-        std::unique_ptr<SceneX> scene(readSceneFromStream(quiet, nullptr));
+        std::unique_ptr<SceneX> scene(readSceneFromStream(quiet));
         ASSERT_TRUE(scene) << command;
         EXPECT_EQ(scene->objectCount(), 1) << command;
         EXPECT_EQ(quiet.depth(), 0) << command;
     }
     TextStream loud("name \"s\"\nquery\ndump\nend SceneX\n");
-    std::unique_ptr<SceneX> scene(readSceneFromStream(loud, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(loud));
     ASSERT_TRUE(scene);
     EXPECT_EQ(loud.text(), " begin SceneX\n\n  name \"s\"\n\n end SceneX\n\n name \"s\"\n\n");
 }
@@ -428,7 +428,7 @@ TEST_F(SceneDoc, WriteReadWriteIsStable) {
 
     std::string body = first.substr(first.find('\n') + 1); // the containing block reads "begin SceneX"
     TextStream in(body);
-    std::unique_ptr<SceneX> back(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> back(readSceneFromStream(in));
     ASSERT_TRUE(back) << readerMessage();
     EXPECT_EQ(written(*back), first);
 }

@@ -31,7 +31,7 @@ std::vector<Token> tokensOf(const std::string& bytes, int32_t size = 4096) {
     EXPECT_EQ(file.openRead(), 0);
     test::FakeScene scene;
     FileSceneStream s(&scene);
-    s.setInput(&file);
+    EXPECT_EQ(s.setInput(&file), 0);
     std::vector<Token> out;
     std::vector<char> buffer(static_cast<size_t>(size));
     while (s.readToken(buffer.data(), size) == 0) out.push_back({buffer.data(), s.position()});
@@ -107,7 +107,7 @@ TEST(FileSceneStream, ReadBytesAcrossChunks) {
     ASSERT_EQ(file.openRead(), 0);
     test::FakeScene scene;
     FileSceneStream s(&scene);
-    s.setInput(&file);
+    EXPECT_EQ(s.setInput(&file), 0);
     char token[16];
     ASSERT_EQ(s.readToken(token, sizeof token), 0);
     std::string got(9000, '\0');
@@ -162,7 +162,7 @@ TEST(FileSceneStream, WritesIndentedLinesAndReadsThemBack) {
     test::Thing copy(&other, "fresh");
     copy.size = 0;
     FileSceneStream r(&other);
-    r.setInput(&in);
+    EXPECT_EQ(r.setInput(&in), 0);
     EXPECT_EQ(r.runCommandLoop(copy), 0);
     EXPECT_STREQ(copy.name(), "a \"quoted\" name");
     EXPECT_EQ(copy.size, 1.5);
@@ -175,7 +175,7 @@ TEST(FileSceneStream, WriteFailuresAreReported) {
     test::FakeScene scene;
     test::Thing t(&scene, "t");
     FileSceneStream s(&scene);
-    s.setOutput(&full);
+    EXPECT_EQ(s.setOutput(&full), 0);
     EXPECT_NE(t.writeObject(s), 0);
     EXPECT_TRUE(s.hasWriteError());
     FileSceneStream none(&scene);

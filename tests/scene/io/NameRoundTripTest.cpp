@@ -30,7 +30,7 @@ ReadBack throughFile(const std::string& name) {
         DiskFile out(path.c_str());
         EXPECT_EQ(out.create(), 0);
         FileSceneStream s(&scene);
-        s.setOutput(&out);
+        EXPECT_EQ(s.setOutput(&out), 0);
         EXPECT_EQ(t.writeObject(s), 0);
     }
     DiskFile in(path.c_str());
@@ -38,7 +38,7 @@ ReadBack throughFile(const std::string& name) {
     test::FakeScene other;
     test::Thing copy(&other, "fresh");
     FileSceneStream r(&other);
-    r.setInput(&in);
+    EXPECT_EQ(r.setInput(&in), 0);
     char token[256];
     EXPECT_EQ(r.readToken(token, sizeof token), 0); // begin
     EXPECT_EQ(r.readToken(token, sizeof token), 0); // Thing

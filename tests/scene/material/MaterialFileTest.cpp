@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -42,18 +43,18 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
             ASSERT_EQ(out.create(), 0);
             FileSceneStream s(nullptr);
             s.pop();
-            s.setOutput(&out);
+            EXPECT_EQ(s.setOutput(&out), 0);
             ASSERT_EQ(scene.writeObject(s), 0);
         }
         DiskFile in(path);
         ASSERT_EQ(in.openRead(), 0);
         FileSceneStream r(nullptr);
         r.pop();
-        r.setInput(&in);
+        EXPECT_EQ(r.setInput(&in), 0);
         char token[16];
         EXPECT_EQ(r.readToken(token, sizeof token), 0);
         EXPECT_EQ(r.readToken(token, sizeof token), 0);
-        SceneX* back = readSceneFromStream(r, nullptr);
+        std::unique_ptr<SceneX> back = readSceneFromStream(r);
         std::remove(path);
         ASSERT_NE(back, nullptr) << readerMessage();
         ImageMap* wood = back->findImageMap("wood");
@@ -65,7 +66,6 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
         ASSERT_NE(back->findMaterial("mat"), nullptr);
         EXPECT_EQ(back->findMaterial("mat")->colorMap(), wood);
         EXPECT_EQ(test::textOf(*back), test::textOf(scene));
-        delete back;
     }
     resetThumbnailModes();
 }

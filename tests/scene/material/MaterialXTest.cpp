@@ -285,14 +285,13 @@ TEST(MaterialSceneText, SceneWithMapsRoundTrips) {
 
     test::ByteSceneStream in(nullptr, text.substr(text.find('\n') + 1));
     in.pop();
-    SceneX* back = readSceneFromStream(in, nullptr);
+    std::unique_ptr<SceneX> back = readSceneFromStream(in);
     ASSERT_NE(back, nullptr) << readerMessage();
     EXPECT_EQ(textOf(*back), text);
     auto* read = back->findMaterial("mat");
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->bumpMap(), nullptr);
     EXPECT_STREQ(read->bumpMap()->imageFileSpec(), "C:\\tex\\wood.tga");
-    delete back;
 }
 
 } // namespace

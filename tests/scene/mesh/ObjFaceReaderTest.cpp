@@ -75,7 +75,7 @@ TEST(ObjFaceReader, RefusesIndicesOfElementsNotRead) {
 
 TEST(ObjFaceReader, ReadsAThirdPartyBox) {
     PolyMesh mesh;
-    ASSERT_EQ(readObjFaces(mesh, (std::string(QX_TEST_DATA) + "/assimp/box.obj").c_str()), kObjOk);
+    ASSERT_EQ(readObjFaces(mesh, (std::string(QX_TEST_DATA) + "/modelio/obj/box.obj").c_str()), kObjOk);
     EXPECT_EQ(mesh.vertexCount(), 8);
     ASSERT_EQ(mesh.polygonCount(), 6);
     EXPECT_EQ(vertexList(mesh, 0), std::vector<int32_t>({3, 2, 1, 0}));

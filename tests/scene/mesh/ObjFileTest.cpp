@@ -70,7 +70,7 @@ TEST(ObjFile, WriteReadWriteIsByteIdentical) {
 
 TEST(ObjFile, ThirdPartyModelSurvivesTheRoundTrip) {
     PolyMesh mesh;
-    ASSERT_EQ(readMeshObj(mesh, (std::string(QX_TEST_DATA) + "/assimp/WusonOBJ.obj").c_str()), 0);
+    ASSERT_EQ(readMeshObj(mesh, (std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
     EXPECT_EQ(mesh.polygonCount(), 3732);
     const std::string path = tempPath("wuson.obj");
     ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);

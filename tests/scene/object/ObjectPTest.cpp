@@ -30,7 +30,7 @@ std::string written(Serializable& object) {
 // Reads the text of members (as found inside a scene block) into scene; the reader's answer.
 bool readMembers(SceneX& scene, const std::string& text) {
     TextStream in(text + "end SceneX\n");
-    return readSceneFromStream(in, &scene) != nullptr;
+    return readSceneFromStream(in, scene) == 0;
 }
 
 ObjectP* objectNamed(SceneX& scene, const char* name) {
@@ -130,7 +130,7 @@ TEST_F(ObjectPTest, SceneTextRoundTripIsByteIdentical) {
 
     SceneX back;
     TextStream in(first.text().substr(first.text().find('\n') + 1));
-    ASSERT_NE(readSceneFromStream(in, &back), nullptr) << readerMessage();
+    ASSERT_EQ(readSceneFromStream(in, back), 0) << readerMessage();
     ObjectP* copy = objectNamed(back, "model \"a\"");
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->origName(), "orig \"name\"");
@@ -343,7 +343,7 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
 
 TEST_F(ObjectPTest, ThirdPartyModelThroughSceneText) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/assimp/WusonOBJ.obj").c_str()), 0);
+    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
     o->setFileTypeName("OBJ");
     o->setHardShadingAngle(-1, false);
     const std::string first = written(*o);
@@ -456,7 +456,7 @@ TEST_F(ObjectPTest, MarkChangedMarksTheSlotMaterials) {
 // tokenizer, whose chunks and comments the memory stream does not have.
 TEST_F(ObjectPTest, FileStreamRoundTrip) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/assimp/WusonOBJ.obj").c_str()), 0);
+    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
     o->setFileTypeName("OBJ");
     o->setOrigName("C:\\models\\\"wuson\"");
     const std::string path = ::testing::TempDir() + "qx_objectp_file_" + std::to_string(::getpid()) + ".txt";
@@ -465,7 +465,7 @@ TEST_F(ObjectPTest, FileStreamRoundTrip) {
         ASSERT_EQ(file.create(), 0);
         FileSceneStream out(nullptr);
         out.pop();
-        out.setOutput(&file);
+        EXPECT_EQ(out.setOutput(&file), 0);
         ASSERT_EQ(scene.writeObject(out), 0);
         file.close();
     }
@@ -475,11 +475,11 @@ TEST_F(ObjectPTest, FileStreamRoundTrip) {
         ASSERT_EQ(file.openRead(), 0);
         FileSceneStream in(nullptr);
         in.pop();
-        in.setInput(&file);
+        EXPECT_EQ(in.setInput(&file), 0);
         char token[64];
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "begin"
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "SceneX"
-        ASSERT_NE(readSceneFromStream(in, &back), nullptr) << readerMessage();
+        ASSERT_EQ(readSceneFromStream(in, back), 0) << readerMessage();
     }
     std::remove(path.c_str());
     ObjectP* copy = objectNamed(back, "wuson");

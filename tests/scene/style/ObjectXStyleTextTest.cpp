@@ -250,7 +250,7 @@ TEST_F(StyleText, NamesHeldByAnotherKindResolveToNone) {
 
 TEST_F(StyleText, SceneTextMakesStylesWithEveryPart) {
     test::TextStream in("begin ObjectXStyle\nend ObjectXStyle\nend SceneX\n");
-    std::unique_ptr<SceneX> read(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> read(readSceneFromStream(in));
     ASSERT_TRUE(read) << readerMessage();
     ASSERT_EQ(read->objectStyleCount(), 1);
     auto* s = static_cast<ObjectXStyle*>(read->objectStyle(0));
@@ -278,7 +278,7 @@ TEST(StyleSceneText, ScenesWithStylesWriteReadWriteTheSame) {
     scene.writeObject(out);
 
     test::TextStream in(test::body(out.text()));
-    std::unique_ptr<SceneX> read(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> read(readSceneFromStream(in));
     ASSERT_TRUE(read) << readerMessage();
     auto* back = static_cast<ObjectXStyle*>(read->findObjectStyle("gilded"));
     ASSERT_NE(back, nullptr);

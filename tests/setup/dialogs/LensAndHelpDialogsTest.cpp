@@ -106,7 +106,9 @@ TEST_F(Dialogs, LensDialogLooksLikeTheCheckedInPicture) {
     QuendLensDialog dialog(ktRect(0, 0, 190, 115), "", &result);
     driver::pumpMessages();
     win32::Image shot = win32::snapshot(dialog.handle());
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/lens-dialog.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(win32::writePng(std::string(dir) + "/lens-dialog.png", shot));
+    }
     win32::Image golden;
     std::string error;
     ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/lens-dialog.png", golden, error)) << error;
@@ -126,7 +128,9 @@ TEST_F(Dialogs, HelpWindowLooksLikeTheCheckedInPicture) {
     QuendHelpDialog help(ktRect(0, 0, 633, 376), "Quendrix Help", QuendHelpDialog::kSetupHelpPicture);
     win32::driver::pumpMessages();
     win32::Image shot = win32::snapshot(help.handle());
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/help-window.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(win32::writePng(std::string(dir) + "/help-window.png", shot));
+    }
     win32::Image golden;
     std::string error;
     ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/help-window.png", golden, error)) << error;

@@ -46,7 +46,7 @@ ObjectX* makeObject(SceneX& scene, const char* name, const char* face, const cha
 
 std::unique_ptr<SceneX> defaultScene(const char* name) {
     (void)createBuiltinImages();
-    return std::unique_ptr<SceneX>(createDefaultScene(name, true));
+    return createDefaultScene(name, true);
 }
 
 ObjectX* addArtworkObject(SceneX& scene, const char* name, const std::string& artworkPath, const char* edge) {

@@ -91,7 +91,7 @@ int32_t turnedCube(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& c
 int32_t failsHalfWay(const char*, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
     auto& scene = *static_cast<SceneX*>(root->owner());
     created.push(kit::addCube(scene, "partial", 10));
-    (void)new MaterialX(&scene, "partial material");
+    new MaterialX(&scene, "partial material");
     return -1;
 }
 

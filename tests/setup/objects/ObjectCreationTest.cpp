@@ -133,7 +133,7 @@ TEST_F(ObjectCreationTest, LayerObjectsAreNamedUniquelyWithTheirStyles) {
 
 TEST_F(ObjectCreationTest, ATakenStyleNameGetsANumber) {
     kit::addCube(*scene, "Object 3", 10);
-    (void)new MaterialX(scene.get(), "Object 3.1-style");
+    new MaterialX(scene.get(), "Object 3.1-style");
     ASSERT_EQ(open(art("layered.ai"), {{1005, true}, {1018, false}}), 0);
     ObjectX* o = objectX(*scene, "Object 3.1");
     ASSERT_NE(o, nullptr);

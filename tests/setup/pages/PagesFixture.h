@@ -154,7 +154,9 @@ protected:
                           << o.ink.bottom << ")";
         win32::watchTextOverflows(false);
         win32::Image shot = win32::snapshot(window);
-        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/" + name, shot);
+        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+            EXPECT_TRUE(win32::writePng(std::string(dir) + "/" + name, shot));
+        }
         win32::Image golden;
         std::string error;
         ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/pages/" + name, golden, error)) << error;

@@ -78,10 +78,13 @@ protected:
 
     SceneX& scene() { return app.scene(); }
     std::string data(const std::string& relative) { return std::string(QX_TEST_DATA) + "/" + relative; }
+    // The installed fonts of the text tests (fonts-dejavu-core and fonts-urw-base35, which scripts/setup installs).
+    static constexpr const char* kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    static constexpr const char* kType1Font = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
 
     ObjectX* artwork(const char* name) { return kit::addArtworkObject(scene(), name, data("illustrator/objects.ai")); }
     ObjectX* text(const char* name, const char* words = "Abc") {
-        return kit::addTextObject(scene(), name, words, data("setup/fonts/DejaVuSansMono.ttf"));
+        return kit::addTextObject(scene(), name, words, kMonoFont);
     }
     // An extruded object whose face cycles through the faces of two artwork objects.
     ObjectX* layerCycle(const char* name) {
@@ -167,7 +170,9 @@ protected:
     // picture there instead of failing when the golden is missing.
     static void expectGolden(win32::HWND window, const std::string& name) {
         const win32::Image shot = win32::snapshot(window);
-        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/" + name, shot);
+        if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+            EXPECT_TRUE(win32::writePng(std::string(dir) + "/" + name, shot));
+        }
         win32::Image golden;
         std::string error;
         ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/subpanels/" + name, golden, error)) << error;

@@ -121,8 +121,8 @@ TEST_F(TextPanelTest, ShowsTheProfilesTextLayoutAndAlignment) {
 TEST_F(TextPanelTest, SelectFontFileLoadsTrueTypeAndType1AndReportsABrokenFile) {
     ASSERT_NE(profile, nullptr);
     app.plugin().write("broken.ttf", "this is not a font");
-    app.plugin().copyInto("NimbusSans-Regular.pfb", data("setup/fonts/NimbusSans-Regular.pfb"));
-    app.plugin().copyInto("DejaVuSansMono.ttf", data("setup/fonts/DejaVuSansMono.ttf"));
+    app.plugin().copyInto("NimbusSans-Regular.pfb", kType1Font);
+    app.plugin().copyInto("DejaVuSansMono.ttf", kMonoFont);
     struct Case {
         const char* file; // null: cancelled
         bool loads;

@@ -214,7 +214,9 @@ TEST_F(CommandPaletteTest, LooksLikeTheCheckedInPicture) {
     win32::driver::pumpMessages();
     win32::Image shot = win32::snapshot(window->handle());
     const std::string name = "command-palette.png";
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/" + name, shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(win32::writePng(std::string(dir) + "/" + name, shot));
+    }
     win32::Image golden;
     std::string error;
     ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/viewer/" + name, golden, error)) << error;

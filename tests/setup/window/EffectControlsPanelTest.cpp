@@ -326,7 +326,9 @@ TEST_F(EffectPanelTest, ThePanelLooksAsItsSnapshot) {
     shot.height = P::kHeight;
     for (int y = 0; y < P::kHeight; ++y)
         for (int x = 0; x < P::kWidth; ++x) shot.pixels.push_back(window.at(left + x, top + y));
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/effect-controls-panel.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(win32::writePng(std::string(dir) + "/effect-controls-panel.png", shot));
+    }
     win32::Image golden;
     std::string error;
     ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/effect-controls-panel.png", golden, error)) << error;
@@ -366,7 +368,9 @@ TEST_F(EffectPanelTest, AHostOfAnotherWindowLayerGetsThePanelInItsPixelsAndNothi
                 ++outside;
         }
     EXPECT_EQ(outside, 0);
-    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) win32::writePng(std::string(dir) + "/host-pixels.png", shot);
+    if (const char* dir = std::getenv("QX_WRITE_GOLDENS")) {
+        EXPECT_TRUE(win32::writePng(std::string(dir) + "/host-pixels.png", shot));
+    }
     win32::Image golden;
     std::string error;
     ASSERT_TRUE(win32::readPng(std::string(QX_TEST_DATA) + "/setup/effect-controls-panel.png", golden, error)) << error;

@@ -272,7 +272,7 @@ TEST_F(EdgeLibrary, LibraryProfileTextKeepsOnlyTheIndex) {
         << text;
 
     test::TextStream in(text.substr(text.find('\n') + 1)); // the block's contents, after its begin line
-    SceneX* read = readSceneFromStream(in, nullptr);
+    std::unique_ptr<SceneX> read = readSceneFromStream(in);
     ASSERT_NE(read, nullptr);
     auto* back = dynamic_cast<ProfileL*>(read->findProfile("Bevel, Medium"));
     ASSERT_NE(back, nullptr);
@@ -282,13 +282,11 @@ TEST_F(EdgeLibrary, LibraryProfileTextKeepsOnlyTheIndex) {
     ASSERT_EQ(seg.pointCount(), lib.pointCount());
     for (int32_t k = 0; k < seg.pointCount(); ++k) EXPECT_TRUE(near(seg.point(k), lib.point(k).x, lib.point(k).y));
     EXPECT_EQ(written(*read), text);
-    delete read;
 }
 
 TEST_F(EdgeLibrary, LoadingAMissingEntryFails) {
     test::TextStream in("name \"s\"\nbegin ProfileL\nname \"x\"\nlibIdx 500\nload\nend ProfileL\nend SceneX\n");
-    SceneX* read = readSceneFromStream(in, nullptr);
-    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(readSceneFromStream(in), nullptr);
 }
 
 TEST_F(EdgeLibrary, OutlinesAreRebuiltOnlyWhenNeeded) {

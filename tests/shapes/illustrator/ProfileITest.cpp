@@ -294,7 +294,7 @@ TEST(ProfileI, SceneTextMakesArtworkAndLayerCyclingProfiles) {
                                       "begin ProfileM\nprofileName \"A\"\nprofileName \"B\"\nend ProfileM\n"
                                       "end SceneX\n");
     in.pop();
-    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in));
     ASSERT_TRUE(scene) << readerMessage();
     ASSERT_EQ(scene->profileCount(), 3);
     auto* cycle = static_cast<ProfileM*>(scene->memberAt(8, 2));

@@ -143,7 +143,7 @@ TEST_F(ObjectXTest, SceneTextRoundTripThroughTheClassTable) {
     const std::string first = written(scene);
 
     TextStream in(first.substr(first.find('\n') + 1));
-    std::unique_ptr<SceneX> read(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> read(readSceneFromStream(in));
     ASSERT_TRUE(read) << readerMessage();
     EXPECT_STREQ(readerMessage(), "");
     ASSERT_EQ(read->objectCount(), 1);
@@ -410,7 +410,7 @@ TEST(ObjectXWithStyle, MaterialsComeFromAStyleReadFromSceneText) {
                              "begin ObjectXStyle\n name \"chrome\"\n end ObjectXStyle\n"
                              "end SceneX\n";
     TextStream in(text);
-    std::unique_ptr<SceneX> scene(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> scene(readSceneFromStream(in));
     ASSERT_TRUE(scene) << readerMessage();
     ASSERT_EQ(scene->objectCount(), 1);
     auto* o = static_cast<ObjectX*>(scene->object(0));

@@ -172,14 +172,14 @@ std::string throughFile(const char* text) {
         DiskFile out(path.c_str());
         EXPECT_EQ(out.create(), 0);
         FileSceneStream s(&scene);
-        s.setOutput(&out);
+        EXPECT_EQ(s.setOutput(&out), 0);
         EXPECT_EQ(p.writeObject(s), 0);
     }
     DiskFile in(path.c_str());
     EXPECT_EQ(in.openRead(), 0);
     ProfileT copy(&scene, "copy");
     FileSceneStream r(&scene);
-    r.setInput(&in);
+    EXPECT_EQ(r.setInput(&in), 0);
     char token[256];
     EXPECT_EQ(r.readToken(token, sizeof token), 0); // begin
     EXPECT_EQ(r.readToken(token, sizeof token), 0); // ProfileT
@@ -337,7 +337,7 @@ TEST_F(ProfileTText, ReadWithoutTheFontGivesTheSameOutlines) {
     setDefaultFontPath("/nonexistent/DejaVuSans.ttf");
     MemorySceneStream in(nullptr, bodyOf(out.out));
     in.pop();
-    std::unique_ptr<SceneX> read(readSceneFromStream(in, nullptr));
+    std::unique_ptr<SceneX> read(readSceneFromStream(in));
     ASSERT_TRUE(read) << readerMessage();
     ASSERT_EQ(read->profileCount(), 1);
     auto* q = static_cast<ProfileT*>(read->profile(0));
