@@ -35,7 +35,9 @@ public:
         FILE* f = std::fopen(p.c_str(), "wb");
         EXPECT_NE(f, nullptr) << p;
         if (f == nullptr) return p;
-        if (!bytes.empty()) EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        if (!bytes.empty()) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
         std::fclose(f);
         return p;
     }
