@@ -1,5 +1,5 @@
-#include "scene/core/ByteCursor.h"
 #include "scene/core/FileLoad.h"
+#include "scene/core/ByteCursor.h"
 #include "scene/core/ReadError.h"
 #include "tests/support/EachCase.h"
 

@@ -246,8 +246,8 @@ TEST(ImageFiles, PathFormsSayWhyAFileCannotBeRead) {
     std::filesystem::create_directories(base);
     auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string p = base + "/" + name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     };
     const std::string empty = write("empty.tga", {});
