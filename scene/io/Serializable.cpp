@@ -10,8 +10,13 @@ namespace qx {
 
 namespace {
 
-// The scene text's one reader message, which the loaders show and the tests read after a command.
-ReadError gReaderError;
+// The scene text's one reader message, which the loaders show and the tests read after a command. Made on first use:
+// the module reads its built-in scene text while the process is still being set up, before the library's own
+// objects are.
+ReadError& lastReaderError() {
+    static ReadError error;
+    return error;
+}
 
 // A command gives up after this many tokens that are no keyword of the class.
 constexpr int32_t kTokenTries = 100;
@@ -24,15 +29,15 @@ KeywordHandler handlerOf(const Registry::Entry* entry) {
 } // namespace
 
 const ReadError& readerError() {
-    return gReaderError;
+    return lastReaderError();
 }
 
 const char* readerMessage() {
-    return gReaderError.text();
+    return lastReaderError().text();
 }
 
 void clearReaderMessage() {
-    gReaderError = ReadError();
+    lastReaderError() = ReadError();
 }
 
 void setReaderMessage(ReadCode code, const char* format, ...) {
@@ -41,7 +46,7 @@ void setReaderMessage(ReadCode code, const char* format, ...) {
     char text[kReaderMessageLength + 1];
     int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    gReaderError = ReadError(code, n < 0 ? std::string() : std::string(text));
+    lastReaderError() = ReadError(code, n < 0 ? std::string() : std::string(text));
 }
 
 void Serializable::registerKeyword(const char* keyword, KeywordHandler handler) {
@@ -86,7 +91,7 @@ int32_t Serializable::processCommand(SceneStream& stream) {
                 }
             }
         }
-        if (gReaderError.reason().empty()) {
+        if (lastReaderError().reason().empty()) {
             // A warning: the reader goes on, but the text was damaged.
             setReaderMessage(
                 ReadCode::kOk,
