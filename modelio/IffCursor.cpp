@@ -1,44 +1,11 @@
 #include "modelio/IffCursor.h"
 
-#include "scene/io/DiskFile.h"
 #include "scene/io/FileReplacement.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include <sys/stat.h>
-
 namespace qx {
-
-template <class Buffer>
-int32_t loadWholeFile(const char* path, Buffer& out) {
-    out.clear();
-    if (path == nullptr) return -1;
-    DiskFile file(path);
-    if (file.openRead() != 0) return -1;
-    struct stat st;
-    if (::stat(path, &st) != 0 || st.st_size < 0) return -1;
-    // Sized once: growing by chunks copies the text over and over and touches fresh pages each time.
-    const auto size = static_cast<size_t>(st.st_size);
-    out.resize(size);
-    // DiskFile reads at most 2 GB a call.
-    constexpr size_t kSlice = size_t{1} << 30;
-    for (size_t at = 0; at < size;) {
-        const auto want = static_cast<int32_t>(std::min(kSlice, size - at));
-        const int32_t got = file.read(out.data() + at, want);
-        if (got != want) {
-            // A read error, or a file shortened while it was read: what came is not the file.
-            out.clear();
-            return -1;
-        }
-        at += static_cast<size_t>(got);
-    }
-    return 0;
-}
-
-template int32_t loadWholeFile(const char*, std::string&);
-template int32_t loadWholeFile(const char*, FileBytes&);
-template int32_t loadWholeFile(const char*, std::vector<uint8_t>&);
 
 int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out) {
     return loadWholeFile(path, out);

@@ -17,11 +17,11 @@
 // beside its target and takes the target's place only once it is complete.
 #pragma once
 
-#include "shapes/fonts/ByteCursor.h"
+#include "scene/core/ByteCursor.h"
+#include "scene/core/FileLoad.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,32 +32,12 @@ namespace qx {
 // holds: a read that fails part-way must not pass for a shorter file.
 [[nodiscard]] int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out);
 
-// Bytes left uninitialised until a file's read fills them: a text of hundreds of megabytes is then written once,
-// by the read, instead of being cleared first.
-class FileBytes {
-public:
-    void clear() {
-        bytes_.reset();
-        size_ = 0;
-    }
-    void resize(size_t n) {
-        bytes_.reset(n > 0 ? new char[n] : nullptr);
-        size_ = n;
-    }
-    char* data() { return bytes_.get(); }
-    const char* data() const { return bytes_.get(); }
-    size_t size() const { return size_; }
-    std::string_view view() const { return std::string_view(bytes_.get(), size_); }
-
-private:
-    std::unique_ptr<char[]> bytes_;
-    size_t size_ = 0;
-};
-
-// The whole of a regular file into a buffer with clear, resize, size and data (a string, a byte vector or FileBytes),
-// sized once: 0, or -1 (out empty) as for loadBinaryFile.
+// The whole of a regular file into a buffer (a string, a byte vector or FileBytes), as loadFile reads it: 0, or -1
+// (out empty) as for loadBinaryFile.
 template <class Buffer>
-[[nodiscard]] int32_t loadWholeFile(const char* path, Buffer& out);
+[[nodiscard]] int32_t loadWholeFile(const char* path, Buffer& out) {
+    return loadFile(path, out).ok() ? 0 : -1;
+}
 
 // The four characters of a chunk identifier as one big-endian number, as the cursor reads it.
 constexpr uint32_t iffId(const char (&text)[5]) {

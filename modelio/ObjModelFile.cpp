@@ -6,6 +6,7 @@
 #include "scene/member/MappedObject.h"
 #include "scene/member/SceneInterface.h"
 #include "scene/member/TransformNode.h"
+#include "scene/mesh/ObjFile.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/mesh/PolygonBuilder.h"
 #include "scene/object/ObjectP.h"
@@ -28,30 +29,13 @@ constexpr int64_t kLinesPerCursorStep = 2000;
 
 const char* const kDefaultGroupName = "OBJ default";
 
-void putVector(ModelTextWriter& file, const char* keyword, const Vector3& v, std::string_view lineEnd) {
-    file.put(keyword);
-    file.put(" ");
-    file.putFixed(v.x);
-    file.put(" ");
-    file.putFixed(v.y);
-    file.put(" ");
-    file.putFixed(v.z);
-    file.put(lineEnd);
+// One line at a time through the writer's buffer: a file of millions of faces is never held whole as text.
+void putVector(ModelTextWriter& file, std::string& line, const char* keyword, const Vector3& v,
+               std::string_view lineEnd) {
+    line.clear();
+    appendObjVector(line, keyword, v, lineEnd);
+    file.put(line);
 }
-
-// The polygon's lists, read into buffers sized from its own counts: a face of any corner count is written whole.
-struct PolygonLists {
-    int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
-    std::vector<int32_t> v, t, n;
-
-    void read(const MeshSink& mesh, int32_t i) {
-        mesh.getPolygon(i, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
-        v.resize(static_cast<size_t>(nV > 0 ? nV : 0));
-        t.resize(static_cast<size_t>(nT > 0 ? nT : 0));
-        n.resize(static_cast<size_t>(nN > 0 ? nN : 0));
-        mesh.getPolygon(i, &kind, &section, &nV, v.data(), &nT, t.data(), &nN, n.data());
-    }
-};
 
 std::string groupName(const char* objectName, bool layerCycling, int32_t frame, int32_t section) {
     std::string name = objectName;
@@ -161,12 +145,13 @@ void spacesToUnderscores(char* text) {
 
 void WriteObjVertices(ModelTextWriter& file, const MeshSink& mesh, bool bake, Matrix4 worldMatrix,
                       std::string_view lineEnd) {
+    std::string line;
     for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
         Vector3 p = mesh.getVertex(i);
         if (bake) p = Matrix4::transformPoint(worldMatrix, p);
-        putVector(file, "v", p, lineEnd);
+        putVector(file, line, "v", p, lineEnd);
     }
-    for (int32_t i = 0; i < mesh.uvCount(); ++i) putVector(file, "vt", mesh.getUV(i), lineEnd);
+    for (int32_t i = 0; i < mesh.uvCount(); ++i) putVector(file, line, "vt", mesh.getUV(i), lineEnd);
     // Normals go through the inverse transpose, without translation, so they stay normal to a scaled surface.
     Matrix4 normalMatrix = worldMatrix.inverse().transpose();
     for (int32_t c = 0; c < 3; ++c) normalMatrix.m[3][c] = 0.0;
@@ -175,7 +160,7 @@ void WriteObjVertices(ModelTextWriter& file, const MeshSink& mesh, bool bake, Ma
     for (int32_t i = 0; i < mesh.normalCount(); ++i) {
         Vector3 n = mesh.getNormal(i);
         if (bake) n = Matrix4::transformPoint(normalMatrix, n).normalized();
-        putVector(file, "vn", n, lineEnd);
+        putVector(file, line, "vn", n, lineEnd);
     }
 }
 
@@ -188,28 +173,14 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
     file.put(lineEnd);
     file.put("#");
     file.put(lineEnd);
-    PolygonLists p;
+    ObjCorners p;
+    std::string line;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         p.read(mesh, i);
         if (section >= 0 && p.section != section) continue;
-        // A record without corners means nothing to a reader of the file.
-        if (p.nV <= 0) continue;
-        const bool hasT = p.nT == p.nV, hasN = p.nN == p.nV;
-        file.put(p.kind == kPolygonLine ? "l" : p.kind == kPolygonPoint ? "p" : "f");
-        for (int32_t k = 0; k < p.nV; ++k) {
-            const size_t kk = static_cast<size_t>(k);
-            file.put(" ");
-            file.putInt(p.v[kk] + vertexBase);
-            if (hasT) {
-                file.put("/");
-                file.putInt(p.t[kk] + uvBase);
-            }
-            if (hasN) {
-                file.put(hasT ? "/" : "//");
-                file.putInt(p.n[kk] + normalBase);
-            }
-        }
-        file.put(lineEnd);
+        line.clear();
+        appendObjElement(line, p, ObjBases{vertexBase, uvBase, normalBase}, lineEnd);
+        file.put(line);
     }
 }
 
@@ -231,7 +202,6 @@ int32_t write_obj(const char* path, PtrArrayOf<MappedObject> list, int32_t best,
 
     int64_t vertexBase = 1, uvBase = 1, normalBase = 1;
     int64_t walked = 0;
-    PolygonLists p;
     for (int32_t o = 0; o < list.count(); ++o) {
         MappedObject* object = list.at(o);
         if (object == nullptr) continue;

@@ -1,5 +1,7 @@
 #include "scene/io/DiskFile.h"
 
+#include "scene/core/FileLoad.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,18 +22,8 @@ void DiskFile::reset() {
 int32_t DiskFile::openWith(int flags, bool regularOnly) {
     if (!name_) return -1;
     close();
-    // Non-blocking open, so that a pipe without a peer cannot hang us before the type check refuses it.
-    int fd = ::open(name_, flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int fd = openFile(name_, flags, regularOnly);
     if (fd < 0) return -1;
-    if (regularOnly) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     fd_ = fd;
     return 0;
 }

@@ -157,12 +157,12 @@ int32_t SceneStream::appendFixed(double value, int32_t precision) {
 
 int32_t SceneStream::processTop() {
     if (stack_.count() == 0) {
-        setReaderMessage("Error processing command stack while loading scene.");
+        setReaderMessage(ReadCode::kDamaged, "Error processing command stack while loading scene.");
         return -1;
     }
     Serializable* object = top();
     if (!object) {
-        setReaderMessage("Error processing command stack while loading scene.");
+        setReaderMessage(ReadCode::kDamaged, "Error processing command stack while loading scene.");
         return -1;
     }
     return object->processCommand(*this);

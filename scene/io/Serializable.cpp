@@ -10,8 +10,13 @@ namespace qx {
 
 namespace {
 
-constexpr int32_t kMessageLength = 255;
-char gReaderMessage[kMessageLength + 1] = "";
+// The scene text's one reader message, which the loaders show and the tests read after a command. Made on first use:
+// the module reads its built-in scene text while the process is still being set up, before the library's own
+// objects are.
+ReadError& lastReaderError() {
+    static ReadError error;
+    return error;
+}
 
 // A command gives up after this many tokens that are no keyword of the class.
 constexpr int32_t kTokenTries = 100;
@@ -23,20 +28,25 @@ KeywordHandler handlerOf(const Registry::Entry* entry) {
 
 } // namespace
 
+const ReadError& readerError() {
+    return lastReaderError();
+}
+
 const char* readerMessage() {
-    return gReaderMessage;
+    return lastReaderError().text();
 }
 
 void clearReaderMessage() {
-    gReaderMessage[0] = '\0';
+    lastReaderError() = ReadError();
 }
 
-void setReaderMessage(const char* format, ...) {
+void setReaderMessage(ReadCode code, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(gReaderMessage, sizeof gReaderMessage, format, args);
+    char text[kReaderMessageLength + 1];
+    int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (n < 0) gReaderMessage[0] = '\0';
+    lastReaderError() = ReadError(code, n < 0 ? std::string() : std::string(text));
 }
 
 void Serializable::registerKeyword(const char* keyword, KeywordHandler handler) {
@@ -72,25 +82,27 @@ int32_t Serializable::processCommand(SceneStream& stream) {
                 if (KeywordHandler handler = handlerOf(entry)) {
                     int32_t result = handler(stream, *this);
                     if (result != 0) {
-                        setReaderMessage("Error processing scene command <<%s>> for class <<%s>> at byte %d.", token,
+                        setReaderMessage(ReadCode::kDamaged,
+                                         "Error processing scene command <<%s>> for class <<%s>> at byte %d.", token,
                                          className(), stream.position());
-                        stream.noteProblem(gReaderMessage);
+                        stream.noteProblem(readerMessage());
                     }
                     return result;
                 }
             }
         }
-        if (gReaderMessage[0] == '\0') {
+        if (lastReaderError().reason().empty()) {
+            // A warning: the reader goes on, but the text was damaged.
             setReaderMessage(
+                ReadCode::kOk,
                 "Warning: Recovering from scene data error for command <<%s>> for class <<%s>> at byte %d.", token,
                 className(), stream.position());
-            // The reader goes on, but the text was damaged.
-            stream.noteProblem(gReaderMessage);
+            stream.noteProblem(readerMessage());
         }
     }
-    setReaderMessage("Scene error: unknown command <<%s>> for class <<%s>> at byte %d.", token, className(),
-                     stream.position());
-    stream.noteProblem(gReaderMessage);
+    setReaderMessage(ReadCode::kDamaged, "Scene error: unknown command <<%s>> for class <<%s>> at byte %d.", token,
+                     className(), stream.position());
+    stream.noteProblem(readerMessage());
     return -1;
 }
 

@@ -12,8 +12,10 @@
 //   stream.runCommandLoop(object);
 #pragma once
 
+#include "scene/core/ReadError.h"
 #include "scene/core/Registry.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qx {
@@ -49,10 +51,14 @@ public:
     static int32_t endHandler(SceneStream& stream, Serializable& object);
 };
 
-// The reader message: nothing, the first warning of the last command, or its error; at most 255 characters.
+// The reader message of scene text: nothing, the first warning of the last command (code kOk with a text), or its
+// error (kDamaged for a command that failed or was never found); at most kReaderMessageLength characters, which a
+// message box shows whole.
+constexpr size_t kReaderMessageLength = 255;
+const ReadError& readerError();
 const char* readerMessage();
 void clearReaderMessage();
-void setReaderMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setReaderMessage(ReadCode code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Makes a name safe between double quotes, in place: a backslash goes before every double quote. text must hold 256
 // bytes; the result holds at most 255 characters and never ends in a backslash, since a backslash before the closing

@@ -1,13 +1,9 @@
 #include "scene/mesh/ObjFaceReader.h"
 
+#include "scene/core/FileLoad.h"
 #include "scene/core/NumberText.h"
 #include "scene/mesh/PolygonBuilder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -115,28 +111,9 @@ int32_t parseObjFaces(MeshSink& sink, const char* text, size_t n) {
 }
 
 int32_t readObjFaces(MeshSink& sink, const char* path) {
-    if (!path) return kObjCannotOpen;
-    // File names come from scene text: a device or a pipe would block the reader or never end, so only regular
-    // files are read. Opening without blocking keeps a pipe with no writer from holding the open itself.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return kObjCannotOpen;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return kObjCannotOpen;
-    }
+    // File names come from scene text: only regular files are read (a device or a pipe would block or never end).
     std::string text;
-    char chunk[65536];
-    bool failed = false;
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) failed = true;
-        if (got <= 0) break;
-        text.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (failed) return kObjCannotOpen;
+    if (!loadFile(path, text).ok()) return kObjCannotOpen;
     return parseObjFaces(sink, text.data(), text.size());
 }
 

@@ -5,19 +5,20 @@
 #include "scene/mesh/ObjFaceReader.h"
 
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
 namespace qx {
 
-namespace {
+void ObjCorners::read(const MeshSink& mesh, int32_t polygon) {
+    mesh.getPolygon(polygon, &kind, &section, &nV, nullptr, &nT, nullptr, &nN, nullptr);
+    v.resize(static_cast<size_t>(nV > 0 ? nV : 0));
+    t.resize(static_cast<size_t>(nT > 0 ? nT : 0));
+    n.resize(static_cast<size_t>(nN > 0 ? nN : 0));
+    mesh.getPolygon(polygon, &kind, &section, &nV, v.data(), &nT, t.data(), &nN, n.data());
+}
 
-// The line "keyword x y z" with six decimals, as long as the numbers need (a coordinate of 1e300 takes 308 digits);
-// false for a value that is not finite, which no OBJ number can stand for.
-bool appendVector(std::string& out, const char* keyword, const Vector3& v) {
+void appendObjVector(std::string& out, const char* keyword, const Vector3& v, std::string_view lineEnd) {
     out += keyword;
     for (double c : {v.x, v.y, v.z}) {
-        if (!std::isfinite(c)) return false;
         const int32_t length = formatFixed(nullptr, 0, c, 6);
         const size_t at = out.size() + 1;
         out.resize(at + static_cast<size_t>(length) + 1);
@@ -25,11 +26,28 @@ bool appendVector(std::string& out, const char* keyword, const Vector3& v) {
         formatFixed(&out[at], length + 1, c, 6);
         out.resize(at + static_cast<size_t>(length));
     }
-    out += '\n';
-    return true;
+    out += lineEnd;
 }
 
-} // namespace
+void appendObjElement(std::string& out, const ObjCorners& p, ObjBases bases, std::string_view lineEnd) {
+    if (p.nV <= 0) return;
+    const bool hasT = p.nT == p.nV, hasN = p.nN == p.nV;
+    out += p.kind == kPolygonLine ? "l" : p.kind == kPolygonPoint ? "p" : "f";
+    for (int32_t c = 0; c < p.nV; ++c) {
+        const size_t k = static_cast<size_t>(c);
+        out += ' ';
+        out += std::to_string(p.v[k] + bases.vertex);
+        if (hasT) {
+            out += '/';
+            out += std::to_string(p.t[k] + bases.uv);
+        }
+        if (hasN) {
+            out += hasT ? "/" : "//";
+            out += std::to_string(p.n[k] + bases.normal);
+        }
+    }
+    out += lineEnd;
+}
 
 int32_t readMeshObj(MeshSink& sink, const char* path) {
     return readObjFaces(sink, path);
@@ -37,32 +55,21 @@ int32_t readMeshObj(MeshSink& sink, const char* path) {
 
 int32_t formatMeshObj(const MeshSink& sink, std::string& out) {
     out.clear();
-    bool finite = true;
-    for (int32_t i = 0; i < sink.vertexCount() && finite; ++i) finite = appendVector(out, "v", sink.getVertex(i));
-    for (int32_t i = 0; i < sink.uvCount() && finite; ++i) finite = appendVector(out, "vt", sink.getUV(i));
-    for (int32_t i = 0; i < sink.normalCount() && finite; ++i) finite = appendVector(out, "vn", sink.getNormal(i));
-    if (!finite) {
-        out.clear();
-        return -1;
-    }
-    std::vector<int32_t> v, t, n;
+    // No OBJ number stands for a value that is not finite: such a mesh is refused before a line is put.
+    auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (int32_t i = 0; i < sink.vertexCount(); ++i)
+        if (!finite(sink.getVertex(i))) return -1;
+    for (int32_t i = 0; i < sink.uvCount(); ++i)
+        if (!finite(sink.getUV(i))) return -1;
+    for (int32_t i = 0; i < sink.normalCount(); ++i)
+        if (!finite(sink.getNormal(i))) return -1;
+    for (int32_t i = 0; i < sink.vertexCount(); ++i) appendObjVector(out, "v", sink.getVertex(i), "\n");
+    for (int32_t i = 0; i < sink.uvCount(); ++i) appendObjVector(out, "vt", sink.getUV(i), "\n");
+    for (int32_t i = 0; i < sink.normalCount(); ++i) appendObjVector(out, "vn", sink.getNormal(i), "\n");
+    ObjCorners polygon;
     for (int32_t i = 0; i < sink.polygonCount(); ++i) {
-        int32_t kind = 0, nv = 0, nt = 0, nn = 0;
-        sink.getPolygon(i, &kind, nullptr, &nv, nullptr, &nt, nullptr, &nn, nullptr);
-        if (nv <= 0) continue; // a record without corners means nothing to an OBJ reader
-        v.resize(static_cast<size_t>(nv));
-        t.resize(static_cast<size_t>(nt > 0 ? nt : 0));
-        n.resize(static_cast<size_t>(nn > 0 ? nn : 0));
-        sink.getPolygon(i, &kind, nullptr, &nv, v.data(), &nt, t.data(), &nn, n.data());
-        const bool hasT = nt == nv, hasN = nn == nv;
-        out += kind == kPolygonLine ? "l" : kind == kPolygonPoint ? "p" : "f";
-        for (int32_t c = 0; c < nv; ++c) {
-            const size_t k = static_cast<size_t>(c);
-            out += ' ' + std::to_string(v[k] + 1);
-            if (hasT) out += '/' + std::to_string(t[k] + 1);
-            if (hasN) out += (hasT ? "/" : "//") + std::to_string(n[k] + 1);
-        }
-        out += '\n';
+        polygon.read(sink, i);
+        appendObjElement(out, polygon, ObjBases{}, "\n");
     }
     return 0;
 }

@@ -1,7 +1,12 @@
-// Wavefront OBJ files of whole meshes, as an imported object's "load" and its export read and write them.
+// Wavefront OBJ files of whole meshes, as an imported object's "load" and its export read and write them, and the
+// lines every OBJ writer of the system puts (the model export builds its files of these too).
 //
 //   if (readMeshObj(mesh, path) != 0) ...    // what was read before a bad record stays in the mesh
 //   if (writeMeshObj(mesh, path) != 0) ...
+//
+//   std::string line;
+//   appendObjVector(line, "v", p, "\r\n");
+//   appendObjElement(line, kPolygonFace, corners, ObjBases{}, "\r\n");
 //
 // Reading is the OBJ face reader's (positions, texture vertices, normals, face, line and point records, every
 // index checked); only regular files are read. Writing puts "v", "vt" and "vn" lines with six decimals and one
@@ -13,8 +18,32 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qx {
+
+// The numbers in the file of a mesh's first vertex, texture vertex and normal (1 for the first mesh of a file).
+struct ObjBases {
+    int64_t vertex = 1, uv = 1, normal = 1;
+};
+
+// A polygon's corner lists as the mesh gives them, read into buffers sized from its own counts.
+struct ObjCorners {
+    int32_t kind = 0, section = 0, nV = 0, nT = 0, nN = 0;
+    std::vector<int32_t> v, t, n;
+
+    void read(const MeshSink& mesh, int32_t polygon);
+};
+
+// Appends "keyword x y z" and lineEnd, each number with six decimals and all its digits (a coordinate of 1e300 takes
+// 308). A value that is not finite is written as the number formatter spells it; writers that must stay readable
+// check first.
+void appendObjVector(std::string& out, const char* keyword, const Vector3& v, std::string_view lineEnd);
+// Appends the polygon's "f", "l" or "p" line: corners v, v/t, v//n or v/t/n, numbered from the bases; texture
+// vertices and normals only when the polygon has one per corner. A polygon without corners means nothing to a reader
+// of the file and appends nothing.
+void appendObjElement(std::string& out, const ObjCorners& polygon, ObjBases bases, std::string_view lineEnd);
 
 // 0, or a negative ObjReadResult.
 int32_t readMeshObj(MeshSink& sink, const char* path);

@@ -1,13 +1,12 @@
 #include "shapes/fonts/FontFile.h"
 
 #include "scene/core/Diagnostics.h"
+#include "scene/core/FileLoad.h"
 #include "shapes/fonts/TrueTypeReader.h"
 #include "shapes/fonts/Type1Reader.h"
 
 #include <cstdarg>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -87,22 +86,7 @@ void FontReader::setError(const char* message) {
 }
 
 bool FontReader::loadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    // Only regular files: a device or a pipe named like a font could block or never end.
-    if (!path || !std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.clear();
-    // Read in chunks up to the cap, so a file that grows after the test above still cannot exceed it.
-    char chunk[65536];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        if (bytes.size() + static_cast<size_t>(got) > kMaxFontFileBytes) return false;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return !in.bad();
+    return loadFile(path, bytes, kMaxFontFileBytes).ok();
 }
 
 FontFile::FontFile(const char* path, int32_t flags) {

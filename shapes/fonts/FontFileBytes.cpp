@@ -1,5 +1,6 @@
 #include "shapes/fonts/FontFileBytes.h"
 
+#include "scene/core/FileLoad.h"
 #include "shapes/fonts/FontFile.h"
 
 #include <cerrno>
@@ -18,12 +19,11 @@ FontFileBytes::~FontFileBytes() {
 
 bool FontFileBytes::open(const char* path) {
     if (!path || fd_ >= 0) return false;
-    // Non-blocking, so that a pipe or device named like a font cannot hang the open; only regular files go on.
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Only regular files: a pipe or device named like a font could hang the open or the reads.
+    fd_ = openFile(path, O_RDONLY, true);
     if (fd_ < 0) return false;
     struct stat st;
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<uint64_t>(st.st_size) > kMaxFontFileBytes)
+    if (fstat(fd_, &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxFontFileBytes)
         return false;
     size_ = static_cast<size_t>(st.st_size);
     if (size_ == 0) return true;

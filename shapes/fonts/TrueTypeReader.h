@@ -4,7 +4,7 @@
 // without a usable map keeps every glyph in glyph-index order. Hinting, kerning and glyph names are not read.
 #pragma once
 
-#include "shapes/fonts/ByteCursor.h"
+#include "scene/core/ByteCursor.h"
 #include "shapes/fonts/FontFile.h"
 
 #include <algorithm>

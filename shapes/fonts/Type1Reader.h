@@ -8,7 +8,7 @@
 // encoding. The parts are drawn again into the accented glyph once all charstrings are read.
 #pragma once
 
-#include "shapes/fonts/ByteCursor.h"
+#include "scene/core/ByteCursor.h"
 #include "shapes/fonts/FontFile.h"
 #include "shapes/fonts/GlyphBuilder.h"
 

@@ -2,16 +2,13 @@
 // operator lines. The operators themselves are in IllustratorPaths.cpp.
 #include "shapes/illustrator/IllustratorReader.h"
 
+#include "scene/core/FileLoad.h"
 #include "scene/core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qx {
 
@@ -56,15 +53,10 @@ void unescapePostScriptString(char* text) {
 
 IllustratorReader::IllustratorReader(SceneX* owner) : owner_(owner) {}
 
-IllustratorReader::~IllustratorReader() {
-    if (file_) std::fclose(file_);
-}
+IllustratorReader::~IllustratorReader() = default;
 
 void IllustratorReader::setFile(const char* path) {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    loaded_.clear();
     // The file is opened by its whole path; only the name the profiles keep is cut to a line's length (its end).
     filePath_ = path ? path : "";
     fileName_ = filePath_;
@@ -75,10 +67,7 @@ void IllustratorReader::setFile(const char* path) {
 }
 
 void IllustratorReader::setBytes(const char* data, size_t size) {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    loaded_.clear();
     memory_ = data;
     memorySize_ = data ? size : 0;
     memoryPos_ = 0;
@@ -86,23 +75,16 @@ void IllustratorReader::setBytes(const char* data, size_t size) {
 }
 
 bool IllustratorReader::openInput() {
-    if (useMemory_) {
-        memoryPos_ = 0;
-        return memory_ != nullptr;
+    if (!useMemory_) {
+        // Like the other readers, only regular files: a named pipe or a device would block the read for ever or
+        // never end. The whole file is read at once and then taken as bytes held in memory.
+        if (filePath_.empty() || !loadFile(filePath_.c_str(), loaded_).ok()) return false;
+        memory_ = loaded_.data();
+        memorySize_ = loaded_.size();
     }
-    if (filePath_.empty()) return false;
-    // Like the other readers, only regular files: a named pipe or a device would block the read for ever or never
-    // end. Opening without blocking keeps a pipe with no writer from holding the open itself.
-    const int fd = ::open(filePath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    file_ = ::fdopen(fd, "rb");
-    if (file_ == nullptr) ::close(fd);
-    return file_ != nullptr;
+    memoryPos_ = 0;
+    // An empty file has no block but still reads (and is then refused as no artwork).
+    return memory_ != nullptr || (!useMemory_ && memorySize_ == 0);
 }
 
 // Moves what is left after the position to the front and reads on behind it; true when new bytes came.
@@ -113,13 +95,9 @@ bool IllustratorReader::fillWindow() {
     const int32_t want = kWindowSize - keep;
     size_t got = 0;
     if (want > 0) {
-        if (useMemory_) {
-            got = std::min(static_cast<size_t>(want), memorySize_ - memoryPos_);
-            if (got > 0) std::memcpy(window_.data() + keep, memory_ + memoryPos_, got);
-            memoryPos_ += got;
-        } else {
-            got = std::fread(window_.data() + keep, 1, static_cast<size_t>(want), file_);
-        }
+        got = std::min(static_cast<size_t>(want), memorySize_ - memoryPos_);
+        if (got > 0) std::memcpy(window_.data() + keep, memory_ + memoryPos_, got);
+        memoryPos_ += got;
         if (got < static_cast<size_t>(want)) eof_ = true;
     }
     length_ = keep + static_cast<int32_t>(got);
@@ -456,9 +434,10 @@ bool IllustratorReader::parse(bool asLayers, const char* layerName, bool singleP
     length_ = 0;
     eof_ = false;
     const bool ok = run();
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (!useMemory_) {
+        loaded_.clear();
+        memory_ = nullptr;
+        memorySize_ = 0;
     }
     window_.clear();
     window_.shrink_to_fit();

@@ -15,6 +15,7 @@
 // pipe or a device is never read).
 #pragma once
 
+#include "scene/core/FileLoad.h"
 #include "scene/math/ColorRGBA.h"
 #include "scene/profile/Curve2.h"
 
@@ -109,7 +110,7 @@ public:
     IllustratorReader(const IllustratorReader&) = delete;
     IllustratorReader& operator=(const IllustratorReader&) = delete;
 
-    // Drops an open file, stores the path, clears asLayers and sets storeLayerNames.
+    // Drops the bytes of a file read before, stores the path, clears asLayers and sets storeLayerNames.
     void setFile(const char* path);
     // Reads from bytes held in memory instead of a file (the bytes are referred to, not copied); the file name the
     // profiles get stays as set.
@@ -197,7 +198,7 @@ private:
     const char* memory_ = nullptr;
     size_t memorySize_ = 0, memoryPos_ = 0;
     bool useMemory_ = false;
-    std::FILE* file_ = nullptr;
+    FileBytes loaded_; // the file's bytes while a file is parsed
     std::vector<char> window_;
     int32_t pos_ = -1;
     int32_t length_ = 0;

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -235,6 +239,42 @@ TEST(SgiReader, RunLengthRowsMustBeWhole) {
     file[512 + 24 + 3 + 3] = 0x00;
     DiagnosticsCapture capture;
     EXPECT_EQ(readSGIBytes(image, file.data(), file.size()), -1);
+}
+
+TEST(ImageFiles, PathFormsSayWhyAFileCannotBeRead) {
+    const std::string base = ::testing::TempDir() + "qx_imagefiles_" + std::to_string(::getpid());
+    std::filesystem::create_directories(base);
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string p = base + "/" + name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    };
+    const std::string empty = write("empty.tga", {});
+    const std::string cut = write("cut.sgi", {0x01, 0xDA, 0, 1});
+    // A sparse file larger than any image the readers take: refused before a byte of it is read.
+    const std::string huge = write("huge.tga", {});
+    std::filesystem::resize_file(huge, static_cast<uintmax_t>(ImageBuffer::kMaxImageBytes) + (2u << 20));
+    const std::string missing = base + "/missing.tga";
+    struct Case {
+        std::string path;
+        bool sgi;
+        std::string errors;
+    } cases[] = {
+        {missing, false, "Unable to open image file " + missing + "\n"},
+        {base, true, "Unable to open image file " + base + "\n"},
+        {empty, false, "Image file " + empty + ": Targa image: the header is truncated.\n"},
+        {cut, true, "Image file " + cut + ": SGI image: the header is truncated.\n"},
+        {huge, false, "Image file " + huge + " is too large.\n"},
+    };
+    for (const Case& c : cases) {
+        ImageBuffer image;
+        DiagnosticsCapture capture;
+        EXPECT_EQ(c.sgi ? readSGI(image, c.path.c_str()) : readTarga(image, c.path.c_str()), -1) << c.path;
+        EXPECT_EQ(capture.errors(), c.errors);
+        EXPECT_EQ(image.width(), 0) << c.path;
+    }
+    std::filesystem::remove_all(base);
 }
 
 } // namespace

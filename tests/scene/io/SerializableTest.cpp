@@ -49,6 +49,7 @@ struct CommandRun {
     std::string message;
     std::string name;
     double size;
+    ReadCode code;
 };
 
 CommandRun runOne(const std::string& text) {
@@ -56,7 +57,7 @@ CommandRun runOne(const std::string& text) {
     Thing t(&scene, "t");
     MemorySceneStream s(&t, text);
     int32_t r = t.processCommand(s);
-    return {r, readerMessage(), t.name(), t.size};
+    return {r, readerMessage(), t.name(), t.size, readerError().code()};
 }
 
 std::string words(int n) {
@@ -74,28 +75,31 @@ TEST(ProcessCommand, Recovery) {
         int32_t result;
         std::string message;
         std::string name;
+        ReadCode code = ReadCode::kOk; // a warning keeps kOk beside its text
     } cases[] = {
         {"a known keyword", "name \"n\"", 0, "", "n"},
         {"unknown word and two numbers, then a name line", "bogus 1 2\nname \"n\"", 0,
          "Warning: Recovering from scene data error for command <<bogus>> for class <<Thing>> at byte 5.", "n"},
         {"99 unknown tokens then a keyword", words(99) + "name \"n\"", 0, warnW1, "n"},
         {"100 unknown tokens", words(100) + "name \"n\"", -1,
-         "Scene error: unknown command <<w100>> for class <<Thing>> at byte 391.", "t"},
-        {"a failing handler", "fail", 7, "Error processing scene command <<fail>> for class <<Thing>> at byte 3.", "t"},
+         "Scene error: unknown command <<w100>> for class <<Thing>> at byte 391.", "t", ReadCode::kDamaged},
+        {"a failing handler", "fail", 7, "Error processing scene command <<fail>> for class <<Thing>> at byte 3.", "t",
+         ReadCode::kDamaged},
         {"a failing handler after skipped tokens", "w1 fail", 7,
-         "Error processing scene command <<fail>> for class <<Thing>> at byte 6.", "t"},
+         "Error processing scene command <<fail>> for class <<Thing>> at byte 6.", "t", ReadCode::kDamaged},
         {"the end marker", "**EndOfStream**", -3, "", "t"},
         {"the end of the input", "  # only a comment\n", 0, "", "t"},
         {"end with another class name", "end MaterialX", -1,
-         "Error processing scene command <<end>> for class <<Thing>> at byte 12.", "t"},
+         "Error processing scene command <<end>> for class <<Thing>> at byte 12.", "t", ReadCode::kDamaged},
         {"a value that is no number", "size abc", -1,
-         "Error processing scene command <<size>> for class <<Thing>> at byte 7.", "t"},
+         "Error processing scene command <<size>> for class <<Thing>> at byte 7.", "t", ReadCode::kDamaged},
     };
     for (const Case& c : cases) {
         CommandRun r = runOne(c.text);
         EXPECT_EQ(r.result, c.result) << c.what;
         EXPECT_EQ(r.message, c.message) << c.what;
         EXPECT_EQ(r.name, c.name) << c.what;
+        EXPECT_EQ(r.code, c.code) << c.what;
     }
 }
 
@@ -124,6 +128,7 @@ TEST(ProcessCommand, AnEmptyStackIsAnError) {
     s.pop();
     EXPECT_EQ(s.processTop(), -1);
     EXPECT_STREQ(readerMessage(), "Error processing command stack while loading scene.");
+    EXPECT_EQ(readerError().code(), ReadCode::kDamaged);
 }
 
 TEST(EscapeQuotes, Table) {

@@ -1,4 +1,4 @@
-// ByteCursor: the one way font readers look at file bytes.
+// ByteCursor: the one way readers of outside bytes (fonts, models, images) look at them.
 //
 //   ByteCursor c(data, size);
 //   uint16_t n = c.u16();          // big-endian; 0 and failed() once a read would leave the data
@@ -72,6 +72,21 @@ public:
                      (static_cast<uint32_t>(data_[pos_ + 2]) << 16) | (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
         pos_ += 4;
         return v;
+    }
+    // Two bytes, least significant first (the fields of Targa headers).
+    uint16_t u16LE() {
+        if (!has(2)) return 0;
+        uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        pos_ += 2;
+        return v;
+    }
+    // The next n bytes in place, the position moved past them; nullptr (and failed) when fewer remain. A block read
+    // this way is checked once for its whole length instead of byte by byte.
+    const uint8_t* bytes(size_t n) {
+        if (!has(n)) return nullptr;
+        const uint8_t* p = data_ + pos_;
+        pos_ += n;
+        return p;
     }
 
     // The bytes [offset, offset + length) as a cursor of their own; a range outside the data fails this cursor and
