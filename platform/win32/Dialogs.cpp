@@ -200,6 +200,9 @@ void paintNow(HWND dialog) {
 class DialogScope {
 public:
     DialogScope(HWND dialog, HWND owner) : dialog_(dialog), owner_(owner) {
+        // The dialog takes the mouse from a control that still holds the capture (a drag whose drop asks a
+        // question): otherwise the person's first click on the dialog would reach that control instead.
+        if (GetCapture()) ReleaseCapture();
         if (owner_ && IsWindowEnabled(owner_)) {
             EnableWindow(owner_, FALSE);
             reenable_ = true;

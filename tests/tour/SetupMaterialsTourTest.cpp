@@ -1,7 +1,8 @@
 // A person's tour of the Set-Up command's materials at a display of its own, mouse and keys only: the material
 // commands, a map well's picture dialog and the layer-map pop-up beside it, every item of the material bin's
 // "Swatch/Library..." menu (with the box that asks about names the scene already has), a new red material dropped from
-// the bin onto the text in the viewer, and Ok.
+// the bin onto the text in the viewer, the offer of a copy when a swatch already in the bin is filed again, the
+// question whether a load keeps the swatches the scene uses, and Ok.
 #include "tests/tour/SetupTour.h"
 
 namespace {
@@ -15,8 +16,13 @@ constexpr int kMaterialColourX = 373, kMaterialColourY = 253;
 constexpr int kBumpWellX = 479, kBumpWellY = 337;
 constexpr int kBumpLayerMapX = 520, kBumpLayerMapY = 344;
 constexpr int kBumpLeft = 458, kBumpTop = 318, kBumpRight = 545, kBumpBottom = 356;
-// The second button of a question ("No"), in its whole window.
+// The second and third buttons of a question ("No", "Yes"), in its whole window.
 constexpr int kNoX = 178, kNoY = 146;
+constexpr int kYesX = 288, kYesY = 146;
+// The material editor's large swatch, the bin's third cell, and the bin (client points).
+constexpr int kLargeSwatchX = 588, kLargeSwatchY = 270;
+constexpr int kThirdCellX = 473;
+constexpr int kBinLeft = 323, kBinTop = 21, kBinRight = 639, kBinBottom = 215;
 // The viewer inside the Set-Up window (client points).
 constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
 
@@ -103,6 +109,39 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     person->settled(setup);
     shot(*person, "red-dropped-on-text");
     EXPECT_GT(changeFrom(beforeDrop, 2000, kViewLeft, kViewTop, kViewRight, kViewBottom), 2000);
+
+    // The edited red dragged from the large swatch into the bin again: a box offers to make a copy, "Yes" files it.
+    before = steadyLook();
+    person->drag(setup, kSetupWidth, kSetupHeight, kLargeSwatchX, kLargeSwatchY, kThirdCellX, kGridSwatchY);
+    if (!HasFatalFailure()) {
+        const Window copy = person->find("Quendrix");
+        ASSERT_NE(copy, 0u) << readAll(err);
+        shot(*person, "copy-offer");
+        person->clickOn(copy, kYesX, kYesY);
+        EXPECT_TRUE(person->gone(copy));
+        person->settled(setup);
+    }
+    EXPECT_GT(changeFrom(before, 500, kBinLeft, kBinTop, kBinRight, kBinBottom), 500);
+    shot(*person, "copy-filed");
+    // The bin saved, then loaded in its place: a box asks whether the swatches the scene uses stay; "Yes" keeps them,
+    // and the library's names the scene already has are renamed.
+    pick(kBinMenuX, kBinMenuY, 5, 1, "save-copies-bin");
+    answerFileDialog("Save As", scratch / "tour-copies", "save-copies-dialog");
+    const std::vector<fs::path> copiesLibrary = filesStartingWith(scratch, "tour-copies");
+    ASSERT_EQ(copiesLibrary.size(), 1u);
+    before = steadyLook();
+    pick(kBinMenuX, kBinMenuY, 3, 1, "load-copies-library");
+    if (!HasFatalFailure()) {
+        const Window keep = person->find("Quendrix");
+        ASSERT_NE(keep, 0u) << readAll(err);
+        shot(*person, "keep-used-prompt");
+        person->clickOn(keep, kYesX, kYesY);
+        EXPECT_TRUE(person->gone(keep));
+    }
+    answerFileDialog("Open", copiesLibrary[0], "load-copies-dialog");
+    renameNew("load-copies-conflict", 1);
+    shot(*person, "copies-loaded");
+    EXPECT_GT(changeFrom(before, 500, kBinLeft, kBinTop, kBinRight, kBinBottom), 500);
 
     ok();
     closePanel();

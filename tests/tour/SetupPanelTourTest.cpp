@@ -1,8 +1,9 @@
 // A person's tour of the Set-Up command's camera and lights pages and of the effect-controls panel at a display of
 // its own, mouse and keys only: on the camera page the views menu's standard views and "Fit Selected", the renderer
 // and anti-aliasing menus and the background colour well; on the lights page the light pop-up and a light switched;
-// Ok; then on the panel its camera and light update buttons, its views menu, its Object menu (a model imported), its
-// set and light pop-ups, its help, and its Set-Up button, which opens the window again.
+// Ok; then on the panel its camera and light update buttons, its views menu, every item of its Object menu (a vector
+// shape and a layer-cycling object made from art, a model imported, the objects exported), its set and light pop-ups,
+// its help, and its Set-Up button, which opens the window again.
 #include "tests/tour/SetupTour.h"
 
 namespace {
@@ -114,6 +115,30 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     person->settled(panel);
     shot(*person, "panel-imported");
 
+    // The Object menu's other items: a vector shape object and a layer-cycling object, each from the art typed into
+    // the Illustrator open dialog, then the objects exported through the save dialog.
+    const fs::path art = scratch / "logo.ai";
+    fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "logo.ai", art);
+    qxhost::ArgbImage panelBefore = lookAtPanel();
+    pickOnPanel(kPanelObjectMenuX, 0, 0, "panel-vector-shape-menu");
+    answerFileDialog("Open", art, "panel-vector-shape-dialog");
+    person->settled(panel);
+    EXPECT_GT(
+        changedPixels(panelBefore, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
+        100);
+    shot(*person, "panel-vector-shape");
+    panelBefore = lookAtPanel();
+    pickOnPanel(kPanelObjectMenuX, 1, 0, "panel-layer-cycling-menu");
+    answerFileDialog("Open", art, "panel-layer-cycling-dialog");
+    person->settled(panel);
+    EXPECT_GT(
+        changedPixels(panelBefore, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
+        100);
+    pickOnPanel(kPanelObjectMenuX, 3, 1, "panel-export-menu");
+    answerFileDialog("Save As", scratch / "panel-export", "panel-export-dialog");
+    person->settled(panel);
+    EXPECT_EQ(filesStartingWith(scratch, "panel-export").size(), 1u);
+
     onPanel(kPanelObjectModeX, kPanelModeY);
     pickOnPanel(kPanelPopupX, 9, 1, "panel-set-popup");
     onPanel(kPanelLightModeX, kPanelModeY);
@@ -136,6 +161,10 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     const std::string imported = readAll(project);
     EXPECT_NE(imported, beforeImport);
     EXPECT_NE(imported.find("box.obj"), std::string::npos);
+    EXPECT_EQ(original.find("logo.ai"), std::string::npos);
+    EXPECT_NE(imported.find("logo.ai"), std::string::npos);
+    EXPECT_EQ(original.find("begin ProfileM"), std::string::npos);
+    EXPECT_NE(imported.find("begin ProfileM"), std::string::npos);
 }
 
 } // namespace

@@ -90,7 +90,10 @@ protected:
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
         person = std::make_unique<Person>(x->display);
         ASSERT_TRUE(person->ok());
-        command = std::make_unique<Command>(x->display, std::vector<std::string>{project.string()}, err);
+        beforeCommand();
+        std::vector<std::string> arguments{project.string()};
+        if (!module.empty()) arguments.insert(arguments.begin(), "--module=" + module.string());
+        command = std::make_unique<Command>(x->display, arguments, err);
         ASSERT_GT(command->pid, 0);
         setup = person->find(kSetupTitle);
         ASSERT_NE(setup, 0u) << readAll(err);
@@ -101,6 +104,11 @@ protected:
         x.reset();
         TourTest::TearDown();
     }
+
+    // What a tour prepares in its scratch folder before the command starts (a module of its own among them).
+    virtual void beforeCommand() {}
+    // The effect module beside the command, which it loads unless a tour names another in `module`.
+    static fs::path moduleBesideCommand() { return fs::path(QX_SETUP_PROGRAM).parent_path() / "QuendAEPro.aex"; }
 
     qxhost::ArgbImage look() { return person->image(setup); }
     // A click on the window that changes what it shows (a page, a mode, a selection): the person waits until it has
@@ -226,6 +234,7 @@ protected:
     Window setup = 0;
     Window panel = 0;
     fs::path project, model, err;
+    fs::path module;
     std::string original;
 };
 

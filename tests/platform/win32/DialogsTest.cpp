@@ -233,6 +233,24 @@ TEST_F(MessageBoxTest, TheActivationReturnsToTheOwnerWhenTheBoxGoes) {
     EXPECT_EQ(GetFocus(), owner);
 }
 
+TEST_F(MessageBoxTest, ABoxOpenedWhileAControlHoldsTheMouseTakesTheFirstClick) {
+    // A control that asks on the release of a drag still holds the capture: the box takes the mouse from it, so that
+    // the person's first click lands on the box's button and not on the control behind it.
+    HWND owner = topLevel("Owner", 10, 10, 200, 150);
+    HWND dock = child(owner, 7, 10, 10, 50, 50);
+    SetCapture(dock);
+    driver::expectModal(driver::ModalKind::MessageBox, [](const driver::ModalEntry& e) -> LONG_PTR {
+        EXPECT_EQ(GetCapture(), nullptr);
+        HWND no = GetDlgItem(e.window, IDNO);
+        RECT r;
+        GetClientRect(no, &r);
+        driver::clickClient(no, r.right / 2, r.bottom / 2);
+        return kRunMessageBoxLoop;
+    });
+    EXPECT_EQ(MessageBoxA(owner, "Make a copy?", "Title", MB_YESNO), IDNO);
+    EXPECT_EQ(liveWindowCount(), 2);
+}
+
 TEST_F(MessageBoxTest, DrawnAsLookedAt) {
     Image shot;
     std::string caption;
