@@ -119,21 +119,17 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     // the Illustrator open dialog, then the objects exported through the save dialog.
     const fs::path art = scratch / "logo.ai";
     fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "logo.ai", art);
-    qxhost::ArgbImage panelBefore = lookAtPanel();
+    const qxhost::ArgbImage panelBefore = lookAtPanel();
     pickOnPanel(kPanelObjectMenuX, 0, 0, "panel-vector-shape-menu");
     answerFileDialog("Open", art, "panel-vector-shape-dialog");
-    person->settled(panel);
-    EXPECT_GT(
-        changedPixels(panelBefore, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
-        100);
+    EXPECT_GT(panelChangeFrom(panelBefore, 100, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom), 100);
     shot(*person, "panel-vector-shape");
-    panelBefore = lookAtPanel();
+    // The layer-cycling object is made from the same art, centred like the first, so it may lie exactly over it: the
+    // written project below shows it was made.
     pickOnPanel(kPanelObjectMenuX, 1, 0, "panel-layer-cycling-menu");
     answerFileDialog("Open", art, "panel-layer-cycling-dialog");
     person->settled(panel);
-    EXPECT_GT(
-        changedPixels(panelBefore, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
-        100);
+    shot(*person, "panel-layer-cycling");
     pickOnPanel(kPanelObjectMenuX, 3, 1, "panel-export-menu");
     answerFileDialog("Save As", scratch / "panel-export", "panel-export-dialog");
     person->settled(panel);

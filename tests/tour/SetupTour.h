@@ -212,6 +212,17 @@ protected:
         EXPECT_EQ(readAll(err).find("error"), std::string::npos) << readAll(err);
     }
     qxhost::ArgbImage lookAtPanel() { return person->image(panel); }
+    // As changeFrom, for the panel.
+    int panelChangeFrom(const qxhost::ArgbImage& from, int atLeast, int left, int top, int right, int bottom) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int n = changedPixels(from, lookAtPanel(), left, top, right, bottom);
+        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            n = changedPixels(from, lookAtPanel(), left, top, right, bottom);
+        }
+        person->settled(panel);
+        return n;
+    }
     void onPanel(int cx, int cy) {
         person->click(panel, kPanelWidth, kPanelHeight, cx, cy);
         person->settled(panel);
