@@ -122,7 +122,7 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     const qxhost::ArgbImage panelBefore = lookAtPanel();
     pickOnPanel(kPanelObjectMenuX, 0, 0, "panel-vector-shape-menu");
     answerFileDialog("Open", art, "panel-vector-shape-dialog");
-    EXPECT_GT(panelChangeFrom(panelBefore, 100, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom), 100);
+    EXPECT_GT(changeOf(panel, panelBefore, 100, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom), 100);
     shot(*person, "panel-vector-shape");
     // The layer-cycling object is made from the same art, centred like the first, so it may lie exactly over it: the
     // written project below shows it was made.

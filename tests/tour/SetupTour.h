@@ -126,13 +126,16 @@ protected:
     // it paints what a step changed.
     int changeFrom(const qxhost::ArgbImage& from, int atLeast, int left = 0, int top = 0, int right = 1 << 20,
                    int bottom = 1 << 20) {
+        return changeOf(setup, from, atLeast, left, top, right, bottom);
+    }
+    int changeOf(Window w, const qxhost::ArgbImage& from, int atLeast, int left, int top, int right, int bottom) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int n = changedPixels(from, look(), left, top, right, bottom);
+        int n = changedPixels(from, person->image(w), left, top, right, bottom);
         while (n <= atLeast && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            n = changedPixels(from, look(), left, top, right, bottom);
+            n = changedPixels(from, person->image(w), left, top, right, bottom);
         }
-        person->settled(setup);
+        person->settled(w);
         return n;
     }
     // What the window shows once it has held still twice over, for a look that later ones are compared with.
@@ -212,17 +215,6 @@ protected:
         EXPECT_EQ(readAll(err).find("error"), std::string::npos) << readAll(err);
     }
     qxhost::ArgbImage lookAtPanel() { return person->image(panel); }
-    // As changeFrom, for the panel.
-    int panelChangeFrom(const qxhost::ArgbImage& from, int atLeast, int left, int top, int right, int bottom) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int n = changedPixels(from, lookAtPanel(), left, top, right, bottom);
-        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            n = changedPixels(from, lookAtPanel(), left, top, right, bottom);
-        }
-        person->settled(panel);
-        return n;
-    }
     void onPanel(int cx, int cy) {
         person->click(panel, kPanelWidth, kPanelHeight, cx, cy);
         person->settled(panel);
