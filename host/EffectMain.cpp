@@ -259,7 +259,6 @@ PF_Err effectMain(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDe
     state.errorCode = 0;
     state.inData = inData;
     state.isNewHost = isNewHostVersion(inData);
-    setHostHandles(&hostMemory());
     {
         SequenceLock lock(inData != nullptr ? inData->sequence_data : nullptr);
         state.sequence = lock.data();
@@ -299,7 +298,6 @@ PF_Err effectMain(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDe
     }
     // Nothing of this call's records is used after it: the host may reuse them.
     state.inData = nullptr;
-    setHostHandles(nullptr);
     // The module's windows on a display change only while a loop of ours waits; a window this call closed (a Set-Up
     // run that ended) must not stay on the screen until the next call does.
     win32::presentWindows();

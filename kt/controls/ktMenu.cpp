@@ -22,17 +22,10 @@ void copyEntry(char* out, const char* text) {
     out[n] = '\0';
 }
 
-// What a command with notification code 1 carries: the sending pop-up menu's value; any other control gives 0.
-int32_t readMenuValue(ktWindow* sender) {
-    auto* menu = dynamic_cast<ktMenu*>(sender);
-    return menu ? menu->value() : 0;
-}
-
 } // namespace
 
 ktMenu::ktMenu(const ktRect& rect, ktWindow* parent, int32_t id, bool largeFont, bool spareOption, bool noWindow)
     : ktControl(rect, parent, "", id) {
-    ktEvent::setMenuValueReader(readMenuValue);
     ktMenu::init();
     noWindow_ = noWindow;
     if (noWindow_) {
@@ -191,6 +184,10 @@ void ktMenu::selectIndex(int32_t index) {
     currentValue_ = valueAt(index);
     submenuIndex_ = -1;
     if (!noWindow_) ktWindow::redraw();
+}
+
+int32_t ktMenu::commandValue() {
+    return value();
 }
 
 int32_t ktMenu::value() {

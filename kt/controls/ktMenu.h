@@ -67,6 +67,8 @@ public:
     virtual bool textOfValue(int32_t value, char* out);
     virtual void selectIndex(int32_t index);
     virtual int32_t value();
+    // The menu's value, which its commands carry.
+    int32_t commandValue() override;
     virtual void setFocusOnClick(bool on);
     virtual void setLabel(const char* text, bool showMarks);
     virtual void hideMarks();

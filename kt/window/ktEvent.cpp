@@ -12,8 +12,6 @@ using namespace win32;
 
 namespace {
 
-ktEvent::ValueReader gMenuValueReader = nullptr;
-
 // Bit 0x08000000 of a command's lParam marks a value carried whole instead of a sender's handle; the top five bits
 // are cleared from either.
 constexpr LPARAM kCommandValueFlag = 0x08000000;
@@ -50,10 +48,6 @@ int32_t scrollType(WORD code) {
 
 ktWindow* windowOf(HWND hwnd) {
     return hwnd ? static_cast<ktWindow*>(GetPropA(hwnd, kWindowProperty)) : nullptr;
-}
-
-void ktEvent::setMenuValueReader(ValueReader reader) {
-    gMenuValueReader = reader;
 }
 
 void ktEvent::readKeyFlags() {
@@ -135,7 +129,7 @@ ktEvent::ktEvent(ktWindow* w, UINT m, WPARAM wp, LPARAM lp) : window(w), msg(m),
             value = static_cast<int32_t>(lp & kCommandValueMask);
         } else if (code == 1) {
             ktWindow* control = windowOf(sender);
-            value = control && gMenuValueReader ? gMenuValueReader(control) : 0;
+            value = control ? control->commandValue() : 0;
         } else if (code == 3 || code == 7 || code == 8 || code == 9) {
             type_ = CommandNotice;
         }

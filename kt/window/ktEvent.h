@@ -59,11 +59,6 @@ public:
     virtual int32_t type() const { return type_; }
     void setType(int32_t type) { type_ = type; }
 
-    // The value a pop-up menu control answers for a command with notification code 1; the menu control installs its
-    // reader, and until then such commands carry 0.
-    using ValueReader = int32_t (*)(ktWindow* sender);
-    static void setMenuValueReader(ValueReader reader);
-
     ktWindow* window = nullptr;
     ktPoint point;
     bool ctrl = false;

@@ -176,6 +176,10 @@ int32_t ktWindow::id() const {
     return id_;
 }
 
+int32_t ktWindow::commandValue() {
+    return 0;
+}
+
 void ktWindow::drawDebugCross() {
     ktDevice device(this, true);
     if (!device.hdc()) return;

@@ -70,6 +70,8 @@ public:
     virtual bool onCommand(ktEvent& e);
     ktWindow* parent() const;
     virtual int32_t id() const;
+    // What a command with notification code 1 from this window carries to its parent: 0, but a pop-up menu's value.
+    virtual int32_t commandValue();
     ktWindow* findChildAt(int32_t x, int32_t y);
     void drawDebugCross();
     ktWindow* topWindow() override;

@@ -1,5 +1,5 @@
-// The host's memory handles, as the scene streams use them (sequence data, the Cancel backup). The host glue fills
-// this in for the call in progress; tests use a vector-backed fake.
+// The host's memory handles, as the scene streams use them (sequence data, the Cancel backup). The host glue passes
+// its own to each stream; tests use a vector-backed fake.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,5 @@ public:
     // Resizes the handle, keeping its bytes; the handle may be replaced. 0 on success.
     [[nodiscard]] virtual int32_t resize(int32_t newSize, HostHandle* handle) = 0;
 };
-
-// The handles of the host call in progress; null outside host calls.
-HostHandles* hostHandles();
-void setHostHandles(HostHandles* handles);
 
 } // namespace qx

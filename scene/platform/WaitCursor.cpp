@@ -1,7 +1,5 @@
 #include "scene/platform/WaitCursor.h"
 
-#include "scene/platform/ModulePath.h"
-
 #include <cstdio>
 #include <cstring>
 #include <sys/sysinfo.h>
@@ -11,8 +9,6 @@ namespace qx {
 namespace {
 
 CursorSink* gSink = nullptr;
-// The module whose resources hold the frames; every cursor takes it afresh.
-void* gModule = nullptr;
 
 void show(int32_t id) {
     if (gSink) gSink->showCursor(id);
@@ -25,7 +21,6 @@ void setCursorSink(CursorSink* sink) {
 }
 
 WaitCursor::WaitCursor(bool show) : shown_(show), cursorId_(kFirstFrame) {
-    gModule = moduleHandle();
     if (show) qx::show(kFirstFrame);
 }
 
