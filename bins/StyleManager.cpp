@@ -104,12 +104,14 @@ int32_t StyleManager::readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loade
     std::unique_ptr<StyleBin> kept = std::exchange(bin_, std::make_unique<StyleBin>(columns_));
     scratch_ = std::make_unique<SceneX>();
     int32_t result = 0;
+    libraryReadError_ = ReadError();
     {
         FileSceneStream stream(scratch_.get());
         if (stream.setInput(&in) != 0) {
             result = -1;
         } else {
             result = stream.runCommandLoop(*this);
+            libraryReadError_ = stream.readerError();
         }
     }
     loaded = std::exchange(bin_, std::move(kept));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "bins/SwatchDock.h"
+#include "scene/core/ReadError.h"
 #include "scene/core/Registry.h"
 #include "scene/io/Serializable.h"
 
@@ -53,6 +54,9 @@ public:
     virtual std::unique_ptr<QuendBinItem> makeStreamSwatch(SceneX* owner) = 0;
     // Whether a library of the kind holds a "SceneX" block at its outer level.
     virtual bool acceptsSceneBlock() const { return true; }
+    // The reader message of the last library read's last command: what stopped a read that failed (a warning, or
+    // nothing, for one that was read whole).
+    const ReadError& libraryReadError() const { return libraryReadError_; }
 
     // A swatch for a reader of scene text (project or library), kept here until its "Name" line files it.
     QuendBinItem* makeReaderSwatch(SceneX* owner);
@@ -148,6 +152,7 @@ private:
     // The scene a library read fills; it lives until the load has merged it.
     std::unique_ptr<SceneX> scratch_;
     std::vector<std::unique_ptr<QuendBinItem>> readerSwatches_;
+    ReadError libraryReadError_;
 };
 
 } // namespace qx

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;
     qx::ImageBuffer image;
-    if (qx::readTargaBytes(image, data, size) != 0) return 0;
+    if (!qx::readTargaBytes(image, data, size).ok()) return 0;
     // Build and sample a texture from what was read, so a bad pixel block shows up under the sanitizers.
     qx::TextureImage texture(&image, "fuzz");
     qx::ColorRGBA colour;

@@ -121,7 +121,7 @@ void BM_ReadLargeTarga(benchmark::State& state) {
     const std::string& path = largeTarga();
     for (auto _ : state) {
         qx::ImageBuffer image;
-        if (qx::readTarga(image, path.c_str()) != 0) state.SkipWithError("read failed");
+        if (!qx::readTarga(image, path.c_str()).ok()) state.SkipWithError("read failed");
     }
 }
 BENCHMARK(BM_ReadLargeTarga)->Unit(benchmark::kMillisecond);
@@ -130,7 +130,7 @@ void BM_ReadLargeSgi(benchmark::State& state) {
     const std::string& path = largeSgi();
     for (auto _ : state) {
         qx::ImageBuffer image;
-        if (qx::readSGI(image, path.c_str()) != 0) state.SkipWithError("read failed");
+        if (!qx::readSGI(image, path.c_str()).ok()) state.SkipWithError("read failed");
     }
 }
 BENCHMARK(BM_ReadLargeSgi)->Unit(benchmark::kMillisecond);

@@ -81,10 +81,10 @@ int32_t PixelBuffer::writeRow(int32_t y, const uint8_t* in) {
 ImageBuffer::ImageBuffer(const char* path) : name_(path != nullptr ? path : "") {
     switch (fileKindOf(path)) {
     case FileKind::kSGI:
-        if (readSGI(*this, path) != 0) return;
+        if (!readSGI(*this, path).ok()) return;
         break;
     case FileKind::kTarga:
-        if (readTarga(*this, path) != 0) throw -3;
+        if (!readTarga(*this, path).ok()) throw -3;
         break;
     case FileKind::kNone:
         return;

@@ -33,29 +33,29 @@ void clearImage(ImageBuffer& image) {
     image.create(0, 0, ImageBuffer::kNone, nullptr, 0);
 }
 
-// The whole file, read through the one loader (regular files only); false with a diagnostic.
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    const ReadError e = loadFile(path, bytes, static_cast<uint64_t>(kMaxImageFileBytes));
-    if (e.ok()) return true;
+// The whole file, read through the one loader (regular files only); the loader's error, with a diagnostic.
+ReadError readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+    ReadError e = loadFile(path, bytes, static_cast<uint64_t>(kMaxImageFileBytes));
+    if (e.ok()) return e;
     if (e.code() == ReadCode::kTooLarge)
         diagErr("Image file %s is too large.\n", path);
     else if (e.code() == ReadCode::kShortRead)
         diagErr("Image file %s could not be read whole.\n", path);
     else
         diagErr("Unable to open image file %s\n", path != nullptr ? path : "");
-    return false;
+    return e;
 }
 
-// The reader's answer: 0, or -1 with the image left empty and the reason on the error stream, naming the file when
-// the bytes came from one. A map that cannot be read leaves the frame without it; the user is told there.
-int32_t answer(ImageBuffer& image, const ReadError& e, const char* path) {
-    if (e.ok()) return 0;
+// The reader's answer: e; on failure the image is left empty and the reason is on the error stream, naming the file
+// when the bytes came from one. A map that cannot be read leaves the frame without it; the user is told there.
+ReadError answer(ImageBuffer& image, ReadError e, const char* path) {
+    if (e.ok()) return e;
     clearImage(image);
     if (path != nullptr)
         diagErr("Image file %s: %s\n", path, e.text());
     else
         diagErr("%s\n", e.text());
-    return -1;
+    return e;
 }
 
 ReadError truncated(const char* what) {
@@ -231,11 +231,11 @@ ReadError decodeTarga(ImageBuffer& image, ByteCursor file) {
 }
 
 // Reads the file whole and decodes it with decode.
-int32_t readImageFile(ImageBuffer& image, const char* path, ReadError (*decode)(ImageBuffer&, ByteCursor)) {
+ReadError readImageFile(ImageBuffer& image, const char* path, ReadError (*decode)(ImageBuffer&, ByteCursor)) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (ReadError e = readWholeFile(path, bytes); !e.ok()) {
         clearImage(image);
-        return -1;
+        return e;
     }
     clearImage(image);
     return answer(image, decode(image, ByteCursor(bytes.data(), bytes.size())), path);
@@ -243,21 +243,21 @@ int32_t readImageFile(ImageBuffer& image, const char* path, ReadError (*decode)(
 
 } // namespace
 
-int32_t readSGIBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
+ReadError readSGIBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
     clearImage(image);
     return answer(image, decodeSgi(image, ByteCursor(data, data != nullptr ? size : 0)), nullptr);
 }
 
-int32_t readTargaBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
+ReadError readTargaBytes(ImageBuffer& image, const uint8_t* data, size_t size) {
     clearImage(image);
     return answer(image, decodeTarga(image, ByteCursor(data, data != nullptr ? size : 0)), nullptr);
 }
 
-int32_t readSGI(ImageBuffer& image, const char* path) {
+ReadError readSGI(ImageBuffer& image, const char* path) {
     return readImageFile(image, path, decodeSgi);
 }
 
-int32_t readTarga(ImageBuffer& image, const char* path) {
+ReadError readTarga(ImageBuffer& image, const char* path) {
     return readImageFile(image, path, decodeTarga);
 }
 

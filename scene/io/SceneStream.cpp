@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace qx {
 
@@ -177,6 +178,15 @@ int32_t SceneStream::runCommandLoop(Serializable& object) {
     }
     if (depth() > before && top() != nullptr) noteEndedInside(*top());
     return 0;
+}
+
+void SceneStream::setReaderMessage(ReadCode code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char text[kReaderMessageLength + 1];
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    readerError_ = ReadError(code, n < 0 ? std::string() : std::string(text));
 }
 
 void SceneStream::noteProblem(const char* text) {

@@ -13,7 +13,9 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -99,6 +101,15 @@ public:
 
     bool hasWriteError() const { return writeError_; }
 
+    // The reader message of the last command this stream ran: nothing, the command's first warning (code kOk with a
+    // text), or its error (kDamaged for a command that failed or was never found); at most kReaderMessageLength
+    // characters, which a message box shows whole. Each stream keeps its own, so one read never sees another's.
+    static constexpr size_t kReaderMessageLength = 255;
+    const ReadError& readerError() const { return readerError_; }
+    const char* readerMessage() const { return readerError_.text(); }
+    void clearReaderMessage() { readerError_ = ReadError(); }
+    void setReaderMessage(ReadCode code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
     // Loaders that go on after a problem in the text (a block whose command failed, a text cut off inside an object)
     // note it here for a caller that must know whether the text was whole. Only the first note is kept.
     void noteProblem(const char* text);
@@ -117,6 +128,7 @@ protected:
     char line_[kLineBufferSize];
     bool writeError_ = false;
     char problem_[256] = "";
+    ReadError readerError_;
 };
 
 // The largest size or scale scene text may give an object (its depth, a profile's scale, a font size). Real

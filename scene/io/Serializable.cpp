@@ -2,21 +2,12 @@
 
 #include "scene/io/SceneStream.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace qx {
 
 namespace {
-
-// The scene text's one reader message, which the loaders show and the tests read after a command. Made on first use:
-// the module reads its built-in scene text while the process is still being set up, before the library's own
-// objects are.
-ReadError& lastReaderError() {
-    static ReadError error;
-    return error;
-}
 
 // A command gives up after this many tokens that are no keyword of the class.
 constexpr int32_t kTokenTries = 100;
@@ -27,27 +18,6 @@ KeywordHandler handlerOf(const Registry::Entry* entry) {
 }
 
 } // namespace
-
-const ReadError& readerError() {
-    return lastReaderError();
-}
-
-const char* readerMessage() {
-    return lastReaderError().text();
-}
-
-void clearReaderMessage() {
-    lastReaderError() = ReadError();
-}
-
-void setReaderMessage(ReadCode code, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    char text[kReaderMessageLength + 1];
-    int n = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    lastReaderError() = ReadError(code, n < 0 ? std::string() : std::string(text));
-}
 
 void Serializable::registerKeyword(const char* keyword, KeywordHandler handler) {
     return registerKeyword(keywordTable(), keyword, handler);
@@ -68,7 +38,7 @@ int32_t Serializable::writeObject(SceneStream& stream) {
 }
 
 int32_t Serializable::processCommand(SceneStream& stream) {
-    clearReaderMessage();
+    stream.clearReaderMessage();
     char token[SceneStream::kTokenSize];
     token[0] = '\0';
     for (int32_t tries = kTokenTries; tries > 0; --tries) {
@@ -82,27 +52,27 @@ int32_t Serializable::processCommand(SceneStream& stream) {
                 if (KeywordHandler handler = handlerOf(entry)) {
                     int32_t result = handler(stream, *this);
                     if (result != 0) {
-                        setReaderMessage(ReadCode::kDamaged,
-                                         "Error processing scene command <<%s>> for class <<%s>> at byte %d.", token,
-                                         className(), stream.position());
-                        stream.noteProblem(readerMessage());
+                        stream.setReaderMessage(ReadCode::kDamaged,
+                                                "Error processing scene command <<%s>> for class <<%s>> at byte %d.",
+                                                token, className(), stream.position());
+                        stream.noteProblem(stream.readerMessage());
                     }
                     return result;
                 }
             }
         }
-        if (lastReaderError().reason().empty()) {
+        if (stream.readerError().reason().empty()) {
             // A warning: the reader goes on, but the text was damaged.
-            setReaderMessage(
+            stream.setReaderMessage(
                 ReadCode::kOk,
                 "Warning: Recovering from scene data error for command <<%s>> for class <<%s>> at byte %d.", token,
                 className(), stream.position());
-            stream.noteProblem(readerMessage());
+            stream.noteProblem(stream.readerMessage());
         }
     }
-    setReaderMessage(ReadCode::kDamaged, "Scene error: unknown command <<%s>> for class <<%s>> at byte %d.", token,
-                     className(), stream.position());
-    stream.noteProblem(readerMessage());
+    stream.setReaderMessage(ReadCode::kDamaged, "Scene error: unknown command <<%s>> for class <<%s>> at byte %d.",
+                            token, className(), stream.position());
+    stream.noteProblem(stream.readerMessage());
     return -1;
 }
 

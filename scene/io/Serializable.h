@@ -12,7 +12,6 @@
 //   stream.runCommandLoop(object);
 #pragma once
 
-#include "scene/core/ReadError.h"
 #include "scene/core/Registry.h"
 
 #include <cstddef>
@@ -50,15 +49,6 @@ public:
     // The shared "end" handler: the token after "end" must be the object's class name; pops the stack.
     static int32_t endHandler(SceneStream& stream, Serializable& object);
 };
-
-// The reader message of scene text: nothing, the first warning of the last command (code kOk with a text), or its
-// error (kDamaged for a command that failed or was never found); at most kReaderMessageLength characters, which a
-// message box shows whole.
-constexpr size_t kReaderMessageLength = 255;
-const ReadError& readerError();
-const char* readerMessage();
-void clearReaderMessage();
-void setReaderMessage(ReadCode code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Makes a name safe between double quotes, in place: a backslash goes before every double quote. text must hold 256
 // bytes; the result holds at most 255 characters and never ends in a backslash, since a backslash before the closing

@@ -519,8 +519,9 @@ int32_t ObjectP::readLoad(SceneStream& stream, Serializable& object) {
 int32_t ObjectP::readSave(SceneStream& stream, Serializable& object) {
     PathName path;
     if (readPathToken(stream, path, PathName::kSize) != 0) return -1;
-    setReaderMessage(ReadCode::kOk, "Warning: scene command <<save>> for class <<%s>> at byte %d was not carried out.",
-                     object.className(), stream.position());
+    stream.setReaderMessage(ReadCode::kOk,
+                            "Warning: scene command <<save>> for class <<%s>> at byte %d was not carried out.",
+                            object.className(), stream.position());
     return 0;
 }
 

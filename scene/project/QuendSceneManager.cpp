@@ -216,8 +216,8 @@ int32_t QuendSceneManager::readProject(SceneStream& stream, bool searchImages) {
     stream.push(this);
     while (stream.depth() > depth && stream.canRead()) {
         const int32_t r = stream.processTop();
-        if (readerMessage()[0] != '\0') uiServices().showMessageBox(readerMessage());
-        if (r != 0 && r != -3) stream.noteProblem(readerMessage());
+        if (stream.readerMessage()[0] != '\0') uiServices().showMessageBox(stream.readerMessage());
+        if (r != 0 && r != -3) stream.noteProblem(stream.readerMessage());
         if (r == -3) break;
         if (r != 0) {
             loadProblem_ = stream.problem();

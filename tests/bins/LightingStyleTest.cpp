@@ -246,11 +246,11 @@ TEST_F(LightingStyles, ASceneBlockAtTheOuterLevelStopsTheReadAndTakesNothing) {
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
     const std::string bad = folder.file("bad.kdi");
     writeWhole(bad, " begin SceneX\n\n name \"x\"\n\n end SceneX\n\n" + readWhole(path));
-    clearReaderMessage();
     EXPECT_EQ(load(bad, true), -1);
     EXPECT_EQ(bin().count(), 1);
-    EXPECT_NE(std::string(readerMessage()).find("Error processing scene command <<begin>>"), std::string::npos)
-        << readerMessage();
+    const ReadError& why = manager().libraryReadError();
+    EXPECT_EQ(why.code(), ReadCode::kDamaged);
+    EXPECT_NE(why.reason().find("Error processing scene command <<begin>>"), std::string::npos) << why.text();
 }
 
 TEST_F(LightingStyles, TwoClashingStylesAskOnceAndReplaceOldPutsBothInTheOldRows) {

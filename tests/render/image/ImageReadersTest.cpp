@@ -73,7 +73,7 @@ TEST(TargaReader, RefusesOtherTypesAndDepths) {
     for (const char* file : {"200x32_p_bl_raw.tga", "200x32_la_bl_raw.tga", "rgba16.tga"}) {
         DiagnosticsCapture capture;
         ImageBuffer image;
-        EXPECT_EQ(readTarga(image, imagePath(file).c_str()), -1) << file;
+        EXPECT_FALSE(readTarga(image, imagePath(file).c_str()).ok()) << file;
         EXPECT_FALSE(image.hasPixels());
         EXPECT_EQ(image.kind(), ImageBuffer::kNone);
         EXPECT_FALSE(capture.text().empty());
@@ -91,7 +91,7 @@ TEST(TargaReader, SkipsTheIdFieldAndColourMap) {
     file.insert(file.end(), 5 + 48, 0xEE);
     file.insert(file.end(), {10, 20, 30, 40, 50, 60});
     ImageBuffer image;
-    ASSERT_EQ(readTargaBytes(image, file.data(), file.size()), 0);
+    ASSERT_TRUE(readTargaBytes(image, file.data(), file.size()).ok());
     uint8_t px[3];
     image.getRGB(0, 0, px);
     EXPECT_EQ(px[0], 30);
@@ -107,7 +107,7 @@ TEST(TargaReader, RunLengthPacketsAreWholeAndCutAtRowEnds) {
     std::vector<uint8_t> file = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 130, 0, 2, 0, 8, 0};
     file.insert(file.end(), {0xFF, 7, 0x03, 1, 2, 3, 4, 0xFF, 9, 0x81, 5});
     ImageBuffer image;
-    ASSERT_EQ(readTargaBytes(image, file.data(), file.size()), 0);
+    ASSERT_TRUE(readTargaBytes(image, file.data(), file.size()).ok());
     uint8_t px[3];
     const struct {
         int32_t x, y;
@@ -119,7 +119,9 @@ TEST(TargaReader, RunLengthPacketsAreWholeAndCutAtRowEnds) {
         EXPECT_EQ(px[2], e.grey);
     }
     file.pop_back();
-    EXPECT_EQ(readTargaBytes(image, file.data(), file.size()), -1);
+    const ReadError cut = readTargaBytes(image, file.data(), file.size());
+    EXPECT_EQ(cut.code(), ReadCode::kTruncated);
+    EXPECT_STREQ(cut.text(), "Targa image: the run-length data are truncated.");
     EXPECT_FALSE(image.hasPixels());
 }
 
@@ -128,14 +130,14 @@ TEST(TargaReader, ThirtyTwoBitsWithoutAlphaAreOpaque) {
     std::vector<uint8_t> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0};
     file.insert(file.end(), {1, 2, 3, 0, 4, 5, 6, 0});
     ImageBuffer image;
-    ASSERT_EQ(readTargaBytes(image, file.data(), file.size()), 0);
+    ASSERT_TRUE(readTargaBytes(image, file.data(), file.size()).ok());
     uint8_t px[4];
     image.getRGBA(1, 0, px);
     EXPECT_EQ(px[0], 6);
     EXPECT_EQ(px[2], 4);
     EXPECT_EQ(px[3], 255);
     file[file.size() - 1] = 9;
-    ASSERT_EQ(readTargaBytes(image, file.data(), file.size()), 0);
+    ASSERT_TRUE(readTargaBytes(image, file.data(), file.size()).ok());
     image.getRGBA(0, 0, px);
     EXPECT_EQ(px[3], 0);
 }
@@ -147,7 +149,7 @@ TEST(TargaReader, RefusesSizesTheFileCannotHold) {
                                      0xFF, 0xFF, 0xFF, 0xFF, 32, 8, 0x81, 1, 2, 3, 4};
         ImageBuffer image;
         DiagnosticsCapture capture;
-        EXPECT_EQ(readTargaBytes(image, file.data(), file.size()), -1);
+        EXPECT_FALSE(readTargaBytes(image, file.data(), file.size()).ok());
     }
 }
 
@@ -182,7 +184,7 @@ TEST(SgiReader, RefusesWhatItDoesNotRead) {
     header[9] = 2;
     header[11] = 3; // RGB
     ImageBuffer image;
-    ASSERT_EQ(readSGIBytes(image, header.data(), header.size()), 0);
+    ASSERT_TRUE(readSGIBytes(image, header.data(), header.size()).ok());
     struct Case {
         size_t offset;
         uint8_t value;
@@ -191,12 +193,12 @@ TEST(SgiReader, RefusesWhatItDoesNotRead) {
         std::vector<uint8_t> bad = header;
         bad[b.offset] = b.value;
         DiagnosticsCapture capture;
-        EXPECT_EQ(readSGIBytes(image, bad.data(), bad.size()), -1) << b.offset;
+        EXPECT_FALSE(readSGIBytes(image, bad.data(), bad.size()).ok()) << b.offset;
         EXPECT_FALSE(image.hasPixels());
     }
     DiagnosticsCapture capture;
-    EXPECT_EQ(readSGIBytes(image, header.data(), 511), -1);
-    EXPECT_EQ(readSGIBytes(image, header.data(), 512 + 11), -1);
+    EXPECT_FALSE(readSGIBytes(image, header.data(), 511).ok());
+    EXPECT_FALSE(readSGIBytes(image, header.data(), 512 + 11).ok());
     for (const char* file : {"hopper.bw", "crash-754d9c7ec485ffb76a90eeaab191ef69a2a3a3cd.sgi",
                              "ossfuzz-5730089102868480.sgi", "missing.sgi"}) {
         ImageBuffer fromFile(imagePath(file).c_str());
@@ -227,7 +229,7 @@ TEST(SgiReader, RunLengthRowsMustBeWhole) {
     file.insert(file.end(), {0x03, 200, 0x00});              // red: a run of three 200s
     file.insert(file.end(), {0x82, 10, 20, 0x01, 30, 0x00}); // a literal pair, then a run of one
     ImageBuffer image;
-    ASSERT_EQ(readSGIBytes(image, file.data(), file.size()), 0);
+    ASSERT_TRUE(readSGIBytes(image, file.data(), file.size()).ok());
     uint8_t px[3];
     image.getRGB(2, 0, px);
     EXPECT_EQ(px[0], 200);
@@ -238,7 +240,7 @@ TEST(SgiReader, RunLengthRowsMustBeWhole) {
     // A row whose runs end early is damaged.
     file[512 + 24 + 3 + 3] = 0x00;
     DiagnosticsCapture capture;
-    EXPECT_EQ(readSGIBytes(image, file.data(), file.size()), -1);
+    EXPECT_FALSE(readSGIBytes(image, file.data(), file.size()).ok());
 }
 
 TEST(ImageFiles, PathFormsSayWhyAFileCannotBeRead) {
@@ -260,17 +262,19 @@ TEST(ImageFiles, PathFormsSayWhyAFileCannotBeRead) {
         std::string path;
         bool sgi;
         std::string errors;
+        ReadCode code;
     } cases[] = {
-        {missing, false, "Unable to open image file " + missing + "\n"},
-        {base, true, "Unable to open image file " + base + "\n"},
-        {empty, false, "Image file " + empty + ": Targa image: the header is truncated.\n"},
-        {cut, true, "Image file " + cut + ": SGI image: the header is truncated.\n"},
-        {huge, false, "Image file " + huge + " is too large.\n"},
+        {missing, false, "Unable to open image file " + missing + "\n", ReadCode::kCannotOpen},
+        {base, true, "Unable to open image file " + base + "\n", ReadCode::kCannotOpen},
+        {empty, false, "Image file " + empty + ": Targa image: the header is truncated.\n", ReadCode::kTruncated},
+        {cut, true, "Image file " + cut + ": SGI image: the header is truncated.\n", ReadCode::kTruncated},
+        {huge, false, "Image file " + huge + " is too large.\n", ReadCode::kTooLarge},
     };
     for (const Case& c : cases) {
         ImageBuffer image;
         DiagnosticsCapture capture;
-        EXPECT_EQ(c.sgi ? readSGI(image, c.path.c_str()) : readTarga(image, c.path.c_str()), -1) << c.path;
+        const ReadError e = c.sgi ? readSGI(image, c.path.c_str()) : readTarga(image, c.path.c_str());
+        EXPECT_EQ(e.code(), c.code) << c.path << ": " << readCodeName(e.code());
         EXPECT_EQ(capture.errors(), c.errors);
         EXPECT_EQ(image.width(), 0) << c.path;
     }

@@ -23,10 +23,13 @@ std::string written(Serializable& object) {
     return s.text();
 }
 
-// Runs the lines of a block (what follows its begin line) on the object; the command loop's result.
-int32_t readInto(Serializable& object, const std::string& text) {
+// Runs the lines of a block (what follows its begin line) on the object; the command loop's result, and the
+// stream's reader message into message when one is given.
+int32_t readInto(Serializable& object, const std::string& text, std::string* message = nullptr) {
     TextStream in(text);
-    return in.runCommandLoop(object);
+    const int32_t r = in.runCommandLoop(object);
+    if (message != nullptr) *message = in.readerMessage();
+    return r;
 }
 
 void expectNear(const Vector3& got, const Vector3& want, double tolerance = 1e-9) {
@@ -93,7 +96,8 @@ TEST(CameraX, WriteReadWrite) {
     EXPECT_NE(first.find("\n lens-type \"#35\"\n"), std::string::npos);
 
     CameraX back(&scene, "other");
-    ASSERT_EQ(readInto(back, first.substr(first.find('\n') + 1)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readInto(back, first.substr(first.find('\n') + 1), &why), 0) << why;
     EXPECT_EQ(written(back), first);
     EXPECT_STREQ(back.lensType(), "#35");
     EXPECT_EQ(back.mode(), CameraX::kLookAt);

@@ -20,9 +20,11 @@ std::string written(Serializable& object) {
     return s.text();
 }
 
-int32_t readInto(Serializable& object, const std::string& text) {
+int32_t readInto(Serializable& object, const std::string& text, std::string* message = nullptr) {
     TextStream in(text);
-    return in.runCommandLoop(object);
+    const int32_t r = in.runCommandLoop(object);
+    if (message != nullptr) *message = in.readerMessage();
+    return r;
 }
 
 // The text after the camera lines.
@@ -84,7 +86,8 @@ TEST(LightX, AmbientLightWritesThreeLinesAndReadsTheCameraDistance) {
                                 " intensity 1.000000\n\n"
                                 "end LightX\n\n");
     LightX back(&scene, "back");
-    ASSERT_EQ(readInto(back, text.substr(text.find('\n') + 1)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readInto(back, text.substr(text.find('\n') + 1), &why), 0) << why;
     EXPECT_EQ(back.type(), LightX::kAmbient);
     EXPECT_EQ(back.distance(), 100);
 }
@@ -108,7 +111,8 @@ TEST(LightX, WriteReadWrite) {
     EXPECT_NE(first.find("\n angles 10.000000 25.000000\n"), std::string::npos);
 
     LightX back(&scene, "back");
-    ASSERT_EQ(readInto(back, first.substr(first.find('\n') + 1)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readInto(back, first.substr(first.find('\n') + 1), &why), 0) << why;
     EXPECT_EQ(written(back), first);
     EXPECT_EQ(back.distance(), 750);
     EXPECT_TRUE(back.castsShadow());

@@ -84,7 +84,7 @@ TEST(MemberClassTable, LayerProfilesAreMadeFromSceneText) {
     resetMemberClasses();
     test::TextStream in("begin ProfileM\nend ProfileM\nend SceneX\n");
     std::unique_ptr<SceneX> scene(readSceneFromStream(in));
-    ASSERT_TRUE(scene) << readerMessage();
+    ASSERT_TRUE(scene) << in.readerMessage();
     Profile* p = scene->findProfile("profile1");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(scene->profile(0), p);

@@ -86,7 +86,7 @@ TEST_F(SceneDoc, BeginNamesMembersFromTheSharedCounter) {
     TextStream in("begin ObjectX\nend ObjectX\nbegin ObjectX\nend ObjectX\nbegin CameraX\nend CameraX\n"
                   "begin LightX\nname \"key\"\nend LightX\nend SceneX\n");
     std::unique_ptr<SceneX> scene(readSceneFromStream(in));
-    ASSERT_TRUE(scene) << readerMessage();
+    ASSERT_TRUE(scene) << in.readerMessage();
     EXPECT_EQ(in.depth(), 0);
     EXPECT_EQ(scene->objectCount(), 2);
     EXPECT_STREQ(scene->memberAt(0, 0)->name(), "object1");
@@ -116,7 +116,7 @@ TEST_F(SceneDoc, FailingCommandsEndTheScene) {
         EXPECT_EQ(readSceneFromStream(in).get(), nullptr) << c.text;
         EXPECT_EQ(in.depth(), 0) << c.text; // the made scene is gone and nothing of it stays on the stack
         std::string expect = std::string("Error processing scene command <<") + c.command + ">> for class <<SceneX>>";
-        EXPECT_EQ(std::string(readerMessage()).substr(0, expect.size()), expect) << c.text;
+        EXPECT_EQ(std::string(in.readerMessage()).substr(0, expect.size()), expect) << c.text;
     }
     // Failing "begin" lines did not use the counter: 4 good objects were made.
     SceneX scene;
@@ -429,7 +429,7 @@ TEST_F(SceneDoc, WriteReadWriteIsStable) {
     std::string body = first.substr(first.find('\n') + 1); // the containing block reads "begin SceneX"
     TextStream in(body);
     std::unique_ptr<SceneX> back(readSceneFromStream(in));
-    ASSERT_TRUE(back) << readerMessage();
+    ASSERT_TRUE(back) << in.readerMessage();
     EXPECT_EQ(written(*back), first);
 }
 

@@ -57,7 +57,7 @@ CommandRun runOne(const std::string& text) {
     Thing t(&scene, "t");
     MemorySceneStream s(&t, text);
     int32_t r = t.processCommand(s);
-    return {r, readerMessage(), t.name(), t.size, readerError().code()};
+    return {r, s.readerMessage(), t.name(), t.size, s.readerError().code()};
 }
 
 std::string words(int n) {
@@ -127,8 +127,30 @@ TEST(ProcessCommand, AnEmptyStackIsAnError) {
     MemorySceneStream s(&scene, "name x");
     s.pop();
     EXPECT_EQ(s.processTop(), -1);
-    EXPECT_STREQ(readerMessage(), "Error processing command stack while loading scene.");
-    EXPECT_EQ(readerError().code(), ReadCode::kDamaged);
+    EXPECT_STREQ(s.readerMessage(), "Error processing command stack while loading scene.");
+    EXPECT_EQ(s.readerError().code(), ReadCode::kDamaged);
+}
+
+TEST(ProcessCommand, EachStreamKeepsItsOwnReaderMessage) {
+    FakeScene scene;
+    Thing failed(&scene, "f");
+    Thing warned(&scene, "w");
+    Thing clean(&scene, "c");
+    MemorySceneStream a(&failed, "fail");
+    MemorySceneStream b(&warned, "bogus name \"n\"");
+    MemorySceneStream c(&clean, "name \"n\"");
+    EXPECT_EQ(failed.processCommand(a), 7);
+    EXPECT_EQ(warned.processCommand(b), 0);
+    EXPECT_EQ(clean.processCommand(c), 0);
+    EXPECT_STREQ(a.readerMessage(), "Error processing scene command <<fail>> for class <<Thing>> at byte 3.");
+    EXPECT_EQ(a.readerError().code(), ReadCode::kDamaged);
+    EXPECT_STREQ(b.readerMessage(),
+                 "Warning: Recovering from scene data error for command <<bogus>> for class <<Thing>> at byte 5.");
+    EXPECT_EQ(b.readerError().code(), ReadCode::kOk);
+    EXPECT_STREQ(c.readerMessage(), "");
+    // The next command of a stream starts its message afresh.
+    EXPECT_EQ(failed.processCommand(a), 0);
+    EXPECT_STREQ(a.readerMessage(), "");
 }
 
 TEST(EscapeQuotes, Table) {

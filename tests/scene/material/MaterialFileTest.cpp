@@ -56,7 +56,7 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
         EXPECT_EQ(r.readToken(token, sizeof token), 0);
         std::unique_ptr<SceneX> back = readSceneFromStream(r);
         std::remove(path);
-        ASSERT_NE(back, nullptr) << readerMessage();
+        ASSERT_NE(back, nullptr) << r.readerMessage();
         ImageMap* wood = back->findImageMap("wood");
         ASSERT_NE(wood, nullptr);
         ASSERT_NE(wood->thumbnail(), nullptr) << saveMode;

@@ -286,7 +286,7 @@ TEST(MaterialSceneText, SceneWithMapsRoundTrips) {
     test::ByteSceneStream in(nullptr, text.substr(text.find('\n') + 1));
     in.pop();
     std::unique_ptr<SceneX> back = readSceneFromStream(in);
-    ASSERT_NE(back, nullptr) << readerMessage();
+    ASSERT_NE(back, nullptr) << in.readerMessage();
     EXPECT_EQ(textOf(*back), text);
     auto* read = back->findMaterial("mat");
     ASSERT_NE(read, nullptr);

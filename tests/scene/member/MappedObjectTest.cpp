@@ -22,11 +22,14 @@ std::string written(Serializable& object) {
     return out.out;
 }
 
-// The text that follows the begin line, read into object.
-int32_t readInto(Serializable& object, const std::string& text) {
+// The text that follows the begin line, read into object; the stream's reader message into message when one is
+// given.
+int32_t readInto(Serializable& object, const std::string& text, std::string* message = nullptr) {
     test::MemorySceneStream in(nullptr, text.substr(text.find('\n') + 1));
     in.pop();
-    return in.runCommandLoop(object);
+    const int32_t r = in.runCommandLoop(object);
+    if (message != nullptr) *message = in.readerMessage();
+    return r;
 }
 
 const char* const kNewObjectText = "begin MeshObject\n\n"
@@ -82,9 +85,10 @@ TEST(MappedObject, WrittenTextReadsBackCleanlyAndWritesTheSame) {
     std::string text = written(box);
 
     MeshObject copy(&target, "box");
-    ASSERT_EQ(readInto(copy, text), 0);
+    std::string why;
+    ASSERT_EQ(readInto(copy, text, &why), 0);
     // The mapping lines are keywords too, so reading leaves no recovery warning behind.
-    EXPECT_STREQ(readerMessage(), "");
+    EXPECT_EQ(why, "");
     EXPECT_EQ(copy.hardShadingAngle(), 33.5);
     EXPECT_FALSE(copy.lastRebuild);
     EXPECT_EQ(written(copy), text);

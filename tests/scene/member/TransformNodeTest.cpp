@@ -291,7 +291,7 @@ TEST(TransformNodeText, RoundTripAndReaders) {
     Group n(&other, "fresh");
     test::MemorySceneStream in(nullptr, first.substr(first.find('\n')));
     in.pop();
-    ASSERT_EQ(in.runCommandLoop(n), 0) << readerMessage();
+    ASSERT_EQ(in.runCommandLoop(n), 0) << in.readerMessage();
     EXPECT_STREQ(n.name(), "g");
     EXPECT_EQ(n.parent(), &a2);
     EXPECT_EQ(childNames(a2), (std::vector<std::string>{"g"}));

@@ -21,12 +21,15 @@ std::string writeBlock(MeshSink& mesh) {
     return out.out;
 }
 
-// Reads text that starts after "begin GeometryCmd"; the loop's answer.
-int32_t readBlock(MeshSink& mesh, const std::string& text) {
+// Reads text that starts after "begin GeometryCmd"; the loop's answer, and the stream's reader message into
+// message when one is given.
+int32_t readBlock(MeshSink& mesh, const std::string& text, std::string* message = nullptr) {
     GeometryCmd block(&mesh);
     test::MemorySceneStream in(nullptr, text);
     in.pop();
-    return in.runCommandLoop(block);
+    const int32_t r = in.runCommandLoop(block);
+    if (message != nullptr) *message = in.readerMessage();
+    return r;
 }
 
 std::string afterBegin(const std::string& text) {
@@ -175,10 +178,11 @@ TEST(GeometryCmd, BadPolygonFailsAndKeepsWhatCameBefore) {
     for (const Case& c : cases) {
         PolyMesh mesh;
         std::string text = std::string(head) + c.line + "end GeometryCmd\n";
-        EXPECT_NE(readBlock(mesh, text), 0) << c.line;
+        std::string why;
+        EXPECT_NE(readBlock(mesh, text, &why), 0) << c.line;
         EXPECT_EQ(mesh.vertexCount(), 3) << c.line;
         EXPECT_EQ(mesh.polygonCount(), 1) << c.line;
-        EXPECT_NE(std::string(readerMessage()).find("for class <<GeometryCmd>>"), std::string::npos) << c.line;
+        EXPECT_NE(why.find("for class <<GeometryCmd>>"), std::string::npos) << c.line;
     }
 }
 

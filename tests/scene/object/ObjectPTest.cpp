@@ -27,10 +27,13 @@ std::string written(Serializable& object) {
     return out.text();
 }
 
-// Reads the text of members (as found inside a scene block) into scene; the reader's answer.
-bool readMembers(SceneX& scene, const std::string& text) {
+// Reads the text of members (as found inside a scene block) into scene; the reader's answer, and the stream's
+// reader message into message when one is given.
+bool readMembers(SceneX& scene, const std::string& text, std::string* message = nullptr) {
     TextStream in(text + "end SceneX\n");
-    return readSceneFromStream(in, scene) == 0;
+    const bool read = readSceneFromStream(in, scene) == 0;
+    if (message != nullptr) *message = in.readerMessage();
+    return read;
 }
 
 ObjectP* objectNamed(SceneX& scene, const char* name) {
@@ -130,7 +133,7 @@ TEST_F(ObjectPTest, SceneTextRoundTripIsByteIdentical) {
 
     SceneX back;
     TextStream in(first.text().substr(first.text().find('\n') + 1));
-    ASSERT_EQ(readSceneFromStream(in, back), 0) << readerMessage();
+    ASSERT_EQ(readSceneFromStream(in, back), 0) << in.readerMessage();
     ObjectP* copy = objectNamed(back, "model \"a\"");
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->origName(), "orig \"name\"");
@@ -314,7 +317,7 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
     auto* o = new ObjectP(&scene, "o");
     TextStream in("save \"" + target + "\"");
     EXPECT_EQ(in.runCommandLoop(*o), 0);
-    EXPECT_NE(std::string(readerMessage()).find("Warning"), std::string::npos);
+    EXPECT_NE(std::string(in.readerMessage()).find("Warning"), std::string::npos);
     struct stat info;
     EXPECT_NE(::stat(target.c_str(), &info), 0);
 
@@ -407,9 +410,9 @@ TEST_F(ObjectPTest, BlockMismatchesFailTheCommand) {
     };
     for (const Case& c : cases) {
         SceneX other;
-        EXPECT_FALSE(readMembers(other, c.text)) << c.text;
-        EXPECT_NE(std::string(readerMessage()).find(std::string("<<") + c.keyword + ">>"), std::string::npos)
-            << readerMessage();
+        std::string why;
+        EXPECT_FALSE(readMembers(other, c.text, &why)) << c.text;
+        EXPECT_NE(why.find(std::string("<<") + c.keyword + ">>"), std::string::npos) << why;
     }
 }
 
@@ -479,7 +482,7 @@ TEST_F(ObjectPTest, FileStreamRoundTrip) {
         char token[64];
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "begin"
         ASSERT_EQ(in.readToken(token, sizeof token), 0); // "SceneX"
-        ASSERT_EQ(readSceneFromStream(in, back), 0) << readerMessage();
+        ASSERT_EQ(readSceneFromStream(in, back), 0) << in.readerMessage();
     }
     std::remove(path.c_str());
     ObjectP* copy = objectNamed(back, "wuson");

@@ -73,7 +73,8 @@ TEST_F(StyleText, NewStyleWritesTheDefaultLinesAndReadsBackToTheSameText) {
     back->setDepth(5);
     back->setMaterial(3, "gold");
     back->setTrackXScale(0);
-    ASSERT_EQ(readInto(*back, body(text)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readInto(*back, body(text), &why), 0) << why;
     EXPECT_EQ(textOf(*back), text);
 
     // The handle read from text lives in the scene's table, a new style's in the global one.
@@ -139,7 +140,8 @@ TEST_F(StyleText, UntrackedStyleWritesEveryHoleLineAndRoundTrips) {
 
     SceneX other;
     auto* back = new ObjectXStyle(&other, "x", 15);
-    ASSERT_EQ(readInto(*back, body(text)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readInto(*back, body(text), &why), 0) << why;
     EXPECT_EQ(textOf(*back), text);
     EXPECT_STREQ(back->holeRef().name(), "Round");
 }
@@ -251,7 +253,7 @@ TEST_F(StyleText, NamesHeldByAnotherKindResolveToNone) {
 TEST_F(StyleText, SceneTextMakesStylesWithEveryPart) {
     test::TextStream in("begin ObjectXStyle\nend ObjectXStyle\nend SceneX\n");
     std::unique_ptr<SceneX> read(readSceneFromStream(in));
-    ASSERT_TRUE(read) << readerMessage();
+    ASSERT_TRUE(read) << in.readerMessage();
     ASSERT_EQ(read->objectStyleCount(), 1);
     auto* s = static_cast<ObjectXStyle*>(read->objectStyle(0));
     EXPECT_STREQ(s->className(), "ObjectXStyle");
@@ -279,7 +281,7 @@ TEST(StyleSceneText, ScenesWithStylesWriteReadWriteTheSame) {
 
     test::TextStream in(test::body(out.text()));
     std::unique_ptr<SceneX> read(readSceneFromStream(in));
-    ASSERT_TRUE(read) << readerMessage();
+    ASSERT_TRUE(read) << in.readerMessage();
     auto* back = static_cast<ObjectXStyle*>(read->findObjectStyle("gilded"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->material(2), read->findMaterial("gold"));

@@ -84,10 +84,13 @@ inline std::string textOf(Serializable& object) {
     return out.text();
 }
 
-// Runs the keyword lines of text (up to the object's own end line) into object; the loop's result.
-inline int32_t readInto(Serializable& object, const std::string& text) {
+// Runs the keyword lines of text (up to the object's own end line) into object; the loop's result, and the
+// stream's reader message into message when one is given.
+inline int32_t readInto(Serializable& object, const std::string& text, std::string* message = nullptr) {
     TextStream in(text);
-    return in.runCommandLoop(object);
+    const int32_t r = in.runCommandLoop(object);
+    if (message != nullptr) *message = in.readerMessage();
+    return r;
 }
 
 // The text after the first line ("begin <class>").

@@ -295,7 +295,7 @@ TEST(ProfileI, SceneTextMakesArtworkAndLayerCyclingProfiles) {
                                       "end SceneX\n");
     in.pop();
     std::unique_ptr<SceneX> scene(readSceneFromStream(in));
-    ASSERT_TRUE(scene) << readerMessage();
+    ASSERT_TRUE(scene) << in.readerMessage();
     ASSERT_EQ(scene->profileCount(), 3);
     auto* cycle = static_cast<ProfileM*>(scene->memberAt(8, 2));
     ASSERT_STREQ(cycle->className(), "ProfileM");

@@ -144,8 +144,8 @@ TEST_F(ObjectXTest, SceneTextRoundTripThroughTheClassTable) {
 
     TextStream in(first.substr(first.find('\n') + 1));
     std::unique_ptr<SceneX> read(readSceneFromStream(in));
-    ASSERT_TRUE(read) << readerMessage();
-    EXPECT_STREQ(readerMessage(), "");
+    ASSERT_TRUE(read) << in.readerMessage();
+    EXPECT_STREQ(in.readerMessage(), "");
     ASSERT_EQ(read->objectCount(), 1);
     auto* back = static_cast<ObjectX*>(read->object(0));
     EXPECT_STREQ(back->className(), "ObjectX");
@@ -411,7 +411,7 @@ TEST(ObjectXWithStyle, MaterialsComeFromAStyleReadFromSceneText) {
                              "end SceneX\n";
     TextStream in(text);
     std::unique_ptr<SceneX> scene(readSceneFromStream(in));
-    ASSERT_TRUE(scene) << readerMessage();
+    ASSERT_TRUE(scene) << in.readerMessage();
     ASSERT_EQ(scene->objectCount(), 1);
     auto* o = static_cast<ObjectX*>(scene->object(0));
     ASSERT_NE(o->style(), nullptr);

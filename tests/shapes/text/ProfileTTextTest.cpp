@@ -38,10 +38,13 @@ std::string writeText(Serializable& object) {
     return out.out;
 }
 
-// Reads the lines of a block body (after its "begin" line) into object; the command loop's result.
-int32_t readBody(Serializable& object, const std::string& body) {
+// Reads the lines of a block body (after its "begin" line) into object; the command loop's result, and the
+// stream's reader message into message when one is given.
+int32_t readBody(Serializable& object, const std::string& body, std::string* message = nullptr) {
     MemorySceneStream in(nullptr, body);
-    return in.runCommandLoop(object);
+    const int32_t r = in.runCommandLoop(object);
+    if (message != nullptr) *message = in.readerMessage();
+    return r;
 }
 
 std::string bodyOf(const std::string& block) {
@@ -75,7 +78,8 @@ TEST_F(ProfileTText, GoldenWithoutFont) {
     EXPECT_EQ(writeText(p), golden);
 
     ProfileT again(&scene, "x");
-    ASSERT_EQ(readBody(again, bodyOf(golden)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readBody(again, bodyOf(golden), &why), 0) << why;
     EXPECT_STREQ(again.text(), "AB\nD");
     EXPECT_EQ(again.kerningCount(), 23);
     EXPECT_EQ(again.justify(), 2);
@@ -115,7 +119,8 @@ TEST_F(ProfileTText, GoldenGlyphLines) {
     EXPECT_EQ(writeText(p), golden);
 
     ProfileT again(&scene, "x");
-    ASSERT_EQ(readBody(again, bodyOf(golden)), 0) << readerMessage();
+    std::string why;
+    ASSERT_EQ(readBody(again, bodyOf(golden), &why), 0) << why;
     EXPECT_STREQ(again.fontName(), "Times New Roman.ttf"); // a blank no longer cuts the name
     EXPECT_EQ(again.fontFlags(), 3);
     EXPECT_EQ(writeText(again), golden);
@@ -307,7 +312,8 @@ TEST_F(ProfileTText, OutsizedGlyphSizeFlattensToBoundedOutlines) {
                                  "\nip 65 60 2 1\ncc 1 2\n"
                                  "c 2 2 3\np 0 0 0\np 1 30 70\np 2 60 0\n"
                                  "c 2 0 2\np 0 60 0\np 1 0 0\nend ProfileT\n";
-        ASSERT_EQ(readBody(p, body), 0) << readerMessage();
+        std::string why;
+        ASSERT_EQ(readBody(p, body, &why), 0) << why;
         for (double step : {0.5, 2.0}) {
             const PolyMesh2* outlines = p.getCurves(step, 20, nullptr);
             ASSERT_NE(outlines, nullptr);
@@ -338,7 +344,7 @@ TEST_F(ProfileTText, ReadWithoutTheFontGivesTheSameOutlines) {
     MemorySceneStream in(nullptr, bodyOf(out.out));
     in.pop();
     std::unique_ptr<SceneX> read(readSceneFromStream(in));
-    ASSERT_TRUE(read) << readerMessage();
+    ASSERT_TRUE(read) << in.readerMessage();
     ASSERT_EQ(read->profileCount(), 1);
     auto* q = static_cast<ProfileT*>(read->profile(0));
     ASSERT_STREQ(q->className(), "ProfileT");
