@@ -264,7 +264,7 @@ bool QuendMaterialStyle::setMap(MapSlot slot, const char* path, const ktPicture*
         map = new ImageMap(scene, name);
     }
     map->setImageFile(path);
-    map->setThumbnail(const_cast<ktPicture*>(picture), true);
+    map->copyThumbnail(picture);
     setMapName(*m, slot, map->name());
     m->setFieldBits(kMaskBits[slot], true);
     markThumbnailDirty();

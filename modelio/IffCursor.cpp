@@ -115,18 +115,9 @@ void IffWriter::patchU32(size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes_[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-void IffWriter::patchU16(size_t at, uint16_t v) {
-    bytes_[at] = static_cast<uint8_t>(v >> 8);
-    bytes_[at + 1] = static_cast<uint8_t>(v);
-}
-
 int32_t IffWriter::saveTo(const char* path) const {
     if (path == nullptr || *path == '\0') return -1;
     return replaceFileWith(path, bytes_.data(), bytes_.size());
-}
-
-size_t s0Size(std::string_view text) {
-    return text.size() + (text.size() % 2 == 0 ? 2 : 1);
 }
 
 } // namespace qx

@@ -79,7 +79,6 @@ public:
     // Patches the size field at sizeAt with the number of bytes written after it.
     void endChunk(size_t sizeAt);
     void patchU32(size_t at, uint32_t v);
-    void patchU16(size_t at, uint16_t v);
 
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -94,12 +93,5 @@ private:
 // accepts has its chunks read as if they followed at the top level, any other is passed over; false when a FORM or
 // a chunk states more bytes than follow its header, which is what a file cut short looks like.
 bool chunksFitFile(IffCursor file, bool (*opensForm)(uint32_t type));
-
-// Bytes that an S0 of this text takes.
-size_t s0Size(std::string_view text);
-// Bytes that a VX of this value takes.
-inline size_t vxSize(uint32_t v) {
-    return v < 0xFF00 ? 2 : 4;
-}
 
 } // namespace qx

@@ -94,7 +94,7 @@ struct TestHost::Callbacks {
         TestHost& h = *gHost;
         if (suite != nullptr) *suite = nullptr;
         auto it = h.suites_.find(name);
-        if (h.refused_.count(name) != 0 || it == h.suites_.end() || it->second.first != version) return 1;
+        if (it == h.suites_.end() || it->second.first != version) return 1;
         ++h.acquired_[name];
         if (suite != nullptr) *suite = it->second.second;
         return 0;

@@ -22,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -153,7 +152,6 @@ private:
     std::map<std::string, std::pair<int32_t, const void*>> suites_;
     std::vector<ParamUIUpdate> paramUIUpdates_;
     PF_ParamUtilsSuite1 paramUtils_{};
-    std::set<std::string> refused_;
     std::map<std::string, int32_t> acquired_, released_;
     int32_t progressCalls_ = 0;
     int32_t lastProgress_[2] = {0, 0};

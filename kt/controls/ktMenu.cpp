@@ -57,7 +57,6 @@ void ktMenu::init() {
     nextFlashTick_ = 0;
     flashing_ = false;
     focusOnClick_ = false;
-    spareFlag_ = false;
     if (font_) DeleteObject(font_);
     font_ = CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial");

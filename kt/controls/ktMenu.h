@@ -146,7 +146,6 @@ private:
     char label_[kTextEntrySize] = {};
     std::vector<std::unique_ptr<ktMenuItemStyle>> styles_;
     std::vector<ktMenu*> submenus_; // not owned
-    bool spareFlag_ = false;
     bool noWindow_ = false;
 };
 

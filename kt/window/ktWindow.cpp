@@ -402,7 +402,6 @@ void ktWindow::init() {
     background_.reset();
     windowless_ = false;
     hidden_ = false;
-    mdiChild_ = false;
 }
 
 bool ktWindow::isHidden() const {

@@ -148,7 +148,6 @@ protected:
     bool hidden_ = false;
     bool windowless_ = false;
     bool visible_ = true;
-    bool mdiChild_ = false;
     win32::HINSTANCE instance_ = nullptr;
     ktPtrArray children_{0, 10};
     win32::HDC paintDC_ = nullptr;

@@ -113,9 +113,8 @@ void GLViewTargets::makeBitmapContext(ktPicture& picture, HGLRC& context, HDC& d
 void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& window, int32_t mode, LightX* light) {
     emptyFileImages();
     bool made = false;
-    if (previewContext_ == nullptr || window.topLevelHandle != previewWindowHandle_ || previewContextStale_) {
+    if (previewContext_ == nullptr || window.topLevelHandle != previewWindowHandle_) {
         previewWindowHandle_ = window.topLevelHandle;
-        previewContextStale_ = false;
         made = previewContext_ == nullptr;
         makeWindowContext(window, previewContext_, previewDevice_);
     } else if (previewDevice_ != nullptr) {

@@ -89,7 +89,6 @@ private:
     wgl::HGLRC previewContext_ = nullptr;
     wgl::HDC previewDevice_ = nullptr;
     uintptr_t previewWindowHandle_ = 0;
-    bool previewContextStale_ = false;
     bool previewListsBuilt_ = false;
     std::unique_ptr<ktPicture> offscreenPicture_;
     wgl::HGLRC offscreenContext_ = nullptr;

@@ -27,14 +27,14 @@ int32_t readImage(SceneStream& stream, Serializable& object) {
 }
 
 int32_t readThumbnailSizeLine(SceneStream& stream, Serializable& object) {
-    imageFile(object).setThumbnail(ImageFile::readThumbnailSize(stream), false);
+    imageFile(object).setThumbnail(ImageFile::readThumbnailSize(stream));
     return 0;
 }
 
 int32_t readThumbnailRows(SceneStream& stream, ImageFile& file, bool binary) {
     ktPicture* picture = file.thumbnail();
     if (picture == nullptr) return 0;
-    if (picture->ReadThumbnail(stream, binary, macFileFlag()) != 0) file.setThumbnail(nullptr, false);
+    if (picture->ReadThumbnail(stream, binary, macFileFlag()) != 0) file.setThumbnail(nullptr);
     return 0;
 }
 
@@ -53,7 +53,7 @@ Registry& ImageFile::classKeywordTable() {
     return table;
 }
 
-ktPicture* ImageFile::readThumbnailSize(SceneStream& stream) {
+std::unique_ptr<ktPicture> ImageFile::readThumbnailSize(SceneStream& stream) {
     int32_t width = 0;
     int32_t height = 0;
     // A number not read leaves 0, which the size check refuses.
@@ -61,7 +61,7 @@ ktPicture* ImageFile::readThumbnailSize(SceneStream& stream) {
     (void)stream.readBool(height);
     // The size is checked before anything is allocated: a size line from outside may ask for anything.
     if (!isReadableThumbnailSize(width, height)) return nullptr;
-    return new ktPicture(width, height, 24);
+    return std::make_unique<ktPicture>(width, height, 24);
 }
 
 void ImageFile::declareKeywords() {
@@ -87,32 +87,39 @@ ImageFile::ImageFile(SceneInterface* owner, const ImageFile& source, CopyMode mo
     copyFrom(source);
 }
 
-ImageFile::~ImageFile() {
-    delete thumbnail_;
-}
+ImageFile::~ImageFile() = default;
 
 void ImageFile::copyFrom(const ImageFile& source) {
     setPath(source.path_);
-    if (source.thumbnail_ != nullptr) thumbnail_ = new ktPicture(*source.thumbnail_);
+    if (source.thumbnail_ != nullptr) thumbnail_ = std::make_unique<ktPicture>(*source.thumbnail_);
 }
 
 void ImageFile::assign(const ImageFile& source) {
     if (&source == this) return;
     setPath(source.path_);
-    setThumbnail(source.thumbnail_, true);
+    copyThumbnail(source.thumbnail_.get());
 }
 
 void ImageFile::setPath(const char* path) {
     std::snprintf(path_, sizeof path_, "%s", path ? path : "");
 }
 
-void ImageFile::setThumbnail(ktPicture* picture, bool copy) {
-    ktPicture* old = thumbnail_;
-    const bool usable = picture != nullptr && picture->width() > 0 && picture->height() > 0 && picture->isValid();
-    // A copy is made before the old picture goes, so that a file can be handed its own thumbnail.
-    thumbnail_ = usable ? (copy ? new ktPicture(*picture) : picture) : nullptr;
-    if (old != thumbnail_) delete old;
-    if (!usable && !copy && picture != old) delete picture;
+namespace {
+
+bool usableThumbnail(const ktPicture* picture) {
+    return picture != nullptr && picture->width() > 0 && picture->height() > 0 && picture->isValid();
+}
+
+} // namespace
+
+void ImageFile::setThumbnail(std::unique_ptr<ktPicture> picture) {
+    if (!usableThumbnail(picture.get())) picture.reset();
+    thumbnail_ = std::move(picture);
+}
+
+void ImageFile::copyThumbnail(const ktPicture* picture) {
+    // The copy is made before the old picture goes, so that a file can be handed its own thumbnail.
+    thumbnail_ = usableThumbnail(picture) ? std::make_unique<ktPicture>(*picture) : nullptr;
 }
 
 void ImageFile::relink(ImageFileSearch* search) {
@@ -121,14 +128,15 @@ void ImageFile::relink(ImageFileSearch* search) {
     if (file.openRead() == 0) return;
     char fileName[kPathSize];
     PathName(path_).fileName(fileName, sizeof fileName);
-    setThumbnail(nullptr, false);
+    setThumbnail(nullptr);
     ktPicture* found = nullptr;
-    if (search != nullptr && search->find(fileName, path_, found) == 0) {
+    const bool located = search != nullptr && search->find(fileName, path_, found) == 0;
+    std::unique_ptr<ktPicture> picture(found);
+    if (located) {
         path_[kPathSize - 1] = '\0';
-        setThumbnail(found, false);
+        setThumbnail(std::move(picture));
         return;
     }
-    delete found;
     path_[0] = '\0';
 }
 

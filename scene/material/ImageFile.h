@@ -7,6 +7,7 @@
 #include "scene/member/SceneMember.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -42,10 +43,12 @@ public:
     const char* path() const { return path_; }
     // Paths longer than 259 characters are cut.
     void setPath(const char* path);
-    ktPicture* thumbnail() const { return thumbnail_; }
-    // Drops the current thumbnail, then takes picture (a copy of it, or picture itself when copy is false) when it
-    // has a size and pixels. A picture handed over that is refused is deleted. Null removes the thumbnail.
-    void setThumbnail(ktPicture* picture, bool copy);
+    ktPicture* thumbnail() const { return thumbnail_.get(); }
+    // Drops the current thumbnail, then takes picture when it has a size and pixels; one that is refused is deleted.
+    // Null removes the thumbnail.
+    void setThumbnail(std::unique_ptr<ktPicture> picture);
+    // The same with a copy of picture, which may be this file's own thumbnail.
+    void copyThumbnail(const ktPicture* picture);
     // Repairs the path of an image that cannot be opened: the search finds it again or the path and thumbnail are
     // cleared. Host images ("|...") are left alone.
     void relink(ImageFileSearch* search);
@@ -55,15 +58,15 @@ public:
     static Registry& classKeywordTable();
 
     // The reader of a "ThumbnailSize" line (width, height), shared with the older image-map form: a new empty
-    // picture when the size is one a thumbnail may have, else null. The caller adopts it.
-    static ktPicture* readThumbnailSize(SceneStream& stream);
+    // picture when the size is one a thumbnail may have, else null.
+    static std::unique_ptr<ktPicture> readThumbnailSize(SceneStream& stream);
 
 private:
     void declareKeywords();
     void copyFrom(const ImageFile& source);
 
     char path_[kPathSize] = {};
-    ktPicture* thumbnail_ = nullptr;
+    std::unique_ptr<ktPicture> thumbnail_;
 };
 
 } // namespace qx

@@ -85,18 +85,15 @@ int32_t readImage(SceneStream& stream, Serializable& object) {
 }
 
 int32_t readThumbnailSize(SceneStream& stream, Serializable& object) {
-    ktPicture* picture = ImageFile::readThumbnailSize(stream);
-    if (ImageFile* file = imageMap(object).imageFile())
-        file->setThumbnail(picture, false);
-    else
-        delete picture;
+    std::unique_ptr<ktPicture> picture = ImageFile::readThumbnailSize(stream);
+    if (ImageFile* file = imageMap(object).imageFile()) file->setThumbnail(std::move(picture));
     return 0;
 }
 
 int32_t readThumbnail(SceneStream& stream, Serializable& object) {
     ImageFile* file = imageMap(object).imageFile();
     if (file == nullptr || file->thumbnail() == nullptr) return 0;
-    if (file->thumbnail()->ReadThumbnail(stream, false, macFileFlag()) != 0) file->setThumbnail(nullptr, false);
+    if (file->thumbnail()->ReadThumbnail(stream, false, macFileFlag()) != 0) file->setThumbnail(nullptr);
     return 0;
 }
 
@@ -218,8 +215,12 @@ ktPicture* ImageMap::thumbnail() const {
     return file != nullptr ? file->thumbnail() : nullptr;
 }
 
-void ImageMap::setThumbnail(ktPicture* picture, bool copy) {
-    if (ImageFile* file = imageFile()) file->setThumbnail(picture, copy);
+void ImageMap::setThumbnail(std::unique_ptr<ktPicture> picture) {
+    if (ImageFile* file = imageFile()) file->setThumbnail(std::move(picture));
+}
+
+void ImageMap::copyThumbnail(const ktPicture* picture) {
+    if (ImageFile* file = imageFile()) file->copyThumbnail(picture);
 }
 
 void ImageMap::setDomain(const Box2& box) {

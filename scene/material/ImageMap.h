@@ -17,6 +17,7 @@
 #include "scene/member/SceneMember.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
@@ -47,7 +48,9 @@ public:
     // The image file's path, or null when the map names no image file.
     const char* imageFileSpec() const;
     ktPicture* thumbnail() const;
-    void setThumbnail(ktPicture* picture, bool copy);
+    // As the image file's: the picture is dropped when the map names no image file.
+    void setThumbnail(std::unique_ptr<ktPicture> picture);
+    void copyThumbnail(const ktPicture* picture);
 
     const Box2& domain() const { return domain_; }
     const Point2& inverseSpan() const { return inverseSpan_; }

@@ -275,10 +275,6 @@ void QuendViewerWindow::paintPreview() {
     ViewerWindowServices& services = viewerWindowServices();
     RenderViewPort* view = services.renderView();
     if (view != nullptr) view->drawState.meshQuality = 0;
-    if (!directGL_) {
-        services.drawPreview(*this, 0);
-        return;
-    }
     if (controller_.viewKind() != ViewerController::kSceneView) {
         // The edge-profile view is drawn on white with a clear alpha; the project's own colour comes back after.
         const ColorRGBA kept = view != nullptr ? view->drawState.background : ColorRGBA();

@@ -129,7 +129,6 @@ private:
     bool spaceToolActive_ = false;
     int32_t savedModeOrPaletteTool_ = 0;
     int32_t savedTool_ = 0;
-    bool directGL_ = true;
     int32_t bandsDrawn_ = 0;
 };
 

@@ -118,7 +118,6 @@ public:
 
     bool parse(bool asLayers, const char* layerName, bool singleProfile, bool dismantleGroups);
     int32_t status() const { return status_; }
-    int32_t status2() const { return 0; }
 
     const std::vector<AIProfileRecord>& profiles() const { return records_; }
     std::vector<AIProfileRecord>& profiles() { return records_; }

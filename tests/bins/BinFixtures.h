@@ -12,6 +12,7 @@
 #include "scene/ports/ktPicture.h"
 #include "scene/project/QuendSceneManager.h"
 #include "tests/scene/io/FakeHostHandles.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,6 @@ private:
     std::string path_;
 };
 
-inline std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline void writeWhole(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -150,7 +146,7 @@ inline std::string writeBlockToFile(Serializable& object, const std::string& pat
         EXPECT_EQ(object.writeObject(stream), 0);
     }
     file.close();
-    return readWhole(path);
+    return fileText(path);
 }
 
 } // namespace qx::test

@@ -186,7 +186,7 @@ TEST_F(LightingStyles, ALibraryRoundTripKeepsEveryStylesSceneByteForByte) {
     saved(*two);
     const std::string path = folder.file("styles.kdi");
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
-    const std::string text = readWhole(path);
+    const std::string text = fileText(path);
     EXPECT_NE(text.find("begin QuendLightingStyle"), std::string::npos);
     EXPECT_NE(text.find("Description \"Warm \\\"evening\\\" light\""), std::string::npos);
     EXPECT_EQ(text.find("begin QuendLightingStyle"), text.find("begin"));
@@ -199,7 +199,7 @@ TEST_F(LightingStyles, ALibraryRoundTripKeepsEveryStylesSceneByteForByte) {
     EXPECT_EQ(lightNames(*back->scene()), (std::vector<std::string>{"A", "B"}));
     const std::string again = folder.file("again.kdi");
     ASSERT_EQ(manager().saveLibraryFile(again.c_str()), 0);
-    EXPECT_EQ(readWhole(again), text);
+    EXPECT_EQ(fileText(again), text);
 }
 
 TEST_F(LightingStyles, ASavedLibraryHasThePermissionsOfEveryOtherSaveAndLeavesNothingBeside) {
@@ -230,7 +230,7 @@ TEST_F(LightingStyles, ASavedLibraryHasThePermissionsOfEveryOtherSaveAndLeavesNo
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.name;
         EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
-        EXPECT_NE(readWhole(path).find("begin QuendLightingStyle"), std::string::npos) << c.name;
+        EXPECT_NE(fileText(path).find("begin QuendLightingStyle"), std::string::npos) << c.name;
         int files = 0;
         for ([[maybe_unused]] const auto& entry :
              std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
@@ -245,7 +245,7 @@ TEST_F(LightingStyles, ASceneBlockAtTheOuterLevelStopsTheReadAndTakesNothing) {
     const std::string path = folder.file("styles.kdi");
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
     const std::string bad = folder.file("bad.kdi");
-    writeWhole(bad, " begin SceneX\n\n name \"x\"\n\n end SceneX\n\n" + readWhole(path));
+    writeWhole(bad, " begin SceneX\n\n name \"x\"\n\n end SceneX\n\n" + fileText(path));
     EXPECT_EQ(load(bad, true), -1);
     EXPECT_EQ(bin().count(), 1);
     const ReadError& why = manager().libraryReadError();
@@ -314,7 +314,7 @@ TEST_F(LightingStyles, AStyleWithoutSceneWritesNoBlockAndTheLibraryStaysReadable
     ASSERT_TRUE(bin().placeItem(empty, -2, -2));
     const std::string path = folder.file("styles.kdi");
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
-    const std::string text = readWhole(path);
+    const std::string text = fileText(path);
     EXPECT_EQ(text.find("begin QuendLightingStyle"), text.rfind("begin QuendLightingStyle"));
     ASSERT_EQ(load(path, true), 0);
     EXPECT_EQ(bin().count(), 1);

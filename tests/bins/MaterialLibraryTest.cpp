@@ -55,7 +55,7 @@ TEST_F(Library, SaveWritesTheMaterialsOfPlacedSwatchesThenTheirBlocks) {
     swatch("silver", 0, 2);
     swatch("loose", -1, -1);
     ASSERT_EQ(manager().saveLibraryFile(dir.file("two.ktm").c_str()), 0);
-    const std::string text = test::readWhole(dir.file("two.ktm"));
+    const std::string text = test::fileText(dir.file("two.ktm"));
     EXPECT_EQ(text.rfind(" begin SceneX\n\n  name \"MaterialLib\"\n\n", 0), 0u);
     const std::vector<std::string> outer = {"begin SceneX",
                                             "end SceneX",
@@ -74,7 +74,7 @@ TEST_F(Library, EmptyBinWritesOnlyTheEmptyLibraryScene) {
     test::TempFolder dir;
     swatch("loose", -1, -1);
     ASSERT_EQ(manager().saveLibraryFile(dir.file("empty.ktm").c_str()), 0);
-    EXPECT_EQ(test::readWhole(dir.file("empty.ktm")), " begin SceneX\n\n  name \"MaterialLib\"\n\n end SceneX\n\n");
+    EXPECT_EQ(test::fileText(dir.file("empty.ktm")), " begin SceneX\n\n  name \"MaterialLib\"\n\n end SceneX\n\n");
 }
 
 TEST_F(Library, SaveThatCannotWriteReportsItAndLeavesNoFile) {
@@ -82,7 +82,7 @@ TEST_F(Library, SaveThatCannotWriteReportsItAndLeavesNoFile) {
     swatch("gold", 0, 0);
     EXPECT_EQ(manager().saveLibraryFile(dir.file("missing/folder/x.ktm").c_str()), -1);
     EXPECT_EQ(manager().saveLibraryFile(""), -1);
-    EXPECT_TRUE(test::readWhole(dir.file("missing/folder/x.ktm")).empty());
+    EXPECT_TRUE(test::fileText(dir.file("missing/folder/x.ktm")).empty());
 }
 
 TEST_F(Library, LoadIntoAFreshApplicationGivesEqualMaterialsAndPositions) {
@@ -245,7 +245,7 @@ TEST_F(Library, SwatchWhoseMaterialIsGoneWritesNoBlockAndTheFileReadsBack) {
     scene().purgeUnused(1);
     ASSERT_EQ(gone->material(), nullptr);
     ASSERT_EQ(manager().saveLibraryFile(dir.file("gone.ktm").c_str()), 0);
-    const std::string text = test::readWhole(dir.file("gone.ktm"));
+    const std::string text = test::fileText(dir.file("gone.ktm"));
     EXPECT_EQ(text.find("gone"), std::string::npos);
     manager().clear();
     scene().purgeUnused(1);
@@ -261,7 +261,7 @@ TEST_F(Library, ProjectsCarryThePlacedSwatches) {
     gone->material()->setDefaultFlag(false);
     scene().purgeUnused(1);
     ASSERT_EQ(kit.document().saveProject(dir.file("p.ktp").c_str(), false), 0);
-    const std::string text = test::readWhole(dir.file("p.ktp"));
+    const std::string text = test::fileText(dir.file("p.ktp"));
     EXPECT_NE(text.find("begin QuendMaterialStyle"), std::string::npos);
     EXPECT_EQ(text.find("Name \"loose\""), std::string::npos);
 

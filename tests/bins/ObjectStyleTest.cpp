@@ -129,7 +129,7 @@ TEST_F(ObjectStyles, ASwatchWhoseStyleIsGoneWritesNoBlockAndTheLibraryStaysReada
     EXPECT_FALSE(orphan->writesBlock());
     const std::string path = folder.file("styles.kts");
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
-    const std::string text = readWhole(path);
+    const std::string text = fileText(path);
     EXPECT_EQ(text.find("Name \"gone\""), std::string::npos);
     EXPECT_EQ(text.find("begin QuendObjectStyle"), text.rfind("begin QuendObjectStyle"));
     ASSERT_EQ(load(path, true), 0);
@@ -237,7 +237,7 @@ TEST_F(ObjectStyles, ALibraryHoldsEveryStyleButBlocksOnlyForPlacedSwatches) {
     hidden->setBinPosition(-1, -1);
     const std::string path = folder.file("styles.kts");
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
-    const std::string text = readWhole(path);
+    const std::string text = fileText(path);
     EXPECT_NE(text.find("name \"ObjectStyleLib\""), std::string::npos);
     EXPECT_NE(text.find("begin ObjectXStyle"), std::string::npos);
     EXPECT_NE(text.find("\"hidden\""), std::string::npos);

@@ -21,6 +21,7 @@
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/host/HostFixture.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -45,13 +44,6 @@ constexpr int32_t kFirstObjectView = 4;
 
 // A font that scripts/setup installs.
 constexpr const char* kExampleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 LightX* addLight(SceneX& scene, const char* name, int32_t type, const Vector3& eye, const Vector3& target, float level,
                  bool shadows) {
@@ -213,7 +205,7 @@ TEST_F(ExampleProjects, AreWhatTheSystemWritesForTheirScenes) {
         fs::current_path(start);
         ASSERT_EQ(saved, 0) << e.file;
         if (!write) {
-            EXPECT_EQ(readAll(target), readAll(examples / e.file)) << e.file << " is out of date";
+            EXPECT_EQ(fileText(target), fileText(examples / e.file)) << e.file << " is out of date";
         }
         ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, instance), PF_Err_NONE);
     }

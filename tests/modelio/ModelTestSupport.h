@@ -16,6 +16,7 @@
 #include "shapes/loops/OutlineNormals.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,6 @@ public:
 private:
     std::string dir_;
 };
-
-inline std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);

@@ -365,11 +365,7 @@ TEST_F(ObjModelFile, AFileOfOneGroupGivesWhatTheCopyOfThatGroupGives) {
         "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0.5\nv 2 1 0\nv 9 9 9\nv 0 2 0\nv 1 2 0\nv 2 2 1\n"
         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 5 5\n"
         "f 5/3 2/2 1/1 4/4\nf 2 3 6 5\nf 4 5 9 8\nf 5 6 10\nf 5 10 9\nl 1 8\np 7\n";
-    std::string wuson;
-    {
-        std::ifstream in(modelData("obj/WusonOBJ.obj"), std::ios::binary);
-        wuson.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string wuson = fileText(modelData("obj/WusonOBJ.obj"));
     ASSERT_FALSE(wuson.empty());
     for (const std::string& body : {grid, wuson}) {
         ASSERT_EQ(importText("g first\n" + body), 0);

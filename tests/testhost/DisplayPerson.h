@@ -343,14 +343,7 @@ public:
         XGetWindowAttributes(dpy_, w, &a);
         return a;
     }
-    // A pop-up menu's item clicked: the menu is found among the windows that were not shown before, and the item is
-    // told by its row (rows of rowHeight pixels below a 1-pixel border) and the separators above it.
-    Window pickRow(const std::vector<Window>& before, int row, int rowHeight, int separatorsAbove = 0, int x = 30) {
-        const Window menu = appeared(before);
-        if (menu == 0) return 0;
-        clickOn(menu, x, 1 + row * rowHeight + rowHeight / 2 + separatorsAbove * kSeparatorHeight);
-        return menu;
-    }
+    // The height of a separator row in a pop-up menu, for telling an item by the rows above it.
     static constexpr int kSeparatorHeight = 8;
     // A key by its X name ("Return", "Tab", "Escape", "Down", "i"), Control held when asked.
     void key(const char* name, bool control = false) { stroke(XStringToKeysym(name), false, control); }

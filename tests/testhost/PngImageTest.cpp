@@ -2,6 +2,7 @@
 // the pixels are allocated, while a large picture that compresses well still reads.
 #include "testhost/PngImage.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using qx::test::fileBytes;
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -61,7 +58,7 @@ TEST(PngImage, AHeaderClaimingMorePixelsThanTheFileCanHoldIsRefused) {
     // All one colour: the rows deflate to almost nothing.
     const std::vector<PF_Pixel> plain(1024 * 1024, PF_Pixel{0, 0, 0, 0});
     ASSERT_TRUE(qxhost::writePng((scratch / "plain.png").string(), 1024, 1024, plain.data(), error)) << error;
-    const std::vector<uint8_t> smallBytes = readBytes(scratch / "small.png");
+    const std::vector<uint8_t> smallBytes = fileBytes(scratch / "small.png");
     ASSERT_GT(smallBytes.size(), 33u);
     writeBytes(scratch / "huge.png", withClaimedSize(smallBytes, 16384, 16384));
     writeBytes(scratch / "wide.png", withClaimedSize(smallBytes, 16384, 2));

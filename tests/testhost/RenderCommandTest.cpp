@@ -3,6 +3,7 @@
 #include "testhost/RenderCommand.h"
 #include "testhost/PngImage.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,7 @@ CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scra
     return r;
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using qx::test::fileText;
 
 void writeAll(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -177,7 +173,7 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
 // A project text the reader finds fault with is refused: one line naming the file, the byte and what was wrong, exit
 // code 2 and no frame, whatever the module could make of the rest.
 TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
-    const std::string hello = readAll(examples / "hello.ktp");
+    const std::string hello = fileText(examples / "hello.ktp");
     ASSERT_GT(hello.size(), 10000u);
     std::string scrambled = hello;
     uint32_t seed = 12345;
@@ -218,7 +214,7 @@ TEST_F(RenderCommand, ScenesWithoutLightsRender) {
         const char* name;
         std::string text;
     } cases[] = {
-        {"unlit", withoutBlocks(readAll(examples / "hello.ktp"), "LightX")},
+        {"unlit", withoutBlocks(fileText(examples / "hello.ktp"), "LightX")},
         {"empty", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"empty\"\n end SceneX\n"},
     };
     qx::test::eachCase(cases, [&](const auto& c) {
@@ -237,7 +233,7 @@ TEST_F(RenderCommand, ScenesWithoutLightsRender) {
 // An image map the project names that cannot be read (missing, damaged, or a header claiming more than its bytes
 // hold) is left out of the frame with one warning naming it; the frame is written.
 TEST_F(RenderCommand, UnreadableMapsAreLeftOutWithOneWarning) {
-    const std::string model = readAll(examples / "model.ktp");
+    const std::string model = fileText(examples / "model.ktp");
     fs::copy_file(examples / "regr01.obj", scratch / "regr01.obj");
     // Run-length, 4 channels of 65535 x 65535: the row tables are all there, every row pointing at one short run.
     std::string huge(512, '\0');
@@ -280,7 +276,7 @@ TEST_F(RenderCommand, UnreadableMapsAreLeftOutWithOneWarning) {
 // A single value far beyond what the system makes is held where it would cost minutes or gigabytes, and the
 // command says so once however often the project holds it.
 TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
-    const std::string hello = readAll(examples / "hello.ktp");
+    const std::string hello = fileText(examples / "hello.ktp");
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = hello;
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -5,14 +5,13 @@
 #include "testhost/PngImage.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,7 @@ constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 240;
 constexpr int32_t kCompositeIndex = 124;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qx::test::fileText;
 
 // Frames match when no channel of more than 0.5 % of the pixels differs by more than 8: llvmpipe and the software
 // renderer's floating point may move an edge pixel between builds, never a region.
@@ -75,7 +69,7 @@ protected:
             for (int32_t x = 0; x < kWidth; ++x)
                 host->input.pixels[size_t(y) * kWidth + size_t(x)] =
                     PF_Pixel{255, uint8_t(x * 255 / (kWidth - 1)), uint8_t(y * 255 / (kHeight - 1)), 96};
-        project = readText(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp");
+        project = fileText(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp");
         ASSERT_FALSE(project.empty());
     }
     // An instance rebuilt from project text, as a host opens a saved project.

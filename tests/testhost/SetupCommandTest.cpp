@@ -3,6 +3,7 @@
 // tests/data/host/golden; a click on Ok ends the run and the project reads back as it was, and "Cancel" too.
 // When a window differs from its snapshot, what the display showed is written beside the test's output as
 // setup-command-<name>.png.
+#include "tests/support/WholeFile.h"
 #include "tests/testhost/DisplayPerson.h"
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
@@ -33,10 +34,7 @@ constexpr double kDifferingShare = 0.01;
 // How long a window may take to paint all of itself once it is on the display.
 constexpr auto kSettleWait = 20s;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using qx::test::fileText;
 
 // Whether the window's pixels are those of its snapshot, within the tolerances.
 bool looksLike(const qxhost::ArgbImage& shown, const qxhost::ArgbImage& golden) {
@@ -87,7 +85,7 @@ TEST_F(SetupCommandTest, WithoutADisplayItSaysSoInOneLine) {
     const std::string line = "env -u DISPLAY '" QX_SETUP_PROGRAM "' 2>'" + (scratch / "err.txt").string() + "'";
     const int status = std::system(line.c_str());
     EXPECT_EQ(WEXITSTATUS(status), qxhost::kSetupNoDisplay);
-    const std::string err = readAll(scratch / "err.txt");
+    const std::string err = fileText(scratch / "err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
 }
@@ -97,7 +95,7 @@ TEST_F(SetupCommandTest, WithoutADisplayItSaysSoInOneLine) {
 TEST_F(SetupCommandTest, ADamagedProjectOpensNoWindowAndStaysAsItWas) {
     Xvfb x;
     if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
-    const std::string whole = readAll(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp");
+    const std::string whole = fileText(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp");
     const fs::path project = scratch / "cut.ktp";
     std::ofstream(project, std::ios::binary) << whole.substr(0, 3000);
     // Bounded: a command that opens its window on the damaged project waits for a person that never comes.
@@ -105,10 +103,10 @@ TEST_F(SetupCommandTest, ADamagedProjectOpensNoWindowAndStaysAsItWas) {
                              "' 2>'" + (scratch / "err.txt").string() + "' >/dev/null";
     const int status = std::system(line.c_str());
     EXPECT_EQ(WEXITSTATUS(status), qxhost::kSetupUsage);
-    const std::string err = readAll(scratch / "err.txt");
+    const std::string err = fileText(scratch / "err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
-    EXPECT_EQ(readAll(project), whole.substr(0, 3000));
+    EXPECT_EQ(fileText(project), whole.substr(0, 3000));
 }
 
 constexpr const char* kSetupTitle = "3D Quendrix Set-Up Window";
@@ -127,7 +125,7 @@ constexpr int kOpenSetUpX = 293 + 9, kOpenSetUpY = 240 + 8;
 bool saidSoon(const fs::path& err, const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + kWindowWait;
     while (std::chrono::steady_clock::now() < end) {
-        if (readAll(err).find(text) != std::string::npos) return true;
+        if (fileText(err).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(100ms);
     }
     return false;
@@ -138,26 +136,26 @@ TEST_F(SetupCommandTest, OkOnTheDisplayEndsTheRunTheEffectControlsStayAndTheProj
     if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
     const fs::path project = scratch / "hello.ktp";
     fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp", project);
-    const std::string original = readAll(project);
+    const std::string original = fileText(project);
     Person person(x.display);
     ASSERT_TRUE(person.ok());
     Command command(x.display, {project.string()}, scratch / "err.txt");
     ASSERT_GT(command.pid, 0);
     const Window setup = person.find(kSetupTitle);
-    ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
+    ASSERT_NE(setup, 0u) << fileText(scratch / "err.txt");
     expectLooksLike(person, setup, "setup-window");
     person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
     EXPECT_TRUE(person.gone(setup));
     // The host's window shows the panel the module drew into its pixels.
     const Window panel = person.find(kPanelTitle);
-    ASSERT_NE(panel, 0u) << readAll(scratch / "err.txt");
+    ASSERT_NE(panel, 0u) << fileText(scratch / "err.txt");
     const qxhost::ArgbImage shown = person.image(panel);
     EXPECT_EQ(shown.width, kPanelWidth);
     EXPECT_EQ(shown.height, kPanelHeight);
     expectLooksLike(person, panel, "effect-controls");
     person.close(panel);
-    EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
-    EXPECT_EQ(readAll(project), original);
+    EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(scratch / "err.txt");
+    EXPECT_EQ(fileText(project), original);
 }
 
 TEST_F(SetupCommandTest, TheEffectControlsOpenSetUpWhoseOkWritesTheProjectAndCancelKeepsIt) {
@@ -165,47 +163,47 @@ TEST_F(SetupCommandTest, TheEffectControlsOpenSetUpWhoseOkWritesTheProjectAndCan
     if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
     const fs::path project = scratch / "hello.ktp";
     fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "hello.ktp", project);
-    const std::string original = readAll(project);
+    const std::string original = fileText(project);
     const fs::path err = scratch / "err.txt";
     Person person(x.display);
     ASSERT_TRUE(person.ok());
     {
         Command command(x.display, {project.string()}, err);
         const Window first = person.find(kSetupTitle);
-        ASSERT_NE(first, 0u) << readAll(err);
+        ASSERT_NE(first, 0u) << fileText(err);
         person.click(first, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
         EXPECT_TRUE(person.gone(first));
         const Window panel = person.find(kPanelTitle);
-        ASSERT_NE(panel, 0u) << readAll(err);
+        ASSERT_NE(panel, 0u) << fileText(err);
         // The panel's own button opens the Set-Up window again.
         person.click(panel, kPanelWidth, kPanelHeight, kOpenSetUpX, kOpenSetUpY);
         const Window setup = person.find(kSetupTitle);
-        ASSERT_NE(setup, 0u) << readAll(err);
+        ASSERT_NE(setup, 0u) << fileText(err);
         person.click(setup, kSetupWidth, kSetupHeight, kCameraModeX, kCameraModeY);
         person.drag(setup, kSetupWidth, kSetupHeight, 9 + 100, 24 + 100, 9 + 200, 24 + 130); // tumbles the camera
         person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
         EXPECT_TRUE(person.gone(setup));
-        EXPECT_TRUE(saidSoon(err, "wrote")) << readAll(err);
+        EXPECT_TRUE(saidSoon(err, "wrote")) << fileText(err);
         person.close(panel);
-        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(err);
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(err);
     }
-    const std::string written = readAll(project);
+    const std::string written = fileText(project);
     EXPECT_NE(written, original);
     EXPECT_NE(written.find("begin SceneX"), std::string::npos);
     {
         // The written project opens again and reads back as it was written; Cancel leaves it alone.
         Command command(x.display, {project.string()}, err);
         const Window setup = person.find(kSetupTitle);
-        ASSERT_NE(setup, 0u) << readAll(err);
+        ASSERT_NE(setup, 0u) << fileText(err);
         person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
         EXPECT_TRUE(person.gone(setup));
         const Window panel = person.find(kPanelTitle);
-        ASSERT_NE(panel, 0u) << readAll(err);
+        ASSERT_NE(panel, 0u) << fileText(err);
         person.close(panel);
-        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(err);
-        EXPECT_EQ(readAll(err).find("wrote"), std::string::npos) << readAll(err);
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(err);
+        EXPECT_EQ(fileText(err).find("wrote"), std::string::npos) << fileText(err);
     }
-    EXPECT_EQ(readAll(project), written);
+    EXPECT_EQ(fileText(project), written);
 }
 
 TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
@@ -216,17 +214,17 @@ TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
     Command command(x.display, {}, scratch / "err.txt");
     ASSERT_GT(command.pid, 0);
     const Window dialog = person.find("3D Quendrix");
-    ASSERT_NE(dialog, 0u) << readAll(scratch / "err.txt");
+    ASSERT_NE(dialog, 0u) << fileText(scratch / "err.txt");
     expectLooksLike(person, dialog, "startup-dialog");
     person.click(dialog, 294, 263, 45 + 100, 18 + 12); // "Create a New Scene"
     const Window setup = person.find(kSetupTitle);
-    ASSERT_NE(setup, 0u) << readAll(scratch / "err.txt");
+    ASSERT_NE(setup, 0u) << fileText(scratch / "err.txt");
     person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
     EXPECT_TRUE(person.gone(setup));
     const Window panel = person.find(kPanelTitle);
-    ASSERT_NE(panel, 0u) << readAll(scratch / "err.txt");
+    ASSERT_NE(panel, 0u) << fileText(scratch / "err.txt");
     person.close(panel);
-    EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(scratch / "err.txt");
+    EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(scratch / "err.txt");
 }
 
 // The write-back on a disk that fills half-way (the process's file size limit stands in for it): the error names the
@@ -243,10 +241,10 @@ TEST_F(SetupCommandTest, AWriteBackThatFailsHalfWayKeepsTheProjectAndLeavesNoPar
         EXPECT_FALSE(qxhost::writeProjectBack(project.string(), text, error));
     }
     EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-    EXPECT_EQ(readAll(project), "the project as it was\n");
+    EXPECT_EQ(fileText(project), "the project as it was\n");
     EXPECT_FALSE(fs::exists(project.string() + ".saving"));
     ASSERT_TRUE(qxhost::writeProjectBack(project.string(), text, error)) << error;
-    EXPECT_EQ(readAll(project), text);
+    EXPECT_EQ(fileText(project), text);
     EXPECT_FALSE(fs::exists(project.string() + ".saving"));
 }
 

@@ -8,6 +8,7 @@
 // for a person to look at.
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
+#include "tests/support/WholeFile.h"
 #include "tests/testhost/DisplayPerson.h"
 
 #include <gtest/gtest.h>
@@ -99,15 +100,12 @@ constexpr int kViewsX = 130, kViewsY = 248;
 constexpr int kFrontX = 122, kFrontY = 265;
 constexpr int kPanelSaveViewX = 138, kPanelSaveViewY = 443;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using qx::test::fileText;
 
 bool saidSoon(const fs::path& err, const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + qxtest::kWindowWait;
     while (std::chrono::steady_clock::now() < end) {
-        if (readAll(err).find(text) != std::string::npos) return true;
+        if (fileText(err).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(100ms);
     }
     return false;
@@ -129,7 +127,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The only Illustrator file of the folder, with a thumbnail for the open dialog's preview.
     fs::copy_file(data / "setup" / "objects" / "thumbnail-art.ai", scratch / "thumbnail-art.ai");
     const fs::path exported = scratch / "tour.fac";
-    const std::string original = readAll(project);
+    const std::string original = fileText(project);
     const fs::path err = scratch / "err.txt";
     // The lights page's preview draws through Mesa, whose software driver keeps blocks to the end of the process: a
     // sanitizer build of the command is not to fail its exit on them.
@@ -142,7 +140,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     ASSERT_GT(command.pid, 0);
 
     const Window setup = person.find(kSetupTitle);
-    ASSERT_NE(setup, 0u) << readAll(err);
+    ASSERT_NE(setup, 0u) << fileText(err);
     shot(person, "setup");
     // A click on the window, then the person waits at least `settle` and until the window holds still: a slow or
     // loaded machine only makes the tour longer, never a click land on what was there before.
@@ -158,7 +156,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
         const std::vector<Window> shownBefore = person.shown();
         person.click(setup, kSetupWidth, kSetupHeight, menuX, menuY);
         const Window menu = person.appeared(shownBefore);
-        ASSERT_NE(menu, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(menu, 0u) << step << "\n" << fileText(err);
         shot(person, step);
         person.click(setup, kSetupWidth, kSetupHeight, itemX, itemY);
         EXPECT_TRUE(person.gone(menu)) << step;
@@ -179,7 +177,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The help page opens on "?" and closes on a click.
     at(kHelpX, kHelpY, 100ms);
     const Window help = person.find(kHelpTitle);
-    ASSERT_NE(help, 0u) << readAll(err);
+    ASSERT_NE(help, 0u) << fileText(err);
     shot(person, "help");
     person.clickOn(help, 200, 200);
     EXPECT_TRUE(person.gone(help));
@@ -187,7 +185,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The user preferences open and close on their OK.
     at(kUserPrefsX, kUserPrefsY, 100ms);
     const Window prefs = person.find(kPrefsTitle);
-    ASSERT_NE(prefs, 0u) << readAll(err);
+    ASSERT_NE(prefs, 0u) << fileText(err);
     shot(person, "preferences");
     person.clickOn(prefs, kPrefsOkX, kPrefsOkY);
     EXPECT_TRUE(person.gone(prefs));
@@ -198,7 +196,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     std::vector<Window> before = person.shown();
     pick(kLensMenuX, kLensMenuY, kOtherLensItemX, kOtherLensItemY, "lens-menu");
     const Window lens = person.appeared(before);
-    ASSERT_NE(lens, 0u) << readAll(err);
+    ASSERT_NE(lens, 0u) << fileText(err);
     person.clickOn(lens, kLensFieldX, kLensFieldY);
     person.key("a", true);
     person.type("85");
@@ -214,7 +212,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
         pick(kCameraViewsX, kCameraViewsY, kSaveViewItemX, time == 0 ? kSaveViewItemY : kSaveViewItemLaterY,
              "views-menu");
         const Window name = person.appeared(before);
-        ASSERT_NE(name, 0u) << readAll(err);
+        ASSERT_NE(name, 0u) << fileText(err);
         person.clickOn(name, kNameFieldX, kNameFieldY);
         person.type("tour");
         shot(person, "view-name");
@@ -222,7 +220,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
         EXPECT_TRUE(person.gone(name));
     }
     const Window alert = person.find(kAlertTitle);
-    ASSERT_NE(alert, 0u) << readAll(err);
+    ASSERT_NE(alert, 0u) << fileText(err);
     shot(person, "replace-view");
     person.clickOn(alert, kAlertYesX, kAlertYesY);
     EXPECT_TRUE(person.gone(alert));
@@ -237,7 +235,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "new-scene");
     pick(kObjectMenuX, kObjectMenuY, kVectorShapeItemX, kVectorShapeItemY, "object-menu");
     const Window art = person.find(kOpenTitle);
-    ASSERT_NE(art, 0u) << readAll(err);
+    ASSERT_NE(art, 0u) << fileText(err);
     person.moveOn(art, kSecondRowX, kSecondRowY);
     person.type(scratch.string() + "/");
     person.key("Return");
@@ -264,7 +262,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The object page's pop-up: its import item opens the open dialog, where the model's path is typed.
     pick(kObjectMenuX, kObjectMenuY, kImportItemX, kImportItemY, "import-menu");
     const Window open = person.find(kOpenTitle);
-    ASSERT_NE(open, 0u) << readAll(err);
+    ASSERT_NE(open, 0u) << fileText(err);
     shot(person, "import-dialog");
     person.type(model.string());
     person.key("Return");
@@ -275,7 +273,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The export item's save dialog writes the objects where the person says.
     pick(kObjectMenuX, kObjectMenuY, kExportItemX, kExportItemY, "export-menu");
     const Window save = person.find(kSaveTitle);
-    ASSERT_NE(save, 0u) << readAll(err);
+    ASSERT_NE(save, 0u) << fileText(err);
     person.moveOn(save, 200, 100);
     person.type(exported.string());
     shot(person, "export-dialog");
@@ -292,7 +290,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // A red the new material is given through the colour chooser, so that the drop shows in the object's palette.
     person.click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
     const Window red = person.find(kColourTitle);
-    ASSERT_NE(red, 0u) << readAll(err);
+    ASSERT_NE(red, 0u) << fileText(err);
     for (const char* value : {"220", "30", "30"}) {
         person.type(value);
         person.key("Tab");
@@ -306,7 +304,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The bin is saved as a library through the save dialog.
     pick(kBinMenuX, kBinMenuY, kSaveBinItemX, kSaveBinItemY, "bin-menu");
     const Window library = person.find(kSaveTitle);
-    ASSERT_NE(library, 0u) << readAll(err);
+    ASSERT_NE(library, 0u) << fileText(err);
     person.moveOn(library, 200, 100);
     person.key("a", true);
     person.type((scratch / "tour-bin").string());
@@ -333,7 +331,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     EXPECT_GT(changedPixels(lights, person.image(setup)), 500);
     person.click(setup, kSetupWidth, kSetupHeight, kColourWellX, kColourWellY);
     const Window chooser = person.find(kColourTitle);
-    ASSERT_NE(chooser, 0u) << readAll(err);
+    ASSERT_NE(chooser, 0u) << fileText(err);
     for (const char* value : {"200", "100", "50"}) {
         person.type(value);
         person.key("Tab");
@@ -345,11 +343,11 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     pause(1000ms);
     shot(person, "light-coloured");
     // Nothing was written while the window was open.
-    EXPECT_EQ(readAll(project), original);
+    EXPECT_EQ(fileText(project), original);
     person.click(setup, kSetupWidth, kSetupHeight, kOkX, kOkY);
     EXPECT_TRUE(person.gone(setup));
-    EXPECT_TRUE(saidSoon(err, "wrote")) << readAll(err);
-    const std::string written = readAll(project);
+    EXPECT_TRUE(saidSoon(err, "wrote")) << fileText(err);
+    const std::string written = fileText(project);
     EXPECT_NE(written, original);
     EXPECT_NE(written.find("box.obj"), std::string::npos);
     EXPECT_NE(written.find("thumbnail-art.ai"), std::string::npos);
@@ -363,17 +361,17 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // The panel's pop-up runs on the display too: a view saved by name, and the front view. While the name is asked
     // for, the panel shows no trace of the closed pop-up.
     const Window panel = person.find(kPanelTitle);
-    ASSERT_NE(panel, 0u) << readAll(err);
+    ASSERT_NE(panel, 0u) << fileText(err);
     const qxhost::ArgbImage panelBefore = person.image(panel);
     before = person.shown();
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
     const Window panelViews = person.appeared(before);
-    ASSERT_NE(panelViews, 0u) << readAll(err);
+    ASSERT_NE(panelViews, 0u) << fileText(err);
     shot(person, "panel-views-menu");
     person.click(panel, kPanelWidth, kPanelHeight, kPanelSaveViewX, kPanelSaveViewY);
     EXPECT_TRUE(person.gone(panelViews));
     const Window panelName = person.appeared(before);
-    ASSERT_NE(panelName, 0u) << readAll(err);
+    ASSERT_NE(panelName, 0u) << fileText(err);
     shot(person, "panel-view-name");
     EXPECT_EQ(changedPixels(panelBefore, person.image(panel), 0, kPanelHeight - 8), 0);
     person.clickOn(panelName, kNameFieldX, kNameFieldY);
@@ -383,7 +381,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     before = person.shown();
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
     const Window views = person.appeared(before);
-    ASSERT_NE(views, 0u) << readAll(err);
+    ASSERT_NE(views, 0u) << fileText(err);
     shot(person, "views-menu");
     person.click(panel, kPanelWidth, kPanelHeight, kFrontX, kFrontY);
     EXPECT_TRUE(person.gone(views));
@@ -391,8 +389,8 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.settled(panel);
     shot(person, "front-view");
     person.close(panel);
-    EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << readAll(err);
-    EXPECT_EQ(readAll(err).find("error"), std::string::npos) << readAll(err);
+    EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(err);
+    EXPECT_EQ(fileText(err).find("error"), std::string::npos) << fileText(err);
 
     // What was written renders.
     const fs::path frame = scratch / "frame";
@@ -400,7 +398,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
                              "' --size 96x54 --frames 0 --quality software --no-progress 2>'" +
                              (scratch / "render.txt").string() + "' >/dev/null";
     const int status = std::system(line.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(scratch / "render.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << fileText(scratch / "render.txt");
 }
 
 } // namespace

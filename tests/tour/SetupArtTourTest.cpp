@@ -44,11 +44,11 @@ protected:
         const std::vector<Window> shown = person->shown();
         person->click(setup, kSetupWidth, kSetupHeight, kEdgeMenuX, kEdgeMenuY);
         const Window edges = person->appeared(shown);
-        ASSERT_NE(edges, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(edges, 0u) << step << "\n" << fileText(err);
         const std::vector<Window> withEdges = person->shown();
         person->clickOn(edges, 30, 1 + kSystemRow / 2);
         const Window custom = person->appeared(withEdges);
-        ASSERT_NE(custom, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(custom, 0u) << step << "\n" << fileText(err);
         shot(*person, step);
         person->clickOn(custom, 30, 1 + row * kRow + kRow / 2 + separators * Person::kSeparatorHeight);
         EXPECT_TRUE(person->gone(custom)) << step;
@@ -86,7 +86,7 @@ TEST_F(SetupArtTourTest, CustomEdgesAndAnArtObjectsStatsReloadAndReplaceAnswerTh
     ASSERT_FALSE(HasFatalFailure());
     {
         const Window open = person->find("Open");
-        ASSERT_NE(open, 0u) << readAll(err);
+        ASSERT_NE(open, 0u) << fileText(err);
         person->clickOn(open, kOpenAsLayersX, kOpenAsLayersY);
     }
     answerFileDialog("Open", art, "vector-shape-dialog");
@@ -98,7 +98,7 @@ TEST_F(SetupArtTourTest, CustomEdgesAndAnArtObjectsStatsReloadAndReplaceAnswerTh
     person->click(setup, kSetupWidth, kSetupHeight, kStatsX, kFileButtonsY);
     {
         const Window stats = person->find("Object Stats");
-        ASSERT_NE(stats, 0u) << readAll(err);
+        ASSERT_NE(stats, 0u) << fileText(err);
         person->clickOn(stats, kPositionZX, kPositionZY);
         person->key("a", true);
         person->type("150");
@@ -127,7 +127,7 @@ TEST_F(SetupArtTourTest, CustomEdgesAndAnArtObjectsStatsReloadAndReplaceAnswerTh
     // Ok writes the object with its outline from the replacement file, on the file's layer.
     ok();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string written = readAll(project);
+    const std::string written = fileText(project);
     EXPECT_NE(written.find("replacement.ai"), std::string::npos);
     EXPECT_NE(written.find("Layer 1"), std::string::npos);
     EXPECT_NE(written.find("Wedge.ai"), std::string::npos);

@@ -87,7 +87,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     // The edited material, no longer in the bin and used by no object, is offered to be kept there: "No".
     if (!HasFatalFailure()) {
         const Window keep = person->find("Quendrix");
-        ASSERT_NE(keep, 0u) << readAll(err);
+        ASSERT_NE(keep, 0u) << fileText(err);
         shot(*person, "keep-offer");
         person->clickOn(keep, kNoX, kNoY);
         EXPECT_TRUE(person->gone(keep));
@@ -95,7 +95,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     }
     person->click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
     const Window red = person->find("Color");
-    ASSERT_NE(red, 0u) << readAll(err);
+    ASSERT_NE(red, 0u) << fileText(err);
     for (const char* value : {"220", "30", "30"}) {
         person->type(value);
         person->key("Tab");
@@ -115,7 +115,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     person->drag(setup, kSetupWidth, kSetupHeight, kLargeSwatchX, kLargeSwatchY, kThirdCellX, kGridSwatchY);
     if (!HasFatalFailure()) {
         const Window copy = person->find("Quendrix");
-        ASSERT_NE(copy, 0u) << readAll(err);
+        ASSERT_NE(copy, 0u) << fileText(err);
         shot(*person, "copy-offer");
         person->clickOn(copy, kYesX, kYesY);
         EXPECT_TRUE(person->gone(copy));
@@ -133,7 +133,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     pick(kBinMenuX, kBinMenuY, 3, 1, "load-copies-library");
     if (!HasFatalFailure()) {
         const Window keep = person->find("Quendrix");
-        ASSERT_NE(keep, 0u) << readAll(err);
+        ASSERT_NE(keep, 0u) << fileText(err);
         shot(*person, "keep-used-prompt");
         person->clickOn(keep, kYesX, kYesY);
         EXPECT_TRUE(person->gone(keep));

@@ -39,11 +39,11 @@ protected:
         const std::vector<Window> shown = person->shown();
         person->click(setup, kSetupWidth, kSetupHeight, menuX, menuY);
         const Window edges = person->appeared(shown);
-        ASSERT_NE(edges, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(edges, 0u) << step << "\n" << fileText(err);
         const std::vector<Window> withEdges = person->shown();
         person->clickOn(edges, 30, 1 + group * kSystemRow + kSystemRow / 2);
         const Window submenu = person->appeared(withEdges);
-        ASSERT_NE(submenu, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(submenu, 0u) << step << "\n" << fileText(err);
         shot(*person, step);
         person->clickOn(submenu, 30, 1 + edge * kRow + kRow / 2);
         EXPECT_TRUE(person->gone(submenu)) << step;
@@ -93,7 +93,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     // "Object Stats" opens and closes on its OK.
     person->click(setup, kSetupWidth, kSetupHeight, kStatsX, kStatsY);
     const Window stats = person->find("Object Stats");
-    ASSERT_NE(stats, 0u) << readAll(err);
+    ASSERT_NE(stats, 0u) << fileText(err);
     shot(*person, "object-stats");
     person->clickOn(stats, kStatsOkX, kStatsOkY);
     ASSERT_TRUE(person->gone(stats));
@@ -127,7 +127,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
         pick(kChangeEveryX, kChangeEveryY, 13, 1, "change-every-menu");
         ASSERT_FALSE(HasFatalFailure());
         const Window ask = person->appeared(shown);
-        ASSERT_NE(ask, 0u) << readAll(err);
+        ASSERT_NE(ask, 0u) << fileText(err);
         person->moveOn(ask, 100, 40);
         person->key("a", true);
         person->type("6");
@@ -141,7 +141,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     // Ok writes the project: the font typed, the hole edges, the layer-cycling object with its settings.
     ok();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string written = readAll(project);
+    const std::string written = fileText(project);
     EXPECT_NE(written.find("DejaVuSerif.ttf"), std::string::npos);
     EXPECT_EQ(original.find("hole \""), std::string::npos);
     EXPECT_NE(written.find("hole \""), std::string::npos);

@@ -50,7 +50,7 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     person->click(setup, kSetupWidth, kSetupHeight, kBackgroundX, kBackgroundY);
     ASSERT_FALSE(HasFatalFailure());
     const Window chooser = person->find("Color");
-    ASSERT_NE(chooser, 0u) << readAll(err);
+    ASSERT_NE(chooser, 0u) << fileText(err);
     person->clickOn(chooser, kBlueCellX, kBlueCellY);
     shot(*person, "background-colour");
     person->clickOn(chooser, kColourOkX, kColourOkY);
@@ -101,11 +101,11 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
 
     // Its Object menu imports the model; its set pop-up recentres the pivots, its light pop-up takes "Light 2"; "?"
     // shows the help, which a click closes.
-    const std::string beforeImport = readAll(project);
+    const std::string beforeImport = fileText(project);
     pickOnPanel(kPanelObjectMenuX, 2, 1, "panel-object-menu");
     {
         const Window open = person->find("Open");
-        ASSERT_NE(open, 0u) << readAll(err);
+        ASSERT_NE(open, 0u) << fileText(err);
         person->moveOn(open, 200, 100);
         person->type(model.string());
         shot(*person, "panel-import-dialog");
@@ -141,20 +141,20 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     pickOnPanel(kPanelPopupX, 1, 0, "panel-light-popup");
     onPanel(kPanelHelpX, kPanelMenusY);
     const Window help = person->find("Quendrix Help");
-    ASSERT_NE(help, 0u) << readAll(err);
+    ASSERT_NE(help, 0u) << fileText(err);
     shot(*person, "panel-help");
     person->clickOn(help, 200, 200);
     EXPECT_TRUE(person->gone(help));
     // The panel's Set-Up button opens the window again; Cancel closes it.
     onPanel(kPanelSetupX, kPanelMenusY);
     setup = person->find(kSetupTitle);
-    ASSERT_NE(setup, 0u) << readAll(err);
+    ASSERT_NE(setup, 0u) << fileText(err);
     shot(*person, "setup-again");
     person->click(setup, kSetupWidth, kSetupHeight, kCancelX, kButtonsY);
     EXPECT_TRUE(person->gone(setup));
     person->settled(panel);
     closePanel();
-    const std::string imported = readAll(project);
+    const std::string imported = fileText(project);
     EXPECT_NE(imported, beforeImport);
     EXPECT_NE(imported.find("box.obj"), std::string::npos);
     EXPECT_EQ(original.find("logo.ai"), std::string::npos);

@@ -64,7 +64,7 @@ TEST_F(SetupStylesTourTest, EveryItemOfTheObjectStyleBinAnswersThePersonAndClear
     ok();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(original.find("begin ObjectX\n"), std::string::npos);
-    EXPECT_EQ(readAll(project).find("begin ObjectX\n"), std::string::npos);
+    EXPECT_EQ(fileText(project).find("begin ObjectX\n"), std::string::npos);
     closePanel();
 }
 

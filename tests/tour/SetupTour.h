@@ -7,6 +7,7 @@
 
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
+#include "tests/support/WholeFile.h"
 #include "tests/testhost/DisplayPerson.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,7 @@ inline constexpr int kPanelCameraModeX = 20, kPanelLightModeX = 45, kPanelObject
 inline constexpr int kPanelObjectMenuX = 44, kPanelPopupX = 130, kPanelHelpX = 190, kPanelMenusY = 248;
 inline constexpr int kUpdateCameraX = 254, kUpdateLightsX = 278;
 
-inline std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using qx::test::fileText;
 
 // The files of the folder whose names start so.
 inline std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& start) {
@@ -81,7 +79,7 @@ protected:
         fs::copy_file(data.parent_path().parent_path() / "examples" / "hello.ktp", project);
         model = scratch / "box.obj";
         fs::copy_file(data / "modelio" / "obj" / "box_longline.obj", model);
-        original = readAll(project);
+        original = fileText(project);
         err = scratch / "err.txt";
         // The lights page's preview draws through Mesa, whose software driver keeps blocks to the end of the
         // process: a sanitizer build of the command is not to fail its exit on them.
@@ -96,7 +94,7 @@ protected:
         command = std::make_unique<Command>(x->display, arguments, err);
         ASSERT_GT(command->pid, 0);
         setup = person->find(kSetupTitle);
-        ASSERT_NE(setup, 0u) << readAll(err);
+        ASSERT_NE(setup, 0u) << fileText(err);
     }
     void TearDown() override {
         command.reset();
@@ -156,7 +154,7 @@ protected:
         const std::vector<Window> before = person->shown();
         person->click(setup, kSetupWidth, kSetupHeight, menuX, menuY);
         const Window menu = person->appeared(before);
-        ASSERT_NE(menu, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(menu, 0u) << step << "\n" << fileText(err);
         shot(*person, step);
         person->clickOn(menu, 30, 1 + row * rowHeight + rowHeight / 2 + separators * Person::kSeparatorHeight);
         person->settled(setup);
@@ -165,7 +163,7 @@ protected:
     void answerFileDialog(const char* title, const fs::path& path, const std::string& step) {
         if (HasFatalFailure()) return;
         const Window dialog = person->find(title);
-        ASSERT_NE(dialog, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(dialog, 0u) << step << "\n" << fileText(err);
         person->moveOn(dialog, 200, 100);
         person->key("a", true);
         person->type(path.string());
@@ -180,7 +178,7 @@ protected:
     void renameNew(const std::string& step, int boxes) {
         for (int box = 0; box < boxes && !HasFatalFailure(); ++box) {
             const Window conflict = person->find("Quendrix");
-            ASSERT_NE(conflict, 0u) << step << " " << box << "\n" << readAll(err);
+            ASSERT_NE(conflict, 0u) << step << " " << box << "\n" << fileText(err);
             const qxhost::ArgbImage waiting = look();
             person->click(setup, kSetupWidth, kSetupHeight, kCameraModeX, kModeY);
             person->settled(setup);
@@ -201,18 +199,18 @@ protected:
     // Ok: nothing was written while the window was open; Ok writes the project and the panel comes.
     void ok() {
         if (HasFatalFailure()) return;
-        EXPECT_EQ(readAll(project), original);
+        EXPECT_EQ(fileText(project), original);
         person->click(setup, kSetupWidth, kSetupHeight, kOkX, kButtonsY);
-        EXPECT_TRUE(person->gone(setup)) << readAll(err);
+        EXPECT_TRUE(person->gone(setup)) << fileText(err);
         panel = person->find(kPanelTitle);
-        ASSERT_NE(panel, 0u) << readAll(err);
-        EXPECT_NE(readAll(project), original);
+        ASSERT_NE(panel, 0u) << fileText(err);
+        EXPECT_NE(fileText(project), original);
     }
     // The panel closed as a window manager does it: the command ends as after Ok, having said no error.
     void closePanel() {
         person->close(panel);
-        EXPECT_EQ(command->wait(std::chrono::seconds(60)), qxhost::kSetupOk) << command->ended << "\n" << readAll(err);
-        EXPECT_EQ(readAll(err).find("error"), std::string::npos) << readAll(err);
+        EXPECT_EQ(command->wait(std::chrono::seconds(60)), qxhost::kSetupOk) << command->ended << "\n" << fileText(err);
+        EXPECT_EQ(fileText(err).find("error"), std::string::npos) << fileText(err);
     }
     qxhost::ArgbImage lookAtPanel() { return person->image(panel); }
     void onPanel(int cx, int cy) {
@@ -224,7 +222,7 @@ protected:
         const std::vector<Window> shown = person->shown();
         person->click(panel, kPanelWidth, kPanelHeight, menuX, kPanelMenusY);
         const Window menu = person->appeared(shown);
-        ASSERT_NE(menu, 0u) << step << "\n" << readAll(err);
+        ASSERT_NE(menu, 0u) << step << "\n" << fileText(err);
         shot(*person, step);
         person->clickOn(menu, 30, 1 + row * kSystemRow + kSystemRow / 2 + separators * Person::kSeparatorHeight);
         EXPECT_TRUE(person->gone(menu)) << step;

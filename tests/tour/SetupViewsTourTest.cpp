@@ -71,7 +71,7 @@ TEST_F(SetupViewsTourTest, TheViewsAndLensMenusSaveAndBringBackAViewAndTheMateri
         pick(kViewsX, kViewsY, 10, 1, "views-save-view");
         ASSERT_FALSE(HasFatalFailure());
         const Window name = person->appeared(shown);
-        ASSERT_NE(name, 0u) << readAll(err);
+        ASSERT_NE(name, 0u) << fileText(err);
         person->clickOn(name, kNameFieldX, kNameFieldY);
         person->type("fitted");
         shot(*person, "view-name");
@@ -117,7 +117,7 @@ TEST_F(SetupViewsTourTest, TheViewsAndLensMenusSaveAndBringBackAViewAndTheMateri
     // Ok writes the saved view with its lens.
     ok();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string written = readAll(project);
+    const std::string written = fileText(project);
     EXPECT_EQ(original.find("Name \"fitted\""), std::string::npos);
     const size_t saved = written.find("Name \"fitted\"");
     ASSERT_NE(saved, std::string::npos);

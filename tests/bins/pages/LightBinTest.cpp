@@ -21,6 +21,7 @@
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace qx::test {
@@ -59,12 +59,6 @@ protected:
         return dynamic_cast<QuendLightStyle*>(lights().bin().itemAt(row, column));
     }
     std::string path(const char* name) { return (folder_ / name).string(); }
-    std::string readFile(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     int32_t load(const std::string& p, bool replace) { return loadLibraryFile(lights(), p, replace); }
 
     std::unique_ptr<LightsTab> lightsTab_;
@@ -200,7 +194,7 @@ TEST_F(LightBin, ALibraryHoldsTheWholeLightBinSceneThenThePlacedSwatches) {
     unplaced->setBinPosition(-1, -1);
     const std::string file = path("lights.ktl");
     ASSERT_EQ(lights().saveLibraryFile(file.c_str()), 0);
-    const std::string text = readFile(file);
+    const std::string text = fileText(file);
     // The fuzz target's seed is such a library.
     if (const char* dir = std::getenv("QX_WRITE_GOLDENS"))
         std::ofstream(std::string(dir) + "/LightLibraryFuzzSeed.ktl", std::ios::binary) << text;

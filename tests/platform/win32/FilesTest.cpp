@@ -1,5 +1,6 @@
 #include "platform/win32/Files.h"
 #include "platform/win32/User.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,7 @@ protected:
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const std::string& name) const { return qx::test::fileText(path(name)); }
     std::string dir_;
     int handlesBefore_ = 0;
 };

@@ -1,20 +1,14 @@
 #include "render/image/TileStore.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <vector>
 
 namespace qx {
 namespace {
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(TileStore, PageFileIsZeroFilledPrivateAndRemoved) {
     std::string path;
@@ -24,7 +18,7 @@ TEST(TileStore, PageFileIsZeroFilledPrivateAndRemoved) {
         EXPECT_EQ(store.tilesDown(), 2);
         EXPECT_EQ(store.bytesPerTile(), 7500);
         path = store.path();
-        std::vector<uint8_t> bytes = fileBytes(path);
+        std::vector<uint8_t> bytes = test::fileBytes(path);
         ASSERT_EQ(bytes.size(), 45000u);
         for (uint8_t b : bytes) ASSERT_EQ(b, 0);
         struct stat st {};
@@ -54,7 +48,7 @@ TEST(TileStore, WritesBackOnlyAfterAWrite) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(store.residentCount(), 1);
-    std::vector<uint8_t> bytes = fileBytes(store.path());
+    std::vector<uint8_t> bytes = test::fileBytes(store.path());
     EXPECT_EQ(bytes[0], 255);
     EXPECT_EQ(store.writeBacks(), 1);
 }

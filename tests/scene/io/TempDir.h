@@ -1,6 +1,8 @@
 // A fresh folder under the system's temporary folder, removed with everything in it when the test ends.
 #pragma once
 
+#include "tests/support/WholeFile.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +27,7 @@ public:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string read(const std::string& p) { return fileText(p); }
 
 private:
     std::string path_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -18,8 +19,8 @@ using test::readInto;
 using test::textOf;
 
 // A picture whose pixels are given as blue, green, red bytes, row after row.
-ktPicture* pictureOf(int32_t w, int32_t h, const std::string& bgr) {
-    auto* p = new ktPicture(w, h, 24);
+std::unique_ptr<ktPicture> pictureOf(int32_t w, int32_t h, const std::string& bgr) {
+    auto p = std::make_unique<ktPicture>(w, h, 24);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             for (int32_t c = 0; c < 3; ++c) p->pixel(x, y)[c] = static_cast<uint8_t>(bgr[size_t(3 * (y * w + x) + c)]);
@@ -68,7 +69,7 @@ TEST_F(ImageFileText, ThumbnailInBothFormsRoundTrips) {
         setThumbnailSaveMode(c.saveMode);
         auto* file = new ImageFile(&scene, "f");
         file->setPath("red-blue.tga");
-        file->setThumbnail(pictureOf(2, 1, kRedBlue), false);
+        file->setThumbnail(pictureOf(2, 1, kRedBlue));
         const std::string text =
             "begin ImageFile\n\n name \"f\"\n\n image \"red-blue.tga\"\n\n" + c.rows + "end ImageFile\n\n";
         EXPECT_EQ(textOf(*file), text) << c.saveMode;
@@ -104,7 +105,7 @@ TEST_F(ImageFileText, UnusableThumbnailSizesLeaveNoThumbnail) {
     const char* sizes[] = {"0 5", "5 0", "-3 4", "1366 1", "1 1366", "2147483647 2147483647", "x y"};
     for (const char* size : sizes) {
         auto* file = new ImageFile(&scene, "f");
-        file->setThumbnail(pictureOf(2, 1, kRedBlue), false);
+        file->setThumbnail(pictureOf(2, 1, kRedBlue));
         readInto(*file, std::string("ThumbnailSize ") + size + " Thumbnail end ImageFile\n");
         EXPECT_EQ(file->thumbnail(), nullptr) << size;
         delete file;
@@ -137,16 +138,16 @@ TEST_F(ImageFileText, WideBinaryThumbnailWritesAsText) {
 TEST(ImageFile, SetThumbnailRefusesPicturesWithoutPixels) {
     MaterialScene scene;
     auto* file = new ImageFile(&scene, "f");
-    file->setThumbnail(new ktPicture(0, 4, 24), false); // deleted, not adopted
+    file->setThumbnail(std::make_unique<ktPicture>(0, 4, 24)); // deleted, not adopted
     EXPECT_EQ(file->thumbnail(), nullptr);
 
     ktPicture mine(2, 1, 24);
-    file->setThumbnail(&mine, true);
+    file->copyThumbnail(&mine);
     ASSERT_NE(file->thumbnail(), nullptr);
     EXPECT_NE(file->thumbnail(), &mine);
-    file->setThumbnail(file->thumbnail(), true); // its own picture, copied before the old one goes
+    file->copyThumbnail(file->thumbnail()); // its own picture, copied before the old one goes
     EXPECT_EQ(file->thumbnail()->width(), 2);
-    file->setThumbnail(nullptr, false);
+    file->setThumbnail(nullptr);
     EXPECT_EQ(file->thumbnail(), nullptr);
 }
 
@@ -154,7 +155,7 @@ TEST(ImageFile, CopiesOwnTheirThumbnails) {
     MaterialScene scene, other;
     auto* source = new ImageFile(&scene, "f");
     source->setPath("a.tga");
-    source->setThumbnail(pictureOf(2, 1, kRedBlue), false);
+    source->setThumbnail(pictureOf(2, 1, kRedBlue));
     auto* named = new ImageFile(&other, "g", *source);
     auto* moded = new ImageFile(&other, *source, CopyMode::kCopyAnew);
     auto* assigned = new ImageFile(&other, "h");
@@ -204,7 +205,7 @@ TEST(ImageFile, RelinkRepairsOnlyMissingDiskImages) {
         MaterialScene scene;
         auto* file = new ImageFile(&scene, "f");
         file->setPath(c.path);
-        file->setThumbnail(new ktPicture(2, 1, 24), false);
+        file->setThumbnail(std::make_unique<ktPicture>(2, 1, 24));
         OneSearch search;
         search.found = c.searchFinds;
         file->relink(c.withSearch ? &search : nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -218,7 +219,7 @@ TEST(ImageMapCopy, ImageFileIsCarriedByMode) {
     MaterialScene from, to;
     auto* map = new ImageMap(&from, "m");
     map->setImageFile("src.tga");
-    map->setThumbnail(new ktPicture(2, 2, 24), false);
+    map->setThumbnail(std::make_unique<ktPicture>(2, 2, 24));
     auto* copy = new ImageMap(&to, *map, CopyMode::kReuse);
     ASSERT_NE(copy->imageFile(), nullptr);
     EXPECT_NE(copy->imageFile(), map->imageFile());

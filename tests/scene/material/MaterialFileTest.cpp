@@ -26,11 +26,11 @@ TEST(MaterialFile, ThumbnailsSurviveAFileRoundTrip) {
         SceneX scene("file");
         auto* map = new ImageMap(&scene, "wood");
         map->setImageFile("C:\\tex\\wood.tga");
-        auto* picture = new ktPicture(37, 32, 24);
+        auto picture = std::make_unique<ktPicture>(37, 32, 24);
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 37; ++x)
                 for (int32_t c = 0; c < 3; ++c) picture->pixel(x, y)[c] = static_cast<uint8_t>(x * 7 + y * 3 + c);
-        map->setThumbnail(picture, false);
+        map->setThumbnail(std::move(picture));
         auto* m = new MaterialX(&scene, "mat");
         m->setColorMap("wood");
 

@@ -7,6 +7,7 @@
 #include "tests/scene/project/ProjectFixture.h"
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace qx::test {
@@ -20,9 +21,9 @@ void fillScene(SceneX& scene) {
     new MaterialX(&scene, "gold");
     auto* image = new ImageFile(&scene, "img");
     image->setPath("|ExtMap2");
-    auto* thumb = new ktPicture(2, 1, 24);
+    auto thumb = std::make_unique<ktPicture>(2, 1, 24);
     thumb->pixel(1, 0)[2] = 0xAB;
-    image->setThumbnail(thumb, false);
+    image->setThumbnail(std::move(thumb));
 }
 
 std::string startupText(bool withDefaultCamera) {

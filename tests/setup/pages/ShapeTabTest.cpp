@@ -21,11 +21,10 @@
 #include "shapes/illustrator/ProfileI.h"
 #include "tests/setup/pages/PagesFixture.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -155,8 +154,7 @@ protected:
     }
     // Two custom edges in the plug-in folder: "Arrows.ai" with the layer "Layer 1" and "Bolts.ai" with "Edge".
     void writeCustomEdges() {
-        std::ifstream in(kit::testData("setup/hole-edge.ai"), std::ios::binary);
-        const std::string art((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string art = fileText(kit::testData("setup/hole-edge.ai"));
         std::string arrows = art;
         const std::string layer = "(Edge) Ln";
         arrows.replace(arrows.find(layer), layer.size(), "(Layer 1) Ln");

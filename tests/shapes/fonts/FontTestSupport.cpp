@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace qx {
 
@@ -40,11 +39,6 @@ std::string makeType1File(const std::string& fontName, const TempDir& dir, const
     std::string command = tool + " '" + source + "' '" + target + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0 || !std::filesystem::exists(target)) return {};
     return target;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace qx

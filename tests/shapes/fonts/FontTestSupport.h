@@ -32,8 +32,6 @@ private:
 // the font or the tools are missing.
 std::string makeType1File(const std::string& fontName, const TempDir& dir, const std::string& extension);
 
-std::vector<uint8_t> readBytes(const std::string& path);
-
 } // namespace qx
 
 namespace qx {

@@ -2,6 +2,7 @@
 #include "shapes/fonts/FontFile.h"
 #include "tests/shapes/fonts/FontTestSupport.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,7 @@ TEST(TrueTypeReader, FileReadPieceByPieceMatchesTheWholeFileInMemory) {
         std::string path = installedFont(relative);
         ASSERT_FALSE(path.empty()) << relative << " is not installed: " << kSetupInstallsFonts;
         FontFile fromFile(path.c_str(), 0);
-        std::vector<uint8_t> bytes = readBytes(path);
+        std::vector<uint8_t> bytes = test::fileBytes(path);
         FontFile inMemory;
         TrueTypeReader(inMemory, 0).readBytes(bytes.data(), bytes.size());
         ASSERT_EQ(fromFile.failed(), 0) << relative;

@@ -2,6 +2,7 @@
 #include "shapes/illustrator/IllustratorReader.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
 #include "tests/support/EachCase.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace qx {
 namespace {
 
 using testing::MemoryRead;
-using testing::readFileText;
+using test::fileText;
 using testing::ReadOptions;
 
 const std::string kData = std::string(QX_TEST_DATA) + "/illustrator/";
@@ -180,7 +181,7 @@ TEST(IllustratorFiles, VersionOneBodies) {
         EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
     }
     auto body = [](const std::string& path) {
-        std::string text = readFileText(path);
+        std::string text = fileText(path);
         const size_t at = text.find("%%EndProlog");
         return at == std::string::npos ? std::string() : "%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at);
     };

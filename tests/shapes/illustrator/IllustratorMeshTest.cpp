@@ -12,6 +12,7 @@
 #include "shapes/object/ObjectX.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ const std::string kData = QX_TEST_DATA;
 
 // The body of an Illustrator 1.x file behind the setup end the reader needs (those files carry no "%%EndSetup").
 std::string bodyOf(const std::string& path) {
-    const std::string text = testing::readFileText(path);
+    const std::string text = test::fileText(path);
     const size_t at = text.find("%%EndProlog");
     return at == std::string::npos ? std::string() : "%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at);
 }

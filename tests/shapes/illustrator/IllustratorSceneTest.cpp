@@ -6,6 +6,7 @@
 #include "shapes/illustrator/ProfileI.h"
 #include "tests/scene/io/MemorySceneStream.h"
 #include "tests/shapes/illustrator/IllustratorTestSupport.h"
+#include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST(IllustratorScene, RealArtworkFlattensIntoOutlines) {
     }
     {
         SceneX scene("scene");
-        std::string text = testing::readFileText(data + "/ghostscript/tiger.eps");
+        std::string text = test::fileText(data + "/ghostscript/tiger.eps");
         const size_t at = text.find("%%EndProlog");
         ASSERT_NE(at, std::string::npos);
         MemoryRead r("%!PS-Adobe-3.0\n%%EndSetup\n" + text.substr(at), &scene);

@@ -43,15 +43,4 @@ struct MemoryRead {
     }
 };
 
-inline std::string readFileText(const std::string& path) {
-    std::string out;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.append(buffer, n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 } // namespace qx::testing
