@@ -17,8 +17,6 @@ constexpr int kStatsX = 355, kReloadX = 405, kReplaceX = 455, kFileButtonsY = 84
 // The "Object Stats" window's position Z field and OK, in its whole window.
 constexpr int kPositionZX = 45, kPositionZY = 131;
 constexpr int kStatsOkX = 246, kStatsOkY = 216;
-// The viewer inside the Set-Up window (client points).
-constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
 
 // The text's outside edge menu, whose first group is "Custom Edges" once the folder of that name beside the module
 // holds art.

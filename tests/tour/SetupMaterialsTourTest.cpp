@@ -23,8 +23,6 @@ constexpr int kYesX = 288, kYesY = 146;
 constexpr int kLargeSwatchX = 588, kLargeSwatchY = 270;
 constexpr int kThirdCellX = 473;
 constexpr int kBinLeft = 323, kBinTop = 21, kBinRight = 639, kBinBottom = 215;
-// The viewer inside the Set-Up window (client points).
-constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
 
 class SetupMaterialsTourTest : public SetupTour {
 protected:

@@ -25,8 +25,6 @@ constexpr int kChangeEveryX = 441, kChangeEveryY = 187;
 constexpr int kSequenceX = 429, kSequenceY = 207;
 // The "Object Stats" window's OK, in its whole window.
 constexpr int kStatsOkX = 246, kStatsOkY = 216;
-// The viewer inside the Set-Up window (client points): what a change of the scene shows in.
-constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 class SetupPagesTourTest : public SetupTour {

@@ -21,8 +21,7 @@ constexpr int kLightOnX = 164, kLightOnY = 338;
 // The colour chooser's fifth basic colour of the first row and its OK, in its whole window.
 constexpr int kBlueCellX = 135, kBlueCellY = 52;
 constexpr int kColourOkX = 47, kColourOkY = 293;
-// The viewer inside the Set-Up window and the panel (client points), the panel's Set-Up button, and Cancel.
-constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
+// The viewer inside the panel (client points), the panel's Set-Up button, and Cancel.
 constexpr int kPanelViewLeft = 9, kPanelViewTop = 4, kPanelViewRight = 309, kPanelViewBottom = 204;
 constexpr int kPanelSetupX = 302, kCancelX = 196;
 

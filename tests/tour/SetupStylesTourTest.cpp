@@ -8,9 +8,8 @@ namespace {
 
 using namespace qxtest;
 
-// The object page's "Clear Objects", and the viewer inside the Set-Up window (client points).
+// The object page's "Clear Objects" (client points).
 constexpr int kClearObjectsX = 65, kClearObjectsY = 344;
-constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
 
 class SetupStylesTourTest : public SetupTour {
 protected:

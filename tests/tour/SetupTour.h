@@ -37,6 +37,8 @@ inline constexpr int kSystemRow = 17;
 // Points of the Set-Up window's client area. The viewer (a point on the text of the project), the mode buttons,
 // Undo, Redo and Ok.
 inline constexpr int kOnTextX = 150, kOnTextY = 150;
+// The viewer's picture, which most steps compare.
+inline constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
 inline constexpr int kCameraModeX = 20, kLightModeX = 45, kObjectModeX = 67, kModeY = 245;
 inline constexpr int kUndoX = 33, kRedoX = 93, kOkX = 275, kButtonsY = 415;
 // The "Palette" box, the tabs above the bins, and the bins' "Swatch/Library..." menu.

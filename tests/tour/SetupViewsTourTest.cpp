@@ -22,9 +22,7 @@ constexpr int kScenePreviewX = 40, kMaterialSetUpX = 150, kBoxY = 10;
 constexpr int kPaletteCommandsX = 80, kProfileDollyX = 265, kStripY = 243;
 constexpr int kFirstWellX = 51, kFirstWellY = 292;
 constexpr int kPaletteLeft = 9, kPaletteTop = 258, kPaletteRight = 309, kPaletteBottom = 390;
-// The viewer inside the Set-Up window (client points), and a drag in it from top to bottom: with the dolly, the
-// camera moves away.
-constexpr int kViewLeft = 9, kViewTop = 24, kViewRight = 309, kViewBottom = 224;
+// A drag in the viewer from top to bottom: with the dolly, the camera moves away.
 constexpr int kDragX = 150, kDragTop = 100, kDragBottom = 200;
 
 class SetupViewsTourTest : public SetupTour {
