@@ -155,15 +155,17 @@ int32_t undoLevels() {
 }
 
 // The document's requests, before the selection and the pages hear them. Reading a project, or putting it back on
-// Cancel, must leave its text as it was: outside a Set-Up run the editor only forgets its material (it takes a new
-// one when it is next shown) and the lights page, whose preview sets the lighting camera's aspect, waits for the
-// run's start to read the scene's lights again.
+// Cancel, must leave its text as it was: outside a Set-Up run, and inside one while another page is shown, the
+// editor only forgets its material (it takes a new one when it is next shown: a run opening on it shows it) and the
+// lights page, whose preview sets the lighting camera's aspect, waits for the run's start to read the scene's
+// lights again. The editor's own window is not hidden when the Set-Up window is: the run is asked too.
 bool answerBeforeTheSelection(SetupRequest what, int32_t argument) {
     SetupMainWindow* window = currentSetupWindow();
     const bool running = window != nullptr && !window->isHidden();
     switch (what) {
     case SetupRequest::kMaterialEditReset:
-        if (MaterialEditTab* editor = currentMaterialPages().editor; editor != nullptr && editor->isHidden()) {
+        if (MaterialEditTab* editor = currentMaterialPages().editor;
+            editor != nullptr && (!running || editor->isHidden())) {
             editor->forgetEditedSwatch();
             editor->refreshBin(true);
             return true;

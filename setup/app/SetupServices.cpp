@@ -85,6 +85,7 @@ int32_t SetupServices::runSetupWindow(EffectApplication& application) {
         camera->fitAll(kFitMargin);
     }
     window.syncFromScene();
+    window.showCurrentPage();
     // While the person is at the window, the document's dialogs and messages (the bins' library files among them)
     // are the window library's, unless a caller has put its own answers in place.
     WindowLibraryUi windowUi;

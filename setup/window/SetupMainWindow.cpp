@@ -257,7 +257,9 @@ void SetupMainWindow::showPage(int32_t index, bool force) {
         setPageVisible(currentRight_, false);
         currentRight_ = slot;
         setPageVisible(slot, true);
-        if (SetupPage* p = page(slot)) p->shown();
+        // Hidden, the window switches pages as a scene read back puts its mode back (Cancel's restore): nothing is
+        // shown, and the page takes up what it shows when the next run opens on it.
+        if (SetupPage* p = page(slot); p != nullptr && !isHidden()) p->shown();
     }
     if (menu != currentBinMenu_ || force) {
         if (currentBinMenu_ != nullptr) currentBinMenu_->hide();
@@ -606,6 +608,10 @@ void SetupMainWindow::syncFromScene() {
     viewer_->setViewKind(0);
     showPalette(false);
     showPalette(false);
+}
+
+void SetupMainWindow::showCurrentPage() {
+    if (SetupPage* p = page(currentRight_)) p->shown();
 }
 
 void SetupMainWindow::refreshLightsTab() {

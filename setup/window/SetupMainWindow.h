@@ -5,6 +5,7 @@
 //     SetupMainWindow w(ktRect(100, 100, 639, 433), uiString(2), true, &selection);
 //     w.backupScene();          // the project text for Cancel
 //     w.syncFromScene();
+//     w.showCurrentPage();
 //     w.show();  runModal(w.handle());  w.hide();
 //     bool ok = w.accepted();
 //     w.restoreOnCancel();      // reads the backup back unless Ok, releases it
@@ -90,6 +91,8 @@ public:
     virtual void backupScene();
     virtual void showPalette(bool show);
     virtual void syncFromScene();
+    // At a run's start, once synced: the page the window opens on takes up what it shows, as a tab switch makes it.
+    void showCurrentPage();
 
     void buildBinMenus(ktMenu& menu);
     void showPage(int32_t index, bool force);

@@ -119,6 +119,7 @@ constexpr int kPanelHeight = 260;
 constexpr int kOkX = 240 + 35, kOkY = 404 + 11;
 constexpr int kCancelX = 161 + 35, kCancelY = 404 + 11;
 constexpr int kCameraModeX = 8 + 12, kCameraModeY = 234 + 11;
+constexpr int kMaterialsTabX = 413, kMaterialsTabY = 11;
 constexpr int kOpenSetUpX = 293 + 9, kOpenSetUpY = 240 + 8;
 
 // Waits until the command's standard error holds text.
@@ -191,10 +192,13 @@ TEST_F(SetupCommandTest, TheEffectControlsOpenSetUpWhoseOkWritesTheProjectAndCan
     EXPECT_NE(written, original);
     EXPECT_NE(written.find("begin SceneX"), std::string::npos);
     {
-        // The written project opens again and reads back as it was written; Cancel leaves it alone.
+        // The written project opens again and reads back as it was written; Cancel leaves it alone, though the
+        // material editor, looked at, took a new material to edit.
         Command command(x.display, {project.string()}, err);
         const Window setup = person.find(kSetupTitle);
         ASSERT_NE(setup, 0u) << fileText(err);
+        person.click(setup, kSetupWidth, kSetupHeight, kMaterialsTabX, kMaterialsTabY);
+        person.settled(setup);
         person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
         EXPECT_TRUE(person.gone(setup));
         const Window panel = person.find(kPanelTitle);

@@ -484,6 +484,25 @@ TEST_F(ModuleSetupTest, ARunCancelledInLightModeKeepsNoCameraOfTheSceneThatWent)
     EXPECT_TRUE(window().accepted());
 }
 
+// The material editor takes a new material to edit when it is shown, which a run that opens on it does too: Cancel
+// puts the project back without that material, the run after it opens on the editor with a material of its own, and
+// reading the scene back is no reason to make one.
+TEST_F(ModuleSetupTest, ARunCancelledOnTheMaterialEditorLeavesTheProjectAsItWas) {
+    startInstance();
+    const std::string before = projectText(*host, instance);
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_EQ(runSetup({[&] {
+                      if (run == 0) window().showPage(W::kMaterialEditPage, false);
+                      const auto* editor = tabOf<MaterialEditTab>(window(), SetupPageSlot::kMaterialEdit);
+                      EXPECT_TRUE(editor != nullptr && editor->editedSwatch() != nullptr) << run;
+                      press(W::kCancelButton);
+                  }}),
+                  PF_Err_NONE)
+            << run;
+        EXPECT_EQ(projectText(*host, instance), before) << run;
+    }
+}
+
 TEST_F(ModuleSetupTest, ARunTheWindowLayerEndsLeavesTheProjectAsItWasAndNothingStale) {
     startInstance();
     const std::string before = projectText(*host, instance);
