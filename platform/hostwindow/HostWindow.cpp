@@ -236,6 +236,11 @@ HostWindow::Event HostWindow::next(int timeoutMs) {
             if (static_cast<Atom>(e.xclient.data.l[0]) != s.wmDelete) continue;
             out.kind = Event::Closed;
             return out;
+        case DestroyNotify:
+            // Destroyed by another client (a window manager's kill, a tool): it is closed all the same, or the
+            // host would wait on a window nobody can see.
+            out.kind = Event::Closed;
+            return out;
         default:
             continue;
         }

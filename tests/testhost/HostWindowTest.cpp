@@ -70,4 +70,24 @@ TEST(HostWindowTest, WhatACoveringWindowHidSeenAgainWithoutTheHostAnswering) {
     EXPECT_EQ(other, 0);
 }
 
+// A window another client destroys (a window manager's kill) ends as one the person closes: before, the host went on
+// waiting for events of a window that was gone.
+TEST(HostWindowTest, AWindowDestroyedByAnotherClientEndsAsClosed) {
+    qxtest::Xvfb x;
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
+    std::string error;
+    auto window = qxhost::HostWindow::open("Effect Controls", 80, 60, 10, 10, error, x.display);
+    ASSERT_NE(window, nullptr) << error;
+    window->show();
+    Display* dpy = XOpenDisplay(x.display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    XDestroyWindow(dpy, static_cast<::Window>(window->windowId()));
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    // Bounded: without the close the window would give nothing but time-outs.
+    qxhost::HostWindow::Event e;
+    for (int wait = 0; wait < 50 && e.kind != qxhost::HostWindow::Event::Closed; ++wait) e = window->next(100);
+    EXPECT_EQ(e.kind, qxhost::HostWindow::Event::Closed);
+}
+
 } // namespace
