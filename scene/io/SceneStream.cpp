@@ -85,9 +85,20 @@ int32_t SceneStream::readDouble(double& out) {
     if (readToken(token, kTokenSize) != 0) return -1;
     double v = 0.0;
     // Not finite (1e400, "inf", "nan"): a bad number, never a value for the scene.
-    if (parseDouble(token, std::strlen(token), v) == 0 || !std::isfinite(v)) return -1;
+    if (parseDouble(token, std::strlen(token), v) == 0 || !std::isfinite(v)) {
+        noteBadNumber(token);
+        return -1;
+    }
     out = v;
     return 0;
+}
+
+// The command that asked leaves its value as it was, and the read goes on; but the text was not whole, and a caller
+// that must know (a render of the project) hears of it rather than drawing the old value as if the file said so.
+void SceneStream::noteBadNumber(const char* token) {
+    char text[120];
+    std::snprintf(text, sizeof text, "Scene error: <<%.40s>> is not a number, at byte %d.", token, position());
+    noteProblem(text);
 }
 
 int32_t SceneStream::readFloats(float* out, int32_t n) {
@@ -95,7 +106,10 @@ int32_t SceneStream::readFloats(float* out, int32_t n) {
     for (int32_t i = 0; i < count; ++i) {
         char token[kTokenSize];
         if (readToken(token, kTokenSize) != 0) return -1;
-        if (!parseFloatToken(token, out[i])) return -1;
+        if (!parseFloatToken(token, out[i])) {
+            noteBadNumber(token);
+            return -1;
+        }
     }
     return 0;
 }

@@ -115,6 +115,8 @@ public:
     void noteProblem(const char* text);
     // Notes that the input ended inside open, the innermost object still being read.
     void noteEndedInside(const Serializable& open);
+    // Notes a token where a number belongs that is none (or not finite).
+    void noteBadNumber(const char* token);
     bool hasProblem() const { return problem_[0] != '\0'; }
     const char* problem() const { return problem_; }
 

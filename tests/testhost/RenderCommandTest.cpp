@@ -181,12 +181,22 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
     for (size_t i = 3000; i < 3020; ++i) scrambled[i] = static_cast<char>(next());
     std::string flipped = hello;
     for (int i = 0; i < 200; ++i) flipped[3000 + size_t(next()) * 40 + size_t(i)] ^= 0x20;
+    // A number that is none leaves the value as it was, which the frame would show as if the file said so.
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = hello;
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
     const struct {
         const char* name;
         std::string text;
         const char* says;
     } cases[] = {
         {"half", hello.substr(0, hello.size() / 2), "ends inside"},
+        {"depth", replaced("depth 8.000000", "depth nan"), "<<nan>> is not a number"},
+        {"colour", replaced("color 1.000000 1.000000 1.000000 1.000000", "color 1.000000 one 1.000000 1.000000"),
+         "<<one>> is not a number"},
         {"opened", "begin SceneX\n", "ends inside <<SceneX>>"},
         {"scrambled", scrambled, "at byte 30"},
         {"flipped", flipped, "at byte "},
