@@ -122,12 +122,31 @@ struct Case {
     const char* what;
     // Damages the bytes of the font.
     std::function<void(FontBytes&)> damage;
-    // Null: the font must fail as damaged. Otherwise what the font read from the damaged bytes must hold, beside
-    // the font read from the whole ones.
+    // Null: the font must fail with the message below. Otherwise what the font read from the damaged bytes must
+    // hold, beside the font read from the whole ones.
     std::function<void(const FontFile& damaged, const FontFile& whole, const FontBytes& font)> holds;
+    const char* message = kFontDamaged;
 };
 
-// The fonts a composite's damage may not reach beyond: a code of a plain glyph keeps its outline and advance.
+// Makes the composite of code 0xC0 the head of a chain of n other composites, each the first part of the one before,
+// or every part of it when doubling.
+void chainComposites(FontBytes& f, int32_t n, bool doubling) {
+    int32_t previous = f.glyphOf(kAGrave);
+    int32_t chained = 0;
+    for (int32_t g = 0; g < f.glyphCount() && chained < n; ++g) {
+        if (g == f.glyphOf(kAGrave) || !f.isComposite(g)) continue;
+        const std::vector<size_t> fields = f.componentFields(previous);
+        for (size_t i = 0; i < (doubling ? fields.size() : 1); ++i) f.put16(fields[i], static_cast<uint32_t>(g));
+        previous = g;
+        ++chained;
+    }
+    ASSERT_EQ(chained, n);
+    if (doubling) {
+        ASSERT_GE(f.componentFields(f.glyphOf(kAGrave)).size(), 2u);
+    }
+}
+
+// A composite's damage reaches no plain glyph: its code keeps the outline and advance of the whole font.
 void plainGlyphsKept(const FontFile& damaged, const FontFile& whole) {
     for (int32_t code : {'A', 'a', 'z', '0'}) {
         EXPECT_EQ(points(*damaged.glyph(code)), points(*whole.glyph(code))) << code;
@@ -194,23 +213,14 @@ TEST(TrueTypeDamage, DamagedRealFontsFailCleanlyOrKeepWhatTheyCan) {
              EXPECT_GT(damaged.glyph(kAAcute)->pointCount(), 0);
              plainGlyphsKept(damaged, whole);
          }},
-        {"composites nested hundreds deep",
-         [](FontBytes& f) {
-             // From the composite of code 0xC0 down a chain of 400 composites, each the first part of the one before.
-             int32_t previous = f.glyphOf(kAGrave);
-             int32_t chained = 0;
-             for (int32_t g = 0; g < f.glyphCount() && chained < 400; ++g) {
-                 if (g == f.glyphOf(kAGrave) || !f.isComposite(g)) continue;
-                 f.put16(f.componentFields(previous).front(), static_cast<uint32_t>(g));
-                 previous = g;
-                 ++chained;
-             }
-             ASSERT_EQ(chained, 400);
-         },
+        {"composites nested hundreds deep", [](FontBytes& f) { chainComposites(f, 400, false); },
          [](const FontFile& damaged, const FontFile& whole, const FontBytes&) {
              EXPECT_GT(damaged.glyph(kAGrave)->pointCount(), 0);
              plainGlyphsKept(damaged, whole);
          }},
+        // Each level takes the next twice or more: the points would double forty times.
+        {"composites that double at each level", [](FontBytes& f) { chainComposites(f, 40, true); }, nullptr,
+         kFontTooLarge},
         {"location table one entry short",
          [](FontBytes& f) {
              FontBytes::Table loca = f.table("loca");
@@ -254,7 +264,7 @@ TEST(TrueTypeDamage, DamagedRealFontsFailCleanlyOrKeepWhatTheyCan) {
             const char* how = font == &inMemory ? "in memory" : "from the file";
             if (!c.holds) {
                 EXPECT_EQ(font->failed(), 1) << c.what << ", " << how;
-                EXPECT_STREQ(font->errorMessage, kFontDamaged) << c.what << ", " << how;
+                EXPECT_STREQ(font->errorMessage, c.message) << c.what << ", " << how;
                 continue;
             }
             ASSERT_EQ(font->failed(), 0) << c.what << ", " << how;
