@@ -6,6 +6,7 @@
 //   build-rel/font_load_ratio --only ours|freetype FONT [LOADS]
 //                                                   LOADS loads of one side only (default 200), for instruction
 //                                                   counts: run each under valgrind --tool=callgrind and divide
+//                                                   (bench/fonts/font_load_instructions.sh does, for every font)
 //
 // "The same glyphs": for a TrueType font, the glyphs that the character codes 0 to 255 reach through the character
 // map and the components of the composites among them, each loaded once, which is the set FontFile decodes (codes
