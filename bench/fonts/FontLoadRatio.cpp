@@ -6,9 +6,11 @@
 //   build-rel/font_load_ratio --only ours|freetype FONT [LOADS]
 //                                                   LOADS loads of one side only (default 200), for instruction
 //                                                   counts: run each under valgrind --tool=callgrind and divide
+//                                                   (bench/fonts/font_load_instructions.sh does, for every font)
 //
 // "The same glyphs": for a TrueType font, the glyphs that the character codes 0 to 255 reach through the character
-// map, each loaded once (codes that share a glyph load it once; FontFile still keeps a glyph per code); for a Type 1
+// map and the components of the composites among them, each loaded once, which is the set FontFile decodes (codes
+// that share a glyph load it once; FontFile still keeps a glyph per code); for a Type 1
 // font, every glyph of the font, since FontFile draws every charstring (accented characters are drawn from their
 // parts). The Type 1 font is NimbusSans made binary (".pfb") with t1binary into the temporary folder.
 #include "shapes/fonts/FontFile.h"
@@ -52,6 +54,16 @@ std::vector<FontCase> fonts() {
 
 volatile int64_t sink = 0;
 
+// The machine's load over the last minute, printed beside the figures: on a busy machine the times spread widely.
+std::string loadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "unknown";
+    char text[64] = {};
+    bool got = std::fscanf(f, "%63s", text) == 1;
+    std::fclose(f);
+    return got ? text : "unknown";
+}
+
 int64_t loadOurs(const std::string& path) {
     qx::FontFile font(path.c_str(), 0);
     int64_t points = font.failed() ? -1 : 0;
@@ -68,7 +80,25 @@ std::vector<FT_UInt> glyphsToLoad(FT_Library library, const FontCase& f) {
         for (FT_Long i = 0; i < face->num_glyphs; ++i) out.push_back(static_cast<FT_UInt>(i));
     } else {
         std::set<FT_UInt> seen;
-        for (FT_ULong c = 0; c < 256; ++c) seen.insert(FT_Get_Char_Index(face, c));
+        std::vector<FT_UInt> pending;
+        for (FT_ULong c = 0; c < 256; ++c)
+            if (seen.insert(FT_Get_Char_Index(face, c)).second) pending.push_back(FT_Get_Char_Index(face, c));
+        // A composite's parts are found without loading them: FreeType then names them instead of placing them.
+        while (!pending.empty()) {
+            FT_UInt gi = pending.back();
+            pending.pop_back();
+            if (FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0 ||
+                face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE)
+                continue;
+            for (FT_UInt k = 0; k < face->glyph->num_subglyphs; ++k) {
+                FT_Int part = 0, arg1 = 0, arg2 = 0;
+                FT_UInt flags = 0;
+                FT_Matrix transform;
+                if (FT_Get_SubGlyph_Info(face->glyph, k, &part, &flags, &arg1, &arg2, &transform) == 0 &&
+                    part >= 0 && part < face->num_glyphs && seen.insert(static_cast<FT_UInt>(part)).second)
+                    pending.push_back(static_cast<FT_UInt>(part));
+            }
+        }
         out.assign(seen.begin(), seen.end());
     }
     FT_Done_Face(face);
@@ -132,6 +162,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    std::printf("load average %s at start\n", loadAverage().c_str());
     std::printf("%-22s %7s %12s %12s %8s %8s %8s\n", "font", "glyphs", "ours us", "FreeType us", "ratio", "min", "max");
     for (const FontCase& f : fonts()) {
         if (f.path.empty() || !std::filesystem::exists(f.path)) {
@@ -165,6 +196,7 @@ int main(int argc, char** argv) {
                     median(theirs) * 1e6, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()));
     }
+    std::printf("load average %s at the end\n", loadAverage().c_str());
     FT_Done_FreeType(library);
     return 0;
 }
