@@ -372,10 +372,11 @@ int main(int argc, char** argv) {
         auto byLength = [](const Firsts& a, const Firsts& b) { return a.characters < b.characters; };
         const Firsts shortest = *std::min_element(firsts.begin(), firsts.end(), byLength);
         const Firsts longest = *std::max_element(firsts.begin(), firsts.end(), byLength);
-        std::printf("first builds, %d over %d characters (%.0fx the length): %.1fx the time, %.1fx the processor time\n",
-                    longest.characters, shortest.characters,
-                    static_cast<double>(longest.characters) / std::max(shortest.characters, 1),
-                    longest.wall / std::max(shortest.wall, 1e-6), longest.cpu / std::max(shortest.cpu, 1e-6));
+        std::printf(
+            "first builds, %d over %d characters (%.0fx the length): %.1fx the time, %.1fx the processor time\n",
+            longest.characters, shortest.characters,
+            static_cast<double>(longest.characters) / std::max(shortest.characters, 1),
+            longest.wall / std::max(shortest.wall, 1e-6), longest.cpu / std::max(shortest.cpu, 1e-6));
     }
     return failures == 0 ? 0 : 1;
 }
