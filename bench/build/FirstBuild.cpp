@@ -172,6 +172,35 @@ int64_t meshBytes(const PolyMesh& mesh) {
     return n;
 }
 
+// The distinct depths of the vertices (the faces and the rings of the bevel) and how far the solid reaches past its
+// front face across the line's height, half on each side: the bevel's width in plan. Side by side with a peer's
+// mesh, both show whether the two sweep the same rings with a bevel of the same size.
+struct MeshShape {
+    int32_t depths = 0;
+    double bevelWidth = 0;
+};
+MeshShape meshShape(const PolyMesh& mesh) {
+    MeshShape shape;
+    std::vector<double> z;
+    z.reserve(static_cast<size_t>(mesh.vertexCount()));
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) z.push_back(mesh.getVertex(i).z);
+    if (z.empty()) return shape;
+    std::sort(z.begin(), z.end());
+    shape.depths = static_cast<int32_t>(std::unique(z.begin(), z.end()) - z.begin());
+    double frontLo = 1e300, frontHi = -1e300, lo = 1e300, hi = -1e300;
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        const Vector3& v = mesh.getVertex(i);
+        lo = std::min(lo, v.y);
+        hi = std::max(hi, v.y);
+        if (v.z == z.front()) {
+            frontLo = std::min(frontLo, v.y);
+            frontHi = std::max(frontHi, v.y);
+        }
+    }
+    shape.bevelWidth = ((hi - lo) - (frontHi - frontLo)) / 2;
+    return shape;
+}
+
 int runOne(const std::string& line, int32_t fixedRebuilds) {
     const auto characters = static_cast<int32_t>(line.size());
     setLargeBlockObserver(countLargeBlock);
@@ -222,6 +251,7 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
     int64_t triangles = 0;
     for (int32_t i = 0; i < mesh->polygonCount(); ++i) triangles += mesh->polygon(i).count - 2;
     const int64_t meshSize = meshBytes(*mesh);
+    const MeshShape shape = meshShape(*mesh);
 
     // Enough rebuilds for a steady median without running a long text for minutes.
     const int32_t rebuilds =
@@ -250,13 +280,14 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
     const double firstCpu = atFirst.cpu - atStart.cpu;
     const double mb = 1.0 / (1 << 20);
     std::printf(
-        "%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.4f %8.1f %8.1f\n",
+        "%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.4f %8.1f %8.1f "
+        "%6d %7.3f\n",
         fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
         static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
         rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),
         static_cast<long long>(atFirst.faults - atStart.faults), static_cast<long long>(rebuildFaults), firstPeak * mb,
         kept * mb, meshSize * mb, static_cast<double>(firstPeak) / static_cast<double>(meshSize), rebuildPeak * mb,
-        store * mb);
+        store * mb, shape.depths, shape.bevelWidth);
     std::fflush(stdout);
     return 0;
 }
@@ -283,21 +314,69 @@ int main(int argc, char** argv) {
     // wall-clock first build and (median) rebuild in ms and their ratio; the processor time of each (getrusage, user
     // and system) and its ratio; the page faults of the first build and of the worst rebuild; the heap: the first
     // build's peak, what it keeps, the mesh, peak over mesh, a rebuild's peak and what the large-block store keeps,
-    // in MB.
-    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s %8s\n", "font", "ffault", "chars",
-                "triangles", "first", "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults",
-                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB", "storeMB");
+    // in MB; the mesh's distinct vertex depths and its bevel's width in plan, in object units (the font's box is
+    // 100 high).
+    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s %8s %6s %7s\n", "font", "ffault",
+                "chars", "triangles", "first", "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults",
+                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB", "storeMB", "depths", "bevel");
     std::fflush(stdout);
     int failures = 0;
+    // Characters, first build's wall-clock and processor time of each text, for the ratio of the longest to the
+    // shortest.
+    struct Firsts {
+        int32_t characters;
+        double wall, cpu;
+    };
+    std::vector<Firsts> firsts;
     for (const auto& [mode, value] : runs) {
-        // Each text in a fresh process, so that its first build meets an empty heap and an unloaded font.
+        // Each text in a fresh process, so that its first build meets an empty heap and an unloaded font. Its line
+        // comes back through a pipe and is passed on.
         std::string self = "/proc/self/exe";
         char* args[] = {argv[0], const_cast<char*>(mode.c_str()), const_cast<char*>(value.c_str()), nullptr};
+        int out[2];
+        if (pipe(out) != 0) return 1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
         pid_t child = 0;
-        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, args, environ) != 0) return 1;
+        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) return 1;
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        close(out[0]);
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failures;
+            continue;
+        }
+        double font = 0, wall = 0, rebuild = 0, ratio = 0, cpu = 0;
+        long long faults = 0, triangles = 0;
+        int characters = 0;
+        if (std::sscanf(text.c_str(), "%lf %lld %d %lld %lf %lf %lf %lf", &font, &faults, &characters, &triangles,
+                        &wall, &rebuild, &ratio, &cpu) == 8)
+            firsts.push_back({characters, wall, cpu});
+    }
+    // Linear in the length, the longest text's first build would take its length over the shortest's times as long
+    // as the shortest's (1,280 / 20: 64).
+    if (firsts.size() >= 2) {
+        auto byLength = [](const Firsts& a, const Firsts& b) { return a.characters < b.characters; };
+        const Firsts shortest = *std::min_element(firsts.begin(), firsts.end(), byLength);
+        const Firsts longest = *std::max_element(firsts.begin(), firsts.end(), byLength);
+        std::printf(
+            "first builds, %d over %d characters (%.0fx the length): %.1fx the time, %.1fx the processor time\n",
+            longest.characters, shortest.characters,
+            static_cast<double>(longest.characters) / std::max(shortest.characters, 1),
+            longest.wall / std::max(shortest.wall, 1e-6), longest.cpu / std::max(shortest.cpu, 1e-6));
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,19 +1,25 @@
 #!/bin/sh
 # Side-by-side figures of the text mesh build against Blender (Debian package "blender", run headless): the same
 # line in the same font, the same depth and a round bevel of the same size, built in both; prints each time per build,
-# triangles and distinct vertex depths, and the ratios of time and of time per 1,000 triangles. Optional: nothing else
-# depends on it.
+# triangles, distinct vertex depths and bevel widths, and the ratios of time and of time per 1,000 triangles.
+# Optional: nothing else depends on it.
 #
-#   bench/sidebyside/side_by_side.sh [BUILD_DIR]       (default build-rel, an optimised build with bench_shapes)
+#   bench/sidebyside/side_by_side.sh [BUILD_DIR]       (default build-rel, an optimised build with first_build)
 #
-# The line is the 23-character one of BM_TextLine23, with its font and depth (depth 20 where the line's font box is
-# 100 high); BEVEL_FRACTION (default 0.05) is the round bevel's size as a fraction of the depth, RUNS (default 20)
-# the builds timed in Blender, ROUNDS (default 1) the rounds of both. Ours, the library's "Round Edges, Small", is a
-# quarter circle of 5 units on its profile's 100-unit depth: 0.05 gives Blender's bevel the same width.
+# The line is "Hello World Quendrix 3D" in DejaVu Sans, depth 20 where the line's font box is 100 high, with the
+# library's "Round Edges, Small" and complex mitres (first_build, bench/build). BEVEL_FRACTION (default 0.05) is the
+# round bevel's size as a fraction of the depth, RUNS (default 20) the builds timed in Blender, ROUNDS (default 1) the
+# rounds of both. Ours is a quarter circle of 5 units on its profile's 100-unit depth: 0.05 gives Blender's bevel the
+# same width. Both print the width their mesh shows (how far the solid reaches past its front face, in our units):
+# they must agree.
 #
-# Besides the rebuilds, each round times a first build in a new process on both sides: Blender's first build of its
-# run, and first_build (bench/build) on the same line, which builds it in a fresh process of its own; by the wall clock
-# and by processor time (on a loaded machine the wall clock also counts the time others ran).
+# Units: Blender's text at size 1 has the font's box (the head table's yMin to yMax) 1 high, as ours has it 100
+# high, so one Blender unit is 100 of ours: the depth and the bevel are handed over divided by 100. (Taken as the
+# font's em instead, both came out 1.7 times too large in DejaVu Sans: a bevel of 8.5 % of our depth.)
+#
+# Each round builds the line in a new process on both sides: Blender's first build of its run and the median of its
+# rebuilds, and first_build's first build and median rebuild; by the wall clock and, for the first builds, by
+# processor time (on a loaded machine the wall clock also counts the time others ran).
 #
 # Blender's settings are chosen so that the comparison is at equal or higher triangle density on our side and with
 # the same round bevel:
@@ -21,11 +27,11 @@
 #   ("Round Edges, Small") has 6, so 5 sweeps the same rings: both meshes print 14 depths (the two faces and the
 #   rings). Resolution 4 (5 segments) would give Blender fewer rings than ours.
 # - RESOLUTION_U (default 5), the points per curve segment of the glyph outlines (Blender's own default is 12): with
-#   5 Blender builds 34,324 triangles for the line against our 35,532 (complex mitres); 6 would give it 40,540, more
+#   5 Blender builds 28,144 triangles for the line against our 31,892 (complex mitres); 6 would give it 33,128, more
 #   than ours. Check the printed counts after changing either: Blender's triangles must stay at most ours.
 #
 # Both time the whole way from text to mesh: Blender's script moves the text by a hair before each build, so the
-# layout and the mesh are made again, and BM_TextLine23 lays the text out again before each of its builds.
+# layout and the mesh are made again, and first_build lays the text out again before each of its rebuilds.
 #
 # Pin each to a core of its own for steady figures, e.g. PIN_OURS=6 PIN_BLENDER=7 (taskset), and run it several
 # rounds (ROUNDS=10): the ratios' spread shows how steady the machine was.
@@ -34,7 +40,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build-rel}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-line="Quendrix Titles 2026 3D"
+line="Hello World Quendrix 3D"
 depth=20
 bevel_fraction=${BEVEL_FRACTION:-0.05}
 resolution=${RESOLUTION:-5}
@@ -45,27 +51,11 @@ pin_ours=${PIN_OURS:+taskset -c $PIN_OURS}
 pin_blender=${PIN_BLENDER:+taskset -c $PIN_BLENDER}
 
 command -v blender >/dev/null 2>&1 || { echo "blender is not installed (apt-get install blender)" >&2; exit 1; }
-[ -x "$build/bench_shapes" ] || { echo "no $build/bench_shapes: build the benchmarks first" >&2; exit 1; }
 [ -x "$build/first_build" ] || { echo "no $build/first_build: build the benchmarks first" >&2; exit 1; }
 [ -f "$font" ] || { echo "DejaVu Sans is not installed (fonts-dejavu-core)" >&2; exit 1; }
 
-# The text profile scales the font's box to 100 high; Blender's text size 1 is the em. The em in our units follows
-# from the font's head table.
-em=$(python3 - "$font" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-tables = struct.unpack(">H", data[4:6])[0]
-for i in range(tables):
-    tag, _, offset, _ = struct.unpack(">4sIII", data[12 + 16 * i: 28 + 16 * i])
-    if tag == b"head":
-        units = struct.unpack(">H", data[offset + 18: offset + 20])[0]
-        y_min, y_max = struct.unpack(">hxxh", data[offset + 38: offset + 44])
-        print(100.0 * units / (y_max - y_min))
-        break
-PY
-)
-depth_em=$(python3 -c "print($depth / $em)")
-bevel_em=$(python3 -c "print($depth * $bevel_fraction / $em)")
+blender_depth=$(python3 -c "print($depth / 100.0)")
+blender_bevel=$(python3 -c "print($depth * $bevel_fraction / 100.0)")
 
 # Each round times Blender and then ours, one after the other; the machine's speed drifts between rounds, so the
 # summary takes the median of the rounds' ratios.
@@ -74,43 +64,38 @@ round=0
 while [ "$round" -lt "$rounds" ]; do
     round=$((round + 1))
     blender_out=$($pin_blender blender -b --factory-startup --python "$here/blender_text_mesh.py" -- \
-        "$font" "$line" "$depth_em" "$bevel_em" "$resolution" "$runs" "$resolution_u" 2>/dev/null | grep '^BLENDER')
-    ours=$($pin_ours "$build/bench_shapes" --benchmark_filter='BM_TextLine23/' --benchmark_format=json \
-        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null | tr -d '\n')
-    # The data line of first_build: its fifth column is the first build's wall-clock time in ms, its eighth the
-    # processor time.
-    first=$($pin_ours "$build/first_build" --text "$line" | tail -1 | awk '{print $5 " " $8}')
-    results="$results$blender_out	$first	$ours
+        "$font" "$line" "$blender_depth" "$blender_bevel" "$resolution" "$runs" "$resolution_u" 2>/dev/null |
+        grep '^BLENDER')
+    # first_build's data line (its columns: see bench/build/FirstBuild.cpp).
+    ours=$($pin_ours "$build/first_build" --text "$line" | awk 'NF == 20 && $1 != "font"')
+    results="$results$blender_out	$ours
 "
 done
 
 printf '%s' "$results" | python3 -c '
-import json, statistics, sys
+import statistics, sys
 ratios = {}
 for line in sys.stdin:
-    blender, first, ours = line.rstrip("\n").split("\t", 2)
-    fields = blender.split()
-    blender_ms, blender_tris, blender_depths = float(fields[2]), int(fields[4]), int(fields[6])
-    blender_first, blender_first_cpu = float(fields[12]), float(fields[14])
-    first, first_cpu = (float(x) for x in first.split())
-    print("Blender: %.2f ms (%s-%s), %d triangles, %d depths"
-          % (blender_ms, fields[8], fields[10], blender_tris, blender_depths))
+    blender, ours = line.rstrip("\n").split("\t", 1)
+    b = blender.split()
+    blender_ms, blender_tris, blender_depths = float(b[2]), int(b[4]), int(b[6])
+    blender_first, blender_first_cpu, blender_bevel = float(b[12]), float(b[14]), 100 * float(b[16])
+    o = ours.split()
+    tris, first, rebuild, first_cpu = int(o[3]), float(o[4]), float(o[5]), float(o[7])
+    depths, bevel = int(o[18]), float(o[19])
+    print("Blender: rebuild %.2f ms (%s-%s), %d triangles, %d depths, bevel %.3f"
+          % (blender_ms, b[8], b[10], blender_tris, blender_depths, blender_bevel))
+    print("ours: rebuild %.2f ms, %d triangles, %d depths, bevel %.3f%s"
+          % (rebuild, tris, depths, bevel, "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
     print("first build in a new process: ours %.2f ms, Blender %.2f ms; time ratio %.2f"
           % (first, blender_first, first / blender_first))
     print("first build in processor time: ours %.2f ms, Blender %.2f ms; ratio %.2f"
           % (first_cpu, blender_first_cpu, first_cpu / blender_first_cpu))
+    print("rebuild: time ratio %.2f, per 1,000 triangles %.2f"
+          % (rebuild / blender_ms, (rebuild / tris) / (blender_ms / blender_tris)))
     ratios.setdefault("first build", []).append(first / blender_first)
     ratios.setdefault("first build (processor time)", []).append(first_cpu / blender_first_cpu)
-    for b in json.loads(ours)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        ms = b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1e6
-        tris, depths = int(b["triangles"]), int(b["depths"])
-        mitre = "complex" if b["run_name"].endswith("complexMitre:1") else "fast"
-        ratios.setdefault(mitre + " mitres", []).append(ms / blender_ms)
-        print("ours, %s mitres: %.2f ms, %d triangles, %d depths; time ratio %.2f, per 1,000 triangles %.2f%s"
-              % (mitre, ms, tris, depths, ms / blender_ms, (ms / tris) / (blender_ms / blender_tris),
-                 "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
+    ratios.setdefault("rebuild", []).append(rebuild / blender_ms)
 if len(next(iter(ratios.values()), [])) > 1:
     for what, r in sorted(ratios.items()):
         print("%s over %d rounds: median time ratio %.2f (%.2f-%.2f)"

@@ -88,7 +88,7 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
                     // Only the pairs that overlap are answered, so only those need ordering.
                     if (overlaps(xs[other], cx) && overlaps(ys[other], cy)) candidates.push_back(other);
                 };
-                auto gather = [&](std::vector<int32_t>& list) {
+                auto gather = [&](List<int32_t>& list) {
                     for (size_t k = 0; k < list.size();) {
                         const int32_t other = list[k];
                         if (xs[other].max < cx.min) {
@@ -165,7 +165,7 @@ void ClosePairSweep::start(const Array<Range>& items) {
     // and makes the same moves as over the indices compared through the items, so equal minima keep the order they
     // always had, and each comparison reads its keys in place. The comparison carries no state of its own, so sweeps
     // never share sort state.
-    std::vector<Keyed>& keyed = keyed_;
+    List<Keyed>& keyed = keyed_;
     keyed.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) keyed[static_cast<size_t>(i)] = Keyed{items[i].min, i};
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.min < b.min; });

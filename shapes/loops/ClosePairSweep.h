@@ -11,6 +11,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/LargeBlockAllocator.h"
 #include "scene/math/Range.h"
 
 #include <cstdint>
@@ -37,7 +38,10 @@ private:
         double min;
         int32_t index;
     };
-    std::vector<Keyed> keyed_;
+    // The working lists take their large blocks from the store: a long text's lists are megabytes.
+    template <class T>
+    using List = std::vector<T, LargeBlockAllocator<T>>;
+    List<Keyed> keyed_;
 
     // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
     // over more than kMaxBands bands are kept in wide and looked at for every item. A band's items are a chain of
@@ -51,9 +55,9 @@ private:
         if (!(b >= 1)) return 0;
         return b >= lastBand ? lastBand : static_cast<int32_t>(b);
     }
-    std::vector<int32_t> bandHead, nodeItem, nodeNext;
-    std::vector<int32_t> wide;
-    std::vector<int32_t> rank, seenAt, candidates;
+    List<int32_t> bandHead, nodeItem, nodeNext;
+    List<int32_t> wide;
+    List<int32_t> rank, seenAt, candidates;
     double bandMin = 0, bandScale = 0;
     int32_t lastBand = -1;
     size_t candidateCursor = 0;

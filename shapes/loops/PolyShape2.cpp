@@ -1,6 +1,7 @@
 #include "shapes/loops/PolyShape2.h"
 
 #include "scene/core/Diagnostics.h"
+#include "scene/core/LargeBlockAllocator.h"
 #include "shapes/loops/ClosePairSweep.h"
 
 #include <algorithm>
@@ -91,9 +92,10 @@ bool weldSamePlaces(Array<Prec>& precs, const Array<Point2>& vertices, int64_t& 
     };
     size_t size = 16;
     while (size < 2 * static_cast<size_t>(n)) size *= 2;
-    // Filled afresh on every call either way: a table kept between calls would save only the block itself.
-    std::vector<Place> table(size, Place{0, 0, -1, 0});
-    std::vector<int32_t> slotOf(static_cast<size_t>(n), -1);
+    // Filled afresh on every call either way; a long text's table is megabytes, whose blocks come from the store,
+    // where the next build finds their pages ready.
+    std::vector<Place, LargeBlockAllocator<Place>> table(size, Place{0, 0, -1, 0});
+    std::vector<int32_t, LargeBlockAllocator<int32_t>> slotOf(static_cast<size_t>(n), -1);
     const size_t mask = size - 1;
     int64_t placePairs = 0;
     for (int32_t i = 0; i < n; ++i) {

@@ -1,5 +1,7 @@
 #include "shapes/loops/WallCrossings.h"
 
+#include "scene/core/LargeBlockAllocator.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,6 +32,11 @@ bool same(const P3& a, const P3& b) {
 double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
     return dot(cross(sub(b, a), sub(c, a)), sub(d, a));
 }
+
+// The walls' triangles and spans, hundreds of kilobytes for a long outline, take their large blocks from the store,
+// whose pages later builds find ready.
+template <class T>
+using List = std::vector<T, LargeBlockAllocator<T>>;
 
 struct Triangle {
     std::array<P3, 3> p;
@@ -142,7 +149,7 @@ bool trianglesCross(const Triangle& s, const Triangle& t) {
     return false;
 }
 
-void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
+void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
@@ -156,8 +163,8 @@ void addTriangle(std::vector<Triangle>& out, const P3& a, const P3& b, const P3&
 }
 
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
-void addWalls(std::vector<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
-              int32_t n, bool mate) {
+void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
+              bool mate) {
     const int32_t m = heights.count();
     auto at = [&](int32_t j, int32_t i) {
         const Point2& p = rings[static_cast<int32_t>(first + static_cast<int64_t>(j) * n + i)];
@@ -183,18 +190,38 @@ struct Span {
 // single sweep along x over all of them would. The walls are upright bands, so most triangles overlapping one in x
 // and y lie in other bands, above or below it: the sweep runs only between bands whose heights overlap, and never
 // between two mates' triangles, which are not counted.
-int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
+// One band's own or mates' spans: a run of the one list that holds every band's, band by band.
+struct SpanRun {
+    const Span* first = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Span& operator[](size_t i) const { return first[i]; }
+    const Span* begin() const { return first; }
+    const Span* end() const { return first + count; }
+};
+
+int64_t countPairs(List<Triangle>& tris, int32_t bands, int64_t limit) {
     std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
-    std::vector<std::vector<Span>> own(static_cast<size_t>(bands)), mate(static_cast<size_t>(bands));
-    std::vector<double> zLo(static_cast<size_t>(bands), 0), zHi(static_cast<size_t>(bands), 0);
+    // The spans of band j's own triangles, then of its mates', in the order of the sort: run 2j and 2j + 1 of one
+    // list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
+    const auto runs = 2 * static_cast<size_t>(bands);
+    auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
+    List<size_t> runStart(runs + 1, 0);
+    for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
+    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
+    List<Span> spans(tris.size());
+    List<size_t> fill(runStart.begin(), runStart.end() - 1);
+    List<double> zLo(static_cast<size_t>(bands), 0), zHi(static_cast<size_t>(bands), 0);
     for (size_t a = 0; a < tris.size(); ++a) {
         const Triangle& t = tris[a];
         const auto b = static_cast<size_t>(t.band);
         // Every triangle of a band has a corner on each of its two rings, so all share the band's height span.
         zLo[b] = t.lo[2];
         zHi[b] = t.hi[2];
-        (t.mate ? mate : own)[b].push_back({t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)});
+        spans[fill[runOf(t)]++] = {t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)};
     }
+    auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r]}; };
     int64_t pairs = 0;
     // Whether the count has reached limit.
     auto test = [&](const Span& p, const Span& q) {
@@ -205,14 +232,14 @@ int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
         if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) return false;
         return trianglesCross(s, t) && ++pairs >= limit;
     };
-    auto within = [&](const std::vector<Span>& A) {
+    auto within = [&](const SpanRun& A) {
         for (size_t a = 0; a < A.size(); ++a)
             for (size_t b = a + 1; b < A.size() && A[b].lo <= A[a].hi; ++b)
                 if (test(A[a], A[b])) return true;
         return false;
     };
     // Each overlapping pair once: from A's side where B's triangle starts no earlier, from B's where it starts earlier.
-    auto between = [&](const std::vector<Span>& A, const std::vector<Span>& B) {
+    auto between = [&](const SpanRun& A, const SpanRun& B) {
         size_t first = 0;
         for (const Span& a : A) {
             while (first < B.size() && B[first].lo < a.lo) ++first;
@@ -227,12 +254,14 @@ int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
         }
         return false;
     };
-    for (size_t j = 0; j < own.size(); ++j) {
-        if (own[j].empty() && mate[j].empty()) continue;
-        if (within(own[j]) || between(own[j], mate[j])) return pairs;
-        for (size_t k = j + 1; k < own.size(); ++k) {
-            if ((own[k].empty() && mate[k].empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
-            if (between(own[j], own[k]) || between(own[j], mate[k]) || between(mate[j], own[k])) return pairs;
+    for (size_t j = 0; j < static_cast<size_t>(bands); ++j) {
+        const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
+        if (ownJ.empty() && mateJ.empty()) continue;
+        if (within(ownJ) || between(ownJ, mateJ)) return pairs;
+        for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
+            const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
+            if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
+            if (between(ownJ, ownK) || between(ownJ, mateK) || between(mateJ, ownK)) return pairs;
         }
     }
     return pairs;
@@ -243,7 +272,7 @@ int64_t countPairs(std::vector<Triangle>& tris, int32_t bands, int64_t limit) {
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
-    std::vector<Triangle> tris;
+    List<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
     return countPairs(tris, m - 1, limit);
@@ -253,7 +282,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
                           const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
-    std::vector<Triangle> tris;
+    List<Triangle> tris;
     addWalls(tris, rings, 0, heights, n, false);
     int64_t first = 0;
     for (const int32_t k : mateCounts) {
