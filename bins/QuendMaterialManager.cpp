@@ -295,10 +295,7 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
     MaterialPages& p = pages();
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    if (readLibrary(in, loaded) != 0) {
-        endLoad(loaded);
-        return -1;
-    }
+    if (readLibrary(in, loaded) != 0) return -1;
     SceneX* library = scratchScene();
     if (beforeMerge) beforeMerge();
 

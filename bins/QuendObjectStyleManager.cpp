@@ -35,8 +35,6 @@ namespace {
 // The answers of the library load in progress, per kind of clashing member: 0 until the user answered.
 int32_t gStyleClashAnswer = 0;
 int32_t gMaterialClashAnswer = 0;
-// The manager reading a library now: the "Name" lines of its swatches file them into its temporary bin.
-QuendObjectStyleManager* gReading = nullptr;
 
 SceneX* currentScene() {
     QuendSceneManager* document = currentApplication().document();
@@ -73,10 +71,6 @@ bool isFaceOfAnObject(SceneMember& profile) {
 
 QuendObjectStyleManager* currentObjectStyleManager() {
     return dynamic_cast<QuendObjectStyleManager*>(currentApplication().binManager(BinKind::kObjectStyles));
-}
-
-QuendObjectStyleManager* filingObjectStyleManager() {
-    return gReading != nullptr ? gReading : currentObjectStyleManager();
 }
 
 void markObjectStyleNeedsUpdate(const char* styleName) {
@@ -242,7 +236,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
     SceneX* scene = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
+    if (readLibrary(in, loaded) != 0) return -1;
     if (beforeMerge) beforeMerge();
     StyleBin& b = bin();
     if (replace) {

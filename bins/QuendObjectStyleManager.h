@@ -81,8 +81,6 @@ private:
 
 // The current application's object-style manager, or null.
 QuendObjectStyleManager* currentObjectStyleManager();
-// Where a read swatch's "Name" line files it: the manager reading a library now, else the current application's.
-QuendObjectStyleManager* filingObjectStyleManager();
 // The object commands' notice that they edited the named style (SelectionPages::objectStyleManagerMarkNeedsUpdate
 // answers with it): the current application's manager marks its swatch.
 void markObjectStyleNeedsUpdate(const char* styleName);
