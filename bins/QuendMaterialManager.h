@@ -94,7 +94,8 @@ public:
     [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge = {});
     int32_t saveLibrary(DiskFile& out) override;
 
-    // The clash callback of a library load: asks once per load, then keeps the answer.
+    // The clash callback of a library load: asks at the first clash of two materials; the answer sticks for the rest
+    // of the merge.
     static int32_t materialConflictAnswer(SceneMember& existing, SceneMember& incoming);
 
 private:

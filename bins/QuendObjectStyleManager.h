@@ -71,8 +71,15 @@ public:
                                           const std::function<void()>& beforeMerge = {});
     int32_t saveLibrary(DiskFile& out) override;
 
-    // The clash callback of the library merge.
-    static int32_t objectStyleConflictAnswer(SceneMember& existing, SceneMember& incoming);
+    // The user's answers of one library merge, per kind of clashing member: 0 until asked. Each load makes its own,
+    // so an answer holds for every later clash of its kind in that load only.
+    struct ClashAnswers {
+        int32_t style = 0;
+        int32_t material = 0;
+    };
+    // The clash callback of the library merge: the answer to a clash of styles or of materials is asked once per
+    // load and kept in answers.
+    static int32_t objectStyleConflictAnswer(ClashAnswers& answers, SceneMember& existing, SceneMember& incoming);
 
 private:
     void refreshTab();
