@@ -314,7 +314,6 @@ void installModuleSetupSide() {
     registerSetupPageAdapters();
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
-    setMaterialSelectionSource(&currentSelectionState);
     setFirstRequestAnswer(&answerBeforeTheSelection);
     SetupCommands& commands = setupCommands();
     commands.importModel = importModelCommand;
@@ -327,7 +326,6 @@ void installModuleSetupSide() {
 void resetModuleSetupSide() {
     resetSetupCommands();
     setFirstRequestAnswer(nullptr);
-    setMaterialSelectionSource(nullptr);
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);
     clearSetupPages();
