@@ -64,11 +64,6 @@ std::string promptWithName(int32_t id, const char* name) {
     return prompt;
 }
 
-MaterialPages& standInPages() {
-    static MaterialPages pages;
-    return pages;
-}
-
 } // namespace
 
 Registry& QuendMaterialManager::classKeywords() {
@@ -90,7 +85,7 @@ std::unique_ptr<QuendBinItem> QuendMaterialManager::makeStreamSwatch(SceneX* own
 }
 
 MaterialPages& QuendMaterialManager::pages() {
-    return pages_ != nullptr ? *pages_ : standInPages();
+    return pages_ != nullptr ? *pages_ : standIn_;
 }
 
 void QuendMaterialManager::clear() {

@@ -100,6 +100,8 @@ public:
 
 private:
     MaterialPages* pages_ = nullptr;
+    // What answers while no pages are set: nothing shown, nothing selected.
+    MaterialPages standIn_;
 };
 
 // The current application's material manager, or null.
