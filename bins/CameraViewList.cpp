@@ -20,8 +20,6 @@ namespace qx {
 
 namespace {
 
-CameraViewList* gCurrentList = nullptr;
-
 // The same rule as every name a user types: a name beginning with "|" is the system's own, and one ending in "\"
 // would escape its closing quote in scene text.
 bool allowedViewName(const char* name) {
@@ -56,20 +54,15 @@ void storeInCurrentList() {
 } // namespace
 
 CameraViewList* currentCameraViewList() {
-    if (gCurrentList != nullptr) return gCurrentList;
-    auto* application = dynamic_cast<Application*>(&currentApplication());
+    ApplicationPort& port = currentApplication();
+    if (auto* source = dynamic_cast<CameraViewSource*>(&port)) return source->cameraViews();
+    auto* application = dynamic_cast<Application*>(&port);
     auto* bins = application != nullptr ? dynamic_cast<BinManagers*>(application->bins()) : nullptr;
     return bins != nullptr ? bins->views() : nullptr;
 }
 
 void installCameraStoreHook() {
     setCameraStoreHook(storeInCurrentList);
-}
-
-void setCurrentCameraViewList(CameraViewList* list) {
-    gCurrentList = list;
-    // The viewer's camera nudges store the camera as the current view of the list in use.
-    installCameraStoreHook();
 }
 
 CameraX* viewerCamera() {
@@ -86,9 +79,7 @@ CameraViewList::CameraViewList() {
     views_.reserve(10);
 }
 
-CameraViewList::~CameraViewList() {
-    if (gCurrentList == this) setCurrentCameraViewList(nullptr);
-}
+CameraViewList::~CameraViewList() = default;
 
 QuendCameraView* CameraViewList::addView(const char* name) {
     if (!allowedViewName(name)) return nullptr;

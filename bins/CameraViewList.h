@@ -4,7 +4,7 @@
 // commands on the viewer camera (the current viewer controller's manipulator camera): standard views, saved views,
 // fits, lens presets and free focal lengths, each storing the camera in view 0 afterwards.
 //
-//     CameraViewList views;  setCurrentCameraViewList(&views);   // the application owns it and installs it
+//     CameraViewList& views = *currentCameraViewList();   // the current application's (its bins own it)
 //     views.applyViewPreset(4, true);        // "High Right", with an undo level
 //     views.addView("Close");                // a saved view from the viewer camera
 //     views.applyViewPreset(9 + 1, true);    // back to saved view 1
@@ -106,10 +106,16 @@ void popViewerCamera(SceneX* pushedState);
 void syncDefaultCameras();
 void setCameraTabBackgroundColor(const ColorRGBA& colour);
 
-// The installed list, else the current application's (its bins own one), else null.
+// What holds an application's camera views: the application's bins, or an application port that keeps a list of
+// its own (a stand-in application without bins).
+class CameraViewSource {
+public:
+    virtual ~CameraViewSource() = default;
+    virtual CameraViewList* cameraViews() = 0;
+};
+
+// The current application's list: the port's own when it is a CameraViewSource, else its bins', else null.
 CameraViewList* currentCameraViewList();
-// Tests: a list of their own in place of the application's; null goes back to the application's.
-void setCurrentCameraViewList(CameraViewList* list);
 // The viewer's camera nudges store the camera as the current view of currentCameraViewList().
 void installCameraStoreHook();
 

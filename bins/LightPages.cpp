@@ -18,10 +18,6 @@ LightPages& lightPagesOf(const ApplicationPort* application) {
     return registry()[application];
 }
 
-void forgetLightPages(const ApplicationPort* application) {
-    registry().erase(application);
-}
-
 LightPages& currentLightPages() {
     return lightPagesOf(&currentApplication());
 }

@@ -66,8 +66,7 @@ struct LightPages {
 
 // The pages of the current application's window (both null while it has none).
 LightPages& currentLightPages();
-// The pages registered under an application; forgetLightPages drops its entry.
+// The pages registered under an application.
 LightPages& lightPagesOf(const ApplicationPort* application);
-void forgetLightPages(const ApplicationPort* application);
 
 } // namespace qx

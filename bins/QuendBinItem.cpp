@@ -1,5 +1,6 @@
 #include "bins/QuendBinItem.h"
 
+#include "bins/StyleManager.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
 #include "scene/io/SceneStream.h"
@@ -54,6 +55,10 @@ QuendBinItem::~QuendBinItem() = default;
 
 SceneMember* QuendBinItem::namedMember() const {
     return static_cast<SceneMember*>(name_.object());
+}
+
+void QuendBinItem::fileWithReader() {
+    if (readerManager_ != nullptr) readerManager_->fileReaderSwatch(this);
 }
 
 void QuendBinItem::setName(const NameRef& name, SceneX* owner) {

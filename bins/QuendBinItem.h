@@ -22,6 +22,7 @@ namespace qx {
 
 class SceneMember;
 class SceneX;
+class StyleManager;
 class ktPicture;
 
 class QuendBinItem : public Serializable {
@@ -55,6 +56,9 @@ public:
     void setName(const NameRef& name, SceneX* owner);
     // The scene member the name stands for, or null.
     SceneMember* namedMember() const;
+    // The manager that made the swatch for a reader of scene text (a project or one of its libraries): the swatch's
+    // "Name" line files it there. A swatch made otherwise has none and stays with whoever made it.
+    void setReaderManager(StyleManager* manager) { readerManager_ = manager; }
 
     int32_t selectionState() const { return selection_; }
     int32_t row() const { return row_; }
@@ -86,6 +90,10 @@ public:
     static void defineCommands(Registry& table);
 
 protected:
+    // What the kinds' "Name" handlers do once the name stands for something: the swatch joins the bin of the manager
+    // that made it for the reader (during a library read, the bin the library is read into).
+    void fileWithReader();
+
     // The kinds' renders store their result through this (clean).
     ktPicture* storeThumbnail(std::unique_ptr<ktPicture> picture);
 
@@ -122,6 +130,7 @@ private:
     int32_t readThumbnailRows(SceneStream& stream, bool binary);
 
     SceneX* owner_;
+    StyleManager* readerManager_ = nullptr;
     NameRef name_;
     uint8_t thumbnailDirty_ = 1;
     std::unique_ptr<ktPicture> thumbnail_;

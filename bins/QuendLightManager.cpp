@@ -18,14 +18,6 @@ namespace qx {
 
 namespace {
 
-// The manager reading a library now: the "Name" lines of its swatches file them into its temporary bin.
-QuendLightManager* gReading = nullptr;
-
-void fileNamedSwatch(QuendLightStyle& swatch) {
-    QuendLightManager* manager = gReading != nullptr ? gReading : currentLightManager();
-    if (manager != nullptr) manager->fileReaderSwatch(&swatch);
-}
-
 QuendLightStyle* lightSwatch(QuendBinItem* item) {
     return dynamic_cast<QuendLightStyle*>(item);
 }
@@ -59,7 +51,6 @@ Registry& QuendLightManager::classKeywords() {
 
 QuendLightManager::QuendLightManager() : StyleManager(StyleBin::kLightColumns) {
     classKeywords();
-    setLightSwatchFiler(fileNamedSwatch);
 }
 
 QuendLightManager::~QuendLightManager() = default;
@@ -178,7 +169,7 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
     SceneX* lightBin = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
+    if (readLibrary(in, loaded) != 0) return -1;
     if (replace) deleteSwatches(lightBin, false);
     SceneX* library = scratchScene();
     (void)mergeScene(*lightBin, *library, renameOnClash, nullptr, false);

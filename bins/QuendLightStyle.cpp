@@ -20,18 +20,12 @@ namespace qx {
 
 namespace {
 
-LightSwatchFiler gFiler = nullptr;
-
 LightX* lightOf(const QuendBinItem& swatch) {
     SceneMember* member = swatch.namedMember();
     return member != nullptr && member->kind() == SceneMember::kLight ? dynamic_cast<LightX*>(member) : nullptr;
 }
 
 } // namespace
-
-void setLightSwatchFiler(LightSwatchFiler filer) {
-    gFiler = filer;
-}
 
 Registry& QuendLightStyle::classKeywords() {
     return namedBlockKeywords<QuendLightStyle>(onName);
@@ -121,7 +115,7 @@ int32_t QuendLightStyle::onName(SceneStream& stream, Serializable& object) {
     LightX* light = owner != nullptr ? owner->findLight(name) : nullptr;
     if (light == nullptr) return -1;
     swatch.setName(light->nameRef(), nullptr);
-    if (gFiler != nullptr) gFiler(swatch);
+    swatch.fileWithReader();
     return 0;
 }
 

@@ -54,9 +54,4 @@ public:
     static int32_t onName(SceneStream& stream, Serializable& object);
 };
 
-// Where a light swatch goes once its "Name" line names a light: the light manager's current bin. The manager
-// installs it; until then the swatch stays with whoever made it.
-using LightSwatchFiler = void (*)(QuendLightStyle& swatch);
-void setLightSwatchFiler(LightSwatchFiler filer);
-
 } // namespace qx

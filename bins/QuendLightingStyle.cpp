@@ -151,7 +151,7 @@ int32_t QuendLightingStyle::onName(SceneStream& stream, Serializable& object) {
     char token[SceneStream::kTokenSize + 1];
     if (stream.readToken(token, sizeof token) != 0) return -1;
     style.setOwnName(token);
-    if (QuendLightingStyleManager* manager = filingLightingStyleManager()) manager->fileReaderSwatch(&style);
+    style.fileWithReader();
     return 0;
 }
 

@@ -41,14 +41,7 @@ StyleRowsPage* tab() {
     return currentStylePages().lightingStyles;
 }
 
-// The manager reading a library now: the "Name" lines of its styles file them into its temporary bin.
-QuendLightingStyleManager* gReading = nullptr;
-
 } // namespace
-
-QuendLightingStyleManager* filingLightingStyleManager() {
-    return gReading != nullptr ? gReading : currentLightingStyleManager();
-}
 
 QuendLightingStyleManager* currentLightingStyleManager() {
     return dynamic_cast<QuendLightingStyleManager*>(currentApplication().binManager(BinKind::kLightingStyles));
@@ -162,7 +155,7 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
     SceneX* scene = &target;
     // The library is read whole into a bin of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
+    if (readLibrary(in, loaded) != 0) return -1;
     StyleBin& b = bin();
     if (replace) {
         removeSwatches(false);

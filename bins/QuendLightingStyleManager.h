@@ -62,7 +62,5 @@ private:
 
 // The current application's lighting-style manager, or null.
 QuendLightingStyleManager* currentLightingStyleManager();
-// Where a read style's "Name" line files it: the manager reading a library now, else the current application's.
-QuendLightingStyleManager* filingLightingStyleManager();
 
 } // namespace qx

@@ -32,9 +32,6 @@ constexpr int32_t kCopyPrompt = 160;
 constexpr int32_t kClashPrompt = 164;
 constexpr int32_t kYes = 1;
 
-// The clash answer of the load in progress: 0 until the user answered.
-int32_t gLoadAnswer = 0;
-
 SceneX* currentScene() {
     QuendSceneManager* document = currentApplication().document();
     return document != nullptr ? document->scene() : nullptr;
@@ -67,11 +64,6 @@ std::string promptWithName(int32_t id, const char* name) {
     return prompt;
 }
 
-MaterialPages& standInPages() {
-    static MaterialPages pages;
-    return pages;
-}
-
 } // namespace
 
 Registry& QuendMaterialManager::classKeywords() {
@@ -93,7 +85,7 @@ std::unique_ptr<QuendBinItem> QuendMaterialManager::makeStreamSwatch(SceneX* own
 }
 
 MaterialPages& QuendMaterialManager::pages() {
-    return pages_ != nullptr ? *pages_ : standInPages();
+    return pages_ != nullptr ? *pages_ : standIn_;
 }
 
 void QuendMaterialManager::clear() {
@@ -285,8 +277,7 @@ int32_t QuendMaterialManager::materialConflictAnswer(SceneMember& existing, Scen
     const int32_t button =
         showAlert(binQuestionOwner(), text != nullptr ? text : "", "Replace old", "Rename new", "Ignore new", 0);
     const int32_t choice = button == 1 ? kMergeReplace : button == 2 ? kMergeRename : kMergeIgnore;
-    gLoadAnswer = kMergeSticky | choice;
-    return gLoadAnswer;
+    return kMergeSticky | choice;
 }
 
 int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge) {
@@ -295,10 +286,7 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
     MaterialPages& p = pages();
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    if (readLibrary(in, loaded) != 0) {
-        endLoad(loaded);
-        return -1;
-    }
+    if (readLibrary(in, loaded) != 0) return -1;
     SceneX* library = scratchScene();
     if (beforeMerge) beforeMerge();
 
@@ -309,10 +297,9 @@ int32_t QuendMaterialManager::loadLibrary(DiskFile& in, bool replace, const std:
     ProjectImageSearch search;
     // An image found nowhere keeps an empty path (its map shows nothing); the library is merged all the same.
     (void)library->relinkImageFiles(&search);
-    gLoadAnswer = 0;
-    (void)mergeScene(*scene, *library, materialConflictAnswer, nullptr, false);
-    const bool ignoreNew = (gLoadAnswer & ~kMergeSticky) == kMergeIgnore;
-    gLoadAnswer = 0;
+    // The user's answer sticks for the rest of the merge, which answers it (0 when nothing was asked).
+    const int32_t answer = mergeScene(*scene, *library, materialConflictAnswer, nullptr, false);
+    const bool ignoreNew = (answer & ~kMergeSticky) == kMergeIgnore;
 
     StyleBin& b = bin();
     const int32_t rowOffset = b.rows();

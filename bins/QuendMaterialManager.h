@@ -94,11 +94,14 @@ public:
     [[nodiscard]] int32_t loadLibrary(DiskFile& in, bool replace, const std::function<void()>& beforeMerge = {});
     int32_t saveLibrary(DiskFile& out) override;
 
-    // The clash callback of a library load: asks once per load, then keeps the answer.
+    // The clash callback of a library load: asks at the first clash of two materials; the answer sticks for the rest
+    // of the merge.
     static int32_t materialConflictAnswer(SceneMember& existing, SceneMember& incoming);
 
 private:
     MaterialPages* pages_ = nullptr;
+    // What answers while no pages are set: nothing shown, nothing selected.
+    MaterialPages standIn_;
 };
 
 // The current application's material manager, or null.

@@ -135,7 +135,7 @@ int32_t QuendMaterialStyle::onName(SceneStream& stream, Serializable& object) {
     MaterialX* material = owner != nullptr ? owner->findMaterial(token) : nullptr;
     if (material == nullptr) return -1;
     swatch.setName(material->nameRef(), nullptr);
-    if (QuendMaterialManager* manager = currentMaterialManager()) manager->fileReaderSwatch(&swatch);
+    swatch.fileWithReader();
     return 0;
 }
 

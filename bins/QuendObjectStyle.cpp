@@ -115,7 +115,7 @@ int32_t QuendObjectStyle::onName(SceneStream& stream, Serializable& object) {
     SceneMember* style = owner != nullptr ? owner->findObjectStyle(token) : nullptr;
     if (style == nullptr) return -1;
     swatch.setName(style->nameRef(), nullptr);
-    if (QuendObjectStyleManager* manager = filingObjectStyleManager()) manager->fileReaderSwatch(&swatch);
+    swatch.fileWithReader();
     return 0;
 }
 

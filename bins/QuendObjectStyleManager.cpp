@@ -32,12 +32,6 @@ namespace qx {
 
 namespace {
 
-// The answers of the library load in progress, per kind of clashing member: 0 until the user answered.
-int32_t gStyleClashAnswer = 0;
-int32_t gMaterialClashAnswer = 0;
-// The manager reading a library now: the "Name" lines of its swatches file them into its temporary bin.
-QuendObjectStyleManager* gReading = nullptr;
-
 SceneX* currentScene() {
     QuendSceneManager* document = currentApplication().document();
     return document != nullptr ? document->scene() : nullptr;
@@ -73,10 +67,6 @@ bool isFaceOfAnObject(SceneMember& profile) {
 
 QuendObjectStyleManager* currentObjectStyleManager() {
     return dynamic_cast<QuendObjectStyleManager*>(currentApplication().binManager(BinKind::kObjectStyles));
-}
-
-QuendObjectStyleManager* filingObjectStyleManager() {
-    return gReading != nullptr ? gReading : currentObjectStyleManager();
 }
 
 void markObjectStyleNeedsUpdate(const char* styleName) {
@@ -214,14 +204,15 @@ bool QuendObjectStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target)
     return true;
 }
 
-int32_t QuendObjectStyleManager::objectStyleConflictAnswer(SceneMember& existing, SceneMember& incoming) {
+int32_t QuendObjectStyleManager::objectStyleConflictAnswer(ClashAnswers& answers, SceneMember& existing,
+                                                           SceneMember& incoming) {
     switch (incoming.kind()) {
     case SceneMember::kObjectStyle:
-        if (gStyleClashAnswer == 0) gStyleClashAnswer = askClash(kStyleClashPrompt);
-        return gStyleClashAnswer;
+        if (answers.style == 0) answers.style = askClash(kStyleClashPrompt);
+        return answers.style;
     case SceneMember::kMaterial:
-        if (gMaterialClashAnswer == 0) gMaterialClashAnswer = askClash(kMaterialClashPrompt);
-        return gMaterialClashAnswer;
+        if (answers.material == 0) answers.material = askClash(kMaterialClashPrompt);
+        return answers.material;
     case SceneMember::kProfile:
         // An incoming edge replaces an edge of that name, but never the face an object is built from: that one
         // stays, and the incoming profile takes a free name.
@@ -242,7 +233,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
     SceneX* scene = &target;
     // The library is read whole into a bin and scene of its own first: a file that fails part-way changes nothing.
     std::unique_ptr<StyleBin> loaded;
-    if (readLibraryFiling(gReading, this, in, loaded) != 0) return -1;
+    if (readLibrary(in, loaded) != 0) return -1;
     if (beforeMerge) beforeMerge();
     StyleBin& b = bin();
     if (replace) {
@@ -253,12 +244,14 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
         refreshTab();
     }
     SceneX* library = scratchScene();
-    gStyleClashAnswer = 0;
-    gMaterialClashAnswer = 0;
-    (void)mergeScene(*scene, *library, objectStyleConflictAnswer, nullptr, false);
-    const bool ignoreClashing = gStyleClashAnswer == kMergeIgnore;
-    gStyleClashAnswer = 0;
-    gMaterialClashAnswer = 0;
+    ClashAnswers answers;
+    (void)mergeScene(
+        *scene, *library,
+        [&answers](SceneMember& existing, SceneMember& incoming) {
+            return objectStyleConflictAnswer(answers, existing, incoming);
+        },
+        nullptr, false);
+    const bool ignoreClashing = answers.style == kMergeIgnore;
 
     const int32_t rowOffset = loadRowOffset();
     for (int32_t i = 0; i < library->objectStyleCount(); ++i) {

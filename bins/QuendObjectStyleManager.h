@@ -71,8 +71,15 @@ public:
                                           const std::function<void()>& beforeMerge = {});
     int32_t saveLibrary(DiskFile& out) override;
 
-    // The clash callback of the library merge.
-    static int32_t objectStyleConflictAnswer(SceneMember& existing, SceneMember& incoming);
+    // The user's answers of one library merge, per kind of clashing member: 0 until asked. Each load makes its own,
+    // so an answer holds for every later clash of its kind in that load only.
+    struct ClashAnswers {
+        int32_t style = 0;
+        int32_t material = 0;
+    };
+    // The clash callback of the library merge: the answer to a clash of styles or of materials is asked once per
+    // load and kept in answers.
+    static int32_t objectStyleConflictAnswer(ClashAnswers& answers, SceneMember& existing, SceneMember& incoming);
 
 private:
     void refreshTab();
@@ -81,8 +88,6 @@ private:
 
 // The current application's object-style manager, or null.
 QuendObjectStyleManager* currentObjectStyleManager();
-// Where a read swatch's "Name" line files it: the manager reading a library now, else the current application's.
-QuendObjectStyleManager* filingObjectStyleManager();
 // The object commands' notice that they edited the named style (SelectionPages::objectStyleManagerMarkNeedsUpdate
 // answers with it): the current application's manager marks its swatch.
 void markObjectStyleNeedsUpdate(const char* styleName);

@@ -58,6 +58,7 @@ int32_t StyleManager::writeBlocks(SceneStream& stream, SceneX* library) {
 
 QuendBinItem* StyleManager::makeReaderSwatch(SceneX* owner) {
     readerSwatches_.push_back(makeStreamSwatch(owner));
+    readerSwatches_.back()->setReaderManager(this);
     return readerSwatches_.back().get();
 }
 
@@ -115,7 +116,9 @@ int32_t StyleManager::readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loade
         }
     }
     loaded = std::exchange(bin_, std::move(kept));
-    return result;
+    if (result == 0) return 0;
+    endLoad(loaded);
+    return -1;
 }
 
 void StyleManager::endLoad(std::unique_ptr<StyleBin>& loaded) {

@@ -58,7 +58,8 @@ public:
     // nothing, for one that was read whole).
     const ReadError& libraryReadError() const { return libraryReadError_; }
 
-    // A swatch for a reader of scene text (project or library), kept here until its "Name" line files it.
+    // A swatch for a reader of scene text (project or library), kept here until its "Name" line files it into the
+    // bin in use.
     QuendBinItem* makeReaderSwatch(SceneX* owner);
     // Files a reader's swatch into the bin (unplaced); a swatch the bin did not take stays kept here.
     void fileReaderSwatch(QuendBinItem* swatch);
@@ -86,39 +87,10 @@ protected:
         return table;
     }
 
-    // Points a kind's "manager reading a library now" at a manager while it reads; the previous one comes back
-    // however the read ends.
-    template <class Kind>
-    class ReadingScope {
-    public:
-        ReadingScope(Kind*& reading, Kind* manager) : reading_(reading), previous_(reading) { reading_ = manager; }
-        ~ReadingScope() { reading_ = previous_; }
-        ReadingScope(const ReadingScope&) = delete;
-        ReadingScope& operator=(const ReadingScope&) = delete;
-
-    private:
-        Kind*& reading_;
-        Kind* previous_;
-    };
-
-    // readLibrary with reading pointing at this manager meanwhile; a failed read is cleared away (endLoad). 0, or
-    // -1 when the file could not be read.
-    template <class Kind>
-    [[nodiscard]] int32_t readLibraryFiling(Kind*& reading, Kind* self, DiskFile& in,
-                                            std::unique_ptr<StyleBin>& loaded) {
-        int32_t read = -1;
-        {
-            ReadingScope<Kind> scope(reading, self);
-            read = readLibrary(in, loaded);
-        }
-        if (read == 0) return 0;
-        endLoad(loaded);
-        return -1;
-    }
-
-    // The first steps of every load: a new bin and scratch scene, the file read with the manager on top. Answers
-    // the read's result; afterwards the manager's own bin is back and loaded holds the loaded swatches. The
-    // scratch scene stays for the caller (deleteScratch).
+    // The first steps of every load: a new bin and scratch scene, the file read with the manager on top; the
+    // swatches the read makes are filed into the new bin. Afterwards the manager's own bin is back and loaded holds
+    // the loaded swatches, and the scratch scene stays for the caller (endLoad). 0, or -1 when the file could not be
+    // read, which is then cleared away (endLoad).
     [[nodiscard]] int32_t readLibrary(DiskFile& in, std::unique_ptr<StyleBin>& loaded);
     // Writes the manager's blocks over out with library as the stream's base object and, where the kind holds one,
     // its "SceneX" block: 0, or -1 when a block or the file failed.

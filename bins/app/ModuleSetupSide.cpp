@@ -316,7 +316,6 @@ void installModuleSetupSide() {
     registerSetupPageAdapters();
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
-    setMaterialSelectionSource(&currentSelectionState);
     setFirstRequestAnswer(&answerBeforeTheSelection);
     SetupCommands& commands = setupCommands();
     commands.importModel = importModelCommand;
@@ -329,7 +328,6 @@ void installModuleSetupSide() {
 void resetModuleSetupSide() {
     resetSetupCommands();
     setFirstRequestAnswer(nullptr);
-    setMaterialSelectionSource(nullptr);
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);
     clearSetupPages();

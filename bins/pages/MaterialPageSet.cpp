@@ -19,8 +19,6 @@ std::map<const ApplicationPort*, MaterialPageSet>& registry() {
     return sets;
 }
 
-SelectionState* (*gSelectionSource)() = nullptr;
-
 // The profile-editing palette's menu, answered by the selection and the current application's material palette.
 class MaterialPaletteCommands : public PaletteCommands {
 public:
@@ -45,12 +43,8 @@ MaterialPageSet& currentMaterialPages() {
     return materialPagesOf(&currentApplication());
 }
 
-void setMaterialSelectionSource(SelectionState* (*source)()) {
-    gSelectionSource = source;
-}
-
 SelectionState* materialSelection() {
-    return gSelectionSource != nullptr ? gSelectionSource() : nullptr;
+    return currentSelectionState();
 }
 
 void MaterialPageSet::attachToManager() {

@@ -3,7 +3,6 @@
 // goes; the set is the manager's MaterialPages, so the manager's drops, loads and deletes reach the pages of its own
 // window, and the pages reach each other through it.
 //
-//     setMaterialSelectionSource(&currentSelectionOfTheSetUpSide);   // once at start-up, by the Set-Up side
 //     MaterialPageSet& pages = currentMaterialPages();
 //     if (pages.editor != nullptr) pages.editor->refreshBin(true);
 //
@@ -50,9 +49,8 @@ public:
 MaterialPageSet& materialPagesOf(const ApplicationPort* application);
 MaterialPageSet& currentMaterialPages();
 
-// Where the pages find the application's selection state (the Set-Up side owns it); null: none (the palette shows
-// empty wells and assigns nothing).
-void setMaterialSelectionSource(SelectionState* (*source)());
+// The current application's selection state (its Set-Up side owns it); null: none (the palette shows empty wells
+// and assigns nothing).
 SelectionState* materialSelection();
 
 // The document's material requests (refresh the bin, reset the editor, forget its swatch): true when the request is

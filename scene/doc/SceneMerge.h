@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace qx {
 
@@ -27,8 +28,9 @@ enum MergeAnswer : int32_t {
     kMergeSticky = 0x10,
 };
 
-// Asked with the target's member and the member being merged; answers a MergeAnswer (any other value ignores).
-using MergeClashCallback = int32_t (*)(SceneMember& existing, SceneMember& incoming);
+// Asked with the target's member and the member being merged; answers a MergeAnswer (any other value ignores). A
+// caller whose answers depend on earlier ones of the same merge keeps them in what the callback captures.
+using MergeClashCallback = std::function<int32_t(SceneMember& existing, SceneMember& incoming)>;
 
 // Merges every member of source into target. When overrideScene holds a live member of a source member's name,
 // that member is merged in its place. Deep merges copy with the deep snapshot mode. Answers the last answer.

@@ -22,18 +22,21 @@
 namespace qx {
 namespace {
 
-class ViewsApp : public ApplicationPort {
+class ViewsApp : public ApplicationPort, public CameraViewSource {
 public:
     PreferenceValues& preferences() override { return prefs; }
     ViewerPort* setupViewer() override { return viewer; }
     QuendSceneManager* document() override { return doc; }
+    CameraViewList* cameraViews() override { return views; }
 
     PreferenceValues prefs;
     ViewerPort* viewer = nullptr;
     QuendSceneManager* doc = nullptr;
+    CameraViewList* views = nullptr;
 };
 
-// A Set-Up viewer of 300 x 200 on the fixture scene, current in a fake application, with a current list.
+// A Set-Up viewer of 300 x 200 on the fixture scene, current in a fake application whose list is the fixture's; the
+// viewer's camera nudges store into it.
 class CameraViews : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,10 +44,11 @@ protected:
         app.viewer = &controller;
         controller.attachScene(v.scene.get());
         v.addCube("cube", {0, 0, 0}, 20);
-        setCurrentCameraViewList(&list);
+        app.views = &list;
+        installCameraStoreHook();
     }
     void TearDown() override {
-        setCurrentCameraViewList(nullptr);
+        app.views = nullptr;
         setCurrentApplication(nullptr);
     }
     int32_t undoLevels() {
@@ -179,7 +183,8 @@ TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
     ViewsApp app;
     setCurrentApplication(&app);
     CameraViewList list;
-    setCurrentCameraViewList(&list);
+    app.views = &list;
+    installCameraStoreHook();
     {
         test::ViewerScene v;
         ktWindow root(ktRect(0, 0, 400, 300), nullptr, "root", true, false, true);
@@ -199,7 +204,7 @@ TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
         EXPECT_EQ(list.view(0)->tumbleLeftRight, v.camera->tumbleLeftRight());
         app.viewer = nullptr;
     }
-    setCurrentCameraViewList(nullptr);
+    app.views = nullptr;
     setCurrentApplication(nullptr);
     setViewerPartsFactory(nullptr);
 }

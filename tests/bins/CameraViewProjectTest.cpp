@@ -16,7 +16,7 @@
 namespace qx {
 namespace {
 
-class ListApp : public ApplicationPort {
+class ListApp : public ApplicationPort, public CameraViewSource {
 public:
     PreferenceValues& preferences() override { return prefs; }
     ViewerPort* setupViewer() override { return viewer; }
@@ -33,6 +33,7 @@ public:
     void clearBin(BinKind kind) override {
         if (kind == BinKind::kCameraViews) list.clear();
     }
+    CameraViewList* cameraViews() override { return &list; }
 
     PreferenceValues prefs;
     ViewerPort* viewer = nullptr;
@@ -50,7 +51,6 @@ std::string written(QuendSceneManager& doc, test::FakeHostHandles& handles) {
 TEST(CameraViewProject, TwoSavedViewsReadBackAsViewsZeroOneTwoAndTheViewerModeIsCamera) {
     ListApp app;
     setCurrentApplication(&app);
-    setCurrentCameraViewList(&app.list);
     {
         QuendSceneManager doc;
         app.doc = &doc;
@@ -86,7 +86,6 @@ TEST(CameraViewProject, TwoSavedViewsReadBackAsViewsZeroOneTwoAndTheViewerModeIs
         app.viewer = nullptr;
     }
     app.doc = nullptr;
-    setCurrentCameraViewList(nullptr);
     setCurrentApplication(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace qx::test {
 
@@ -27,6 +28,8 @@ inline kit::KitOptions binOptions(bool windows = true) {
 
 class MaterialBinTest : public testing::Test {
 protected:
+    explicit MaterialBinTest(kit::KitOptions options = binOptions()) : kit(std::move(options)) {}
+
     QuendMaterialManager& manager() { return *currentMaterialManager(); }
     StyleBin& bin() { return manager().bin(); }
     SceneX& scene() { return kit.scene(); }
@@ -44,7 +47,7 @@ protected:
         return s;
     }
 
-    kit::KitApplication kit{binOptions()};
+    kit::KitApplication kit;
 };
 
 } // namespace qx::test

@@ -315,10 +315,11 @@ TEST_F(ObjectStyles, AnIncomingProfileNeverReplacesAnObjectsFace) {
     saved(edged);
     const std::string path = folder.file("styles.kts");
     ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
-    EXPECT_EQ(manager().objectStyleConflictAnswer(*face, *face), 4);
+    QuendObjectStyleManager::ClashAnswers answers;
+    EXPECT_EQ(manager().objectStyleConflictAnswer(answers, *face, *face), 4);
     Profile* plain = scene().profile(0) != face ? scene().profile(0) : nullptr;
     if (plain != nullptr) {
-        EXPECT_EQ(manager().objectStyleConflictAnswer(*plain, *plain), 2);
+        EXPECT_EQ(manager().objectStyleConflictAnswer(answers, *plain, *plain), 2);
     }
 
     kit::KitModalScript script;

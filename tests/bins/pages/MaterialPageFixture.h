@@ -1,5 +1,5 @@
-// The fixture of the material pages' tests: the kit application with the bins, a selection state over its scene
-// that the pages use, and the material editor and palette built on it.
+// The fixture of the material pages' tests: the kit application with the bins and a Set-Up side that holds nothing
+// but a selection state over its scene (the one the pages use), and the material editor and palette built on it.
 //
 //     class MyTest : public test::MaterialPageFixture {};
 //     TEST_F(MyTest, ...) { editor().loadMaterial(nullptr); ... send(MaterialEditTab::kBumpinessId, 0); }
@@ -17,30 +17,51 @@
 
 namespace qx::test {
 
-inline SelectionState*& fixtureSelection() {
-    static SelectionState* selection = nullptr;
-    return selection;
+// A Set-Up side without windows or panel: the application's selection and nothing else.
+class SelectionSide : public ApplicationSetupSide, public SelectionOwner {
+public:
+    ViewerPort* setupViewer() override { return nullptr; }
+    ViewerPort* panelViewer() override { return nullptr; }
+    ViewerPort* currentViewer() override { return nullptr; }
+    bool request(SetupRequest, SceneX*, int32_t) override { return false; }
+    void releasePanel() override {}
+    SelectionState& selection() override { return selection_; }
+
+private:
+    SelectionState selection_;
+};
+
+class SelectionSideParts : public BinApplicationParts {
+public:
+    std::unique_ptr<ApplicationSetupSide> createSetupSide(EffectApplication&) override {
+        return std::make_unique<SelectionSide>();
+    }
+};
+
+inline kit::KitOptions selectionSideOptions() {
+    static SelectionSideParts parts;
+    kit::KitOptions options = binOptions();
+    options.parts = &parts;
+    return options;
 }
 
 class MaterialPageFixture : public MaterialBinTest {
 protected:
+    MaterialPageFixture() : MaterialBinTest(selectionSideOptions()) {}
     void SetUp() override {
-        selection_.setScene(&scene());
-        fixtureSelection() = &selection_;
-        setMaterialSelectionSource([] { return fixtureSelection(); });
+        ASSERT_NE(currentSelectionState(), nullptr);
+        selection().setScene(&scene());
         editor_ = std::make_unique<MaterialEditTab>(ktRect(0, 0, 320, 414), nullptr);
         palette_ = std::make_unique<MaterialPaletteTab>(ktRect(0, 0, 304, 137), nullptr);
     }
     void TearDown() override {
         palette_.reset();
         editor_.reset();
-        setMaterialSelectionSource(nullptr);
-        fixtureSelection() = nullptr;
     }
 
     MaterialEditTab& editor() { return *editor_; }
     MaterialPaletteTab& palette() { return *palette_; }
-    SelectionState& selection() { return selection_; }
+    SelectionState& selection() { return *currentSelectionState(); }
     void send(int32_t id, int32_t value, bool shift = false) {
         ktEvent e(editor_.get());
         e.setType(ktEvent::Command);
@@ -63,7 +84,6 @@ protected:
         return undos;
     }
 
-    SelectionState selection_;
     std::unique_ptr<MaterialEditTab> editor_;
     std::unique_ptr<MaterialPaletteTab> palette_;
 };

@@ -31,12 +31,13 @@
 namespace qx::test {
 
 // The kit's application as a Set-Up run sees it: the same preferences and document, with a Set-Up viewer.
-class PageApplication : public ApplicationPort {
+class PageApplication : public ApplicationPort, public CameraViewSource {
 public:
     explicit PageApplication(kit::KitApplication& kit) : kit_(kit) {}
     PreferenceValues& preferences() override { return kit_.app().preferences(); }
     QuendSceneManager* document() override { return &kit_.document(); }
     ViewerPort* setupViewer() override { return viewer; }
+    CameraViewList* cameraViews() override { return views; }
     // The light bin is the fixture's own; the other bins are the kit application's.
     Serializable* binManager(BinKind kind) override {
         return kind == BinKind::kLights ? lights : kit_.app().binManager(kind);
@@ -67,6 +68,7 @@ public:
     }
 
     ViewerPort* viewer = nullptr;
+    CameraViewList* views = nullptr;
     QuendLightManager* lights = nullptr;
     std::vector<SetupRequest> requests;
 
@@ -85,10 +87,11 @@ protected:
         lights_ = std::make_unique<QuendLightManager>();
         app_.lights = lights_.get();
         controller_->attachScene(&scene());
-        setCurrentCameraViewList(&views_);
+        app_.views = &views_;
+        installCameraStoreHook();
     }
     void TearDown() override {
-        setCurrentCameraViewList(nullptr);
+        app_.views = nullptr;
         app_.viewer = nullptr;
         app_.lights = nullptr;
         lights_.reset();
