@@ -117,9 +117,9 @@ void buildPreviewDisplayLists() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited) {
+void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited, GLLightTable& lights) {
     if (!light.isEnabled() || light.type() != LightX::kDirectional) return;
-    if (glLightTable().lightCount >= GLLightTable::kMaxLights) return;
+    if (lights.lightCount >= GLLightTable::kMaxLights) return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const Matrix4 world = light.worldMatrix();
@@ -129,7 +129,7 @@ void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, boo
         glPopMatrix();
         GLDrawState placing = state;
         placing.lightingMode = 2; // the preview lights whatever the viewer's shading
-        setupGLLight(light, placing);
+        setupGLLight(light, placing, lights);
         return;
     }
     glPushMatrix();
@@ -152,14 +152,17 @@ void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, boo
     glPopMatrix();
 }
 
-void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight) {
+void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight,
+                         GLLightTable* lightsOut) {
+    GLLightTable own;
+    GLLightTable& lights = lightsOut != nullptr ? *lightsOut : own;
     ColorRGBA ambientSum(0, 0, 0, 0);
     bool ambientSeen = false;
     clearForScene(3, state, nullptr);
     loadCameraProjection(camera, 1.0, 0, 0, 0);
     glEnable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
-    resetGLLightTable();
+    lights = GLLightTable();
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         LightX* light = scene.light(i);
         if (light == nullptr) continue;
@@ -167,13 +170,13 @@ void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& s
             ambientSum += light->color().scaled(static_cast<float>(light->intensity()));
             ambientSeen = true;
         }
-        drawPreviewLight(*light, 0, state, false);
+        drawPreviewLight(*light, 0, state, false, lights);
     }
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         LightX* light = scene.light(i);
-        if (light != nullptr) drawPreviewLight(*light, 1, state, light == editedLight);
+        if (light != nullptr) drawPreviewLight(*light, 1, state, light == editedLight, lights);
     }
-    for (int32_t n = glLightTable().lightCount; n < GLLightTable::kMaxLights; ++n) glDisable(GL_LIGHT0 + n);
+    for (int32_t n = lights.lightCount; n < GLLightTable::kMaxLights; ++n) glDisable(GL_LIGHT0 + n);
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

@@ -18,6 +18,7 @@ namespace qx {
 class CameraBase;
 class LightX;
 class SceneX;
+struct GLLightTable;
 
 struct PreviewDisplayLists {
     uint32_t lightIconList = 0;
@@ -31,8 +32,10 @@ void buildPreviewDisplayLists();
 // Deletes the lists when the current context is the one that built them (before that context goes); lists built
 // since by another context are left alone.
 void deletePreviewDisplayLists();
-void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight);
-// Pass 0 places the light, pass 1 draws its icon (and the box of the edited light).
-void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited);
+// The lights it placed are the drawing's own; lightsOut (when given) receives them.
+void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight,
+                         GLLightTable* lightsOut = nullptr);
+// Pass 0 places the light in the drawing's table, pass 1 draws its icon (and the box of the edited light).
+void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited, GLLightTable& lights);
 
 } // namespace qx
