@@ -28,12 +28,6 @@ void emptyFileImages() {
     if (ImageCache* cache = imageCache()) cache->clearFileImages();
 }
 
-// Whether previews draw: the scene-building code reads it to pick draft meshes and tiles.
-uint8_t& previewDrawingFlag() {
-    static uint8_t flag = 0;
-    return flag;
-}
-
 void releaseDevice(HDC& device) {
     if (device != nullptr) deleteDevice(device);
     device = nullptr;
@@ -124,7 +118,6 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
     if (previewContext_ == nullptr || !wglMakeCurrent(previewDevice_, previewContext_)) return;
     const int32_t clientWidth = window.framebuffer.width, clientHeight = window.framebuffer.height;
     glViewport(0, 0, clientWidth, clientHeight);
-    previewDrawingFlag() = 1;
     GLDrawState& state = view.drawState;
     if (mode == 3 && view.scene() != nullptr) {
         state.viewportWidth = clientWidth;
@@ -205,7 +198,6 @@ void GLViewTargets::drawDraftScene(RenderViewPort& view, ktPicture& picture, HGL
         state.aspectOverride = static_cast<float>(renderAspect(view));
     }
 
-    previewDrawingFlag() = 1;
     uint32_t far = 0;
     bool drawn = false;
     if (context != nullptr && wglMakeCurrent(device, context)) {
