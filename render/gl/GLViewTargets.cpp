@@ -66,8 +66,9 @@ GLViewTargets::GLViewTargets() = default;
 
 GLViewTargets::~GLViewTargets() {
     // The preview's display lists are the driver's memory, not only names: they go with an explicit delete.
-    if (previewListsBuilt_ && previewContext_ != nullptr && wglMakeCurrent(previewDevice_, previewContext_))
-        deletePreviewDisplayLists();
+    if (previewLists_.contextSerial != 0 && previewContext_ != nullptr &&
+        wglMakeCurrent(previewDevice_, previewContext_))
+        deletePreviewDisplayLists(previewLists_);
     for (HGLRC context :
          {previewContext_, offscreenContext_, draftContext_, hiQualityWindowContext_, hiQualityBitmapContext_})
         if (context != nullptr) deleteContextTextures(context);
@@ -129,12 +130,9 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
     } else if (mode == 2 && view.scene() != nullptr) {
         state.viewportWidth = clientWidth;
         state.viewportHeight = clientHeight;
-        if (made || !previewListsBuilt_) {
-            buildPreviewDisplayLists();
-            previewListsBuilt_ = true;
-        }
+        if (made || previewLists_.contextSerial == 0) buildPreviewDisplayLists(previewLists_);
         if (CameraX* camera = view.scene()->findCamera("lighting_cam"))
-            drawLightingPreview(*view.scene(), *camera, state, light);
+            drawLightingPreview(*view.scene(), *camera, state, light, previewLists_);
     } else if (mode == 0 && view.scene() != nullptr) {
         setViewportFromRender(view);
         if (viewerFrame)

@@ -56,11 +56,12 @@ protected:
     // The OpenGL lights the preview places, from a drawing of its own.
     int32_t placedLights() {
         test::BitmapTarget target(96, 96);
-        buildPreviewDisplayLists();
+        PreviewDisplayLists lists;
+        buildPreviewDisplayLists(lists);
         GLDrawState state;
         GLLightTable lights;
-        drawLightingPreview(*scene_, *scene_->findCamera("lighting_cam"), state, nullptr, &lights);
-        deletePreviewDisplayLists();
+        drawLightingPreview(*scene_, *scene_->findCamera("lighting_cam"), state, nullptr, lists, &lights);
+        deletePreviewDisplayLists(lists);
         return lights.lightCount;
     }
     static int32_t covered(const std::vector<uint8_t>& f) {
