@@ -19,6 +19,8 @@
 #include "render/software/TileWorkers.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/DefaultScene.h"
+#include "scene/platform/ModulePath.h"
+#include "scene/platform/WaitCursor.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/project/QuendSceneManager.h"
@@ -201,6 +203,16 @@ public:
     bool isKeyDown(int32_t virtualKey) override { return (win32::GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 };
 
+// The busy cursor of long operations as the window layer's mouse pointer: the module's cursor frames, then the arrow.
+class WindowCursor final : public CursorSink {
+public:
+    void showCursor(int32_t resourceId) override {
+        win32::SetCursor(win32::LoadCursorA(static_cast<win32::HINSTANCE>(moduleHandle()),
+                                            win32::MAKEINTRESOURCEA(static_cast<uintptr_t>(resourceId))));
+    }
+    void showArrow() override { win32::SetCursor(win32::LoadCursorA(nullptr, win32::IDC_ARROW)); }
+};
+
 } // namespace
 
 PF_Err queryDynamicFlags(PF_InData* inData, PF_OutData* outData) {
@@ -248,6 +260,8 @@ void moduleStartup() {
     installRenderPorts();
     static WindowKeyState keys;
     setWindowKeyState(&keys);
+    static WindowCursor cursor;
+    setCursorSink(&cursor);
     setHostGlue(&renderGlue());
 }
 

@@ -21,6 +21,7 @@
 namespace win32::detail {
 
 struct GdiState;
+struct MenuTracking;
 
 // Handle numbers. All stay below 0x08000000: the window library takes `lParam & 0x07FFFFFF` of a command's sender
 // as the command value, so a handle must pass through that mask unchanged.
@@ -150,6 +151,8 @@ struct Desktop {
     HWND foreground = nullptr;
     HWND capture = nullptr;
     HCURSOR cursorShape = nullptr;
+    // The popup menu being tracked (Menus.cpp), whose windows' procedure finds it here; null outside a menu loop.
+    MenuTracking* menuTracking = nullptr;
 
     // Input state.
     KeyTable asyncKeys{};

@@ -278,7 +278,7 @@ Stroke strokeFor(char c) {
     if (c >= 'a' && c <= 'z') return {c - 'a' + 'A', false};
     if (c >= 'A' && c <= 'Z') return {c, true};
     if (c >= '0' && c <= '9') return {c, false};
-    static const char* kShiftedDigits = ")!@#$%^&*(";
+    static const char kShiftedDigits[] = ")!@#$%^&*(";
     for (int i = 0; i < 10; ++i) {
         if (kShiftedDigits[i] == c) return {'0' + i, true};
     }

@@ -88,25 +88,35 @@ bool findCommand(HMENU handle, UINT_PTR id, int depth) {
     return false;
 }
 
-// One open menu window of a tracking run.
-struct Open {
-    HMENU menu;
-    HWND window;
-    int hot = -1;
-};
+} // namespace
 
-struct Tracking {
+// One run of TrackPopupMenu; the desktop points at the innermost run while it lasts.
+struct detail::MenuTracking {
+    // One open menu window of the run.
+    struct Open {
+        HMENU menu;
+        HWND window;
+        int hot = -1;
+    };
     HWND owner = nullptr;
     std::vector<Open> open; // the top menu first, then each open submenu
     bool done = false;
     UINT_PTR chosen = 0;
     HFONT font = nullptr;
 };
-Tracking* gTracking = nullptr;
+
+namespace {
+
+using Tracking = detail::MenuTracking;
+using Open = Tracking::Open;
+
+Tracking*& tracking() {
+    return detail::desktop().menuTracking;
+}
 
 Open* openOf(HWND window) {
-    if (!gTracking) return nullptr;
-    for (Open& o : gTracking->open) {
+    if (!tracking()) return nullptr;
+    for (Open& o : tracking()->open) {
         if (o.window == window) return &o;
     }
     return nullptr;
@@ -125,7 +135,7 @@ void drawItem(HDC dc, HMENU handle, const Item& item, bool hot, UINT action) {
                            dc,
                            r,
                            item.data};
-        SendMessageA(gTracking->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        SendMessageA(tracking()->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
         return;
     }
     FillRect(dc, &r, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
@@ -165,7 +175,7 @@ LRESULT menuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             RECT r;
             GetClientRect(hwnd, &r);
             FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-            HGDIOBJ old = SelectObject(dc, gTracking->font);
+            HGDIOBJ old = SelectObject(dc, tracking()->font);
             Menu* menu = menuOf(o->menu);
             for (size_t i = 0; menu && i < menu->items.size(); ++i)
                 drawItem(dc, o->menu, menu->items[i], static_cast<int>(i) == o->hot, ODA_DRAWENTIRE);
@@ -194,9 +204,9 @@ void registerMenuClass() {
 // further columns, so that every item of a long list (the installed fonts) can be reached.
 bool openMenu(HMENU handle, int x, int y) {
     Menu* menu = menuOf(handle);
-    if (!menu || menu->items.empty() || gTracking->open.size() > static_cast<size_t>(kMaxMenuDepth)) return false;
+    if (!menu || menu->items.empty() || tracking()->open.size() > static_cast<size_t>(kMaxMenuDepth)) return false;
     HDC screen = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(screen, gTracking->font);
+    HGDIOBJ old = SelectObject(screen, tracking()->font);
     TEXTMETRICA tm{};
     GetTextMetricsA(screen, &tm);
     RECT frame{0, 0, 0, 0};
@@ -220,7 +230,7 @@ bool openMenu(HMENU handle, int x, int y) {
         Item& item = menu->items[i];
         if (item.flags & MF_OWNERDRAW) {
             MEASUREITEMSTRUCT mis{ODT_MENU, 0, static_cast<UINT>(item.id), 0, 0, item.data};
-            SendMessageA(gTracking->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+            SendMessageA(tracking()->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
             item.width = static_cast<int>(mis.itemWidth);
             item.height = static_cast<int>(mis.itemHeight);
         } else if (item.flags & MF_SEPARATOR) {
@@ -250,27 +260,27 @@ bool openMenu(HMENU handle, int x, int y) {
     // The menu's client area, not its border, starts at the point asked for.
     HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClassName, "", WS_POPUP | WS_BORDER,
                                   x - (x - r.left), y - (y - r.top), r.right - r.left, r.bottom - r.top,
-                                  gTracking->owner, nullptr, nullptr, nullptr);
+                                  tracking()->owner, nullptr, nullptr, nullptr);
     if (!window) return false;
-    gTracking->open.push_back({handle, window, -1});
+    tracking()->open.push_back({handle, window, -1});
     ShowWindow(window, SW_SHOWNA);
     UpdateWindow(window);
     return true;
 }
 
 void closeFrom(size_t level) {
-    while (gTracking->open.size() > level) {
-        DestroyWindow(gTracking->open.back().window);
-        gTracking->open.pop_back();
+    while (tracking()->open.size() > level) {
+        DestroyWindow(tracking()->open.back().window);
+        tracking()->open.pop_back();
     }
 }
 
 void setHot(size_t level, int index) {
-    Open& o = gTracking->open[level];
+    Open& o = tracking()->open[level];
     if (o.hot == index) return;
     Menu* menu = menuOf(o.menu);
     HDC dc = GetDC(o.window);
-    HGDIOBJ old = SelectObject(dc, gTracking->font);
+    HGDIOBJ old = SelectObject(dc, tracking()->font);
     int previous = o.hot;
     o.hot = index;
     for (int i : {previous, index}) {
@@ -284,7 +294,7 @@ void setHot(size_t level, int index) {
 
 // Acts on an item of an open menu: a submenu opens beside it, a selectable item is chosen.
 void activate(size_t level, int index) {
-    Open& o = gTracking->open[level];
+    Open& o = tracking()->open[level];
     Menu* menu = menuOf(o.menu);
     if (index < 0 || static_cast<size_t>(index) >= menu->items.size()) return;
     const Item& item = menu->items[static_cast<size_t>(index)];
@@ -292,15 +302,15 @@ void activate(size_t level, int index) {
     if (item.flags & MF_POPUP) {
         closeFrom(level + 1);
         RECT r, client;
-        GetWindowRect(gTracking->open[level].window, &r);
-        GetClientRect(gTracking->open[level].window, &client);
+        GetWindowRect(tracking()->open[level].window, &r);
+        GetClientRect(tracking()->open[level].window, &client);
         // Beside the item's own column.
         openMenu(item.submenu, r.right - (client.right - item.left - item.span), r.top + 1 + item.top);
         return;
     }
     if (!selectable(item)) return;
-    gTracking->chosen = item.id;
-    gTracking->done = true;
+    tracking()->chosen = item.id;
+    tracking()->done = true;
 }
 
 int itemAt(const Open& o, int x, int y) {
@@ -316,7 +326,7 @@ int itemAt(const Open& o, int x, int y) {
 // The keys and mouse of the menu loop, taken before any window sees them. Answers whether the message was the
 // menu's.
 bool handleMenuInput(const MSG& m) {
-    Tracking& t = *gTracking;
+    Tracking& t = *tracking();
     size_t level = 0;
     bool onMenu = false;
     for (size_t i = 0; i < t.open.size(); ++i) {
@@ -388,16 +398,18 @@ bool handleMenuInput(const MSG& m) {
 // Ends a tracking run however it is left: its windows and font go, and no other run is disturbed.
 class TrackingScope {
 public:
-    explicit TrackingScope(Tracking& t) : saved_(gTracking) { gTracking = &t; }
+    explicit TrackingScope(Tracking& t) : run_(t), saved_(tracking()) { tracking() = &t; }
     ~TrackingScope() {
-        closeFrom(0);
-        if (gTracking->font) DeleteObject(gTracking->font);
-        gTracking = saved_;
+        // A desktop reset during the run took the run's windows with the old desktop.
+        if (tracking() == &run_) closeFrom(0);
+        if (run_.font) DeleteObject(run_.font);
+        tracking() = saved_;
     }
     TrackingScope(const TrackingScope&) = delete;
     TrackingScope& operator=(const TrackingScope&) = delete;
 
 private:
+    Tracking& run_;
     Tracking* saved_;
 };
 

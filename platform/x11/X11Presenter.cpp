@@ -39,6 +39,10 @@ namespace {
 // comparing framebuffers does not slow the loop.
 constexpr std::chrono::milliseconds kPollPresentInterval{30};
 
+// The module's busy cursor frames (its cursor resources), shown while a long operation runs.
+constexpr uintptr_t kBusyFirstFrame = 209;
+constexpr uintptr_t kBusyLastFrame = 216;
+
 // X errors and a lost connection arrive through process-wide handlers; those of the presenter's connection are kept
 // here until the presenter looks, those of any other connection in the process go to the handler before ours.
 Display* gDisplay = nullptr;
@@ -410,8 +414,11 @@ private:
     }
 
     Cursor currentCursor() const {
-        HCURSOR c = desktop().cursorShape;
-        return handleValue(c) == kStockCursorBase + IDC_WAIT_ID ? busy_ : arrow_;
+        const uintptr_t c = handleValue(desktop().cursorShape);
+        // The module's busy cursor is its eight animation frames, cursor resources 209 to 216: each shows as the
+        // display's busy pointer.
+        const bool moduleBusy = c >= kModuleCursorBase + kBusyFirstFrame && c <= kModuleCursorBase + kBusyLastFrame;
+        return c == kStockCursorBase + IDC_WAIT_ID || moduleBusy ? busy_ : arrow_;
     }
 
     void reconcile(HWND hwnd) {

@@ -33,8 +33,6 @@ constexpr AntiAliasLevel kLevels[17] = {
 // with rounding still find their level.
 constexpr double kRadiusTolerance = 0.01;
 
-HiQualityRenderer gHiQuality = nullptr;
-
 std::unique_ptr<RenderViewPort> makeRenderViewForDocument() {
     auto view = std::make_unique<RenderView>();
     // Project text does not store the lighting mode: a document read from text (a reopened host project among them)
@@ -73,15 +71,10 @@ const AntiAliasLevel& antiAliasLevelEntry(int32_t level) {
     return level >= 1 && level <= 17 ? kLevels[level - 1] : kLevels[0];
 }
 
-void setHiQualityRenderer(HiQualityRenderer renderer) {
-    gHiQuality = renderer;
-}
-
 void installRenderPorts() {
     installImageCache();
     installPictureFileReader();
     setRenderViewMaker(&makeRenderViewForDocument);
-    setHiQualityRenderer(&renderHiQualityOfView);
 }
 
 GLViewTargets& RenderView::glTargets() {
@@ -90,11 +83,7 @@ GLViewTargets& RenderView::glTargets() {
 }
 
 int32_t RenderView::renderHiQuality(RenderControl& control, ktPicture& picture, bool hostFrame, bool showWindow) {
-    if (gHiQuality == nullptr) {
-        diagErr("The OpenGL renderer is not available.\n");
-        return kHiQualityFailed;
-    }
-    return gHiQuality(*this, picture, hostFrame, showWindow, control);
+    return renderHiQualityOfView(*this, picture, hostFrame, showWindow, control);
 }
 
 RenderView::RenderView() {
@@ -279,11 +268,8 @@ std::unique_ptr<ktPicture> RenderView::renderToPicture(RenderControl& control, i
     auto picture = std::make_unique<ktPicture>(width, height, 32);
     if (method == kSoftware) {
         renderSoftwareToPicture(control, *picture, fit);
-    } else if (gHiQuality != nullptr) {
-        (void)gHiQuality(*this, *picture, false, showWindow, control);
     } else {
-        diagOut("The OpenGL renderer is not available; rendering in software.\n");
-        renderSoftwareToPicture(control, *picture, fit);
+        (void)renderHiQualityOfView(*this, *picture, false, showWindow, control);
     }
     return picture;
 }

@@ -8,8 +8,8 @@
 //   std::unique_ptr<ktPicture> p = view.renderToPicture(control, 320, 240, true, false);
 //
 // The project document makes its view through the maker that installRenderPorts() installs. The OpenGL paths
-// (contexts, the Hi-Quality render) live with the OpenGL side; renderToPicture reaches the Hi-Quality render
-// through the renderer that side installs with setHiQualityRenderer.
+// (contexts, the Hi-Quality render) live with the OpenGL side, below this one: renderToPicture and renderHiQuality
+// call the Hi-Quality render with the view's own settings.
 #pragma once
 
 #include "render/image/ImageBuffer.h"
@@ -66,7 +66,7 @@ public:
 
     // The OpenGL contexts and pictures of this view (made on first use).
     GLViewTargets& glTargets();
-    // The Hi-Quality OpenGL render into the 32-bit picture through the installed renderer: 0, kHiQualityFailed
+    // The Hi-Quality OpenGL render into the 32-bit picture: 0, kHiQualityFailed
     // (-1: nothing to show, or no OpenGL renderer) or kHiQualityCancelled (-2: stopped by an abort). An abort
     // between passes raises the standard allocation exception; the control's stoppedEarly() then answers true.
     [[nodiscard]] int32_t renderHiQuality(RenderControl& control, ktPicture& picture, bool hostFrame, bool showWindow);
@@ -80,14 +80,8 @@ private:
     std::unique_ptr<GLViewTargets> gl_;
 };
 
-// The Hi-Quality OpenGL render of a view into a picture, installed by the OpenGL side: 0, or -1.
-using HiQualityRenderer = int32_t (*)(RenderView& view, ktPicture& picture, bool hostFrame, bool showWindow,
-                                      RenderControl& control);
-void setHiQualityRenderer(HiQualityRenderer renderer);
-
 // Installs what the renderer fills of the scene model and the window library: the image cache, the maker of render
-// views, the reader of pictures from image files, and the OpenGL Hi-Quality renderer, which blurs with the software
-// renderer's blur. Call once at start-up, after the shape classes are registered.
+// views and the reader of pictures from image files. Call once at start-up, after the shape classes are registered.
 void installRenderPorts();
 
 } // namespace qx

@@ -1,8 +1,9 @@
-// GLLightTable: the OpenGL lights handed out during one scene drawing. The scene drawing fills it as it places the
-// scene's lights; the material passes read it to enable the plain lights and to project the textured spots.
+// GLLightTable: the OpenGL lights handed out during one scene drawing. Each drawing (drawScene, the lighting
+// preview) starts an empty table, fills it as it places the scene's lights and hands it to the material passes,
+// which enable the plain lights and project the textured spots from it.
 //
-//   resetGLLightTable();                     // at the start of every scene or lighting-preview drawing
-//   GLLightTable& t = glLightTable();        // t.lightCount lights placed, t.plainLights[0 .. plainCount)
+//   GLLightTable lights;                     // one per drawing
+//   setupGLLight(light, state, lights);      // lights.lightCount lights placed, lights.plainLights[0 .. plainCount)
 #pragma once
 
 #include "scene/math/Matrix4.h"
@@ -25,9 +26,5 @@ struct GLLightTable {
     Matrix4 spotMatrices[kMaxLights];
     int32_t spotCount = 0;
 };
-
-// The process's one table (host thread only).
-GLLightTable& glLightTable();
-void resetGLLightTable();
 
 } // namespace qx

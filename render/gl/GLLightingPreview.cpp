@@ -19,11 +19,6 @@ namespace qx {
 
 namespace {
 
-PreviewDisplayLists& lists() {
-    static PreviewDisplayLists l;
-    return l;
-}
-
 // The icon is modelled large; the preview shows it at this scale.
 constexpr double kIconScale = 0.008;
 // The edited light's box surrounds the icon with room to spare.
@@ -69,16 +64,14 @@ void setMaterial(GLenum which, GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 
 } // namespace
 
-void deletePreviewDisplayLists() {
-    PreviewDisplayLists& l = lists();
+void deletePreviewDisplayLists(PreviewDisplayLists& l) {
     if (l.contextSerial == 0 || l.contextSerial != wgl::contextSerial(wgl::wglGetCurrentContext())) return;
     for (uint32_t list : {l.lightIconList, l.sphereList, l.lightBoxList})
         if (list != 0) glDeleteLists(list, 1);
     l = PreviewDisplayLists{};
 }
 
-void buildPreviewDisplayLists() {
-    PreviewDisplayLists& l = lists();
+void buildPreviewDisplayLists(PreviewDisplayLists& l) {
     l.contextSerial = wgl::contextSerial(wgl::wglGetCurrentContext());
     Box3 iconBox;
     l.lightIconList = glGenLists(1);
@@ -117,9 +110,10 @@ void buildPreviewDisplayLists() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited) {
+void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, bool edited,
+                      const PreviewDisplayLists& lists, GLLightTable& lights) {
     if (!light.isEnabled() || light.type() != LightX::kDirectional) return;
-    if (glLightTable().lightCount >= GLLightTable::kMaxLights) return;
+    if (lights.lightCount >= GLLightTable::kMaxLights) return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const Matrix4 world = light.worldMatrix();
@@ -129,7 +123,7 @@ void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, boo
         glPopMatrix();
         GLDrawState placing = state;
         placing.lightingMode = 2; // the preview lights whatever the viewer's shading
-        setupGLLight(light, placing);
+        setupGLLight(light, placing, lights);
         return;
     }
     glPushMatrix();
@@ -139,12 +133,12 @@ void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, boo
     setMaterial(GL_DIFFUSE, 0.5f, 0.5f, 0.5f, 1);
     setMaterial(GL_SPECULAR, 0, 0, 0, 1);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 80);
-    glCallList(lists().lightIconList);
+    glCallList(lists.lightIconList);
     if (edited) {
         glDisable(GL_LIGHTING);
         glLineWidth(1);
         glColor3f(state.firstSelectedColor.r, state.firstSelectedColor.g, state.firstSelectedColor.b);
-        glCallList(lists().lightBoxList);
+        glCallList(lists.lightBoxList);
         glLineWidth(1);
         glEnable(GL_LIGHTING);
     }
@@ -152,14 +146,17 @@ void drawPreviewLight(LightX& light, int32_t pass, const GLDrawState& state, boo
     glPopMatrix();
 }
 
-void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight) {
+void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& state, const LightX* editedLight,
+                         const PreviewDisplayLists& lists, GLLightTable* lightsOut) {
+    GLLightTable own;
+    GLLightTable& lights = lightsOut != nullptr ? *lightsOut : own;
     ColorRGBA ambientSum(0, 0, 0, 0);
     bool ambientSeen = false;
     clearForScene(3, state, nullptr);
     loadCameraProjection(camera, 1.0, 0, 0, 0);
     glEnable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
-    resetGLLightTable();
+    lights = GLLightTable();
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         LightX* light = scene.light(i);
         if (light == nullptr) continue;
@@ -167,13 +164,13 @@ void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& s
             ambientSum += light->color().scaled(static_cast<float>(light->intensity()));
             ambientSeen = true;
         }
-        drawPreviewLight(*light, 0, state, false);
+        drawPreviewLight(*light, 0, state, false, lists, lights);
     }
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         LightX* light = scene.light(i);
-        if (light != nullptr) drawPreviewLight(*light, 1, state, light == editedLight);
+        if (light != nullptr) drawPreviewLight(*light, 1, state, light == editedLight, lists, lights);
     }
-    for (int32_t n = glLightTable().lightCount; n < GLLightTable::kMaxLights; ++n) glDisable(GL_LIGHT0 + n);
+    for (int32_t n = lights.lightCount; n < GLLightTable::kMaxLights; ++n) glDisable(GL_LIGHT0 + n);
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -192,7 +189,7 @@ void drawLightingPreview(SceneX& scene, CameraBase& camera, const GLDrawState& s
             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128);
         }
     }
-    glCallList(lists().sphereList);
+    glCallList(lists.sphereList);
     glPopMatrix();
 }
 

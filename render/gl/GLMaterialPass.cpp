@@ -50,7 +50,7 @@ bool mapTest(const MaterialX* material, int32_t component, int32_t flagBit, cons
 
 bool materialAndTexture(MappedObject&, MaterialX* material, MaterialPassContext& c) {
     applyGLMaterial(material, c.ambient);
-    bindMaterialTexture(material, *c.state);
+    bindMaterialTexture(material, *c.state, c.spotsPlaced);
     c.needsReflection |= reflectionMapTest(material, *c.state);
     return true;
 }
@@ -63,12 +63,12 @@ bool plainMaterial(MappedObject&, MaterialX* material, MaterialPassContext& c) {
 }
 
 bool textureOnly(MappedObject&, MaterialX* material, MaterialPassContext& c) {
-    bindMaterialTexture(material, *c.state);
+    bindMaterialTexture(material, *c.state, c.spotsPlaced);
     return true;
 }
 
 bool reflectionOnly(MappedObject&, MaterialX* material, MaterialPassContext& c) {
-    if (!secondPassTest(material, *c.state) || !reflectionMapTest(material, *c.state)) return false;
+    if (!secondPassTest(material, *c.state, c.spotsPlaced) || !reflectionMapTest(material, *c.state)) return false;
     glColor4f(1, 1, 1, static_cast<GLfloat>(material->reflectivity()));
     bindImageTexture(*material->reflectionMap());
     return true;
@@ -124,11 +124,11 @@ bool reflectionMapTest(const MaterialX* material, const GLDrawState& state) {
                    material != nullptr ? material->reflectionMap() : nullptr);
 }
 
-bool secondPassTest(const MaterialX* material, const GLDrawState& state) {
-    return glLightTable().spotCount > 0 || reflectionMapTest(material, state);
+bool secondPassTest(const MaterialX* material, const GLDrawState& state, bool spotsPlaced) {
+    return spotsPlaced || reflectionMapTest(material, state);
 }
 
-bool bindMaterialTexture(const MaterialX* material, const GLDrawState& state) {
+bool bindMaterialTexture(const MaterialX* material, const GLDrawState& state, bool spotsPlaced) {
     if (colorMapTest(material, state)) {
         bindImageTexture(*material->colorMap());
         glEnable(GL_TEXTURE_2D);
@@ -137,7 +137,7 @@ bool bindMaterialTexture(const MaterialX* material, const GLDrawState& state) {
         return true;
     }
     glDisable(GL_TEXTURE_2D);
-    if (secondPassTest(material, state)) {
+    if (secondPassTest(material, state, spotsPlaced)) {
         glEnable(GL_TEXTURE_2D);
         loadWhiteTexture();
     }
@@ -175,11 +175,11 @@ bool drawMaterialPass(const GLMeshCache& cache, MappedObject& object, const Colo
 }
 
 bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient,
-                    const GLDrawState& state) {
-    const GLLightTable& table = glLightTable();
+                    const GLDrawState& state, const GLLightTable& table) {
     MaterialPassContext context;
     context.state = &state;
     context.ambient = ambient;
+    context.spotsPlaced = table.spotCount > 0;
 
     for (int32_t i = 0; i < table.plainCount; ++i) glEnable(GL_LIGHT0 + table.plainLights[i]);
     glEnable(GL_TEXTURE_2D);
@@ -238,7 +238,8 @@ bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorR
     return context.needsReflection;
 }
 
-void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GLDrawState& state) {
+void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GLDrawState& state,
+                        const GLLightTable& lights) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
@@ -254,6 +255,7 @@ void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GL
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     MaterialPassContext context;
     context.state = &state;
+    context.spotsPlaced = lights.spotCount > 0;
     drawSections(object, cache, true, kPolygonFace, context, &reflectionOnly);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPopAttrib();

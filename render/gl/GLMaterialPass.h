@@ -2,9 +2,9 @@
 // OpenGL's material parameters, colour maps as 2-D textures, reflection maps sphere-mapped in an extra pass, and,
 // with advanced lighting, the textured spot lights added pass by pass.
 //
-//   bool reflect = glLightTable().spotCount == 0 ? drawMaterialPass(cache, object, ambient, state)
-//                                                : drawSpotPasses(cache, object, ambient, state);
-//   if (reflect) drawReflectionPass(cache, object, state);
+//   bool reflect = lights.spotCount == 0 ? drawMaterialPass(cache, object, ambient, state)
+//                                        : drawSpotPasses(cache, object, ambient, state, lights);
+//   if (reflect) drawReflectionPass(cache, object, state, lights);
 //
 // The vertex arrays must already be handed to OpenGL (glInterleavedArrays).
 #pragma once
@@ -16,6 +16,7 @@
 namespace qx {
 
 class MaterialX;
+struct GLLightTable;
 
 // What the per-material steps of one drawing share.
 struct MaterialPassContext {
@@ -23,6 +24,8 @@ struct MaterialPassContext {
     bool needsColorModulate = false;
     const GLDrawState* state = nullptr;
     const ColorRGBA* ambient = nullptr;
+    // Textured spots were placed by the drawing: their passes add to the faces.
+    bool spotsPlaced = false;
 };
 
 // Answers whether the sections up to the next change of material are drawn.
@@ -41,21 +44,23 @@ MaterialX* sectionMaterial(MappedObject& object, int32_t slot);
 bool colorMapTest(const MaterialX* material, const GLDrawState& state);
 bool reflectionMapTest(const MaterialX* material, const GLDrawState& state);
 // Whether a later pass will add to the faces: textured spots, or a reflection map.
-bool secondPassTest(const MaterialX* material, const GLDrawState& state);
+bool secondPassTest(const MaterialX* material, const GLDrawState& state, bool spotsPlaced);
 // Binds the colour map and answers true; otherwise texturing goes off, or to plain white for later passes.
-bool bindMaterialTexture(const MaterialX* material, const GLDrawState& state);
+bool bindMaterialTexture(const MaterialX* material, const GLDrawState& state, bool spotsPlaced);
 
 // Walks the sections (with facesOnly only those of the kind) and hands each drawn one to OpenGL with its primitive;
 // perMaterial decides at every change of material.
 void drawSections(MappedObject& object, const GLMeshCache& cache, bool facesOnly, int32_t kind,
                   MaterialPassContext& context, PerMaterial perMaterial);
 
-// The single lit pass; answers whether a reflection pass is due.
+// The single lit pass, when no textured spot is placed; answers whether a reflection pass is due.
 bool drawMaterialPass(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient,
                       const GLDrawState& state);
 // The passes used while textured spots exist: the plain lights, each spot's projected cone, then the colour maps
 // multiplied in. Answers whether a reflection pass is due.
-bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient, const GLDrawState& state);
-void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GLDrawState& state);
+bool drawSpotPasses(const GLMeshCache& cache, MappedObject& object, const ColorRGBA* ambient, const GLDrawState& state,
+                    const GLLightTable& lights);
+void drawReflectionPass(const GLMeshCache& cache, MappedObject& object, const GLDrawState& state,
+                        const GLLightTable& lights);
 
 } // namespace qx

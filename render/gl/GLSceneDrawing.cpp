@@ -43,7 +43,9 @@ CameraBase* drawingCamera(SceneX& scene) {
 }
 
 int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCursor, uint32_t* farDepthOut,
-                  const std::function<bool()>& stopped) {
+                  const std::function<bool()>& stopped, GLLightTable* lightsOut) {
+    GLLightTable own;
+    GLLightTable& lights = lightsOut != nullptr ? *lightsOut : own;
     ColorRGBA ambientSum(0, 0, 0, 0);
     bool ambientSeen = false;
     bool positionalSeen = false;
@@ -56,7 +58,7 @@ int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCurso
     glEnable(GL_NORMALIZE);
     drawGroundPlane(state);
     glDisable(GL_LIGHTING);
-    resetGLLightTable();
+    lights = GLLightTable();
 
     for (int32_t i = 0; i < scene.lightCount(); ++i) {
         LightX* light = scene.light(i);
@@ -69,9 +71,9 @@ int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCurso
                 positionalSeen = true;
             }
         }
-        setupGLLight(*light, state);
+        setupGLLight(*light, state, lights);
     }
-    for (int32_t n = glLightTable().lightCount; n < GLLightTable::kMaxLights; ++n) glDisable(GL_LIGHT0 + n);
+    for (int32_t n = lights.lightCount; n < GLLightTable::kMaxLights; ++n) glDisable(GL_LIGHT0 + n);
 
     const Matrix4 cameraMatrix = camera->worldMatrix();
     for (int32_t i = 0; i < scene.objectCount(); ++i) {
@@ -81,7 +83,7 @@ int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCurso
             waitCursor->step(1);
             if (stopped && stopped()) return kDrawAborted;
         }
-        drawObject(*object, state, ambientSeen ? &ambientSum : nullptr, cameraMatrix, positionalSeen);
+        drawObject(*object, state, ambientSeen ? &ambientSum : nullptr, cameraMatrix, positionalSeen, lights);
     }
     return kDrawn;
 }
@@ -152,8 +154,7 @@ double spotExponent(double innerDegrees, double outerDegrees) {
     return std::clamp(e, 0.0, kMaxSpotExponent);
 }
 
-void setupGLLight(LightX& light, const GLDrawState& state) {
-    GLLightTable& table = glLightTable();
+void setupGLLight(LightX& light, const GLDrawState& state, GLLightTable& table) {
     if (!light.isEnabled() || light.type() == LightX::kAmbient) return;
     if (table.lightCount >= GLLightTable::kMaxLights || state.lightingMode == 0) return;
 
@@ -212,7 +213,7 @@ void setupGLLight(LightX& light, const GLDrawState& state) {
 }
 
 void drawObject(MappedObject& object, const GLDrawState& state, const ColorRGBA* ambient, const Matrix4& cameraMatrix,
-                bool positionalLight) {
+                bool positionalLight, const GLLightTable& lights) {
     (void)cameraMatrix; // the sphere map takes its frame from the model-view matrix
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -268,9 +269,9 @@ void drawObject(MappedObject& object, const GLDrawState& state, const ColorRGBA*
     glColor4f(1, 1, 1, 1);
     if (cache->mesh.vertices.count() > 0) glInterleavedArrays(GL_T2F_N3F_V3F, 0, cache->mesh.vertices.data());
     if (lit) {
-        const bool reflect = glLightTable().spotCount == 0 ? drawMaterialPass(*cache, object, ambient, state)
-                                                           : drawSpotPasses(*cache, object, ambient, state);
-        if (reflect) drawReflectionPass(*cache, object, state);
+        const bool reflect = lights.spotCount == 0 ? drawMaterialPass(*cache, object, ambient, state)
+                                                   : drawSpotPasses(*cache, object, ambient, state, lights);
+        if (reflect) drawReflectionPass(*cache, object, state, lights);
     }
 
     setColor(wire);

@@ -24,6 +24,7 @@ class MappedObject;
 class SceneX;
 class WaitCursor;
 struct Box3;
+struct GLLightTable;
 struct Matrix4;
 
 // Results of drawScene.
@@ -36,17 +37,19 @@ CameraBase* drawingCamera(SceneX& scene);
 
 // 0 drawn, kNoCamera before anything is touched, kDrawAborted. farDepthOut receives the depth value of the cleared
 // buffer. With a wait cursor, stopped (when given) is asked before each object whether the user stopped the drawing.
+// The lights the drawing placed are its own; lightsOut (when given) receives them.
 int32_t drawScene(SceneX& scene, const GLDrawState& state, WaitCursor* waitCursor, uint32_t* farDepthOut,
-                  const std::function<bool()>& stopped = {});
+                  const std::function<bool()>& stopped = {}, GLLightTable* lightsOut = nullptr);
 // Mode 1 or 2 clears to the state's background with alpha 0, 3 to transparent black; other modes keep the clear
 // colour.
 void clearForScene(int32_t mode, const GLDrawState& state, uint32_t* farDepthOut);
 void loadCameraProjection(CameraBase& camera, double pixelAspect, double aspectOverride, double jitterU,
                           double jitterV);
 void drawGroundPlane(const GLDrawState& state);
-void setupGLLight(LightX& light, const GLDrawState& state);
+// Places the light in the next free slot of the drawing's table (nothing when all are taken).
+void setupGLLight(LightX& light, const GLDrawState& state, GLLightTable& lights);
 void drawObject(MappedObject& object, const GLDrawState& state, const ColorRGBA* ambient, const Matrix4& cameraMatrix,
-                bool positionalLight);
+                bool positionalLight, const GLLightTable& lights);
 void drawBox(const Box3& box);
 void drawFrameOverlay(const GLDrawState& state);
 

@@ -28,12 +28,6 @@ void emptyFileImages() {
     if (ImageCache* cache = imageCache()) cache->clearFileImages();
 }
 
-// Whether previews draw: the scene-building code reads it to pick draft meshes and tiles.
-uint8_t& previewDrawingFlag() {
-    static uint8_t flag = 0;
-    return flag;
-}
-
 void releaseDevice(HDC& device) {
     if (device != nullptr) deleteDevice(device);
     device = nullptr;
@@ -72,8 +66,9 @@ GLViewTargets::GLViewTargets() = default;
 
 GLViewTargets::~GLViewTargets() {
     // The preview's display lists are the driver's memory, not only names: they go with an explicit delete.
-    if (previewListsBuilt_ && previewContext_ != nullptr && wglMakeCurrent(previewDevice_, previewContext_))
-        deletePreviewDisplayLists();
+    if (previewLists_.contextSerial != 0 && previewContext_ != nullptr &&
+        wglMakeCurrent(previewDevice_, previewContext_))
+        deletePreviewDisplayLists(previewLists_);
     for (HGLRC context :
          {previewContext_, offscreenContext_, draftContext_, hiQualityWindowContext_, hiQualityBitmapContext_})
         if (context != nullptr) deleteContextTextures(context);
@@ -124,7 +119,6 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
     if (previewContext_ == nullptr || !wglMakeCurrent(previewDevice_, previewContext_)) return;
     const int32_t clientWidth = window.framebuffer.width, clientHeight = window.framebuffer.height;
     glViewport(0, 0, clientWidth, clientHeight);
-    previewDrawingFlag() = 1;
     GLDrawState& state = view.drawState;
     if (mode == 3 && view.scene() != nullptr) {
         state.viewportWidth = clientWidth;
@@ -136,12 +130,9 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
     } else if (mode == 2 && view.scene() != nullptr) {
         state.viewportWidth = clientWidth;
         state.viewportHeight = clientHeight;
-        if (made || !previewListsBuilt_) {
-            buildPreviewDisplayLists();
-            previewListsBuilt_ = true;
-        }
+        if (made || previewLists_.contextSerial == 0) buildPreviewDisplayLists(previewLists_);
         if (CameraX* camera = view.scene()->findCamera("lighting_cam"))
-            drawLightingPreview(*view.scene(), *camera, state, light);
+            drawLightingPreview(*view.scene(), *camera, state, light, previewLists_);
     } else if (mode == 0 && view.scene() != nullptr) {
         setViewportFromRender(view);
         if (viewerFrame)
@@ -205,7 +196,6 @@ void GLViewTargets::drawDraftScene(RenderViewPort& view, ktPicture& picture, HGL
         state.aspectOverride = static_cast<float>(renderAspect(view));
     }
 
-    previewDrawingFlag() = 1;
     uint32_t far = 0;
     bool drawn = false;
     if (context != nullptr && wglMakeCurrent(device, context)) {

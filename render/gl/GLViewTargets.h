@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/gl/Wgl.h"
+#include "render/gl/GLLightingPreview.h"
 
 #include <cstdint>
 #include <functional>
@@ -89,7 +90,8 @@ private:
     wgl::HGLRC previewContext_ = nullptr;
     wgl::HDC previewDevice_ = nullptr;
     uintptr_t previewWindowHandle_ = 0;
-    bool previewListsBuilt_ = false;
+    // The lighting preview's lists, compiled in the preview context (contextSerial 0 until they are).
+    PreviewDisplayLists previewLists_;
     std::unique_ptr<ktPicture> offscreenPicture_;
     wgl::HGLRC offscreenContext_ = nullptr;
     wgl::HDC offscreenDevice_ = nullptr;

@@ -2,7 +2,8 @@
 // art). Its eight frames are the cursor resources 209 .. 216, shown in turn by step(); restoreArrowCursor() brings
 // the normal arrow back when the operation ends (the cursor object itself restores nothing).
 //
-// The window layer shows the frames through a CursorSink; until it installs one, cursor calls go nowhere.
+// The window layer shows the frames through a CursorSink, which the module installs at start-up (moduleStartup); a
+// program without one (a test, a command without windows) sends cursor calls nowhere.
 #pragma once
 
 #include <cstdint>

@@ -353,6 +353,9 @@ TEST_F(PresenterTest, BeepsAndCursorsReachTheDisplayWithoutError) {
     presentWindows();
     MessageBeep(0);
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    // A frame of the module's busy cursor.
+    SetCursor(LoadCursorA(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCEA(210)));
+    presentWindows();
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     presentWindows();
     EXPECT_TRUE(presenterRunning());

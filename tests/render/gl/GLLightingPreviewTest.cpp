@@ -53,6 +53,17 @@ protected:
         gl.drawPreview(view_, window, 2, edited);
         return frame;
     }
+    // The OpenGL lights the preview places, from a drawing of its own.
+    int32_t placedLights() {
+        test::BitmapTarget target(96, 96);
+        PreviewDisplayLists lists;
+        buildPreviewDisplayLists(lists);
+        GLDrawState state;
+        GLLightTable lights;
+        drawLightingPreview(*scene_, *scene_->findCamera("lighting_cam"), state, nullptr, lists, &lights);
+        deletePreviewDisplayLists(lists);
+        return lights.lightCount;
+    }
     static int32_t covered(const std::vector<uint8_t>& f) {
         int32_t n = 0;
         for (size_t i = 3; i < f.size(); i += 4) n += f[i] != 0;
@@ -72,7 +83,7 @@ TEST_F(LightingPreview, OnlyDirectionalLightsArePlaced) {
     auto* ambient = new LightX(scene_.get(), "ambient");
     ambient->setType(LightX::kAmbient);
     const std::vector<uint8_t> f = draw();
-    EXPECT_EQ(glLightTable().lightCount, 1);
+    EXPECT_EQ(placedLights(), 1);
     EXPECT_GT(covered(f), 96 * 96 / 10) << "the sphere";
     // The centre of the sphere faces the camera and the light.
     const uint8_t* centre = &f[(48 * 96 + 48) * 4];
@@ -88,10 +99,10 @@ TEST_F(LightingPreview, EightDirectionalLightsShowNoIcons) {
         directional(name, Vector3(0.4 * i - 1.2, 1.5, 0));
     }
     const int32_t withIcons = covered(draw());
-    EXPECT_EQ(glLightTable().lightCount, 7);
+    EXPECT_EQ(placedLights(), 7);
     directional("l7", Vector3(0, -1.5, 0));
     const int32_t without = covered(draw());
-    EXPECT_EQ(glLightTable().lightCount, 8);
+    EXPECT_EQ(placedLights(), 8);
     while (scene_->lightCount() > 0) delete scene_->light(0);
     const int32_t sphereOnly = covered(draw());
     EXPECT_EQ(without, sphereOnly);

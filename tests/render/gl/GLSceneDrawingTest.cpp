@@ -68,8 +68,8 @@ TEST_F(GLFixture, OnlyTheFirstEightLightsAreUsed) {
         light->setType(LightX::kDirectional);
         light->setColor(ColorRGBA(i / 10.0f, 0, 0, 1));
     }
-    ASSERT_EQ(drawScene(*scene, litState(), nullptr, nullptr), kDrawn);
-    const GLLightTable& table = glLightTable();
+    GLLightTable table;
+    ASSERT_EQ(drawScene(*scene, litState(), nullptr, nullptr, {}, &table), kDrawn);
     EXPECT_EQ(table.lightCount, 8);
     EXPECT_EQ(table.plainCount, 8);
     EXPECT_EQ(table.spotCount, 0);
@@ -82,8 +82,9 @@ TEST_F(GLFixture, OnlyTheFirstEightLightsAreUsed) {
 
     GLDrawState wire = litState();
     wire.lightingMode = 0;
-    drawScene(*scene, wire, nullptr, nullptr);
-    EXPECT_EQ(glLightTable().lightCount, 0) << "wireframes place no light";
+    GLLightTable wireLights;
+    drawScene(*scene, wire, nullptr, nullptr, {}, &wireLights);
+    EXPECT_EQ(wireLights.lightCount, 0) << "wireframes place no light";
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
 }
 
