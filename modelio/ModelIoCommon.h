@@ -1,12 +1,9 @@
-// Helpers shared by the text model formats: the whole-file load and the line reader of the readers, the buffered
+// Helpers shared by the text model formats: the whole-file load of the readers, the buffered
 // writer that never leaves a half-written file behind nor loses the file it replaces, number text, the objects a writer
 // walks frame by frame, and the steps every reader ends an imported object with.
 //
 //   std::string text;
 //   if (loadModelText(path, text) != 0) return -1;       // regular files only
-//   TextLines lines(text);
-//   std::string_view line;
-//   while (lines.next(line)) ...                          // lines without their breaks, blank lines skipped
 //
 //   ModelTextWriter out(path);
 //   if (out.open() != 0) return -1;
@@ -44,31 +41,6 @@ using ModelTextReader = int32_t (*)(std::string_view text, const char* path, Tra
 // read, else what read gives.
 [[nodiscard]] int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
                                         ModelTextReader read);
-
-// Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
-// line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
-// vanish. Unlike a fixed line buffer, a line is never cut: a long face or value stays whole.
-class TextLines {
-public:
-    explicit TextLines(std::string_view text) : text_(text) {}
-    // The next non-empty line; false at the end of the text.
-    bool next(std::string_view& line);
-    // Lines handed out so far.
-    int64_t count() const { return count_; }
-
-private:
-    std::string_view text_;
-    size_t pos_ = 0;
-    int64_t count_ = 0;
-};
-
-// Cuts a line into tokens at spaces, tabs and line feeds.
-void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
-
-// atof and atoi of a token as the C library reads them in the "C" locale: leading blanks skipped, reading stops at
-// the first character that does not fit, no number gives 0; at most the first 255 characters are looked at.
-double tokenToDouble(std::string_view token);
-int32_t tokenToInt(std::string_view token);
 
 // A text file written through one buffer into a new file beside the target, which takes the target's place only
 // when every write succeeded (see FileReplacement). Every failure (create, write, flush) is remembered; a writer

@@ -8,9 +8,9 @@
 //   if (read_obj(path, scene.rootGroup(), created) != 0) ...  // -1: the file cannot be opened
 //
 // The writer puts a commented block per object (per frame for a layer-cycling object) with every vertex, texture
-// vertex and normal, then one group per material section that holds faces, with global 1-based indices. The reader
-// takes vertices, texture vertices, normals, faces, lines, points and groups; every reference is checked, relative
-// (negative) references count back from what was read, and each group becomes one ObjectP under root.
+// vertex and normal, then one group per material section that holds faces, with global 1-based indices. The reader is
+// the OBJ reader's lenient read (scene/mesh/ObjReader.h): vertices, texture vertices, normals, faces, lines, points
+// and groups, every reference checked; each group becomes one ObjectP under root.
 #pragma once
 
 #include "scene/core/PtrArray.h"

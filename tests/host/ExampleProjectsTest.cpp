@@ -155,7 +155,7 @@ void buildLogo(QuendSceneManager& doc) {
 void buildModel(QuendSceneManager& doc) {
     SceneX& s = *doc.scene();
     auto* model = new ObjectP(&s, "model");
-    ASSERT_EQ(model->loadMeshFile("regr01.obj"), 0);
+    ASSERT_TRUE(model->loadMeshFile("regr01.obj").ok());
     auto* map = new ImageMap(&s, "hopper map");
     map->setImageFile("hopper.rgb");
     MaterialX* skin = addMaterial(s, "defaultMtl", ColorRGBA(0.8f, 0.8f, 0.8f, 1));
