@@ -117,7 +117,7 @@ void buildLogo(QuendSceneManager& doc) {
     SceneX& s = *doc.scene();
     IllustratorReader reader(&s);
     reader.setFile("logo.ai");
-    ASSERT_TRUE(reader.parse(false, nullptr, false, false)) << "status " << reader.status();
+    ASSERT_TRUE(reader.parse(false, nullptr, false, false)) << reader.error().reason();
     int32_t n = 0;
     for (const AIProfileRecord& r : reader.profiles()) {
         // Closed shapes only: the artwork's group holds open strokes, which make no face.
