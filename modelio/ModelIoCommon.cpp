@@ -28,15 +28,24 @@ constexpr size_t kWriteChunk = 1 << 16;
 
 } // namespace
 
-int32_t loadModelText(const char* path, std::string& out) {
-    return loadWholeFile(path, out);
+ReadError loadModelText(const char* path, std::string& out) {
+    return loadFile(path, out);
 }
 
-int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     FileBytes text;
-    if (loadWholeFile(path, text) != 0) return -1;
+    if (ReadError e = loadFile(path, text); !e.ok()) return e;
     return read(text.view(), path, root, created);
+}
+
+ReadError noSceneToReadInto(const char* path) {
+    return ReadError::format(ReadCode::kCannotOpen, "There is no scene to read %s into.", path ? path : "");
+}
+
+ReadError chunkPastTheEnd(const char* path) {
+    return ReadError::format(ReadCode::kTruncated, "%s: a chunk states more bytes than the file holds after it.",
+                             path ? path : "");
 }
 
 ModelTextWriter::ModelTextWriter(const char* path) : out_(path) {}

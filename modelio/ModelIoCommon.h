@@ -3,7 +3,7 @@
 // walks frame by frame, and the steps every reader ends an imported object with.
 //
 //   std::string text;
-//   if (loadModelText(path, text) != 0) return -1;       // regular files only
+//   if (ReadError e = loadModelText(path, text); !e.ok()) return e;   // regular files only
 //
 //   ModelTextWriter out(path);
 //   if (out.open() != 0) return -1;
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/io/FileReplacement.h"
 #include "scene/mesh/MeshSink.h"
 #include "scene/mesh/PolyMesh.h"
@@ -30,17 +31,22 @@ class ObjectP;
 class SceneInterface;
 class TransformNode;
 
-// Reads the whole of a regular file: 0, or -1 (out empty) when it cannot be opened or a read fails part-way.
-[[nodiscard]] int32_t loadModelText(const char* path, std::string& out);
+// Reads the whole of a regular file: ok, or why not (out empty) when it cannot be opened or a read fails part-way.
+[[nodiscard]] ReadError loadModelText(const char* path, std::string& out);
 
 // The reader of a text model format, over a text held in memory.
-using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root,
-                                    PtrArrayOf<ObjectP>& created);
+using ModelTextReader = ReadError (*)(std::string_view text, const char* path, TransformNode* root,
+                                      PtrArrayOf<ObjectP>& created);
 
-// Reads a text model file whole and hands it to read: -1 without a scene to read into or when the file cannot be
-// read, else what read gives.
-[[nodiscard]] int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-                                        ModelTextReader read);
+// Reads a text model file whole and hands it to read: the loader's error, or noSceneToReadInto without a scene to
+// read into, else what read answers.
+[[nodiscard]] ReadError readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                                          ModelTextReader read);
+
+// What every model reader answers when it is given no scene to read into (kCannotOpen: nothing is read).
+ReadError noSceneToReadInto(const char* path);
+// The answer of a binary reader whose chunks state more bytes than the file holds after them (a file cut short).
+ReadError chunkPastTheEnd(const char* path);
 
 // A text file written through one buffer into a new file beside the target, which takes the target's place only
 // when every write succeeded (see FileReplacement). Every failure (create, write, flush) is remembered; a writer

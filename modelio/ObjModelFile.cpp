@@ -179,12 +179,12 @@ int32_t write_obj(const char* path, PtrArrayOf<MappedObject> list, int32_t best,
     return 0;
 }
 
-int32_t read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+ReadError read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     return readModelTextFile(path, root, created, readObjText);
 }
 
-int32_t readObjText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readObjText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;
 
@@ -227,7 +227,7 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
             if (!dropEmptyImport(object, created)) finishImportedObject(*object);
         }
         diagOut("OBJ import done.\n");
-        return 0;
+        return ReadError();
     }
     const std::vector<std::vector<int32_t>> byGroup = polygonsBySection(work, groups.size());
     PolygonCopier copier(work);
@@ -240,7 +240,7 @@ int32_t readObjText(std::string_view text, const char* path, TransformNode* root
         finishImportedObject(*object);
     }
     diagOut("OBJ import done.\n");
-    return 0;
+    return ReadError();
 }
 
 } // namespace qx

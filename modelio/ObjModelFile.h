@@ -14,6 +14,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/Matrix4.h"
 #include "scene/mesh/MeshSink.h"
 
@@ -44,10 +45,10 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 // Every space of text becomes "_", in place.
 void spacesToUnderscores(char* text);
 
-// 0 when the file was read, -1 when it cannot be opened. New objects are appended to created in group order.
-[[nodiscard]] int32_t read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
-// The same over text already in memory; path is only stored as the objects' file name.
-[[nodiscard]] int32_t readObjText(std::string_view text, const char* path, TransformNode* root,
-                                  PtrArrayOf<ObjectP>& created);
+// Ok when the file was read, the loader's error when it cannot be. New objects are appended to created in group order.
+[[nodiscard]] ReadError read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
+// The same over text already in memory, which always reads; path is only stored as the objects' file name.
+[[nodiscard]] ReadError readObjText(std::string_view text, const char* path, TransformNode* root,
+                                    PtrArrayOf<ObjectP>& created);
 
 } // namespace qx
