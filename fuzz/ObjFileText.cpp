@@ -1,7 +1,7 @@
 // Fuzz target: whatever OBJ text the reader accepts (in part), the mesh it made must write as OBJ text that reads
 // back into the same mesh.
-#include "scene/mesh/ObjReader.h"
 #include "scene/mesh/ObjFile.h"
+#include "scene/mesh/ObjReader.h"
 #include "scene/mesh/PolyMesh.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Mesh block and OBJ text figures: writing and reading the scene-text mesh block of an imported object (the main
 // cost of saving and opening a project that holds a large model), and the OBJ text of the same mesh, in bytes per
 // second so they can be set beside other OBJ readers.
-#include "scene/mesh/ObjReader.h"
 #include "scene/mesh/ObjFile.h"
+#include "scene/mesh/ObjReader.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/GeometryCmd.h"
 #include "tests/scene/io/MemorySceneStream.h"

@@ -137,8 +137,8 @@ private:
     // atoi reads of it.
     int64_t reference(std::string_view field, int32_t count, bool& whole) const {
         int32_t raw = 0;
-        const size_t used = parseInt(field.data(), lenient_ ? std::min(field.size(), kLongestNumberText) : field.size(),
-                                     raw);
+        const size_t used =
+            parseInt(field.data(), lenient_ ? std::min(field.size(), kLongestNumberText) : field.size(), raw);
         whole = used == field.size();
         return raw > 0 ? static_cast<int64_t>(raw) - 1 : static_cast<int64_t>(raw) + count;
     }

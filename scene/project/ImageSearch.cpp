@@ -99,8 +99,7 @@ std::optional<std::unique_ptr<ktPicture>> ProjectImageSearch::find(const char* f
     return thumbnail;
 }
 
-int32_t QuendSceneManager::relinkImage(const char* missingPath, char* outPath,
-                                       std::unique_ptr<ktPicture>& outPicture) {
+int32_t QuendSceneManager::relinkImage(const char* missingPath, char* outPath, std::unique_ptr<ktPicture>& outPicture) {
     char fileName[PathName::kSize];
     PathName(missingPath != nullptr ? missingPath : "").fileName(fileName, sizeof fileName);
     PathName& last = lastLocatedImagePath();

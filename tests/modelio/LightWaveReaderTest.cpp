@@ -249,7 +249,8 @@ TEST_F(LwoReaderTest, FilesCutShortAndSizesBeyondTheFileAreRefused) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const int32_t materials = local.materialCount();
-        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).ok() ? 0 : -1, n < 8 ? 0 : -1) << n;
+        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).ok() ? 0 : -1, n < 8 ? 0 : -1)
+            << n;
         EXPECT_EQ(made.count(), 0) << n;
         EXPECT_EQ(local.materialCount(), materials) << n;
     }

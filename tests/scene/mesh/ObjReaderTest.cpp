@@ -29,15 +29,15 @@ std::vector<int32_t> vertexList(const PolyMesh& mesh, int32_t i) {
 TEST(ObjReader, ReadsPositionsAndFaceRecords) {
     PolyMesh mesh;
     ASSERT_TRUE(parse(mesh, "# two faces\n"
-                          "v 0 0 1\nv 10 0 2\nv 10 10 3\nv 0 10 4\r\n"
-                          "vt 0 0\nvt 1 0\nvt 1 1\n"
-                          "vn 0 0 1\n"
-                          "g part\nusemtl gold\n"
-                          "f 1/1/1 2/2/1 3/3/1\n"
-                          "f -4 -2 -1\n"
-                          "l 1 2\n"
-                          "p 4\n")
-                  .ok());
+                            "v 0 0 1\nv 10 0 2\nv 10 10 3\nv 0 10 4\r\n"
+                            "vt 0 0\nvt 1 0\nvt 1 1\n"
+                            "vn 0 0 1\n"
+                            "g part\nusemtl gold\n"
+                            "f 1/1/1 2/2/1 3/3/1\n"
+                            "f -4 -2 -1\n"
+                            "l 1 2\n"
+                            "p 4\n")
+                    .ok());
     EXPECT_EQ(mesh.vertexCount(), 4);
     EXPECT_EQ(mesh.uvCount(), 3);
     EXPECT_EQ(mesh.normalCount(), 1);
@@ -108,11 +108,15 @@ TEST(ObjReader, LenientReadTakesWhatTheStrictOneRefuses) {
         std::vector<std::vector<int32_t>> lenientFaces; // vertex lists
         const char* lenientDiagnostics;
     } cases[] = {
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 9\n", false, {{0, 1, 2}},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 9\n",
+         false,
+         {{0, 1, 2}},
          "OBJ Import: vertex reference 8 out of range !\n"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nfo 1 2 3\n", true, {{0, 1, 2}}, ""}, // an old name of "f", skipped when strict
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \\\n 3\n", false, {{0, 1, 2}}, ""}, // continued on the next line
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1e999 1 1\nf 1 2 4\n", false, {{0, 1, 3}},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1e999 1 1\nf 1 2 4\n",
+         false,
+         {{0, 1, 3}},
          "OBJ Import: 1 numbers out of range read as 0 !\n"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2x 1\nf 1 2 4\n", false, {{0, 1, 3}}, ""},
     };
