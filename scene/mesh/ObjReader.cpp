@@ -31,7 +31,13 @@ public:
         while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
         if (pos_ >= n) return false;
         start_ = pos_;
-        while (pos_ < n && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+        // Two block searches, the carriage return only within the line, run much faster than a test of each byte.
+        const char* const from = text_.data() + start_;
+        const void* feed = std::memchr(from, '\n', n - start_);
+        size_t end = feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - text_.data()) : n;
+        if (const void* ret = std::memchr(from, '\r', end - start_))
+            end = static_cast<size_t>(static_cast<const char*>(ret) - text_.data());
+        pos_ = end;
         line = text_.substr(start_, pos_ - start_);
         ++count_;
         return true;
