@@ -166,33 +166,38 @@ private:
         return count;
     }
 
-    bool strictCorner(std::string_view corner) {
+    // What the sink holds while an element is read: its corners add nothing.
+    struct Counts {
+        int32_t v, t, n;
+    };
+
+    bool strictCorner(std::string_view corner, Counts counts) {
         std::string_view parts[3];
         bool more = false;
         const int32_t count = cornerParts(corner, parts, more);
         bool whole = false;
-        const int64_t v = reference(parts[0], sink_.vertexCount(), whole);
-        if (!whole || !valid(v, sink_.vertexCount())) return fail("a vertex reference to nothing read", corner);
+        const int64_t v = reference(parts[0], counts.v, whole);
+        if (!whole || !valid(v, counts.v)) return fail("a vertex reference to nothing read", corner);
         builder_.addVertexIndex(static_cast<int32_t>(v));
         if (count >= 2 && !parts[1].empty()) {
-            const int64_t t = reference(parts[1], sink_.uvCount(), whole);
-            if (!whole || !valid(t, sink_.uvCount())) return fail("a texture vertex reference to nothing read", corner);
+            const int64_t t = reference(parts[1], counts.t, whole);
+            if (!whole || !valid(t, counts.t)) return fail("a texture vertex reference to nothing read", corner);
             builder_.addUVIndex(static_cast<int32_t>(t));
         }
         if (count >= 3 && (more || !parts[2].empty())) {
-            const int64_t n = reference(parts[2], sink_.normalCount(), whole);
-            if (more || !whole || !valid(n, sink_.normalCount()))
+            const int64_t n = reference(parts[2], counts.n, whole);
+            if (more || !whole || !valid(n, counts.n))
                 return fail("a normal reference to nothing read", corner);
             builder_.addNormalIndex(static_cast<int32_t>(n));
         }
         return true;
     }
 
-    void lenientCorner(std::string_view corner) {
+    void lenientCorner(std::string_view corner, Counts counts) {
         std::string_view parts[3];
         bool more = false;
         const int32_t count = cornerParts(corner, parts, more);
-        const int32_t nV = sink_.vertexCount(), nT = sink_.uvCount(), nN = sink_.normalCount();
+        const int32_t nV = counts.v, nT = counts.t, nN = counts.n;
         bool whole = false;
         const int64_t v = reference(parts[0], nV, whole);
         if (valid(v, nV))
@@ -218,6 +223,7 @@ private:
     }
 
     bool element(std::string_view key) {
+        const Counts counts{sink_.vertexCount(), sink_.uvCount(), sink_.normalCount()};
         builder_.reset();
         builder_.setKind(key == "l" ? kPolygonLine : key == "p" ? kPolygonPoint : kPolygonFace);
         builder_.setSection(section_);
@@ -231,10 +237,10 @@ private:
                 split(more, fields_);
                 corners_.insert(corners_.end(), fields_.begin(), fields_.end());
             }
-            for (std::string_view corner : corners_) lenientCorner(corner);
+            for (std::string_view corner : corners_) lenientCorner(corner, counts);
         } else {
             for (size_t k = 1; k < fields_.size(); ++k)
-                if (!strictCorner(fields_[k])) return false;
+                if (!strictCorner(fields_[k], counts)) return false;
         }
         // An element whose every vertex reference failed has nothing to draw.
         if (builder_.vertexIndexCount() > 0) builder_.flush();
