@@ -186,8 +186,7 @@ private:
         }
         if (count >= 3 && (more || !parts[2].empty())) {
             const int64_t n = reference(parts[2], counts.n, whole);
-            if (more || !whole || !valid(n, counts.n))
-                return fail("a normal reference to nothing read", corner);
+            if (more || !whole || !valid(n, counts.n)) return fail("a normal reference to nothing read", corner);
             builder_.addNormalIndex(static_cast<int32_t>(n));
         }
         return true;
