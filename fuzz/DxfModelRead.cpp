@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::SceneX scene;
     qx::PtrArrayOf<qx::ObjectP> created;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    const int32_t r = qx::readDxfText(text, "fuzz.dxf", scene.rootGroup(), created);
-    if (r != 0 && created.count() != 0) std::abort();
+    const qx::ReadError r = qx::readDxfText(text, "fuzz.dxf", scene.rootGroup(), created);
+    // A refused text makes nothing, and says why.
+    if (!r.ok() && (created.count() != 0 || r.reason().empty())) std::abort();
     for (int32_t i = 0; i < created.count(); ++i) {
         const qx::PolyMesh& mesh = created.at(i)->mesh();
         if (mesh.polygonCount() == 0) std::abort();

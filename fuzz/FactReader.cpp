@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::SceneX scene;
     qx::PtrArrayOf<qx::ObjectP> created;
     const int32_t materials = scene.materialCount();
-    if (qx::readFactBytes(data, size, "fuzz.fac", scene.rootGroup(), created) != 0) {
+    if (!qx::readFactBytes(data, size, "fuzz.fac", scene.rootGroup(), created).ok()) {
         // A refused file (one cut short) makes nothing at all.
         if (created.count() != 0 || scene.materialCount() != materials) std::abort();
         return 0;

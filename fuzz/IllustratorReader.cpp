@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.setFile("fuzz.ai");
         reader.setBytes(reinterpret_cast<const char*>(data), size);
         reader.parse(m.asLayers, m.layer, m.single, m.dismantle);
-        check(reader, inScene && reader.status() == 0);
+        check(reader, inScene && reader.error().ok());
     }
     return 0;
 }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::SceneX scene;
     qx::PtrArrayOf<qx::ObjectP> created;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (qx::readObjText(text, "fuzz.obj", scene.rootGroup(), created) != 0) std::abort();
+    if (!qx::readObjText(text, "fuzz.obj", scene.rootGroup(), created).ok()) std::abort();
     for (int32_t i = 0; i < created.count(); ++i) {
         qx::ObjectP* object = created.at(i);
         if (object->mesh().polygonCount() == 0 || object->mesh().vertexCount() == 0) std::abort();

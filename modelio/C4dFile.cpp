@@ -545,27 +545,34 @@ void writeDefaultChunk4000(IffWriter& out) {
     for (uint32_t v : {0u, 36u, 3u}) out.u32(v);
 }
 
-int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                     PtrArrayOf<ObjectP>& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                       PtrArrayOf<ObjectP>& created) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
+    const char* shown = path != nullptr ? path : "";
     IffCursor file(data, size);
     const uint32_t magic = file.u32();
     (void)file.u32();
     const uint32_t type = file.u32();
     const uint32_t version = file.u32();
-    if (file.failed() || magic != iffId("MC50") || type != iffId("DOK5") || version < kOldestVersion) return -1;
-    if (!chunksReachEndChunk(file)) return -1;
+    if (file.failed()) return ReadError::format(ReadCode::kTruncated, "%s: the file ends inside its header.", shown);
+    if (magic != iffId("MC50") || type != iffId("DOK5"))
+        return ReadError::format(ReadCode::kUnknownFormat, "%s is no C4D scene file.", shown);
+    if (version < kOldestVersion)
+        return ReadError::format(ReadCode::kUnsupported, "%s: C4D file version %u; version %u and later are read.",
+                                 shown, version, kOldestVersion);
+    if (!chunksReachEndChunk(file))
+        return ReadError::format(ReadCode::kTruncated, "%s: the file ends before its end chunk.", shown);
     {
-        C4dReader reader(path != nullptr ? path : "", root, created);
+        C4dReader reader(shown, root, created);
         reader.run(file);
     }
     WaitCursor::restoreArrowCursor();
-    return 0;
+    return ReadError();
 }
 
-int32_t read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+ReadError read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     std::vector<uint8_t> bytes;
-    if (loadBinaryFile(path, bytes) != 0) return -1;
+    if (ReadError e = loadBinaryFile(path, bytes); !e.ok()) return e;
     return readC4dBytes(bytes.data(), bytes.size(), path, root, created);
 }
 

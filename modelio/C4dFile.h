@@ -16,6 +16,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/Matrix4.h"
 #include "scene/math/Transform.h"
 
@@ -34,11 +35,12 @@ class MeshSink;
 class ObjectP;
 class TransformNode;
 
-// 0 when the file was read; -1, with nothing made, when it cannot be opened, a read fails part-way, it is no C4D file
-// of version 5000 or later, or it is cut short (a chunk states more bytes than follow it, or the end chunk is missing).
-[[nodiscard]] int32_t read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
-[[nodiscard]] int32_t readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                                   PtrArrayOf<ObjectP>& created);
+// Ok when the file was read; else, with nothing made, the loader's error when it cannot be opened or a read fails
+// part-way, kUnknownFormat for no C4D file, kUnsupported for one older than version 5000, or kTruncated when it is
+// cut short (in its header, a chunk stating more bytes than follow it, or the end chunk missing).
+[[nodiscard]] ReadError read_c4d(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
+[[nodiscard]] ReadError readC4dBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                                     PtrArrayOf<ObjectP>& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
 // diagnostic line; an older file of that name then stays as it was. angle: the crease angle in degrees; best: the

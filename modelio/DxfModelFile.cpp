@@ -343,12 +343,13 @@ int32_t DxfMaterialTable::find(std::string_view name) const {
     return j < firstEmpty ? j : -1;
 }
 
-int32_t read_dxf(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+ReadError read_dxf(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     return readModelTextFile(path, root, created, readDxfText);
 }
 
-int32_t readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readDxfText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
+    const char* shown = path != nullptr ? path : "";
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;
     SceneInterface& scene = *root->owner();
@@ -389,7 +390,9 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
                 inSection = inEntities = inFace = false;
             } else if (inEntities) {
                 if (value == "3DFACE") {
-                    if (remaining != 0) return -1;
+                    if (remaining != 0)
+                        return ReadError::format(ReadCode::kDamaged,
+                                                 "%s: a 3DFACE begins before the last one had all its corners.", shown);
                     if (pending) addFace();
                     for (Vector3& corner : corners) corner = Vector3(0, 0, 0);
                     pending = true;
@@ -448,7 +451,10 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
         // Every other code, 999 comments included, only had its value line read.
     }
     if (nonFinite > 0) diagOut("DXF Import: %d numbers out of range read as 0 !\n", nonFinite);
-    if (remaining != 0 || inEntities) return -1;
+    if (remaining != 0)
+        return ReadError::format(ReadCode::kDamaged, "%s: the last 3DFACE lacks some of its corners.", shown);
+    if (inEntities)
+        return ReadError::format(ReadCode::kTruncated, "%s: the text ends inside the ENTITIES section.", shown);
 
     const std::vector<std::vector<int32_t>> byLayer = polygonsBySection(work, layers.size());
     PolygonCopier copier(work);
@@ -469,7 +475,7 @@ int32_t readDxfText(std::string_view text, const char* path, TransformNode* root
             object->setHardShadingAngle(-1.0, true);
         finishImportedObject(*object);
     }
-    return 0;
+    return ReadError();
 }
 
 } // namespace qx

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/ColorRGBA.h"
 #include "scene/math/Matrix4.h"
 #include "scene/mesh/MeshSink.h"
@@ -77,11 +78,12 @@ private:
     std::set<int32_t> empty_;
 };
 
-// 0 when the file was read; -1 when it cannot be opened, a face has not exactly twelve coordinate codes, or the
-// ENTITIES section never ends. New objects are appended to created in layer order.
-[[nodiscard]] int32_t read_dxf(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
+// Ok when the file was read; else the loader's error when it cannot be opened, kDamaged when a face has not all its
+// twelve coordinate codes, or kTruncated when the text ends inside the ENTITIES section.
+// New objects are appended to created in layer order.
+[[nodiscard]] ReadError read_dxf(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 // The same over text already in memory; path is only stored as the objects' file name.
-[[nodiscard]] int32_t readDxfText(std::string_view text, const char* path, TransformNode* root,
-                                  PtrArrayOf<ObjectP>& created);
+[[nodiscard]] ReadError readDxfText(std::string_view text, const char* path, TransformNode* root,
+                                    PtrArrayOf<ObjectP>& created);
 
 } // namespace qx

@@ -421,23 +421,23 @@ void DoubleToExtended(double value, uint8_t bytes[12]) {
     }
 }
 
-int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                      PtrArrayOf<ObjectP>& created) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                        PtrArrayOf<ObjectP>& created) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     // A file cut short would pass for a smaller model: it is refused before anything of it is made.
     auto opens = [](uint32_t type) { return type == iffId("3DFL") || type == iffId("GHDR") || type == iffId("GRUP"); };
-    if (!chunksFitFile(IffCursor(data, size), opens)) return -1;
+    if (!chunksFitFile(IffCursor(data, size), opens)) return chunkPastTheEnd(path);
     {
         FactReader reader(path != nullptr ? path : "", root, created);
         reader.run(IffCursor(data, size));
     }
     WaitCursor::restoreArrowCursor();
-    return 0;
+    return ReadError();
 }
 
-int32_t read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+ReadError read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
     std::vector<uint8_t> bytes;
-    if (loadBinaryFile(path, bytes) != 0) return -1;
+    if (ReadError e = loadBinaryFile(path, bytes); !e.ok()) return e;
     return readFactBytes(bytes.data(), bytes.size(), path, root, created);
 }
 

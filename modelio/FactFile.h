@@ -14,6 +14,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/ColorRGBA.h"
 #include "scene/math/Matrix4.h"
 #include "scene/math/Transform.h"
@@ -31,12 +32,13 @@ class MeshSink;
 class ObjectP;
 class TransformNode;
 
-// 0 when the file was read, whatever it held; -1, with nothing made, when it cannot be opened, a read fails
-// part-way, or a chunk states more bytes than the file holds after it (a file cut short).
-[[nodiscard]] int32_t read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
+// Ok when the file was read, whatever it held; else, with nothing made, the loader's error when it cannot be opened
+// or a read fails part-way, or kTruncated when a chunk states more bytes than the file holds after it (a file cut
+// short).
+[[nodiscard]] ReadError read_fact(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
 // The same for bytes already in memory; path is stored in the objects as their source.
-[[nodiscard]] int32_t readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                                    PtrArrayOf<ObjectP>& created);
+[[nodiscard]] ReadError readFactBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                                      PtrArrayOf<ObjectP>& created);
 
 // 0 when the file is complete; -1 when it cannot be written or an object (or one frame of it) has no face, after a
 // diagnostic line; an older file of that name then stays as it was. best: the best-quality meshes rather than the draft

@@ -7,8 +7,8 @@
 
 namespace qx {
 
-int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out) {
-    return loadWholeFile(path, out);
+ReadError loadBinaryFile(const char* path, std::vector<uint8_t>& out) {
+    return loadFile(path, out);
 }
 
 bool chunksFitFile(IffCursor file, bool (*opensForm)(uint32_t type)) {

@@ -1,7 +1,7 @@
 // IffCursor and IffWriter: the big-endian reading and writing that the chunked binary model formats share.
 //
 //   std::vector<uint8_t> bytes;
-//   if (loadBinaryFile(path, bytes) != 0) return -1;       // regular files only
+//   if (ReadError e = loadBinaryFile(path, bytes); !e.ok()) return e;   // regular files only
 //   IffCursor c(bytes.data(), bytes.size());
 //   uint32_t id = c.u32();  float x = c.f32();
 //   std::string name = c.s0(255);                          // NUL-ended, padded to even length, bounded
@@ -28,16 +28,9 @@
 
 namespace qx {
 
-// Reads the whole of a regular file: 0, or -1 (out empty) when it cannot be opened or gives fewer bytes than it
-// holds: a read that fails part-way must not pass for a shorter file.
-[[nodiscard]] int32_t loadBinaryFile(const char* path, std::vector<uint8_t>& out);
-
-// The whole of a regular file into a buffer (a string, a byte vector or FileBytes), as loadFile reads it: 0, or -1
-// (out empty) as for loadBinaryFile.
-template <class Buffer>
-[[nodiscard]] int32_t loadWholeFile(const char* path, Buffer& out) {
-    return loadFile(path, out).ok() ? 0 : -1;
-}
+// Reads the whole of a regular file as loadFile does: ok, or why not (out empty) when it cannot be opened or gives
+// fewer bytes than it holds: a read that fails part-way must not pass for a shorter file.
+[[nodiscard]] ReadError loadBinaryFile(const char* path, std::vector<uint8_t>& out);
 
 // The four characters of a chunk identifier as one big-endian number, as the cursor reads it.
 constexpr uint32_t iffId(const char (&text)[5]) {

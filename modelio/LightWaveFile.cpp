@@ -345,23 +345,23 @@ void writeSurface(IffWriter& out, const std::string& name, const MaterialX& m, f
 
 } // namespace
 
-int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                     PtrArrayOf<ObjectP>& created, float defaultAngle) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                       PtrArrayOf<ObjectP>& created, float defaultAngle) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     // A file cut short would pass for a smaller model: it is refused (the import command says the file could not
     // be imported) before anything of it is made.
     auto opens = [](uint32_t type) { return type == iffId("LWOB") || type == iffId("LWO2"); };
-    if (!chunksFitFile(IffCursor(data, size), opens)) return -1;
+    if (!chunksFitFile(IffCursor(data, size), opens)) return chunkPastTheEnd(path);
     LwoReader reader(path != nullptr ? path : "", root, created, defaultAngle);
     reader.read(IffCursor(data, size));
     reader.buildObjects();
     WaitCursor::restoreArrowCursor();
-    return 0;
+    return ReadError();
 }
 
-int32_t read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float* defaultAngle) {
+ReadError read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float* defaultAngle) {
     std::vector<uint8_t> bytes;
-    if (loadBinaryFile(path, bytes) != 0) return -1;
+    if (ReadError e = loadBinaryFile(path, bytes); !e.ok()) return e;
     const float angle =
         defaultAngle != nullptr ? *defaultAngle : static_cast<float>(MappedObject::defaultHardShadingAngle());
     return readLwoBytes(bytes.data(), bytes.size(), path, root, created, angle);

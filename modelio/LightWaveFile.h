@@ -21,6 +21,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/Matrix4.h"
 #include "scene/math/Transform.h"
 
@@ -38,15 +39,15 @@ class MeshSink;
 class ObjectP;
 class TransformNode;
 
-// 0 when the file was read, whatever it held; -1, with nothing made, when it cannot be opened, a read fails part-way,
-// or a chunk states more bytes than the file holds after it (a file cut short). defaultAngle (degrees) is the
-// crease angle of surfaces that give none; null means the objects' default.
-[[nodiscard]] int32_t read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-                               const float* defaultAngle);
+// Ok when the file was read, whatever it held; else, with nothing made, the loader's error when it cannot be opened or
+// a read fails part-way, or kTruncated when a chunk states more bytes than the file holds after it (a file cut
+// short). defaultAngle (degrees) is the crease angle of surfaces that give none; null means the objects' default.
+[[nodiscard]] ReadError read_lwo(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                                 const float* defaultAngle);
 
 // Reads the bytes of a file already in memory; path is stored in the objects as their source.
-[[nodiscard]] int32_t readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
-                                   PtrArrayOf<ObjectP>& created, float defaultAngle);
+[[nodiscard]] ReadError readLwoBytes(const uint8_t* data, size_t size, const char* path, TransformNode* root,
+                                     PtrArrayOf<ObjectP>& created, float defaultAngle);
 
 // 0 when the file is complete; -1 when it cannot be written or an object has no faces (a file of that name is then
 // left as it was).

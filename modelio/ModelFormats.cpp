@@ -94,10 +94,11 @@ int32_t wholeHardShadingAngle(const PreferenceValues& preferences) {
     return static_cast<int32_t>(std::trunc(angle));
 }
 
-int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
-                       PtrArrayOf<ObjectP>* created) {
+ReadError importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
+                         PtrArrayOf<ObjectP>* created) {
     if (nameOut != nullptr) std::snprintf(nameOut, kModelFormatNameSize, "%s", modelFormatName(format));
-    if (!validFormat(format) || created == nullptr) return -1;
+    if (!validFormat(format)) return ReadError::format(ReadCode::kUnknownFormat, "No model format %d.", format);
+    if (created == nullptr) return ReadError(ReadCode::kCannotOpen, "There is no list for the objects read.");
     const float angle = static_cast<float>(MappedObject::defaultHardShadingAngle());
     if (ModelReaderOverride reader = state().readers[format]) return reader(path, root, *created, &angle);
     switch (format) {

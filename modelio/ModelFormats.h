@@ -4,14 +4,15 @@
 //
 //   char name[kModelFormatNameSize];
 //   PtrArrayOf<ObjectP> created(0, 10);
-//   int32_t r = importByFormat(kModelFormatObj, name, path, scene.rootGroup(), &created);   // the reader's result
+//   ReadError e = importByFormat(kModelFormatObj, name, path, scene.rootGroup(), &created);  // the reader's answer
 //   ModelExportOptions& o = modelExportOptions();                 // what the save dialog showed last
-//   r = exportByFormat(kModelFormatObj, path, list, o, 20.0f);     // the writer's result
+//   int32_t r = exportByFormat(kModelFormatObj, path, list, o, 20.0f);   // the writer's result
 //
 // Nothing here shows anything: the commands above word the results.
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 
 #include <cstdint>
 
@@ -66,15 +67,15 @@ void resetModelOptions();
 int32_t wholeHardShadingAngle(const PreferenceValues& preferences);
 
 // Copies the format's name into nameOut (kModelFormatNameSize bytes) and runs its reader with (path, root,
-// created); the LightWave reader also gets the objects' default hard-shading angle. The reader's result, or -1 with
-// the name "Unknown" for a format outside 0..4.
-[[nodiscard]] int32_t importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
-                                     PtrArrayOf<ObjectP>* created);
+// created); the LightWave reader also gets the objects' default hard-shading angle. The reader's answer, or
+// kUnknownFormat with the name "Unknown" for a format outside 0..4.
+[[nodiscard]] ReadError importByFormat(int32_t format, char* nameOut, const char* path, TransformNode* root,
+                                       PtrArrayOf<ObjectP>* created);
 
 // A stand-in for a format's reader or writer, which tests install to see what reaches it or to make it fail;
 // null restores the format's own. resetModelOptions restores them all.
-using ModelReaderOverride = int32_t (*)(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-                                        const float* defaultAngle);
+using ModelReaderOverride = ReadError (*)(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                                          const float* defaultAngle);
 using ModelWriterOverride = int32_t (*)(int32_t format, const char* path, PtrArrayOf<MappedObject> list, bool best,
                                         bool bake, float angle);
 void setModelReaderOverride(int32_t format, ModelReaderOverride reader);

@@ -23,59 +23,29 @@ namespace qx {
 
 namespace {
 
-// The text-to-number conversions look at no more of a token than this; longer runs of digits change nothing that a
-// double can hold.
-constexpr size_t kLongestNumberText = 255;
-
 // The buffer is written out whenever it holds this much.
 constexpr size_t kWriteChunk = 1 << 16;
 
 } // namespace
 
-int32_t loadModelText(const char* path, std::string& out) {
-    return loadWholeFile(path, out);
+ReadError loadModelText(const char* path, std::string& out) {
+    return loadFile(path, out);
 }
 
-int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
-    if (root == nullptr || root->owner() == nullptr) return -1;
+ReadError readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     FileBytes text;
-    if (loadWholeFile(path, text) != 0) return -1;
+    if (ReadError e = loadFile(path, text); !e.ok()) return e;
     return read(text.view(), path, root, created);
 }
 
-bool TextLines::next(std::string_view& line) {
-    const size_t n = text_.size();
-    while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
-    if (pos_ >= n) return false;
-    size_t start = pos_;
-    while (pos_ < n && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-    line = text_.substr(start, pos_ - start);
-    ++count_;
-    return true;
+ReadError noSceneToReadInto(const char* path) {
+    return ReadError::format(ReadCode::kCannotOpen, "There is no scene to read %s into.", path ? path : "");
 }
 
-void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
-    tokens.clear();
-    auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isSeparator(line[i])) ++i;
-        size_t start = i;
-        while (i < line.size() && !isSeparator(line[i])) ++i;
-        if (i > start) tokens.push_back(line.substr(start, i - start));
-    }
-}
-
-double tokenToDouble(std::string_view token) {
-    double value = 0;
-    parseDouble(token.data(), std::min(token.size(), kLongestNumberText), value);
-    return value;
-}
-
-int32_t tokenToInt(std::string_view token) {
-    int32_t value = 0;
-    parseInt(token.data(), std::min(token.size(), kLongestNumberText), value);
-    return value;
+ReadError chunkPastTheEnd(const char* path) {
+    return ReadError::format(ReadCode::kTruncated, "%s: a chunk states more bytes than the file holds after it.",
+                             path ? path : "");
 }
 
 ModelTextWriter::ModelTextWriter(const char* path) : out_(path) {}

@@ -1,12 +1,9 @@
-// Helpers shared by the text model formats: the whole-file load and the line reader of the readers, the buffered
+// Helpers shared by the text model formats: the whole-file load of the readers, the buffered
 // writer that never leaves a half-written file behind nor loses the file it replaces, number text, the objects a writer
 // walks frame by frame, and the steps every reader ends an imported object with.
 //
 //   std::string text;
-//   if (loadModelText(path, text) != 0) return -1;       // regular files only
-//   TextLines lines(text);
-//   std::string_view line;
-//   while (lines.next(line)) ...                          // lines without their breaks, blank lines skipped
+//   if (ReadError e = loadModelText(path, text); !e.ok()) return e;   // regular files only
 //
 //   ModelTextWriter out(path);
 //   if (out.open() != 0) return -1;
@@ -16,6 +13,7 @@
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/io/FileReplacement.h"
 #include "scene/mesh/MeshSink.h"
 #include "scene/mesh/PolyMesh.h"
@@ -33,42 +31,22 @@ class ObjectP;
 class SceneInterface;
 class TransformNode;
 
-// Reads the whole of a regular file: 0, or -1 (out empty) when it cannot be opened or a read fails part-way.
-[[nodiscard]] int32_t loadModelText(const char* path, std::string& out);
+// Reads the whole of a regular file: ok, or why not (out empty) when it cannot be opened or a read fails part-way.
+[[nodiscard]] ReadError loadModelText(const char* path, std::string& out);
 
 // The reader of a text model format, over a text held in memory.
-using ModelTextReader = int32_t (*)(std::string_view text, const char* path, TransformNode* root,
-                                    PtrArrayOf<ObjectP>& created);
+using ModelTextReader = ReadError (*)(std::string_view text, const char* path, TransformNode* root,
+                                      PtrArrayOf<ObjectP>& created);
 
-// Reads a text model file whole and hands it to read: -1 without a scene to read into or when the file cannot be
-// read, else what read gives.
-[[nodiscard]] int32_t readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-                                        ModelTextReader read);
+// Reads a text model file whole and hands it to read: the loader's error, or noSceneToReadInto without a scene to
+// read into, else what read answers.
+[[nodiscard]] ReadError readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                                          ModelTextReader read);
 
-// Lines of a text held in memory, as the file reader's readLine gives them: a line ends at a carriage return or a
-// line feed, and breaks met before any character are skipped, so CR LF, LF and CR files read alike and blank lines
-// vanish. Unlike a fixed line buffer, a line is never cut: a long face or value stays whole.
-class TextLines {
-public:
-    explicit TextLines(std::string_view text) : text_(text) {}
-    // The next non-empty line; false at the end of the text.
-    bool next(std::string_view& line);
-    // Lines handed out so far.
-    int64_t count() const { return count_; }
-
-private:
-    std::string_view text_;
-    size_t pos_ = 0;
-    int64_t count_ = 0;
-};
-
-// Cuts a line into tokens at spaces, tabs and line feeds.
-void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
-
-// atof and atoi of a token as the C library reads them in the "C" locale: leading blanks skipped, reading stops at
-// the first character that does not fit, no number gives 0; at most the first 255 characters are looked at.
-double tokenToDouble(std::string_view token);
-int32_t tokenToInt(std::string_view token);
+// What every model reader answers when it is given no scene to read into (kCannotOpen: nothing is read).
+ReadError noSceneToReadInto(const char* path);
+// The answer of a binary reader whose chunks state more bytes than the file holds after them (a file cut short).
+ReadError chunkPastTheEnd(const char* path);
 
 // A text file written through one buffer into a new file beside the target, which takes the target's place only
 // when every write succeeded (see FileReplacement). Every failure (create, write, flush) is remembered; a writer

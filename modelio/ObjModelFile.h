@@ -8,12 +8,13 @@
 //   if (read_obj(path, scene.rootGroup(), created) != 0) ...  // -1: the file cannot be opened
 //
 // The writer puts a commented block per object (per frame for a layer-cycling object) with every vertex, texture
-// vertex and normal, then one group per material section that holds faces, with global 1-based indices. The reader
-// takes vertices, texture vertices, normals, faces, lines, points and groups; every reference is checked, relative
-// (negative) references count back from what was read, and each group becomes one ObjectP under root.
+// vertex and normal, then one group per material section that holds faces, with global 1-based indices. The reader is
+// the OBJ reader's lenient read (scene/mesh/ObjReader.h): vertices, texture vertices, normals, faces, lines, points
+// and groups, every reference checked; each group becomes one ObjectP under root.
 #pragma once
 
 #include "scene/core/PtrArray.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/Matrix4.h"
 #include "scene/mesh/MeshSink.h"
 
@@ -44,10 +45,10 @@ void WriteObjGroup(ModelTextWriter& file, const MeshSink& mesh, int32_t section,
 // Every space of text becomes "_", in place.
 void spacesToUnderscores(char* text);
 
-// 0 when the file was read, -1 when it cannot be opened. New objects are appended to created in group order.
-[[nodiscard]] int32_t read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
-// The same over text already in memory; path is only stored as the objects' file name.
-[[nodiscard]] int32_t readObjText(std::string_view text, const char* path, TransformNode* root,
-                                  PtrArrayOf<ObjectP>& created);
+// Ok when the file was read, the loader's error when it cannot be. New objects are appended to created in group order.
+[[nodiscard]] ReadError read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
+// The same over text already in memory, which always reads; path is only stored as the objects' file name.
+[[nodiscard]] ReadError readObjText(std::string_view text, const char* path, TransformNode* root,
+                                    PtrArrayOf<ObjectP>& created);
 
 } // namespace qx

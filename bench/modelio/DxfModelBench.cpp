@@ -62,7 +62,7 @@ void BM_DxfImport(benchmark::State& state) {
     for (auto _ : state) {
         qx::SceneX scene;
         qx::PtrArrayOf<qx::ObjectP> created;
-        if (qx::read_dxf(path.c_str(), scene.rootGroup(), created) != 0 || created.count() != 1)
+        if (!qx::read_dxf(path.c_str(), scene.rootGroup(), created).ok() || created.count() != 1)
             state.SkipWithError("import failed");
     }
     state.SetBytesProcessed(state.iterations() * bytes);

@@ -50,7 +50,7 @@ void BM_FactRead(benchmark::State& state) {
     for (auto _ : state) {
         qx::SceneX into;
         qx::PtrArrayOf<qx::ObjectP> made;
-        benchmark::DoNotOptimize(qx::read_fact(path.c_str(), into.rootGroup(), made));
+        benchmark::DoNotOptimize(qx::read_fact(path.c_str(), into.rootGroup(), made).ok());
     }
     std::filesystem::remove(path);
 }

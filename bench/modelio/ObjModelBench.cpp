@@ -77,7 +77,7 @@ void BM_ObjImport(benchmark::State& state) {
     for (auto _ : state) {
         qx::SceneX scene;
         qx::PtrArrayOf<qx::ObjectP> created;
-        if (qx::read_obj(path.c_str(), scene.rootGroup(), created) != 0 || created.count() != 1)
+        if (!qx::read_obj(path.c_str(), scene.rootGroup(), created).ok() || created.count() != 1)
             state.SkipWithError("import failed");
     }
     state.SetBytesProcessed(state.iterations() * fileSize(path));

@@ -86,7 +86,7 @@ bool readOurs(const std::string& path, std::function<void()>& release) {
     auto scene = std::make_shared<qx::SceneX>();
     qx::PtrArrayOf<qx::ObjectP> created;
     qx::DiagnosticsCapture quiet;
-    const bool ok = qx::read_obj(path.c_str(), scene->rootGroup(), created) == 0 && created.count() == 1;
+    const bool ok = qx::read_obj(path.c_str(), scene->rootGroup(), created).ok() && created.count() == 1;
     release = [scene]() mutable { scene.reset(); };
     return ok;
 }

@@ -1,8 +1,8 @@
 // Mesh block and OBJ text figures: writing and reading the scene-text mesh block of an imported object (the main
 // cost of saving and opening a project that holds a large model), and the OBJ text of the same mesh, in bytes per
 // second so they can be set beside other OBJ readers.
-#include "scene/mesh/ObjFaceReader.h"
 #include "scene/mesh/ObjFile.h"
+#include "scene/mesh/ObjReader.h"
 #include "scene/mesh/PolyMesh.h"
 #include "scene/object/GeometryCmd.h"
 #include "tests/scene/io/MemorySceneStream.h"
@@ -59,7 +59,7 @@ void BM_ObjTextRead(benchmark::State& state) {
     (void)qx::formatMeshObj(mesh, text); // timed, not checked
     for (auto _ : state) {
         qx::PolyMesh back;
-        (void)qx::parseObjFaces(back, text.data(), text.size()); // timed, not checked
+        (void)qx::parseObj(back, text); // timed, not checked
         benchmark::DoNotOptimize(back.polygonCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

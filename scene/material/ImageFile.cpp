@@ -129,12 +129,11 @@ void ImageFile::relink(ImageFileSearch* search) {
     char fileName[kPathSize];
     PathName(path_).fileName(fileName, sizeof fileName);
     setThumbnail(nullptr);
-    ktPicture* found = nullptr;
-    const bool located = search != nullptr && search->find(fileName, path_, found) == 0;
-    std::unique_ptr<ktPicture> picture(found);
-    if (located) {
+    std::optional<std::unique_ptr<ktPicture>> found;
+    if (search != nullptr) found = search->find(fileName, path_);
+    if (found) {
         path_[kPathSize - 1] = '\0';
-        setThumbnail(std::move(picture));
+        setThumbnail(std::move(*found));
         return;
     }
     path_[0] = '\0';

@@ -8,18 +8,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace qx {
 
 class ktPicture;
 
-// The search for a missing image handed to ImageFile::relink. find gets the file-name part of the missing path, the
-// image file's 260-byte path buffer and its (empty) thumbnail slot; it returns 0 when it found the image, having
-// written the new full path into the buffer and, perhaps, a new picture into the slot, which the image file adopts.
+// The search for a missing image handed to ImageFile::relink. find gets the file-name part of the missing path and
+// the image file's 260-byte path buffer; when it finds the image it writes the new full path into the buffer and
+// answers the picture it made of it (null when it could make none), which the image file takes; nullopt when the
+// image is not found.
 class ImageFileSearch {
 public:
     virtual ~ImageFileSearch() = default;
-    virtual int32_t find(const char* fileName, char* path, ktPicture*& thumbnail) = 0;
+    virtual std::optional<std::unique_ptr<ktPicture>> find(const char* fileName, char* path) = 0;
 };
 
 class ImageFile : public SceneMember {

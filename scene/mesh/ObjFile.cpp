@@ -2,7 +2,7 @@
 
 #include "scene/core/NumberText.h"
 #include "scene/io/FileReplacement.h"
-#include "scene/mesh/ObjFaceReader.h"
+#include "scene/mesh/ObjReader.h"
 
 #include <cmath>
 
@@ -49,8 +49,8 @@ void appendObjElement(std::string& out, const ObjCorners& p, ObjBases bases, std
     out += lineEnd;
 }
 
-int32_t readMeshObj(MeshSink& sink, const char* path) {
-    return readObjFaces(sink, path);
+ReadError readMeshObj(MeshSink& sink, const char* path) {
+    return readObjFile(sink, path);
 }
 
 int32_t formatMeshObj(const MeshSink& sink, std::string& out) {

@@ -1,19 +1,20 @@
 // Wavefront OBJ files of whole meshes, as an imported object's "load" and its export read and write them, and the
 // lines every OBJ writer of the system puts (the model export builds its files of these too).
 //
-//   if (readMeshObj(mesh, path) != 0) ...    // what was read before a bad record stays in the mesh
+//   if (!readMeshObj(mesh, path).ok()) ...   // what was read before a bad record stays in the mesh
 //   if (writeMeshObj(mesh, path) != 0) ...
 //
 //   std::string line;
 //   appendObjVector(line, "v", p, "\r\n");
 //   appendObjElement(line, kPolygonFace, corners, ObjBases{}, "\r\n");
 //
-// Reading is the OBJ face reader's (positions, texture vertices, normals, face, line and point records, every
+// Reading is the OBJ reader's strict read (positions, texture vertices, normals, face, line and point records, every
 // index checked); only regular files are read. Writing puts "v", "vt" and "vn" lines with six decimals and one
 // "f", "l" or "p" record per polygon with 1-based corners v, v/t, v//n or v/t/n, so that reading the file gives
 // back the same elements and polygons. Sections (material slots) are not kept in the file.
 #pragma once
 
+#include "scene/core/ReadError.h"
 #include "scene/mesh/MeshSink.h"
 
 #include <cstdint>
@@ -45,8 +46,8 @@ void appendObjVector(std::string& out, const char* keyword, const Vector3& v, st
 // of the file and appends nothing.
 void appendObjElement(std::string& out, const ObjCorners& polygon, ObjBases bases, std::string_view lineEnd);
 
-// 0, or a negative ObjReadResult.
-int32_t readMeshObj(MeshSink& sink, const char* path);
+// The OBJ reader's strict read of the file: ok, or why it could not be opened or where it is damaged.
+[[nodiscard]] ReadError readMeshObj(MeshSink& sink, const char* path);
 
 // The file's text into text: 0, or -1 (and text empty) when the mesh holds a value that is not finite, which no OBJ
 // number stands for. Numbers are never cut: a coordinate of 1e300 is written with all its digits.

@@ -442,14 +442,14 @@ void ObjectP::meshChanged() {
     meshStamp_ = bumpStamp(meshStamp_);
 }
 
-int32_t ObjectP::loadMeshFile(const char* path) {
+ReadError ObjectP::loadMeshFile(const char* path) {
     const int32_t before[4] = {mesh_.vertexCount(), mesh_.uvCount(), mesh_.normalCount(), mesh_.polygonCount()};
-    const int32_t r = readMeshObj(mesh_, path);
+    ReadError r = readMeshObj(mesh_, path);
     // A file that fails part-way leaves what it added before the bad record: the caches must not miss it.
     const bool grew = before[0] != mesh_.vertexCount() || before[1] != mesh_.uvCount() ||
                       before[2] != mesh_.normalCount() || before[3] != mesh_.polygonCount();
-    if (r == 0) setFileName(path);
-    if (r == 0 || grew) meshChanged();
+    if (r.ok()) setFileName(path);
+    if (r.ok() || grew) meshChanged();
     return r;
 }
 
@@ -507,7 +507,7 @@ int32_t ObjectP::readLoad(SceneStream& stream, Serializable& object) {
     if (readPathToken(stream, path, Registry::kMaxNameLength + 1) != 0) return -1;
     // A model file that is missing or cannot be read leaves the object without its mesh, as a render farm leaves
     // out a missing file: the text itself is whole, and the rest of it is still read.
-    if (self(object).loadMeshFile(path.c_str()) != 0) {
+    if (!self(object).loadMeshFile(path.c_str()).ok()) {
         diagErr("Model file %s named at byte %d cannot be read; its object is left empty.\n", path.c_str(),
                 stream.position());
     }

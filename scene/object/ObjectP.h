@@ -11,6 +11,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/ReadError.h"
 #include "scene/core/Registry.h"
 #include "scene/io/PathName.h"
 #include "scene/math/Box3.h"
@@ -87,8 +88,8 @@ public:
     int32_t stateFlags() const { return stateFlags_; }
 
     // Reads the mesh from a Wavefront OBJ file, adding to what it holds; on success the file name, bit 2 and a new
-    // stamp. The reader's result.
-    [[nodiscard]] int32_t loadMeshFile(const char* path);
+    // stamp. The reader's answer.
+    [[nodiscard]] ReadError loadMeshFile(const char* path);
     // Writes the mesh as a Wavefront OBJ file; the writer's result.
     [[nodiscard]] int32_t saveMeshFile(const char* path);
     // Bounds of the mesh vertices and, when bit 2 is set, the tangents; clears bit 2.

@@ -2,7 +2,7 @@
 
 #include "scene/io/PathName.h"
 #include "scene/io/SceneStream.h"
-#include "scene/mesh/ObjFaceReader.h"
+#include "scene/mesh/ObjReader.h"
 #include "scene/mesh/PolyMesh.h"
 
 #include <cstring>
@@ -136,7 +136,7 @@ void InputProfile2::snapEnds() {
 
 int32_t InputProfile2::importObj(const char* path) {
     PolyMesh mesh;
-    if (readObjFaces(mesh, path) < 0) return -1;
+    if (!readObjFile(mesh, path).ok()) return -1;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
         CompositeCurve2& chain = addCurve();

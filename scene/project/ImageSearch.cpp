@@ -65,7 +65,8 @@ ktPicture* thumbnailOf(const char* path) {
     return uiServices().pictureFromFile(path, kThumbnailWidth, kThumbnailHeight);
 }
 
-bool tryBesidePlugin(const char* folderName, const char* fileName, char* outPath, ktPicture*& outPicture) {
+bool tryBesidePlugin(const char* folderName, const char* fileName, char* outPath,
+                     std::unique_ptr<ktPicture>& outPicture) {
     PathName folder;
     if (pathBesidePlugin(folder, folderName) != 0) return false;
     folder.appendFileName(fileName);
@@ -84,15 +85,21 @@ void resetProjectState() {
     lastLocatedImagePath().set("");
 }
 
-bool QuendSceneManager::tryImagePath(const char* candidate, char* outPath, ktPicture*& outPicture) {
+bool QuendSceneManager::tryImagePath(const char* candidate, char* outPath, std::unique_ptr<ktPicture>& outPicture) {
     std::string found = candidate;
     if (!opens(candidate) && !findIgnoringCase(candidate, found)) return false;
     PathName::copyString(outPath, PathName::kSize, found.c_str());
-    outPicture = thumbnailOf(found.c_str());
+    outPicture.reset(thumbnailOf(found.c_str()));
     return true;
 }
 
-int32_t QuendSceneManager::relinkImage(const char* missingPath, char* outPath, ktPicture*& outPicture) {
+std::optional<std::unique_ptr<ktPicture>> ProjectImageSearch::find(const char* fileName, char* path) {
+    std::unique_ptr<ktPicture> thumbnail;
+    if (QuendSceneManager::relinkImage(fileName, path, thumbnail) != 0) return std::nullopt;
+    return thumbnail;
+}
+
+int32_t QuendSceneManager::relinkImage(const char* missingPath, char* outPath, std::unique_ptr<ktPicture>& outPicture) {
     char fileName[PathName::kSize];
     PathName(missingPath != nullptr ? missingPath : "").fileName(fileName, sizeof fileName);
     PathName& last = lastLocatedImagePath();
@@ -111,7 +118,7 @@ int32_t QuendSceneManager::relinkImage(const char* missingPath, char* outPath, k
         picked[UiServices::kPathSize - 1] = '\0';
         PathName::copyString(outPath, PathName::kSize, picked);
         last.set(picked);
-        outPicture = thumbnailOf(picked);
+        outPicture.reset(thumbnailOf(picked));
         return 0;
     }
     std::snprintf(text, sizeof text, "Unable to open image: %s", fileName);

@@ -82,9 +82,11 @@ public:
 
     // The search for missing images handed to the image relink pass: the folder of the image located last, then
     // "Brinmoor Environments" and "Brinmoor Maps" beside the module, then the user. 0 with the path and a 37 x 32
-    // thumbnail (owned by the caller, null when no picture could be made), or -1 when the user gave up.
-    [[nodiscard]] static int32_t relinkImage(const char* missingPath, char* outPath, ktPicture*& outPicture);
-    [[nodiscard]] static bool tryImagePath(const char* candidate, char* outPath, ktPicture*& outPicture);
+    // thumbnail (null when no picture could be made), or -1 when the user gave up.
+    [[nodiscard]] static int32_t relinkImage(const char* missingPath, char* outPath,
+                                             std::unique_ptr<ktPicture>& outPicture);
+    [[nodiscard]] static bool tryImagePath(const char* candidate, char* outPath,
+                                           std::unique_ptr<ktPicture>& outPicture);
 
     // What was wrong with the text the last load read, in the reader's words ("" when nothing was): a command that
     // failed, text that was passed over, or text that ends inside an object. A load that passed text over or ended
@@ -117,9 +119,7 @@ PathName& lastLocatedImagePath();
 // The search for missing images as the image relink pass takes it.
 class ProjectImageSearch : public ImageFileSearch {
 public:
-    int32_t find(const char* fileName, char* path, ktPicture*& thumbnail) override {
-        return QuendSceneManager::relinkImage(fileName, path, thumbnail);
-    }
+    std::optional<std::unique_ptr<ktPicture>> find(const char* fileName, char* path) override;
 };
 
 // For tests: save mode and Mac-file flag cleared, no image located yet.

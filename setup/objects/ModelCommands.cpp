@@ -136,14 +136,14 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
     char name[kModelFormatNameSize] = {};
     // What the reader adds is taken away again when it fails or finds nothing, so that the scene is as it was.
     SceneRollback rollback(*into);
-    const int32_t result = importByFormat(format, name, path, into->rootGroup(), &created);
+    const ReadError result = importByFormat(format, name, path, into->rootGroup(), &created);
     if (formatOut != nullptr) *formatOut = format;
-    if (result != 0) {
+    if (!result.ok()) {
         rollback.removeAdded();
         char message[kMessageSize];
         std::snprintf(message, sizeof message, catalogueText(kImportFailedTextId, kImportFailedText), name);
         uiServices().showMessageBox(message);
-        return result;
+        return -1;
     }
     if (created.count() == 0) {
         rollback.removeAdded();

@@ -74,17 +74,18 @@ void IllustratorReader::setBytes(const char* data, size_t size) {
     useMemory_ = true;
 }
 
-bool IllustratorReader::openInput() {
+ReadError IllustratorReader::openInput() {
     if (!useMemory_) {
         // Like the other readers, only regular files: a named pipe or a device would block the read for ever or
         // never end. The whole file is read at once and then taken as bytes held in memory.
-        if (filePath_.empty() || !loadFile(filePath_.c_str(), loaded_).ok()) return false;
+        if (ReadError e = loadFile(filePath_.c_str(), loaded_, kMaxArtworkFileBytes); !e.ok()) return e;
         memory_ = loaded_.data();
         memorySize_ = loaded_.size();
     }
     memoryPos_ = 0;
     // An empty file has no block but still reads (and is then refused as no artwork).
-    return memory_ != nullptr || (!useMemory_ && memorySize_ == 0);
+    if (memory_ == nullptr && useMemory_) return ReadError(ReadCode::kCannotOpen, "No artwork bytes were given.");
+    return ReadError();
 }
 
 // Moves what is left after the position to the front and reads on behind it; true when new bytes came.
@@ -133,7 +134,7 @@ bool IllustratorReader::nextLine(char* line) {
 
 // Skips the prolog and setup up to "%%EndSetup". Artwork of later versions carries "%AI9_" or later comments
 // there; its body is not of the form read here, so it is refused rather than read into nonsense.
-bool IllustratorReader::findEndSetup() {
+ReadError IllustratorReader::findEndSetup() {
     const int32_t patternLength = static_cast<int32_t>(sizeof(kEndSetup) - 1);
     for (;;) {
         int32_t i = pos_;
@@ -144,33 +145,45 @@ bool IllustratorReader::findEndSetup() {
             if (*p != '%') continue;
             if (length_ - i >= patternLength && std::memcmp(p, kEndSetup, static_cast<size_t>(patternLength)) == 0) {
                 pos_ = i + patternLength;
-                return true;
+                return ReadError();
             }
             if (length_ - i >= 5 && p[1] == 'A' && p[2] == 'I' && p[3] >= '0' && p[3] <= '9') {
                 int32_t version = 0, k = 3;
                 while (k < 8 && i + k < length_ && p[k] >= '0' && p[k] <= '9') version = version * 10 + (p[k++] - '0');
-                if (i + k < length_ && p[k] == '_' && version >= 9) return false;
+                if (i + k < length_ && p[k] == '_' && version >= 9)
+                    return ReadError::format(ReadCode::kUnsupported,
+                                             "%s: artwork of version %d; only version 8 and earlier are read.",
+                                             shownName(), version);
             }
         }
-        if (eof_) return false;
+        if (eof_) return noEndSetup();
         pos_ = i;
-        if (!fillWindow()) return false;
+        if (!fillWindow()) return noEndSetup();
     }
 }
 
-bool IllustratorReader::run() {
+ReadError IllustratorReader::noEndSetup() const {
+    return ReadError::format(ReadCode::kTruncated, "%s: the artwork ends before \"%s\".", shownName(), kEndSetup);
+}
+
+const char* IllustratorReader::shownName() const {
+    return filePath_.empty() ? "The artwork" : filePath_.c_str();
+}
+
+ReadError IllustratorReader::run() {
     fillWindow();
     const int32_t headerLength = static_cast<int32_t>(sizeof(kHeader) - 1);
     if (length_ < headerLength || std::memcmp(window_.data(), kHeader, static_cast<size_t>(headerLength)) != 0)
-        return false;
-    if (!findEndSetup()) return false;
+        return ReadError::format(ReadCode::kUnknownFormat, "%s does not begin with \"%s\": it is no artwork read here.",
+                                 shownName(), kHeader);
+    if (ReadError e = findEndSetup(); !e.ok()) return e;
     char line[kLineLength + 1];
     while (nextLine(line)) {
         int32_t code = classifyComment(line);
         if (code == kOther) code = parseOperatorLine(line);
         if (code == kPageTrailer) break;
     }
-    return true;
+    return ReadError();
 }
 
 int32_t IllustratorReader::classifyComment(const char* line) {
@@ -425,15 +438,13 @@ bool IllustratorReader::parse(bool asLayers, const char* layerName, bool singleP
         wantedLayer_ = true;
         asLayers_ = true;
     }
-    if (!openInput()) {
-        status_ = kCannotOpen;
-        return false;
-    }
+    error_ = openInput();
+    if (!error_.ok()) return false;
     window_.assign(static_cast<size_t>(kWindowSize) + 1, '\0');
     pos_ = -1;
     length_ = 0;
     eof_ = false;
-    const bool ok = run();
+    error_ = run();
     if (!useMemory_) {
         loaded_.clear();
         memory_ = nullptr;
@@ -441,13 +452,9 @@ bool IllustratorReader::parse(bool asLayers, const char* layerName, bool singleP
     }
     window_.clear();
     window_.shrink_to_fit();
-    if (!ok) {
-        status_ = kNotArtwork;
-        return false;
-    }
+    if (!error_.ok()) return false;
     if (singleProfile_) closeObject(kFilledKind, true);
     makeSceneProfiles();
-    status_ = kOk;
     return true;
 }
 

@@ -2,7 +2,7 @@
 //
 //   IllustratorReader reader(scene);
 //   reader.setFile("logo.ai");
-//   if (!reader.parse(asLayers, nullptr, false, dismantleGroups)) ... reader.status() says why
+//   if (!reader.parse(asLayers, nullptr, false, dismantleGroups)) ... reader.error() says why
 //   for (const AiProfileRecord& r : reader.profiles()) ... one object per record, named r.name
 //
 // One reader reads one file once. Reading happens in two steps: the file is read into profile records with their
@@ -10,12 +10,14 @@
 // which stay in the scene unreferenced) becomes a ProfileI member of the owner scene. Without an owner the second
 // step is skipped and the read artwork is available from artwork().
 //
-// Nothing is printed and nothing throws except the standard allocation exception: a file that is not usable
-// artwork answers false with status 2, one that cannot be opened status 1 (only regular files are opened: a named
-// pipe or a device is never read).
+// Nothing is printed and nothing throws except the standard allocation exception. A file that cannot be read answers
+// false with the loader's error (kCannotOpen: only regular files are opened, a named pipe or a device is never read;
+// kTooLarge beyond kMaxArtworkFileBytes; kShortRead); one that is not usable artwork with kUnknownFormat (no
+// PostScript header), kUnsupported (a later version's artwork) or kTruncated (no end of the setup section).
 #pragma once
 
 #include "scene/core/FileLoad.h"
+#include "scene/core/ReadError.h"
 #include "scene/math/ColorRGBA.h"
 #include "scene/profile/Curve2.h"
 
@@ -60,7 +62,10 @@ struct AiArtworkProfile {
 
 class IllustratorReader {
 public:
-    enum Status : int32_t { kOk = 0, kCannotOpen = 1, kNotArtwork = 2 };
+    // A file is read whole before it is parsed, and the profiles made of it take several times its size again. Artwork
+    // of the versions read here runs to a few megabytes (a detailed map to tens); a path to something else - a disk
+    // image, a video - would otherwise be held whole in memory before its first line is refused.
+    static constexpr uint64_t kMaxArtworkFileBytes = uint64_t{256} << 20;
 
     static constexpr int32_t kWindowSize = 10240;
     // The window is refilled before a line is taken once fewer than this many bytes follow the position, so a
@@ -117,7 +122,8 @@ public:
     void setBytes(const char* data, size_t size);
 
     bool parse(bool asLayers, const char* layerName, bool singleProfile, bool dismantleGroups);
-    int32_t status() const { return status_; }
+    // Why the last parse answered false; ok after one that answered true.
+    const ReadError& error() const { return error_; }
 
     const std::vector<AIProfileRecord>& profiles() const { return records_; }
     std::vector<AIProfileRecord>& profiles() { return records_; }
@@ -129,12 +135,15 @@ public:
 
 private:
     // Lines and the window.
-    bool openInput();
+    ReadError openInput();
     bool fillWindow();
     void ensureData();
     bool nextLine(char* line);
-    bool findEndSetup();
-    bool run();
+    ReadError findEndSetup();
+    ReadError noEndSetup() const;
+    ReadError run();
+    // The file as errors name it.
+    const char* shownName() const;
 
     // Comment and operator lines.
     int32_t classifyComment(const char* line);
@@ -184,7 +193,7 @@ private:
     int32_t keptInGroup_ = 0;
     bool groupFilled_ = false, objectFilled_ = false, layerFilled_ = false;
     bool pathIgnored_ = false, layerNameSeen_ = false, noLayerName_ = false;
-    int32_t status_ = kOk;
+    ReadError error_;
 
     bool wantedLayer_ = false;
     std::string wantedName_;

@@ -117,7 +117,7 @@ void buildLogo(QuendSceneManager& doc) {
     SceneX& s = *doc.scene();
     IllustratorReader reader(&s);
     reader.setFile("logo.ai");
-    ASSERT_TRUE(reader.parse(false, nullptr, false, false)) << "status " << reader.status();
+    ASSERT_TRUE(reader.parse(false, nullptr, false, false)) << reader.error().reason();
     int32_t n = 0;
     for (const AIProfileRecord& r : reader.profiles()) {
         // Closed shapes only: the artwork's group holds open strokes, which make no face.
@@ -155,7 +155,7 @@ void buildLogo(QuendSceneManager& doc) {
 void buildModel(QuendSceneManager& doc) {
     SceneX& s = *doc.scene();
     auto* model = new ObjectP(&s, "model");
-    ASSERT_EQ(model->loadMeshFile("regr01.obj"), 0);
+    ASSERT_TRUE(model->loadMeshFile("regr01.obj").ok());
     auto* map = new ImageMap(&s, "hopper map");
     map->setImageFile("hopper.rgb");
     MaterialX* skin = addMaterial(s, "defaultMtl", ColorRGBA(0.8f, 0.8f, 0.8f, 1));

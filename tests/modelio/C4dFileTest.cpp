@@ -146,7 +146,7 @@ TEST_F(C4dTest, ManyPointsTakeFourByteIndices) {
     EXPECT_EQ(parts[3].id, 5618u) << "no triangles, no 5653";
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
+    ASSERT_TRUE(read_c4d(path.c_str(), other.rootGroup(), made).ok());
     ASSERT_EQ(made.count(), 1);
     EXPECT_EQ(made.at(0)->mesh().polygonCount(), 16384);
     EXPECT_EQ(made.at(0)->mesh().vertexCount(), 65536);
@@ -214,7 +214,7 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
     SceneX other;
     new ObjectP(&other, "two-Section 1");
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
+    ASSERT_TRUE(read_c4d(path.c_str(), other.rootGroup(), made).ok());
     ASSERT_EQ(made.count(), 2);
     EXPECT_STREQ(made.at(0)->name(), "two-Section 1.1");
     EXPECT_STREQ(made.at(0)->origName(), "two-Section 1");
@@ -363,7 +363,7 @@ public:
 
 class C4dReaderTest : public ::testing::Test {
 protected:
-    int32_t read(const std::vector<uint8_t>& b) {
+    ReadError read(const std::vector<uint8_t>& b) {
         return readC4dBytes(b.data(), b.size(), "t.c4d", scene.rootGroup(), created);
     }
     ObjectP* object(int32_t i) { return created.at(i); }
@@ -377,15 +377,19 @@ TEST_F(C4dReaderTest, VersionsAndMagic) {
         b.object("sq", {{0, 1, 2, 3}}, 0);
         PtrArrayOf<ObjectP> made;
         const std::vector<uint8_t> bytes = b.finish();
-        EXPECT_EQ(readC4dBytes(bytes.data(), bytes.size(), "t", scene.rootGroup(), made), version < 5000 ? -1 : 0)
+        const ReadError e = readC4dBytes(bytes.data(), bytes.size(), "t", scene.rootGroup(), made);
+        EXPECT_EQ(e.code(), version < 5000 ? ReadCode::kUnsupported : ReadCode::kOk) << version;
+        EXPECT_STREQ(e.text(), version < 5000 ? "t: C4D file version 4999; version 5000 and later are read." : "")
             << version;
         EXPECT_EQ(made.count(), version < 5000 ? 0 : 1) << version;
     }
     std::vector<uint8_t> wrong = C4dBuilder().finish();
     wrong[0] = 'X';
-    EXPECT_EQ(read(wrong), -1);
-    EXPECT_EQ(read({}), -1);
-    EXPECT_EQ(read_c4d("/nonexistent.c4d", scene.rootGroup(), created), -1);
+    EXPECT_STREQ(read(wrong).text(), "t.c4d is no C4D scene file.");
+    EXPECT_EQ(read(wrong).code(), ReadCode::kUnknownFormat);
+    EXPECT_STREQ(read({}).text(), "t.c4d: the file ends inside its header.");
+    EXPECT_EQ(read({}).code(), ReadCode::kTruncated);
+    EXPECT_EQ(read_c4d("/nonexistent.c4d", scene.rootGroup(), created).code(), ReadCode::kCannotOpen);
 }
 
 TEST_F(C4dReaderTest, QuadKeepsItsCornerOrderAndTheMaterialNumberIsChecked) {
@@ -393,7 +397,7 @@ TEST_F(C4dReaderTest, QuadKeepsItsCornerOrderAndTheMaterialNumberIsChecked) {
     b.material("red", false);
     b.object("in range", {{0, 1, 2, 3}, {0, 1, 2, 9}}, 1);
     b.object("beyond", {{3, 2, 1, 0}}, 2);
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 2);
     const PolyMesh& mesh = object(0)->mesh();
     ASSERT_EQ(mesh.polygonCount(), 1) << "the face naming point 9 is dropped";
@@ -413,7 +417,7 @@ TEST_F(C4dReaderTest, LongNamesAreReadByTheirLength) {
     C4dBuilder b;
     b.material(forty, true);
     b.object(forty, {{0, 1, 2, 3}}, 1);
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(std::string(object(0)->name()), forty + ".1") << "the material holds the name first";
     EXPECT_EQ(std::string(object(0)->material(0)->name()), forty);
@@ -434,7 +438,7 @@ TEST_F(C4dReaderTest, TruncatedFilesAreRefusedAndCountsBeyondTheirChunkCut) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const int32_t materials = local.materialCount();
-        ASSERT_EQ(readC4dBytes(bytes.data(), n, "t", local.rootGroup(), made), -1) << n;
+        ASSERT_FALSE(readC4dBytes(bytes.data(), n, "t", local.rootGroup(), made).ok()) << n;
         EXPECT_EQ(made.count(), 0) << n;
         EXPECT_EQ(local.materialCount(), materials) << n;
     }
@@ -456,14 +460,14 @@ TEST_F(C4dReaderTest, TruncatedFilesAreRefusedAndCountsBeyondTheirChunkCut) {
     c.endChunk();
     c.end(o);
     std::vector<uint8_t> big = c.finish();
-    ASSERT_EQ(read(big), 0);
+    ASSERT_TRUE(read(big).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_STREQ(object(0)->name(), "C4D Object");
     EXPECT_EQ(object(0)->mesh().polygonCount(), 1);
     big[o] = big[o + 1] = big[o + 2] = big[o + 3] = 0xFF;
     SceneX local;
     PtrArrayOf<ObjectP> made;
-    EXPECT_EQ(readC4dBytes(big.data(), big.size(), "t", local.rootGroup(), made), -1);
+    EXPECT_FALSE(readC4dBytes(big.data(), big.size(), "t", local.rootGroup(), made).ok());
     EXPECT_EQ(made.count(), 0);
 }
 

@@ -39,15 +39,15 @@ protected:
         }
         return r;
     }
-    int32_t importText(const std::string& text) {
+    ReadError importText(const std::string& text) {
         std::string path = dir.path("in.dxf");
         writeText(path, text);
         return importFile(path);
     }
-    int32_t importFile(const std::string& path) {
+    ReadError importFile(const std::string& path) {
         created.clear();
         DiagnosticsCapture capture;
-        int32_t r = read_dxf(path.c_str(), scene.rootGroup(), created);
+        ReadError r = read_dxf(path.c_str(), scene.rootGroup(), created);
         diag = capture.text();
         return r;
     }
@@ -276,7 +276,7 @@ TEST_F(DxfModelFile, OwnFileReadsBackOneObjectPerLayer) {
     o->transform().setTranslate(Vector3(3, 4, 5)); // not baked: the file holds the object's own coordinates
     std::string path = dir.path("own.dxf");
     ASSERT_EQ(exportObjects({o}, path), 0);
-    ASSERT_EQ(importFile(path), 0);
+    ASSERT_TRUE(importFile(path).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_STREQ(createdObject(0)->name(), "Logo_1-Sec_1");
     EXPECT_STREQ(createdObject(0)->origName(), "Logo_1-Sec_1");
@@ -302,12 +302,12 @@ TEST_F(DxfModelFile, OwnFileReadsBackOneObjectPerLayer) {
 TEST_F(DxfModelFile, SharedColoursAndSecondImports) {
     const std::string text =
         entities(face("Alpha", "5", kSquare) + face("Beta", "   5", kFarSquare) + face("Gamma", "3", kSquare));
-    ASSERT_EQ(importText(text), 0);
+    ASSERT_TRUE(importText(text).ok());
     ASSERT_EQ(created.count(), 3);
     EXPECT_STREQ(createdObject(0)->materialRef(0)->name(), "DXF color 5");
     EXPECT_STREQ(createdObject(1)->materialRef(0)->name(), "DXF color 5");
     EXPECT_STREQ(createdObject(2)->materialRef(0)->name(), "DXF color 3");
-    ASSERT_EQ(importText(text), 0);
+    ASSERT_TRUE(importText(text).ok());
     EXPECT_STREQ(createdObject(0)->name(), "Alpha.1");
     EXPECT_STREQ(createdObject(0)->materialRef(0)->name(), "DXF color 5.1");
     EXPECT_STREQ(createdObject(1)->materialRef(0)->name(), "DXF color 5.1");
@@ -359,7 +359,7 @@ TEST_F(DxfModelFile, FacesAndColoursFollowTheLayerGivenLast) {
     const std::string text =
         entities(face(nullptr, nullptr, kSquare) + face("first", "1", kFarSquare) + "0\n3DFACE\n62\n2\n  8\nsecond\n" +
                  face(nullptr, nullptr, kSquare).substr(9) + face("second", "3", kFarSquare));
-    ASSERT_EQ(importText(text), 0);
+    ASSERT_TRUE(importText(text).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_STREQ(createdObject(0)->name(), "first");
     EXPECT_EQ(createdObject(0)->mesh().polygonCount(), 2);
@@ -372,32 +372,37 @@ TEST_F(DxfModelFile, OddInputs) {
     struct Case {
         const char* what;
         std::string text;
-        int32_t result, objects;
+        const char* reason; // "" when the text reads
+        int32_t objects;
     } cases[] = {
         {"LINE between faces",
          entities(face("L", nullptr, kSquare) + "0\nLINE\n  8\nother\n10\n9\n20\n9\n30\n9\n" +
                   face(nullptr, nullptr, kFarSquare)),
-         0, 1},
-        {"nine coordinate codes", entities(face("L", nullptr, kSquare, 9) + face("L", nullptr, kSquare)), -1, 0},
-        {"nine codes at the end", entities(face("L", nullptr, kSquare, 9)), -1, 0},
+         "", 1},
+        {"nine coordinate codes", entities(face("L", nullptr, kSquare, 9) + face("L", nullptr, kSquare)),
+         ": a 3DFACE begins before the last one had all its corners.", 0},
+        {"nine codes at the end", entities(face("L", nullptr, kSquare, 9)),
+         ": the last 3DFACE lacks some of its corners.", 0},
         {"a fourth corner under a code of no corner",
-         entities(face("L", nullptr, kSquare, 9) + "14\n1\n24\n1\n34\n1\n" + face("L", nullptr, kSquare)), -1, 0},
-        {"no ENDSEC", "  0\nSECTION\n  2\nENTITIES\n" + face("L", nullptr, kSquare), -1, 0},
+         entities(face("L", nullptr, kSquare, 9) + "14\n1\n24\n1\n34\n1\n" + face("L", nullptr, kSquare)),
+         ": a 3DFACE begins before the last one had all its corners.", 0},
+        {"no ENDSEC", "  0\nSECTION\n  2\nENTITIES\n" + face("L", nullptr, kSquare),
+         ": the text ends inside the ENTITIES section.", 0},
         {"3DFACE with a trailing blank", entities("0\n3DFACE \n  8\nL\n" + face(nullptr, nullptr, kSquare).substr(9)),
-         0, 0},
-        {"faces without any layer", entities(face(nullptr, nullptr, kSquare)), 0, 0},
+         "", 0},
+        {"faces without any layer", entities(face(nullptr, nullptr, kSquare)), "", 0},
         {"an empty layer value names layer 0",
-         entities("0\n3DFACE\n  8\n\n" + face(nullptr, nullptr, kSquare).substr(9)), 0, 1},
-        {"empty file", "", 0, 0},
+         entities("0\n3DFACE\n  8\n\n" + face(nullptr, nullptr, kSquare).substr(9)), "", 1},
+        {"empty file", "", "", 0},
         {"face after the ENTITIES section",
          entities(face("L", nullptr, kSquare)) + "0\nSECTION\n2\nBLOCKS\n" + face("M", nullptr, kSquare) +
              "0\nENDSEC\n",
-         0, 1},
-        {"a face that welds to nothing", entities(face("L", nullptr, {{1, 1, 1}})), 0, 0},
+         "", 1},
+        {"a face that welds to nothing", entities(face("L", nullptr, {{1, 1, 1}})), "", 0},
         {"CR line ends",
          "  0\rSECTION\r  2\rENTITIES\r0\r3DFACE\r  8\rL\r10\r0\r20\r0\r30\r0\r11\r1\r21\r0\r31\r0\r"
          "12\r1\r22\r1\r32\r0\r13\r1\r23\r1\r33\r0\r0\rENDSEC\r",
-         0, 1},
+         "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -405,9 +410,10 @@ TEST_F(DxfModelFile, OddInputs) {
         std::string path = dir.path("odd.dxf");
         writeText(path, c.text);
         PtrArrayOf<ObjectP> out;
-        EXPECT_EQ(read_dxf(path.c_str(), local.rootGroup(), out), c.result);
+        const ReadError e = read_dxf(path.c_str(), local.rootGroup(), out);
+        EXPECT_EQ(e.reason(), c.reason[0] ? path + c.reason : std::string());
         EXPECT_EQ(out.count(), c.objects);
-        if (c.result != 0) {
+        if (!e.ok()) {
             EXPECT_EQ(local.objectCount(), 0);
         }
     }
@@ -421,7 +427,7 @@ TEST_F(DxfModelFile, ManyLongLayersAndAbsurdColours) {
     }
     body += face("absurd", "123456789012345678901234567890", kSquare);
     body += face("absurd", "5x", kFarSquare);
-    ASSERT_EQ(importText(entities(body)), 0);
+    ASSERT_TRUE(importText(entities(body)).ok());
     ASSERT_EQ(created.count(), 151);
     EXPECT_EQ(std::string(createdObject(149)->name()).size(), 255u);
     EXPECT_EQ(std::string(createdObject(149)->name()).rfind("layer-149xx", 0), 0u);
@@ -430,7 +436,7 @@ TEST_F(DxfModelFile, ManyLongLayersAndAbsurdColours) {
     EXPECT_EQ(scene.materialCount(), 150);
     EXPECT_EQ(material("DXF color 5x"), nullptr);
     MaterialX* black = nullptr;
-    ASSERT_EQ(importText(entities(face("zero", "0", kSquare) + face("big", "300", kFarSquare))), 0);
+    ASSERT_TRUE(importText(entities(face("zero", "0", kSquare) + face("big", "300", kFarSquare))).ok());
     for (const char* name : {"DXF color 0", "DXF color 300"}) {
         black = material(name);
         ASSERT_NE(black, nullptr) << name;
@@ -452,7 +458,7 @@ TEST_F(DxfModelFile, RealFiles) {
         SCOPED_TRACE(c.file);
         SceneX local;
         PtrArrayOf<ObjectP> out;
-        ASSERT_EQ(read_dxf(modelData(c.file).c_str(), local.rootGroup(), out), c.result);
+        ASSERT_EQ(read_dxf(modelData(c.file).c_str(), local.rootGroup(), out).ok() ? 0 : -1, c.result);
         ASSERT_EQ(out.count(), c.objects);
         int64_t polygons = 0;
         for (int32_t i = 0; i < out.count(); ++i) polygons += out.at(i)->mesh().polygonCount();
@@ -461,7 +467,7 @@ TEST_F(DxfModelFile, RealFiles) {
 }
 
 TEST_F(DxfModelFile, LineTestFileInDetail) {
-    ASSERT_EQ(importFile(modelData("dxf/lineTest.dxf")), 0);
+    ASSERT_TRUE(importFile(modelData("dxf/lineTest.dxf")).ok());
     ASSERT_EQ(created.count(), 1);
     ObjectP* o = createdObject(0);
     EXPECT_STREQ(o->name(), "1");

@@ -113,7 +113,7 @@ protected:
             if (c.id == id) out.push_back(c);
         return out;
     }
-    int32_t readBack(SceneX& into, PtrArrayOf<ObjectP>& made) {
+    ReadError readBack(SceneX& into, PtrArrayOf<ObjectP>& made) {
         return read_fact(path.c_str(), into.rootGroup(), made);
     }
 
@@ -242,7 +242,7 @@ TEST_F(FactTest, MaterialsNamesAndSections) {
 
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(readBack(other, made), 0);
+    ASSERT_TRUE(readBack(other, made).ok());
     ASSERT_EQ(made.count(), 4);
     EXPECT_EQ(std::string(made.at(0)->name()), std::string(31, 'x'));
     EXPECT_STREQ(made.at(1)->name(), "two-Section 1");
@@ -264,7 +264,7 @@ TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
     SceneX other;
     new ObjectP(&other, "box-Section 1"); // taken: the import makes its own name
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(readBack(other, made), 0);
+    ASSERT_TRUE(readBack(other, made).ok());
     ASSERT_EQ(made.count(), 1);
     ObjectP* back = made.at(0);
     EXPECT_STREQ(back->name(), "box-Section 1.1");
@@ -304,7 +304,7 @@ TEST_F(FactTest, IndexWidthsRoundTripAtBothBoundaries) {
         EXPECT_EQ(chunks(b, "ELEM")[0].size, static_cast<uint32_t>(c.triangles) * (6 + 4 * c.width)) << c.triangles;
         SceneX other;
         PtrArrayOf<ObjectP> made;
-        ASSERT_EQ(readBack(other, made), 0);
+        ASSERT_TRUE(readBack(other, made).ok());
         ASSERT_EQ(made.count(), 1);
         const PolyMesh& mesh = made.at(0)->mesh();
         ASSERT_EQ(mesh.polygonCount(), c.triangles);
@@ -409,7 +409,7 @@ private:
 
 class FactReaderTest : public ::testing::Test {
 protected:
-    int32_t read(const std::vector<uint8_t>& b) {
+    ReadError read(const std::vector<uint8_t>& b) {
         return readFactBytes(b.data(), b.size(), "t.fac", scene.rootGroup(), created);
     }
     ObjectP* object(int32_t i) { return created.at(i); }
@@ -426,7 +426,7 @@ TEST_F(FactReaderTest, ElementsOfBothFormsAndBadOnesDropped) {
     b.cord(kSquare);
     // (a,b,c,0) and (0,a,b,c) are both triangles; an index past the corners and a two-corner element are dropped.
     b.elements({{1, 2, 3, 0}, {0, 1, 3, 4}, {1, 2, 9, 0}, {1, 2, 0, 0}});
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     const PolyMesh& mesh = object(0)->mesh();
     ASSERT_EQ(mesh.polygonCount(), 2);
@@ -444,7 +444,7 @@ TEST_F(FactReaderTest, FewerNormalsThanVerticesAreComputed) {
     b.cord(kSquare);
     b.normals({0, 0, 1, 0, 0, 1});
     b.elements({{1, 2, 3, 4}});
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_DOUBLE_EQ(object(0)->hardShadingAngle(), MappedObject::defaultHardShadingAngle());
     ASSERT_NE(object(0)->mesh().polygon(0).normalList, nullptr) << "normals computed for the face";
@@ -456,7 +456,7 @@ TEST_F(FactReaderTest, ChunksBeforeTheFirstGroupGoToTheDefaultObject) {
     b.elements({{1, 2, 3, 4}});
     b.group();
     b.info("g", 0);
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 2) << "an empty group stays";
     EXPECT_STREQ(object(0)->name(), "FACT default");
     EXPECT_EQ(object(0)->mesh().polygonCount(), 1);
@@ -469,7 +469,7 @@ TEST_F(FactReaderTest, ChunksBeforeTheFirstGroupGoToTheDefaultObject) {
     c.cord(kSquare);
     c.elements({{1, 2, 3, 4}});
     PtrArrayOf<ObjectP> more;
-    ASSERT_EQ(readFactBytes(c.finish().data(), c.w.size(), "t", scene.rootGroup(), more), 0);
+    ASSERT_TRUE(readFactBytes(c.finish().data(), c.w.size(), "t", scene.rootGroup(), more).ok());
     ASSERT_EQ(more.count(), 1);
     EXPECT_STREQ(more.at(0)->name(), "FACT group1");
 }
@@ -495,7 +495,7 @@ TEST_F(FactReaderTest, GroupsAfterTheDefaultGroupsCountRunsOut) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const std::vector<uint8_t> bytes = b.finish();
-        ASSERT_EQ(readFactBytes(bytes.data(), bytes.size(), "t", local.rootGroup(), made), 0);
+        ASSERT_TRUE(readFactBytes(bytes.data(), bytes.size(), "t", local.rootGroup(), made).ok());
         ASSERT_EQ(made.count(), 1 + c.groups);
         for (int32_t i = 0; i < made.count(); ++i) EXPECT_EQ(made.at(i)->mesh().polygonCount(), 1) << i;
     });
@@ -515,7 +515,7 @@ TEST_F(FactReaderTest, EveryCoordinateFormIsMirroredAlike) {
     b.info("xcor", 0);
     b.xcor({1, 2, 3, 4, 5, 6, 7, 8, 10});
     b.elements({{1, 2, 3, 0}});
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 3);
     for (int32_t i = 0; i < 3; ++i) {
         ASSERT_EQ(object(i)->mesh().vertexCount(), 3) << i;
@@ -534,7 +534,7 @@ TEST_F(FactReaderTest, NamesEndingInADigitTakeADot) {
         b.cord(kSquare);
         b.elements({{1, 2, 3, 4}});
     }
-    ASSERT_EQ(read(b.finish()), 0);
+    ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_STREQ(object(0)->name(), "part7.1");
     EXPECT_STREQ(object(0)->origName(), "part7.1");
@@ -553,7 +553,7 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     for (size_t n = 0; n < bytes.size(); ++n) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made), n < 8 ? 0 : -1) << n;
+        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made).ok() ? 0 : -1, n < 8 ? 0 : -1) << n;
         EXPECT_EQ(made.count(), 0) << n;
     }
     // A CORD that claims 4 GB is a file cut short: refused, with nothing allocated for it.
@@ -563,7 +563,7 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     const size_t at = c.w.beginChunk("CORD");
     for (float v : kSquare) c.w.f32(v);
     c.w.patchU32(at, 0xFFFFFFF0u);
-    ASSERT_EQ(read(c.finish()), -1);
+    ASSERT_FALSE(read(c.finish()).ok());
     ASSERT_EQ(created.count(), 0);
     // Short fixed records are read as far as they go.
     FactBuilder d;
@@ -581,15 +581,15 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     d.elements({{1, 2, 3, 4}});
     PtrArrayOf<ObjectP> more;
     const std::vector<uint8_t> shortRecords = d.finish();
-    ASSERT_EQ(readFactBytes(shortRecords.data(), shortRecords.size(), "t", scene.rootGroup(), more), 0);
+    ASSERT_TRUE(readFactBytes(shortRecords.data(), shortRecords.size(), "t", scene.rootGroup(), more).ok());
     ASSERT_EQ(more.count(), 1);
     EXPECT_EQ(more.at(0)->mesh().polygonCount(), 1);
 }
 
 TEST_F(FactReaderTest, MissingFileAndForeignBytes) {
-    EXPECT_EQ(read_fact("/nonexistent.fac", scene.rootGroup(), created), -1);
+    EXPECT_EQ(read_fact("/nonexistent.fac", scene.rootGroup(), created).code(), ReadCode::kCannotOpen);
     const std::vector<uint8_t> junk = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'B', 'C', 'D', 1, 2, 3};
-    EXPECT_EQ(read(junk), 0);
+    EXPECT_TRUE(read(junk).ok());
     EXPECT_EQ(created.count(), 0);
 }
 

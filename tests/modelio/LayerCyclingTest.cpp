@@ -82,7 +82,7 @@ TEST_F(LayerCyclingTest, LightWaveLayersPerFrame) {
     EXPECT_EQ(currentFrame(), 1);
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_lwo(path.c_str(), other.rootGroup(), made, nullptr), 0);
+    ASSERT_TRUE(read_lwo(path.c_str(), other.rootGroup(), made, nullptr).ok());
     EXPECT_EQ(importedNames(made), expected);
     // Each frame's own mesh.
     ASSERT_EQ(made.count(), 4);
@@ -95,7 +95,7 @@ TEST_F(LayerCyclingTest, FactGroupsPerFrame) {
     EXPECT_EQ(currentFrame(), 1);
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_fact(path.c_str(), other.rootGroup(), made), 0);
+    ASSERT_TRUE(read_fact(path.c_str(), other.rootGroup(), made).ok());
     EXPECT_EQ(importedNames(made), expected);
 }
 
@@ -105,7 +105,7 @@ TEST_F(LayerCyclingTest, C4dObjectsPerFrame) {
     EXPECT_EQ(currentFrame(), 1);
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_c4d(path.c_str(), other.rootGroup(), made), 0);
+    ASSERT_TRUE(read_c4d(path.c_str(), other.rootGroup(), made).ok());
     EXPECT_EQ(importedNames(made), expected);
 }
 

@@ -21,7 +21,7 @@ using test::signedVolume;
 
 class LwoReaderTest : public ::testing::Test {
 protected:
-    int32_t readBytes(const std::vector<uint8_t>& bytes, float angle = 20.0f) {
+    ReadError readBytes(const std::vector<uint8_t>& bytes, float angle = 20.0f) {
         return readLwoBytes(bytes.data(), bytes.size(), "test.lwo", scene.rootGroup(), created, angle);
     }
     ObjectP* object(int32_t i) { return created.at(i); }
@@ -63,7 +63,7 @@ std::vector<uint8_t> lwobTwoSurfaces() {
 }
 
 TEST_F(LwoReaderTest, LwobSurfacesBecomeObjectsWithTheirMaterials) {
-    ASSERT_EQ(readBytes(lwobTwoSurfaces()), 0);
+    ASSERT_TRUE(readBytes(lwobTwoSurfaces()).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_EQ(name(0), "LWO group");
     EXPECT_EQ(name(1), "LWO group.1");
@@ -94,7 +94,7 @@ TEST_F(LwoReaderTest, UnnamedLayersAreNumberedAcrossTheImport) {
         b.faces({{0, 1, 2}, {0, 2, 3}});
         b.ptag("SURF", {{0, 0}, {1, 1}});
     }
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     ASSERT_EQ(created.count(), 6);
     const char* expected[] = {"Object 1", "Object 2", "Named", "Named.1", "Object 5", "Object 6"};
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(name(i), expected[i]) << i;
@@ -112,7 +112,7 @@ TEST_F(LwoReaderTest, GlossAndLevelsConvertInBothForms) {
         a.w.u16(static_cast<uint16_t>(v));
     }
     a.end(at);
-    ASSERT_EQ(readBytes(a.finish()), 0);
+    ASSERT_TRUE(readBytes(a.finish()).ok());
 
     LwoBuilder b("LWO2");
     at = b.begin("SURF");
@@ -129,7 +129,7 @@ TEST_F(LwoReaderTest, GlossAndLevelsConvertInBothForms) {
     for (float c : {1.0f, 0.5f, 0.25f}) b.w.f32(c);
     b.w.u16(0);
     b.end(at);
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
 
     double exponent = 0, strength = 0;
     scene.findMaterial("Old")->specular(exponent, strength);
@@ -164,7 +164,7 @@ TEST_F(LwoReaderTest, SmoothingAngleBelongsToItsSurfaceWhereverItsChunkStands) {
     b.w.u16(4);
     b.w.f32(0.5f);
     b.end(at);
-    ASSERT_EQ(readBytes(b.finish(), 33.0f), 0);
+    ASSERT_TRUE(readBytes(b.finish(), 33.0f).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_NEAR(object(0)->hardShadingAngle(), 28.6479, 1e-3);
     EXPECT_DOUBLE_EQ(object(1)->hardShadingAngle(), 33.0);
@@ -178,7 +178,7 @@ TEST_F(LwoReaderTest, ConcaveQuadArrivesAsConvexPieces) {
     b.points({0, 0, 0, 2, 1, 0, 0.5f, 1, 0, 0, 2, 0});
     b.faces({{0, 1, 2, 3}});
     b.ptag("SURF", {{0, 0}});
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_GE(object(0)->mesh().polygonCount(), 2);
     EXPECT_EQ(object(0)->mesh().vertexCount(), 4);
@@ -199,7 +199,7 @@ TEST_F(LwoReaderTest, OtherTagTypesAndTextureMapsLeaveSectionsAndNoCoordinates) 
     b.w.s0("uv");
     for (uint16_t i = 0; i < 4; ++i) b.w.vx(i), b.w.f32(0.5f), b.w.f32(0.5f);
     b.end(at);
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_STREQ(object(0)->materialRef(0)->name(), "A");
     EXPECT_EQ(object(0)->mesh().uvCount(), 0);
@@ -218,7 +218,7 @@ TEST_F(LwoReaderTest, MaterialNameEndingInDigitTakesADotWhenTaken) {
     b.w.s0("Mat1");
     b.w.s0("");
     b.end(at);
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     EXPECT_NE(scene.findMaterial("Mat1.1"), nullptr);
     ASSERT_EQ(created.count(), 1);
     EXPECT_STREQ(object(0)->materialRef(0)->name(), "Mat1");
@@ -235,7 +235,7 @@ TEST_F(LwoReaderTest, BadIndicesAndMisplacedChunksAreDroppedNotTrusted) {
     // A tag pair of a layer with no polygons yet.
     b.layer("empty");
     b.ptag("SURF", {{0, 0}});
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(name(0), "LWO group");
     EXPECT_EQ(faces(), 2);
@@ -249,7 +249,8 @@ TEST_F(LwoReaderTest, FilesCutShortAndSizesBeyondTheFileAreRefused) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const int32_t materials = local.materialCount();
-        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f), n < 8 ? 0 : -1) << n;
+        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).ok() ? 0 : -1, n < 8 ? 0 : -1)
+            << n;
         EXPECT_EQ(made.count(), 0) << n;
         EXPECT_EQ(local.materialCount(), materials) << n;
     }
@@ -263,12 +264,12 @@ TEST_F(LwoReaderTest, FilesCutShortAndSizesBeyondTheFileAreRefused) {
     b.w.f32(1);
     b.end(at);
     std::vector<uint8_t> big = b.finish();
-    ASSERT_EQ(readBytes(big), 0);
+    ASSERT_TRUE(readBytes(big).ok());
     EXPECT_EQ(created.count(), 1);
     big[at] = big[at + 1] = big[at + 2] = big[at + 3] = 0xFF;
     SceneX local;
     PtrArrayOf<ObjectP> made;
-    EXPECT_EQ(readLwoBytes(big.data(), big.size(), "t", local.rootGroup(), made, 20.0f), -1);
+    EXPECT_FALSE(readLwoBytes(big.data(), big.size(), "t", local.rootGroup(), made, 20.0f).ok());
     EXPECT_EQ(made.count(), 0);
 }
 
@@ -287,7 +288,7 @@ TEST_F(LwoReaderTest, LongNamesAndManyTagsAreKept) {
     b.points(kSquare);
     b.faces({{0, 1, 2}, {0, 2, 3}});
     b.ptag("SURF", {{0, 149}, {1, 150}});
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_STREQ(object(0)->materialRef(0)->name(), "T149");
     EXPECT_EQ(std::string(object(1)->materialRef(0)->name()), longName.substr(0, 255));
@@ -315,7 +316,7 @@ TEST_F(LwoReaderTest, LwobDetailPolygonsAndOversizedSubChunksAreSkipped) {
     b.w.u16(2);
     b.w.u16(128);
     b.end(at);
-    ASSERT_EQ(readBytes(b.finish()), 0);
+    ASSERT_TRUE(readBytes(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(faces(), 2) << "the square and the last triangle; the detail is gone";
     double exponent = 0, strength = 0;
@@ -325,13 +326,13 @@ TEST_F(LwoReaderTest, LwobDetailPolygonsAndOversizedSubChunksAreSkipped) {
 }
 
 TEST_F(LwoReaderTest, FilesThatAreNotLightWaveGiveNothing) {
-    EXPECT_EQ(read_lwo("/nonexistent/file.lwo", scene.rootGroup(), created, nullptr), -1);
+    EXPECT_EQ(read_lwo("/nonexistent/file.lwo", scene.rootGroup(), created, nullptr).code(), ReadCode::kCannotOpen);
     const std::string folder = std::string(QX_TEST_DATA) + "/modelio/lwo";
-    EXPECT_EQ(read_lwo(folder.c_str(), scene.rootGroup(), created, nullptr), -1) << "a directory";
+    EXPECT_FALSE(read_lwo(folder.c_str(), scene.rootGroup(), created, nullptr).ok()) << "a directory";
     LwoBuilder b("ILBM");
     b.points(kSquare);
-    EXPECT_EQ(readBytes(b.finish()), 0);
-    EXPECT_EQ(readBytes({}), 0);
+    EXPECT_TRUE(readBytes(b.finish()).ok());
+    EXPECT_TRUE(readBytes({}).ok());
     EXPECT_EQ(created.count(), 0);
 }
 
@@ -359,7 +360,7 @@ TEST_F(LwoReaderTest, RealFiles) {
         PtrArrayOf<ObjectP> made;
         const int32_t before = local.materialCount();
         const std::string path = (std::string(QX_TEST_DATA) + "/modelio/lwo/") + c.file;
-        ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0) << c.file;
+        ASSERT_TRUE(read_lwo(path.c_str(), local.rootGroup(), made, nullptr).ok()) << c.file;
         int32_t vertices = 0;
         for (int32_t i = 0; i < made.count(); ++i) vertices += made.at(i)->mesh().vertexCount();
         EXPECT_EQ(made.count(), c.objects) << c.file;
@@ -376,7 +377,7 @@ TEST_F(LwoReaderTest, RealGlossLevels) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const std::string path = (std::string(QX_TEST_DATA) + "/modelio/lwo/") + file;
-        ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0);
+        ASSERT_TRUE(read_lwo(path.c_str(), local.rootGroup(), made, nullptr).ok());
         ASSERT_EQ(made.count(), 1);
         MaterialX* m = made.at(0)->material(0);
         ASSERT_NE(m, nullptr);
@@ -398,7 +399,7 @@ TEST_F(LwoReaderTest, RealClosedModelsFaceOutward) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const std::string path = std::string(QX_TEST_DATA) + "/modelio/lwo/" + file;
-        ASSERT_EQ(read_lwo(path.c_str(), local.rootGroup(), made, nullptr), 0);
+        ASSERT_TRUE(read_lwo(path.c_str(), local.rootGroup(), made, nullptr).ok());
         ASSERT_EQ(made.count(), 1);
         const PolyMesh& mesh = made.at(0)->mesh();
         EXPECT_GT(signedVolume(mesh), 0.0) << file;
@@ -437,7 +438,7 @@ TEST_F(LwoReaderTest, AHandWrittenCubeFacesOutwardWithItsCornersTurnedRound) {
         created.clear();
         SceneX local;
         const std::vector<uint8_t> bytes = b.finish();
-        ASSERT_EQ(readLwoBytes(bytes.data(), bytes.size(), "cube.lwo", local.rootGroup(), created, 20.0f), 0);
+        ASSERT_TRUE(readLwoBytes(bytes.data(), bytes.size(), "cube.lwo", local.rootGroup(), created, 20.0f).ok());
         ASSERT_EQ(created.count(), 1) << form;
         const PolyMesh& mesh = object(0)->mesh();
         EXPECT_NEAR(signedVolume(mesh), 1.0, 1e-12) << form;

@@ -47,7 +47,7 @@ protected:
     }
     std::vector<uint8_t> bytes() {
         std::vector<uint8_t> b;
-        EXPECT_EQ(loadBinaryFile(path.c_str(), b), 0);
+        EXPECT_TRUE(loadBinaryFile(path.c_str(), b).ok());
         return b;
     }
     static std::vector<Chunk> chunks(const std::vector<uint8_t>& b, const char* id) {
@@ -228,7 +228,7 @@ TEST_F(LwoWriterTest, IndexWidthsSwitchAt0xFF00) {
 
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_lwo(path.c_str(), other.rootGroup(), made, nullptr), 0);
+    ASSERT_TRUE(read_lwo(path.c_str(), other.rootGroup(), made, nullptr).ok());
     ASSERT_EQ(made.count(), 1);
     EXPECT_EQ(made.at(0)->mesh().polygonCount(), 21800);
     EXPECT_EQ(made.at(0)->mesh().vertexCount(), 65400);
@@ -311,7 +311,7 @@ TEST_F(LwoWriterTest, RoundTripThroughOurReader) {
     ASSERT_EQ(write({o}), 0);
     SceneX other;
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(read_lwo(path.c_str(), other.rootGroup(), made, nullptr), 0);
+    ASSERT_TRUE(read_lwo(path.c_str(), other.rootGroup(), made, nullptr).ok());
     ASSERT_EQ(made.count(), 2);
     EXPECT_STREQ(made.at(0)->name(), "two-Section 1");
     EXPECT_STREQ(made.at(1)->name(), "two-Section 4");

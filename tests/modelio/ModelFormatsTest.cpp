@@ -39,7 +39,7 @@ TEST_F(ModelFormatsRoundTrip, EachFormatReadsBackWhatItsWriterWrote) {
             SceneX back("back");
             PtrArrayOf<ObjectP> created;
             char name[kModelFormatNameSize] = {};
-            ASSERT_EQ(importByFormat(format, name, path.c_str(), back.rootGroup(), &created), 0);
+            ASSERT_TRUE(importByFormat(format, name, path.c_str(), back.rootGroup(), &created).ok());
             EXPECT_STREQ(name, modelFormatName(format));
             ASSERT_GE(created.count(), 1);
             // Every format brings the cube back facing outward.
@@ -138,7 +138,7 @@ TEST_F(ModelFormatsRoundTrip, AnExportOverAnOlderFileReplacesItAndKeepsItsPermis
 // The chunked models cut short at every length past their first chunk header: each cut is refused and makes
 // nothing, where it used to pass for a smaller model; the whole file still reads.
 TEST_F(ModelFormatsRoundTrip, ChunkedModelsCutShortAreRefused) {
-    using Reader = int32_t (*)(const uint8_t*, size_t, const char*, TransformNode*, PtrArrayOf<ObjectP>&);
+    using Reader = ReadError (*)(const uint8_t*, size_t, const char*, TransformNode*, PtrArrayOf<ObjectP>&);
     struct Case {
         const char* file;
         Reader read;
@@ -156,11 +156,11 @@ TEST_F(ModelFormatsRoundTrip, ChunkedModelsCutShortAreRefused) {
     DiagnosticsCapture quiet;
     qx::test::eachCase(cases, [](const Case& c) {
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(loadBinaryFile(modelData(c.file).c_str(), bytes), 0);
+        ASSERT_TRUE(loadBinaryFile(modelData(c.file).c_str(), bytes).ok());
         {
             SceneX whole("whole");
             PtrArrayOf<ObjectP> created;
-            ASSERT_EQ(c.read(bytes.data(), bytes.size(), c.file, whole.rootGroup(), created), 0);
+            ASSERT_TRUE(c.read(bytes.data(), bytes.size(), c.file, whole.rootGroup(), created).ok());
             EXPECT_GE(created.count(), 1);
         }
         size_t accepted = 0;
@@ -168,7 +168,11 @@ TEST_F(ModelFormatsRoundTrip, ChunkedModelsCutShortAreRefused) {
             SceneX cut("cut");
             const int32_t materials = cut.materialCount();
             PtrArrayOf<ObjectP> created;
-            if (c.read(bytes.data(), n, c.file, cut.rootGroup(), created) == 0) ++accepted;
+            const ReadError e = c.read(bytes.data(), n, c.file, cut.rootGroup(), created);
+            if (e.ok())
+                ++accepted;
+            else
+                EXPECT_EQ(e.code(), ReadCode::kTruncated) << n << " " << e.reason();
             EXPECT_EQ(created.count(), 0) << n;
             EXPECT_EQ(cut.materialCount(), materials) << n;
         }

@@ -186,7 +186,7 @@ protected:
 
     std::vector<uint8_t> bytes() {
         std::vector<uint8_t> b;
-        EXPECT_EQ(loadBinaryFile(path.c_str(), b), 0);
+        EXPECT_TRUE(loadBinaryFile(path.c_str(), b).ok());
         return b;
     }
 
@@ -233,7 +233,7 @@ protected:
         if (std::getenv("QX_WRITE_GOLDENS") != nullptr)
             std::filesystem::copy_file(path, golden, std::filesystem::copy_options::overwrite_existing);
         std::vector<uint8_t> expected;
-        ASSERT_EQ(loadBinaryFile(golden.c_str(), expected), 0);
+        ASSERT_TRUE(loadBinaryFile(golden.c_str(), expected).ok());
         EXPECT_EQ(bytes(), expected);
     }
 

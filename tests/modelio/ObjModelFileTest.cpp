@@ -39,15 +39,15 @@ protected:
     }
 
     // Imports the text as a file; the reader's result, with the new objects in created.
-    int32_t importText(const std::string& text) {
+    ReadError importText(const std::string& text) {
         std::string path = dir.path("in.obj");
         writeText(path, text);
         return importFile(path);
     }
-    int32_t importFile(const std::string& path) {
+    ReadError importFile(const std::string& path) {
         created.clear();
         DiagnosticsCapture capture;
-        int32_t r = read_obj(path.c_str(), scene.rootGroup(), created);
+        ReadError r = read_obj(path.c_str(), scene.rootGroup(), created);
         diag = capture.text();
         return r;
     }
@@ -289,7 +289,7 @@ TEST_F(ObjModelFile, FacesOfThousandsOfCornersAreWrittenAndReadWhole) {
     addPolygon(o->mesh(), -1, corners);
     std::string path = dir.path("disc.obj");
     ASSERT_EQ(exportObjects({o}, path), 0);
-    ASSERT_EQ(importFile(path), 0);
+    ASSERT_TRUE(importFile(path).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(createdObject(0)->mesh().polygon(0).count, 5000);
 }
@@ -312,7 +312,7 @@ TEST_F(ObjModelFile, ExportedFilesReadByAnIndependentReader) {
 // ---- reader ----
 
 TEST_F(ObjModelFile, RelativeReferencesCountBackFromWhatWasRead) {
-    ASSERT_EQ(importText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n"), 0);
+    ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n").ok());
     ASSERT_EQ(created.count(), 1);
     ObjectP* o = createdObject(0);
     EXPECT_STREQ(o->name(), "OBJ default");
@@ -333,7 +333,7 @@ TEST_F(ObjModelFile, CornerFormsRead) {
     for (const Case& c : cases) {
         std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n";
         if (c.uv) text += "vt 0 0\nvt 1 0\nvt 0 1\n";
-        ASSERT_EQ(importText(text + c.face + "\n"), 0) << c.face;
+        ASSERT_TRUE(importText(text + c.face + "\n").ok()) << c.face;
         ASSERT_EQ(created.count(), 1);
         const PolyMesh::Polygon& p = createdObject(0)->mesh().polygon(0);
         EXPECT_EQ(p.uvList != nullptr, c.uv) << c.face;
@@ -344,12 +344,12 @@ TEST_F(ObjModelFile, CornerFormsRead) {
 }
 
 TEST_F(ObjModelFile, GroupsGatherTheirElementsFromAnywhere) {
-    ASSERT_EQ(importText("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
-                         "f 1 2 3\n" // before any g: the first group named later
-                         "g top\nf 1 2 4\n"
-                         "g base\nf 1 3 4\n"
-                         "g top\nf 2 3 4\n"),
-              0);
+    ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                           "f 1 2 3\n" // before any g: the first group named later
+                           "g top\nf 1 2 4\n"
+                           "g base\nf 1 3 4\n"
+                           "g top\nf 2 3 4\n")
+                    .ok());
     ASSERT_EQ(created.count(), 2);
     EXPECT_STREQ(createdObject(0)->name(), "top");
     EXPECT_EQ(createdObject(0)->mesh().polygonCount(), 3);
@@ -368,14 +368,14 @@ TEST_F(ObjModelFile, AFileOfOneGroupGivesWhatTheCopyOfThatGroupGives) {
     const std::string wuson = fileText(modelData("obj/WusonOBJ.obj"));
     ASSERT_FALSE(wuson.empty());
     for (const std::string& body : {grid, wuson}) {
-        ASSERT_EQ(importText("g first\n" + body), 0);
+        ASSERT_TRUE(importText("g first\n" + body).ok());
         ASSERT_EQ(created.count(), 1);
         const PolyMesh& whole = createdObject(0)->mesh();
         SceneX other;
         PtrArrayOf<ObjectP> two;
         const std::string path = dir.path("two.obj");
         writeText(path, "g first\n" + body + "\ng second\nf 1 2 3\n");
-        ASSERT_EQ(read_obj(path.c_str(), other.rootGroup(), two), 0);
+        ASSERT_TRUE(read_obj(path.c_str(), other.rootGroup(), two).ok());
         ASSERT_EQ(two.count(), 2);
         const PolyMesh& copied = two.at(0)->mesh();
         ASSERT_EQ(whole.vertexCount(), copied.vertexCount());
@@ -403,8 +403,8 @@ TEST_F(ObjModelFile, AFileOfOneGroupGivesWhatTheCopyOfThatGroupGives) {
 
 TEST_F(ObjModelFile, ASecondImportGetsUniqueNames) {
     const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng top\nf 1 2 3\n";
-    ASSERT_EQ(importText(text), 0);
-    ASSERT_EQ(importText(text), 0);
+    ASSERT_TRUE(importText(text).ok());
+    ASSERT_TRUE(importText(text).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_STREQ(createdObject(0)->name(), "top.1");
     EXPECT_NE(scene.findObject("top"), nullptr);
@@ -421,25 +421,25 @@ TEST_F(ObjModelFile, BackslashContinuesAnElement) {
         {"f 1 2 \\", 2}, // the file ends where the next line would be
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(importText(std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + c.text), 0);
+        ASSERT_TRUE(importText(std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + c.text).ok());
         ASSERT_EQ(created.count(), 1) << c.text;
         EXPECT_EQ(createdObject(0)->mesh().polygon(0).count, c.corners) << c.text;
     }
 }
 
 TEST_F(ObjModelFile, ReferencesOutOfRangeAreReportedAndLeftOut) {
-    ASSERT_EQ(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 2\nf 1 2 9\n"), 0);
+    ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 2\nf 1 2 9\n").ok());
     EXPECT_EQ(diag, "OBJ Import: vertex reference 8 out of range !\nOBJ import done.\n");
     ASSERT_EQ(created.count(), 1);
     EXPECT_EQ(createdObject(0)->mesh().polygon(0).count, 2);
 
-    ASSERT_EQ(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\ng lost\nf 5 6 7\nf 0 -9 4\n"), 0);
+    ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\ng lost\nf 5 6 7\nf 0 -9 4\n").ok());
     EXPECT_EQ(created.count(), 0);
     EXPECT_EQ(scene.findObject("lost"), nullptr);
 }
 
 TEST_F(ObjModelFile, ShortAndOverlargeNumbers) {
-    ASSERT_EQ(importText("v 1e999 2\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\n"), 0);
+    ASSERT_TRUE(importText("v 1e999 2\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\n").ok());
     EXPECT_EQ(diag, "OBJ Import: 1 numbers out of range read as 0 !\nOBJ import done.\n");
     ASSERT_EQ(created.count(), 1);
     const PolyMesh& m = createdObject(0)->mesh();
@@ -449,7 +449,7 @@ TEST_F(ObjModelFile, ShortAndOverlargeNumbers) {
 
 TEST_F(ObjModelFile, NormalsComputedAtTheCreaseAngleWhenTheFileHasNone) {
     // Two faces meeting at 90 degrees: above the 20-degree crease, so each keeps its own normal.
-    ASSERT_EQ(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 -1\nv 1 0 -1\nf 1 2 3 4\nf 5 6 2 1\n"), 0);
+    ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 -1\nv 1 0 -1\nf 1 2 3 4\nf 5 6 2 1\n").ok());
     ASSERT_EQ(created.count(), 1);
     ObjectP* o = createdObject(0);
     EXPECT_EQ(o->hardShadingAngle(), MappedObject::defaultHardShadingAngle());
@@ -462,7 +462,7 @@ TEST_F(ObjModelFile, NormalsComputedAtTheCreaseAngleWhenTheFileHasNone) {
 }
 
 TEST_F(ObjModelFile, PivotAtTheBoxCentreWithVerticesUnmoved) {
-    ASSERT_EQ(importText("v 2 0 0\nv 4 0 0\nv 4 6 0\nv 2 6 8\nf 1 2 3 4\n"), 0);
+    ASSERT_TRUE(importText("v 2 0 0\nv 4 0 0\nv 4 6 0\nv 2 6 8\nf 1 2 3 4\n").ok());
     ASSERT_EQ(created.count(), 1);
     ObjectP* o = createdObject(0);
     Vector3 pivot = o->transform().origin();
@@ -483,15 +483,15 @@ TEST_F(ObjModelFile, ManySmallGroups) {
     for (int32_t g = 0; g < groups; ++g)
         text += "g part" + std::to_string(g) + "\nf " + std::to_string(3 * g + 1) + " " + std::to_string(3 * g + 2) +
                 " " + std::to_string(3 * g + 3) + "\n";
-    ASSERT_EQ(importText(text), 0);
+    ASSERT_TRUE(importText(text).ok());
     ASSERT_EQ(created.count(), groups);
     EXPECT_EQ(createdObject(groups - 1)->mesh().vertexCount(), 3);
     EXPECT_STREQ(createdObject(groups - 1)->name(), "part1999");
 }
 
 TEST_F(ObjModelFile, FilesThatCannotBeReadAreRefused) {
-    EXPECT_EQ(importFile(dir.path("missing.obj")), -1);
-    EXPECT_EQ(importFile(dir.path("")), -1); // a folder
+    EXPECT_FALSE(importFile(dir.path("missing.obj")).ok());
+    EXPECT_FALSE(importFile(dir.path("")).ok()); // a folder
     EXPECT_EQ(created.count(), 0);
 }
 
@@ -501,7 +501,7 @@ TEST_F(ObjModelFile, WriteThenReadGivesTheSameGeometry) {
     addCubeFaces(logo->mesh(), {1});
     std::string path = dir.path("round.obj");
     ASSERT_EQ(exportObjects({logo}, path), 0);
-    ASSERT_EQ(importFile(path), 0);
+    ASSERT_TRUE(importFile(path).ok());
     ASSERT_EQ(created.count(), 1);
     ObjectP* back = createdObject(0);
     EXPECT_STREQ(back->name(), "Logo-Section_2");
@@ -512,7 +512,7 @@ TEST_F(ObjModelFile, WriteThenReadGivesTheSameGeometry) {
     // gives the same vertex, normal and element lines.
     std::string again = dir.path("again.obj"), third = dir.path("third.obj");
     ASSERT_EQ(exportObjects({back}, again), 0);
-    ASSERT_EQ(importFile(again), 0);
+    ASSERT_TRUE(importFile(again).ok());
     ASSERT_EQ(created.count(), 1);
     ASSERT_EQ(exportObjects({createdObject(0)}, third), 0);
     EXPECT_EQ(linesStartingWith(fileText(third), "v"), linesStartingWith(fileText(again), "v"));
@@ -544,7 +544,7 @@ TEST_F(ObjModelFile, RealFiles) {
         SceneX local;
         PtrArrayOf<ObjectP> out;
         DiagnosticsCapture capture;
-        ASSERT_EQ(read_obj(modelData(c.file).c_str(), local.rootGroup(), out), 0);
+        ASSERT_TRUE(read_obj(modelData(c.file).c_str(), local.rootGroup(), out).ok());
         ASSERT_EQ(out.count(), c.objects);
         int64_t vertices = 0, polygons = 0;
         for (int32_t i = 0; i < out.count(); ++i) {
@@ -562,7 +562,7 @@ TEST_F(ObjModelFile, RealFiles) {
 }
 
 TEST_F(ObjModelFile, MalformedFileReportsEachBadReference) {
-    ASSERT_EQ(importFile(modelData("obj/invalid/malformed.obj")), 0);
+    ASSERT_TRUE(importFile(modelData("obj/invalid/malformed.obj")).ok());
     EXPECT_EQ(diag, "OBJ Import: vertex reference 11 out of range !\n"
                     "OBJ Import: vertex reference 8 out of range !\n"
                     "OBJ import done.\n");

@@ -85,7 +85,7 @@ inline std::unique_ptr<SceneX> objModelScene(const std::string& dataFolder) {
     auto scene = std::make_unique<SceneX>();
     SceneX& s = *scene;
     auto* object = new ObjectP(&s, "model");
-    if (object->loadMeshFile((dataFolder + "/modelio/obj/regr01.obj").c_str()) != 0) return nullptr;
+    if (!object->loadMeshFile((dataFolder + "/modelio/obj/regr01.obj").c_str()).ok()) return nullptr;
     auto* map = new ImageMap(&s, "hopperMap");
     map->setImageFile((dataFolder + "/render/images/hopper.rgb").c_str());
     // The model's sections beyond the object's six slots take the scene's default material: both are the one

@@ -171,12 +171,11 @@ TEST(ImageFile, CopiesOwnTheirThumbnails) {
 
 class OneSearch : public ImageFileSearch {
 public:
-    int32_t find(const char* fileName, char* path, ktPicture*& thumbnail) override {
+    std::optional<std::unique_ptr<ktPicture>> find(const char* fileName, char* path) override {
         asked = fileName;
-        if (!found) return -1;
+        if (!found) return std::nullopt;
         std::snprintf(path, ImageFile::kPathSize, "/found/%s", fileName);
-        thumbnail = new ktPicture(37, 32, 24);
-        return 0;
+        return std::make_unique<ktPicture>(37, 32, 24);
     }
     bool found = true;
     std::string asked;

@@ -1,6 +1,5 @@
 #include "scene/mesh/ObjFile.h"
 
-#include "scene/mesh/ObjFaceReader.h"
 #include "scene/mesh/PolyMesh.h"
 #include "tests/support/EachCase.h"
 #include "tests/support/FileSizeLimit.h"
@@ -61,7 +60,7 @@ TEST(ObjFile, WriteReadWriteIsByteIdentical) {
     mixedMesh(mesh);
     ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);
     PolyMesh back;
-    ASSERT_EQ(readMeshObj(back, path.c_str()), 0);
+    ASSERT_TRUE(readMeshObj(back, path.c_str()).ok());
     EXPECT_EQ(back.polygonCount(), 5);
     EXPECT_EQ(back.polygon(3).kind, kPolygonLine);
     EXPECT_EQ(objText(back), objText(mesh));
@@ -70,12 +69,12 @@ TEST(ObjFile, WriteReadWriteIsByteIdentical) {
 
 TEST(ObjFile, ThirdPartyModelSurvivesTheRoundTrip) {
     PolyMesh mesh;
-    ASSERT_EQ(readMeshObj(mesh, (std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
+    ASSERT_TRUE(readMeshObj(mesh, (std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()).ok());
     EXPECT_EQ(mesh.polygonCount(), 3732);
     const std::string path = tempPath("wuson.obj");
     ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);
     PolyMesh back;
-    ASSERT_EQ(readMeshObj(back, path.c_str()), 0);
+    ASSERT_TRUE(readMeshObj(back, path.c_str()).ok());
     EXPECT_EQ(back.vertexCount(), mesh.vertexCount());
     EXPECT_EQ(objText(back), objText(mesh));
     std::remove(path.c_str());
@@ -88,7 +87,7 @@ TEST(ObjFile, ReadsOnlyRegularFiles) {
     ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
     for (const std::string& path : {fifo, dir, std::string("/dev/null"), std::string("/nonexistent/qx/none.obj")}) {
         PolyMesh mesh;
-        EXPECT_EQ(readMeshObj(mesh, path.c_str()), kObjCannotOpen) << path;
+        EXPECT_EQ(readMeshObj(mesh, path.c_str()).code(), ReadCode::kCannotOpen) << path;
     }
     ::unlink(fifo.c_str());
     ::rmdir(dir.c_str());
@@ -111,7 +110,7 @@ TEST(ObjFile, HugeCoordinatesAreWrittenWithAllTheirDigits) {
     const std::string path = tempPath("huge.obj");
     ASSERT_EQ(writeMeshObj(mesh, path.c_str()), 0);
     PolyMesh back;
-    ASSERT_EQ(readMeshObj(back, path.c_str()), 0);
+    ASSERT_TRUE(readMeshObj(back, path.c_str()).ok());
     ASSERT_EQ(back.vertexCount(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(back.getVertex(i), mesh.getVertex(i)) << i;
     EXPECT_EQ(back.getNormal(0), mesh.getNormal(0));

@@ -346,7 +346,7 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
 
 TEST_F(ObjectPTest, ThirdPartyModelThroughSceneText) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
+    ASSERT_TRUE(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()).ok());
     o->setFileTypeName("OBJ");
     o->setHardShadingAngle(-1, false);
     const std::string first = written(*o);
@@ -435,7 +435,7 @@ TEST_F(ObjectPTest, RenderCacheKeyFollowsTheMesh) {
     addTriangle(*o, 0, false, false);
     ASSERT_EQ(o->saveMeshFile(path.c_str()), 0);
     const uint32_t before = o->changeStamp();
-    ASSERT_EQ(o->loadMeshFile(path.c_str()), 0);
+    ASSERT_TRUE(o->loadMeshFile(path.c_str()).ok());
     std::remove(path.c_str());
     o->renderCache(&key, &stamp);
     EXPECT_EQ(key, 0);
@@ -459,7 +459,7 @@ TEST_F(ObjectPTest, MarkChangedMarksTheSlotMaterials) {
 // tokenizer, whose chunks and comments the memory stream does not have.
 TEST_F(ObjectPTest, FileStreamRoundTrip) {
     auto* o = new ObjectP(&scene, "wuson");
-    ASSERT_EQ(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()), 0);
+    ASSERT_TRUE(o->loadMeshFile((std::string(QX_TEST_DATA) + "/modelio/obj/WusonOBJ.obj").c_str()).ok());
     o->setFileTypeName("OBJ");
     o->setOrigName("C:\\models\\\"wuson\"");
     const std::string path = ::testing::TempDir() + "qx_objectp_file_" + std::to_string(::getpid()) + ".txt";

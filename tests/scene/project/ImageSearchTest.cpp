@@ -15,17 +15,11 @@ protected:
     }
     int32_t search(const char* missing) {
         found[0] = '\0';
-        delete picture;
-        picture = nullptr;
+        picture.reset();
         return QuendSceneManager::relinkImage(missing, found, picture);
     }
-    void TearDown() override {
-        delete picture;
-        ProjectTest::TearDown();
-    }
-
     char found[PathName::kSize] = {};
-    ktPicture* picture = nullptr;
+    std::unique_ptr<ktPicture> picture;
 };
 
 TEST_F(ImageSearchTest, FolderBesideTheModuleIsSearchedWithoutAsking) {

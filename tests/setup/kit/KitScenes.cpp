@@ -53,7 +53,7 @@ ObjectX* addArtworkObject(SceneX& scene, const char* name, const std::string& ar
     IllustratorReader reader(&scene);
     reader.setFile(artworkPath.c_str());
     if (!reader.parse(false, nullptr, false, false)) {
-        ADD_FAILURE() << artworkPath << " gives no artwork (status " << reader.status() << ")";
+        ADD_FAILURE() << artworkPath << " gives no artwork (" << reader.error().reason() << ")";
         return nullptr;
     }
     for (const AIProfileRecord& r : reader.profiles()) {

@@ -71,7 +71,7 @@ void answerSave(const std::string& path, int32_t rowClicks) {
 int32_t gCalls = 0;
 
 // A cube turned and moved by the file, with its pivot off the centre.
-int32_t turnedCube(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+ReadError turnedCube(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
     ++gCalls;
     auto& scene = *static_cast<SceneX*>(root->owner());
     for (const char* name : {"one", "two"}) {
@@ -84,15 +84,15 @@ int32_t turnedCube(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& c
         cube->markChanged();
         created.push(cube);
     }
-    return 0;
+    return ReadError();
 }
 
 // Makes an object and a material, then fails as a reader that meets a damaged part would.
-int32_t failsHalfWay(const char*, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+ReadError failsHalfWay(const char*, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
     auto& scene = *static_cast<SceneX*>(root->owner());
     created.push(kit::addCube(scene, "partial", 10));
     new MaterialX(&scene, "partial material");
-    return -1;
+    return ReadError(ReadCode::kDamaged, "damaged half way");
 }
 
 // Writers standing in for the real ones: they note what reached them.
@@ -226,7 +226,7 @@ TEST_F(ModelCommandsTest, ImportScaleHalvesTheScaleMovesThePivotHalfwayAndKeepsT
     // The same read without the scale, for the positions the reader gave.
     SceneX plain("plain");
     PtrArrayOf<ObjectP> made;
-    ASSERT_EQ(turnedCube("turned.obj", plain.rootGroup(), made, nullptr), 0);
+    ASSERT_TRUE(turnedCube("turned.obj", plain.rootGroup(), made, nullptr).ok());
     std::vector<Vector3> pivots, scales;
     for (int32_t i = 0; i < made.count(); ++i) {
         pivots.push_back(pivotInWorld(*made.at(i)));
@@ -293,7 +293,7 @@ TEST_F(ModelCommandsTest, ExportScaleDoublesTheWrittenCoordinatesAndTheRootScale
 
     SceneX back("back");
     PtrArrayOf<ObjectP> created;
-    ASSERT_EQ(read_fact(folder.path("doubled.fac").c_str(), back.rootGroup(), created), 0);
+    ASSERT_TRUE(read_fact(folder.path("doubled.fac").c_str(), back.rootGroup(), created).ok());
     ASSERT_EQ(created.count(), 1);
     Box3 read;
     created.at(0)->worldBounds(read);
@@ -392,7 +392,7 @@ TEST(ModelFormatsTest, NamesExtensionsAndTheWholeAngle) {
     EXPECT_EQ(modelFormatOfExtension(".objx"), -1);
     char name[kModelFormatNameSize];
     PtrArrayOf<ObjectP> created;
-    EXPECT_EQ(importByFormat(7, name, "x", nullptr, &created), -1);
+    EXPECT_FALSE(importByFormat(7, name, "x", nullptr, &created).ok());
     EXPECT_STREQ(name, "Unknown");
     PreferenceValues p;
     for (const auto& [angle, whole] : std::vector<std::pair<double, int32_t>>{{45.9, 45}, {20.0, 20}, {-3.7, -3}}) {

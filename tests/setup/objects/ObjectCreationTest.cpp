@@ -392,14 +392,14 @@ TEST_F(ObjectCreationTest, LayerNamesThatAUserCouldNotTypeAreMadeTypeable) {
 int32_t gReads = 0;
 
 // Stands in for the OBJ reader: two cubes named "a" and "b" whose size tells this read from the first.
-int32_t twoCubes(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+ReadError twoCubes(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
     ++gReads;
     for (const char* name : {"a", "b"}) {
         ObjectP* cube = kit::addCube(*static_cast<SceneX*>(root->owner()), name, 40);
         cube->setFileName(path);
         created.push(cube);
     }
-    return 0;
+    return ReadError();
 }
 
 TEST_F(ObjectCreationTest, ReplacingAModelGivesTheObjectTheNewFilesMesh) {

@@ -113,7 +113,7 @@ TEST(IllustratorFiles, LaterVersionsAreRefused) {
     for (const std::string& path : {kData + "later-version.eps", kLaterEps}) {
         FileRead r(path);
         EXPECT_FALSE(r.ok) << path;
-        EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
+        EXPECT_EQ(r.reader.error().code(), ReadCode::kUnsupported) << path;
         EXPECT_TRUE(r.reader.profiles().empty()) << path;
     }
 }
@@ -127,10 +127,28 @@ TEST(IllustratorFiles, OnlyRegularFilesAreOpened) {
     for (const std::string& path : {fifo, folder, std::string("/dev/null"), std::string("/nonexistent/qx/none.ai")}) {
         FileRead r(path);
         EXPECT_FALSE(r.ok) << path;
-        EXPECT_EQ(r.reader.status(), IllustratorReader::kCannotOpen) << path;
+        EXPECT_EQ(r.reader.error().code(), ReadCode::kCannotOpen) << path;
     }
     ::unlink(fifo.c_str());
     ::rmdir(folder.c_str());
+}
+
+TEST(IllustratorFiles, AFileBeyondTheCapIsRefusedUnread) {
+    // A sparse file: its size is over the cap, yet it takes no room on disk, and it must not be read to be refused.
+    const std::string path = ::testing::TempDir() + "qx_ai_large_" + std::to_string(::getpid()) + ".ai";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "%!PS-Adobe-3.0\n%%EndSetup\n";
+    }
+    const uint64_t size = IllustratorReader::kMaxArtworkFileBytes + 1;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    FileRead r(path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reader.error().code(), ReadCode::kTooLarge);
+    EXPECT_EQ(r.reader.error().reason(), path + " holds " + std::to_string(size) + " bytes, more than the " +
+                                             std::to_string(IllustratorReader::kMaxArtworkFileBytes) + " read.");
+    EXPECT_TRUE(r.reader.profiles().empty());
+    ::unlink(path.c_str());
 }
 
 TEST(IllustratorFiles, ALongPathOpensTheFileItNames) {
@@ -151,7 +169,7 @@ TEST(IllustratorFiles, ALongPathOpensTheFileItNames) {
     }
     FileRead r(path);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.reader.status(), IllustratorReader::kOk);
+    EXPECT_TRUE(r.reader.error().ok());
     EXPECT_FALSE(r.reader.profiles().empty());
     ::unlink(path.c_str());
     for (auto d = made.rbegin(); d != made.rend(); ++d) ::rmdir(d->c_str());
@@ -178,7 +196,7 @@ TEST(IllustratorFiles, ThirdPartyVersion5File) {
 TEST(IllustratorFiles, VersionOneBodies) {
     for (const std::string& path : {kTiger, kGolfer}) {
         FileRead r(path);
-        EXPECT_EQ(r.reader.status(), IllustratorReader::kNotArtwork) << path;
+        EXPECT_EQ(r.reader.error().code(), ReadCode::kTruncated) << path;
     }
     auto body = [](const std::string& path) {
         std::string text = fileText(path);

@@ -62,33 +62,40 @@ TEST(IllustratorReader, RefusesWhatIsNotUsableArtwork) {
     struct Case {
         const char* what;
         std::string text;
-        int32_t status;
+        ReadCode code;
+        const char* reason;
     } cases[] = {
-        {"usable", aiFile(square("f")), IllustratorReader::kOk},
-        {"blank line before the header", "\n" + aiFile(square("f")), IllustratorReader::kNotArtwork},
-        {"no setup end", "%!PS-Adobe-3.0\n%%EndProlog\n0 0 m\n", IllustratorReader::kNotArtwork},
-        {"empty", "", IllustratorReader::kNotArtwork},
-        {"header only", "%!PS-Adobe", IllustratorReader::kNotArtwork},
-        {"pdf based", "%PDF-1.4\n%%EndSetup\n", IllustratorReader::kNotArtwork},
+        {"usable", aiFile(square("f")), ReadCode::kOk, ""},
+        {"blank line before the header", "\n" + aiFile(square("f")), ReadCode::kUnknownFormat,
+         "art.ai does not begin with \"%!PS-Adobe\": it is no artwork read here."},
+        {"no setup end", "%!PS-Adobe-3.0\n%%EndProlog\n0 0 m\n", ReadCode::kTruncated,
+         "art.ai: the artwork ends before \"%%EndSetup\"."},
+        {"empty", "", ReadCode::kUnknownFormat,
+         "art.ai does not begin with \"%!PS-Adobe\": it is no artwork read here."},
+        {"header only", "%!PS-Adobe", ReadCode::kTruncated, "art.ai: the artwork ends before \"%%EndSetup\"."},
+        {"pdf based", "%PDF-1.4\n%%EndSetup\n", ReadCode::kUnknownFormat,
+         "art.ai does not begin with \"%!PS-Adobe\": it is no artwork read here."},
         {"later version", "%!PS-Adobe-3.1 EPSF-3.0\n%AI9_PrintingDataBegin\n%%EndSetup\n" + square("f"),
-         IllustratorReader::kNotArtwork},
-        {"later version, two digits", "%!PS-Adobe-3.0\n%AI12_BuildNumber: 1\n%%EndSetup\n",
-         IllustratorReader::kNotArtwork},
+         ReadCode::kUnsupported, "art.ai: artwork of version 9; only version 8 and earlier are read."},
+        {"later version, two digits", "%!PS-Adobe-3.0\n%AI12_BuildNumber: 1\n%%EndSetup\n", ReadCode::kUnsupported,
+         "art.ai: artwork of version 12; only version 8 and earlier are read."},
         {"version 8 comments pass", "%!PS-Adobe-3.0\n%%AI8_CreatorVersion: 8.0.1\n%AI5_FileFormat 4.0\n%%EndSetup\n",
-         IllustratorReader::kOk},
+         ReadCode::kOk, ""},
     };
     for (const Case& c : cases) {
         MemoryRead r(c.text);
-        EXPECT_EQ(r.reader.status(), c.status) << c.what;
-        EXPECT_EQ(r.ok, c.status == IllustratorReader::kOk) << c.what;
+        EXPECT_EQ(r.reader.error().code(), c.code) << c.what;
+        EXPECT_STREQ(r.reader.error().text(), c.reason) << c.what;
+        EXPECT_EQ(r.ok, c.code == ReadCode::kOk) << c.what;
     }
 }
 
-TEST(IllustratorReader, FileThatCannotBeOpenedIsStatusOne) {
+TEST(IllustratorReader, FileThatCannotBeOpenedSaysWhy) {
     IllustratorReader reader(nullptr);
     reader.setFile("/nonexistent/art.ai");
     EXPECT_FALSE(reader.parse(false, nullptr, false, false));
-    EXPECT_EQ(reader.status(), IllustratorReader::kCannotOpen);
+    EXPECT_EQ(reader.error().code(), ReadCode::kCannotOpen);
+    EXPECT_STREQ(reader.error().text(), "/nonexistent/art.ai cannot be opened as a regular file.");
 }
 
 TEST(IllustratorReader, LinesAndTrailer) {

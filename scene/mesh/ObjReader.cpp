@@ -1,0 +1,299 @@
+#include "scene/mesh/ObjReader.h"
+
+#include "scene/core/Diagnostics.h"
+#include "scene/core/FileLoad.h"
+#include "scene/core/NumberText.h"
+#include "scene/mesh/PolygonBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+namespace {
+
+// A lenient read looks at no more of a number's field than this, as atof of a fixed line buffer did; longer runs of
+// digits change nothing that a double can hold.
+constexpr size_t kLongestNumberText = 255;
+// A field quoted in an error is cut to this many characters.
+constexpr int kQuotedField = 40;
+
+// Lines of the text: a line ends at a carriage return or a line feed, and breaks met before any character are
+// skipped, so CR LF, LF and CR files read alike and blank lines vanish. A line is never cut.
+class ObjLines {
+public:
+    explicit ObjLines(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line) {
+        const size_t n = text_.size();
+        while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
+        if (pos_ >= n) return false;
+        start_ = pos_;
+        // Two block searches, the carriage return only within the line, run much faster than a test of each byte.
+        const char* const from = text_.data() + start_;
+        const void* feed = std::memchr(from, '\n', n - start_);
+        size_t end = feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - text_.data()) : n;
+        if (const void* ret = std::memchr(from, '\r', end - start_))
+            end = static_cast<size_t>(static_cast<const char*>(ret) - text_.data());
+        pos_ = end;
+        line = text_.substr(start_, pos_ - start_);
+        ++count_;
+        return true;
+    }
+    // Lines handed out so far.
+    int64_t count() const { return count_; }
+    // The number of the last line handed out as an editor shows it (CR LF is one break), for an error; counted only
+    // then, so a good file never pays for it.
+    long long lineNumber() const {
+        long long number = 1;
+        for (size_t i = 0; i < start_; ++i)
+            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) ++number;
+        return number;
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0, start_ = 0;
+    int64_t count_ = 0;
+};
+
+class ObjParser {
+public:
+    ObjParser(MeshSink& sink, std::string_view text, const ObjReadOptions& options)
+        : sink_(sink), lines_(text), options_(options), lenient_(options.strictness == ObjStrictness::kLenient),
+          builder_(&sink, kPolygonFace), section_(options.section) {}
+
+    ReadError run() {
+        std::string_view line;
+        while (lines_.next(line)) {
+            if (options_.step && lines_.count() % kObjLinesPerStep == 0) options_.step();
+            if (!lenient_) line = line.substr(0, line.find('#'));
+            split(line, fields_);
+            if (fields_.empty()) continue;
+            const std::string_view key = fields_[0];
+            bool good = true;
+            if (key == "v" || key == "vt" || key == "vn")
+                good = vector(key);
+            else if (key == "f" || key == "l" || key == "p" || (lenient_ && key == "fo"))
+                good = element(key);
+            else if (key == "g" && options_.group && fields_.size() >= 2)
+                section_ = options_.group(fields_[1]);
+            if (!good) return error_;
+        }
+        if (nonFinite_ > 0) diagOut("OBJ Import: %d numbers out of range read as 0 !\n", nonFinite_);
+        return ReadError();
+    }
+
+private:
+    bool blank(char c) const { return lenient_ ? c == ' ' || c == '\t' || c == '\n' : isCBlank(c); }
+
+    void split(std::string_view line, std::vector<std::string_view>& fields) const {
+        fields.clear();
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && blank(line[i])) ++i;
+            const size_t start = i;
+            while (i < line.size() && !blank(line[i])) ++i;
+            if (i > start) fields.push_back(line.substr(start, i - start));
+        }
+    }
+
+    bool fail(const char* what, std::string_view field) {
+        error_ = ReadError::format(ReadCode::kDamaged, "OBJ line %lld: %s \"%.*s\".", lines_.lineNumber(), what,
+                                   static_cast<int>(std::min<size_t>(field.size(), kQuotedField)), field.data());
+        return false;
+    }
+
+    // A strict number fills its whole field and is finite: 1e400, "inf" and "nan" must not reach the mesh. A lenient
+    // one is what atof reads of the field, and one out of range becomes 0.
+    bool number(std::string_view field, double& value) {
+        if (lenient_) {
+            value = 0;
+            parseDouble(field.data(), std::min(field.size(), kLongestNumberText), value);
+            if (!std::isfinite(value)) {
+                value = 0;
+                ++nonFinite_;
+            }
+            return true;
+        }
+        if (parseDouble(field.data(), field.size(), value) == field.size() && std::isfinite(value)) return true;
+        return fail("a bad number", field);
+    }
+
+    bool vector(std::string_view key) {
+        double c[3] = {0, 0, 0};
+        const size_t want = key == "vt" ? 2 : 3;
+        if (!lenient_ && fields_.size() < want + 1) return fail("too few numbers in the record", key);
+        for (size_t k = 0; k < 3 && k + 1 < fields_.size(); ++k)
+            if (!number(fields_[k + 1], c[k])) return false;
+        const Vector3 v(c[0], c[1], c[2]);
+        if (key == "v")
+            sink_.addVertex(v);
+        else if (key == "vn")
+            sink_.addNormal(v);
+        else
+            sink_.addUV(v);
+        return true;
+    }
+
+    // The element a reference names among the count read so far: 1-based, or negative to count back from the last;
+    // -1 for 0 and for anything outside what was read. A strict reference must fill its field; a lenient one is what
+    // atoi reads of it.
+    int64_t reference(std::string_view field, int32_t count, bool& whole) const {
+        int32_t raw = 0;
+        const size_t used =
+            parseInt(field.data(), lenient_ ? std::min(field.size(), kLongestNumberText) : field.size(), raw);
+        whole = used == field.size();
+        return raw > 0 ? static_cast<int64_t>(raw) - 1 : static_cast<int64_t>(raw) + count;
+    }
+
+    static bool valid(int64_t index, int32_t count) { return index >= 0 && index < count; }
+
+    // Up to three slash-separated parts of a corner; more tells whether slashes follow the third.
+    static int32_t cornerParts(std::string_view corner, std::string_view (&parts)[3], bool& more) {
+        int32_t count = 0;
+        size_t start = 0;
+        more = false;
+        while (count < 3) {
+            const size_t slash = corner.find('/', start);
+            parts[count++] = corner.substr(start, slash == std::string_view::npos ? slash : slash - start);
+            if (slash == std::string_view::npos) return count;
+            start = slash + 1;
+        }
+        more = true;
+        return count;
+    }
+
+    // What the sink holds while an element is read: its corners add nothing.
+    struct Counts {
+        int32_t v, t, n;
+    };
+
+    bool strictCorner(std::string_view corner, Counts counts) {
+        std::string_view parts[3];
+        bool more = false;
+        const int32_t count = cornerParts(corner, parts, more);
+        bool whole = false;
+        const int64_t v = reference(parts[0], counts.v, whole);
+        if (!whole || !valid(v, counts.v)) return fail("a vertex reference to nothing read", corner);
+        builder_.addVertexIndex(static_cast<int32_t>(v));
+        if (count >= 2 && !parts[1].empty()) {
+            const int64_t t = reference(parts[1], counts.t, whole);
+            if (!whole || !valid(t, counts.t)) return fail("a texture vertex reference to nothing read", corner);
+            builder_.addUVIndex(static_cast<int32_t>(t));
+        }
+        if (count >= 3 && (more || !parts[2].empty())) {
+            const int64_t n = reference(parts[2], counts.n, whole);
+            if (more || !whole || !valid(n, counts.n)) return fail("a normal reference to nothing read", corner);
+            builder_.addNormalIndex(static_cast<int32_t>(n));
+        }
+        return true;
+    }
+
+    void lenientCorner(std::string_view corner, Counts counts) {
+        std::string_view parts[3];
+        bool more = false;
+        const int32_t count = cornerParts(corner, parts, more);
+        const int32_t nV = counts.v, nT = counts.t, nN = counts.n;
+        bool whole = false;
+        const int64_t v = reference(parts[0], nV, whole);
+        if (valid(v, nV))
+            builder_.addVertexIndex(static_cast<int32_t>(v));
+        else
+            diagOut("OBJ Import: vertex reference %lld out of range !\n", static_cast<long long>(v));
+        if (count >= 2 && !parts[1].empty()) {
+            const int64_t t = reference(parts[1], nT, whole);
+            if (valid(t, nT))
+                builder_.addUVIndex(static_cast<int32_t>(t));
+            else if (t >= nT && valid(t, nN)) // "v/n" written without the double slash
+                builder_.addNormalIndex(static_cast<int32_t>(t));
+            else
+                diagOut("OBJ Import: texture vertex reference %lld out of range !\n", static_cast<long long>(t));
+        }
+        if (count >= 3) {
+            const int64_t n = reference(parts[2], nN, whole);
+            if (valid(n, nN))
+                builder_.addNormalIndex(static_cast<int32_t>(n));
+            else
+                diagOut("OBJ Import: normal reference %lld out of range !\n", static_cast<long long>(n));
+        }
+    }
+
+    bool element(std::string_view key) {
+        const Counts counts{sink_.vertexCount(), sink_.uvCount(), sink_.normalCount()};
+        builder_.reset();
+        builder_.setKind(key == "l" ? kPolygonLine : key == "p" ? kPolygonPoint : kPolygonFace);
+        builder_.setSection(section_);
+        if (lenient_) {
+            corners_.assign(fields_.begin() + 1, fields_.end());
+            // A last field beginning with a backslash continues the element on the next line.
+            while (!corners_.empty() && corners_.back().front() == '\\') {
+                corners_.pop_back();
+                std::string_view more;
+                if (!lines_.next(more)) break;
+                split(more, fields_);
+                corners_.insert(corners_.end(), fields_.begin(), fields_.end());
+            }
+            for (std::string_view corner : corners_) lenientCorner(corner, counts);
+        } else {
+            for (size_t k = 1; k < fields_.size(); ++k)
+                if (!strictCorner(fields_[k], counts)) return false;
+        }
+        // An element whose every vertex reference failed has nothing to draw.
+        if (builder_.vertexIndexCount() > 0) builder_.flush();
+        return true;
+    }
+
+    MeshSink& sink_;
+    ObjLines lines_;
+    const ObjReadOptions& options_;
+    const bool lenient_;
+    PolygonBuilder builder_;
+    int32_t section_;
+    int32_t nonFinite_ = 0;
+    std::vector<std::string_view> fields_, corners_;
+    ReadError error_;
+};
+
+} // namespace
+
+ObjRecordCounts countObjRecords(std::string_view text) {
+    ObjRecordCounts c;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto separator = [&](const char* q) { return q >= end || *q == ' ' || *q == '\t' || *q == '\r' || *q == '\n'; };
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        if (p < end) {
+            if (*p == 'v') {
+                if (separator(p + 1))
+                    ++c.vertices;
+                else if (p + 1 < end && p[1] == 't' && separator(p + 2))
+                    ++c.uvs;
+                else if (p + 1 < end && p[1] == 'n' && separator(p + 2))
+                    ++c.normals;
+            } else if (*p == 'f' || *p == 'l' || *p == 'p') {
+                if (separator(p + 1) || (*p == 'f' && p + 1 < end && p[1] == 'o' && separator(p + 2))) ++c.elements;
+            }
+        }
+        const void* next = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        if (next == nullptr) break;
+        p = static_cast<const char*>(next) + 1;
+    }
+    return c;
+}
+
+ReadError parseObj(MeshSink& sink, std::string_view text, const ObjReadOptions& options) {
+    return ObjParser(sink, text, options).run();
+}
+
+ReadError readObjFile(MeshSink& sink, const char* path, const ObjReadOptions& options) {
+    // File names come from scene text: only regular files are read (a device or a pipe would block or never end).
+    std::string text;
+    if (ReadError e = loadFile(path, text); !e.ok()) return e;
+    return parseObj(sink, text, options);
+}
+
+} // namespace qx

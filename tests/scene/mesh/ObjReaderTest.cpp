@@ -1,0 +1,177 @@
+#include "scene/mesh/ObjReader.h"
+
+#include "scene/core/Diagnostics.h"
+#include "scene/mesh/PolyMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+ReadError parse(PolyMesh& mesh, const std::string& text, const ObjReadOptions& options = {}) {
+    return parseObj(mesh, text, options);
+}
+
+ObjReadOptions lenient() {
+    ObjReadOptions options;
+    options.strictness = ObjStrictness::kLenient;
+    return options;
+}
+
+std::vector<int32_t> vertexList(const PolyMesh& mesh, int32_t i) {
+    const PolyMesh::Polygon& p = mesh.polygon(i);
+    return std::vector<int32_t>(p.vertexList, p.vertexList + p.count);
+}
+
+TEST(ObjReader, ReadsPositionsAndFaceRecords) {
+    PolyMesh mesh;
+    ASSERT_TRUE(parse(mesh, "# two faces\n"
+                            "v 0 0 1\nv 10 0 2\nv 10 10 3\nv 0 10 4\r\n"
+                            "vt 0 0\nvt 1 0\nvt 1 1\n"
+                            "vn 0 0 1\n"
+                            "g part\nusemtl gold\n"
+                            "f 1/1/1 2/2/1 3/3/1\n"
+                            "f -4 -2 -1\n"
+                            "l 1 2\n"
+                            "p 4\n")
+                    .ok());
+    EXPECT_EQ(mesh.vertexCount(), 4);
+    EXPECT_EQ(mesh.uvCount(), 3);
+    EXPECT_EQ(mesh.normalCount(), 1);
+    EXPECT_EQ(mesh.getVertex(3), Vector3(0, 10, 4));
+    ASSERT_EQ(mesh.polygonCount(), 4);
+    EXPECT_EQ(vertexList(mesh, 0), std::vector<int32_t>({0, 1, 2}));
+    EXPECT_NE(mesh.polygon(0).uvList, nullptr);
+    EXPECT_EQ(vertexList(mesh, 1), std::vector<int32_t>({0, 2, 3}));
+    EXPECT_EQ(mesh.polygon(1).uvList, nullptr);
+    EXPECT_EQ(mesh.polygon(2).kind, kPolygonLine);
+    EXPECT_EQ(mesh.polygon(3).kind, kPolygonPoint);
+}
+
+TEST(ObjReader, StrictReadRefusesBadRecordsWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* reason; // "" when the text reads
+    } cases[] = {
+        {"v 0 0 0\nf 1 2 1\n", "OBJ line 2: a vertex reference to nothing read \"2\"."}, // vertex 2 does not exist yet
+        {"v 0 0 0\nf 0 1 1\n", "OBJ line 2: a vertex reference to nothing read \"0\"."}, // OBJ counts from 1
+        {"v 0 0 0\n\nf -2 1 1\n", "OBJ line 3: a vertex reference to nothing read \"-2\"."}, // before the first
+        {"v 0 0 0\r\nf 1/1 1 1\n", "OBJ line 2: a texture vertex reference to nothing read \"1/1\"."},
+        {"v 0 0 0\rf 1//9 1 1\n", "OBJ line 2: a normal reference to nothing read \"1//9\"."},
+        {"v 0 0 0\nvn 0 0 1\nf 1//1/1 1 1\n", "OBJ line 3: a normal reference to nothing read \"1//1/1\"."},
+        {"v 0 0 0\nf 1x 1 1\n", "OBJ line 2: a vertex reference to nothing read \"1x\"."}, // not a number
+        {"v 0 0 0\nf 99999999999 1 1\n", "OBJ line 2: a vertex reference to nothing read \"99999999999\"."},
+        {"v 0 zero 0\n", "OBJ line 1: a bad number \"zero\"."},
+        {"v 1 2\n", "OBJ line 1: too few numbers in the record \"v\"."},
+        {"vt 1\n", "OBJ line 1: too few numbers in the record \"vt\"."},
+        // Numbers without a finite value must not reach the mesh.
+        {"v 1e400 0 0\n", "OBJ line 1: a bad number \"1e400\"."},
+        {"v 0 -1e400 0\n", "OBJ line 1: a bad number \"-1e400\"."},
+        {"v nan 0 0\n", "OBJ line 1: a bad number \"nan\"."},
+        {"vt 0 inf\n", "OBJ line 1: a bad number \"inf\"."},
+        {"vn 0 0 -INF\n", "OBJ line 1: a bad number \"-INF\"."},
+        {"vn NaN 0 1\n", "OBJ line 1: a bad number \"NaN\"."},
+        {"v 1e308 -1e308 1e-400\n", ""}, // the largest finite numbers, and one too small that reads as 0
+        {"v 1 2 3 # a comment\nf 1 1 1 # another\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        PolyMesh mesh;
+        const ReadError e = parse(mesh, c.text);
+        EXPECT_EQ(e.code(), c.reason[0] ? ReadCode::kDamaged : ReadCode::kOk) << c.text;
+        EXPECT_STREQ(e.text(), c.reason) << c.text;
+    }
+}
+
+TEST(ObjReader, EveryLineBreakEndsALine) {
+    // Files of old systems end their lines with a carriage return alone: each is a line of its own, not one long one.
+    for (const char* text : {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3",
+                             "v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r"}) {
+        for (const ObjReadOptions& options : {ObjReadOptions{}, lenient()}) {
+            PolyMesh mesh;
+            ASSERT_TRUE(parse(mesh, text, options).ok()) << text;
+            EXPECT_EQ(mesh.vertexCount(), 3) << text;
+            ASSERT_EQ(mesh.polygonCount(), 1) << text;
+            EXPECT_EQ(vertexList(mesh, 0), std::vector<int32_t>({0, 1, 2})) << text;
+        }
+    }
+}
+
+// The same text read both ways: the strict read stops at what the lenient one reads past.
+TEST(ObjReader, LenientReadTakesWhatTheStrictOneRefuses) {
+    struct Case {
+        const char* text;
+        bool strictReads;
+        std::vector<std::vector<int32_t>> lenientFaces; // vertex lists
+        const char* lenientDiagnostics;
+    } cases[] = {
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 9\n",
+         false,
+         {{0, 1, 2}},
+         "OBJ Import: vertex reference 8 out of range !\n"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nfo 1 2 3\n", true, {{0, 1, 2}}, ""}, // an old name of "f", skipped when strict
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \\\n 3\n", false, {{0, 1, 2}}, ""}, // continued on the next line
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1e999 1 1\nf 1 2 4\n",
+         false,
+         {{0, 1, 3}},
+         "OBJ Import: 1 numbers out of range read as 0 !\n"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2x 1\nf 1 2 4\n", false, {{0, 1, 3}}, ""},
+    };
+    for (const Case& c : cases) {
+        PolyMesh strict;
+        EXPECT_EQ(parse(strict, c.text).ok(), c.strictReads) << c.text;
+        PolyMesh mesh;
+        DiagnosticsCapture capture;
+        ASSERT_TRUE(parse(mesh, c.text, lenient()).ok()) << c.text;
+        EXPECT_EQ(capture.text(), c.lenientDiagnostics) << c.text;
+        ASSERT_EQ(static_cast<size_t>(mesh.polygonCount()), c.lenientFaces.size()) << c.text;
+        for (size_t i = 0; i < c.lenientFaces.size(); ++i)
+            EXPECT_EQ(vertexList(mesh, static_cast<int32_t>(i)), c.lenientFaces[i]) << c.text;
+    }
+    // "v 2x 1" reads as 2 1 0 when lenient.
+    PolyMesh mesh;
+    ASSERT_TRUE(parse(mesh, "v 2x 1\n", lenient()).ok());
+    EXPECT_EQ(mesh.getVertex(0), Vector3(2, 1, 0));
+}
+
+TEST(ObjReader, GroupsNameTheSectionsOfWhatFollows) {
+    std::vector<std::string> names;
+    ObjReadOptions options = lenient();
+    options.section = 0;
+    options.group = [&names](std::string_view name) {
+        names.emplace_back(name);
+        return static_cast<int32_t>(names.size());
+    };
+    PolyMesh mesh;
+    ASSERT_TRUE(parse(mesh, "v 0 0 0\nf 1 1 1\ng a extra\nf 1 1 1\ng\nf 1 1 1\ng b\np 1\n", options).ok());
+    EXPECT_EQ(names, std::vector<std::string>({"a", "b"}));
+    ASSERT_EQ(mesh.polygonCount(), 4);
+    const int32_t sections[] = {0, 1, 1, 2};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(mesh.polygon(i).section, sections[i]) << i;
+    PolyMesh strict;
+    ASSERT_TRUE(parse(strict, "v 0 0 0\ng a\nf 1 1 1\n").ok());
+    EXPECT_EQ(strict.polygon(0).section, -1);
+}
+
+TEST(ObjReader, ReadsAThirdPartyBox) {
+    PolyMesh mesh;
+    ASSERT_TRUE(readObjFile(mesh, (std::string(QX_TEST_DATA) + "/modelio/obj/box.obj").c_str()).ok());
+    EXPECT_EQ(mesh.vertexCount(), 8);
+    ASSERT_EQ(mesh.polygonCount(), 6);
+    EXPECT_EQ(vertexList(mesh, 0), std::vector<int32_t>({3, 2, 1, 0}));
+    for (int32_t i = 0; i < 6; ++i) EXPECT_FALSE(mesh.isPolygonDegenerate(i, 1e-5));
+}
+
+TEST(ObjReader, MissingFileCannotBeOpened) {
+    PolyMesh mesh;
+    EXPECT_EQ(readObjFile(mesh, "/nonexistent/qx/none.obj").code(), ReadCode::kCannotOpen);
+    EXPECT_STREQ(readObjFile(mesh, "/nonexistent/qx/none.obj").text(),
+                 "/nonexistent/qx/none.obj cannot be opened as a regular file.");
+    EXPECT_EQ(readObjFile(mesh, nullptr).code(), ReadCode::kCannotOpen);
+}
+
+} // namespace
+} // namespace qx
