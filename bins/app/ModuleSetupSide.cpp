@@ -299,18 +299,12 @@ ModuleSetupServices& moduleServices() {
     return services;
 }
 
-ModuleViewerServices& moduleViewerServices() {
-    static ModuleViewerServices services;
-    return services;
-}
-
 } // namespace
 
 void installModuleSetupSide() {
     installSetupSide();
     installBinApplicationParts(true);
     setApplicationServices(&moduleServices());
-    setViewerWindowServices(&moduleViewerServices());
     registerSetupPageAdapters();
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
@@ -331,8 +325,6 @@ void resetModuleSetupSide() {
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);
     clearSetupPages();
-    setViewerWindowServices(nullptr);
-    setViewerPartsFactory(nullptr);
     setHostGlue(nullptr);
     setApplicationServices(nullptr);
     setApplicationParts(nullptr);

@@ -210,11 +210,8 @@ SetupServices& setupServices() {
 
 void installSetupSide() {
     static SetupApplicationParts parts(true);
-    static ViewerWindowFactory windows;
     setApplicationParts(&parts);
     setApplicationServices(&setupServices());
-    setViewerWindowServices(&setupViewerServices());
-    setViewerPartsFactory(&windows);
     setHostGlue(&setupHostGlue());
 }
 

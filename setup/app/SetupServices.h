@@ -1,14 +1,17 @@
 // SetupServices: what the application object asks of the Set-Up side, answered with the instance's SetupSide: the
 // start-up dialog, the Set-Up run around the application's camera and light swaps, the pushed-state copies of the
-// viewer camera and the first seven lights, the panel's refreshes and switches. installSetupSide puts them in place
-// with the viewer windows' services (SetupViewerServices) and the host's panel events (SetupHostGlue).
+// viewer camera and the first seven lights, the panel's refreshes and switches. They own what the Set-Up side of each
+// application hands the viewers it makes: the viewer windows' factory and their requests' answers
+// (SetupViewerServices). installSetupSide puts them in place with the host's panel events (SetupHostGlue).
 //
 //     installSetupSide();   // at module start-up, after moduleStartup()
+//     // app->init() makes the application's SetupSide with the installed services' viewerPorts()
 #pragma once
 
 #include "host/ApplicationServices.h"
 #include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupViewerServices.h"
+#include "setup/viewer/ViewerParts.h"
 
 #include <cstdint>
 
@@ -29,6 +32,16 @@ public:
     void refreshPanel(EffectApplication& application) override;
     void enablePanelCameraControls(EffectApplication& application, bool on) override;
     void enablePanelLightControls(EffectApplication& application, bool on) override;
+
+    // What the viewers of the Set-Up sides made under these services are made with: the window layer's viewer
+    // windows and viewerServices().
+    ViewerPorts viewerPorts() { return ViewerPorts{&windows_, &viewerServices()}; }
+    // The answers to the viewer windows' requests; later parts that answer more of them override it.
+    virtual SetupViewerServices& viewerServices() { return viewerServices_; }
+
+private:
+    ViewerWindowFactory windows_;
+    SetupViewerServices viewerServices_;
 };
 
 SetupServices& setupServices();

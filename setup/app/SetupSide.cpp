@@ -5,6 +5,7 @@
 #include "kt/window/ModalLoop.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/app/SetupApplicationParts.h"
+#include "setup/app/SetupServices.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/strings/UIStrings.h"
 #include "setup/viewer/ViewerController.h"
@@ -27,11 +28,12 @@ SceneX* documentScene(EffectApplication& app) {
 
 } // namespace
 
-SetupSide::SetupSide(EffectApplication& application) : application_(application) {
+SetupSide::SetupSide(EffectApplication& application, SetupServices* services)
+    : application_(application), services_(services) {
     selection_.setPages(this);
     window_ = std::make_unique<SetupMainWindow>(
         ktRect(kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth, kWindowTop + kWindowHeight), uiString(2), true,
-        &selection_);
+        &selection_, viewerPorts());
     current_ = window_->viewer();
 }
 
@@ -40,6 +42,10 @@ SetupSide::~SetupSide() {
     current_ = nullptr;
     window_.reset();
     selection_.setPages(nullptr);
+}
+
+ViewerPorts SetupSide::viewerPorts() const {
+    return services_ != nullptr ? services_->viewerPorts() : ViewerPorts{};
 }
 
 ViewerPort* SetupSide::setupViewer() {
@@ -92,7 +98,7 @@ void SetupSide::releasePanel() {
 EffectControlsPanel* SetupSide::createEffectPanel(win32::HWND parentWindow, const ktRect& frame) {
     if (!panel_) {
         const int32_t sets = hostCallState().isNewHost ? kSetsOfNewHosts : kSetsOfOldHosts;
-        panel_ = std::make_unique<EffectControlsPanel>(frame, nullptr, window_.get(), sets);
+        panel_ = std::make_unique<EffectControlsPanel>(frame, nullptr, window_.get(), sets, viewerPorts());
         panel_->attach(parentWindow, frame.left(), frame.top());
         current_ = panel_->viewer();
         current_->attachScene(documentScene(application_));

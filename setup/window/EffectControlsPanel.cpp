@@ -52,9 +52,9 @@ struct PictureSpec {
 } // namespace
 
 EffectControlsPanel::EffectControlsPanel(const ktRect& rect, ktWindow* parent, SetupMainWindow* setupWindow,
-                                         int32_t setCount)
+                                         int32_t setCount, const ViewerPorts& viewer)
     : QuendPaneBase(rect, parent), setupWindow_(setupWindow) {
-    viewer_ = std::make_unique<ViewerController>(box(9, 4, 300, 200), box(8, 214, 303, 22), this, true);
+    viewer_ = std::make_unique<ViewerController>(box(9, 4, 300, 200), box(8, 214, 303, 22), this, true, viewer);
 
     ktMenu* objectMenu = (menus_[0] = std::make_unique<ktMenu>(box(8, 240, 72, 17), this, kObjectMenu, false, false,
                                                                false))

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "setup/bases/QuendPaneBase.h"
+#include "setup/viewer/ViewerParts.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,8 +42,10 @@ public:
     static constexpr int32_t kHeight = 260;
 
     // setupWindow: the instance's Set-Up window, whose pages the Object and Views menus reach (may be null);
-    // setCount: the transform sets the parameters declare (8 on current hosts, 3 before).
-    EffectControlsPanel(const ktRect& rect, ktWindow* parent, SetupMainWindow* setupWindow, int32_t setCount);
+    // setCount: the transform sets the parameters declare (8 on current hosts, 3 before); viewer: what the panel's
+    // viewer is made with.
+    EffectControlsPanel(const ktRect& rect, ktWindow* parent, SetupMainWindow* setupWindow, int32_t setCount,
+                        const ViewerPorts& viewer = {});
     ~EffectControlsPanel() override;
 
     bool onCommand(ktEvent& e) override; // handleEvent

@@ -98,10 +98,11 @@ QuendSceneManager* document() {
 
 } // namespace
 
-SetupMainWindow::SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection)
+SetupMainWindow::SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection,
+                                 const ViewerPorts& viewer)
     : QuendPaneBase(rect, title, dialogFrame), selection_(selection) {
     setBackgroundPicture(kSkinPicture);
-    viewer_ = std::make_unique<ViewerController>(box(9, 24, 300, 200), box(8, 234, 303, 22), this, false);
+    viewer_ = std::make_unique<ViewerController>(box(9, 24, 300, 200), box(8, 234, 303, 22), this, false, viewer);
 
     for (int32_t i = 0; i < kSetupPageSlotCount; ++i) {
         const auto slot = static_cast<SetupPageSlot>(i);

@@ -17,6 +17,7 @@
 
 #include "scene/io/HostHandles.h"
 #include "setup/bases/QuendPaneBase.h"
+#include "setup/viewer/ViewerParts.h"
 #include "setup/window/SetupPages.h"
 
 #include <array>
@@ -73,7 +74,9 @@ public:
         "Not enough memory to save current scene. The Cancel button will be unavailable.";
 
     // selection: the application's selection state (the object pages follow its current object); may be null.
-    SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection = nullptr);
+    // viewer: what the window's viewer is made with (its windows' factory and the answers of the layers above).
+    SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection = nullptr,
+                    const ViewerPorts& viewer = {});
     ~SetupMainWindow() override;
 
     bool onCommand(ktEvent& e) override; // handleEvent

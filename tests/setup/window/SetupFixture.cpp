@@ -125,8 +125,6 @@ void SetupWindowTest::TearDown() {
     clearSetupPages();
     resetSetupCommands();
     setHostGlue(nullptr);
-    setViewerWindowServices(nullptr);
-    setViewerPartsFactory(nullptr);
     kit::resetSetupState();
     resetModalState();
     win32::resetDesktop();
