@@ -212,6 +212,10 @@ void ModuleSetupServices::setConnectedLayerMaps(EffectApplication& application, 
     setCurrentApplication(before);
 }
 
+bool ModuleSetupServices::answerFirst(SetupRequest what, int32_t argument) {
+    return answerBeforeTheSelection(what, argument);
+}
+
 int32_t ModuleViewerServices::dragKindOf(ktWindow* dragged) {
     auto* dock = dynamic_cast<SwatchDock*>(dragged);
     if (dock == nullptr) return kNone;
@@ -309,7 +313,6 @@ void installModuleSetupSide() {
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
     setMaterialSelectionSource(&currentSelectionState);
-    setFirstRequestAnswer(&answerBeforeTheSelection);
     SetupCommands& commands = setupCommands();
     commands.importModel = importModelCommand;
     commands.exportModel = exportModelCommand;
@@ -320,7 +323,6 @@ void installModuleSetupSide() {
 
 void resetModuleSetupSide() {
     resetSetupCommands();
-    setFirstRequestAnswer(nullptr);
     setMaterialSelectionSource(nullptr);
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);

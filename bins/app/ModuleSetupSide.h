@@ -39,6 +39,8 @@ class ModuleSetupServices : public SetupServices {
 public:
     void setConnectedLayerMaps(EffectApplication& application, const int32_t* maps, int32_t count) override;
     SetupViewerServices& viewerServices() override { return viewerServices_; }
+    // The bins' pages' answers to the document's requests, before the selection and the Set-Up pages hear them.
+    bool answerFirst(SetupRequest what, int32_t argument) override;
 
 private:
     ModuleViewerServices viewerServices_;

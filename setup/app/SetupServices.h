@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/ApplicationServices.h"
+#include "scene/ports/ApplicationPort.h"
 #include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupViewerServices.h"
 #include "setup/viewer/ViewerParts.h"
@@ -38,6 +39,14 @@ public:
     ViewerPorts viewerPorts() { return ViewerPorts{&windows_, &viewerServices()}; }
     // The answers to the viewer windows' requests; later parts that answer more of them override it.
     virtual SetupViewerServices& viewerServices() { return viewerServices_; }
+    // The pages' answers to the document's requests that come before every other one (the bins' pages answer a
+    // request such as dropping the light editor's swatch before the selection acts on the scene): true when the
+    // request was taken. Here none.
+    virtual bool answerFirst(SetupRequest what, int32_t argument) {
+        (void)what;
+        (void)argument;
+        return false;
+    }
 
 private:
     ViewerWindowFactory windows_;

@@ -20,8 +20,6 @@ namespace {
 constexpr int32_t kSetsOfNewHosts = 8;
 constexpr int32_t kSetsOfOldHosts = 3;
 
-FirstRequestAnswer gFirstAnswer = nullptr;
-
 SceneX* documentScene(EffectApplication& app) {
     return app.sceneManager() != nullptr ? app.sceneManager()->scene() : nullptr;
 }
@@ -69,7 +67,7 @@ void SetupSide::makePanelViewerCurrent() {
 }
 
 bool SetupSide::request(SetupRequest what, SceneX*, int32_t argument) {
-    if (gFirstAnswer != nullptr && gFirstAnswer(what, argument)) return true;
+    if (services_ != nullptr && services_->answerFirst(what, argument)) return true;
     if (selection_.request(what)) return true;
     if (window_) {
         for (int32_t i = 0; i < kSetupPageSlotCount; ++i) {
@@ -178,10 +176,6 @@ bool SetupSide::alertYesNo(const char* message) {
 }
 
 // ---- Lookup
-
-void setFirstRequestAnswer(FirstRequestAnswer answer) {
-    gFirstAnswer = answer;
-}
 
 SetupSide* setupSideOf(EffectApplication& application) {
     return dynamic_cast<SetupSide*>(application.setupSide());

@@ -96,9 +96,4 @@ SetupSide* setupSideOf(EffectApplication& application);
 // The current application's, or null.
 SetupSide* currentSetupSide();
 
-// The pages' answers that come before every other one (the bins' pages answer a request such as dropping the light
-// editor's swatch before the selection acts on the scene): true when the request was taken. Null: none.
-using FirstRequestAnswer = bool (*)(SetupRequest what, int32_t argument);
-void setFirstRequestAnswer(FirstRequestAnswer answer);
-
 } // namespace qx
