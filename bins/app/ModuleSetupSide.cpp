@@ -296,24 +296,19 @@ void ModuleViewerServices::fitAll(bool withUndo) {
 
 // ---- Installation
 
-namespace {
-
-ModuleSetupServices& moduleServices() {
+ModuleSetupServices& moduleSetupServices() {
     static ModuleSetupServices services;
     return services;
 }
 
-} // namespace
-
 void installModuleSetupSide() {
-    installSetupSide();
+    installSetupSide(moduleSetupServices());
     installBinApplicationParts(true);
-    setApplicationServices(&moduleServices());
     registerSetupPageAdapters();
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
     setMaterialSelectionSource(&currentSelectionState);
-    SetupCommands& commands = setupCommands();
+    SetupCommands& commands = moduleSetupServices().commands();
     commands.importModel = importModelCommand;
     commands.exportModel = exportModelCommand;
     commands.openIllustratorFile = openIllustratorCommand;
@@ -322,7 +317,6 @@ void installModuleSetupSide() {
 }
 
 void resetModuleSetupSide() {
-    resetSetupCommands();
     setMaterialSelectionSource(nullptr);
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);

@@ -46,6 +46,8 @@ private:
     ModuleViewerServices viewerServices_;
 };
 
+// The module's Set-Up services, with its commands; installModuleSetupSide installs them.
+ModuleSetupServices& moduleSetupServices();
 void installModuleSetupSide();
 void resetModuleSetupSide();
 

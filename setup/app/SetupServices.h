@@ -13,6 +13,7 @@
 #include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupViewerServices.h"
 #include "setup/viewer/ViewerParts.h"
+#include "setup/window/SetupCommands.h"
 
 #include <cstdint>
 
@@ -47,15 +48,22 @@ public:
         (void)argument;
         return false;
     }
+    // The commands the windows, the panel and the start-up dialog start but other parts answer (the model import
+    // and export, the Illustrator open, the help, the Views menu); empty here, filled by those parts.
+    SetupCommands& commands() { return commands_; }
 
 private:
+    SetupCommands commands_;
     ViewerWindowFactory windows_;
     SetupViewerServices viewerServices_;
 };
 
+// The services of a Set-Up side installed without others (a harness that only needs the windows).
 SetupServices& setupServices();
 
-// Installs the Set-Up side's parts, services, host glue and viewer windows.
+// Installs the Set-Up side's parts, the services (which outlive every application made under them) and the host
+// glue; without services, setupServices().
+void installSetupSide(SetupServices& services);
 void installSetupSide();
 
 } // namespace qx

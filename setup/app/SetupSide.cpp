@@ -31,7 +31,7 @@ SetupSide::SetupSide(EffectApplication& application, SetupServices* services)
     selection_.setPages(this);
     window_ = std::make_unique<SetupMainWindow>(
         ktRect(kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth, kWindowTop + kWindowHeight), uiString(2), true,
-        &selection_, viewerPorts());
+        &selection_, viewerPorts(), services_ != nullptr ? &services_->commands() : nullptr);
     current_ = window_->viewer();
 }
 
@@ -96,7 +96,8 @@ void SetupSide::releasePanel() {
 EffectControlsPanel* SetupSide::createEffectPanel(win32::HWND parentWindow, const ktRect& frame) {
     if (!panel_) {
         const int32_t sets = hostCallState().isNewHost ? kSetsOfNewHosts : kSetsOfOldHosts;
-        panel_ = std::make_unique<EffectControlsPanel>(frame, nullptr, window_.get(), sets, viewerPorts());
+        panel_ = std::make_unique<EffectControlsPanel>(frame, nullptr, window_.get(), sets, viewerPorts(),
+                                                       services_ != nullptr ? &services_->commands() : nullptr);
         panel_->attach(parentWindow, frame.left(), frame.top());
         current_ = panel_->viewer();
         current_->attachScene(documentScene(application_));
