@@ -214,6 +214,10 @@ void ModuleSetupServices::setConnectedLayerMaps(EffectApplication& application, 
     setCurrentApplication(before);
 }
 
+bool ModuleSetupServices::answerFirst(SetupRequest what, int32_t argument) {
+    return answerBeforeTheSelection(what, argument);
+}
+
 int32_t ModuleViewerServices::dragKindOf(ktWindow* dragged) {
     auto* dock = dynamic_cast<SwatchDock*>(dragged);
     if (dock == nullptr) return kNone;
@@ -294,30 +298,18 @@ void ModuleViewerServices::fitAll(bool withUndo) {
 
 // ---- Installation
 
-namespace {
-
-ModuleSetupServices& moduleServices() {
+ModuleSetupServices& moduleSetupServices() {
     static ModuleSetupServices services;
     return services;
 }
 
-ModuleViewerServices& moduleViewerServices() {
-    static ModuleViewerServices services;
-    return services;
-}
-
-} // namespace
-
 void installModuleSetupSide() {
-    installSetupSide();
+    installSetupSide(moduleSetupServices());
     installBinApplicationParts(true);
-    setApplicationServices(&moduleServices());
-    setViewerWindowServices(&moduleViewerServices());
     registerSetupPageAdapters();
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
-    setFirstRequestAnswer(&answerBeforeTheSelection);
-    SetupCommands& commands = setupCommands();
+    SetupCommands& commands = moduleSetupServices().commands();
     commands.importModel = importModelCommand;
     commands.exportModel = exportModelCommand;
     commands.openIllustratorFile = openIllustratorCommand;
@@ -326,13 +318,9 @@ void installModuleSetupSide() {
 }
 
 void resetModuleSetupSide() {
-    resetSetupCommands();
-    setFirstRequestAnswer(nullptr);
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);
     clearSetupPages();
-    setViewerWindowServices(nullptr);
-    setViewerPartsFactory(nullptr);
     setHostGlue(nullptr);
     setApplicationServices(nullptr);
     setApplicationParts(nullptr);

@@ -16,12 +16,6 @@
 
 namespace qx {
 
-// The Set-Up services with the parameter sync's layer maps handed to the material editor.
-class ModuleSetupServices : public SetupServices {
-public:
-    void setConnectedLayerMaps(EffectApplication& application, const int32_t* maps, int32_t count) override;
-};
-
 // The viewer windows' requests with the swatches of the bins: a material swatch dropped on an object sets the hit
 // slot of the selected objects (or of the object hit when none is selected); object and lighting styles go to
 // their managers.
@@ -39,6 +33,21 @@ public:
     void fitAll(bool withUndo) override;
 };
 
+// The Set-Up services with the parameter sync's layer maps handed to the material editor and the viewers' requests
+// answered with the bins.
+class ModuleSetupServices : public SetupServices {
+public:
+    void setConnectedLayerMaps(EffectApplication& application, const int32_t* maps, int32_t count) override;
+    SetupViewerServices& viewerServices() override { return viewerServices_; }
+    // The bins' pages' answers to the document's requests, before the selection and the Set-Up pages hear them.
+    bool answerFirst(SetupRequest what, int32_t argument) override;
+
+private:
+    ModuleViewerServices viewerServices_;
+};
+
+// The module's Set-Up services, with its commands; installModuleSetupSide installs them.
+ModuleSetupServices& moduleSetupServices();
 void installModuleSetupSide();
 void resetModuleSetupSide();
 

@@ -1,6 +1,8 @@
 #include "setup/app/SetupApplicationParts.h"
 
+#include "host/ApplicationServices.h"
 #include "scene/platform/WaitCursor.h"
+#include "setup/app/SetupServices.h"
 #include "setup/app/SetupSide.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/strings/UIStrings.h"
@@ -20,7 +22,8 @@ std::unique_ptr<PreferenceValues> SetupApplicationParts::createPreferences() {
 std::unique_ptr<ApplicationSetupSide> SetupApplicationParts::createSetupSide(EffectApplication& application) {
     if (!withSetupSide_) return nullptr;
     WaitCursor busy(true);
-    auto side = std::make_unique<SetupSide>(application);
+    // The side's viewers and first answers are the Set-Up services' that the module installed for the host.
+    auto side = std::make_unique<SetupSide>(application, dynamic_cast<SetupServices*>(&applicationServices()));
     WaitCursor::restoreArrowCursor();
     return side;
 }

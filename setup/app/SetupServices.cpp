@@ -56,7 +56,7 @@ void SetupServices::runStartupDialog(EffectApplication& application) {
         ApplicationServices::runStartupDialog(application);
         return;
     }
-    QuendStartupDialog dialog(ktRect(0, 0, 294, 263), "3D Quendrix");
+    QuendStartupDialog dialog(ktRect(0, 0, 294, 263), "3D Quendrix", &commands_);
     (void)runModal(dialog.handle());
 }
 
@@ -210,12 +210,13 @@ SetupServices& setupServices() {
 }
 
 void installSetupSide() {
+    installSetupSide(setupServices());
+}
+
+void installSetupSide(SetupServices& services) {
     static SetupApplicationParts parts(true);
-    static ViewerWindowFactory windows;
     setApplicationParts(&parts);
-    setApplicationServices(&setupServices());
-    setViewerWindowServices(&setupViewerServices());
-    setViewerPartsFactory(&windows);
+    setApplicationServices(&services);
     setHostGlue(&setupHostGlue());
 }
 

@@ -5,6 +5,7 @@
 #include "kt/window/ModalLoop.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/app/SetupApplicationParts.h"
+#include "setup/app/SetupServices.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/strings/UIStrings.h"
 #include "setup/viewer/ViewerController.h"
@@ -19,19 +20,18 @@ namespace {
 constexpr int32_t kSetsOfNewHosts = 8;
 constexpr int32_t kSetsOfOldHosts = 3;
 
-FirstRequestAnswer gFirstAnswer = nullptr;
-
 SceneX* documentScene(EffectApplication& app) {
     return app.sceneManager() != nullptr ? app.sceneManager()->scene() : nullptr;
 }
 
 } // namespace
 
-SetupSide::SetupSide(EffectApplication& application) : application_(application) {
+SetupSide::SetupSide(EffectApplication& application, SetupServices* services)
+    : application_(application), services_(services) {
     selection_.setPages(this);
     window_ = std::make_unique<SetupMainWindow>(
         ktRect(kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth, kWindowTop + kWindowHeight), uiString(2), true,
-        &selection_);
+        &selection_, viewerPorts(), services_ != nullptr ? &services_->commands() : nullptr);
     current_ = window_->viewer();
 }
 
@@ -40,6 +40,10 @@ SetupSide::~SetupSide() {
     current_ = nullptr;
     window_.reset();
     selection_.setPages(nullptr);
+}
+
+ViewerPorts SetupSide::viewerPorts() const {
+    return services_ != nullptr ? services_->viewerPorts() : ViewerPorts{};
 }
 
 ViewerPort* SetupSide::setupViewer() {
@@ -63,7 +67,7 @@ void SetupSide::makePanelViewerCurrent() {
 }
 
 bool SetupSide::request(SetupRequest what, SceneX*, int32_t argument) {
-    if (gFirstAnswer != nullptr && gFirstAnswer(what, argument)) return true;
+    if (services_ != nullptr && services_->answerFirst(what, argument)) return true;
     if (selection_.request(what)) return true;
     if (window_) {
         for (int32_t i = 0; i < kSetupPageSlotCount; ++i) {
@@ -92,7 +96,8 @@ void SetupSide::releasePanel() {
 EffectControlsPanel* SetupSide::createEffectPanel(win32::HWND parentWindow, const ktRect& frame) {
     if (!panel_) {
         const int32_t sets = hostCallState().isNewHost ? kSetsOfNewHosts : kSetsOfOldHosts;
-        panel_ = std::make_unique<EffectControlsPanel>(frame, nullptr, window_.get(), sets);
+        panel_ = std::make_unique<EffectControlsPanel>(frame, nullptr, window_.get(), sets, viewerPorts(),
+                                                       services_ != nullptr ? &services_->commands() : nullptr);
         panel_->attach(parentWindow, frame.left(), frame.top());
         current_ = panel_->viewer();
         current_->attachScene(documentScene(application_));
@@ -172,10 +177,6 @@ bool SetupSide::alertYesNo(const char* message) {
 }
 
 // ---- Lookup
-
-void setFirstRequestAnswer(FirstRequestAnswer answer) {
-    gFirstAnswer = answer;
-}
 
 SetupSide* setupSideOf(EffectApplication& application) {
     return dynamic_cast<SetupSide*>(application.setupSide());

@@ -5,8 +5,8 @@
 // selection's SelectionPages (the "Material Set-Up" box, the panel's set popup; the pages' own parts go to the
 // SelectionPages a page answers).
 //
-//     installSetupSide();                  // once at start-up: parts, services, panel events, viewer windows
-//     app->init();                         // makes the application's SetupSide
+//     installSetupSide();                  // once at start-up: parts, services, panel events
+//     app->init();                         // makes the application's SetupSide with the installed services
 //     SetupSide* side = setupSideOf(*app);
 //     side->createEffectPanel(hostWindow, ktRect(0, 0, 319, 260));
 #pragma once
@@ -17,6 +17,7 @@
 #include "setup/app/HostSurfaceWindow.h"
 #include "setup/selection/SelectionPages.h"
 #include "setup/selection/SelectionState.h"
+#include "setup/viewer/ViewerParts.h"
 
 #include <memory>
 
@@ -25,6 +26,7 @@ namespace qx {
 class EffectApplication;
 class EffectControlsPanel;
 class SetupMainWindow;
+class SetupServices;
 class ViewerController;
 
 class SetupSide : public ApplicationSetupSide, public SelectionPages, public SelectionOwner {
@@ -34,7 +36,9 @@ public:
     static constexpr int32_t kWindowWidth = 639;
     static constexpr int32_t kWindowHeight = 433;
 
-    explicit SetupSide(EffectApplication& application);
+    // services: what the side's viewers are made with and who answers the document's requests first; null: the
+    // headless viewers and no one first. They outlive the side.
+    SetupSide(EffectApplication& application, SetupServices* services);
     ~SetupSide() override;
 
     ViewerPort* setupViewer() override;
@@ -74,7 +78,11 @@ private:
     // The SelectionPages a page answers for its part, or null.
     SelectionPages* pagePart(int32_t slot) const;
 
+    // The viewers' factory and answers.
+    ViewerPorts viewerPorts() const;
+
     EffectApplication& application_;
+    SetupServices* services_ = nullptr;
     SelectionState selection_;
     // Declared before the panel, which is attached to it: it goes after the panel.
     HostSurfaceWindow hostSurface_;
@@ -87,10 +95,5 @@ private:
 SetupSide* setupSideOf(EffectApplication& application);
 // The current application's, or null.
 SetupSide* currentSetupSide();
-
-// The pages' answers that come before every other one (the bins' pages answer a request such as dropping the light
-// editor's swatch before the selection acts on the scene): true when the request was taken. Null: none.
-using FirstRequestAnswer = bool (*)(SetupRequest what, int32_t argument);
-void setFirstRequestAnswer(FirstRequestAnswer answer);
 
 } // namespace qx

@@ -104,9 +104,4 @@ void SetupViewerServices::selectAllVisible() {
     if (SelectionState* selection = currentSelectionState()) selection->selectAll(true);
 }
 
-SetupViewerServices& setupViewerServices() {
-    static SetupViewerServices services;
-    return services;
-}
-
 } // namespace qx

@@ -2,10 +2,10 @@
 // SetupSide: the mode pages of the Set-Up window or the panel (whichever viewer is current), the panel's set popup,
 // selecting every visible object, and the scene drawn into the viewer through the render view's OpenGL off screen.
 //
-//     setViewerWindowServices(&setupViewerServices());   // by installSetupSide
+//     SetupServices::viewerServices()   // owns one; each Set-Up side hands it to its viewers
 //
-// Later parts that answer more of the viewer windows' requests (swatch drops) derive from it and install their own
-// in its place.
+// Later parts that answer more of the viewer windows' requests (swatch drops) derive from it and answer their own
+// from their services' viewerServices().
 #pragma once
 
 #include "setup/viewer/QuendViewerWindow.h"
@@ -23,7 +23,5 @@ public:
     // The scene through the render view's OpenGL, drawn off screen and copied into the viewer window.
     void drawPreview(ktWindow& window, int32_t mode) override;
 };
-
-SetupViewerServices& setupViewerServices();
 
 } // namespace qx

@@ -162,13 +162,14 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
         state.assignToSet(set, nullptr, false);
         state.pages().objectTabFillSelectionMenu();
         state.update();
+        CameraPresets presets(state);
         if (wasEmpty) {
-            cameraPresetPort().applyLensPreset(kFirstObjectLensPreset);
-            cameraPresetPort().applyViewPreset(kFirstObjectViewPreset);
+            presets.port().applyLensPreset(kFirstObjectLensPreset);
+            presets.port().applyViewPreset(kFirstObjectViewPreset);
         }
         if (options.moveObjectsToCenter) {
             state.moveToCenter(false);
-            if (wasEmpty) cameraPresetPort().applyViewPreset(kFirstObjectViewPreset);
+            if (wasEmpty) presets.port().applyViewPreset(kFirstObjectViewPreset);
         }
     }
     if (options.importScale != 1.0f) {
@@ -182,7 +183,7 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
             state.applyTransform(scaled, object);
         }
     }
-    if (target == nullptr) cameraPresetPort().requestRedraw();
+    if (target == nullptr) CameraPresets(state).port().requestRedraw();
     return 0;
 }
 

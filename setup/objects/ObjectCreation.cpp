@@ -61,11 +61,6 @@ constexpr const char* kReplacePrompt = "Select a new Illustrator\xA8 file to Rep
 constexpr const char* kLocateIllustratorPrompt = "Please locate Adobe Illustrator\xA8 file: %s";
 constexpr const char* kLocateModelPrompt = "Please locate the file: %s";
 
-CameraPresetPort*& installedCameraPort() {
-    static CameraPresetPort* port = nullptr;
-    return port;
-}
-
 bool isClass(const SceneMember* m, const char* name) {
     return m != nullptr && std::strcmp(m->className(), name) == 0;
 }
@@ -105,9 +100,10 @@ void intoDefaultSet(SelectionState& state) {
     state.assignToSet(currentApplication().preferences().defaultGroup, nullptr, false);
 }
 
-void firstObjectCamera() {
-    cameraPresetPort().applyLensPreset(kFirstObjectLensPreset);
-    cameraPresetPort().applyViewPreset(kFirstObjectViewPreset);
+void firstObjectCamera(const SelectionState& state) {
+    CameraPresets presets(state);
+    presets.port().applyLensPreset(kFirstObjectLensPreset);
+    presets.port().applyViewPreset(kFirstObjectViewPreset);
 }
 
 void showNoUsablePaths() {
@@ -227,15 +223,7 @@ void CameraPresetPort::requestRedraw() {
     if (ViewerController* viewer = currentViewerController()) viewer->requestRedraw();
 }
 
-CameraPresetPort& cameraPresetPort() {
-    static CameraPresetPort standIn;
-    CameraPresetPort* port = installedCameraPort();
-    return port != nullptr ? *port : standIn;
-}
-
-void setCameraPresetPort(CameraPresetPort* port) {
-    installedCameraPort() = port;
-}
+CameraPresets::CameraPresets(const SelectionState& state) : port_(state.cameraPresets()) {}
 
 int32_t createTextObject(SelectionState& state, const char* text) {
     SceneX* scene = state.scene();
@@ -260,7 +248,7 @@ int32_t createTextObject(SelectionState& state, const char* text) {
     saveUndoCreated(object);
     refresh(state);
     intoDefaultSet(state);
-    if (wasEmpty) firstObjectCamera();
+    if (wasEmpty) firstObjectCamera(state);
     return 0;
 }
 
@@ -290,10 +278,10 @@ int32_t openIllustratorFile(SelectionState& state, bool recordUndo, bool layerCy
         return -1;
     refresh(state);
     intoDefaultSet(state);
-    if (wasEmpty) firstObjectCamera();
+    if (wasEmpty) firstObjectCamera(state);
     if (moveToCenter) {
         state.moveToCenter(true);
-        if (wasEmpty) cameraPresetPort().applyViewPreset(kFirstObjectViewPreset);
+        if (wasEmpty) CameraPresets(state).port().applyViewPreset(kFirstObjectViewPreset);
     }
     return 0;
 }

@@ -85,7 +85,8 @@ void reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* obj
 
 // What object creation does to the viewer camera: the lens preset and then the view preset, without an undo level,
 // each stored as the camera views' current view afterwards (as the camera presets' own commands do), and a redraw.
-// The defaults act on the current viewer's camera (nothing without one); tests install a port of their own.
+// The defaults act on the current viewer's camera (nothing without one); tests give the selection state a port of
+// their own (SelectionState::setCameraPresets).
 class CameraPresetPort {
 public:
     virtual ~CameraPresetPort() = default;
@@ -94,9 +95,17 @@ public:
     // The current viewer shows what changed.
     virtual void requestRedraw();
 };
-CameraPresetPort& cameraPresetPort();
-// Null restores the stand-in.
-void setCameraPresetPort(CameraPresetPort* port);
+
+// The camera presets of a selection state where they are used: its port, else the defaults.
+class CameraPresets {
+public:
+    explicit CameraPresets(const SelectionState& state);
+    CameraPresetPort& port() { return port_ != nullptr ? *port_ : defaults_; }
+
+private:
+    CameraPresetPort defaults_;
+    CameraPresetPort* port_;
+};
 
 // The camera of the first object in a scene: lens preset 3 ("Normal (50mm)") and view preset 4.
 inline constexpr int32_t kFirstObjectLensPreset = 3;

@@ -17,7 +17,6 @@ namespace qx {
 
 namespace {
 
-DefaultSources* gSources = nullptr;
 EditedMaterialCopier gCopier = nullptr;
 
 // Only regular files are offered to the reader: the folder's own entries, sub-folders, and pipes or devices (which
@@ -76,35 +75,26 @@ QuendPreferences* currentPreferences() {
     return dynamic_cast<QuendPreferences*>(&currentApplication().preferences());
 }
 
-DefaultSources& defaultSources() {
-    static DefaultSources standIn;
-    return gSources != nullptr ? *gSources : standIn;
-}
-
-void setDefaultSources(DefaultSources* sources) {
-    gSources = sources;
-}
-
 void setEditedMaterialCopier(EditedMaterialCopier copier) {
     gCopier = copier;
 }
 
-void saveMaterialAsDefault() {
+void saveMaterialAsDefault(DefaultSources* sources) {
     SceneX* scene = documentScene();
     if (scene == nullptr) return;
     MaterialX* target = scene->findMaterial("defaultMtl");
     if (target == nullptr) return;
     if (gCopier != nullptr && gCopier(*target)) return;
-    MaterialX* edited = defaultSources().editedMaterial();
+    MaterialX* edited = sources != nullptr ? sources->editedMaterial() : nullptr;
     if (edited == nullptr || edited == target) return;
     target->assign(*edited);
 }
 
-int32_t saveAllAsDefault() {
-    saveMaterialAsDefault();
+int32_t saveAllAsDefault(DefaultSources* sources) {
+    saveMaterialAsDefault(sources);
     if (SceneX* scene = documentScene()) {
         auto* target = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
-        ObjectXStyle* current = defaultSources().currentObjectStyle();
+        ObjectXStyle* current = sources != nullptr ? sources->currentObjectStyle() : nullptr;
         if (target != nullptr && current != nullptr && current != target) target->assign(*current);
     }
     QuendSceneManager* document = currentApplication().document();

@@ -55,7 +55,7 @@ public:
 QuendPreferences* currentPreferences();
 
 // What the defaults are taken from: the material the material editor edits and the current object's style. The
-// material editor and the selection state install their own; the stand-in has neither.
+// caller of the saves hands them in; without them (the preferences dialog's saves) there is neither.
 class DefaultSources {
 public:
     virtual ~DefaultSources() = default;
@@ -63,12 +63,8 @@ public:
     virtual ObjectXStyle* currentObjectStyle() { return nullptr; }
 };
 
-DefaultSources& defaultSources();
-// Null restores the stand-in.
-void setDefaultSources(DefaultSources* sources);
-
-// Copies the edited material into the current scene's "defaultMtl"; nothing without either.
-void saveMaterialAsDefault();
+// Copies the edited material into the current scene's "defaultMtl"; nothing without either. sources may be null.
+void saveMaterialAsDefault(DefaultSources* sources = nullptr);
 // How the edited material is copied into "defaultMtl": the bins install the material swatch's copy (its values,
 // component bits and maps); it answers false when there is no edited material. Without one, or when it answers
 // false, the edited material of the default sources is assigned. Null removes it.
@@ -77,6 +73,6 @@ void setEditedMaterialCopier(EditedMaterialCopier copier);
 // saveMaterialAsDefault, then "defaultObjXStyle" takes over the current object style when both exist, then the
 // start-up file is written: the start-up writer's result (0, -1 without a plug-in folder, 1 when it cannot be
 // written; -1 also without a project document).
-[[nodiscard]] int32_t saveAllAsDefault();
+[[nodiscard]] int32_t saveAllAsDefault(DefaultSources* sources = nullptr);
 
 } // namespace qx

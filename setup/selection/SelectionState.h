@@ -21,6 +21,7 @@
 
 namespace qx {
 
+class CameraPresetPort;
 class MappedObject;
 class NameRef;
 class ObjectXStyle;
@@ -123,6 +124,11 @@ public:
     void setMeshing(bool draft, double tileX, double tileY, double edgeMeshing, bool meshingOn);
     void setHardShadingAngle(double angle);
 
+    // What making the first object of a scene does to the viewer camera (setup/objects' CameraPresetPort); null:
+    // the current viewer's camera. Not owned.
+    void setCameraPresets(CameraPresetPort* port) { cameraPresets_ = port; }
+    CameraPresetPort* cameraPresets() const { return cameraPresets_; }
+
 private:
     // The selected objects (kind 0) in selection order, up to the first null entry.
     void selectedObjects(PtrArrayOf<MappedObject>& out) const;
@@ -134,6 +140,7 @@ private:
     SceneMember* currentObject_ = nullptr;
     ObjectXStyle* currentStyle_ = nullptr;
     PtrArrayOf<SceneMember> saved_{0, 10};
+    CameraPresetPort* cameraPresets_ = nullptr;
 };
 
 // What holds an application's selection: its Set-Up side.

@@ -197,30 +197,27 @@ constexpr CatalogueText kCatalogue[] = {
           "unsupported version."},
 };
 
-// The provider: the one table while any application holds a share, else nothing to read.
+// The module's one table while any application holds a share, else nothing to read.
 std::weak_ptr<ktStringTable> gShared;
-ktStringTable* gProvider = nullptr;
 
 } // namespace
 
 std::shared_ptr<void> installUIStrings() {
     if (std::shared_ptr<ktStringTable> live = gShared.lock()) return live;
-    std::shared_ptr<ktStringTable> table(new ktStringTable(), [](ktStringTable* t) {
-        if (gProvider == t) gProvider = nullptr;
-        delete t;
-    });
+    auto table = std::make_shared<ktStringTable>();
     for (const CatalogueText& c : kCatalogue) table->addString(c.id, c.text);
     gShared = table;
-    gProvider = table.get();
     return table;
 }
 
 const char* uiString(int32_t id) {
-    return gProvider != nullptr ? gProvider->getString(id, nullptr) : nullptr;
+    const std::shared_ptr<ktStringTable> table = gShared.lock();
+    return table != nullptr ? table->getString(id, nullptr) : nullptr;
 }
 
 int32_t uiStringCount() {
-    return gProvider != nullptr ? gProvider->count() : 0;
+    const std::shared_ptr<ktStringTable> table = gShared.lock();
+    return table != nullptr ? table->count() : 0;
 }
 
 } // namespace qx

@@ -69,21 +69,11 @@ void setEnabled(ktControl* control, bool on) {
 
 } // namespace
 
-Array<FontNameEntry>& installedFontNames() {
-    static Array<FontNameEntry> names(0, kFontNameGrowStep);
-    return names;
-}
-
-void freeInstalledFontNames() {
-    Array<FontNameEntry>& names = installedFontNames();
-    names.freeAll();
-    names.setGrowStep(kFontNameGrowStep);
-}
-
 TextObjectPanel::TextObjectPanel(ktWindow* parent)
     : TextObjectPanel(ktRect(kLowerLeft, kLowerTop, kLowerLeft + kLowerWidth, kLowerTop + kLowerHeight), parent) {}
 
-TextObjectPanel::TextObjectPanel(const ktRect& rect, ktWindow* parent) : ObjectSubPanel(rect, parent) {
+TextObjectPanel::TextObjectPanel(const ktRect& rect, ktWindow* parent)
+    : ObjectSubPanel(rect, parent), fontNames_(0, kFontNameGrowStep) {
     create();
     fontMenu_ = std::make_unique<ktMenu>(box(11, 5, 143, 17), this, kFontMenu, false, false, false);
     fillFontMenu();
@@ -137,7 +127,7 @@ ktPictureButton* TextObjectPanel::alignButton(int32_t justify) const {
 }
 
 void TextObjectPanel::fillFontMenu() {
-    Array<FontNameEntry>& names = installedFontNames();
+    Array<FontNameEntry>& names = fontNames_;
     names.setCount(0);
     win32::LOGFONTA wanted{};
     wanted.lfCharSet = static_cast<win32::BYTE>(win32::DEFAULT_CHARSET);

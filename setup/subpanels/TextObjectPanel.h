@@ -2,7 +2,7 @@
 // text itself, the font (a menu of the installed fonts; choosing any entry asks for the font file itself), the line
 // spacing and letter spacing in percent and the alignment of the lines.
 //
-//     auto* text = new TextObjectPanel(shapeTab);   // at 1, 88, 156 x 132; fills installedFontNames afresh
+//     auto* text = new TextObjectPanel(shapeTab);   // at 1, 88, 156 x 132; lists the installed fonts afresh
 //     text->loadFromProfile(face);                  // null disables the controls
 //
 // Every accepted change goes straight into the profile (which marks itself changed, so the object's mesh is built
@@ -27,11 +27,6 @@ struct FontNameEntry {
     char name[kSize];
 };
 
-// The installed fonts' names, sorted byte-wise and each listed once; shared by every text panel and refilled when one
-// is built.
-Array<FontNameEntry>& installedFontNames();
-// Frees the list's storage (at unload, and between tests).
-void freeInstalledFontNames();
 
 class TextObjectPanel : public ObjectSubPanel {
 public:
@@ -52,8 +47,10 @@ public:
     void showObject(SceneMember* object) override;
     void loadFromProfile(Profile* profile) override;
     void enableControls(bool on) override;
-    // Fills installedFontNames from the system's font enumeration and the menu from it.
+    // Fills fontNames from the system's font enumeration and the menu from it.
     void fillFontMenu();
+    // The installed fonts' names as the menu was last filled, sorted byte-wise and each listed once.
+    const Array<FontNameEntry>& fontNames() const { return fontNames_; }
 
     ktMenu* fontMenu() const { return fontMenu_.get(); }
     ktEditField* textField() const { return textField_.get(); }
@@ -74,6 +71,7 @@ private:
     std::unique_ptr<ktEditField> spacingField_;
     std::unique_ptr<ktEditField> leadingField_;
     std::unique_ptr<ktPictureButton> leadingIcon_;
+    Array<FontNameEntry> fontNames_;
     std::unique_ptr<ktPictureButton> spacingIcon_;
 };
 

@@ -24,9 +24,6 @@ namespace qx {
 
 namespace {
 
-ViewerWindowServices gNoServices;
-ViewerWindowServices* gServices = nullptr;
-
 // The window library's standard colour 0, the light grey of a fresh viewer, in 16-bit channels.
 constexpr uint16_t kStandardGrey = 0xE500;
 // Standard colour 14, red, as a COLORREF.
@@ -56,14 +53,6 @@ RenderViewPort* ViewerWindowServices::renderView() {
 
 void ViewerWindowServices::saveCurrentCamera() {
     storeViewerCamera();
-}
-
-ViewerWindowServices& viewerWindowServices() {
-    return gServices != nullptr ? *gServices : gNoServices;
-}
-
-void setViewerWindowServices(ViewerWindowServices* services) {
-    gServices = services;
 }
 
 QuendViewerWindow::QuendViewerWindow(const ktRect& rect, ktWindow* parent, ViewerController& controller)
@@ -97,7 +86,7 @@ void QuendViewerWindow::setVisible(bool visible) {
 }
 
 void QuendViewerWindow::resetBackground() {
-    if (RenderViewPort* view = viewerWindowServices().renderView()) {
+    if (RenderViewPort* view = controller_.services().renderView()) {
         view->drawState.textureFlags = 0;
         view->setBackgroundColor(kStandardGrey, kStandardGrey, kStandardGrey);
     }
@@ -140,7 +129,7 @@ void QuendViewerWindow::applySpaceKeyTool() {
 }
 
 bool QuendViewerWindow::onMouseDown(ktEvent& e) {
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     if ((controller_.mode() == ViewerController::kCameraMode && !services.cameraAllowed()) ||
         (controller_.mode() == ViewerController::kLightMode && !services.lightsAllowed()))
         return false;
@@ -206,7 +195,7 @@ bool QuendViewerWindow::onMouseMove(ktEvent& e) {
 }
 
 bool QuendViewerWindow::onMouseUp(ktEvent&) {
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     if (spaceToolActive_) {
         if (controller_.viewKind() != ViewerController::kSceneView) {
             controller_.setPaletteTool(savedModeOrPaletteTool_);
@@ -272,7 +261,7 @@ ktRect QuendViewerWindow::bandRect() const {
 }
 
 void QuendViewerWindow::paintPreview() {
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     RenderViewPort* view = services.renderView();
     if (view != nullptr) view->drawState.meshQuality = 0;
     if (controller_.viewKind() != ViewerController::kSceneView) {
@@ -317,7 +306,7 @@ void QuendViewerWindow::startSlotDrag(const ktPoint& p) {
 }
 
 bool QuendViewerWindow::dragEnter(ktWindow* dragged, ktEvent& e) {
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     const int32_t kind = services.dragKindOf(dragged);
     const int32_t target = controller_.dragTarget();
     const bool setupView = controller_.viewKind() != ViewerController::kSceneView;
@@ -393,7 +382,7 @@ bool QuendViewerWindow::dragLeave(ktWindow*, ktEvent&) {
 }
 
 bool QuendViewerWindow::drop(ktWindow* dragged, ktEvent& e) {
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     const int32_t kind = dropKind_;
     endDrop();
     // The drop comes with the point in the dragged control's coordinates (the drag ends in the source): it is moved

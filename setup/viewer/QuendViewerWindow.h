@@ -4,12 +4,12 @@
 // a temporary camera tool until the release; a pick drag shows a rubber band (never in the panel); swatches dragged
 // from the bins are applied where they are dropped.
 //
-//     setViewerWindowServices(&setupServices);   // the pages, bins and selection answer through it
-//     auto* w = new QuendViewerWindow(rect, parent, controller);   // made by the controller, owned by it
+//     ViewerController c(viewerRect, paletteRect, parent, false, ViewerPorts{&windows, &services});
+//     // c makes its QuendViewerWindow through ViewerWindowFactory and owns it
 //
 // What lies above the viewer (the selection state, the material, style and lighting-style managers, the lights
-// tab, the effect-controls panel) is reached through ViewerWindowServices; until it is installed those steps do
-// nothing. The drawing itself is the installed preview drawer's.
+// tab, the effect-controls panel) is reached through the ViewerWindowServices the viewer's maker handed its
+// controller; without them those steps do nothing. The drawing itself is the installed preview drawer's.
 #pragma once
 
 #include "kt/geometry/ktPoint.h"
@@ -68,9 +68,6 @@ public:
 private:
     bool texturesShown_ = false;
 };
-
-ViewerWindowServices& viewerWindowServices();
-void setViewerWindowServices(ViewerWindowServices* services);
 
 class QuendViewerWindow : public ktWindow, public ViewerWindowPart {
 public:

@@ -10,6 +10,7 @@
 #include "scene/style/ObjectXStyle.h"
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ProfileEditor.h"
+#include "setup/viewer/QuendViewerWindow.h"
 #include "shapes/object/ObjectX.h"
 
 #include <algorithm>
@@ -40,9 +41,13 @@ ViewerController* currentViewerController() {
     return dynamic_cast<ViewerController*>(currentApplication().currentViewer());
 }
 
-ViewerController::ViewerController(const ktRect& viewerRect, const ktRect& paletteRect, ktWindow* parent, bool inPanel)
+ViewerController::ViewerController(const ktRect& viewerRect, const ktRect& paletteRect, ktWindow* parent, bool inPanel,
+                                   const ViewerPorts& ports)
     : inPanel_(inPanel) {
-    ViewerPartsFactory& factory = viewerPartsFactory();
+    if (ports.services == nullptr) standInServices_ = std::make_unique<ViewerWindowServices>();
+    services_ = ports.services != nullptr ? ports.services : standInServices_.get();
+    HeadlessViewerParts headless;
+    ViewerPartsFactory& factory = ports.parts != nullptr ? *ports.parts : headless;
     window_ = factory.makeWindow(viewerRect, parent, *this);
     toolPalette_ = factory.makeToolPalette(paletteRect, parent, *this);
     if (!inPanel_) {

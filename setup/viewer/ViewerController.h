@@ -4,7 +4,7 @@
 // into the manipulator's codes; turns keys into tool and mode changes or nudges; and is the one place through which
 // the rest of the system asks the viewer to redraw.
 //
-//     ViewerController c(viewerRect, paletteRect, parent, false);
+//     ViewerController c(viewerRect, paletteRect, parent, false, ports);   // ports: its windows' factory, answers
 //     c.attachScene(nullptr);       // after every change of scene, before the first mouse event
 //     c.setMode(ViewerController::kObjectMode);  c.setTool(ViewerController::kTrack);
 //     c.handleKey(event);           // true when the key was used
@@ -41,7 +41,8 @@ public:
     static constexpr int32_t kNoTool = 7;
     enum ViewKind : int32_t { kSceneView = 0, kMaterialSetupView = 1 };
 
-    ViewerController(const ktRect& viewerRect, const ktRect& paletteRect, ktWindow* parent, bool inPanel);
+    ViewerController(const ktRect& viewerRect, const ktRect& paletteRect, ktWindow* parent, bool inPanel,
+                     const ViewerPorts& ports = {});
     ~ViewerController() override;
     ViewerController(const ViewerController&) = delete;
     ViewerController& operator=(const ViewerController&) = delete;
@@ -74,6 +75,8 @@ public:
     int32_t setNumber() const { return setNumber_; }
     void setSetNumber(int32_t set) { setNumber_ = set; }
 
+    // The answers of the layers above to the viewer's windows: the maker's, else the stand-in's.
+    ViewerWindowServices& services() const { return *services_; }
     ViewerWindowPart* window() const { return window_.get(); }
     ViewerToolPalettePart* toolPalette() const { return toolPalette_.get(); }
     ViewerCommandPalettePart* commandPalette() const { return commandPalette_.get(); }
@@ -100,6 +103,9 @@ private:
     SceneX* documentScene(SceneX* fallback) const;
     ObjectXStyle* currentObjectStyle() const;
 
+    // Made before the windows, which may ask for them, and gone after them.
+    std::unique_ptr<ViewerWindowServices> standInServices_;
+    ViewerWindowServices* services_ = nullptr;
     std::unique_ptr<ViewerWindowPart> window_;
     std::unique_ptr<ViewerToolPalettePart> toolPalette_;
     std::unique_ptr<ViewerCommandPalettePart> commandPalette_;

@@ -7,23 +7,6 @@ namespace qx {
 
 namespace {
 
-class HeadlessFactory : public ViewerPartsFactory {
-public:
-    std::unique_ptr<ViewerWindowPart> makeWindow(const ktRect& rect, ktWindow*, ViewerController&) override {
-        return std::make_unique<HeadlessViewerWindow>(rect.width(), rect.height());
-    }
-    std::unique_ptr<ViewerToolPalettePart> makeToolPalette(const ktRect&, ktWindow*,
-                                                           ViewerController& controller) override {
-        return std::make_unique<HeadlessToolPalette>(controller);
-    }
-    std::unique_ptr<ViewerCommandPalettePart> makeCommandPalette(const ktRect&, ktWindow*, ViewerController&) override {
-        return std::make_unique<HeadlessCommandPalette>();
-    }
-};
-
-HeadlessFactory gHeadless;
-ViewerPartsFactory* gInstalled = nullptr;
-
 int32_t modeOfButton(int32_t id) {
     switch (id) {
     case ViewerToolPalettePart::kObjectButton:
@@ -48,12 +31,18 @@ int32_t buttonOfMode(int32_t mode) {
 
 } // namespace
 
-ViewerPartsFactory& viewerPartsFactory() {
-    return gInstalled != nullptr ? *gInstalled : gHeadless;
+std::unique_ptr<ViewerWindowPart> HeadlessViewerParts::makeWindow(const ktRect& rect, ktWindow*, ViewerController&) {
+    return std::make_unique<HeadlessViewerWindow>(rect.width(), rect.height());
 }
 
-void setViewerPartsFactory(ViewerPartsFactory* factory) {
-    gInstalled = factory;
+std::unique_ptr<ViewerToolPalettePart> HeadlessViewerParts::makeToolPalette(const ktRect&, ktWindow*,
+                                                                            ViewerController& controller) {
+    return std::make_unique<HeadlessToolPalette>(controller);
+}
+
+std::unique_ptr<ViewerCommandPalettePart> HeadlessViewerParts::makeCommandPalette(const ktRect&, ktWindow*,
+                                                                                  ViewerController&) {
+    return std::make_unique<HeadlessCommandPalette>();
 }
 
 bool HeadlessToolPalette::toolEnabled(int32_t tool) const {

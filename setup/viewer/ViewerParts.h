@@ -1,12 +1,12 @@
 // ViewerParts: the windows a ViewerController owns, as the controller sees them: the viewer window it redraws and
 // measures, the tool palette whose buttons mirror its mode and tool, and the profile-editing palette of the
-// material set-up view. The window layer's classes implement them and install a factory that makes them; until one
-// is installed, headless stand-ins keep the state a test can read (sizes, visibility, the buttons asked for) and the
+// material set-up view. The window layer's classes implement them with a factory that the viewer's maker hands the
+// controller in its ViewerPorts; without one, headless stand-ins keep the state a test can read (sizes, visibility, the buttons asked for) and the
 // tool palette answers as the real one does: a mode button sets the controller's mode, a tool the controller's tool,
 // and a tool whose button the mode disables is refused when asked to check.
 //
-//     setViewerPartsFactory(&windowFactory);          // at start-up, by the window layer
-//     ViewerController c(viewerRect, paletteRect, parent, false);   // makes its parts through the factory
+//     ViewerWindowFactory windows;                    // owned by the viewer's maker, outliving the viewer
+//     ViewerController c(viewerRect, paletteRect, parent, false, ViewerPorts{&windows, &services});
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace qx {
 class ktRect;
 class ktWindow;
 class ViewerController;
+class ViewerWindowServices;
 
 class ViewerWindowPart {
 public:
@@ -60,10 +61,24 @@ public:
                                                                          ViewerController& controller) = 0;
 };
 
-// The installed factory, else the headless one.
-ViewerPartsFactory& viewerPartsFactory();
-// Null restores the headless factory.
-void setViewerPartsFactory(ViewerPartsFactory* factory);
+// Makes the headless stand-ins below.
+class HeadlessViewerParts : public ViewerPartsFactory {
+public:
+    std::unique_ptr<ViewerWindowPart> makeWindow(const ktRect& rect, ktWindow* parent,
+                                                 ViewerController& controller) override;
+    std::unique_ptr<ViewerToolPalettePart> makeToolPalette(const ktRect& rect, ktWindow* parent,
+                                                           ViewerController& controller) override;
+    std::unique_ptr<ViewerCommandPalettePart> makeCommandPalette(const ktRect& rect, ktWindow* parent,
+                                                                 ViewerController& controller) override;
+};
+
+// What the maker of a viewer (the Set-Up side, a page, a test) hands its controller: the factory of the viewer's
+// windows (null: the headless stand-ins) and the answers its windows ask of the layers above (null: the stand-in
+// answers, which do nothing). Both stay the maker's and outlive the viewer.
+struct ViewerPorts {
+    ViewerPartsFactory* parts = nullptr;
+    ViewerWindowServices* services = nullptr;
+};
 
 // The headless stand-ins, public so that tests can read what the controller asked of them.
 class HeadlessViewerWindow : public ViewerWindowPart {

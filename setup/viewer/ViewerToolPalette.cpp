@@ -206,7 +206,7 @@ bool ViewerToolPalette::selectToolButton(int32_t id, bool force) {
 void ViewerToolPalette::selectMode(int32_t id, bool force, bool paneFlag) {
     if (!isModeButton(id)) return;
     if (!selectModeButton(id, false) && !force) return;
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     switch (id) {
     case kObjectButton:
         services.showMode(ViewerController::kObjectMode, paneFlag);
@@ -237,7 +237,7 @@ void ViewerToolPalette::selectTool(int32_t id, bool force) {
 }
 
 void ViewerToolPalette::showTexturesSwitch() {
-    setOn(kTexturesButton, viewerWindowServices().showTextures());
+    setOn(kTexturesButton, controller_.services().showTextures());
 }
 
 void ViewerToolPalette::setButtons(int32_t mode, int32_t tool, bool checkDisabled, bool force) {
@@ -280,7 +280,7 @@ void ViewerToolPalette::enableLightButton(bool enabled) {
 }
 
 void ViewerToolPalette::handleCommand(int32_t id, int32_t value) {
-    ViewerWindowServices& services = viewerWindowServices();
+    ViewerWindowServices& services = controller_.services();
     const bool doubleClick = value == 1;
     if (isModeButton(id)) {
         selectMode(id, doubleClick, doubleClick);

@@ -52,9 +52,9 @@ struct PictureSpec {
 } // namespace
 
 EffectControlsPanel::EffectControlsPanel(const ktRect& rect, ktWindow* parent, SetupMainWindow* setupWindow,
-                                         int32_t setCount)
-    : QuendPaneBase(rect, parent), setupWindow_(setupWindow) {
-    viewer_ = std::make_unique<ViewerController>(box(9, 4, 300, 200), box(8, 214, 303, 22), this, true);
+                                         int32_t setCount, const ViewerPorts& viewer, const SetupCommands* commands)
+    : QuendPaneBase(rect, parent), setupWindow_(setupWindow), commands_(commands) {
+    viewer_ = std::make_unique<ViewerController>(box(9, 4, 300, 200), box(8, 214, 303, 22), this, true, viewer);
 
     ktMenu* objectMenu = (menus_[0] = std::make_unique<ktMenu>(box(8, 240, 72, 17), this, kObjectMenu, false, false,
                                                                false))
@@ -152,8 +152,8 @@ void EffectControlsPanel::showCameraMode(bool force) {
 
 void EffectControlsPanel::refillViewsMenu() {
     ktMenu* views = menu(kViewsMenu);
-    if (setupCommands().fillViewsMenu) {
-        setupCommands().fillViewsMenu(*views);
+    if (commands_ != nullptr && commands_->fillViewsMenu) {
+        commands_->fillViewsMenu(*views);
     }
     views->setLabel(uiString(45), false);
 }
@@ -267,7 +267,7 @@ bool EffectControlsPanel::onCommand(ktEvent& e) {
         break;
     }
     case kHelpButton:
-        if (setupCommands().showHelp) setupCommands().showHelp(kHelpPicture);
+        if (commands_ != nullptr && commands_->showHelp) commands_->showHelp(kHelpPicture);
         break;
     case kUpdateCameraButton:
         if (app != nullptr) applicationServices().popViewerCamera(*app, app->setupPushed());

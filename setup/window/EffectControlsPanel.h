@@ -12,6 +12,8 @@
 #pragma once
 
 #include "setup/bases/QuendPaneBase.h"
+#include "setup/viewer/ViewerParts.h"
+#include "setup/window/SetupCommands.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,8 +43,10 @@ public:
     static constexpr int32_t kHeight = 260;
 
     // setupWindow: the instance's Set-Up window, whose pages the Object and Views menus reach (may be null);
-    // setCount: the transform sets the parameters declare (8 on current hosts, 3 before).
-    EffectControlsPanel(const ktRect& rect, ktWindow* parent, SetupMainWindow* setupWindow, int32_t setCount);
+    // setCount: the transform sets the parameters declare (8 on current hosts, 3 before); viewer: what the panel's
+    // viewer is made with; commands: the help and the Views menu's filling (null: none), outliving the panel.
+    EffectControlsPanel(const ktRect& rect, ktWindow* parent, SetupMainWindow* setupWindow, int32_t setCount,
+                        const ViewerPorts& viewer = {}, const SetupCommands* commands = nullptr);
     ~EffectControlsPanel() override;
 
     bool onCommand(ktEvent& e) override; // handleEvent
@@ -72,6 +76,7 @@ private:
     void showPopup(ktMenu* wanted, bool force);
 
     SetupMainWindow* setupWindow_ = nullptr;
+    const SetupCommands* commands_ = nullptr;
     std::unique_ptr<ViewerController> viewer_;
     std::unique_ptr<ktMenu> menus_[4];
     std::unique_ptr<ktPictureButton> buttons_[4];

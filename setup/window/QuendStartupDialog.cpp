@@ -37,14 +37,14 @@ struct BusyCursor {
     ~BusyCursor() { WaitCursor::restoreArrowCursor(); }
 };
 
-void openIllustrator(int32_t kind) {
-    if (setupCommands().openIllustratorFile) setupCommands().openIllustratorFile(kind);
-}
-
 } // namespace
 
-QuendStartupDialog::QuendStartupDialog(const ktRect& rect, const char* title)
-    : ktWindow(rect, nullptr, title, false, true, false) {
+void QuendStartupDialog::openIllustrator(int32_t kind) const {
+    if (commands_ != nullptr && commands_->openIllustratorFile) commands_->openIllustratorFile(kind);
+}
+
+QuendStartupDialog::QuendStartupDialog(const ktRect& rect, const char* title, const SetupCommands* commands)
+    : ktWindow(rect, nullptr, title, false, true, false), commands_(commands) {
     create();
     for (size_t i = 0; i < 6; ++i) {
         const ButtonSpec& b = kButtons[i];
@@ -105,7 +105,7 @@ bool QuendStartupDialog::onCommand(ktEvent& e) {
     case kImportModel: {
         BusyCursor busy;
         newScene();
-        if (setupCommands().importModel) setupCommands().importModel();
+        if (commands_ != nullptr && commands_->importModel) commands_->importModel();
         endModal();
         break;
     }

@@ -3,7 +3,7 @@
 // an imported 3D model) and "Cancel". Every choice but "Cancel" leaves a scene in the project document; a new scene
 // that cannot be made raises its error code out of the modal loop.
 //
-//     QuendStartupDialog dialog(ktRect(0, 0, 294, 263), "3D Quendrix");   // shown at once
+//     QuendStartupDialog dialog(ktRect(0, 0, 294, 263), "3D Quendrix", &commands);   // shown at once
 //     runModal(dialog.handle());
 //     // the document holds a scene, or the user cancelled
 //
@@ -17,6 +17,7 @@
 namespace qx {
 
 class ktButton;
+struct SetupCommands;
 
 class QuendStartupDialog : public ktWindow {
 public:
@@ -30,7 +31,8 @@ public:
     };
     static constexpr int32_t kEscapeKey = 27;
 
-    QuendStartupDialog(const ktRect& rect, const char* title);
+    // commands: the Illustrator open and the model import the choices start (null: none), outliving the dialog.
+    QuendStartupDialog(const ktRect& rect, const char* title, const SetupCommands* commands = nullptr);
     ~QuendStartupDialog() override;
 
     void typeName(char* buffer) const override;
@@ -44,6 +46,9 @@ private:
     // A new scene from the start-up file; its failure is raised.
     static void newScene();
 
+    void openIllustrator(int32_t kind) const;
+
+    const SetupCommands* commands_ = nullptr;
     std::unique_ptr<ktButton> buttons_[6];
 };
 

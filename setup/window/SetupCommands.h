@@ -1,9 +1,11 @@
 // SetupCommands: the commands the Set-Up window, the start-up dialog and the effect-controls panel start but that
 // live with other parts of the Set-Up side (the model import and export, the Illustrator open, the help window).
-// Each part installs its own at start-up; an empty hook does nothing, so a window built without it still runs.
+// The Set-Up services own them and hand them to the windows they make; an empty command does nothing, so a window
+// made without them still runs.
 //
-//     setupCommands().importModel = [] { selection->importModel(0, 0, 0); };
-//     setupCommands().showHelp = [](int32_t picture) { QuendHelpDialog d(...picture...); ... };
+//     commands.importModel = [] { selection->importModel(0, 0, 0); };
+//     commands.showHelp = [](int32_t picture) { QuendHelpDialog d(...picture...); ... };
+//     SetupMainWindow w(rect, title, true, &selection, viewerPorts, &commands);   // commands outlive the window
 #pragma once
 
 #include <cstdint>
@@ -30,9 +32,5 @@ struct SetupCommands {
     // Fills a "Views..." menu with the saved camera views.
     std::function<void(ktMenu& menu)> fillViewsMenu;
 };
-
-SetupCommands& setupCommands();
-// Tests: every hook empty again.
-void resetSetupCommands();
 
 } // namespace qx

@@ -98,10 +98,11 @@ QuendSceneManager* document() {
 
 } // namespace
 
-SetupMainWindow::SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection)
-    : QuendPaneBase(rect, title, dialogFrame), selection_(selection) {
+SetupMainWindow::SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection,
+                                 const ViewerPorts& viewer, const SetupCommands* commands)
+    : QuendPaneBase(rect, title, dialogFrame), selection_(selection), commands_(commands) {
     setBackgroundPicture(kSkinPicture);
-    viewer_ = std::make_unique<ViewerController>(box(9, 24, 300, 200), box(8, 234, 303, 22), this, false);
+    viewer_ = std::make_unique<ViewerController>(box(9, 24, 300, 200), box(8, 234, 303, 22), this, false, viewer);
 
     for (int32_t i = 0; i < kSetupPageSlotCount; ++i) {
         const auto slot = static_cast<SetupPageSlot>(i);
@@ -413,10 +414,10 @@ bool SetupMainWindow::onKeyDown(ktEvent& e) {
             }
             return false;
         case 'E':
-            if (setupCommands().exportModel) setupCommands().exportModel();
+            if (commands_ != nullptr && commands_->exportModel) commands_->exportModel();
             return false;
         case 'I':
-            if (setupCommands().importModel) setupCommands().importModel();
+            if (commands_ != nullptr && commands_->importModel) commands_->importModel();
             return false;
         case 'N':
             return false;
@@ -517,7 +518,7 @@ void SetupMainWindow::installScene(int32_t changeKind) {
 // ---- Help, test render
 
 void SetupMainWindow::showHelp() {
-    if (setupCommands().showHelp) setupCommands().showHelp(kHelpPicture);
+    if (commands_ != nullptr && commands_->showHelp) commands_->showHelp(kHelpPicture);
 }
 
 void SetupMainWindow::testRender() {

@@ -18,6 +18,8 @@
 
 #include "scene/io/HostHandles.h"
 #include "setup/bases/QuendPaneBase.h"
+#include "setup/viewer/ViewerParts.h"
+#include "setup/window/SetupCommands.h"
 #include "setup/window/SetupPages.h"
 
 #include <array>
@@ -74,7 +76,10 @@ public:
         "Not enough memory to save current scene. The Cancel button will be unavailable.";
 
     // selection: the application's selection state (the object pages follow its current object); may be null.
-    SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection = nullptr);
+    // viewer: what the window's viewer is made with (its windows' factory and the answers of the layers above);
+    // commands: the import, export and help the keys start (null: none), outliving the window.
+    SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection = nullptr,
+                    const ViewerPorts& viewer = {}, const SetupCommands* commands = nullptr);
     ~SetupMainWindow() override;
 
     bool onCommand(ktEvent& e) override; // handleEvent
@@ -140,6 +145,7 @@ private:
     bool ctrlHeld() const;
 
     SelectionState* selection_ = nullptr;
+    const SetupCommands* commands_ = nullptr;
     std::unique_ptr<ViewerController> viewer_;
     // Controls are owned here and deleted before the pages and the viewer.
     std::array<std::unique_ptr<SetupPage>, kSetupPageSlotCount> pages_;

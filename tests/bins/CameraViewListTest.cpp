@@ -179,7 +179,6 @@ TEST_F(CameraViews, ACameraNudgeInTheViewerStoresViewZero) {
 
 TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
     ViewerWindowFactory factory;
-    setViewerPartsFactory(&factory);
     ViewsApp app;
     setCurrentApplication(&app);
     CameraViewList list;
@@ -188,7 +187,8 @@ TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
     {
         test::ViewerScene v;
         ktWindow root(ktRect(0, 0, 400, 300), nullptr, "root", true, false, true);
-        ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false);
+        ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false,
+                                    ViewerPorts{&factory, nullptr});
         app.viewer = &controller;
         controller.attachScene(v.scene.get());
         auto* window = static_cast<QuendViewerWindow*>(controller.window());
@@ -206,7 +206,6 @@ TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
     }
     app.views = nullptr;
     setCurrentApplication(nullptr);
-    setViewerPartsFactory(nullptr);
 }
 
 TEST_F(CameraViews, FitAllTakesAnUndoLevelWhenAsked) {

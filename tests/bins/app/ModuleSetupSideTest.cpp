@@ -13,6 +13,7 @@
 #include "bins/QuendObjectStyleManager.h"
 #include "bins/StyleBin.h"
 #include "bins/SwatchDock.h"
+#include "bins/app/ModuleSetupSide.h"
 #include "bins/pages/CameraPresetsTab.h"
 #include "bins/pages/LightEditTab.h"
 #include "bins/pages/LightingStylesTab.h"
@@ -50,7 +51,6 @@
 #include "setup/viewer/LightTrackball.h"
 #include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerController.h"
-#include "setup/window/SetupCommands.h"
 #include "setup/window/SetupMainWindow.h"
 #include "shapes/object/ObjectX.h"
 #include "testhost/SetupCommand.h"
@@ -323,8 +323,8 @@ TEST_F(ModuleSetupTest, AModelImportedInsideTheRunShowsInTheNextRenderWithOkAndC
                       // Scripted once the window's own modal loop runs: the next modal is the file dialog.
                       script.fileDialog("Open", "All formats", box);
                       // Ctrl+I, the start-up dialog's and the Object menu's import.
-                      ASSERT_TRUE(setupCommands().importModel);
-                      setupCommands().importModel();
+                      ASSERT_TRUE(moduleSetupServices().commands().importModel);
+                      moduleSetupServices().commands().importModel();
                       EXPECT_EQ(scene().objectCount(), 1) << c.what;
                       press(c.button);
                   }}),
@@ -351,8 +351,8 @@ TEST_F(ModuleSetupTest, SavedViewsFillTheViewsMenusAndLastThroughAFlattenAndAReo
     (void)views->saveCurrentCamera();
     ASSERT_NE(views->addView("Close-up"), nullptr);
     ktMenu menu(ktRect(0, 0, 80, 17), &window(), 99, false, false, false);
-    ASSERT_TRUE(setupCommands().fillViewsMenu);
-    setupCommands().fillViewsMenu(menu);
+    ASSERT_TRUE(moduleSetupServices().commands().fillViewsMenu);
+    moduleSetupServices().commands().fillViewsMenu(menu);
     bool listed = false;
     for (int32_t i = 0; i < views->count(); ++i)
         listed = listed || menuText(menu, CameraViewList::kSavedViewItemBase + i) == "Close-up";
@@ -518,7 +518,7 @@ TEST_F(ModuleSetupTest, ARunTheWindowLayerEndsLeavesTheProjectAsItWasAndNothingS
     EXPECT_EQ(runSetup({[&] {
                   window().showLightMode(false);
                   script.fileDialog("Open", "All formats", box);
-                  setupCommands().importModel();
+                  moduleSetupServices().commands().importModel();
                   ASSERT_EQ(scene().objectCount(), 1);
                   script.messageBox("The operation could not be completed.\nthe X display was lost");
                   win32::driver::fail("the X display was lost");

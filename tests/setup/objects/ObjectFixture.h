@@ -56,10 +56,9 @@ protected:
         kit::addSets(*scene, 8);
         state.setScene(scene.get());
         state.setPages(&pages);
-        setCameraPresetPort(&camera);
+        state.setCameraPresets(&camera);
     }
     ~ObjectFixture() override {
-        setCameraPresetPort(nullptr);
         resetModelOptions();
         win32::resetDesktop();
         resetModalState();

@@ -86,7 +86,6 @@ protected:
         page.reset();
         imported.reset();
         setObjectPanelMaker(nullptr);
-        freeInstalledFontNames();
     }
 
     // An extruded object with its own style on the library profile named edge.

@@ -247,11 +247,9 @@ TEST(QuendPreferences, SaveMaterialAsDefaultCopiesTheEditedMaterialOnlyWhenBothE
     EditedMaterial sources;
     sources.material = new MaterialX(&scene, "Gold");
     sources.material->setDiffuse(ColorRGBA(0.8f, 0.6f, 0.1f, 1.0f));
-    setDefaultSources(&sources);
-    saveMaterialAsDefault();
+    saveMaterialAsDefault(&sources);
     EXPECT_EQ(target->diffuse(), ColorRGBA(0.8f, 0.6f, 0.1f, 1.0f));
     EXPECT_STREQ(target->name(), "defaultMtl");
-    setDefaultSources(nullptr);
 }
 
 TEST(QuendPreferences, SaveAllAsDefaultMakesTheCurrentStyleTheDefaultStyle) {
@@ -262,9 +260,7 @@ TEST(QuendPreferences, SaveAllAsDefaultMakesTheCurrentStyleTheDefaultStyle) {
     EditedMaterial sources;
     sources.style = new ObjectXStyle(&scene, "deep", ObjectXStyle::kAllParts);
     sources.style->setDepth(123.0);
-    setDefaultSources(&sources);
-    EXPECT_EQ(saveAllAsDefault(), 0);
-    setDefaultSources(nullptr);
+    EXPECT_EQ(saveAllAsDefault(&sources), 0);
     EXPECT_EQ(target->depth(), 123.0);
     EXPECT_STREQ(target->name(), "defaultObjXStyle");
 }

@@ -57,7 +57,6 @@ TEST_F(PanelGoldenTest, TextPanel) {
     panel.loadFromProfile(profile);
     paint(tab);
     expectGolden(panel.handle(), "text-panel.png");
-    freeInstalledFontNames();
 }
 
 TEST_F(PanelGoldenTest, StatisticsWindowOfAnExtrudedObject) {

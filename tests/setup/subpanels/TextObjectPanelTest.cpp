@@ -51,7 +51,6 @@ protected:
     }
     ~TextPanelTest() override {
         panel.reset();
-        freeInstalledFontNames();
     }
 
     std::string title() {
@@ -74,7 +73,7 @@ TEST_F(TextPanelTest, TheFontListIsSortedByteWiseWithEachNameOnce) {
     const std::vector<std::string> expected = {
         "Arial",           "Bitstream Charter", "C059 Roman",  "DejaVu Sans",   "DejaVu Sans Bold",
         "Liberation Mono", "Nimbus Roman",      "Nimbus Sans", "Zapf Dingbats", "arial"};
-    Array<FontNameEntry>& names = installedFontNames();
+    const Array<FontNameEntry>& names = panel->fontNames();
     ASSERT_EQ(names.count(), static_cast<int32_t>(expected.size()));
     EXPECT_EQ(names.capacity(), names.count());
     ktMenu* menu = panel->fontMenu();
@@ -91,7 +90,7 @@ TEST_F(TextPanelTest, TheFontListIsSortedByteWiseWithEachNameOnce) {
     // A new panel fills the list afresh.
     win32::setInstalledFonts({{"Only", "Only", "Regular", win32::ANSI_CHARSET, 0}});
     TextObjectPanel second(&tab);
-    EXPECT_EQ(installedFontNames().count(), 1);
+    EXPECT_EQ(second.fontNames().count(), 1);
     EXPECT_EQ(panel->fontMenu()->itemCount(), 10);
 }
 

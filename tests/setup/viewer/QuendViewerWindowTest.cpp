@@ -68,19 +68,16 @@ class ViewerWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         win32::resetDesktop();
-        setViewerPartsFactory(&factory);
-        setViewerWindowServices(&services);
         cube = v.addCube("cube", {0, 0, 0}, 20);
     }
     void TearDown() override {
         controller.reset();
-        setViewerWindowServices(nullptr);
-        setViewerPartsFactory(nullptr);
         win32::resetDesktop();
     }
     void make(bool inPanel) {
         controller = std::make_unique<ViewerController>(ktRect(0, 0, test::kViewWidth, test::kViewHeight),
-                                                        ktRect(0, 200, 320, 222), &root, inPanel);
+                                                        ktRect(0, 200, 320, 222), &root, inPanel,
+                                                        ViewerPorts{&factory, &services});
         controller->attachScene(v.scene.get());
         window = static_cast<QuendViewerWindow*>(controller->window());
     }
@@ -290,14 +287,13 @@ TEST(ViewerWindowSetUpView, PaintsProfilesOnWhiteAndTakesOnlyTheWellsAndSlotHand
     win32::resetDesktop();
     ViewerWindowFactory factory;
     RecordingServices services;
-    setViewerPartsFactory(&factory);
-    setViewerWindowServices(&services);
     {
         test::ProfileView v;
         ASSERT_TRUE(v.ready());
         new CameraX(v.scene.get(), "dflt_cam");
         ktWindow root(ktRect(0, 0, 400, 300), nullptr, "root", true, false, true);
-        ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false);
+        ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false,
+                                    ViewerPorts{&factory, &services});
         controller.attachScene(v.scene.get());
         controller.setViewKind(ViewerController::kMaterialSetupView);
         ASSERT_EQ(controller.viewKind(), ViewerController::kMaterialSetupView);
@@ -342,8 +338,6 @@ TEST(ViewerWindowSetUpView, PaintsProfilesOnWhiteAndTakesOnlyTheWellsAndSlotHand
             EXPECT_EQ(controller.currentPaletteTool(), controller.paletteTool());
         }
     }
-    setViewerWindowServices(nullptr);
-    setViewerPartsFactory(nullptr);
     win32::resetDesktop();
 }
 

@@ -46,13 +46,13 @@ class CommandPaletteTest : public testing::Test {
 protected:
     void SetUp() override {
         win32::resetDesktop();
-        setViewerPartsFactory(&factory);
         setPaletteCommands(&commands);
         ASSERT_TRUE(v.ready());
         root.create();
         new CameraX(v.scene.get(), "dflt_cam");
         controller = std::make_unique<ViewerController>(ktRect(0, 0, test::kViewWidth, test::kViewHeight),
-                                                        ktRect(0, 200, 320, 222), &root, false);
+                                                        ktRect(0, 200, 320, 222), &root, false,
+                                                        ViewerPorts{&factory, nullptr});
         controller->attachScene(v.scene.get());
         controller->setViewKind(ViewerController::kMaterialSetupView);
         ASSERT_EQ(controller->viewKind(), ViewerController::kMaterialSetupView);
@@ -62,7 +62,6 @@ protected:
     void TearDown() override {
         controller.reset();
         setPaletteCommands(nullptr);
-        setViewerPartsFactory(nullptr);
         win32::resetDesktop();
     }
     void send(int32_t id, int32_t value) {

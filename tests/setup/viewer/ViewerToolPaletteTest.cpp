@@ -35,18 +35,15 @@ class ToolPaletteTest : public testing::Test {
 protected:
     void SetUp() override {
         win32::resetDesktop();
-        setViewerPartsFactory(&factory);
-        setViewerWindowServices(&services);
     }
     void TearDown() override {
         controller.reset();
-        setViewerWindowServices(nullptr);
-        setViewerPartsFactory(nullptr);
         win32::resetDesktop();
     }
     void make(bool inPanel) {
         controller = std::make_unique<ViewerController>(ktRect(0, 0, test::kViewWidth, test::kViewHeight),
-                                                        ktRect(0, 200, 320, 222), &root, inPanel);
+                                                        ktRect(0, 200, 320, 222), &root, inPanel,
+                                                        ViewerPorts{&factory, &services});
         controller->attachScene(v.scene.get());
         palette = static_cast<ViewerToolPalette*>(controller->toolPalette());
     }

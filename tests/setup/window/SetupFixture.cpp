@@ -18,7 +18,6 @@
 #include "setup/app/SetupSide.h"
 #include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerParts.h"
-#include "setup/window/SetupCommands.h"
 #include "setup/window/SetupMainWindow.h"
 #include "setup/window/SetupPages.h"
 #include "tests/setup/kit/KitApplication.h"
@@ -90,7 +89,7 @@ void SetupWindowTest::SetUp() {
     resetSequenceState();
     resetParamNames();
     moduleStartup();
-    installSetupSide();
+    installSetupSide(services);
     pageLog().clear();
     host = std::make_unique<qxhost::TestHost>(&effectMain);
 }
@@ -123,10 +122,7 @@ void SetupWindowTest::TearDown() {
     host.reset();
     resetSequenceState();
     clearSetupPages();
-    resetSetupCommands();
     setHostGlue(nullptr);
-    setViewerWindowServices(nullptr);
-    setViewerPartsFactory(nullptr);
     kit::resetSetupState();
     resetModalState();
     win32::resetDesktop();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "setup/app/SetupServices.h"
 #include "testhost/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ protected:
     // and stays held until the test releases it.
     void press(int32_t buttonId, bool ctrl = false);
 
+    // The Set-Up side's services of this test's applications (its commands are the test's to set).
+    SetupServices services;
     std::unique_ptr<qxhost::TestHost> host;
     qxhost::Instance instance;
     bool started = false;

@@ -36,8 +36,8 @@ protected:
         host->version = {13, 0};
         ASSERT_EQ(host->call(PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
         ASSERT_EQ(host->call(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
-        setupCommands().openIllustratorFile = [this](int32_t kind) { illustrator.push_back(kind); };
-        setupCommands().importModel = [this] { ++imports; };
+        services.commands().openIllustratorFile = [this](int32_t kind) { illustrator.push_back(kind); };
+        services.commands().importModel = [this] { ++imports; };
     }
     PF_Err setUpWith(std::function<void()> step) {
         win32::driver::whenIdle(std::move(step));
