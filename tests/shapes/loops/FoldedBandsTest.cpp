@@ -129,6 +129,16 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"freefont/FreeSerif.ttf", 'F', nullptr, 2, 1},            // 48
         {"dejavu/DejaVuSerif.ttf", 0xF0, "Bevel, Medium", 0, 1},   // 29
         {"dejavu/DejaVuSerif.ttf", 'm', "Bevel, Medium", 0, 0},    // 3
+        // Strokes, serifs and counters narrower than the bevel where no repair of the rings clears the walls: the
+        // bevel is held within the widest offset at which they clear.
+        {"dejavu/DejaVuSerif-Bold.ttf", 'm', nullptr, 2, 1},                // 6
+        {"dejavu/DejaVuSerifCondensed.ttf", 0xDF, "Bevel, Medium", 0, 0},   // 10
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", '5', nullptr, 6, 0},          // 103
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", '@', nullptr, 6, 1},          // 168
+        {"dejavu/DejaVuSerifCondensed-Bold.ttf", 'm', nullptr, 6, 1},       // 155
+        {"dejavu/DejaVuSerifCondensed-Bold.ttf", 0xDF, nullptr, 6, 0},      // 352
+        {"dejavu/DejaVuSansMono-Bold.ttf", '9', nullptr, 6, 0},             // 192
+        {"dejavu/DejaVuSansCondensed-BoldOblique.ttf", 'g', nullptr, 6, 0}, // 209
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
@@ -149,6 +159,7 @@ TEST_F(FoldedBands, LibraryEdgesOnALineOfTextAreCleanSolids) {
         {"Tongue, Large", 0}, // 390
         {"Scoop, Full", 0},   // 369
         {"Steps", 0},         // 282
+        {"Pipe, Full", 0},    // 6
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r = build("dejavu/DejaVuSans.ttf", "Hello World Quendrix 3D", c.edge, 0, c.mitre);
