@@ -332,7 +332,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
     const uint8_t alternatives =
         mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
-    if (alternatives == 0) return 0;
+    if (alternatives == 0 && (seen & kRingRepaired) == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
@@ -342,7 +342,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
-    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+    auto makeRings = [&](uint8_t repairs) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
@@ -354,16 +354,30 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         }
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
-        if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
-        return crossingWallPairs(rings, heights, n, limit);
     };
+    // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
+    // over as touching: they count as a crossing.
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        makeRings(repairs);
+        const int64_t pairs = mateCounts.count() > 0
+                                  ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
+                                  : crossingWallPairs(rings, heights, n, limit);
+        return pairs == 0 && ringsFoldBack(rings, heights, n) ? 1 : pairs;
+    };
+    auto foldsAsMade = [&]() {
+        makeRings(0);
+        return ringsFoldBack(rings, heights, n);
+    };
+    // A repaired ring that no alternative applies to is checked for folds only.
+    if (alternatives == 0 && !foldsAsMade()) return 0;
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
-    // without counting, the loop keeps its rings, as a count of no crossings would leave them.
+    // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave
+    // them.
     if (mitreMethod == 0 && largest != 0) {
         Array<double> fractions(m, 20);
         fractions.setCount(m);
         for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
-        if (fanWallsApart(P, fast, fractions, heights)) return 0;
+        if (fanWallsApart(P, fast, fractions, heights) && !foldsAsMade()) return 0;
     }
     // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
