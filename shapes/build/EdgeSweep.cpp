@@ -3,6 +3,7 @@
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/WallCrossings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -257,6 +258,14 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
+// No narrowing: every ring at the offset its profile point asks for.
+constexpr double kNoNarrowing = std::numeric_limits<double>::infinity();
+
+// A ring's offset held within the record's widest offset (kNoNarrowing: as it is).
+double narrowed(double offset, double widest) {
+    return offset > widest ? widest : offset < -widest ? -widest : offset;
+}
+
 // One ring of a loop's sweep at the given offset: the complex mitre offsets the outline (a ring of no offset is the
 // outline itself, bit for bit, so that it meets the cap corner for corner); the fast mitre moves each point along
 // the way to the widest ring, fast.
@@ -276,7 +285,7 @@ void sweepRing(OutlineOffsetter& offsetter, const Array<Point2>& outline, const 
 }
 
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
-// chosen for record r of the mates swept already, without repairs for the others.
+// and widest offset chosen for record r of the mates swept already, without repairs for the others.
 void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs,
                  double depth, double largest, int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
     rings.setCount(0);
@@ -287,11 +296,13 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
         const int32_t k = M.count();
         counts.append(k);
         const uint8_t chosen = mate.repairs != nullptr && r < mate.repairs->count() ? (*mate.repairs)[r] : 0;
+        const double widest = mate.widest != nullptr && r < mate.widest->count() ? (*mate.widest)[r] : kNoNarrowing;
         const bool offsetRings = mitreMethod == 1 || (chosen & kOffsetRings) != 0;
         offsetter.setRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
-        if (mitreMethod == 0) offsetter.offset(M, largest, fast);
+        if (mitreMethod == 0) offsetter.offset(M, narrowed(largest, widest), fast);
         for (int32_t j = 0; j < Q.count(); ++j) {
-            sweepRing(offsetter, M, fast, xs * Q[j].x * depth, largest, offsetRings, ring);
+            sweepRing(offsetter, M, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
+                      ring);
             for (const Point2& p : ring) rings.append(p);
         }
         offsetter.setRepairs(0);
@@ -301,8 +312,10 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
-                                bool& offsetRings, MakeRing makeRing, const SolidMates* mates, int32_t r) {
+                                bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
+                                int32_t r) {
     const int32_t n = P.count(), m = Q.count();
+    widest = kNoNarrowing;
     if (m < 2 || n < 3) return 0;
     offsetter.takeRepairsSeen();
     if (mitreMethod == 0) {
@@ -319,7 +332,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
     const uint8_t alternatives =
         mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
-    if (alternatives == 0) return 0;
+    if (alternatives == 0 && (seen & kRingRepaired) == 0) return 0;
     Array<double> heights(m, 20);
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
@@ -329,11 +342,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
-    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+    auto makeRings = [&](uint8_t repairs) {
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
-        if (mitreMethod == 0) offsetter.offset(P, largest, fast);
+        if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             makeRing(j, ring);
@@ -341,16 +354,30 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         }
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
-        if (mateCounts.count() > 0) return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
-        return crossingWallPairs(rings, heights, n, limit);
     };
+    // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
+    // over as touching: they count as a crossing.
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        makeRings(repairs);
+        const int64_t pairs = mateCounts.count() > 0
+                                  ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
+                                  : crossingWallPairs(rings, heights, n, limit);
+        return pairs == 0 && ringsFoldBack(rings, heights, n) ? 1 : pairs;
+    };
+    auto foldsAsMade = [&]() {
+        makeRings(0);
+        return ringsFoldBack(rings, heights, n);
+    };
+    // A repaired ring that no alternative applies to is checked for folds only.
+    if (alternatives == 0 && !foldsAsMade()) return 0;
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
-    // without counting, the loop keeps its rings, as a count of no crossings would leave them.
+    // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave
+    // them.
     if (mitreMethod == 0 && largest != 0) {
         Array<double> fractions(m, 20);
         fractions.setCount(m);
         for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
-        if (fanWallsApart(P, fast, fractions, heights)) return 0;
+        if (fanWallsApart(P, fast, fractions, heights) && !foldsAsMade()) return 0;
     }
     // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
@@ -395,7 +422,35 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                 best = repairs | kOffsetRings;
             }
         }
-    if (mitreMethod == 0) offsetter.offset(P, largest, fast);
+    // Where no repair clears the walls, the feature is narrower than the bevel is wide and the rings fold through it:
+    // the record's rings are held within the widest offset (no less than its end rings', which meet the caps and the
+    // other records) at which the walls clear, found by halving: the bevel grows only as wide as the feature lets it.
+    // Only a record running straight back is held so: one that bulges in front of its start or turns back meets its
+    // caps and its own other rings elsewhere.
+    bool straightBack = true;
+    for (int32_t j = 1; j < m; ++j) straightBack = straightBack && Q[j].y >= Q[j - 1].y;
+    if (fewest > 0 && straightBack) {
+        double ends = std::max(std::fabs(xs * Q[0].x * depth), std::fabs(xs * Q[m - 1].x * depth)), far = 0;
+        for (int32_t j = 0; j < m; ++j) far = std::max(far, std::fabs(xs * Q[j].x * depth));
+        if (far > ends) {
+            widest = ends;
+            if (wallsCrossing(best, 1) == 0) {
+                double lo = ends, hi = far;
+                for (int32_t step = 0; step < 8; ++step) {
+                    widest = (lo + hi) / 2;
+                    if (wallsCrossing(best, 1) == 0)
+                        lo = widest;
+                    else
+                        hi = widest;
+                }
+                widest = lo;
+                fewest = 0;
+            } else {
+                widest = kNoNarrowing;
+            }
+        }
+    }
+    if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
     return best;
 }
 
@@ -403,8 +458,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
                double xs, const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing,
-               const SolidMates* mates, Array<uint8_t>* chosenRepairs) {
+               const SolidMates* mates, Array<uint8_t>* chosenRepairs, Array<double>* chosenWidest) {
     if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
+    if (chosenWidest != nullptr) chosenWidest->setCount(0);
     if (firstRing != nullptr) firstRing->setCount(0);
     const int32_t n = P.count();
     if (n == 0) return;
@@ -437,6 +493,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         const int32_t m = Q.count();
         if (m == 0) {
             if (chosenRepairs != nullptr) chosenRepairs->append(0);
+            if (chosenWidest != nullptr) chosenWidest->append(kNoNarrowing);
             continue;
         }
         Array<Point2> tangents(m, 20);
@@ -457,17 +514,20 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         // Ring j of the record, after the fast mitre's widest ring has been made. Loops whose walls cross with the
         // fast mitre's rings may take the complex mitre's instead (offsetRings).
         bool offsetRings = parts.mitreMethod == 1;
+        double widest = kNoNarrowing;
         auto makeRing = [&](int32_t j, Array<Point2>& out) {
-            sweepRing(offsetter, P, fast, xs * Q[j].x * depth, largest, offsetRings, out);
+            sweepRing(offsetter, P, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
+                      out);
         };
         uint8_t repairs =
-            repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, makeRing,
-                                    mates, static_cast<int32_t>(&rec - records.data()));
+            repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
+                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()));
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
+        if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) offsetter.setRepairs(repairs);
-        if (parts.mitreMethod == 0) offsetter.offset(P, largest, fast);
+        if (parts.mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);
@@ -531,6 +591,7 @@ SweptLoops::PassLoops& SweptLoops::passLoops(bool perimPass) {
         pass.depth.append(depths[l]);
         pass.mates.appendNew();
         pass.repairs.appendNew();
+        pass.widest.appendNew();
         pass.corners += ids.count();
     }
     return pass;
@@ -586,7 +647,9 @@ void SweptLoops::findMates() {
         const int32_t outline = depthOf(all[a]) % 2 == 0 ? a : parent[a];
         if (outline < 0) continue;
         SolidMates& mates = all[a].pass->mates[all[a].k];
-        auto mateOf = [&](int32_t b) { return SolidMate{&loopOf(all[b]), &all[b].pass->repairs[all[b].k]}; };
+        auto mateOf = [&](int32_t b) {
+            return SolidMate{&loopOf(all[b]), &all[b].pass->repairs[all[b].k], &all[b].pass->widest[all[b].k]};
+        };
         if (outline != a) mates.append(mateOf(outline));
         for (int32_t b = 0; b < all.count(); ++b)
             if (b != a && parent[b] == outline) mates.append(mateOf(b));
@@ -716,7 +779,7 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(offsetter_, pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale,
                   parts, mesh, bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
-                  &pass.repairs[k]);
+                  &pass.repairs[k], &pass.widest[k]);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }
 }

@@ -37,10 +37,12 @@ struct SweepParts {
 void addSideFaces(PolyMesh& mesh, int32_t n, int32_t material, int32_t prevStart, int32_t curStart);
 
 // The other loops of one loop's solid: an outline's counters, or a counter's outline and the other counters. Each with
-// the repairs its rings were made with, one per record, for the loops swept already (none for the others).
+// the repairs its rings were made with and the widest offset they were held within, one per record, for the loops
+// swept already (none for the others).
 struct SolidMate {
     const Array<Point2>* loop = nullptr;
     const Array<uint8_t>* repairs = nullptr;
+    const Array<double>* widest = nullptr;
 };
 using SolidMates = Array<SolidMate>;
 
@@ -49,12 +51,13 @@ using SolidMates = Array<SolidMate>;
 // by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
 // vertices were written (empty when there is no ring). mates, when given, are the solid's other loops: where the loop's
 // rings are made again to mend walls that cross, the walls of the mates count as well. repairs, when given, receives
-// the repairs each record's rings were made with. The rings are made with offsetter, which the caller keeps across
+// the repairs each record's rings were made with, and widest the widest offset they were held within (infinite where
+// the walls cleared without). The rings are made with offsetter, which the caller keeps across
 // the loops of a sweep.
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records,
                double xScale, const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr,
-               Array<Point2>* firstRing = nullptr, const SolidMates* mates = nullptr,
-               Array<uint8_t>* repairs = nullptr);
+               Array<Point2>* firstRing = nullptr, const SolidMates* mates = nullptr, Array<uint8_t>* repairs = nullptr,
+               Array<double>* widest = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
@@ -91,6 +94,7 @@ private:
         Array<int32_t> depth{0, 16};
         Array<SolidMates> mates{0, 16};
         Array<Array<uint8_t>> repairs{0, 16};
+        Array<Array<double>> widest{0, 16};
         int64_t corners = 0;
     };
     PassLoops& passLoops(bool perimPass);

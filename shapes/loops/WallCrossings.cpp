@@ -269,6 +269,51 @@ int64_t countPairs(List<Triangle>& tris, int32_t bands, int64_t limit) {
 
 } // namespace
 
+namespace {
+
+// Whether the path a, b, c turns straight back at b, both steps longer than apart.
+bool turnsBack(const Point2& a, const Point2& b, const Point2& c, double apart) {
+    const Point2 d1 = b - a, d2 = c - b;
+    const double l1 = d1.length(), l2 = d2.length();
+    if (!(l1 > apart && l2 > apart)) return false;
+    const double along = d1.x * d2.x + d1.y * d2.y, across = d1.x * d2.y - d1.y * d2.x;
+    return along < 0 && std::fabs(across) <= 1e-6 * l1 * l2;
+}
+
+} // namespace
+
+bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return false;
+    std::vector<int32_t> kept;
+    kept.reserve(static_cast<size_t>(n));
+    for (int32_t j = 0; j < m; ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        double size = 0;
+        for (int32_t i = 0; i < n; ++i) size = std::max({size, std::fabs(ring[i].x), std::fabs(ring[i].y)});
+        const double apart = 1e-7 * size;
+        kept.clear();
+        for (int32_t i = 0; i < n; ++i)
+            if (kept.empty() || (ring[i] - ring[kept.back()]).length() > apart) kept.push_back(i);
+        while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
+        const size_t k = kept.size();
+        if (k < 3) continue;
+        for (size_t i = 0; i < k; ++i) {
+            const int32_t a = kept[i], b = kept[(i + 1) % k], c = kept[(i + 2) % k];
+            if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
+            // Only where the ring beside it, at another height, turns back at the same points do the walls between
+            // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
+            // a band between rings of one height is left out of the solid.
+            for (const int32_t r : {j - 1, j + 1}) {
+                if (r < 0 || r >= m || heights[r] == heights[j]) continue;
+                const Point2* next = rings.data() + static_cast<int64_t>(r) * n;
+                if (turnsBack(next[a], next[b], next[c], apart)) return true;
+            }
+        }
+    }
+    return false;
+}
+
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;

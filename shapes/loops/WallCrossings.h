@@ -22,6 +22,13 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                           const Array<Point2>& mateRings, const Array<int32_t>& mateCounts);
 
+// Whether two rings next to each other at different heights (rings as crossingWallPairs takes them) run straight back
+// along themselves at the same points: a spike whose two sides lie on one line (to a millionth of a turn), as where a
+// repair pulls the points of a collapsed serif onto one edge. The walls between such rings fold flat onto each other;
+// the crossing count, which never counts touching walls, does not see them. Points nearer than a ten-millionth of the
+// ring's size to the one before are passed over.
+bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int32_t n);
+
 // Whether the walls through rings that each lie on the straight ways from the outline's points to a widest ring (ring
 // j at fraction fractions[j] of each way, as the fast mitre makes them) can be shown not to cross without counting:
 // each outline edge's walls stay over the plan region its two ways span, and where every such region is parted from

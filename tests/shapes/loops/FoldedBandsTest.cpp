@@ -129,6 +129,20 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"freefont/FreeSerif.ttf", 'F', nullptr, 2, 1},            // 48
         {"dejavu/DejaVuSerif.ttf", 0xF0, "Bevel, Medium", 0, 1},   // 29
         {"dejavu/DejaVuSerif.ttf", 'm', "Bevel, Medium", 0, 0},    // 3
+        // Strokes, serifs and counters narrower than the bevel where no repair of the rings clears the walls: the
+        // bevel is held within the widest offset at which they clear.
+        {"dejavu/DejaVuSerif-Bold.ttf", 'm', nullptr, 2, 1},                // 6
+        {"dejavu/DejaVuSerifCondensed.ttf", 0xDF, "Bevel, Medium", 0, 0},   // 10
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", '5', nullptr, 6, 0},          // 103
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", '@', nullptr, 6, 1},          // 168
+        {"dejavu/DejaVuSerifCondensed-Bold.ttf", 'm', nullptr, 6, 1},       // 155
+        {"dejavu/DejaVuSerifCondensed-Bold.ttf", 0xDF, nullptr, 6, 0},      // 352
+        {"dejavu/DejaVuSansMono-Bold.ttf", '9', nullptr, 6, 0},             // 192
+        {"dejavu/DejaVuSansCondensed-BoldOblique.ttf", 'g', nullptr, 6, 0}, // 209
+        // Serif tops and stem feet pulled onto one edge, the ring running straight back along it: walls folded flat.
+        {"dejavu/DejaVuSerif-Bold.ttf", 'x', nullptr, 6, 1},        // 210
+        {"dejavu/DejaVuSerif-Bold.ttf", 0xA5, nullptr, 6, 0},       // 84
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 0xB6, nullptr, 6, 1}, // 39
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
@@ -149,6 +163,7 @@ TEST_F(FoldedBands, LibraryEdgesOnALineOfTextAreCleanSolids) {
         {"Tongue, Large", 0}, // 390
         {"Scoop, Full", 0},   // 369
         {"Steps", 0},         // 282
+        {"Pipe, Full", 0},    // 6
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r = build("dejavu/DejaVuSans.ttf", "Hello World Quendrix 3D", c.edge, 0, c.mitre);
@@ -230,6 +245,41 @@ TEST(WallCrossings, CountsOnlyWallsThatReallyCross) {
         cases, [&](const Case& c) { EXPECT_EQ(crossingWallPairs(c.points, *c.z, 4, 1000) > 0, c.crossing) << c.what; });
     // The count stops at the limit.
     EXPECT_EQ(crossingWallPairs(cases[2].points, heights, 4, 1), 1);
+}
+
+// Two rings side by side that run straight back along themselves at the same points fold their walls flat onto each
+// other, which the crossing count passes over as touching; the fold test finds them, and passes over doubled points,
+// turns short of straight back, a fold in one ring whose neighbour runs round it, and rings of one height.
+TEST(WallCrossings, FindsRingsThatRunStraightBackAlongThemselves) {
+    const Array<Point2> square = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> spike = rings({{0, 0}, {10, 0}, {4, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> wideSpike = rings({{-1, -1}, {11, -1}, {4, -1}, {11, 11}, {-1, 11}});
+    const Array<Point2> closingSpike = rings({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {8, 0}});
+    auto both = [](const Array<Point2>& a, const Array<Point2>& b) {
+        Array<Point2> out(a);
+        for (const Point2& p : b) out.append(p);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Array<Point2> points; // rings of 5 points, in turn
+        bool folds;
+    } cases[] = {
+        {"squares with a doubled corner", both(square, square), false},
+        {"a serif pulled onto its edge in both rings", both(spike, wideSpike), true},
+        {"the fold in one ring only", both(square, spike), false},
+        {"a sharp spike short of straight back",
+         both(rings({{0, 0}, {10, 0}, {4, 0.01}, {10, 10}, {0, 10}}),
+              rings({{0, 0}, {10, 0}, {4, 0.01}, {10, 10}, {0, 10}})),
+         false},
+        {"folded across the rings' closing point", both(closingSpike, closingSpike), true},
+    };
+    Array<double> heights(0, 2), flat(0, 2);
+    for (double z : {0.0, -1.0}) heights.append(z);
+    for (double z : {0.0, 0.0}) flat.append(z);
+    test::eachCase(cases, [&](const Case& c) { EXPECT_EQ(ringsFoldBack(c.points, heights, 5), c.folds) << c.what; });
+    // The same folds at one height: the band between them is left out of the solid.
+    EXPECT_FALSE(ringsFoldBack(cases[1].points, flat, 5));
 }
 
 // The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
