@@ -306,7 +306,7 @@ ModuleSetupServices& moduleSetupServices() {
 void installModuleSetupSide() {
     installSetupSide(moduleSetupServices());
     installBinApplicationParts(true);
-    registerSetupPageAdapters();
+    registerSetupPageAdapters(moduleSetupServices().pageFactories());
     setPageLinks(&windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
     SetupCommands& commands = moduleSetupServices().commands();
@@ -320,7 +320,7 @@ void installModuleSetupSide() {
 void resetModuleSetupSide() {
     setObjectPanelServices(nullptr);
     setPageLinks(nullptr);
-    clearSetupPages();
+    moduleSetupServices().pageFactories().clear();
     setHostGlue(nullptr);
     setApplicationServices(nullptr);
     setApplicationParts(nullptr);

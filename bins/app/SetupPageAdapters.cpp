@@ -220,23 +220,23 @@ private:
 };
 
 template <typename Page>
-void registerPage(SetupPageSlot slot) {
-    registerSetupPage(slot, [](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent); });
+void registerPage(SetupPageFactories& factories, SetupPageSlot slot) {
+    factories.set(slot, [](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent); });
 }
 
 } // namespace
 
-void registerSetupPageAdapters() {
-    registerPage<CameraPresetsPage>(SetupPageSlot::kCameraPresets);
-    registerPage<ObjectPage>(SetupPageSlot::kObject);
-    registerPage<LightsPage>(SetupPageSlot::kLights);
-    registerPage<MaterialPalettePage>(SetupPageSlot::kMaterialPalette);
-    registerPage<ShapePage>(SetupPageSlot::kShape);
-    registerPage<ImportedObjectPage>(SetupPageSlot::kImportedObject);
-    registerPage<MaterialEditPage>(SetupPageSlot::kMaterialEdit);
-    registerPage<StylesPage<ObjectStylesTab, ObjectStyleMarks>>(SetupPageSlot::kObjectStyles);
-    registerPage<LightEditPage>(SetupPageSlot::kLightEdit);
-    registerPage<StylesPage<LightingStylesTab>>(SetupPageSlot::kLightingStyles);
+void registerSetupPageAdapters(SetupPageFactories& factories) {
+    registerPage<CameraPresetsPage>(factories, SetupPageSlot::kCameraPresets);
+    registerPage<ObjectPage>(factories, SetupPageSlot::kObject);
+    registerPage<LightsPage>(factories, SetupPageSlot::kLights);
+    registerPage<MaterialPalettePage>(factories, SetupPageSlot::kMaterialPalette);
+    registerPage<ShapePage>(factories, SetupPageSlot::kShape);
+    registerPage<ImportedObjectPage>(factories, SetupPageSlot::kImportedObject);
+    registerPage<MaterialEditPage>(factories, SetupPageSlot::kMaterialEdit);
+    registerPage<StylesPage<ObjectStylesTab, ObjectStyleMarks>>(factories, SetupPageSlot::kObjectStyles);
+    registerPage<LightEditPage>(factories, SetupPageSlot::kLightEdit);
+    registerPage<StylesPage<LightingStylesTab>>(factories, SetupPageSlot::kLightingStyles);
 }
 
 } // namespace qx
