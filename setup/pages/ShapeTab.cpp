@@ -110,14 +110,15 @@ const char* ShapeTab::menuNameOfProfile(const char* profileName) {
     return "";
 }
 
-ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, parent) {
+ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels) : QuendTabBase(rect, parent) {
     create();
     const ktColor strip(kStripColour);
     addFill(box(0, 0, 320, 3), this, strip);
     titleCaption_ = addCaption(box(0, 2, 320, 19), this, text(4), 1, 1, &strip, true);
     addFill(box(0, 23, 320, 1), this, ktColor(kDarkRule));
 
-    ObjectPanelMaker& maker = objectPanelMaker();
+    ObjectPanelMaker realPanels;
+    ObjectPanelMaker& maker = panels != nullptr ? *panels : realPanels;
     statsPanel_ = maker.make(ObjectPanelKind::kStats, box(1, 30, 156, 60), this);
     cyclePanel_ = maker.make(ObjectPanelKind::kLayerCycle, box(1, 88, 156, 132), this);
     cyclePanel_->window().hide();
@@ -175,7 +176,8 @@ ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, pa
     bestSlider_->setLowLimit(kMinFlatness);
 }
 
-ShapeTab::ShapeTab(ktWindow* parent) : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent) {}
+ShapeTab::ShapeTab(ktWindow* parent, ObjectPanelMaker* panels)
+    : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent, panels) {}
 
 ShapeTab::~ShapeTab() {
     // The menus go before the submenus they show.

@@ -54,9 +54,10 @@ public:
     // Where the Set-Up main window places its right-hand pages.
     static constexpr int32_t kLeft = 323, kTop = 21, kWidth = 316, kHeight = 414;
 
-    ShapeTab(const ktRect& rect, ktWindow* parent);
+    // panels: what makes its sub-panels (null: the real ones), used only while the page is made.
+    ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels = nullptr);
     // At the right-hand pages' place of the main window.
-    explicit ShapeTab(ktWindow* parent);
+    explicit ShapeTab(ktWindow* parent, ObjectPanelMaker* panels = nullptr);
     ~ShapeTab() override;
 
     bool onCommand(ktEvent& e) override { return handleEvent(e); }
