@@ -46,10 +46,6 @@ const char* text(int32_t id) {
     return t != nullptr ? t : "";
 }
 
-SelectionState* selection() {
-    return pageLinks().selection();
-}
-
 SceneX* customEdges() {
     QuendPreferences* prefs = currentPreferences();
     return prefs != nullptr ? prefs->userEdgeStyles.get() : nullptr;
@@ -110,7 +106,9 @@ const char* ShapeTab::menuNameOfProfile(const char* profileName) {
     return "";
 }
 
-ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels) : QuendTabBase(rect, parent) {
+ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels, PageLinks* links)
+    : QuendTabBase(rect, parent) {
+    if (links != nullptr) links_ = links;
     create();
     const ktColor strip(kStripColour);
     addFill(box(0, 0, 320, 3), this, strip);
@@ -176,8 +174,8 @@ ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panel
     bestSlider_->setLowLimit(kMinFlatness);
 }
 
-ShapeTab::ShapeTab(ktWindow* parent, ObjectPanelMaker* panels)
-    : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent, panels) {}
+ShapeTab::ShapeTab(ktWindow* parent, ObjectPanelMaker* panels, PageLinks* links)
+    : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent, panels, links) {}
 
 ShapeTab::~ShapeTab() {
     // The menus go before the submenus they show.
@@ -310,7 +308,7 @@ void ShapeTab::loadValues() {
 
 void ShapeTab::loadFromObject() {
     SelectionState* state = selection();
-    PageLinks& links = pageLinks();
+    PageLinks& links = *links_;
     SceneMember* current = state != nullptr ? state->currentObject() : nullptr;
     ObjectXStyle* style = state != nullptr ? state->currentStyle() : nullptr;
 
@@ -471,7 +469,7 @@ bool ShapeTab::handleEvent(ktEvent& e) {
     default:
         break;
     }
-    pageLinks().requestViewerRedraw();
+    links_->requestViewerRedraw();
     return false;
 }
 

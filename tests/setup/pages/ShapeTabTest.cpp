@@ -76,7 +76,7 @@ protected:
                 {{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
         ObjectPanelMaker* panels = realPanels ? nullptr : &standIns;
         imported = std::make_unique<ImportedObjectTab>(&root, panels);
-        page = std::make_unique<ShapeTab>(&root, panels);
+        page = std::make_unique<ShapeTab>(&root, panels, &links);
         links.imported = imported.get();
         wired.shapeTab = page.get();
     }
