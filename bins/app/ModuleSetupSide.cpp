@@ -114,17 +114,19 @@ private:
 
 // ---- The window's commands
 
+WindowPageLinks& windowPageLinks();
+
 void importModelCommand() {
-    pageLinks().importModel();
+    windowPageLinks().importModel();
     if (SelectionState* selection = currentSelectionState()) selection->update();
 }
 
 void exportModelCommand() {
-    pageLinks().exportModel();
+    windowPageLinks().exportModel();
 }
 
 void openIllustratorCommand(int32_t kind) {
-    pageLinks().openIllustratorFile(true, kind == SetupCommands::kLayerCyclingObject);
+    windowPageLinks().openIllustratorFile(true, kind == SetupCommands::kLayerCyclingObject);
     if (SelectionState* selection = currentSelectionState()) selection->update();
 }
 
@@ -306,8 +308,7 @@ ModuleSetupServices& moduleSetupServices() {
 void installModuleSetupSide() {
     installSetupSide(moduleSetupServices());
     installBinApplicationParts(true);
-    registerSetupPageAdapters();
-    setPageLinks(&windowPageLinks());
+    registerSetupPageAdapters(moduleSetupServices().pageFactories(), windowPageLinks());
     setObjectPanelServices(&windowPanelServices());
     SetupCommands& commands = moduleSetupServices().commands();
     commands.importModel = importModelCommand;
@@ -319,8 +320,7 @@ void installModuleSetupSide() {
 
 void resetModuleSetupSide() {
     setObjectPanelServices(nullptr);
-    setPageLinks(nullptr);
-    clearSetupPages();
+    moduleSetupServices().pageFactories().clear();
     setHostGlue(nullptr);
     setApplicationServices(nullptr);
     setApplicationParts(nullptr);

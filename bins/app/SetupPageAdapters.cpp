@@ -56,7 +56,8 @@ private:
 
 class ObjectPage : public SetupPage {
 public:
-    ObjectPage(const ktRect& r, ktWindow* parent) : tab_(std::make_unique<ObjectTab>(r, parent)), part_(*tab_) {}
+    ObjectPage(const ktRect& r, ktWindow* parent, PageLinks& links)
+        : tab_(std::make_unique<ObjectTab>(r, parent, &links)), part_(*tab_) {}
     ktWindow* window() override { return tab_.get(); }
     void command(int32_t id, int32_t value) override {
         // The panel's Object menu holds the same items as the page's.
@@ -139,7 +140,8 @@ private:
 
 class ShapePage : public SetupPage {
 public:
-    ShapePage(const ktRect& r, ktWindow* parent) : tab_(std::make_unique<ShapeTab>(r, parent)), part_(*tab_) {}
+    ShapePage(const ktRect& r, ktWindow* parent, PageLinks& links)
+        : tab_(std::make_unique<ShapeTab>(r, parent, nullptr, &links)), part_(*tab_) {}
     ktWindow* window() override { return tab_.get(); }
     SelectionPages* selectionPart() override { return &part_; }
 
@@ -220,23 +222,30 @@ private:
 };
 
 template <typename Page>
-void registerPage(SetupPageSlot slot) {
-    registerSetupPage(slot, [](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent); });
+void registerPage(SetupPageFactories& factories, SetupPageSlot slot) {
+    factories.set(slot, [](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent); });
+}
+
+// The object and shape pages reach the window through links.
+template <typename Page>
+void registerLinkedPage(SetupPageFactories& factories, SetupPageSlot slot, PageLinks& links) {
+    factories.set(slot,
+                  [&links](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent, links); });
 }
 
 } // namespace
 
-void registerSetupPageAdapters() {
-    registerPage<CameraPresetsPage>(SetupPageSlot::kCameraPresets);
-    registerPage<ObjectPage>(SetupPageSlot::kObject);
-    registerPage<LightsPage>(SetupPageSlot::kLights);
-    registerPage<MaterialPalettePage>(SetupPageSlot::kMaterialPalette);
-    registerPage<ShapePage>(SetupPageSlot::kShape);
-    registerPage<ImportedObjectPage>(SetupPageSlot::kImportedObject);
-    registerPage<MaterialEditPage>(SetupPageSlot::kMaterialEdit);
-    registerPage<StylesPage<ObjectStylesTab, ObjectStyleMarks>>(SetupPageSlot::kObjectStyles);
-    registerPage<LightEditPage>(SetupPageSlot::kLightEdit);
-    registerPage<StylesPage<LightingStylesTab>>(SetupPageSlot::kLightingStyles);
+void registerSetupPageAdapters(SetupPageFactories& factories, PageLinks& links) {
+    registerPage<CameraPresetsPage>(factories, SetupPageSlot::kCameraPresets);
+    registerLinkedPage<ObjectPage>(factories, SetupPageSlot::kObject, links);
+    registerPage<LightsPage>(factories, SetupPageSlot::kLights);
+    registerPage<MaterialPalettePage>(factories, SetupPageSlot::kMaterialPalette);
+    registerLinkedPage<ShapePage>(factories, SetupPageSlot::kShape, links);
+    registerPage<ImportedObjectPage>(factories, SetupPageSlot::kImportedObject);
+    registerPage<MaterialEditPage>(factories, SetupPageSlot::kMaterialEdit);
+    registerPage<StylesPage<ObjectStylesTab, ObjectStyleMarks>>(factories, SetupPageSlot::kObjectStyles);
+    registerPage<LightEditPage>(factories, SetupPageSlot::kLightEdit);
+    registerPage<StylesPage<LightingStylesTab>>(factories, SetupPageSlot::kLightingStyles);
 }
 
 } // namespace qx

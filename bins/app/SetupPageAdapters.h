@@ -1,9 +1,10 @@
 // SetupPageAdapters: the Set-Up window's pages as the window sees them (SetupPage), each wrapping the tab that
 // implements it: the camera presets, object, lights and material palette pages of the lower-left area; the shape,
-// imported object, material editor, object styles, light editor and lighting styles pages of the right area. registerSetupPageAdapters fills the
-// window's page table with their factories, so every Set-Up window built afterwards shows them.
+// imported object, material editor, object styles, light editor and lighting styles pages of the right area.
+// registerSetupPageAdapters fills the Set-Up services' page table with their factories, so every Set-Up window made
+// with it afterwards shows them.
 //
-//     registerSetupPageAdapters();    // once at start-up, before the first application is initialised
+//     registerSetupPageAdapters(services.pageFactories(), links);   // once at start-up, before the first application
 //
 // Each adapter owns its tab (the tab's window is a child of the Set-Up window); the tabs register themselves with
 // the application that is current when the window is built, which is the one whose window it is.
@@ -11,6 +12,10 @@
 
 namespace qx {
 
-void registerSetupPageAdapters();
+class PageLinks;
+class SetupPageFactories;
+
+// links: what the object and shape pages reach outside themselves, outliving every page made.
+void registerSetupPageAdapters(SetupPageFactories& factories, PageLinks& links);
 
 } // namespace qx

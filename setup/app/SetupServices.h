@@ -14,6 +14,7 @@
 #include "setup/app/SetupViewerServices.h"
 #include "setup/viewer/ViewerParts.h"
 #include "setup/window/SetupCommands.h"
+#include "setup/window/SetupPages.h"
 
 #include <cstdint>
 
@@ -51,9 +52,12 @@ public:
     // The commands the windows, the panel and the start-up dialog start but other parts answer (the model import
     // and export, the Illustrator open, the help, the Views menu); empty here, filled by those parts.
     SetupCommands& commands() { return commands_; }
+    // The factories of the Set-Up windows' pages (SetupPages.h); empty here, set by the parts that write the pages.
+    SetupPageFactories& pageFactories() { return pageFactories_; }
 
 private:
     SetupCommands commands_;
+    SetupPageFactories pageFactories_;
     ViewerWindowFactory windows_;
     SetupViewerServices viewerServices_;
 };

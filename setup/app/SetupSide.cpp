@@ -31,7 +31,8 @@ SetupSide::SetupSide(EffectApplication& application, SetupServices* services)
     selection_.setPages(this);
     window_ = std::make_unique<SetupMainWindow>(
         ktRect(kWindowLeft, kWindowTop, kWindowLeft + kWindowWidth, kWindowTop + kWindowHeight), uiString(2), true,
-        &selection_, viewerPorts(), services_ != nullptr ? &services_->commands() : nullptr);
+        &selection_, viewerPorts(), services_ != nullptr ? &services_->commands() : nullptr,
+        services_ != nullptr ? &services_->pageFactories() : nullptr);
     current_ = window_->viewer();
 }
 

@@ -20,9 +20,10 @@ class ktCaption;
 
 class ImportedObjectTab : public QuendTabBase {
 public:
-    ImportedObjectTab(const ktRect& rect, ktWindow* parent);
+    // panels: what makes its file panel (null: the real one), used only while the page is made.
+    ImportedObjectTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels = nullptr);
     // At the right-hand pages' place of the main window, where the shape page lies.
-    explicit ImportedObjectTab(ktWindow* parent);
+    explicit ImportedObjectTab(ktWindow* parent, ObjectPanelMaker* panels = nullptr);
     ~ImportedObjectTab() override;
 
     ObjectPanel* statsPanel() const { return statsPanel_.get(); }

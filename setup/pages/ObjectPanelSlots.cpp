@@ -26,11 +26,6 @@ private:
     std::unique_ptr<ObjectSubPanel> panel_;
 };
 
-ObjectPanelMaker*& installedMaker() {
-    static ObjectPanelMaker* maker = nullptr;
-    return maker;
-}
-
 } // namespace
 
 StandInObjectPanel::StandInObjectPanel(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent)
@@ -52,16 +47,6 @@ std::unique_ptr<ObjectPanel> ObjectPanelMaker::make(ObjectPanelKind kind, const 
 
 std::unique_ptr<ObjectPanel> StandInObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent) {
     return std::make_unique<StandInObjectPanel>(kind, rect, parent);
-}
-
-ObjectPanelMaker& objectPanelMaker() {
-    static ObjectPanelMaker standIn;
-    ObjectPanelMaker* maker = installedMaker();
-    return maker != nullptr ? *maker : standIn;
-}
-
-void setObjectPanelMaker(ObjectPanelMaker* maker) {
-    installedMaker() = maker;
 }
 
 } // namespace qx

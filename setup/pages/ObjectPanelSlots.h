@@ -1,9 +1,10 @@
 // ObjectPanelSlots: the object sub-panels the shape page and the imported object page host (the file panel with
 // "Stats", "Reload" and "Replace", the layer-cycling panel and the text panel), as the pages see them: a window to
 // place, show and hide, the current object to show and a face profile to load. The plain maker builds the real
-// sub-panels; tests install the stand-in maker, whose panels are empty pages that remember what they were given.
+// sub-panels; tests hand the pages the stand-in maker, whose panels are empty pages that remember what they were
+// given.
 //
-//     std::unique_ptr<ObjectPanel> stats = objectPanelMaker().make(ObjectPanelKind::kStats, rect, page);
+//     std::unique_ptr<ObjectPanel> stats = maker.make(ObjectPanelKind::kStats, rect, page);
 //     stats->showObject(current);
 //     cycle->loadFromProfile(face);   // null: no face
 #pragma once
@@ -71,10 +72,5 @@ class StandInObjectPanelMaker : public ObjectPanelMaker {
 public:
     std::unique_ptr<ObjectPanel> make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent) override;
 };
-
-// The installed maker, else the plain one.
-ObjectPanelMaker& objectPanelMaker();
-// Null restores the plain maker.
-void setObjectPanelMaker(ObjectPanelMaker* maker);
 
 } // namespace qx

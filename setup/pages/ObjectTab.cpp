@@ -40,10 +40,6 @@ const char* text(int32_t id) {
     return t != nullptr ? t : "";
 }
 
-SelectionState* selection() {
-    return pageLinks().selection();
-}
-
 void syncViewerButtons() {
     if (ViewerController* controller = currentViewerController()) {
         controller->syncToolButtons();
@@ -61,7 +57,8 @@ void ObjectTab::fillObjectMenu(ktMenu& menu) {
     menu.appendItem(text(147), kExportModel);
 }
 
-ObjectTab::ObjectTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, parent) {
+ObjectTab::ObjectTab(const ktRect& rect, ktWindow* parent, PageLinks* links) : QuendTabBase(rect, parent) {
+    if (links != nullptr) links_ = links;
     create();
     objectMenu_ = std::make_unique<ktMenu>(box(7, 27, 100, 17), this, kObjectMenu, false, false, false);
     fillObjectMenu(*objectMenu_);
@@ -97,7 +94,8 @@ ObjectTab::ObjectTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, 
     addFill(box(122, 9, 1, 122), this, ktColor(kWhite));
 }
 
-ObjectTab::ObjectTab(ktWindow* parent) : ObjectTab(box(kLeft, kTop, kWidth, kHeight), parent) {}
+ObjectTab::ObjectTab(ktWindow* parent, PageLinks* links)
+    : ObjectTab(box(kLeft, kTop, kWidth, kHeight), parent, links) {}
 
 ObjectTab::~ObjectTab() = default;
 
@@ -185,7 +183,7 @@ bool ObjectTab::objectAxesChecked() {
 }
 
 void ObjectTab::createFromMenu(ktEvent& e) {
-    PageLinks& links = pageLinks();
+    PageLinks& links = *links_;
     switch (e.value) {
     case kCreateVectorShape:
         links.openIllustratorFile(true, false);
@@ -224,13 +222,13 @@ void ObjectTab::redrawMainWindow() {
 
 bool ObjectTab::handleEvent(ktEvent& e) {
     SelectionState* state = selection();
-    PageLinks& links = pageLinks();
+    PageLinks& links = *links_;
     QuendSceneManager* document = currentApplication().document();
     // Most commands end with the selection state brought up to date and a viewer redraw.
     bool update = true;
     switch (e.id) {
     case kUserPrefs:
-        showPreferencesDialog();
+        showPreferencesDialog(links);
         redrawMainWindow();
         break;
     case kClearScene:

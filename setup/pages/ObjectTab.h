@@ -9,10 +9,12 @@
 //     page->fillSelectionMenu();                    // after the scene's objects changed
 //     page->enableForSelection();                   // after every update of the selection state
 //
-// The page owns its controls; its two fills belong to the page base. The selection state comes from pageLinks().
+// The page owns its controls; its two fills belong to the page base. The selection state comes from the page links it
+// is given.
 #pragma once
 
 #include "setup/bases/QuendTabBase.h"
+#include "setup/pages/PageLinks.h"
 
 #include "kt/controls/ktButton.h"
 #include "kt/controls/ktCheckbox.h"
@@ -53,9 +55,10 @@ public:
     // Where the Set-Up main window places its lower-left pages.
     static constexpr int32_t kLeft = 8, kTop = 256, kWidth = 304, kHeight = 137;
 
-    ObjectTab(const ktRect& rect, ktWindow* parent);
+    // links: the selection state, object area, viewer and Object menu commands (null: a stand-in), outliving the page.
+    ObjectTab(const ktRect& rect, ktWindow* parent, PageLinks* links = nullptr);
     // At the lower-left pages' place of the main window.
-    explicit ObjectTab(ktWindow* parent);
+    explicit ObjectTab(ktWindow* parent, PageLinks* links = nullptr);
     ~ObjectTab() override;
 
     bool onCommand(ktEvent& e) override { return handleEvent(e); }
@@ -88,6 +91,10 @@ public:
     ktButton* moveToCenterButton() const { return moveToCenterButton_.get(); }
 
 private:
+    // What the page reaches outside itself: the links it was given, else its own stand-in.
+    SelectionState* selection() const { return links_->selection(); }
+    PageLinks ownLinks_;
+    PageLinks* links_ = &ownLinks_;
     void showCurrentSet();
     void redrawMainWindow();
 

@@ -11,16 +11,6 @@ namespace {
 // The text of a text object made from the Object menu.
 constexpr const char* kNewTextObjectText = "Quend Text";
 
-PageLinks*& installedLinks() {
-    static PageLinks* links = nullptr;
-    return links;
-}
-
-PageLinks& standIn() {
-    static PageLinks links;
-    return links;
-}
-
 } // namespace
 
 void PageLinks::openIllustratorFile(bool recordUndo, bool layerCycle) {
@@ -41,16 +31,6 @@ void PageLinks::exportModel() {
 
 void PageLinks::requestViewerRedraw() {
     if (ViewerController* controller = currentViewerController()) controller->requestRedraw();
-}
-
-PageLinks& pageLinks() {
-    PageLinks* links = installedLinks();
-    return links != nullptr ? *links : standIn();
-}
-
-void setPageLinks(PageLinks* links) {
-    installedLinks() = links;
-    if (links == nullptr) standIn().showObjectAreaPage(PageLinks::kShapePage);
 }
 
 } // namespace qx

@@ -1,12 +1,13 @@
 // PageLinks: what the object pages (object tab, shape tab, imported object tab) and the preferences dialog reach
 // outside themselves: the application's selection state, the main window's right-hand object area, the current
-// viewer's redraw and the commands of the "Object" menu that create, import and export objects. The Set-Up window
-// installs its own; the stand-in has no selection state (the pages' commands then change nothing), keeps the object
-// area's page in a field and redraws the current viewer controller when there is one.
+// viewer's redraw and the commands of the "Object" menu that create, import and export objects. The module hands its
+// own to the pages it makes; the stand-in (a page given none keeps one) has no selection state (the pages' commands
+// then change nothing), keeps the object area's page in a field and redraws the current viewer controller when there
+// is one.
 //
 //     class WindowLinks : public PageLinks { SelectionState* selection() override { ... } ... };
-//     setPageLinks(&links);            // not owned; null restores the stand-in
-//     pageLinks().requestViewerRedraw();
+//     ObjectTab page(rect, parent, &links);   // not owned; outlives the page
+//     links.requestViewerRedraw();
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,5 @@ public:
 private:
     int32_t areaPage_ = kShapePage;
 };
-
-// The installed links, else the stand-in.
-PageLinks& pageLinks();
-// Null restores the stand-in (whose object area is put back on the shape page).
-void setPageLinks(PageLinks* links);
 
 } // namespace qx

@@ -1,5 +1,7 @@
 #include "setup/pages/QuendPrefsDialog.h"
 
+#include "setup/pages/PageLinks.h"
+
 #include "kt/controls/TextNumbers.h"
 #include "kt/draw/ktColor.h"
 #include "kt/geometry/ktRect.h"
@@ -377,13 +379,13 @@ void QuendPrefsDialog::restoreFactorySettings() {
     if (QuendSceneManager* document = currentApplication().document()) (void)document->saveStartupScene();
 }
 
-void showPreferencesDialog() {
+void showPreferencesDialog(PageLinks& links) {
     {
         QuendPrefsDialog dialog(ktRect(0, 0, QuendPrefsDialog::kWidth, QuendPrefsDialog::kHeight),
                                 QuendPrefsDialog::kTitle);
         (void)runModal(dialog.handle());
     }
-    pageLinks().requestViewerRedraw();
+    links.requestViewerRedraw();
 }
 
 } // namespace qx

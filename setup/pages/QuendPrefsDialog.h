@@ -4,7 +4,7 @@
 // closes the window and keeps what was changed. Two "Save" buttons make the edited material, or the material and the
 // current object style, the defaults of the start-up file; "Restore" puts the factory settings back and writes it.
 //
-//     showPreferencesDialog();   // what the object page's "User Prefs" does: made, run modally, deleted
+//     showPreferencesDialog(links);   // what the object page's "User Prefs" does: made, run modally, deleted
 //
 //     QuendPrefsDialog dialog(ktRect(0, 0, 370, 490), "User Preferences");   // shown, centred
 //     runModal(dialog.handle());
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace qx {
+
+class PageLinks;
 
 class QuendPrefsDialog : public ktWindow {
 public:
@@ -117,7 +119,7 @@ private:
 };
 
 // The object page's "User Prefs": the dialog of 370 x 490 at (0, 0) runs in the modal loop and is deleted, then the
-// current viewer redraws.
-void showPreferencesDialog();
+// page's links redraw the viewer.
+void showPreferencesDialog(PageLinks& links);
 
 } // namespace qx

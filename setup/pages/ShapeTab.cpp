@@ -46,10 +46,6 @@ const char* text(int32_t id) {
     return t != nullptr ? t : "";
 }
 
-SelectionState* selection() {
-    return pageLinks().selection();
-}
-
 SceneX* customEdges() {
     QuendPreferences* prefs = currentPreferences();
     return prefs != nullptr ? prefs->userEdgeStyles.get() : nullptr;
@@ -110,14 +106,17 @@ const char* ShapeTab::menuNameOfProfile(const char* profileName) {
     return "";
 }
 
-ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, parent) {
+ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels, PageLinks* links)
+    : QuendTabBase(rect, parent) {
+    if (links != nullptr) links_ = links;
     create();
     const ktColor strip(kStripColour);
     addFill(box(0, 0, 320, 3), this, strip);
     titleCaption_ = addCaption(box(0, 2, 320, 19), this, text(4), 1, 1, &strip, true);
     addFill(box(0, 23, 320, 1), this, ktColor(kDarkRule));
 
-    ObjectPanelMaker& maker = objectPanelMaker();
+    ObjectPanelMaker realPanels;
+    ObjectPanelMaker& maker = panels != nullptr ? *panels : realPanels;
     statsPanel_ = maker.make(ObjectPanelKind::kStats, box(1, 30, 156, 60), this);
     cyclePanel_ = maker.make(ObjectPanelKind::kLayerCycle, box(1, 88, 156, 132), this);
     cyclePanel_->window().hide();
@@ -175,7 +174,8 @@ ShapeTab::ShapeTab(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, pa
     bestSlider_->setLowLimit(kMinFlatness);
 }
 
-ShapeTab::ShapeTab(ktWindow* parent) : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent) {}
+ShapeTab::ShapeTab(ktWindow* parent, ObjectPanelMaker* panels, PageLinks* links)
+    : ShapeTab(box(kLeft, kTop, kWidth, kHeight), parent, panels, links) {}
 
 ShapeTab::~ShapeTab() {
     // The menus go before the submenus they show.
@@ -308,7 +308,7 @@ void ShapeTab::loadValues() {
 
 void ShapeTab::loadFromObject() {
     SelectionState* state = selection();
-    PageLinks& links = pageLinks();
+    PageLinks& links = *links_;
     SceneMember* current = state != nullptr ? state->currentObject() : nullptr;
     ObjectXStyle* style = state != nullptr ? state->currentStyle() : nullptr;
 
@@ -469,7 +469,7 @@ bool ShapeTab::handleEvent(ktEvent& e) {
     default:
         break;
     }
-    pageLinks().requestViewerRedraw();
+    links_->requestViewerRedraw();
     return false;
 }
 

@@ -9,7 +9,7 @@
 //     shape->loadFromObject();                               // after every update of the selection state
 //
 // The page owns its controls, sub-panels and the edge menus' submenus; captions and fills belong to the page base.
-// The selection state, the object area and the viewer are reached through pageLinks().
+// The selection state, the object area and the viewer are reached through the page links it is given.
 #pragma once
 
 #include "kt/controls/ktCheckbox.h"
@@ -17,6 +17,7 @@
 #include "kt/controls/ktSlider.h"
 #include "setup/bases/QuendTabBase.h"
 #include "setup/pages/ObjectPanelSlots.h"
+#include "setup/pages/PageLinks.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,9 +55,11 @@ public:
     // Where the Set-Up main window places its right-hand pages.
     static constexpr int32_t kLeft = 323, kTop = 21, kWidth = 316, kHeight = 414;
 
-    ShapeTab(const ktRect& rect, ktWindow* parent);
+    // panels: what makes its sub-panels (null: the real ones), used only while the page is made; links: the selection
+    // state, object area and viewer (null: a stand-in), outliving the page.
+    ShapeTab(const ktRect& rect, ktWindow* parent, ObjectPanelMaker* panels = nullptr, PageLinks* links = nullptr);
     // At the right-hand pages' place of the main window.
-    explicit ShapeTab(ktWindow* parent);
+    explicit ShapeTab(ktWindow* parent, ObjectPanelMaker* panels = nullptr, PageLinks* links = nullptr);
     ~ShapeTab() override;
 
     bool onCommand(ktEvent& e) override { return handleEvent(e); }
@@ -86,6 +89,10 @@ public:
     static const char* menuNameOfProfile(const char* profileName);
 
 private:
+    // What the page reaches outside itself: the links it was given, else its own stand-in.
+    SelectionState* selection() const { return links_->selection(); }
+    PageLinks ownLinks_;
+    PageLinks* links_ = &ownLinks_;
     struct EdgeMenu {
         std::unique_ptr<ktMenu> menu;
         // The submenus the menu shows; a menu never owns its submenus.

@@ -32,11 +32,6 @@ namespace {
 // Differences below this are the rounding of the statistics window's text fields, not edits.
 constexpr double kValueTolerance = 1e-6;
 
-SelectionPages& standInPages() {
-    static SelectionPages pages;
-    return pages;
-}
-
 bool isObject(const SceneMember* m) {
     return m != nullptr && m->kindId() == SceneMember::kObject;
 }
@@ -74,7 +69,7 @@ void copyName(char* out, const char* name) {
 
 } // namespace
 
-SelectionState::SelectionState() : pages_(&standInPages()) {}
+SelectionState::SelectionState() = default;
 
 SelectionState::~SelectionState() = default;
 
@@ -85,7 +80,7 @@ SceneX* SelectionState::scene() const {
 }
 
 void SelectionState::setPages(SelectionPages* pages) {
-    pages_ = pages != nullptr ? pages : &standInPages();
+    pages_ = pages != nullptr ? pages : &standInPages_;
 }
 
 void SelectionState::selectedObjects(PtrArrayOf<MappedObject>& out) const {

@@ -16,6 +16,7 @@
 
 #include "scene/core/PtrArray.h"
 #include "scene/ports/ApplicationPort.h"
+#include "setup/selection/SelectionPages.h"
 
 #include <cstdint>
 
@@ -29,7 +30,6 @@ class Profile;
 class ProfileI;
 class SceneMember;
 class SceneX;
-class SelectionPages;
 class Transform;
 
 // The shape value codes the shape page's sliders edit.
@@ -56,7 +56,7 @@ public:
     // Null: the current application's document scene.
     void setScene(SceneX* scene) { scene_ = scene; }
     SceneX* scene() const;
-    // Null: the stand-in.
+    // Null: this state's own stand-in.
     void setPages(SelectionPages* pages);
     SelectionPages& pages() const { return *pages_; }
 
@@ -136,7 +136,9 @@ private:
     void markStyle(ObjectXStyle* style);
 
     SceneX* scene_ = nullptr;
-    SelectionPages* pages_ = nullptr;
+    // What pages_ points to until pages are set: a state made before its window refreshes nothing.
+    SelectionPages standInPages_;
+    SelectionPages* pages_ = &standInPages_;
     SceneMember* currentObject_ = nullptr;
     ObjectXStyle* currentStyle_ = nullptr;
     PtrArrayOf<SceneMember> saved_{0, 10};

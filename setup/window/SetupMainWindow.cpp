@@ -99,7 +99,8 @@ QuendSceneManager* document() {
 } // namespace
 
 SetupMainWindow::SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection,
-                                 const ViewerPorts& viewer, const SetupCommands* commands)
+                                 const ViewerPorts& viewer, const SetupCommands* commands,
+                                 const SetupPageFactories* pages)
     : QuendPaneBase(rect, title, dialogFrame), selection_(selection), commands_(commands) {
     setBackgroundPicture(kSkinPicture);
     viewer_ = std::make_unique<ViewerController>(box(9, 24, 300, 200), box(8, 234, 303, 22), this, false, viewer);
@@ -108,7 +109,7 @@ SetupMainWindow::SetupMainWindow(const ktRect& rect, const char* title, bool dia
         const auto slot = static_cast<SetupPageSlot>(i);
         const ktRect area = i <= static_cast<int32_t>(SetupPageSlot::kMaterialPalette) ? box(8, 256, 304, 137)
                                                                                          : box(323, 21, 316, 414);
-        pages_[static_cast<size_t>(i)] = makeSetupPage(slot, area, this);
+        if (pages != nullptr) pages_[static_cast<size_t>(i)] = pages->make(slot, area, this);
         if (slot != SetupPageSlot::kCameraPresets && slot != SetupPageSlot::kShape) setPageVisible(slot, false);
     }
 

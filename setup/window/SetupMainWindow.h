@@ -10,8 +10,8 @@
 //     bool ok = w.accepted();
 //     w.restoreOnCancel();      // reads the backup back unless Ok, releases it
 //
-// It owns the viewer (with tool and command palettes), the ten pages of its two areas (made by the factories
-// registered in SetupPages.h; a slot without one stays empty), three view check boxes, two tab strips, four bin
+// It owns the viewer (with tool and command palettes), the ten pages of its two areas (made by the factories it is
+// given, SetupPages.h; a slot without one stays empty), three view check boxes, two tab strips, four bin
 // menus and five buttons, and deletes them all with itself. The viewer's mode changes switch the pages; the bin
 // menus go whole to the page that owns the bin.
 #pragma once
@@ -77,9 +77,11 @@ public:
 
     // selection: the application's selection state (the object pages follow its current object); may be null.
     // viewer: what the window's viewer is made with (its windows' factory and the answers of the layers above);
-    // commands: the import, export and help the keys start (null: none), outliving the window.
+    // commands: the import, export and help the keys start (null: none), outliving the window; pages: the factories
+    // of its pages (null: every page area empty).
     SetupMainWindow(const ktRect& rect, const char* title, bool dialogFrame, SelectionState* selection = nullptr,
-                    const ViewerPorts& viewer = {}, const SetupCommands* commands = nullptr);
+                    const ViewerPorts& viewer = {}, const SetupCommands* commands = nullptr,
+                    const SetupPageFactories* pages = nullptr);
     ~SetupMainWindow() override;
 
     bool onCommand(ktEvent& e) override; // handleEvent

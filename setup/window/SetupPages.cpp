@@ -1,15 +1,8 @@
 #include "setup/window/SetupPages.h"
 
-#include <array>
-
 namespace qx {
 
 namespace {
-
-std::array<SetupPageFactory, kSetupPageSlotCount>& factories() {
-    static std::array<SetupPageFactory, kSetupPageSlotCount> table;
-    return table;
-}
 
 size_t indexOf(SetupPageSlot slot) {
     return static_cast<size_t>(slot);
@@ -17,14 +10,14 @@ size_t indexOf(SetupPageSlot slot) {
 
 } // namespace
 
-void registerSetupPage(SetupPageSlot slot, SetupPageFactory factory) {
-    if (indexOf(slot) >= factories().size()) return;
-    factories()[indexOf(slot)] = std::move(factory);
+void SetupPageFactories::set(SetupPageSlot slot, SetupPageFactory factory) {
+    if (indexOf(slot) >= factories_.size()) return;
+    factories_[indexOf(slot)] = std::move(factory);
 }
 
-std::unique_ptr<SetupPage> makeSetupPage(SetupPageSlot slot, const ktRect& rect, ktWindow* parent) {
-    if (indexOf(slot) >= factories().size()) return nullptr;
-    const SetupPageFactory& factory = factories()[indexOf(slot)];
+std::unique_ptr<SetupPage> SetupPageFactories::make(SetupPageSlot slot, const ktRect& rect, ktWindow* parent) const {
+    if (indexOf(slot) >= factories_.size()) return nullptr;
+    const SetupPageFactory& factory = factories_[indexOf(slot)];
     if (!factory) return nullptr;
     std::unique_ptr<SetupPage> page = factory(rect, parent);
     // A page without a window cannot be shown or hidden: it counts as none.
@@ -32,8 +25,8 @@ std::unique_ptr<SetupPage> makeSetupPage(SetupPageSlot slot, const ktRect& rect,
     return page;
 }
 
-void clearSetupPages() {
-    for (SetupPageFactory& f : factories()) f = nullptr;
+void SetupPageFactories::clear() {
+    for (SetupPageFactory& f : factories_) f = nullptr;
 }
 
 } // namespace qx

@@ -1,7 +1,8 @@
 // SetupPages: the ten pages of the Set-Up main window, as the window sees them, and the table of factories that make
-// them. Each page is written on its own (a QuendTabBase window); the subsystem that writes it registers a factory
-// for its slot once at start-up, and every Set-Up window built afterwards shows the page in its area. A slot without
-// a factory leaves its area empty, and every command or refresh the window would send that page goes nowhere.
+// them. Each page is written on its own (a QuendTabBase window); the subsystem that writes it sets a factory for its
+// slot in the Set-Up services' table once at start-up, and every Set-Up window made with that table afterwards shows
+// the page in its area. A slot without a factory leaves its area empty, and every command or refresh the window would
+// send that page goes nowhere.
 //
 //     class LightsTabPage : public SetupPage {            // the adapter the lights subsystem writes
 //     public:
@@ -13,8 +14,9 @@
 //     private:
 //         std::unique_ptr<LightsTab> tab_;
 //     };
-//     registerSetupPage(SetupPageSlot::kLights,
-//                       [](const ktRect& r, ktWindow* parent) { return std::make_unique<LightsTabPage>(r, parent); });
+//     services.pageFactories().set(SetupPageSlot::kLights, [](const ktRect& r, ktWindow* parent) {
+//         return std::make_unique<LightsTabPage>(r, parent);
+//     });
 //
 // The window makes the pages in slot order with the rectangle of their area (lower-left: 8, 256, 304 x 137; right:
 // 323, 21, 316 x 414) and itself as the parent, hides every one but the camera presets and shape pages, and deletes
@@ -23,6 +25,7 @@
 
 #include "scene/ports/ApplicationPort.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,11 +100,17 @@ public:
 
 using SetupPageFactory = std::function<std::unique_ptr<SetupPage>(const ktRect& rect, ktWindow* parent)>;
 
-// Replaces the slot's factory; an empty function clears it. Windows built before keep their pages.
-void registerSetupPage(SetupPageSlot slot, SetupPageFactory factory);
-// The slot's page for a new window, or null when no factory is registered (or it answered null).
-std::unique_ptr<SetupPage> makeSetupPage(SetupPageSlot slot, const ktRect& rect, ktWindow* parent);
-// Tests: every slot empty again.
-void clearSetupPages();
+class SetupPageFactories {
+public:
+    // Replaces the slot's factory; an empty function clears it. Windows made before keep their pages.
+    void set(SetupPageSlot slot, SetupPageFactory factory);
+    // The slot's page for a new window, or null when no factory is set (or it answered null).
+    std::unique_ptr<SetupPage> make(SetupPageSlot slot, const ktRect& rect, ktWindow* parent) const;
+    // Every slot empty again.
+    void clear();
+
+private:
+    std::array<SetupPageFactory, kSetupPageSlotCount> factories_;
+};
 
 } // namespace qx

@@ -25,7 +25,7 @@ namespace {
 class ObjectTabTest : public PagesFixture {
 protected:
     ObjectTabTest() {
-        page = std::make_unique<ObjectTab>(&root);
+        page = std::make_unique<ObjectTab>(&root, &links);
         wired.objectTab = page.get();
     }
     ~ObjectTabTest() override {
@@ -257,9 +257,12 @@ public:
 
 TEST_F(ObjectTabTest, TheTextObjectValueMakesATextObjectReadingQuendText) {
     PlainCommandLinks plain(state);
-    setPageLinks(&plain);
+    wired.objectTab = nullptr;
+    page = std::make_unique<ObjectTab>(&root, &plain);
+    wired.objectTab = page.get();
     send(ObjectTab::kObjectMenu, ObjectTab::kCreateText);
-    setPageLinks(&links);
+    wired.objectTab = nullptr;
+    page.reset();
     ASSERT_EQ(scene().objectCount(), 1);
     EXPECT_EQ(state.currentObject(), scene().object(0));
     EXPECT_EQ(scene().selectionCount(), 1);

@@ -105,9 +105,7 @@ protected:
         state.setPages(&wired);
         // The buttons' shared font is made at the resolution of the desktop the first button of the process met.
         ktButton::resetSharedFont();
-        setPageLinks(&links);
     }
-    ~PagesFixture() override { setPageLinks(nullptr); }
 
     static kit::KitOptions options() {
         kit::KitOptions o;

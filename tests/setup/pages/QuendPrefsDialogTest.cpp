@@ -247,7 +247,7 @@ TEST_F(PrefsDialogTest, OkEndsTheModalLoop) {
 
 // "User Prefs" on the object page: the dialog runs modally until its "OK", then goes, and the viewer redraws.
 TEST_F(PrefsDialogTest, UserPrefsRunsTheDialogUntilOkAndRedrawsTheViewer) {
-    ObjectTab page(&root);
+    ObjectTab page(&root, &links);
     std::string title;
     win32::driver::whenIdle([&] {
         win32::HWND shown = win32::GetActiveWindow();

@@ -71,12 +71,12 @@ protected:
         (void)createBuiltinImages(); // as start-up loads the library: with the backdrops of swatches
         app.document().setUndoLevels(40);
         // The stand-in panels tell what the pages gave them; the real text panel lists a fixed set of fonts.
-        if (!realPanels) setObjectPanelMaker(&standIns);
         if (realPanels)
             win32::setInstalledFonts(
                 {{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
-        imported = std::make_unique<ImportedObjectTab>(&root);
-        page = std::make_unique<ShapeTab>(&root);
+        ObjectPanelMaker* panels = realPanels ? nullptr : &standIns;
+        imported = std::make_unique<ImportedObjectTab>(&root, panels);
+        page = std::make_unique<ShapeTab>(&root, panels, &links);
         links.imported = imported.get();
         wired.shapeTab = page.get();
     }
@@ -85,7 +85,6 @@ protected:
         links.imported = nullptr;
         page.reset();
         imported.reset();
-        setObjectPanelMaker(nullptr);
     }
 
     // An extruded object with its own style on the library profile named edge.

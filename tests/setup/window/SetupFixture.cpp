@@ -98,7 +98,7 @@ void SetupWindowTest::startInstance(int16_t hostMajor) {
     for (int32_t i = 0; i < kSetupPageSlotCount; ++i) {
         const auto slot = static_cast<SetupPageSlot>(i);
         if (std::find(missing_.begin(), missing_.end(), slot) != missing_.end()) continue;
-        registerSetupPage(slot, [slot](const ktRect& r, ktWindow* parent) {
+        services.pageFactories().set(slot, [slot](const ktRect& r, ktWindow* parent) {
             return std::make_unique<RecordingPage>(slot, r, parent);
         });
     }
@@ -121,7 +121,6 @@ void SetupWindowTest::TearDown() {
     EXPECT_TRUE(host->heap().misuse().empty()) << host->heap().misuse().front();
     host.reset();
     resetSequenceState();
-    clearSetupPages();
     setHostGlue(nullptr);
     kit::resetSetupState();
     resetModalState();
