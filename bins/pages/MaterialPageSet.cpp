@@ -6,7 +6,6 @@
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPaletteTab.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/viewer/ViewerCommandPalette.h"
 
 #include <map>
 
@@ -19,21 +18,19 @@ std::map<const ApplicationPort*, MaterialPageSet>& registry() {
     return sets;
 }
 
-// The profile-editing palette's menu, answered by the selection and the current application's material palette.
-class MaterialPaletteCommands : public PaletteCommands {
-public:
-    void clearAllSplits() override {
-        if (SelectionState* selection = materialSelection()) selection->clearAllSplits();
-    }
-    void swapMaterials() override {
-        if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->swapMaterials();
-    }
-    void deleteSelectedMaterials() override {
-        if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->deleteSelectedMaterials();
-    }
-};
-
 } // namespace
+
+void MaterialPaletteCommands::clearAllSplits() {
+    if (SelectionState* selection = materialSelection()) selection->clearAllSplits();
+}
+
+void MaterialPaletteCommands::swapMaterials() {
+    if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->swapMaterials();
+}
+
+void MaterialPaletteCommands::deleteSelectedMaterials() {
+    if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->deleteSelectedMaterials();
+}
 
 MaterialPageSet& materialPagesOf(const ApplicationPort* application) {
     return registry()[application];
@@ -48,8 +45,6 @@ SelectionState* materialSelection() {
 }
 
 void MaterialPageSet::attachToManager() {
-    static MaterialPaletteCommands commands;
-    setPaletteCommands(&commands);
     if (QuendMaterialManager* manager = currentMaterialManager()) manager->setPages(this);
 }
 

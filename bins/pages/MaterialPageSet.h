@@ -12,6 +12,7 @@
 
 #include "bins/QuendMaterialManager.h"
 #include "scene/ports/ApplicationPort.h"
+#include "setup/viewer/ViewerParts.h"
 
 #include <cstdint>
 
@@ -43,6 +44,15 @@ public:
 
     MaterialEditTab* editor = nullptr;
     MaterialPaletteTab* palette = nullptr;
+};
+
+// The profile-editing palette's menu, answered by the selection and the current application's material palette (the
+// module's Set-Up services hand it to their viewers).
+class MaterialPaletteCommands : public PaletteCommands {
+public:
+    void clearAllSplits() override;
+    void swapMaterials() override;
+    void deleteSelectedMaterials() override;
 };
 
 // The set of an application / of the current application.

@@ -19,6 +19,7 @@
 #include "scene/ports/ApplicationPort.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
+#include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerController.h"
 #include "tests/setup/kit/KitApplication.h"
 #include "tests/setup/kit/SceneFixtures.h"
@@ -76,19 +77,24 @@ private:
     kit::KitApplication& kit_;
 };
 
+// Viewer services that store the viewer camera in the current application's views, as the module's do.
+struct CameraStoringServices : ViewerWindowServices {
+    void saveCurrentCamera() override { storeInCurrentCameraViews(); }
+};
+
 class PageFixture : public ::testing::Test {
 protected:
     PageFixture() : kit_(windowsKit()), app_(kit_) {}
     void SetUp() override {
         setCurrentApplication(&app_);
-        controller_ = std::make_unique<ViewerController>(ktRect(0, 0, kViewWidth, kViewHeight),
-                                                         ktRect(0, 200, 320, 222), nullptr, false);
+        controller_ =
+            std::make_unique<ViewerController>(ktRect(0, 0, kViewWidth, kViewHeight), ktRect(0, 200, 320, 222), nullptr,
+                                               false, ViewerPorts{nullptr, &viewerServices_});
         app_.viewer = controller_.get();
         lights_ = std::make_unique<QuendLightManager>();
         app_.lights = lights_.get();
         controller_->attachScene(&scene());
         app_.views = &views_;
-        installCameraStoreHook();
     }
     void TearDown() override {
         app_.views = nullptr;
@@ -124,6 +130,7 @@ private:
     DiagnosticsCapture quiet_;
     kit::KitApplication kit_;
     PageApplication app_;
+    CameraStoringServices viewerServices_;
     std::unique_ptr<ViewerController> controller_;
     CameraViewList views_;
     std::unique_ptr<QuendLightManager> lights_;
