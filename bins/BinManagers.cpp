@@ -8,8 +8,18 @@
 #include "bins/QuendMaterialManager.h"
 #include "bins/QuendObjectStyleManager.h"
 #include "bins/StyleBin.h"
+#include "host/Application.h"
 
 namespace qx {
+
+PageRecord* pageRecordOf(const ApplicationPort* application) {
+    // The pages name their application as a key; the record it keeps is theirs to write.
+    auto* port = const_cast<ApplicationPort*>(application);
+    if (auto* source = dynamic_cast<PageRecordSource*>(port)) return source->pageRecord();
+    auto* app = dynamic_cast<Application*>(port);
+    auto* bins = app != nullptr ? dynamic_cast<BinManagers*>(app->bins()) : nullptr;
+    return bins != nullptr ? bins->pageRecord() : nullptr;
+}
 
 BinManagers::BinManagers()
     : views_(std::make_unique<CameraViewList>()), objectStyles_(std::make_unique<QuendObjectStyleManager>()),

@@ -10,6 +10,7 @@
 // The application owns it; it owns the managers, which own their bins.
 #pragma once
 
+#include "bins/PageRecord.h"
 #include "host/ApplicationParts.h"
 #include "setup/app/SetupApplicationParts.h"
 
@@ -24,7 +25,7 @@ class QuendMaterialManager;
 class QuendObjectStyleManager;
 class StyleManager;
 
-class BinManagers : public ApplicationBins {
+class BinManagers : public ApplicationBins, public PageRecordSource {
 public:
     BinManagers();
     ~BinManagers() override;
@@ -41,6 +42,8 @@ public:
     CameraViewList* views() const { return views_.get(); }
     QuendLightManager* lights() const { return lights_.get(); }
     QuendLightingStyleManager* lightingStyles() const { return lightingStyles_.get(); }
+    // The light and style pages of the application's Set-Up window.
+    PageRecord* pageRecord() override { return &pages_; }
 
 private:
     StyleManager* manager(BinKind kind) const;
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<QuendMaterialManager> materials_;
     std::unique_ptr<QuendLightManager> lights_;
     std::unique_ptr<QuendLightingStyleManager> lightingStyles_;
+    PageRecord pages_;
 };
 
 // The Set-Up side's parts (texts, preferences) and the bins.

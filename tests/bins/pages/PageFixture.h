@@ -7,6 +7,7 @@
 #pragma once
 
 #include "bins/CameraViewList.h"
+#include "bins/PageRecord.h"
 #include "bins/QuendBinItem.h"
 #include "bins/QuendLightManager.h"
 #include "bins/StyleBin.h"
@@ -32,13 +33,15 @@
 namespace qx::test {
 
 // The kit's application as a Set-Up run sees it: the same preferences and document, with a Set-Up viewer.
-class PageApplication : public ApplicationPort, public CameraViewSource {
+class PageApplication : public ApplicationPort, public CameraViewSource, public PageRecordSource {
 public:
     explicit PageApplication(kit::KitApplication& kit) : kit_(kit) {}
     PreferenceValues& preferences() override { return kit_.app().preferences(); }
     QuendSceneManager* document() override { return &kit_.document(); }
     ViewerPort* setupViewer() override { return viewer; }
     CameraViewList* cameraViews() override { return views; }
+    // The light and style pages the tests make join in the stand-in's own record.
+    PageRecord* pageRecord() override { return &pages; }
     // The light bin is the fixture's own; the other bins are the kit application's.
     Serializable* binManager(BinKind kind) override {
         return kind == BinKind::kLights ? lights : kit_.app().binManager(kind);
@@ -72,6 +75,7 @@ public:
     CameraViewList* views = nullptr;
     QuendLightManager* lights = nullptr;
     std::vector<SetupRequest> requests;
+    PageRecord pages;
 
 private:
     kit::KitApplication& kit_;
