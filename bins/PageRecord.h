@@ -1,5 +1,5 @@
-// PageRecord: the light and style pages of one application's Set-Up window, kept by the application's bins (or by
-// an application port that keeps its own, a stand-in application without bins), so that each window's pages find
+// PageRecord: the light, style and material pages of one application's Set-Up window, kept by the application's bins
+// (or by an application port that keeps its own, a stand-in application without bins), so that each window's pages find
 // one another and the managers reach the pages of the current application's window.
 //
 //     if (PageRecord* record = pageRecordOf(&currentApplication())) record->lights.lightsTab = tab;
@@ -8,7 +8,10 @@
 #pragma once
 
 #include "bins/LightPages.h"
+#include "bins/QuendMaterialManager.h"
 #include "bins/StylePages.h"
+
+#include <memory>
 
 namespace qx {
 
@@ -17,6 +20,8 @@ class ApplicationPort;
 struct PageRecord {
     LightPages lights;
     StylePages styles;
+    // The material pages' set (a MaterialPageSet, made by the first material page that asks for it).
+    std::unique_ptr<MaterialPages> materials;
 };
 
 // What keeps an application's page record: the application's bins, or an application port that keeps its own.

@@ -1,23 +1,19 @@
-// The one place that holds the material pages of each application's Set-Up window.
 #include "bins/pages/MaterialPageSet.h"
 
+#include "bins/PageRecord.h"
 #include "bins/QuendMaterialStyle.h"
 #include "bins/SwatchDock.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPaletteTab.h"
 #include "setup/selection/SelectionState.h"
 
-#include <map>
+#include <memory>
 
 namespace qx {
 
 namespace {
-
-std::map<const ApplicationPort*, MaterialPageSet>& registry() {
-    static std::map<const ApplicationPort*, MaterialPageSet> sets;
-    return sets;
-}
-
+// What an application without a page record shows: no pages.
+const MaterialPageSet kNoMaterialPages;
 } // namespace
 
 void MaterialPaletteCommands::clearAllSplits() {
@@ -32,11 +28,20 @@ void MaterialPaletteCommands::deleteSelectedMaterials() {
     if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->deleteSelectedMaterials();
 }
 
-MaterialPageSet& materialPagesOf(const ApplicationPort* application) {
-    return registry()[application];
+MaterialPageSet* materialPageSlots(const ApplicationPort* application) {
+    PageRecord* record = pageRecordOf(application);
+    if (record == nullptr) return nullptr;
+    if (!record->materials) record->materials = std::make_unique<MaterialPageSet>();
+    // Only this function fills the slot, and always with a MaterialPageSet.
+    return static_cast<MaterialPageSet*>(record->materials.get());
 }
 
-MaterialPageSet& currentMaterialPages() {
+const MaterialPageSet& materialPagesOf(const ApplicationPort* application) {
+    const MaterialPageSet* pages = materialPageSlots(application);
+    return pages != nullptr ? *pages : kNoMaterialPages;
+}
+
+const MaterialPageSet& currentMaterialPages() {
     return materialPagesOf(&currentApplication());
 }
 
