@@ -6,36 +6,25 @@
 #include "bins/QuendLightManager.h"
 #include "bins/QuendLightingStyleManager.h"
 #include "bins/QuendMaterialManager.h"
-#include "bins/QuendMaterialStyle.h"
 #include "bins/QuendObjectStyleManager.h"
 #include "bins/StyleBin.h"
-#include "scene/material/MaterialX.h"
-#include "setup/prefs/QuendPreferences.h"
+#include "host/Application.h"
 
 namespace qx {
 
-namespace {
-
-// "Save material as default": the edited swatch's material, with its maps, into "defaultMtl".
-bool copyEditedMaterial(MaterialX& target) {
-    QuendMaterialManager* manager = currentMaterialManager();
-    QuendMaterialStyle* edited = manager != nullptr ? manager->pages().editedSwatch() : nullptr;
-    if (edited == nullptr || edited->material() == nullptr) return false;
-    if (edited->material() != &target) copyMaterialInto(*edited, target);
-    return true;
+PageRecord* pageRecordOf(const ApplicationPort* application) {
+    // The pages name their application as a key; the record it keeps is theirs to write.
+    auto* port = const_cast<ApplicationPort*>(application);
+    if (auto* source = dynamic_cast<PageRecordSource*>(port)) return source->pageRecord();
+    auto* app = dynamic_cast<Application*>(port);
+    auto* bins = app != nullptr ? dynamic_cast<BinManagers*>(app->bins()) : nullptr;
+    return bins != nullptr ? bins->pageRecord() : nullptr;
 }
-
-} // namespace
 
 BinManagers::BinManagers()
     : views_(std::make_unique<CameraViewList>()), objectStyles_(std::make_unique<QuendObjectStyleManager>()),
       materials_(std::make_unique<QuendMaterialManager>()), lights_(std::make_unique<QuendLightManager>()),
-      lightingStyles_(std::make_unique<QuendLightingStyleManager>()) {
-    // The copy asks the current application's manager, so one installation serves every application.
-    setEditedMaterialCopier(copyEditedMaterial);
-    // So do the viewer's camera nudges, which store the camera in the current application's views.
-    installCameraStoreHook();
-}
+      lightingStyles_(std::make_unique<QuendLightingStyleManager>()) {}
 
 // The swatches go before anything they name; the managers go in the reverse order of their making.
 BinManagers::~BinManagers() {

@@ -1,15 +1,17 @@
 // BinManagers: the bins of one application object, made by Application::init through the installed parts: the
 // camera views and the four managers, made in the order object styles, materials, lights, lighting styles,
 // and the answers to the project document's bin requests (the swatches a project writes, the swatch blocks it
-// reads, the bins it empties before another project is read).
+// reads, the bins it empties before another project is read). It keeps the page record of the application's Set-Up
+// window (PageRecord), so the pages of one window find one another.
 //
 //     installBinApplicationParts();           // once at start-up: the Set-Up side's parts with the bins
 //     app->init();                            // the application now owns a BinManagers
 //     currentMaterialManager()->addMaterial(m);
 //
-// The application owns it; it owns the managers, which own their bins.
+// The application owns it; it owns the managers, which own their bins, and the page record.
 #pragma once
 
+#include "bins/PageRecord.h"
 #include "host/ApplicationParts.h"
 #include "setup/app/SetupApplicationParts.h"
 
@@ -24,7 +26,7 @@ class QuendMaterialManager;
 class QuendObjectStyleManager;
 class StyleManager;
 
-class BinManagers : public ApplicationBins {
+class BinManagers : public ApplicationBins, public PageRecordSource {
 public:
     BinManagers();
     ~BinManagers() override;
@@ -41,6 +43,8 @@ public:
     CameraViewList* views() const { return views_.get(); }
     QuendLightManager* lights() const { return lights_.get(); }
     QuendLightingStyleManager* lightingStyles() const { return lightingStyles_.get(); }
+    // The light, style and material pages of the application's Set-Up window; they go after the managers.
+    PageRecord* pageRecord() override { return &pages_; }
 
 private:
     StyleManager* manager(BinKind kind) const;
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<QuendMaterialManager> materials_;
     std::unique_ptr<QuendLightManager> lights_;
     std::unique_ptr<QuendLightingStyleManager> lightingStyles_;
+    PageRecord pages_;
 };
 
 // The Set-Up side's parts (texts, preferences) and the bins.

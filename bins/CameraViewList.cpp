@@ -47,10 +47,6 @@ constexpr MenuItem kCommandItems[] = {
     {56, "Save View...", CameraViewList::kSaveViewItem},
 };
 
-void storeInCurrentList() {
-    if (CameraViewList* current = currentCameraViewList()) (void)current->saveCurrentCamera();
-}
-
 } // namespace
 
 CameraViewList* currentCameraViewList() {
@@ -61,8 +57,8 @@ CameraViewList* currentCameraViewList() {
     return bins != nullptr ? bins->views() : nullptr;
 }
 
-void installCameraStoreHook() {
-    setCameraStoreHook(storeInCurrentList);
+void storeInCurrentCameraViews() {
+    if (CameraViewList* current = currentCameraViewList()) (void)current->saveCurrentCamera();
 }
 
 CameraX* viewerCamera() {

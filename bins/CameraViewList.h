@@ -116,7 +116,8 @@ public:
 
 // The current application's list: the port's own when it is a CameraViewSource, else its bins', else null.
 CameraViewList* currentCameraViewList();
-// The viewer's camera nudges store the camera as the current view of currentCameraViewList().
-void installCameraStoreHook();
+// Stores the viewer camera as the current view of currentCameraViewList(), if any: what the viewer services of the
+// bins do when the viewer asks them to save its camera.
+void storeInCurrentCameraViews();
 
 } // namespace qx

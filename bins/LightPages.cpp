@@ -1,24 +1,26 @@
-// The one place that holds the light pages of each application's Set-Up window.
 #include "bins/LightPages.h"
 
+#include "bins/PageRecord.h"
 #include "scene/ports/ApplicationPort.h"
-
-#include <map>
 
 namespace qx {
 
 namespace {
-std::map<const ApplicationPort*, LightPages>& registry() {
-    static std::map<const ApplicationPort*, LightPages> pages;
-    return pages;
-}
+// What an application without a page record shows: no pages.
+const LightPages kNoLightPages;
 } // namespace
 
-LightPages& lightPagesOf(const ApplicationPort* application) {
-    return registry()[application];
+LightPages* lightPageSlots(const ApplicationPort* application) {
+    PageRecord* record = pageRecordOf(application);
+    return record != nullptr ? &record->lights : nullptr;
 }
 
-LightPages& currentLightPages() {
+const LightPages& lightPagesOf(const ApplicationPort* application) {
+    const LightPages* pages = lightPageSlots(application);
+    return pages != nullptr ? *pages : kNoLightPages;
+}
+
+const LightPages& currentLightPages() {
     return lightPagesOf(&currentApplication());
 }
 

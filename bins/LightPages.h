@@ -1,6 +1,6 @@
-// LightPages: how the two light pages of a Set-Up window find each other. Each page registers itself under the
-// application that is current when it is built and leaves when it goes, so the lights tab reaches the light editor
-// of its own window (and the light manager reaches both) without the window handing pointers around.
+// LightPages: how the two light pages of a Set-Up window find each other. Each page registers itself in the page
+// record of the application that is current when it is built and leaves when it goes, so the lights tab reaches the
+// light editor of its own window (and the light manager reaches both) without the window handing pointers around.
 //
 //     currentLightPages().lightEditor->loadLight(light);   // when there is one
 //
@@ -65,8 +65,10 @@ struct LightPages {
 };
 
 // The pages of the current application's window (both null while it has none).
-LightPages& currentLightPages();
-// The pages registered under an application.
-LightPages& lightPagesOf(const ApplicationPort* application);
+const LightPages& currentLightPages();
+// The pages registered under an application (both null when it keeps no page record).
+const LightPages& lightPagesOf(const ApplicationPort* application);
+// Where a page registers under an application: its page record's slots, or null when it keeps no record.
+LightPages* lightPageSlots(const ApplicationPort* application);
 
 } // namespace qx

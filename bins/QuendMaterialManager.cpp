@@ -84,6 +84,13 @@ std::unique_ptr<QuendBinItem> QuendMaterialManager::makeStreamSwatch(SceneX* own
     return std::make_unique<QuendMaterialStyle>(owner);
 }
 
+bool QuendMaterialManager::copyEditedMaterial(MaterialX& target) {
+    QuendMaterialStyle* edited = pages().editedSwatch();
+    if (edited == nullptr || edited->material() == nullptr) return false;
+    if (edited->material() != &target) copyMaterialInto(*edited, target);
+    return true;
+}
+
 MaterialPages& QuendMaterialManager::pages() {
     return pages_ != nullptr ? *pages_ : standIn_;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "bins/StyleManager.h"
+#include "setup/prefs/QuendPreferences.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,7 +57,7 @@ public:
     virtual SelectionState* selection() { return nullptr; }
 };
 
-class QuendMaterialManager : public StyleManager {
+class QuendMaterialManager : public StyleManager, public EditedMaterialCopier {
 public:
     static constexpr int32_t kFirstWellId = 10801;
     static constexpr int32_t kLastWellId = 10806;
@@ -87,6 +88,9 @@ public:
     // The swatch itself, or (after asking) a new copy the caller owns.
     QuendMaterialStyle* copyIfInBin(QuendMaterialStyle* swatch);
     bool onDockDrop(SwatchDock* source, SwatchDock* target) override;
+    // "Save material as default": the edited swatch's material, with its maps, into "defaultMtl"; false without an
+    // edited swatch.
+    bool copyEditedMaterial(MaterialX& target) override;
 
     // 0, or -1 when the file could not be read (nothing of it is then taken). beforeMerge, when given, runs once
     // the whole file was read and before anything of the bin changes: a step that must happen only when the load

@@ -1,27 +1,26 @@
-// The one place that holds the style row tabs of each application's Set-Up window.
 #include "bins/StylePages.h"
 
-#include <map>
+#include "bins/PageRecord.h"
 
 namespace qx {
 
 namespace {
-std::map<const ApplicationPort*, StylePages>& registry() {
-    static std::map<const ApplicationPort*, StylePages> pages;
-    return pages;
-}
+// What an application without a page record shows: no pages.
+const StylePages kNoStylePages;
 } // namespace
 
-StylePages& stylePagesOf(const ApplicationPort* application) {
-    return registry()[application];
+StylePages* stylePageSlots(const ApplicationPort* application) {
+    PageRecord* record = pageRecordOf(application);
+    return record != nullptr ? &record->styles : nullptr;
 }
 
-StylePages& currentStylePages() {
-    return stylePagesOf(&currentApplication());
+const StylePages& currentStylePages() {
+    const StylePages* pages = stylePageSlots(&currentApplication());
+    return pages != nullptr ? *pages : kNoStylePages;
 }
 
 bool answerStylePageRequest(SetupRequest what, int32_t argument) {
-    StylePages& pages = currentStylePages();
+    const StylePages& pages = currentStylePages();
     switch (what) {
     case SetupRequest::kObjectStylesRefresh:
         if (pages.objectStyles != nullptr) pages.objectStyles->refreshRows(argument != 0);

@@ -1,6 +1,6 @@
 // StylePages: how the two style managers reach the row tabs of their bins (the object-styles and lighting-styles
-// tabs) in the current application's Set-Up window. Each tab registers itself under the application that is current
-// when it is built and leaves when it goes; without a tab the managers' refreshes do nothing.
+// tabs) in the current application's Set-Up window. Each tab registers itself in the page record of the application
+// that is current when it is built and leaves when it goes; without a tab the managers' refreshes do nothing.
 //
 //     if (StyleRowsPage* tab = currentStylePages().objectStyles) tab->refreshRows(true);
 //     if (!answerStylePageRequest(what, argument)) ...;   // the document's two style-bin requests
@@ -34,8 +34,9 @@ struct StylePages {
 };
 
 // The pages of the current application's window (both null while it has none).
-StylePages& currentStylePages();
-StylePages& stylePagesOf(const ApplicationPort* application);
+const StylePages& currentStylePages();
+// Where a tab registers under an application: its page record's slots, or null when it keeps no record.
+StylePages* stylePageSlots(const ApplicationPort* application);
 
 // The document's requests of the style tabs (kObjectStylesRefresh, kLightingStylesRefreshBin with the redraw flag):
 // true when the request is one of them.

@@ -298,6 +298,10 @@ void ModuleViewerServices::fitAll(bool withUndo) {
     if (CameraViewList* views = currentCameraViewList()) views->fitAll(withUndo);
 }
 
+void ModuleViewerServices::saveCurrentCamera() {
+    storeInCurrentCameraViews();
+}
+
 // ---- Installation
 
 ModuleSetupServices& moduleSetupServices() {

@@ -9,6 +9,7 @@
 //     resetModuleSetupSide();     // tests: every hook and service back to its stand-in
 #pragma once
 
+#include "bins/pages/MaterialPageSet.h"
 #include "setup/app/SetupServices.h"
 #include "setup/app/SetupViewerServices.h"
 
@@ -31,6 +32,8 @@ public:
     // A click that picked in the viewer: the pages follow the selection.
     void updateSelection() override;
     void fitAll(bool withUndo) override;
+    // The viewer camera becomes the current application's current camera view.
+    void saveCurrentCamera() override;
 };
 
 // The Set-Up services with the parameter sync's layer maps handed to the material editor and the viewers' requests
@@ -39,11 +42,13 @@ class ModuleSetupServices : public SetupServices {
 public:
     void setConnectedLayerMaps(EffectApplication& application, const int32_t* maps, int32_t count) override;
     SetupViewerServices& viewerServices() override { return viewerServices_; }
+    PaletteCommands* paletteCommands() override { return &paletteCommands_; }
     // The bins' pages' answers to the document's requests, before the selection and the Set-Up pages hear them.
     bool answerFirst(SetupRequest what, int32_t argument) override;
 
 private:
     ModuleViewerServices viewerServices_;
+    MaterialPaletteCommands paletteCommands_;
 };
 
 // The module's Set-Up services, with its commands; installModuleSetupSide installs them.

@@ -96,12 +96,12 @@ LightEditTab::LightEditTab(const ktRect& rect, ktWindow* parent)
                                                  100.0, 70.0, 0, 1, false, false);
     softnessSlider_ = std::make_unique<ktSlider>("Shadow Softness", pageBox(18, 350, 148, 24), this, kSoftnessId, 1.0,
                                                  20.0, 8.0, 0, 1, false, false);
-    lightPagesOf(application_).lightEditor = this;
+    if (LightPages* pages = lightPageSlots(application_)) pages->lightEditor = this;
 }
 
 LightEditTab::~LightEditTab() {
-    LightPages& pages = lightPagesOf(application_);
-    if (pages.lightEditor == this) pages.lightEditor = nullptr;
+    LightPages* pages = lightPageSlots(application_);
+    if (pages != nullptr && pages->lightEditor == this) pages->lightEditor = nullptr;
     bigDock_->setItem(nullptr, false);
     currentSwatch_.reset();
     for (auto& dock : binDocks_) dock->setItem(nullptr, false);

@@ -30,12 +30,12 @@ LightingStylesTab::LightingStylesTab(const ktRect& rect, ktWindow* parent)
     : StyleRowsTab(rect, parent, kScrollBarId, SwatchDock::kLightingStyleKind, kDescriptionTop, kDescriptionBottom),
       application_(&currentApplication()) {
     build();
-    stylePagesOf(application_).lightingStyles = this;
+    if (StylePages* pages = stylePageSlots(application_)) pages->lightingStyles = this;
 }
 
 LightingStylesTab::~LightingStylesTab() {
-    StylePages& pages = stylePagesOf(application_);
-    if (pages.lightingStyles == this) pages.lightingStyles = nullptr;
+    StylePages* pages = stylePageSlots(application_);
+    if (pages != nullptr && pages->lightingStyles == this) pages->lightingStyles = nullptr;
 }
 
 StyleBin* LightingStylesTab::bin() const {

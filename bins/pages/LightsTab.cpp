@@ -79,12 +79,12 @@ LightsTab::LightsTab(const ktRect& rect, ktWindow* parent)
     addFill(box(131, 9, 1, 122), this, ktColor(kLineLight));
     preview_ =
         std::make_unique<QuendLightingViewer>(box(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight), this);
-    lightPagesOf(application_).lightsTab = this;
+    if (LightPages* pages = lightPageSlots(application_)) pages->lightsTab = this;
 }
 
 LightsTab::~LightsTab() {
-    LightPages& pages = lightPagesOf(application_);
-    if (pages.lightsTab == this) pages.lightsTab = nullptr;
+    LightPages* pages = lightPageSlots(application_);
+    if (pages != nullptr && pages->lightsTab == this) pages->lightsTab = nullptr;
 }
 
 void LightsTab::fillLightMenu() {

@@ -95,9 +95,10 @@ MaterialEditTab::MaterialEditTab(const ktRect& rect, ktWindow* parent)
         }
     }
     scrollBar_ = std::make_unique<ktScrollbar>(pageBox(300, 0, 16, 180), this, kScrollBarId, true, 0, 0, 0);
-    MaterialPageSet& pages = materialPagesOf(application_);
-    pages.editor = this;
-    pages.attachToManager();
+    if (MaterialPageSet* pages = materialPageSlots(application_)) {
+        pages->editor = this;
+        pages->attachToManager();
+    }
     refreshBin(true);
     nameField_ =
         std::make_unique<ktEditField>(pageBox(6, 196, 176, 18), this, kNameFieldId, false, false, false, false, 0);
@@ -149,8 +150,8 @@ MaterialEditTab::MaterialEditTab(const ktRect& rect, ktWindow* parent)
 }
 
 MaterialEditTab::~MaterialEditTab() {
-    MaterialPageSet& pages = materialPagesOf(application_);
-    if (pages.editor == this) pages.editor = nullptr;
+    MaterialPageSet* pages = materialPageSlots(application_);
+    if (pages != nullptr && pages->editor == this) pages->editor = nullptr;
     for (auto& dock : binDocks_) dock->setItem(nullptr, false);
     bigDock_->setItem(nullptr, false);
     // A new material nobody saved goes with the editor; the bin keeps the placed ones.
@@ -158,7 +159,7 @@ MaterialEditTab::~MaterialEditTab() {
     if (m != nullptr && edited_ != nullptr && !edited_->isPlaced() && m->bin().contains(edited_))
         m->bin().removeItem(edited_);
     edited_ = nullptr;
-    pages.detachWhenEmpty();
+    if (pages != nullptr) pages->detachWhenEmpty();
 }
 
 QuendMaterialManager* MaterialEditTab::manager() const {
@@ -353,7 +354,7 @@ void MaterialEditTab::refreshCurrentSwatch() {
         if (SwatchDock* dock = binDock(k)) dock->redraw();
     }
     bigDock_->redraw();
-    MaterialPageSet& pages = materialPagesOf(application_);
+    const MaterialPageSet& pages = materialPagesOf(application_);
     SelectionState* selection = materialSelection();
     if (selection == nullptr) return;
     bool shown = false;

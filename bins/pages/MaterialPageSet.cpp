@@ -1,45 +1,47 @@
-// The one place that holds the material pages of each application's Set-Up window.
 #include "bins/pages/MaterialPageSet.h"
 
+#include "bins/PageRecord.h"
 #include "bins/QuendMaterialStyle.h"
 #include "bins/SwatchDock.h"
 #include "bins/pages/MaterialEditTab.h"
 #include "bins/pages/MaterialPaletteTab.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/viewer/ViewerCommandPalette.h"
 
-#include <map>
+#include <memory>
 
 namespace qx {
 
 namespace {
-
-std::map<const ApplicationPort*, MaterialPageSet>& registry() {
-    static std::map<const ApplicationPort*, MaterialPageSet> sets;
-    return sets;
-}
-
-// The profile-editing palette's menu, answered by the selection and the current application's material palette.
-class MaterialPaletteCommands : public PaletteCommands {
-public:
-    void clearAllSplits() override {
-        if (SelectionState* selection = materialSelection()) selection->clearAllSplits();
-    }
-    void swapMaterials() override {
-        if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->swapMaterials();
-    }
-    void deleteSelectedMaterials() override {
-        if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->deleteSelectedMaterials();
-    }
-};
-
+// What an application without a page record shows: no pages.
+const MaterialPageSet kNoMaterialPages;
 } // namespace
 
-MaterialPageSet& materialPagesOf(const ApplicationPort* application) {
-    return registry()[application];
+void MaterialPaletteCommands::clearAllSplits() {
+    if (SelectionState* selection = materialSelection()) selection->clearAllSplits();
 }
 
-MaterialPageSet& currentMaterialPages() {
+void MaterialPaletteCommands::swapMaterials() {
+    if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->swapMaterials();
+}
+
+void MaterialPaletteCommands::deleteSelectedMaterials() {
+    if (MaterialPaletteTab* palette = currentMaterialPages().palette) palette->deleteSelectedMaterials();
+}
+
+MaterialPageSet* materialPageSlots(const ApplicationPort* application) {
+    PageRecord* record = pageRecordOf(application);
+    if (record == nullptr) return nullptr;
+    if (!record->materials) record->materials = std::make_unique<MaterialPageSet>();
+    // Only this function fills the slot, and always with a MaterialPageSet.
+    return static_cast<MaterialPageSet*>(record->materials.get());
+}
+
+const MaterialPageSet& materialPagesOf(const ApplicationPort* application) {
+    const MaterialPageSet* pages = materialPageSlots(application);
+    return pages != nullptr ? *pages : kNoMaterialPages;
+}
+
+const MaterialPageSet& currentMaterialPages() {
     return materialPagesOf(&currentApplication());
 }
 
@@ -48,8 +50,6 @@ SelectionState* materialSelection() {
 }
 
 void MaterialPageSet::attachToManager() {
-    static MaterialPaletteCommands commands;
-    setPaletteCommands(&commands);
     if (QuendMaterialManager* manager = currentMaterialManager()) manager->setPages(this);
 }
 

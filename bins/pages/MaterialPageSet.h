@@ -1,17 +1,18 @@
 // MaterialPageSet: how the material editor, the material palette and the material manager of one application find
-// one another. Each page registers itself under the application that is current when it is built and leaves when it
-// goes; the set is the manager's MaterialPages, so the manager's drops, loads and deletes reach the pages of its own
-// window, and the pages reach each other through it.
+// one another. Each page registers itself in the page record of the application that is current when it is built
+// and leaves when it goes; the set is the manager's MaterialPages, so the manager's drops, loads and deletes reach the
+// pages of its own window, and the pages reach each other through it.
 //
-//     MaterialPageSet& pages = currentMaterialPages();
+//     const MaterialPageSet& pages = currentMaterialPages();
 //     if (pages.editor != nullptr) pages.editor->refreshBin(true);
 //
-// The sets live for the whole process (the manager may keep a pointer to one after its pages are gone, when it then
-// answers as the stand-in would); the pages and the selection state are not owned.
+// The application's page record owns its set, and outlives the manager's pointer to it (the bins keep both, and the
+// manager goes first); the pages and the selection state are not owned.
 #pragma once
 
 #include "bins/QuendMaterialManager.h"
 #include "scene/ports/ApplicationPort.h"
+#include "setup/viewer/ViewerParts.h"
 
 #include <cstdint>
 
@@ -45,9 +46,20 @@ public:
     MaterialPaletteTab* palette = nullptr;
 };
 
-// The set of an application / of the current application.
-MaterialPageSet& materialPagesOf(const ApplicationPort* application);
-MaterialPageSet& currentMaterialPages();
+// The profile-editing palette's menu, answered by the selection and the current application's material palette (the
+// module's Set-Up services hand it to their viewers).
+class MaterialPaletteCommands : public PaletteCommands {
+public:
+    void clearAllSplits() override;
+    void swapMaterials() override;
+    void deleteSelectedMaterials() override;
+};
+
+// The set of an application / of the current application (no pages when it keeps no page record).
+const MaterialPageSet& materialPagesOf(const ApplicationPort* application);
+const MaterialPageSet& currentMaterialPages();
+// Where a page registers under an application: the set of its page record, or null when it keeps no record.
+MaterialPageSet* materialPageSlots(const ApplicationPort* application);
 
 // The current application's selection state (its Set-Up side owns it); null: none (the palette shows empty wells
 // and assigns nothing).

@@ -50,16 +50,17 @@ MaterialPaletteTab::MaterialPaletteTab(const ktRect& rect, ktWindow* parent)
                                               this, kFirstHandleId + i, kSlotPayload);
         slotHandles_[at]->setNormalPicture(kHandlePictures[i]);
     }
-    MaterialPageSet& pages = materialPagesOf(application_);
-    pages.palette = this;
-    pages.attachToManager();
+    if (MaterialPageSet* pages = materialPageSlots(application_)) {
+        pages->palette = this;
+        pages->attachToManager();
+    }
 }
 
 MaterialPaletteTab::~MaterialPaletteTab() {
-    MaterialPageSet& pages = materialPagesOf(application_);
-    if (pages.palette == this) pages.palette = nullptr;
+    MaterialPageSet* pages = materialPageSlots(application_);
+    if (pages != nullptr && pages->palette == this) pages->palette = nullptr;
     for (auto& w : wells_) w->setItem(nullptr, false);
-    pages.detachWhenEmpty();
+    if (pages != nullptr) pages->detachWhenEmpty();
 }
 
 SwatchDock* MaterialPaletteTab::well(int32_t slot) const {

@@ -40,12 +40,12 @@ ObjectStylesTab::ObjectStylesTab(const ktRect& rect, ktWindow* parent)
     : StyleRowsTab(rect, parent, kScrollBarId, SwatchDock::kObjectStyleKind, kDescriptionTop, kDescriptionBottom),
       application_(&currentApplication()) {
     build();
-    stylePagesOf(application_).objectStyles = this;
+    if (StylePages* pages = stylePageSlots(application_)) pages->objectStyles = this;
 }
 
 ObjectStylesTab::~ObjectStylesTab() {
-    StylePages& pages = stylePagesOf(application_);
-    if (pages.objectStyles == this) pages.objectStyles = nullptr;
+    StylePages* pages = stylePageSlots(application_);
+    if (pages != nullptr && pages->objectStyles == this) pages->objectStyles = nullptr;
     // The markers are children of the docks: they go first.
     for (auto& m : markers_) m.reset();
 }

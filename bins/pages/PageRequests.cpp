@@ -12,7 +12,7 @@ namespace qx {
 bool answerPageRequest(SetupRequest what, int32_t argument) {
     if (answerMaterialPageRequest(what, argument)) return true;
     CameraViewList* views = currentCameraViewList();
-    LightPages& lights = currentLightPages();
+    const LightPages& lights = currentLightPages();
     switch (what) {
     case SetupRequest::kCameraPresetsRefillViews:
         if (auto* tab = views != nullptr ? dynamic_cast<CameraPresetsTab*>(views->pages()) : nullptr)

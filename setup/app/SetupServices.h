@@ -37,10 +37,12 @@ public:
     void enablePanelLightControls(EffectApplication& application, bool on) override;
 
     // What the viewers of the Set-Up sides made under these services are made with: the window layer's viewer
-    // windows and viewerServices().
-    ViewerPorts viewerPorts() { return ViewerPorts{&windows_, &viewerServices()}; }
+    // windows, viewerServices() and paletteCommands().
+    ViewerPorts viewerPorts() { return ViewerPorts{&windows_, &viewerServices(), paletteCommands()}; }
     // The answers to the viewer windows' requests; later parts that answer more of them override it.
     virtual SetupViewerServices& viewerServices() { return viewerServices_; }
+    // The commands of the viewers' palette menu, answered by the pages that own the material palette; here none.
+    virtual PaletteCommands* paletteCommands() { return nullptr; }
     // The pages' answers to the document's requests that come before every other one (the bins' pages answer a
     // request such as dropping the light editor's swatch before the selection acts on the scene): true when the
     // request was taken. Here none.

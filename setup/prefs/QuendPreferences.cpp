@@ -17,8 +17,6 @@ namespace qx {
 
 namespace {
 
-EditedMaterialCopier gCopier = nullptr;
-
 // Only regular files are offered to the reader: the folder's own entries, sub-folders, and pipes or devices (which
 // could block a read for ever) add nothing.
 bool isRegularFile(const char* path) {
@@ -75,16 +73,13 @@ QuendPreferences* currentPreferences() {
     return dynamic_cast<QuendPreferences*>(&currentApplication().preferences());
 }
 
-void setEditedMaterialCopier(EditedMaterialCopier copier) {
-    gCopier = copier;
-}
-
 void saveMaterialAsDefault(DefaultSources* sources) {
     SceneX* scene = documentScene();
     if (scene == nullptr) return;
     MaterialX* target = scene->findMaterial("defaultMtl");
     if (target == nullptr) return;
-    if (gCopier != nullptr && gCopier(*target)) return;
+    auto* copier = dynamic_cast<EditedMaterialCopier*>(currentApplication().binManager(BinKind::kMaterials));
+    if (copier != nullptr && copier->copyEditedMaterial(*target)) return;
     MaterialX* edited = sources != nullptr ? sources->editedMaterial() : nullptr;
     if (edited == nullptr || edited == target) return;
     target->assign(*edited);

@@ -65,11 +65,14 @@ public:
 
 // Copies the edited material into the current scene's "defaultMtl"; nothing without either. sources may be null.
 void saveMaterialAsDefault(DefaultSources* sources = nullptr);
-// How the edited material is copied into "defaultMtl": the bins install the material swatch's copy (its values,
-// component bits and maps); it answers false when there is no edited material. Without one, or when it answers
-// false, the edited material of the default sources is assigned. Null removes it.
-using EditedMaterialCopier = bool (*)(MaterialX& target);
-void setEditedMaterialCopier(EditedMaterialCopier copier);
+// How the edited material is copied into "defaultMtl": the current application's material bin, when it is one,
+// copies its edited swatch (its values, component bits and maps) and answers false when there is no edited
+// material. Without one, or when it answers false, the edited material of the default sources is assigned.
+class EditedMaterialCopier {
+public:
+    virtual ~EditedMaterialCopier() = default;
+    virtual bool copyEditedMaterial(MaterialX& target) = 0;
+};
 // saveMaterialAsDefault, then "defaultObjXStyle" takes over the current object style when both exist, then the
 // start-up file is written: the start-up writer's result (0, -1 without a plug-in folder, 1 when it cannot be
 // written; -1 also without a project document).

@@ -51,10 +51,6 @@ RenderViewPort* ViewerWindowServices::renderView() {
     return doc != nullptr ? &doc->renderView() : nullptr;
 }
 
-void ViewerWindowServices::saveCurrentCamera() {
-    storeViewerCamera();
-}
-
 QuendViewerWindow::QuendViewerWindow(const ktRect& rect, ktWindow* parent, ViewerController& controller)
     : ktWindow(rect, parent, "", true, false, parent != nullptr && parent->isWindowless()), controller_(controller) {
     create();

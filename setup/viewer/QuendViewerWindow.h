@@ -52,8 +52,9 @@ public:
     virtual bool lightsAllowed() { return true; }
     // Draws the preview in mode 0 (scene) or 3 (edge profiles) into the window.
     virtual void drawPreview(ktWindow&, int32_t mode) { (void)mode; }
-    // Stores the viewer camera as the camera views' current view (through the hook the bins install).
-    virtual void saveCurrentCamera();
+    // Stores the viewer camera as the camera views' current view; the bins' services keep the views, without them
+    // nothing is stored.
+    virtual void saveCurrentCamera() {}
     // The tool palette's requests: the pane (Set-Up main window or panel) shows a mode's pages, the draw state's
     // texture switch, selecting every visible object, and the camera list's fit of all objects.
     virtual void showMode(int32_t mode, bool paneFlag) {

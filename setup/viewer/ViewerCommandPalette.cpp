@@ -31,8 +31,6 @@ constexpr ButtonSpec kButtons[] = {
     {ViewerCommandPalette::kZoomButton, 269, 170, 190, 191, 190},
 };
 
-PaletteCommands* gCommands = nullptr;
-
 const char* text(int32_t id) {
     const char* s = uiString(id);
     return s != nullptr ? s : "";
@@ -49,15 +47,6 @@ std::unique_ptr<ktPictureButton> makeButton(const ButtonSpec& spec, ktWindow* pa
 }
 
 } // namespace
-
-PaletteCommands& paletteCommands() {
-    static PaletteCommands standIn;
-    return gCommands != nullptr ? *gCommands : standIn;
-}
-
-void setPaletteCommands(PaletteCommands* commands) {
-    gCommands = commands;
-}
 
 ViewerCommandPalette::ViewerCommandPalette(const ktRect& rect, ktWindow* parent, ViewerController& controller)
     : QuendTabBase(rect, parent), controller_(controller) {
@@ -181,7 +170,7 @@ void ViewerCommandPalette::setVisible(bool visible) {
 void ViewerCommandPalette::doMenuCommand(ktEvent& e) {
     switch (e.value) {
     case kClearSplitsItem:
-        paletteCommands().clearAllSplits();
+        controller_.paletteCommands().clearAllSplits();
         controller_.requestRedraw();
         break;
     case kFitAllItem:
@@ -189,10 +178,10 @@ void ViewerCommandPalette::doMenuCommand(ktEvent& e) {
         controller_.requestRedraw();
         break;
     case kSwapItem:
-        paletteCommands().swapMaterials();
+        controller_.paletteCommands().swapMaterials();
         break;
     case kDeleteItem:
-        paletteCommands().deleteSelectedMaterials();
+        controller_.paletteCommands().deleteSelectedMaterials();
         break;
     default:
         break;

@@ -6,9 +6,9 @@
 //     auto palette = std::make_unique<ViewerCommandPalette>(rect, parent, controller);   // the controller's, hidden
 //     palette->setToolButton(4);                                                          // shows "track" pressed
 //
-// The commands that act on the selection and the material palette go through PaletteCommands, which the pages
-// above the viewer install (until then they do nothing). The controller owns the palette; the palette owns its
-// menu and buttons.
+// The commands that act on the selection and the material palette go through the controller's PaletteCommands,
+// which the viewer's maker hands it (without them they do nothing). The controller owns the palette; the palette owns
+// its menu and buttons.
 #pragma once
 
 #include "setup/bases/QuendTabBase.h"
@@ -22,21 +22,6 @@ namespace qx {
 class ViewerController;
 class ktMenu;
 class ktPictureButton;
-
-// What the palette's menu asks of the selection and of the material palette.
-class PaletteCommands {
-public:
-    virtual ~PaletteCommands() = default;
-    // Every selected object's style back to one interval of slot 0 on its edges, with one undo level.
-    virtual void clearAllSplits() {}
-    // The material palette's commands.
-    virtual void swapMaterials() {}
-    virtual void deleteSelectedMaterials() {}
-};
-
-// The installed commands, else a stand-in that does nothing. Null restores the stand-in.
-PaletteCommands& paletteCommands();
-void setPaletteCommands(PaletteCommands* commands);
 
 class ViewerCommandPalette : public QuendTabBase, public ViewerCommandPalettePart {
 public:

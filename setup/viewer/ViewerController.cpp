@@ -20,8 +20,6 @@ namespace qx {
 
 namespace {
 
-CameraStoreHook gCameraStoreHook = nullptr;
-
 // Keys arrive as virtual-key codes (upper-case letters); a lower-case letter is taken as its capital.
 int32_t letterOf(int32_t key) {
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
@@ -29,12 +27,8 @@ int32_t letterOf(int32_t key) {
 
 } // namespace
 
-void setCameraStoreHook(CameraStoreHook hook) {
-    gCameraStoreHook = hook;
-}
-
 void storeViewerCamera() {
-    if (gCameraStoreHook != nullptr) gCameraStoreHook();
+    if (ViewerController* controller = currentViewerController()) controller->services().saveCurrentCamera();
 }
 
 ViewerController* currentViewerController() {
@@ -46,6 +40,7 @@ ViewerController::ViewerController(const ktRect& viewerRect, const ktRect& palet
     : inPanel_(inPanel) {
     if (ports.services == nullptr) standInServices_ = std::make_unique<ViewerWindowServices>();
     services_ = ports.services != nullptr ? ports.services : standInServices_.get();
+    commands_ = ports.commands != nullptr ? ports.commands : &standInCommands_;
     HeadlessViewerParts headless;
     ViewerPartsFactory& factory = ports.parts != nullptr ? *ports.parts : headless;
     window_ = factory.makeWindow(viewerRect, parent, *this);
@@ -279,7 +274,7 @@ void ViewerController::nudge(int32_t direction, const ktEvent& event) {
     if (manipulator_) manipulator_->nudge(direction, event.shift, event.alt, event.ctrl, event.alt, inPanel_ ? 1 : 0);
     dirty_ = true;
     window_->redraw();
-    if (viewKind_ == kSceneView && mode_ == kCameraMode) storeViewerCamera();
+    if (viewKind_ == kSceneView && mode_ == kCameraMode) services_->saveCurrentCamera();
 }
 
 ObjectXStyle* ViewerController::currentObjectStyle() const {

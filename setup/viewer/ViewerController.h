@@ -77,6 +77,8 @@ public:
 
     // The answers of the layers above to the viewer's windows: the maker's, else the stand-in's.
     ViewerWindowServices& services() const { return *services_; }
+    // The commands of the material set-up view's palette menu: the maker's, else the stand-in's.
+    PaletteCommands& paletteCommands() const { return *commands_; }
     ViewerWindowPart* window() const { return window_.get(); }
     ViewerToolPalettePart* toolPalette() const { return toolPalette_.get(); }
     ViewerCommandPalettePart* commandPalette() const { return commandPalette_.get(); }
@@ -106,6 +108,8 @@ private:
     // Made before the windows, which may ask for them, and gone after them.
     std::unique_ptr<ViewerWindowServices> standInServices_;
     ViewerWindowServices* services_ = nullptr;
+    PaletteCommands standInCommands_;
+    PaletteCommands* commands_ = nullptr;
     std::unique_ptr<ViewerWindowPart> window_;
     std::unique_ptr<ViewerToolPalettePart> toolPalette_;
     std::unique_ptr<ViewerCommandPalettePart> commandPalette_;
@@ -129,11 +133,8 @@ private:
 // The application's current viewer when it is a ViewerController, else null.
 ViewerController* currentViewerController();
 
-// What a nudge in camera mode of the 3D view does besides moving the camera: the saved camera views store the viewer
-// camera as their current view. The bins install it; until then nothing is stored.
-using CameraStoreHook = void (*)();
-void setCameraStoreHook(CameraStoreHook hook);
-// Runs the installed hook, if any.
+// The current viewer's services store its camera as the saved camera views' current view (what a nudge in camera
+// mode does besides moving the camera); nothing without a current viewer.
 void storeViewerCamera();
 
 } // namespace qx

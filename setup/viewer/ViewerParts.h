@@ -19,6 +19,18 @@ class ktWindow;
 class ViewerController;
 class ViewerWindowServices;
 
+// What the material set-up view's palette menu asks of the selection and of the material palette; the stand-in does
+// nothing.
+class PaletteCommands {
+public:
+    virtual ~PaletteCommands() = default;
+    // Every selected object's style back to one interval of slot 0 on its edges, with one undo level.
+    virtual void clearAllSplits() {}
+    // The material palette's commands.
+    virtual void swapMaterials() {}
+    virtual void deleteSelectedMaterials() {}
+};
+
 class ViewerWindowPart {
 public:
     virtual ~ViewerWindowPart() = default;
@@ -73,11 +85,13 @@ public:
 };
 
 // What the maker of a viewer (the Set-Up side, a page, a test) hands its controller: the factory of the viewer's
-// windows (null: the headless stand-ins) and the answers its windows ask of the layers above (null: the stand-in
-// answers, which do nothing). Both stay the maker's and outlive the viewer.
+// windows (null: the headless stand-ins), the answers its windows ask of the layers above and the commands of the
+// material set-up view's palette menu (null: the stand-in answers and commands, which do nothing). All stay the
+// maker's and outlive the viewer.
 struct ViewerPorts {
     ViewerPartsFactory* parts = nullptr;
     ViewerWindowServices* services = nullptr;
+    PaletteCommands* commands = nullptr;
 };
 
 // The headless stand-ins, public so that tests can read what the controller asked of them.

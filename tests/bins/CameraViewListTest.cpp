@@ -35,6 +35,11 @@ public:
     CameraViewList* views = nullptr;
 };
 
+// Viewer services that store the viewer camera in the current application's views, as the module's do.
+struct StoringServices : ViewerWindowServices {
+    void saveCurrentCamera() override { storeInCurrentCameraViews(); }
+};
+
 // A Set-Up viewer of 300 x 200 on the fixture scene, current in a fake application whose list is the fixture's; the
 // viewer's camera nudges store into it.
 class CameraViews : public testing::Test {
@@ -45,7 +50,6 @@ protected:
         controller.attachScene(v.scene.get());
         v.addCube("cube", {0, 0, 0}, 20);
         app.views = &list;
-        installCameraStoreHook();
     }
     void TearDown() override {
         app.views = nullptr;
@@ -59,8 +63,9 @@ protected:
 
     ViewsApp app;
     test::ViewerScene v;
+    StoringServices services;
     ViewerController controller{ktRect(0, 0, test::kViewWidth, test::kViewHeight), ktRect(0, 200, 320, 222), nullptr,
-                                false};
+                                false, ViewerPorts{nullptr, &services}};
     CameraViewList list;
 };
 
@@ -183,12 +188,12 @@ TEST(CameraViewsViewerWindow, EveryReleaseInTheViewerStoresViewZero) {
     setCurrentApplication(&app);
     CameraViewList list;
     app.views = &list;
-    installCameraStoreHook();
+    StoringServices services;
     {
         test::ViewerScene v;
         ktWindow root(ktRect(0, 0, 400, 300), nullptr, "root", true, false, true);
         ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false,
-                                    ViewerPorts{&factory, nullptr});
+                                    ViewerPorts{&factory, &services});
         app.viewer = &controller;
         controller.attachScene(v.scene.get());
         auto* window = static_cast<QuendViewerWindow*>(controller.window());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "bins/CameraViewList.h"
+#include "bins/PageRecord.h"
 #include "bins/QuendBinItem.h"
 #include "bins/QuendLightManager.h"
 #include "bins/StyleBin.h"
@@ -19,6 +20,7 @@
 #include "scene/ports/ApplicationPort.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
+#include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerController.h"
 #include "tests/setup/kit/KitApplication.h"
 #include "tests/setup/kit/SceneFixtures.h"
@@ -31,13 +33,15 @@
 namespace qx::test {
 
 // The kit's application as a Set-Up run sees it: the same preferences and document, with a Set-Up viewer.
-class PageApplication : public ApplicationPort, public CameraViewSource {
+class PageApplication : public ApplicationPort, public CameraViewSource, public PageRecordSource {
 public:
     explicit PageApplication(kit::KitApplication& kit) : kit_(kit) {}
     PreferenceValues& preferences() override { return kit_.app().preferences(); }
     QuendSceneManager* document() override { return &kit_.document(); }
     ViewerPort* setupViewer() override { return viewer; }
     CameraViewList* cameraViews() override { return views; }
+    // The light and style pages the tests make join in the stand-in's own record.
+    PageRecord* pageRecord() override { return &pages; }
     // The light bin is the fixture's own; the other bins are the kit application's.
     Serializable* binManager(BinKind kind) override {
         return kind == BinKind::kLights ? lights : kit_.app().binManager(kind);
@@ -71,9 +75,15 @@ public:
     CameraViewList* views = nullptr;
     QuendLightManager* lights = nullptr;
     std::vector<SetupRequest> requests;
+    PageRecord pages;
 
 private:
     kit::KitApplication& kit_;
+};
+
+// Viewer services that store the viewer camera in the current application's views, as the module's do.
+struct CameraStoringServices : ViewerWindowServices {
+    void saveCurrentCamera() override { storeInCurrentCameraViews(); }
 };
 
 class PageFixture : public ::testing::Test {
@@ -81,14 +91,14 @@ protected:
     PageFixture() : kit_(windowsKit()), app_(kit_) {}
     void SetUp() override {
         setCurrentApplication(&app_);
-        controller_ = std::make_unique<ViewerController>(ktRect(0, 0, kViewWidth, kViewHeight),
-                                                         ktRect(0, 200, 320, 222), nullptr, false);
+        controller_ =
+            std::make_unique<ViewerController>(ktRect(0, 0, kViewWidth, kViewHeight), ktRect(0, 200, 320, 222), nullptr,
+                                               false, ViewerPorts{nullptr, &viewerServices_});
         app_.viewer = controller_.get();
         lights_ = std::make_unique<QuendLightManager>();
         app_.lights = lights_.get();
         controller_->attachScene(&scene());
         app_.views = &views_;
-        installCameraStoreHook();
     }
     void TearDown() override {
         app_.views = nullptr;
@@ -124,6 +134,7 @@ private:
     DiagnosticsCapture quiet_;
     kit::KitApplication kit_;
     PageApplication app_;
+    CameraStoringServices viewerServices_;
     std::unique_ptr<ViewerController> controller_;
     CameraViewList views_;
     std::unique_ptr<QuendLightManager> lights_;

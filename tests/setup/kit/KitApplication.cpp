@@ -22,7 +22,6 @@ namespace qx::kit {
 void resetSetupState() {
     setApplicationParts(nullptr);
     setApplicationServices(nullptr);
-    setEditedMaterialCopier(nullptr);
     setCurrentApplication(nullptr);
     resetHeadlessApplication();
     resetProjectState();

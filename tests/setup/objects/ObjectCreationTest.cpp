@@ -14,6 +14,7 @@
 #include "scene/profile/ProfileM.h"
 #include "scene/style/ObjectXStyle.h"
 #include "setup/objects/ModelCommands.h"
+#include "setup/viewer/QuendViewerWindow.h"
 #include "setup/viewer/ViewerController.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
@@ -482,10 +483,11 @@ TEST_F(ObjectCreationTest, ReloadOfSeveralImportedObjectsOfOneFileReadsItOnce) {
 namespace qx::test {
 namespace {
 
-int32_t gStored = 0;
-void countStore() {
-    ++gStored;
-}
+// Viewer services that count the camera stores asked of them.
+struct StoreCounter : ViewerWindowServices {
+    void saveCurrentCamera() override { ++stores; }
+    int32_t stores = 0;
+};
 
 // An application whose current viewer is the controller under test.
 class ViewerApplication : public ApplicationPort {
@@ -501,12 +503,12 @@ private:
 
 TEST(CameraPresetPortTest, TheDefaultsSetTheViewerCameraAndStoreIt) {
     ViewerScene v;
-    ViewerController controller(ktRect(0, 0, kViewWidth, kViewHeight), ktRect(0, 200, 320, 222), nullptr, false);
+    StoreCounter counter;
+    ViewerController controller(ktRect(0, 0, kViewWidth, kViewHeight), ktRect(0, 200, 320, 222), nullptr, false,
+                                ViewerPorts{nullptr, &counter});
     controller.attachScene(v.scene.get());
     ViewerApplication app(&controller);
     setCurrentApplication(&app);
-    gStored = 0;
-    setCameraStoreHook(countStore);
 
     CameraPresetPort port;
     port.applyLensPreset(kFirstObjectLensPreset);
@@ -519,14 +521,13 @@ TEST(CameraPresetPortTest, TheDefaultsSetTheViewerCameraAndStoreIt) {
     EXPECT_EQ(v.camera->eye().x, expected.eye().x);
     EXPECT_EQ(v.camera->eye().y, expected.eye().y);
     EXPECT_EQ(v.camera->eye().z, expected.eye().z);
-    EXPECT_EQ(gStored, 2);
+    EXPECT_EQ(counter.stores, 2);
 
-    setCameraStoreHook(nullptr);
     setCurrentApplication(nullptr);
     // Without a viewer nothing happens.
     port.applyLensPreset(kFirstObjectLensPreset);
     port.requestRedraw();
-    EXPECT_EQ(gStored, 2);
+    EXPECT_EQ(counter.stores, 2);
 }
 
 } // namespace

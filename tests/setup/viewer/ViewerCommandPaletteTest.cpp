@@ -46,13 +46,12 @@ class CommandPaletteTest : public testing::Test {
 protected:
     void SetUp() override {
         win32::resetDesktop();
-        setPaletteCommands(&commands);
         ASSERT_TRUE(v.ready());
         root.create();
         new CameraX(v.scene.get(), "dflt_cam");
         controller = std::make_unique<ViewerController>(ktRect(0, 0, test::kViewWidth, test::kViewHeight),
                                                         ktRect(0, 200, 320, 222), &root, false,
-                                                        ViewerPorts{&factory, nullptr});
+                                                        ViewerPorts{&factory, nullptr, &commands});
         controller->attachScene(v.scene.get());
         controller->setViewKind(ViewerController::kMaterialSetupView);
         ASSERT_EQ(controller->viewKind(), ViewerController::kMaterialSetupView);
@@ -61,7 +60,6 @@ protected:
     }
     void TearDown() override {
         controller.reset();
-        setPaletteCommands(nullptr);
         win32::resetDesktop();
     }
     void send(int32_t id, int32_t value) {

@@ -5,6 +5,7 @@
 #include "platform/win32/Constants.h"
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ProfileEditor.h"
+#include "setup/viewer/QuendViewerWindow.h"
 #include "tests/setup/kit/ProfileViewFixture.h"
 #include "tests/setup/kit/SceneFixtures.h"
 
@@ -161,30 +162,29 @@ TEST(ViewerController, KeysOfTheSceneView) {
     EXPECT_FALSE(c.handleKey(keyEvent(win32::VK_SPACE)));
 }
 
-int32_t gStores = 0;
-void countStore() {
-    ++gStores;
-}
+// Viewer services that count the camera stores asked of them.
+struct StoreCounter : ViewerWindowServices {
+    void saveCurrentCamera() override { ++stores; }
+    int32_t stores = 0;
+};
 
 TEST(ViewerController, ArrowsNudgeRedrawAndStoreTheCameraInCameraMode) {
     test::ViewerScene v;
-    ViewerController c(kViewerRect, kPaletteRect, nullptr, false);
+    StoreCounter counter;
+    ViewerController c(kViewerRect, kPaletteRect, nullptr, false, ViewerPorts{nullptr, &counter});
     c.attachScene(v.scene.get());
-    gStores = 0;
-    setCameraStoreHook(countStore);
     const Vector3 eyeBefore = v.camera->eye();
     const double turnBefore = v.camera->tumbleLeftRight();
     const int32_t redraws = windowOf(c).redraws;
     ASSERT_TRUE(c.handleKey(keyEvent(win32::VK_LEFT)));
     EXPECT_TRUE(c.dirty());
     EXPECT_EQ(windowOf(c).redraws, redraws + 1);
-    EXPECT_EQ(gStores, 1);
+    EXPECT_EQ(counter.stores, 1);
     EXPECT_TRUE(v.camera->eye().x != eyeBefore.x || v.camera->eye().y != eyeBefore.y ||
                 v.camera->tumbleLeftRight() != turnBefore);
     c.setMode(ViewerController::kObjectMode);
     for (int32_t key : {win32::VK_RIGHT, win32::VK_UP, win32::VK_DOWN}) EXPECT_TRUE(c.handleKey(keyEvent(key)));
-    EXPECT_EQ(gStores, 1);
-    setCameraStoreHook(nullptr);
+    EXPECT_EQ(counter.stores, 1);
 }
 
 TEST(ViewerController, RedrawRequestsSetDirty) {
