@@ -19,7 +19,6 @@
 #include "scene/style/ObjectXStyle.h"
 #include "setup/selection/SelectionState.h"
 #include "setup/strings/UIStrings.h"
-#include "setup/subpanels/ObjectPanelServices.h"
 #include "setup/viewer/ObjectPicking.h"
 #include "shapes/object/ObjectX.h"
 
@@ -74,7 +73,7 @@ void markObjectStyleNeedsUpdate(const char* styleName) {
 }
 
 SelectionState* styleSelection() {
-    return panelSelection();
+    return currentSelectionState();
 }
 
 Registry& QuendObjectStyleManager::classKeywords() {

@@ -8,8 +8,8 @@
 //     styles->markNeedsUpdate("gold");            // the swatch of "gold" shows its marker
 //     styles->loadLibrary(file, false);           // appended below the rows in use
 //
-// The manager owns its bin and the bin its swatches. The selection state is the installed object panel services'
-// (ObjectPanelServices.h); the object-styles tab is reached through StylePages.
+// The manager owns its bin and the bin its swatches. The selection state is the current application's (its Set-Up
+// side's); the object-styles tab is reached through StylePages.
 #pragma once
 
 #include "bins/StyleManager.h"
@@ -91,7 +91,7 @@ QuendObjectStyleManager* currentObjectStyleManager();
 // The object commands' notice that they edited the named style (SelectionPages::objectStyleManagerMarkNeedsUpdate
 // answers with it): the current application's manager marks its swatch.
 void markObjectStyleNeedsUpdate(const char* styleName);
-// The application's selection state (the installed object panel services'), or null.
+// The current application's selection state (its Set-Up side's), or null.
 SelectionState* styleSelection();
 
 } // namespace qx

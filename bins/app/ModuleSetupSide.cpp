@@ -312,8 +312,7 @@ ModuleSetupServices& moduleSetupServices() {
 void installModuleSetupSide() {
     installSetupSide(moduleSetupServices());
     installBinApplicationParts(true);
-    registerSetupPageAdapters(moduleSetupServices().pageFactories(), windowPageLinks());
-    setObjectPanelServices(&windowPanelServices());
+    registerSetupPageAdapters(moduleSetupServices().pageFactories(), windowPageLinks(), windowPanelServices());
     SetupCommands& commands = moduleSetupServices().commands();
     commands.importModel = importModelCommand;
     commands.exportModel = exportModelCommand;
@@ -323,7 +322,6 @@ void installModuleSetupSide() {
 }
 
 void resetModuleSetupSide() {
-    setObjectPanelServices(nullptr);
     moduleSetupServices().pageFactories().clear();
     setHostGlue(nullptr);
     setApplicationServices(nullptr);

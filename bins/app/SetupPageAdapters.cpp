@@ -12,6 +12,7 @@
 #include "kt/window/ktEvent.h"
 #include "scene/camera/CameraX.h"
 #include "setup/pages/ImportedObjectTab.h"
+#include "setup/pages/ObjectPanelSlots.h"
 #include "setup/pages/ObjectTab.h"
 #include "setup/pages/PageSelectionParts.h"
 #include "setup/pages/ShapeTab.h"
@@ -140,12 +141,18 @@ private:
 
 class ShapePage : public SetupPage {
 public:
-    ShapePage(const ktRect& r, ktWindow* parent, PageLinks& links)
-        : tab_(std::make_unique<ShapeTab>(r, parent, nullptr, &links)), part_(*tab_) {}
+    ShapePage(const ktRect& r, ktWindow* parent, PageLinks& links, ObjectPanelServices& services)
+        : tab_(makeTab(r, parent, links, services)), part_(*tab_) {}
     ktWindow* window() override { return tab_.get(); }
     SelectionPages* selectionPart() override { return &part_; }
 
 private:
+    static std::unique_ptr<ShapeTab> makeTab(const ktRect& r, ktWindow* parent, PageLinks& links,
+                                             ObjectPanelServices& services) {
+        ObjectPanelMaker panels(&services);
+        return std::make_unique<ShapeTab>(r, parent, &panels, &links);
+    }
+
     std::unique_ptr<ShapeTab> tab_;
     ShapeTabSelectionPart part_;
 };
@@ -153,7 +160,10 @@ private:
 // The shape page hands the imported models over to this page itself.
 class ImportedObjectPage : public SetupPage {
 public:
-    ImportedObjectPage(const ktRect& r, ktWindow* parent) : tab_(std::make_unique<ImportedObjectTab>(r, parent)) {}
+    ImportedObjectPage(const ktRect& r, ktWindow* parent, ObjectPanelServices& services) {
+        ObjectPanelMaker panels(&services);
+        tab_ = std::make_unique<ImportedObjectTab>(r, parent, &panels);
+    }
     ktWindow* window() override { return tab_.get(); }
 
 private:
@@ -233,15 +243,24 @@ void registerLinkedPage(SetupPageFactories& factories, SetupPageSlot slot, PageL
                   [&links](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent, links); });
 }
 
+// The shape and imported object pages hand services to the object sub-panels they make.
+template <typename Page>
+void registerServedPage(SetupPageFactories& factories, SetupPageSlot slot, ObjectPanelServices& services) {
+    factories.set(
+        slot, [&services](const ktRect& r, ktWindow* parent) { return std::make_unique<Page>(r, parent, services); });
+}
+
 } // namespace
 
-void registerSetupPageAdapters(SetupPageFactories& factories, PageLinks& links) {
+void registerSetupPageAdapters(SetupPageFactories& factories, PageLinks& links, ObjectPanelServices& panelServices) {
     registerPage<CameraPresetsPage>(factories, SetupPageSlot::kCameraPresets);
     registerLinkedPage<ObjectPage>(factories, SetupPageSlot::kObject, links);
     registerPage<LightsPage>(factories, SetupPageSlot::kLights);
     registerPage<MaterialPalettePage>(factories, SetupPageSlot::kMaterialPalette);
-    registerLinkedPage<ShapePage>(factories, SetupPageSlot::kShape, links);
-    registerPage<ImportedObjectPage>(factories, SetupPageSlot::kImportedObject);
+    factories.set(SetupPageSlot::kShape, [&links, &panelServices](const ktRect& r, ktWindow* parent) {
+        return std::make_unique<ShapePage>(r, parent, links, panelServices);
+    });
+    registerServedPage<ImportedObjectPage>(factories, SetupPageSlot::kImportedObject, panelServices);
     registerPage<MaterialEditPage>(factories, SetupPageSlot::kMaterialEdit);
     registerPage<StylesPage<ObjectStylesTab, ObjectStyleMarks>>(factories, SetupPageSlot::kObjectStyles);
     registerPage<LightEditPage>(factories, SetupPageSlot::kLightEdit);

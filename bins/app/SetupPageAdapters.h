@@ -4,7 +4,7 @@
 // registerSetupPageAdapters fills the Set-Up services' page table with their factories, so every Set-Up window made
 // with it afterwards shows them.
 //
-//     registerSetupPageAdapters(services.pageFactories(), links);   // once at start-up, before the first application
+//     registerSetupPageAdapters(services.pageFactories(), links, panelServices);   // once, before any application
 //
 // Each adapter owns its tab (the tab's window is a child of the Set-Up window); the tabs register themselves with
 // the application that is current when the window is built, which is the one whose window it is.
@@ -12,10 +12,12 @@
 
 namespace qx {
 
+class ObjectPanelServices;
 class PageLinks;
 class SetupPageFactories;
 
-// links: what the object and shape pages reach outside themselves, outliving every page made.
-void registerSetupPageAdapters(SetupPageFactories& factories, PageLinks& links);
+// links: what the object and shape pages reach outside themselves; panelServices: what the object sub-panels of the
+// shape and imported object pages reach. Both outlive every page made.
+void registerSetupPageAdapters(SetupPageFactories& factories, PageLinks& links, ObjectPanelServices& panelServices);
 
 } // namespace qx

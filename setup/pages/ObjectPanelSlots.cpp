@@ -36,11 +36,11 @@ StandInObjectPanel::~StandInObjectPanel() = default;
 std::unique_ptr<ObjectPanel> ObjectPanelMaker::make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent) {
     switch (kind) {
     case ObjectPanelKind::kStats:
-        return std::make_unique<HostedPanel>(std::make_unique<ObjectStatsPanel>(rect, parent));
+        return std::make_unique<HostedPanel>(std::make_unique<ObjectStatsPanel>(rect, parent, services_));
     case ObjectPanelKind::kLayerCycle:
-        return std::make_unique<HostedPanel>(std::make_unique<LayerCyclePanel>(rect, parent));
+        return std::make_unique<HostedPanel>(std::make_unique<LayerCyclePanel>(rect, parent, services_));
     case ObjectPanelKind::kText:
-        return std::make_unique<HostedPanel>(std::make_unique<TextObjectPanel>(rect, parent));
+        return std::make_unique<HostedPanel>(std::make_unique<TextObjectPanel>(rect, parent, services_));
     }
     return std::make_unique<StandInObjectPanel>(kind, rect, parent);
 }

@@ -2,8 +2,10 @@
 // "Stats", "Reload" and "Replace", the layer-cycling panel and the text panel), as the pages see them: a window to
 // place, show and hide, the current object to show and a face profile to load. The plain maker builds the real
 // sub-panels; tests hand the pages the stand-in maker, whose panels are empty pages that remember what they were
-// given.
+// given. The plain maker hands its ObjectPanelServices to every panel it makes (null: each panel uses a plain instance
+// of its own, which answers no selection).
 //
+//     ObjectPanelMaker maker(&services);   // services not owned; they outlive the panels
 //     std::unique_ptr<ObjectPanel> stats = maker.make(ObjectPanelKind::kStats, rect, page);
 //     stats->showObject(current);
 //     cycle->loadFromProfile(face);   // null: no face
@@ -15,6 +17,7 @@
 
 namespace qx {
 
+class ObjectPanelServices;
 class Profile;
 class SceneMember;
 class ktWindow;
@@ -32,9 +35,13 @@ public:
 
 class ObjectPanelMaker {
 public:
+    explicit ObjectPanelMaker(ObjectPanelServices* services = nullptr) : services_(services) {}
     virtual ~ObjectPanelMaker() = default;
     // The panel of that kind at rect (page pixels) in parent, its window created. Raises the allocation failure.
     virtual std::unique_ptr<ObjectPanel> make(ObjectPanelKind kind, const ktRect& rect, ktWindow* parent);
+
+private:
+    ObjectPanelServices* services_;
 };
 
 // The stand-in panel: an empty page that remembers the last object and profile it was given.

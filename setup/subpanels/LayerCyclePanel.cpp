@@ -69,10 +69,12 @@ void setEnabled(ktWindow* control, bool on) {
 
 } // namespace
 
-LayerCyclePanel::LayerCyclePanel(ktWindow* parent)
-    : LayerCyclePanel(ktRect(kLowerLeft, kLowerTop, kLowerLeft + kLowerWidth, kLowerTop + kLowerHeight), parent) {}
+LayerCyclePanel::LayerCyclePanel(ktWindow* parent, ObjectPanelServices* services)
+    : LayerCyclePanel(ktRect(kLowerLeft, kLowerTop, kLowerLeft + kLowerWidth, kLowerTop + kLowerHeight), parent,
+                      services) {}
 
-LayerCyclePanel::LayerCyclePanel(const ktRect& rect, ktWindow* parent) : ObjectSubPanel(rect, parent) {
+LayerCyclePanel::LayerCyclePanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services)
+    : ObjectSubPanel(rect, parent, services) {
     create();
     addCaption(box(10, 6, 35, 16), this, "Frames", 0, 2, nullptr, false);
     previous_ = std::make_unique<ktPictureButton>(box(52, 12, 7, 13), this, kPreviousFrame, 0);

@@ -35,8 +35,9 @@ public:
     static constexpr int32_t kInputTemplate = 172, kInputPrompt = 1004, kInputField = 1003;
 
     // At the shape tab's place of the lower panels.
-    explicit LayerCyclePanel(ktWindow* parent);
-    LayerCyclePanel(const ktRect& rect, ktWindow* parent);
+    // services: not owned; null uses the panel's own plain instance, which answers no selection.
+    explicit LayerCyclePanel(ktWindow* parent, ObjectPanelServices* services = nullptr);
+    LayerCyclePanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services = nullptr);
     ~LayerCyclePanel() override;
 
     bool onCommand(ktEvent& e) override;

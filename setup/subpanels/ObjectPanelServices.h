@@ -1,15 +1,15 @@
 // ObjectPanelServices: what the object sub-panels and the statistics window reach outside themselves: the
 // application's selection state (whose current object every panel follows), the file commands of the selection behind
-// "Reload" and "Replace", and the redraw of the Set-Up main window. The Set-Up window installs its own at start-up
-// and needs only answer selection(): the file commands default to the selection's own (ObjectCreation.h) on that
-// state, and the redraw to the application's request of it. Until then the stand-in answers no selection, so the
-// panels act on nothing and the commands answer 203.
+// "Reload" and "Replace", and the redraw of the Set-Up main window. The maker of the panels hands them in, and they
+// need only answer selection(): the file commands default to the selection's own (ObjectCreation.h) on that state,
+// and the redraw to the application's request of it. A panel handed none uses a plain instance of its own, which
+// answers no selection, so the panel acts on nothing and the commands answer 203.
 //
 //     class SetupPanelServices : public ObjectPanelServices {
 //         SelectionState* selection() override { return &state_; }
 //         void redrawSetupWindow() override { mainWindow_->invalidate(); mainWindow_->redraw(); }
 //     };
-//     setObjectPanelServices(&services);   // not owned; null restores the stand-in
+//     ObjectPanelMaker maker(&services);   // not owned; the panels it makes read them
 #pragma once
 
 #include <cstdint>
@@ -39,13 +39,5 @@ public:
     // Invalidates and redraws the Set-Up main window.
     virtual void redrawSetupWindow();
 };
-
-// The installed services, else the stand-in.
-ObjectPanelServices& objectPanelServices();
-// Null restores the stand-in.
-void setObjectPanelServices(ObjectPanelServices* services);
-
-// The installed services' selection state, or null.
-SelectionState* panelSelection();
 
 } // namespace qx

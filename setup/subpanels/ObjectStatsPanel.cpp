@@ -60,10 +60,11 @@ void requestViewerRedraw() {
 
 } // namespace
 
-ObjectStatsPanel::ObjectStatsPanel(ktWindow* parent)
-    : ObjectStatsPanel(ktRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight), parent) {}
+ObjectStatsPanel::ObjectStatsPanel(ktWindow* parent, ObjectPanelServices* services)
+    : ObjectStatsPanel(ktRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight), parent, services) {}
 
-ObjectStatsPanel::ObjectStatsPanel(const ktRect& rect, ktWindow* parent) : ObjectSubPanel(rect, parent) {
+ObjectStatsPanel::ObjectStatsPanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services)
+    : ObjectSubPanel(rect, parent, services) {
     create();
     nameField_ = std::make_unique<ktEditField>(ktRect(10, 1, 153, 19), this, kNameField, false, false, false, false, 0);
     statsButton_ = std::make_unique<ktButton>(ktRect(10, 25, 53, 42), this, "Stats", kStatsButton, false);
@@ -95,7 +96,7 @@ void ObjectStatsPanel::showObject(SceneMember* object) {
     char name[SceneInterface::kNameBufferSize];
     char file[SceneInterface::kNameBufferSize];
     name[0] = file[0] = '\0';
-    if (SelectionState* selection = panelSelection()) {
+    if (SelectionState* selection = services().selection()) {
         (void)selection->firstSelectedName(name);
         (void)selection->sourceFileName(file);
     }
@@ -151,20 +152,21 @@ bool ObjectStatsPanel::onCommand(ktEvent& e) {
 }
 
 void ObjectStatsPanel::openStats() {
-    SelectionState* selection = panelSelection();
+    SelectionState* selection = services().selection();
     Transform transform;
     if (selection == nullptr || !selection->currentTransform(transform)) {
         (void)showAlert(this, kNoSelection, "Cancel", nullptr, nullptr, 0);
     } else {
-        auto window = std::make_unique<QuendStatsWindow>(ktRect(0, 0, kStatsWidth, kStatsHeight), "Object Stats");
+        auto window = std::make_unique<QuendStatsWindow>(ktRect(0, 0, kStatsWidth, kStatsHeight), "Object Stats",
+                                                         givenServices());
         // A window that found no object made no native window and has nothing to wait for.
         if (window->handle() != nullptr) (void)runModal(window->handle());
     }
-    objectPanelServices().redrawSetupWindow();
+    services().redrawSetupWindow();
 }
 
 void ObjectStatsPanel::reload() {
-    if (objectPanelServices().reloadObjects() == 0) return;
+    if (services().reloadObjects() == 0) return;
     showMessageBox(isClass(currentObject(), "ObjectP") ? kCannotReloadModel : kCannotReloadArt);
 }
 
@@ -172,9 +174,9 @@ void ObjectStatsPanel::replace() {
     SceneMember* current = currentObject();
     int32_t code = kCodeWrongKind;
     if (isClass(current, "ObjectX"))
-        code = objectPanelServices().replaceIllustratorFile();
+        code = services().replaceIllustratorFile();
     else if (isClass(current, "ObjectP"))
-        code = objectPanelServices().replaceModelFile();
+        code = services().replaceModelFile();
     switch (code) {
     case kCodeManySelected:
         showMessageBox(kReplaceOneOnly);
@@ -191,7 +193,7 @@ void ObjectStatsPanel::replace() {
 }
 
 void ObjectStatsPanel::rename() {
-    SelectionState* selection = panelSelection();
+    SelectionState* selection = services().selection();
     SceneMember* first = selection != nullptr ? selection->firstSelected() : nullptr;
     SceneX* scene = selection != nullptr ? selection->scene() : nullptr;
     if (first == nullptr || scene == nullptr) return;

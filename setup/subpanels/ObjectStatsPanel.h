@@ -31,8 +31,9 @@ public:
     static constexpr int32_t kStatsWidth = 356, kStatsHeight = 217;
 
     // At the standard place of the object tabs.
-    explicit ObjectStatsPanel(ktWindow* parent);
-    ObjectStatsPanel(const ktRect& rect, ktWindow* parent);
+    // services: not owned; null uses the panel's own plain instance, which answers no selection.
+    explicit ObjectStatsPanel(ktWindow* parent, ObjectPanelServices* services = nullptr);
+    ObjectStatsPanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services = nullptr);
     ~ObjectStatsPanel() override;
 
     bool onCommand(ktEvent& e) override;

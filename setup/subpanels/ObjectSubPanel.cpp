@@ -7,7 +7,6 @@
 #include "scene/member/SceneMember.h"
 #include "scene/profile/Profile.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/subpanels/ObjectPanelServices.h"
 #include "shapes/object/ObjectX.h"
 
 #include <cstring>
@@ -15,7 +14,8 @@
 
 namespace qx {
 
-ObjectSubPanel::ObjectSubPanel(const ktRect& rect, ktWindow* parent) : QuendTabBase(rect, parent) {}
+ObjectSubPanel::ObjectSubPanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services)
+    : QuendTabBase(rect, parent), services_(services) {}
 
 bool ObjectSubPanel::onCommand(ktEvent&) {
     return false;
@@ -37,7 +37,7 @@ std::string ObjectSubPanel::fieldText(ktEditField* field) {
 }
 
 SceneMember* ObjectSubPanel::currentObject() {
-    SelectionState* selection = panelSelection();
+    SelectionState* selection = services().selection();
     return selection != nullptr ? selection->currentObject() : nullptr;
 }
 

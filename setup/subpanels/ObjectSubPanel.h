@@ -2,9 +2,10 @@
 // object tab carry: the file panel (ObjectStatsPanel), the layer-cycling panel and the text panel. Its owner calls
 // three operations: showObject with the current object (or null), loadFromProfile with the current object's face
 // (or null), and each panel calls its own enableControls. No panel keeps a pointer to the object it shows: every
-// operation reads the selection state of the installed ObjectPanelServices.
+// operation reads the selection state of the ObjectPanelServices its maker handed in (null: a plain instance the panel
+// owns, which answers no selection).
 //
-//     auto* file = new ObjectStatsPanel(shapeTab);          // at its standard place, 1, 30, 156 x 60
+//     auto* file = new ObjectStatsPanel(shapeTab, &services);   // at its standard place, 1, 30, 156 x 60
 //     auto* text = new TextObjectPanel(shapeTab);           // at 1, 88, 156 x 132
 //     text->hide();
 //     file->showObject(current);                            // on every refresh of the tab
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "setup/bases/QuendTabBase.h"
+#include "setup/subpanels/ObjectPanelServices.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +31,8 @@ public:
     // Where the shape tab places the layer-cycling and the text panel (one at a time shows).
     static constexpr int32_t kLowerLeft = 1, kLowerTop = 88, kLowerWidth = 156, kLowerHeight = 132;
 
-    ObjectSubPanel(const ktRect& rect, ktWindow* parent);
+    // services: not owned; null uses the panel's own plain instance.
+    ObjectSubPanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services = nullptr);
     ~ObjectSubPanel() override = default;
 
     // Each panel replaces it; the base handles nothing.
@@ -46,10 +49,14 @@ public:
     static std::string fieldText(ktEditField* field);
 
 protected:
-    // The current object of the installed selection state, or null.
-    static SceneMember* currentObject();
+    // The services handed in, else the panel's own.
+    ObjectPanelServices& services() { return services_ != nullptr ? *services_ : ownServices_; }
+    // The services handed in, or null.
+    ObjectPanelServices* givenServices() const { return services_; }
+    // The current object of the services' selection state, or null.
+    SceneMember* currentObject();
     // The current object's face profile when the object is an extruded object and the face's class is className.
-    static Profile* currentFace(const char* className);
+    Profile* currentFace(const char* className);
 
     // A refused value of a field: shows message in a plain message box unless the same text of the same field was
     // refused last (Return commits twice, once from the focus leaving the field) or a message is showing now (the box
@@ -64,6 +71,8 @@ protected:
     void setFieldText(ktEditField* field, const std::string& text);
 
 private:
+    ObjectPanelServices* services_;
+    ObjectPanelServices ownServices_;
     bool reporting_ = false;
     bool writing_ = false;
     int32_t refusedField_ = 0;

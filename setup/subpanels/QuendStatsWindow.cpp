@@ -70,9 +70,9 @@ bool differsFromOpening(MappedObject& object, const Opening& o) {
 
 } // namespace
 
-QuendStatsWindow::QuendStatsWindow(const ktRect& rect, const char* title)
-    : ktWindow(rect, nullptr, title, false, true, false) {
-    SelectionState* selection = panelSelection();
+QuendStatsWindow::QuendStatsWindow(const ktRect& rect, const char* title, ObjectPanelServices* services)
+    : ktWindow(rect, nullptr, title, false, true, false), services_(services) {
+    SelectionState* selection = this->services().selection();
     SceneMember* first = selection != nullptr ? selection->firstSelected() : nullptr;
     if (first == nullptr) return;
     isObjectX_ = isExtruded(first);
@@ -230,7 +230,7 @@ void QuendStatsWindow::remember(int32_t id) {
 }
 
 void QuendStatsWindow::apply() {
-    SelectionState* selection = panelSelection();
+    SelectionState* selection = services().selection();
     if (selection == nullptr || handle() == nullptr) return;
 
     double values[9];
@@ -279,7 +279,7 @@ void QuendStatsWindow::apply() {
 }
 
 void QuendStatsWindow::restoreOpening() {
-    SelectionState* selection = panelSelection();
+    SelectionState* selection = services().selection();
     SceneX* scene = selection != nullptr ? selection->scene() : nullptr;
     if (scene == nullptr) return;
     std::vector<std::pair<MappedObject*, const Opening*>> changed;
@@ -321,7 +321,7 @@ bool QuendStatsWindow::onCommand(ktEvent& e) {
         break;
     case kApply:
         apply();
-        objectPanelServices().redrawSetupWindow();
+        services().redrawSetupWindow();
         break;
     case kResetPosition:
     case kResetRotation:

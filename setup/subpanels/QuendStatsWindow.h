@@ -3,8 +3,8 @@
 // world coordinates, the rotation and the scale; for an extruded object also its meshing (on or off, and for draft
 // and best quality the tile resolution in X and Y and the edge meshing length); and the hard-shading angle.
 //
-//     QuendStatsWindow window(ktRect(0, 0, 356, 217), "Object Stats");   // reads the selection, shows itself
-//     if (window.handle()) runModal(window.handle());                   // "OK" and "Cancel" end the run
+//     QuendStatsWindow window(ktRect(0, 0, 356, 217), "Object Stats", &services);   // reads the selection, shows
+//     if (window.handle()) runModal(window.handle());   // itself; "OK" and "Cancel" end the run
 //
 // "Apply" writes what the user changed to every selected object through the selection's commands (each records its
 // own undo level), "OK" applies and closes, "Cancel" closes and, after an "Apply", gives every selected object back
@@ -16,6 +16,7 @@
 #include "kt/window/ktWindow.h"
 #include "scene/math/Point2.h"
 #include "scene/math/Transform.h"
+#include "setup/subpanels/ObjectPanelServices.h"
 
 #include <array>
 #include <cstdint>
@@ -55,7 +56,8 @@ public:
     static constexpr const char* kFileAngle = "FILE";
     static constexpr double kFileAngleValue = -1.0;
 
-    QuendStatsWindow(const ktRect& rect, const char* title);
+    // services: not owned; null uses the window's own plain instance, which answers no selection.
+    QuendStatsWindow(const ktRect& rect, const char* title, ObjectPanelServices* services = nullptr);
     ~QuendStatsWindow() override;
 
     void typeName(char* buffer) const override;
@@ -74,6 +76,11 @@ public:
     ktCaption* nameCaption() const { return nameCaption_; }
 
 private:
+    // The services handed in, else the window's own.
+    ObjectPanelServices& services() { return services_ != nullptr ? *services_ : ownServices_; }
+
+    ObjectPanelServices* services_;
+    ObjectPanelServices ownServices_;
     // What one selected object held at opening, for "Cancel" after "Apply".
     struct Opening {
         std::string name;

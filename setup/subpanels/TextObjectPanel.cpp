@@ -69,11 +69,12 @@ void setEnabled(ktControl* control, bool on) {
 
 } // namespace
 
-TextObjectPanel::TextObjectPanel(ktWindow* parent)
-    : TextObjectPanel(ktRect(kLowerLeft, kLowerTop, kLowerLeft + kLowerWidth, kLowerTop + kLowerHeight), parent) {}
+TextObjectPanel::TextObjectPanel(ktWindow* parent, ObjectPanelServices* services)
+    : TextObjectPanel(ktRect(kLowerLeft, kLowerTop, kLowerLeft + kLowerWidth, kLowerTop + kLowerHeight), parent,
+                      services) {}
 
-TextObjectPanel::TextObjectPanel(const ktRect& rect, ktWindow* parent)
-    : ObjectSubPanel(rect, parent), fontNames_(0, kFontNameGrowStep) {
+TextObjectPanel::TextObjectPanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services)
+    : ObjectSubPanel(rect, parent, services), fontNames_(0, kFontNameGrowStep) {
     create();
     fontMenu_ = std::make_unique<ktMenu>(box(11, 5, 143, 17), this, kFontMenu, false, false, false);
     fillFontMenu();

@@ -39,8 +39,9 @@ public:
     static constexpr int32_t kMaxLeading = 2000, kMinSpacing = -100, kMaxSpacing = 1000;
 
     // At the shape tab's place of the lower panels.
-    explicit TextObjectPanel(ktWindow* parent);
-    TextObjectPanel(const ktRect& rect, ktWindow* parent);
+    // services: not owned; null uses the panel's own plain instance, which answers no selection.
+    explicit TextObjectPanel(ktWindow* parent, ObjectPanelServices* services = nullptr);
+    TextObjectPanel(const ktRect& rect, ktWindow* parent, ObjectPanelServices* services = nullptr);
     ~TextObjectPanel() override;
 
     bool onCommand(ktEvent& e) override;

@@ -20,11 +20,11 @@
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/subpanels/ObjectPanelServices.h"
 #include "setup/viewer/ObjectPicking.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/bins/BinFixtures.h"
 #include "tests/bins/MaterialFixtures.h"
+#include "tests/bins/pages/MaterialPageFixture.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitScenes.h"
 
@@ -36,12 +36,6 @@
 
 namespace qx::test {
 namespace {
-
-class Services : public ObjectPanelServices {
-public:
-    SelectionState* selection() override { return &state; }
-    SelectionState state;
-};
 
 // The lines of a text that hold something, without their indentation.
 std::vector<std::string> contentLines(const std::string& text) {
@@ -57,9 +51,6 @@ std::vector<std::string> contentLines(const std::string& text) {
 
 class ObjectStyles : public testing::Test {
 protected:
-    void SetUp() override { setObjectPanelServices(&services); }
-    void TearDown() override { setObjectPanelServices(nullptr); }
-
     QuendObjectStyleManager& manager() { return *currentObjectStyleManager(); }
     StyleBin& bin() { return manager().bin(); }
     SceneX& scene() { return kit.scene(); }
@@ -78,8 +69,7 @@ protected:
     int32_t load(const std::string& path, bool replace) { return loadLibraryFile(manager(), path, replace); }
 
     DiagnosticsCapture quiet;
-    kit::KitApplication kit{binOptions()};
-    Services services;
+    kit::KitApplication kit{selectionSideOptions()};
     TempFolder folder;
 };
 

@@ -25,11 +25,11 @@
 #include "scene/doc/UndoHistory.h"
 #include "scene/style/ObjectXStyle.h"
 #include "setup/selection/SelectionState.h"
-#include "setup/subpanels/ObjectPanelServices.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/bins/BinFixtures.h"
 #include "tests/bins/MaterialFixtures.h"
 #include "tests/bins/pages/GoldenPage.h"
+#include "tests/bins/pages/MaterialPageFixture.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitScenes.h"
 
@@ -50,17 +50,8 @@ ktEvent notice(ktWindow* page, int32_t id, int32_t value, bool shift = false) {
     return e;
 }
 
-class Services : public ObjectPanelServices {
-public:
-    SelectionState* selection() override { return &state; }
-    SelectionState state;
-};
-
 class StyleTabs : public testing::Test {
 protected:
-    void SetUp() override { setObjectPanelServices(&services); }
-    void TearDown() override { setObjectPanelServices(nullptr); }
-
     SceneX& scene() { return kit.scene(); }
     QuendLightingStyleManager& lighting() { return *currentLightingStyleManager(); }
     QuendObjectStyleManager& objects() { return *currentObjectStyleManager(); }
@@ -95,8 +86,7 @@ protected:
     }
 
     DiagnosticsCapture quiet;
-    kit::KitApplication kit{binOptions(true)};
-    Services services;
+    kit::KitApplication kit{selectionSideOptions()};
     TempFolder folder;
 };
 
@@ -378,7 +368,7 @@ TEST_F(StyleTabs, TheViewersDropOfAnObjectStyleGoesToTheSelectionFirst) {
     objectStyle("silver", 1);
     objects().bin().clickSelect(objects().bin().itemAt(1, 0), false);
     scene().select(word);
-    services.state.update();
+    currentSelectionState()->update();
     // Far off any object, yet the selected word takes the style.
     objects().dropFromViewer(gold, ktRect(0, 0, 300, 200), ktPoint(1, 1));
     EXPECT_STREQ(word->styleRef().name(), "gold");

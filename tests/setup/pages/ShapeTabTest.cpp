@@ -74,7 +74,8 @@ protected:
         if (realPanels)
             win32::setInstalledFonts(
                 {{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
-        ObjectPanelMaker* panels = realPanels ? nullptr : &standIns;
+        ObjectPanelMaker real(&panelServices);
+        ObjectPanelMaker* panels = realPanels ? &real : &standIns;
         imported = std::make_unique<ImportedObjectTab>(&root, panels);
         page = std::make_unique<ShapeTab>(&root, panels, &links);
         links.imported = imported.get();
@@ -160,6 +161,15 @@ protected:
         app.plugin().write("Custom Edges/Bolts.ai", art);
     }
 
+    // What the real panels follow: the fixture's selection state.
+    class Services : public ObjectPanelServices {
+    public:
+        explicit Services(SelectionState& s) : state(s) {}
+        SelectionState* selection() override { return &state; }
+        SelectionState& state;
+    };
+
+    Services panelServices{state};
     StandInObjectPanelMaker standIns;
     std::unique_ptr<ImportedObjectTab> imported;
     std::unique_ptr<ShapeTab> page;
@@ -168,16 +178,7 @@ protected:
 // The pages with the real file and layer-cycling panels.
 class HostedPanelsTest : public ShapeTabTest {
 protected:
-    class Services : public ObjectPanelServices {
-    public:
-        explicit Services(SelectionState& s) : state(s) {}
-        SelectionState* selection() override { return &state; }
-        SelectionState& state;
-    };
-    HostedPanelsTest() : ShapeTabTest(true) { setObjectPanelServices(&services); }
-    ~HostedPanelsTest() override { setObjectPanelServices(nullptr); }
-
-    Services services{state};
+    HostedPanelsTest() : ShapeTabTest(true) {}
 };
 
 TEST_F(ShapeTabTest, WithoutCustomEdgesTheEdgeMenuStartsWithBevelsAndNumbersTheLibraryFrom1000) {

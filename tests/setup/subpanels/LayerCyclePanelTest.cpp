@@ -24,7 +24,7 @@ protected:
             cycle = static_cast<ProfileM*>(object->face());
             selectOnly(object);
         }
-        panel = std::make_unique<LayerCyclePanel>(&tab);
+        panel = std::make_unique<LayerCyclePanel>(&tab, &services);
         panel->loadFromProfile(cycle);
     }
     ~LayerCycleTest() override {

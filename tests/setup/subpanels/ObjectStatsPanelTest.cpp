@@ -15,7 +15,7 @@ using FilePanelTest = PanelTest;
 
 TEST_F(FilePanelTest, ButtonsAreDisabledUntilAnObjectIsShownAndAgainAfterNull) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ktRect r;
     panel.getRect(r);
     EXPECT_EQ((std::vector<int32_t>{r.left(), r.top(), r.right(), r.bottom()}), (std::vector<int32_t>{1, 30, 157, 90}));
@@ -41,7 +41,7 @@ TEST_F(FilePanelTest, ButtonsAreDisabledUntilAnObjectIsShownAndAgainAfterNull) {
 
 TEST_F(FilePanelTest, EachKindOfObjectShowsItsRowsAndButtons) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     struct Case {
         const char* kind;
         SceneMember* object;
@@ -73,7 +73,7 @@ TEST_F(FilePanelTest, EachKindOfObjectShowsItsRowsAndButtons) {
 
 TEST_F(FilePanelTest, StatsWithoutASelectionShowsTheAlertAndRedrawsTheSetUpWindow) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     selectOnly(logo);
     panel.showObject(logo);
@@ -86,7 +86,7 @@ TEST_F(FilePanelTest, StatsWithoutASelectionShowsTheAlertAndRedrawsTheSetUpWindo
 
 TEST_F(FilePanelTest, ReloadAndReplaceCodesGiveTheirMessages) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     ObjectP* cube = model("cube");
     ObjectX* title = text("title");
@@ -131,7 +131,7 @@ TEST_F(FilePanelTest, ReloadAndReplaceCodesGiveTheirMessages) {
 
 TEST_F(FilePanelTest, ReturnWithoutAChangeRenamesNothingAndRecordsNoUndo) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     selectOnly(logo);
     panel.showObject(logo);
@@ -143,7 +143,7 @@ TEST_F(FilePanelTest, ReturnWithoutAChangeRenamesNothingAndRecordsNoUndo) {
 
 TEST_F(FilePanelTest, ARenameIsUndoneAndATakenNameIsRefusedWithTheOldNameBack) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     model("cube");
     selectOnly(logo);
@@ -164,7 +164,7 @@ TEST_F(FilePanelTest, ARenameIsUndoneAndATakenNameIsRefusedWithTheOldNameBack) {
 
 TEST_F(FilePanelTest, ReservedAndEmptyNamesAreRefused) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     selectOnly(logo);
     panel.showObject(logo);
@@ -181,7 +181,7 @@ TEST_F(FilePanelTest, ReservedAndEmptyNamesAreRefused) {
 
 TEST_F(FilePanelTest, ANameLongerThanTheFieldHandsOutSurvivesACommitAndAnEditKeepsItWhole) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     const std::string longName(100, 'n');
     ObjectX* logo = artwork(longName.c_str());
     selectOnly(logo);
@@ -215,9 +215,8 @@ struct SelectionOnly : ObjectPanelServices {
 TEST_F(FilePanelTest, TheSelectionsOwnCommandsAnswerThroughTheButtons) {
     SelectionOnly wired;
     wired.state = &state;
-    setObjectPanelServices(&wired);
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &wired);
     ObjectX* logo = artwork("logo");
     ObjectX* emblem = artwork("emblem");
     selectOnly(logo);
@@ -231,11 +230,9 @@ TEST_F(FilePanelTest, TheSelectionsOwnCommandsAnswerThroughTheButtons) {
         "You can only \"Reload\" object(s) that have been created with the \"Load By Layers\" option turned on.");
     panel.sendCommand(ObjectStatsPanel::kReloadButton, 0, 0x13);
     EXPECT_EQ(shown.size(), 2u);
-    setObjectPanelServices(&services);
-    // Without a selection state the stand-in's commands find no current object.
-    setObjectPanelServices(nullptr);
-    EXPECT_EQ(objectPanelServices().reloadObjects(), kCodeNoCurrentObject);
-    setObjectPanelServices(&services);
+    // Without a selection state the plain services' commands find no current object.
+    ObjectPanelServices plain;
+    EXPECT_EQ(plain.reloadObjects(), kCodeNoCurrentObject);
 }
 
 } // namespace

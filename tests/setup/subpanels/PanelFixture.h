@@ -1,5 +1,5 @@
 // The object sub-panels' tests: a kit application with a headless desktop, the selection state the panels follow
-// (installed through recording ObjectPanelServices), a top-level window standing in for the shape tab, the scene's
+// (handed to them through recording ObjectPanelServices), a top-level window standing in for the shape tab, the scene's
 // kinds of objects, and the user's gestures: typing into a field, a click on a control, scripted message boxes.
 //
 //     PanelTest fixture: ObjectX* logo = artwork("logo"); selectOnly(logo);
@@ -66,9 +66,7 @@ protected:
         // The buttons' shared font belonged to the desktop before this one.
         ktButton::resetSharedFont();
         services.state = &state;
-        setObjectPanelServices(&services);
     }
-    ~PanelTest() override { setObjectPanelServices(nullptr); }
 
     static kit::KitOptions headless() {
         kit::KitOptions o;

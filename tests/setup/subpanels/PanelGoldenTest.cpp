@@ -21,7 +21,7 @@ void paint(ktWindow& window) {
 
 TEST_F(PanelGoldenTest, FilePanelOfAnIllustratorObject) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     selectOnly(logo);
     panel.showObject(logo);
@@ -32,7 +32,7 @@ TEST_F(PanelGoldenTest, FilePanelOfAnIllustratorObject) {
 TEST_F(PanelGoldenTest, LayerCyclingPanel) {
     resetFrameValues();
     TabWindow tab;
-    LayerCyclePanel panel(&tab);
+    LayerCyclePanel panel(&tab, &services);
     ObjectX* object = layerCycle("cycle");
     ASSERT_NE(object, nullptr);
     selectOnly(object);
@@ -48,7 +48,7 @@ TEST_F(PanelGoldenTest, LayerCyclingPanel) {
 TEST_F(PanelGoldenTest, TextPanel) {
     win32::setInstalledFonts({{"DejaVu Sans", "DejaVu Sans", "Book", win32::ANSI_CHARSET, win32::TRUETYPE_FONTTYPE}});
     TabWindow tab;
-    TextObjectPanel panel(&tab);
+    TextObjectPanel panel(&tab, &services);
     ObjectX* title = text("title", "Quend");
     ASSERT_NE(title, nullptr);
     selectOnly(title);
@@ -63,7 +63,7 @@ TEST_F(PanelGoldenTest, StatisticsWindowOfAnExtrudedObject) {
     ObjectX* logo = artwork("logo");
     logo->setDraftTileResolution(Point2(0.5, 25));
     selectOnly(logo);
-    QuendStatsWindow window(ktRect(0, 0, 356, 217), "Object Stats");
+    QuendStatsWindow window(ktRect(0, 0, 356, 217), "Object Stats", &services);
     paint(window);
     expectGolden(window.handle(), "stats-window.png");
 }

@@ -19,7 +19,7 @@ using W = QuendStatsWindow;
 
 class StatsWindowTest : public PanelTest {
 protected:
-    static std::unique_ptr<W> open() { return std::make_unique<W>(ktRect(0, 0, 356, 217), "Object Stats"); }
+    std::unique_ptr<W> open() { return std::make_unique<W>(ktRect(0, 0, 356, 217), "Object Stats", &services); }
     // Runs the window modally until the command of id, given once the loop waits, ends it.
     static void run(W& window, int32_t id) {
         driver::whenIdle([&window, id] { win32::PostMessageA(window.handle(), kNotifyMessage, id, 0); });
@@ -220,7 +220,7 @@ TEST_F(StatsWindowTest, CancelRightAfterOpeningWritesNothing) {
 
 TEST_F(StatsWindowTest, ReturnInTheWindowActsAsOkThroughTheFilePanelsStatsButton) {
     TabWindow tab;
-    ObjectStatsPanel panel(&tab);
+    ObjectStatsPanel panel(&tab, &services);
     ObjectX* logo = artwork("logo");
     selectOnly(logo);
     panel.showObject(logo);

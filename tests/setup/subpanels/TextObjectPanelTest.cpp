@@ -46,7 +46,7 @@ protected:
             profile = static_cast<ProfileT*>(object->face());
             selectOnly(object);
         }
-        panel = std::make_unique<TextObjectPanel>(&tab);
+        panel = std::make_unique<TextObjectPanel>(&tab, &services);
         panel->loadFromProfile(profile);
     }
     ~TextPanelTest() override {
