@@ -316,7 +316,8 @@ function(qx_test target folder)
   if(QX_TEST_PROGRAMS)
     qx_program_tests(${target} "${T_SHARDS}" "${T_COST}" ${T_ALONE})
   else()
-    gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" DISCOVERY_TIMEOUT 60
+                         PROPERTIES PROCESSORS ${QX_TEST_SLOTS})
   endif()
 endfunction()
 
@@ -333,8 +334,9 @@ function(qx_program_tests target shards cost)
   set(rest "")
   foreach(suite ${alone})
     add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_filter=${suite}.* WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
-    # A suite runs alone because it is long: it starts before every part.
-    set_tests_properties(${target}.${suite} PROPERTIES COST 1000)
+    # A suite runs alone because it is long: it starts before every part. The long suites are display tours, which
+    # spend most of their time waiting for a window to hold still: one CTest slot (see qx_weigh_tests).
+    set_tests_properties(${target}.${suite} PROPERTIES COST 1000 PROCESSORS 1)
     string(APPEND rest ":${suite}.*")
   endforeach()
   set(filter "")
@@ -355,6 +357,22 @@ function(qx_program_tests target shards cost)
     add_test(NAME ${name} COMMAND ${target} ${filter} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
     set_tests_properties(${name} PROPERTIES COST ${part_cost}
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
+# CTest's slots: a test that computes takes QX_TEST_SLOTS of them, a display tour (an ALONE suite) one, and
+# scripts/test gives CTest QX_TEST_SLOTS slots a core and two more. So as many computing tests run as there are
+# cores, and the tours, which mostly wait for a window to hold still, run beside them instead of each holding a core
+# while it waits. qx_weigh_tests, called at the end of each folder's CMakeLists.txt that adds tests, gives every test
+# of that folder not weighed yet (the checks, the fuzz runs) its QX_TEST_SLOTS.
+set(QX_TEST_SLOTS 2)
+function(qx_weigh_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} PROCESSORS slots)
+    if(NOT slots)
+      set_tests_properties(${test} PROPERTIES PROCESSORS ${QX_TEST_SLOTS})
+    endif()
   endforeach()
 endfunction()
 
