@@ -59,7 +59,7 @@ public:
 bool glyphOutlines(PolyMesh2& out) {
     if (!std::filesystem::exists(kFont)) return false;
     FontFile font(kFont, 0);
-    if (font.failed() != 0 || font.bboxHeight() <= 0) return false;
+    if (font.failed() || font.bboxHeight() <= 0) return false;
     const float scale = 100.0f / static_cast<float>(font.bboxHeight());
     double x = 0;
     Array<Point2> pts(0, 100), normals(0, 100);

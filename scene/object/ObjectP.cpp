@@ -506,10 +506,11 @@ int32_t ObjectP::readLoad(SceneStream& stream, Serializable& object) {
     PathName path;
     if (readPathToken(stream, path, Registry::kMaxNameLength + 1) != 0) return -1;
     // A model file that is missing or cannot be read leaves the object without its mesh, as a render farm leaves
-    // out a missing file: the text itself is whole, and the rest of it is still read.
-    if (!self(object).loadMeshFile(path.c_str()).ok()) {
-        diagErr("Model file %s named at byte %d cannot be read; its object is left empty.\n", path.c_str(),
-                stream.position());
+    // out a missing file: the text itself is whole, and the rest of it is still read. The reader's reason follows,
+    // so that a damaged file is told from a missing one.
+    if (ReadError e = self(object).loadMeshFile(path.c_str()); !e.ok()) {
+        diagErr("Model file %s named at byte %d cannot be read; its object is left empty. %s\n", path.c_str(),
+                stream.position(), e.text());
     }
     return 0;
 }

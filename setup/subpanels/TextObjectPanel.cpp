@@ -7,6 +7,7 @@
 #include "kt/files/ktFileSpec.h"
 #include "kt/window/ModalLoop.h"
 #include "platform/win32/Gdi.h"
+#include "scene/core/ReadError.h"
 #include "setup/viewer/ViewerController.h"
 #include "shapes/text/ProfileT.h"
 
@@ -196,9 +197,10 @@ void TextObjectPanel::chooseFont(ProfileT& text) {
     ktFileSpec spec(false);
     const int32_t types[] = {kFontFileType};
     if (!spec.openDialog(1, types, "Select Font File")) return;
-    if (text.setFont(spec.path(), 0) != 0) {
-        // The profile keeps its font, and the menu the title of that font.
-        refuse(kFontMenu, spec.path(), (std::string(kFontUnreadable) + spec.name()).c_str());
+    ReadError why;
+    if (text.setFont(spec.path(), 0, &why) != 0) {
+        // The profile keeps its font, and the menu the title of that font. The reader's own words say what is wrong.
+        refuse(kFontMenu, spec.path(), (std::string(kFontUnreadable) + spec.name() + "\r" + why.reason()).c_str());
         accept(kFontMenu);
         return;
     }

@@ -78,15 +78,14 @@ void GlyphContours::clear() {
     count_ = 0;
 }
 
-void FontReader::setError(const char* message) {
-    font_.error = 1;
-    font_.errorMessage = message;
+void FontReader::setError(ReadCode code, const char* message) {
+    font_.readError_ = ReadError(code, message);
     fontDebugPrint("%s", message);
     fontDebugPrint("\n");
 }
 
-bool FontReader::loadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
-    return loadFile(path, bytes, kMaxFontFileBytes).ok();
+ReadError FontReader::loadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
+    return loadFile(path, bytes, kMaxFontFileBytes);
 }
 
 FontFile::FontFile(const char* path, int32_t flags) {
@@ -108,7 +107,7 @@ FontFile::FontFile(const char* path, int32_t flags) {
     }
     reader->read(path);
     // The text profile scales every glyph by 100 over the box height: a font that gives no height is unusable.
-    if (!error && bboxHeight() <= 0) reader->setError(kFontEmptyBox);
+    if (!failed() && bboxHeight() <= 0) reader->setError(ReadCode::kDamaged, kFontEmptyBox);
 }
 
 const GlyphOutline* FontFile::glyph(int32_t code) const {

@@ -4,6 +4,8 @@
 //   FontFile font("/path/DejaVuSans.ttf", 0);
 //   if (!font.failed())
 //       if (const GlyphOutline* g = font.glyph('A')) ... g->contours, g->advance, g->lsb ...
+//   else
+//       diagErr("%s\n", font.readError().text());   // or act on font.readError().code()
 //
 // Every contour of a TrueType glyph ends with a repeat of its first point and begins on the outline, except one
 // without any on-curve point, whose implied start halfway between its last and first points the curve conversion
@@ -12,6 +14,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/ReadError.h"
 #include "scene/core/String.h"
 
 #include <algorithm>
@@ -128,7 +131,7 @@ enum : int32_t { kStandardEncoding = 0, kISOLatin1Encoding = 1, kOwnEncoding = 2
 
 class FontFile {
 public:
-    // Reads the font at path; the caller inspects failed(), the box and the glyphs afterwards.
+    // Reads the font at path; the caller inspects failed() or readError(), the box and the glyphs afterwards.
     FontFile(const char* path, int32_t flags);
     // An empty font with no reader chosen, for driving a reader over bytes already in memory.
     FontFile() = default;
@@ -139,7 +142,10 @@ public:
     const GlyphOutline* glyph(int32_t code) const;
     int32_t bboxHeight() const { return yMax - yMin; }
     int32_t bboxWidth() const { return xMax - xMin; }
-    int32_t failed() const { return error; }
+    // Why the reader gave up: one of the messages below with its code. A path of no font kind is no failure: it
+    // loads nothing and says so on standard error.
+    const ReadError& readError() const { return readError_; }
+    bool failed() const { return !readError_.ok(); }
     int32_t glyphCount() const { return glyphs.count(); }
     GlyphOutline& glyphAt(int32_t i) { return glyphs[i]; }
     const GlyphOutline& glyphAt(int32_t i) const { return glyphs[i]; }
@@ -149,19 +155,21 @@ public:
     int32_t encoding = kStandardEncoding;
     int32_t yMax = 0, yMin = 0, xMax = 0, xMin = 0;
     Array<GlyphOutline> glyphs{256, 10};
-    int32_t error = 0;
-    const char* errorMessage = nullptr;
+
+private:
+    friend class FontReader;
+    ReadError readError_;
 };
 
-// The failure messages a reader leaves in FontFile::errorMessage.
-extern const char* const kFontOpenFailed;     // "Unable to open file for reading."
-extern const char* const kFontDamaged;        // a count, offset or length that the data cannot hold
-extern const char* const kFontTableMissing;   // a TrueType table the outlines need is absent
-extern const char* const kFontEmptyBox;       // nothing to scale text by
-extern const char* const kFontTooLarge;       // more points than any real font holds
-extern const char* const kType1BadFirstByte;  // "Invalid Type 1 font (2)."
-extern const char* const kType1BadHeader;     // "Invalid Type 1 font (3)."
-extern const char* const kType1NoOutlineData; // "Unable to locate font outline data."
+// The texts a reader leaves in FontFile::readError(), with the codes they go with.
+extern const char* const kFontOpenFailed;     // "Unable to open file for reading.": kCannotOpen, kTooLarge, kShortRead
+extern const char* const kFontDamaged;        // a count, offset or length the data cannot hold: kTruncated, kDamaged
+extern const char* const kFontTableMissing;   // a TrueType table the outlines need is absent: kUnsupported
+extern const char* const kFontEmptyBox;       // nothing to scale text by: kDamaged
+extern const char* const kFontTooLarge;       // more points than any real font holds: kTooLarge
+extern const char* const kType1BadFirstByte;  // "Invalid Type 1 font (2).": kUnknownFormat
+extern const char* const kType1BadHeader;     // "Invalid Type 1 font (3).": kUnknownFormat
+extern const char* const kType1NoOutlineData; // "Unable to locate font outline data.": kTruncated
 
 class FontReader {
 public:
@@ -169,11 +177,13 @@ public:
     virtual ~FontReader() = default;
     virtual void read(const char* path) = 0;
 
-    void setError(const char* message);
+    // The font fails with the code and one of the texts above; the message also goes to the diagnostics.
+    void setError(ReadCode code, const char* message);
 
 protected:
-    // The whole file when path names a regular file of at most kMaxFontFileBytes; false otherwise.
-    static bool loadFileBytes(const char* path, std::vector<uint8_t>& bytes);
+    bool failed() const { return font_.failed(); }
+    // The whole file when path names a regular file of at most kMaxFontFileBytes; otherwise why not.
+    static ReadError loadFileBytes(const char* path, std::vector<uint8_t>& bytes);
 
     FontFile& font_;
 };

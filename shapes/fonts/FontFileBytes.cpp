@@ -17,19 +17,19 @@ FontFileBytes::~FontFileBytes() {
     if (fd_ >= 0) close(fd_);
 }
 
-bool FontFileBytes::open(const char* path) {
-    if (!path || fd_ >= 0) return false;
+ReadCode FontFileBytes::open(const char* path) {
+    if (!path || fd_ >= 0) return ReadCode::kCannotOpen;
     // Only regular files: a pipe or device named like a font could hang the open or the reads.
     fd_ = openFile(path, O_RDONLY, true);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return ReadCode::kCannotOpen;
     struct stat st;
-    if (fstat(fd_, &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxFontFileBytes)
-        return false;
+    if (fstat(fd_, &st) != 0 || st.st_size < 0) return ReadCode::kCannotOpen;
+    if (static_cast<uint64_t>(st.st_size) > kMaxFontFileBytes) return ReadCode::kTooLarge;
     size_ = static_cast<size_t>(st.st_size);
-    if (size_ == 0) return true;
+    if (size_ == 0) return ReadCode::kOk;
     data_ = static_cast<uint8_t*>(std::malloc(size_));
     if (!data_) throw std::bad_alloc();
-    return true;
+    return ReadCode::kOk;
 }
 
 bool FontFileBytes::load(size_t offset, size_t length) {

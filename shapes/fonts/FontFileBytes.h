@@ -1,7 +1,7 @@
 // FontFileBytes: a font file whose bytes are read from the disk only where a reader asks for them.
 //
 //   FontFileBytes file;
-//   if (!file.open(path)) ... not a regular file, or larger than kMaxFontFileBytes ...
+//   if (file.open(path) != ReadCode::kOk) ... kCannotOpen: no regular file; kTooLarge: over kMaxFontFileBytes ...
 //   ByteCursor all(file.data(), file.size());      // offsets as in the file
 //   if (!file.load(offset, length)) ... the file ended early or could not be read ...
 //
@@ -10,6 +10,8 @@
 // (clearing, or fresh zero pages, cost more than the reading itself): a reader looks only at bytes it has loaded,
 // each cursor it reads from being a table or a glyph that load() gave it first.
 #pragma once
+
+#include "scene/core/ReadError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +26,8 @@ public:
     FontFileBytes(const FontFileBytes&) = delete;
     FontFileBytes& operator=(const FontFileBytes&) = delete;
 
-    // Opens path when it names a regular file of at most kMaxFontFileBytes bytes.
-    bool open(const char* path);
+    // Opens path when it names a regular file of at most kMaxFontFileBytes bytes: kOk, or kCannotOpen or kTooLarge.
+    [[nodiscard]] ReadCode open(const char* path);
     // Reads [offset, offset + length) of the file unless it was read before; false when the range lies outside the
     // file or the file can no longer give it (it shrank or failed).
     bool load(size_t offset, size_t length);

@@ -107,8 +107,8 @@ GlyphPoint transformPoint(const GlyphPoint& p, const GlyphComponent& k) {
 void TrueTypeReader::read(const char* path) {
     if (font_.glyphCount() > 0) return;
     FontFileBytes bytes;
-    if (!bytes.open(path)) {
-        setError(kFontOpenFailed);
+    if (ReadCode opened = bytes.open(path); opened != ReadCode::kOk) {
+        setError(opened, kFontOpenFailed);
         return;
     }
     // The header and the table directory; each table is read when it is found, the glyphs when they are reached.
@@ -117,7 +117,7 @@ void TrueTypeReader::read(const char* path) {
     size_t tables = 0;
     if (bytes.load(0, head) && head == 12) tables = (static_cast<size_t>(bytes.data()[4]) << 8) | bytes.data()[5];
     if (!bytes.load(head, std::min(bytes.size() - head, 16 * tables))) {
-        setError(kFontDamaged);
+        setError(ReadCode::kTruncated, kFontDamaged);
         return;
     }
     source_ = &bytes;
@@ -127,7 +127,7 @@ void TrueTypeReader::read(const char* path) {
 
 bool TrueTypeReader::need(size_t offset, size_t length) {
     if (!source_ || source_->load(offset, length)) return true;
-    if (!font_.error) setError(kFontDamaged);
+    if (!failed()) setError(ReadCode::kTruncated, kFontDamaged);
     return false;
 }
 
@@ -146,14 +146,14 @@ void TrueTypeReader::readBytes(const uint8_t* data, size_t size) {
 
 bool TrueTypeReader::damaged(ByteCursor& c) {
     if (!c.failed()) return false;
-    if (!font_.error) setError(kFontDamaged);
+    if (!failed()) setError(ReadCode::kTruncated, kFontDamaged);
     return true;
 }
 
 bool TrueTypeReader::addPoints(int64_t n) {
     points_ += n;
     if (points_ <= kMaxFontPoints) return true;
-    if (!font_.error) setError(kFontTooLarge);
+    if (!failed()) setError(ReadCode::kTooLarge, kFontTooLarge);
     return false;
 }
 
@@ -198,7 +198,7 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
                    static_cast<int32_t>(loca.size() / entrySize), numGlyphs_);
     // Every glyph's entry and the one that closes the last must be there, as when the whole table is read.
     if (loca.size() / entrySize < static_cast<size_t>(numGlyphs_) + 1) {
-        setError(kFontDamaged);
+        setError(ReadCode::kTruncated, kFontDamaged);
         return false;
     }
     ByteCursor glyf = file;
@@ -209,7 +209,7 @@ bool TrueTypeReader::readReachedGlyphs(ByteCursor& file) {
     int32_t longMetrics = std::min(numberOfHMetrics_, numGlyphs_);
     size_t metricsSize = 4 * static_cast<size_t>(longMetrics) + 2 * static_cast<size_t>(numGlyphs_ - longMetrics);
     if (numGlyphs_ == 0 || hmtx.size() < metricsSize) {
-        setError(kFontDamaged);
+        setError(numGlyphs_ == 0 ? ReadCode::kDamaged : ReadCode::kTruncated, kFontDamaged);
         return false;
     }
 
@@ -326,19 +326,20 @@ bool TrueTypeReader::findTable(const char* tag, ByteCursor& table, bool load) {
     for (const IntTriple& t : directory_) {
         if (t.tag != want) continue;
         if (t.offset < 0 || t.length < 0) {
-            setError(kFontDamaged);
+            setError(ReadCode::kDamaged, kFontDamaged);
             return false;
         }
         ByteCursor whole(table.data(), table.size());
         table = whole.slice(static_cast<size_t>(t.offset), static_cast<size_t>(t.length));
         if (whole.failed()) {
-            setError(kFontDamaged);
+            setError(ReadCode::kTruncated, kFontDamaged);
             return false;
         }
         return !load || need(static_cast<size_t>(t.offset), static_cast<size_t>(t.length));
     }
-    // Without every table the outlines or their metrics are incomplete; the text profile must not scale by them.
-    setError(kFontTableMissing);
+    // Without every table the outlines or their metrics are incomplete; the text profile must not scale by them. A
+    // font of this extension without them is mostly one whose outlines are of another kind than the glyph table.
+    setError(ReadCode::kUnsupported, kFontTableMissing);
     return false;
 }
 
@@ -608,7 +609,7 @@ bool TrueTypeReader::decodeGlyph(ByteCursor& glyf, const IntPair& at, int32_t g,
         return true;
     }
     if (at.offset < 0 || static_cast<size_t>(at.offset) >= glyf.size()) {
-        setError(kFontDamaged);
+        setError(at.offset < 0 ? ReadCode::kDamaged : ReadCode::kTruncated, kFontDamaged);
         return false;
     }
     ByteCursor t = glyf.slice(static_cast<size_t>(at.offset), glyf.size() - static_cast<size_t>(at.offset));
@@ -632,11 +633,16 @@ bool TrueTypeReader::parseSimpleGlyph(ByteCursor& t, int32_t contourCount, Glyph
     std::vector<int32_t>& ends = ends_;
     ends.assign(static_cast<size_t>(contourCount), 0);
     int32_t previous = -1;
+    bool falling = false;
     for (int32_t& e : ends) {
         e = t.u16();
         // End indices must rise: a contour that ends before the last one began has no points to take.
-        if (e <= previous) t.fail();
+        falling = falling || e <= previous;
         previous = e;
+    }
+    if (falling) {
+        if (!failed()) setError(ReadCode::kDamaged, kFontDamaged);
+        return false;
     }
     uint16_t instructions = t.u16();
     t.skip(instructions);
@@ -874,7 +880,7 @@ bool TrueTypeReader::parseHmtx(ByteCursor& file) {
     ByteCursor t = file;
     if (!findTable("hmtx", t)) return false;
     if (byIndex_.empty()) {
-        setError(kFontDamaged);
+        setError(ReadCode::kDamaged, kFontDamaged);
         return false;
     }
     int32_t advance = 0;

@@ -56,8 +56,9 @@ Type1Reader::Type1Reader(FontFile& font) : FontReader(font), encodingTable_(&sta
 
 void Type1Reader::read(const char* path) {
     std::vector<uint8_t> bytes;
-    if (!loadFileBytes(path, bytes)) {
-        setError(kFontOpenFailed);
+    // The reason the loader gives names the path; the font keeps its own message and takes the loader's code.
+    if (ReadError e = loadFileBytes(path, bytes); !e.ok()) {
+        setError(e.code(), kFontOpenFailed);
         return;
     }
     readBytes(bytes.data(), bytes.size());
@@ -68,9 +69,9 @@ void Type1Reader::readBytes(const uint8_t* data, size_t size) {
     // The first pass runs even on an empty file, whose missing first byte is reported like a wrong one.
     do {
         parse();
-    } while (s_.good() && !font_.error && !truncated_ && segmentType != kSegmentEOF);
-    if (!font_.error && tooLarge_) setError(kFontTooLarge);
-    if (!font_.error && (truncated_ || s_.failed())) setError(kFontDamaged);
+    } while (s_.good() && !failed() && !truncated_ && segmentType != kSegmentEOF);
+    if (!failed() && tooLarge_) setError(ReadCode::kTooLarge, kFontTooLarge);
+    if (!failed() && (truncated_ || s_.failed())) setError(ReadCode::kTruncated, kFontDamaged);
     ownEncoding_.clear();
     encodingTable_ = &standardEncodingTable();
 }
@@ -85,7 +86,7 @@ bool Type1Reader::readSegmentHeader() {
         format = kFormatPC;
         int type = s_.get();
         if (type < 0) {
-            setError(kFontDamaged);
+            setError(ReadCode::kTruncated, kFontDamaged);
             return false;
         }
         if (type == 1) {
@@ -99,7 +100,7 @@ bool Type1Reader::readSegmentHeader() {
         uint32_t length = s_.u32LE();
         // A segment longer than the rest of the file, or of negative length, belongs to a cut or damaged file.
         if (s_.failed() || length > 0x7FFFFFFFu || length > s_.remaining()) {
-            setError(kFontDamaged);
+            setError(ReadCode::kTruncated, kFontDamaged);
             return false;
         }
         segmentLength = static_cast<int32_t>(length);
@@ -107,7 +108,7 @@ bool Type1Reader::readSegmentHeader() {
         segmentLength = 0x7FFFFFFF;
         if (font_.glyphCount() == 0) {
             fontDebugPrint("Unexpected first byte: '%c' (0x%02x).\n", b < 0 ? ' ' : b, b < 0 ? 0 : b);
-            setError(kType1BadFirstByte);
+            setError(ReadCode::kUnknownFormat, kType1BadFirstByte);
         }
         return false;
     }
@@ -128,7 +129,7 @@ bool Type1Reader::readSegmentHeader() {
         std::string line = readLine();
         fontDebugPrint("%s\n", line.c_str());
         if (line.compare(0, 2, "%!") != 0) {
-            setError(kType1BadHeader);
+            setError(ReadCode::kUnknownFormat, kType1BadHeader);
             return false;
         }
         size_t a = line.find_first_of(" \t");
@@ -307,7 +308,7 @@ void Type1Reader::parse() {
 
     if (!s_.good()) {
         fontDebugPrint("Unable to locate \"eexec\" section.\n");
-        setError(kType1NoOutlineData);
+        setError(ReadCode::kTruncated, kType1NoOutlineData);
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "shapes/text/TextSettings.h"
 
 #include <memory>
+#include <utility>
 
 namespace qx {
 
@@ -19,9 +20,8 @@ ProfileT::ProfileT(SceneInterface* owner, const char* name) : Profile(owner, nam
         noteDefaultFontFailure(path, "no default font is set");
         return;
     }
-    std::string reason;
-    if (readFont(path, -1, &reason) != 0) {
-        noteDefaultFontFailure(path, reason.c_str());
+    if (ReadError e = readFont(path, -1); !e.ok()) {
+        noteDefaultFontFailure(path, e.text());
         return;
     }
     nameFont(path, -1);
@@ -93,8 +93,12 @@ void ProfileT::setFontName(const char* name) {
     invalidateLayout();
 }
 
-int32_t ProfileT::setFont(const char* path, int32_t flags) {
-    if (int32_t r = loadFont(path, flags); r != 0) return r;
+int32_t ProfileT::setFont(const char* path, int32_t flags, ReadError* why) {
+    ReadError e = readFont(path, flags);
+    if (!e.ok()) {
+        if (why != nullptr) *why = std::move(e);
+        return -1;
+    }
     nameFont(path, flags);
     return 0;
 }
@@ -150,18 +154,17 @@ void ProfileT::setFontMetrics(double lineHeight, double bboxWidth) {
 }
 
 int32_t ProfileT::loadFont(const char* path, int32_t flags) {
-    return readFont(path, flags, nullptr);
+    return readFont(path, flags).ok() ? 0 : -1;
 }
 
-int32_t ProfileT::readFont(const char* path, int32_t flags, std::string* reason) {
+ReadError ProfileT::readFont(const char* path, int32_t flags) {
     setFontDebug(0);
-    if (path == nullptr) return 0;
+    if (path == nullptr) return ReadError();
     auto font = std::make_unique<FontFile>(path, flags);
-    // The font readers refuse a font whose box has no height; the test keeps the scale below finite regardless.
-    if (font->failed() || font->bboxHeight() <= 0) {
-        if (reason != nullptr) *reason = font->errorMessage != nullptr ? font->errorMessage : "unreadable font";
-        return -1;
-    }
+    if (font->failed()) return font->readError();
+    // The font readers refuse a font whose box has no height, so only a path of no font kind (which loads nothing
+    // and says so on standard error) gets here; the test keeps the scale below finite regardless.
+    if (font->bboxHeight() <= 0) return ReadError(ReadCode::kUnknownFormat, "unreadable font");
     const double scale = 100.0 / font->bboxHeight();
     lineHeight_ = static_cast<float>(font->bboxHeight() * scale);
     bboxWidth_ = static_cast<float>(font->bboxWidth() * scale);
@@ -177,7 +180,7 @@ int32_t ProfileT::readFont(const char* path, int32_t flags, std::string* reason)
         convertGlyphOutline(*font, glyph, glyphs_[code], static_cast<float>(scale));
     }
     eMWidth_ = static_cast<double>(advances_['M']) + static_cast<double>(lsbs_['M']);
-    return 0;
+    return ReadError();
 }
 
 const PolyMesh2* ProfileT::getOutlines(double step, double creaseDegrees, uint32_t* stampOut) {

@@ -13,6 +13,7 @@
 // units; none of these follow the glyph size (fontPSize, percent).
 #pragma once
 
+#include "scene/core/ReadError.h"
 #include "scene/core/Registry.h"
 #include "scene/math/Point2.h"
 #include "scene/profile/Profile.h"
@@ -64,8 +65,8 @@ public:
     // and take effect at the next layout something else causes.
     void setText(const char* text);
     void setFontName(const char* name);
-    // 0, or -1 when the font cannot be read (the profile is then unchanged).
-    [[nodiscard]] int32_t setFont(const char* path, int32_t flags);
+    // 0, or -1 when the font cannot be read (the profile is then unchanged); why, in *why when one is given.
+    [[nodiscard]] int32_t setFont(const char* path, int32_t flags, ReadError* why = nullptr);
     void setJustify(int16_t justify);
     void setLayout(double leading, double tracking);
     void getLayout(double* leading, double* tracking) const;
@@ -117,7 +118,8 @@ private:
     void declareClassKeywords();
     void copyFields(const ProfileT& source);
     void invalidateLayout();
-    [[nodiscard]] int32_t readFont(const char* path, int32_t flags, std::string* reason);
+    // Success also for a null path, which loads nothing.
+    [[nodiscard]] ReadError readFont(const char* path, int32_t flags);
     // The font name and flags of a font just loaded from path.
     void nameFont(const char* path, int32_t flags);
 

@@ -316,17 +316,30 @@ TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
     });
 }
 
-// A model file the project names that cannot be read leaves its object empty, with one warning naming the file.
+// A model file the project names that cannot be read leaves its object empty, with one warning naming the file and
+// saying why: a missing file is told from a damaged one.
 TEST_F(RenderCommand, UnreadableModelFileIsLeftOutWithOneWarning) {
-    const fs::path project = scratch / "model.ktp";
-    writeAll(project, " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"m\"\n"
-                      "  begin ObjectP\n   name \"gone\"\n   load \"missing.obj\"\n  end ObjectP\n end SceneX\n");
-    const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(fs::exists(scratch / "out" / "model_0000.png"));
-    EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("missing.obj"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    writeAll(scratch / "damaged.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n");
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"missing.obj", "cannot be opened as a regular file."},
+        {"damaged.obj", "OBJ line 4"},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const fs::path project = scratch / "model.ktp";
+        writeAll(project, std::string(" Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"m\"\n"
+                                      "  begin ObjectP\n   name \"gone\"\n   load \"") +
+                              c.file + "\"\n  end ObjectP\n end SceneX\n");
+        const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::exists(scratch / "out" / "model_0000.png"));
+        EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    });
 }
 
 // An --input that is no regular file is refused at once rather than read: a FIFO would block for ever.

@@ -1,5 +1,6 @@
 #include "scene/object/ObjectP.h"
 
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
 #include "scene/io/DiskFile.h"
 #include "scene/io/FileSceneStream.h"
@@ -342,6 +343,40 @@ TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
     ASSERT_NE(objectNamed(scene, "p"), nullptr);
     EXPECT_EQ(objectNamed(scene, "p")->mesh().vertexCount(), 0);
     ::unlink(fifo.c_str());
+}
+
+// The warning of a model file that cannot be read carries the reader's reason, so that a person can tell a missing
+// file from a damaged one.
+TEST_F(ObjectPTest, LoadWarningSaysWhyTheModelFileCannotBeRead) {
+    const std::string base = ::testing::TempDir() + "qx_objectp_why_" + std::to_string(::getpid());
+    const std::string fifo = base + "_pipe.obj", damaged = base + "_damaged.obj", missing = base + "_missing.obj";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::FILE* f = std::fopen(damaged.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", f);
+        std::fclose(f);
+    }
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {missing, missing + " cannot be opened as a regular file."},
+        {fifo, fifo + " cannot be opened as a regular file."},
+        {damaged, "OBJ line 4"},
+    };
+    for (const Case& c : cases) {
+        SceneX fresh;
+        DiagnosticsCapture capture;
+        ASSERT_TRUE(readMembers(fresh, "begin ObjectP\nname \"p\"\nload \"" + c.path + "\"\nend ObjectP\n"));
+        const std::string said = capture.errors();
+        EXPECT_EQ(said.rfind("Model file " + c.path + " named at byte ", 0), 0u) << said;
+        const std::string left = "; its object is left empty. " + c.reason;
+        EXPECT_NE(said.find(left), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    }
+    ::unlink(fifo.c_str());
+    std::remove(damaged.c_str());
 }
 
 TEST_F(ObjectPTest, ThirdPartyModelThroughSceneText) {

@@ -142,7 +142,10 @@ TEST_F(TextPanelTest, SelectFontFileLoadsTrueTypeAndType1AndReportsABrokenFile) 
         else
             script.fileDialog("Open", "Font files", app.plugin().path(c.file));
         shown.clear();
-        if (c.file != nullptr && !c.loads) expectMessage(std::string("The font file could not be read: ") + c.file);
+        // The font reader's reason follows the file's name.
+        if (c.file != nullptr && !c.loads)
+            expectMessage(std::string("The font file could not be read: ") + c.file +
+                          "\rFont data is truncated or damaged.");
         click(panel->fontMenu());
         EXPECT_STREQ(profile->fontName(), c.font);
         EXPECT_EQ(title(), c.title);

@@ -146,7 +146,7 @@ TEST(ConvertGlyphOutline, InstalledFontsGiveJoinedClosedChains) {
     for (const std::string& path : paths) {
         if (path.empty()) continue;
         FontFile font(path.c_str(), 0);
-        ASSERT_EQ(font.failed(), 0) << path;
+        ASSERT_FALSE(font.failed()) << path;
         int32_t bezierPoints = font.kind == kFontType1 ? 4 : 3;
         for (const GlyphOutline& g : font.glyphs) {
             InputProfile2 curves;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace qx {
 namespace {
@@ -43,7 +46,7 @@ TEST(FontFile, ReaderIsChosenByExtensionInAnyCase) {
         FontFile font(path.c_str(), 0);
         EXPECT_EQ(capture.errors(), "") << c.file;
         EXPECT_EQ(font.kind, c.kind) << c.file;
-        EXPECT_EQ(font.failed(), 0) << c.file;
+        EXPECT_FALSE(font.failed()) << c.file;
         ASSERT_NE(font.glyph(65), nullptr) << c.file;
     });
 }
@@ -58,21 +61,75 @@ TEST(FontFile, UnrecognizedExtensionLoadsNothingAndSaysSo) {
         EXPECT_EQ(capture.errors(), "Unrecognized font file type: " + path + "\n");
         EXPECT_EQ(font.kind, kFontNone) << name;
         EXPECT_EQ(font.glyphCount(), 0) << name;
-        EXPECT_EQ(font.failed(), 0) << name;
+        EXPECT_FALSE(font.failed()) << name;
         EXPECT_EQ(font.bboxHeight(), 0) << name;
     }
 }
 
-TEST(FontFile, FilesThatCannotBeReadAreReported) {
+// Each way a font file fails gives its code and the reader's own message, word for word as it has always been.
+TEST(FontFile, EachFailureHasItsCodeAndItsMessage) {
     TempDir dir;
-    // A directory named like a font is no regular file either.
-    std::string folder = dir.path() + "/folder.pfa";
-    std::filesystem::create_directory(folder);
-    for (const std::string& path : {dir.path() + "/missing.ttf", dir.path() + "/missing.pfb", folder}) {
-        FontFile font(path.c_str(), 0);
-        EXPECT_EQ(font.failed(), 1) << path;
-        EXPECT_STREQ(font.errorMessage, "Unable to open file for reading.") << path;
+    for (const char* folder : {"/folder.pfa", "/folder.ttf"})
+        ASSERT_TRUE(std::filesystem::create_directory(dir.path() + folder));
+    ASSERT_EQ(::mkfifo((dir.path() + "/pipe.ttf").c_str(), 0600), 0);
+    // Sparse: a size past the limit costs no disk.
+    for (const char* huge : {"/huge.ttf", "/huge.pfb"}) {
+        std::ofstream(dir.path() + huge).put('\0');
+        std::filesystem::resize_file(dir.path() + huge, kMaxFontFileBytes + 1);
     }
+    std::vector<uint8_t> ttf = smallTrueType().build();
+    dir.write("cut.ttf", std::vector<uint8_t>(ttf.begin(), ttf.begin() + static_cast<long>(ttf.size() / 2)));
+    CraftedTrueType noGlyf = smallTrueType();
+    noGlyf.omit = {"glyf"};
+    dir.write("noglyf.ttf", noGlyf.build());
+    CraftedTrueType flat = smallTrueType();
+    flat.box[1] = flat.box[3] = 5;
+    dir.write("flat.ttf", flat.build());
+    dir.write("empty.ttf", {});
+    dir.write("empty.pfb", {});
+    dir.write("text.pfb", {'H', 'e', 'l', 'l', 'o'});
+    CraftedType1 badLine = smallType1();
+    badLine.firstLine = "%%Creator: someone";
+    dir.write("badline.pfa", badLine.pfa());
+    const std::string clear = smallType1().clearPart();
+    dir.write("noeexec.pfa", std::vector<uint8_t>(clear.begin(), clear.end() - 20));
+    std::vector<uint8_t> pfb = smallType1().pfb();
+    dir.write("cut.pfb", std::vector<uint8_t>(pfb.begin(), pfb.begin() + 200));
+
+    const char* const kOpen = "Unable to open file for reading.";
+    const char* const kDamaged = "Font data is truncated or damaged.";
+    struct Case {
+        const char* file;
+        ReadCode code;
+        const char* message;
+    } cases[] = {
+        {"missing.ttf", ReadCode::kCannotOpen, kOpen},
+        {"missing.pfb", ReadCode::kCannotOpen, kOpen},
+        {"folder.pfa", ReadCode::kCannotOpen, kOpen},
+        {"folder.ttf", ReadCode::kCannotOpen, kOpen},
+        {"pipe.ttf", ReadCode::kCannotOpen, kOpen},
+        {"huge.ttf", ReadCode::kTooLarge, kOpen},
+        {"huge.pfb", ReadCode::kTooLarge, kOpen},
+        {"empty.ttf", ReadCode::kTruncated, kDamaged},
+        {"cut.ttf", ReadCode::kTruncated, kDamaged},
+        {"noglyf.ttf", ReadCode::kUnsupported, "Font lacks a required table."},
+        {"flat.ttf", ReadCode::kDamaged, "Font has an empty bounding box."},
+        {"empty.pfb", ReadCode::kUnknownFormat, "Invalid Type 1 font (2)."},
+        {"text.pfb", ReadCode::kUnknownFormat, "Invalid Type 1 font (2)."},
+        {"badline.pfa", ReadCode::kUnknownFormat, "Invalid Type 1 font (3)."},
+        {"noeexec.pfa", ReadCode::kTruncated, "Unable to locate font outline data."},
+        {"cut.pfb", ReadCode::kTruncated, kDamaged},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        DiagnosticsCapture capture;
+        FontFile font((dir.path() + "/" + c.file).c_str(), 0);
+        EXPECT_TRUE(font.failed()) << c.file;
+        EXPECT_STREQ(readCodeName(font.readError().code()), readCodeName(c.code)) << c.file;
+        EXPECT_STREQ(font.readError().text(), c.message) << c.file;
+        // The reason is the caller's to tell: the readers print nothing of it themselves.
+        EXPECT_EQ(capture.errors(), "") << c.file;
+        EXPECT_EQ(capture.output(), "") << c.file;
+    });
 }
 
 TEST(FontFile, AFontWithoutHeightIsAnError) {
@@ -85,8 +142,9 @@ TEST(FontFile, AFontWithoutHeightIsAnError) {
     for (const auto& [name, bytes] :
          {std::pair<std::string, std::vector<uint8_t>>{"flat.ttf", flat.build()}, {"empty.pfb", noOutlines.pfb()}}) {
         FontFile font(dir.write(name, bytes).c_str(), 0);
-        EXPECT_EQ(font.failed(), 1) << name;
-        EXPECT_STREQ(font.errorMessage, kFontEmptyBox) << name;
+        EXPECT_TRUE(font.failed()) << name;
+        EXPECT_EQ(font.readError().code(), ReadCode::kDamaged) << name;
+        EXPECT_STREQ(font.readError().text(), kFontEmptyBox) << name;
     }
 }
 

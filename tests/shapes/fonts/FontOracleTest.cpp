@@ -126,7 +126,7 @@ TEST_P(TrueTypeOracle, CodesToTwoFiftyFiveMatchFreeType) {
         GTEST_FAIL() << GetParam() << " is not installed: " << kSetupInstallsFonts;
     }
     FontFile font(path.c_str(), 0);
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     FreeTypeFace ft(path);
     ASSERT_NE(ft.face(), nullptr);
     // The reader keys glyphs by the font's first character map.
@@ -182,7 +182,7 @@ TEST(TrueTypeOracle, ContoursOfControlPointsOnlyStartAtTheExactMidpoint) {
         if (path.empty()) continue;
         installed = true;
         FontFile font(path.c_str(), 0);
-        ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+        ASSERT_FALSE(font.failed()) << font.readError().text();
         FreeTypeFace ft(path);
         ASSERT_EQ(FT_Set_Charmap(ft.face(), ft.face()->charmaps[0]), 0);
         for (int32_t code = 32; code <= 255; ++code) {
@@ -241,7 +241,7 @@ TEST_P(Type1Oracle, EveryGlyphMatchesFreeType) {
         GTEST_FAIL() << GetParam() << " or t1utils is not installed: " << kSetupInstallsFonts;
     }
     FontFile font(pfb.c_str(), 0);
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     ASSERT_GT(font.glyphCount(), 100);
     FreeTypeFace ft(pfb);
     ASSERT_NE(ft.face(), nullptr);
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(InstalledFonts, Type1Oracle,
 // accented.
 void expectType1CodesMatchFreeType(const std::string& path, int32_t& accented) {
     FontFile font(path.c_str(), 0);
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     FreeTypeFace ft(path);
     ASSERT_NE(ft.face(), nullptr);
     const bool own = font.encoding == kOwnEncoding;
@@ -347,7 +347,7 @@ TEST(Type1CodeOracle, CraftedWildFontMatchesFreeType) {
 TEST(TrueTypeOracle, CraftedMidpointsFontMatchesFreeType) {
     std::string path = std::string(QX_TEST_DATA) + "/fonts/crafted/midpoints.ttf";
     FontFile font(path.c_str(), 0);
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     FreeTypeFace ft(path);
     ASSERT_NE(ft.face(), nullptr);
     for (int32_t code : {99, 111}) {
@@ -404,7 +404,7 @@ TEST(Type1Oracle, CraftedFlexAndHintReplacementMatchFreeType) {
     TempDir dir;
     std::string path = dir.write("crafted.pfb", crafted.pfb());
     FontFile font(path.c_str(), 0);
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     FreeTypeFace ft(path);
     ASSERT_NE(ft.face(), nullptr);
     ASSERT_EQ(font.glyphCount(), 3);

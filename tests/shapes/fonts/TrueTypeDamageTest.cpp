@@ -122,10 +122,11 @@ struct Case {
     const char* what;
     // Damages the bytes of the font.
     std::function<void(FontBytes&)> damage;
-    // Null: the font must fail with the message below. Otherwise what the font read from the damaged bytes must
-    // hold, beside the font read from the whole ones.
+    // Null: the font must fail with the message and code below. Otherwise what the font read from the damaged bytes
+    // must hold, beside the font read from the whole ones.
     std::function<void(const FontFile& damaged, const FontFile& whole, const FontBytes& font)> holds;
     const char* message = kFontDamaged;
+    ReadCode code = ReadCode::kTruncated;
 };
 
 // Makes the composite of code 0xC0 the head of a chain of n other composites, each the first part of the one before,
@@ -174,7 +175,7 @@ TEST(TrueTypeDamage, DamagedRealFontsFailCleanlyOrKeepWhatTheyCan) {
     ASSERT_TRUE(whole.isComposite(whole.glyphOf(kAAcute)));
     ASSERT_TRUE(whole.longLocations());
     FontFile wholeFont(path.c_str(), 0);
-    ASSERT_EQ(wholeFont.failed(), 0);
+    ASSERT_FALSE(wholeFont.failed());
 
     const Case cases[] = {
         {"codes name glyphs beyond the font",
@@ -220,7 +221,7 @@ TEST(TrueTypeDamage, DamagedRealFontsFailCleanlyOrKeepWhatTheyCan) {
          }},
         // Each level takes the next twice or more: the points would double forty times.
         {"composites that double at each level", [](FontBytes& f) { chainComposites(f, 40, true); }, nullptr,
-         kFontTooLarge},
+         kFontTooLarge, ReadCode::kTooLarge},
         {"location table one entry short",
          [](FontBytes& f) {
              FontBytes::Table loca = f.table("loca");
@@ -263,11 +264,12 @@ TEST(TrueTypeDamage, DamagedRealFontsFailCleanlyOrKeepWhatTheyCan) {
         for (const FontFile* font : {&inMemory, &fromFile}) {
             const char* how = font == &inMemory ? "in memory" : "from the file";
             if (!c.holds) {
-                EXPECT_EQ(font->failed(), 1) << c.what << ", " << how;
-                EXPECT_STREQ(font->errorMessage, c.message) << c.what << ", " << how;
+                EXPECT_TRUE(font->failed()) << c.what << ", " << how;
+                EXPECT_EQ(font->readError().code(), c.code) << c.what << ", " << how;
+                EXPECT_STREQ(font->readError().text(), c.message) << c.what << ", " << how;
                 continue;
             }
-            ASSERT_EQ(font->failed(), 0) << c.what << ", " << how;
+            ASSERT_FALSE(font->failed()) << c.what << ", " << how;
             ASSERT_EQ(font->glyphCount(), 256) << c.what << ", " << how;
             SCOPED_TRACE(std::string(c.what) + ", " + how);
             c.holds(*font, wholeFont, whole);

@@ -39,7 +39,7 @@ TEST(TrueTypeReader, SimpleGlyphKeepsPointsAndClosesEachContour) {
     crafted.cmapSubtable = cmapFormat0({{65, 1}});
     FontFile font;
     readCrafted(font, crafted);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     EXPECT_EQ(std::string(font.name.view()), "Crafted Sans");
     EXPECT_EQ(font.glyphCount(), 256);
     const GlyphOutline* a = font.glyph(65);
@@ -63,7 +63,7 @@ TEST(TrueTypeReader, ShortAndLongLocationTablesReadAlike) {
         crafted.longLoca = longLoca;
         FontFile font;
         readCrafted(font, crafted);
-        ASSERT_EQ(font.failed(), 0) << longLoca;
+        ASSERT_FALSE(font.failed()) << longLoca;
         EXPECT_EQ(font.glyph(65)->pointCount(), 4) << longLoca;
         EXPECT_EQ(font.glyph(66)->pointCount(), 5) << longLoca;
     }
@@ -101,7 +101,7 @@ TEST(TrueTypeReader, CharacterMapFormats) {
         crafted.cmapSubtable = c.subtable;
         FontFile font;
         readCrafted(font, crafted);
-        ASSERT_EQ(font.failed(), 0) << c.what;
+        ASSERT_FALSE(font.failed()) << c.what;
         EXPECT_EQ(font.glyphCount(), c.glyphCount) << c.what;
         for (auto [code, glyph] : c.codeToGlyph) {
             const GlyphOutline* g = font.glyph(code);
@@ -151,7 +151,7 @@ TEST(TrueTypeReader, CompositePlacement) {
         crafted.cmapSubtable = cmapFormat0({{65, 2}});
         FontFile font;
         readCrafted(font, crafted);
-        ASSERT_EQ(font.failed(), 0) << c.what;
+        ASSERT_FALSE(font.failed()) << c.what;
         EXPECT_EQ(points(*font.glyph(65)), c.expected) << c.what;
     });
 }
@@ -167,7 +167,7 @@ TEST(TrueTypeReader, PointMatchingCountsTheFontsOwnPoints) {
     crafted.cmapSubtable = cmapFormat0({{65, 3}});
     FontFile font;
     readCrafted(font, crafted);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     const GlyphOutline* g = font.glyph(65);
     ASSERT_EQ(g->contours.count(), 3);
     // Point 5 is (50, 80); the triangle's point 0 is (10, 10): moved by (40, 70).
@@ -184,7 +184,7 @@ TEST(TrueTypeReader, PointNumbersBeyondTheGlyphMatchTheOrigin) {
         crafted.cmapSubtable = cmapFormat0({{65, 2}});
         FontFile font;
         readCrafted(font, crafted);
-        ASSERT_EQ(font.failed(), 0) << number;
+        ASSERT_FALSE(font.failed()) << number;
         // (0, 0) - (50, 80): the component's point 1 lands on the origin.
         EXPECT_EQ(font.glyph(65)->contours[1][1], GlyphPoint(0, 0, 0)) << number;
     }
@@ -202,7 +202,7 @@ TEST(TrueTypeReader, CompositeOfALaterCompositeGetsAllItsContours) {
     crafted.cmapSubtable = cmapFormat0({{65, 1}, {66, 5}});
     FontFile font;
     readCrafted(font, crafted);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     EXPECT_EQ(font.glyph(65)->contours.count(), 2);
     EXPECT_EQ(font.glyph(65)->contours[1][0], GlyphPoint(210, 10, 1));
     EXPECT_EQ(font.glyph(66)->contours.count(), 1);
@@ -216,7 +216,7 @@ TEST(TrueTypeReader, ContourStartingOffTheCurveBeginsAtItsFirstOnCurvePoint) {
     crafted.cmapSubtable = cmapFormat0({{65, 1}});
     FontFile font;
     readCrafted(font, crafted);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     const GlyphOutline* g = font.glyph(65);
     std::vector<GlyphPoint> first(g->contours[0].begin(), g->contours[0].end());
     std::vector<GlyphPoint> second(g->contours[1].begin(), g->contours[1].end());
@@ -243,7 +243,7 @@ TEST(TrueTypeReader, HorizontalMetrics) {
         crafted.cmapSubtable = cmapFormat0({{0, 0}, {1, 1}, {2, 2}, {3, 3}});
         FontFile font;
         readCrafted(font, crafted);
-        ASSERT_EQ(font.failed(), 0) << c.what;
+        ASSERT_FALSE(font.failed()) << c.what;
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(font.glyph(i)->advance, c.expectedAdvances[static_cast<size_t>(i)]) << c.what << " " << i;
             EXPECT_EQ(font.glyph(i)->lsb, 10 + i) << c.what << " " << i;
@@ -259,8 +259,9 @@ TEST(TrueTypeReader, MissingTableIsAnErrorAndKeepsGlyphIndexOrder) {
         crafted.omit = {table};
         FontFile font;
         readCrafted(font, crafted);
-        EXPECT_EQ(font.failed(), 1) << table;
-        EXPECT_STREQ(font.errorMessage, kFontTableMissing) << table;
+        EXPECT_TRUE(font.failed()) << table;
+        EXPECT_EQ(font.readError().code(), ReadCode::kUnsupported) << table;
+        EXPECT_STREQ(font.readError().text(), kFontTableMissing) << table;
         if (std::string(table) == "hmtx") {
             ASSERT_EQ(font.glyphCount(), 2);
             EXPECT_EQ(font.glyphAt(1).charCode, 1);
@@ -275,7 +276,7 @@ TEST(TrueTypeReader, EmptyCharacterMapKeepsGlyphIndexOrder) {
     crafted.glyphs = {{}, simpleGlyphData({triangle()})};
     FontFile font;
     readCrafted(font, crafted);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     ASSERT_EQ(font.glyphCount(), 2);
     EXPECT_EQ(font.glyphAt(1).charCode, 1);
     EXPECT_EQ(font.glyphAt(1).advance, 101);
@@ -304,6 +305,7 @@ TEST(TrueTypeReader, DamagedFontsAreErrors) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        ReadCode code;
         const char* message;
     };
     std::vector<Case> cases;
@@ -312,19 +314,20 @@ TEST(TrueTypeReader, DamagedFontsAreErrors) {
         CraftedTrueType c = base();
         std::vector<uint8_t>& g = c.glyphs[1];
         g[10] = 0, g[11] = 9, g[12] = 0, g[13] = 2;
-        cases.push_back({"falling end indices", c.build(), kFontDamaged});
+        cases.push_back({"falling end indices", c.build(), ReadCode::kDamaged, kFontDamaged});
     }
     {
         std::vector<uint8_t> b = base().build();
         b[12 + 16 * 2 + 8] = 0x7F; // the offset of the third table record
-        cases.push_back({"table outside the file", b, kFontDamaged});
+        cases.push_back({"table outside the file", b, ReadCode::kTruncated, kFontDamaged});
     }
     for (const Case& c : cases) {
         FontFile font;
         TrueTypeReader reader(font, 0);
         reader.readBytes(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(font.failed(), 1) << c.what;
-        EXPECT_STREQ(font.errorMessage, c.message) << c.what;
+        EXPECT_TRUE(font.failed()) << c.what;
+        EXPECT_EQ(font.readError().code(), c.code) << c.what;
+        EXPECT_STREQ(font.readError().text(), c.message) << c.what;
     }
 }
 
@@ -342,8 +345,8 @@ TEST(TrueTypeReader, EveryCutOfAFontFailsCleanly) {
         FontFile fromFile(dir.write("cut.ttf", cut).c_str(), 0);
         // The last table's padding may be cut without loss.
         if (n + 4 <= bytes.size()) {
-            EXPECT_EQ(font.failed(), 1) << n;
-            EXPECT_EQ(fromFile.failed(), 1) << n;
+            EXPECT_TRUE(font.failed()) << n;
+            EXPECT_TRUE(fromFile.failed()) << n;
         }
     }
 }
@@ -373,9 +376,9 @@ TEST(TrueTypeReader, OnlyReachedGlyphsAreDecoded) {
         TrueTypeReader(inMemory, 0).readBytes(bytes.data(), bytes.size());
         FontFile fromFile(dir.write("font.ttf", bytes).c_str(), 0);
         for (const FontFile* font : {&inMemory, &fromFile}) {
-            EXPECT_EQ(font->failed(), c.fails ? 1 : 0) << c.what;
+            EXPECT_EQ(font->failed(), c.fails) << c.what;
             if (c.fails) {
-                EXPECT_STREQ(font->errorMessage, kFontDamaged) << c.what;
+                EXPECT_STREQ(font->readError().text(), kFontDamaged) << c.what;
                 continue;
             }
             ASSERT_EQ(font->glyphCount(), 256) << c.what;
@@ -399,8 +402,8 @@ TEST(TrueTypeReader, FileReadPieceByPieceMatchesTheWholeFileInMemory) {
         std::vector<uint8_t> bytes = test::fileBytes(path);
         FontFile inMemory;
         TrueTypeReader(inMemory, 0).readBytes(bytes.data(), bytes.size());
-        ASSERT_EQ(fromFile.failed(), 0) << relative;
-        ASSERT_EQ(inMemory.failed(), 0) << relative;
+        ASSERT_FALSE(fromFile.failed()) << relative;
+        ASSERT_FALSE(inMemory.failed()) << relative;
         EXPECT_FALSE(fromFile.name.view().empty()) << relative;
         EXPECT_EQ(std::string(fromFile.name.view()), std::string(inMemory.name.view())) << relative;
         EXPECT_EQ(fromFile.xMin, inMemory.xMin) << relative;
@@ -438,7 +441,7 @@ TEST(TrueTypeReader, ManyContoursKeepTheirRunsInTheGlyphAndInItsComposite) {
     crafted.cmapSubtable = cmapFormat0({{65, 1}, {66, 2}});
     FontFile font;
     readCrafted(font, crafted);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     struct Case {
         int32_t code;
         int32_t copies;
@@ -474,7 +477,7 @@ TEST(TrueTypeReader, CoordinatesStopAtTheLimitHoweverManyDeltasAddUp) {
         crafted.cmapSubtable = cmapFormat0({{65, 1}});
         FontFile font;
         readCrafted(font, crafted);
-        ASSERT_EQ(font.failed(), 0) << k.points;
+        ASSERT_FALSE(font.failed()) << k.points;
         const GlyphContour got = font.glyph(65)->contours[0];
         ASSERT_EQ(got.count(), k.points + 1) << k.points;
         constexpr int32_t kLimit = 1 << 24;

@@ -27,7 +27,7 @@ TEST(Type1Reader, BinaryAndTextFormsReadAlike) {
     readType1(pfa, crafted.pfa());
     readType1(capitals, crafted.pfa(true));
     for (const FontFile* f : {&pfb, &pfa, &capitals}) {
-        ASSERT_EQ(f->failed(), 0);
+        ASSERT_FALSE(f->failed());
         EXPECT_EQ(std::string(f->name.view()), "Crafted");
         EXPECT_EQ(f->encoding, kStandardEncoding);
         ASSERT_EQ(f->glyphCount(), 2);
@@ -48,8 +48,8 @@ TEST(Type1Reader, InstalledFontReadsTheSameFromItsTwoForms) {
         GTEST_FAIL() << "the URW fonts or t1utils are not installed: " << kSetupInstallsFonts;
     }
     FontFile a(pfb.c_str(), 0), b(pfa.c_str(), 0);
-    ASSERT_EQ(a.failed(), 0);
-    ASSERT_EQ(b.failed(), 0);
+    ASSERT_FALSE(a.failed());
+    ASSERT_FALSE(b.failed());
     EXPECT_EQ(std::string(a.name.view()), "NimbusSans-Regular");
     ASSERT_EQ(a.glyphCount(), b.glyphCount());
     for (int32_t i = 0; i < a.glyphCount(); ++i) {
@@ -107,7 +107,7 @@ TEST(Type1Reader, Encodings) {
         for (bool binary : {true, false}) {
             FontFile font;
             readType1(font, binary ? crafted.pfb() : crafted.pfa());
-            ASSERT_EQ(font.failed(), 0) << c.what;
+            ASSERT_FALSE(font.failed()) << c.what;
             EXPECT_EQ(font.encoding, c.kind) << c.what;
             std::vector<int32_t> got;
             for (const GlyphOutline& g : font.glyphs) got.push_back(g.charCode);
@@ -133,7 +133,7 @@ TEST(Type1Reader, AccentedCharactersFindTheirPartsByStandardEncodingName) {
     };
     FontFile font;
     readType1(font, crafted.pfb());
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     EXPECT_EQ(font.glyphCount(), 4); // s, otilde, igrave, scaron: the parts are kept but not encoded
     const GlyphOutline* igrave = font.glyph(236);
     ASSERT_NE(igrave, nullptr);
@@ -152,7 +152,7 @@ TEST(Type1Reader, AccentedCharactersFindTheirPartsByStandardEncodingName) {
 // A font made with t1asm from tests/data/fonts/crafted/wild.t1asm (the oracle test compares it with FreeType).
 TEST(Type1Reader, CraftedWildFont) {
     FontFile font((std::string(QX_TEST_DATA) + "/fonts/crafted/wild.pfb").c_str(), 0);
-    ASSERT_EQ(font.failed(), 0) << font.errorMessage;
+    ASSERT_FALSE(font.failed()) << font.readError().text();
     EXPECT_EQ(std::string(font.name.view()), "Wild");
     EXPECT_EQ(font.encoding, kOwnEncoding);
     // "dup 65/A put" and "dup 71/A put": one glyph at both codes; the commented entry at 98 is none.
@@ -228,7 +228,7 @@ TEST(Type1Reader, LenIVZeroAndSubroutines) {
     crafted.charStrings = {{"A", "0 500 hsbw 0 0 rmoveto 4 callsubr closepath endchar"}};
     FontFile font;
     readType1(font, crafted.pfa());
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     EXPECT_EQ(font.glyphAt(0).pointCount(), 7);
     EXPECT_EQ(font.xMax, 100);
 }
@@ -246,20 +246,24 @@ TEST(Type1Reader, StructuralFailures) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        ReadCode code;
         const char* message;
     } cases[] = {
-        {"first byte a letter", {'H', 'e', 'l', 'l', 'o'}, "Invalid Type 1 font (2)."},
-        {"empty file", {}, "Invalid Type 1 font (2)."},
-        {"first line without %!", badLine.pfa(), "Invalid Type 1 font (3)."},
-        {"cut before eexec", std::vector<uint8_t>(clear.begin(), clear.end() - 20),
+        {"first byte a letter", {'H', 'e', 'l', 'l', 'o'}, ReadCode::kUnknownFormat, "Invalid Type 1 font (2)."},
+        {"empty file", {}, ReadCode::kUnknownFormat, "Invalid Type 1 font (2)."},
+        {"first line without %!", badLine.pfa(), ReadCode::kUnknownFormat, "Invalid Type 1 font (3)."},
+        {"cut before eexec", std::vector<uint8_t>(clear.begin(), clear.end() - 20), ReadCode::kTruncated,
          "Unable to locate font outline data."},
-        {"segment longer than the file", std::vector<uint8_t>(pfb.begin(), pfb.begin() + 200), kFontDamaged},
+        {"segment longer than the file", std::vector<uint8_t>(pfb.begin(), pfb.begin() + 200), ReadCode::kTruncated,
+         kFontDamaged},
+        {"segment type missing", {0x80}, ReadCode::kTruncated, kFontDamaged},
     };
     for (const Case& c : cases) {
         FontFile font;
         readType1(font, c.bytes);
-        EXPECT_EQ(font.failed(), 1) << c.what;
-        EXPECT_STREQ(font.errorMessage, c.message) << c.what;
+        EXPECT_TRUE(font.failed()) << c.what;
+        EXPECT_EQ(font.readError().code(), c.code) << c.what;
+        EXPECT_STREQ(font.readError().text(), c.message) << c.what;
     }
 }
 
@@ -285,9 +289,10 @@ TEST(Type1Reader, CountsLargerThanTheirEntries) {
         for (bool binary : {true, false}) {
             FontFile font;
             readType1(font, binary ? crafted.pfb() : crafted.pfa());
-            EXPECT_EQ(font.failed(), c.error) << c.what;
+            EXPECT_EQ(font.failed(), c.error != 0) << c.what;
             if (c.error) {
-                EXPECT_STREQ(font.errorMessage, kFontDamaged) << c.what;
+                EXPECT_EQ(font.readError().code(), ReadCode::kTruncated) << c.what;
+                EXPECT_STREQ(font.readError().text(), kFontDamaged) << c.what;
             }
             EXPECT_EQ(font.glyphCount(), c.glyphs) << c.what;
         }
@@ -306,7 +311,7 @@ TEST(Type1Reader, EveryCutOfAFontEndsCleanly) {
             readType1(font, cut);
             // Any cut before the last glyph is complete loses data and must say so.
             if (font.glyphCount() < 2) {
-                EXPECT_EQ(font.failed(), 1) << n << (binary ? " pfb" : " pfa");
+                EXPECT_TRUE(font.failed()) << n << (binary ? " pfb" : " pfa");
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ TEST_F(ProfileTFont, LoadScalesTheFontBoxTo100) {
     const std::string path = installedFont("dejavu/DejaVuSans.ttf");
     if (path.empty()) GTEST_FAIL() << kMissingDejaVu;
     FontFile font(path.c_str(), -1);
-    ASSERT_EQ(font.failed(), 0);
+    ASSERT_FALSE(font.failed());
     const double scale = 100.0 / font.bboxHeight();
 
     FakeScene scene;
@@ -96,10 +97,46 @@ TEST_F(ProfileTFont, DefaultFontIsLoadedWhenPresentAndExplainedWhenMissing) {
     EXPECT_EQ(empty.fontName(), nullptr);
     for (int32_t code = 0; code < ProfileT::kGlyphCount; ++code) ASSERT_EQ(empty.glyph(code).curveCount(), 0);
     EXPECT_NE(std::string(defaultFontMessage()).find("/nonexistent/fonts/Missing Sans.ttf"), std::string::npos);
+    // The reader's reason, as the reader words it.
+    EXPECT_NE(std::string(defaultFontMessage()).find("(Unable to open file for reading.)"), std::string::npos)
+        << defaultFontMessage();
     empty.setText("Hello");
     const PolyMesh2* outlines = empty.getCurves(0.5, 20, nullptr);
     ASSERT_NE(outlines, nullptr);
     EXPECT_EQ(outlines->polygonCount(), 0);
+}
+
+// A font that cannot be read leaves the profile as it was and says why, in the font reader's words.
+TEST_F(ProfileTFont, SetFontTellsWhyAFontCannotBeRead) {
+    const std::string good = installedFont("dejavu/DejaVuSans.ttf");
+    if (good.empty()) GTEST_FAIL() << kMissingDejaVu;
+    TempDir dir;
+    const std::string broken = dir.write("broken.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+    const std::string other = dir.write("font.otf", {});
+    const std::string folder = dir.path() + "/folder.ttf";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    struct Case {
+        std::string path;
+        ReadCode code;
+        const char* reason;
+    } cases[] = {
+        {dir.path() + "/missing.ttf", ReadCode::kCannotOpen, "Unable to open file for reading."},
+        {folder, ReadCode::kCannotOpen, "Unable to open file for reading."},
+        {broken, ReadCode::kTruncated, "Font data is truncated or damaged."},
+        {other, ReadCode::kUnknownFormat, "unreadable font"},
+    };
+    FakeScene scene;
+    ProfileT p(&scene, "profile1");
+    ASSERT_EQ(p.setFont(good.c_str(), 0), 0);
+    const int32_t curves = p.glyph('A').curveCount();
+    for (const Case& c : cases) {
+        ReadError why;
+        EXPECT_EQ(p.setFont(c.path.c_str(), 0, &why), -1) << c.path;
+        EXPECT_EQ(why.code(), c.code) << c.path;
+        EXPECT_STREQ(why.text(), c.reason) << c.path;
+        EXPECT_STREQ(p.fontName(), "DejaVuSans.ttf") << c.path;
+        EXPECT_EQ(p.glyph('A').curveCount(), curves) << c.path;
+    }
 }
 
 TEST_F(ProfileTFont, KerningCounts) {
