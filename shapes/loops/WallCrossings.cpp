@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -252,18 +253,19 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
                   [](const Span& a, const Span& b) { return a.lo < b.lo; });
     auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r]}; };
     int64_t pairs = 0;
+    // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
+    // height, which is settled before they are swept, and whether both lie flat at one height.
+    bool flatBands = false;
     // Whether the count has reached limit. The triangle starting first along x goes first.
     auto test = [&](const Span& p, const Span& q) {
         if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
-        const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
-        const Triangle &s = tris[static_cast<size_t>(pFirst ? p.at : q.at)],
-                       &t = tris[static_cast<size_t>(pFirst ? q.at : p.at)];
-        if (s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) return false;
-        if (!(s.lo[2] == s.hi[2] && t.lo[2] == t.hi[2] && s.lo[2] == t.lo[2])) {
-            const double size = pairSize(s, t);
-            if (planesPart(s, t, 1e-9 * size * size * size)) return false;
+        const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
+        if (!flatBands) {
+            const double size = pairSize(u, v);
+            if (planesPart(u, v, 1e-9 * size * size * size)) return false;
         }
-        return trianglesCross(s, t) && ++pairs >= limit;
+        const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
+        return (pFirst ? trianglesCross(u, v) : trianglesCross(v, u)) && ++pairs >= limit;
     };
     auto within = [&](const SpanRun& A) {
         for (size_t a = 0; a < A.size(); ++a)
@@ -290,10 +292,12 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
     for (size_t j = 0; j < static_cast<size_t>(bands); ++j) {
         const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
         if (ownJ.empty() && mateJ.empty()) continue;
+        flatBands = zLo[j] == zHi[j];
         if (within(ownJ) || between(ownJ, mateJ)) return pairs;
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
             if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
+            flatBands = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
             if (between(ownJ, ownK) || between(ownJ, mateK) || between(mateJ, ownK)) return pairs;
         }
     }
@@ -307,10 +311,13 @@ namespace {
 // Whether the path a, b, c turns straight back at b, both steps longer than apart.
 bool turnsBack(const Point2& a, const Point2& b, const Point2& c, double apart) {
     const Point2 d1 = b - a, d2 = c - b;
+    // Most paths run on: settled before the lengths are taken.
+    const double along = d1.x * d2.x + d1.y * d2.y;
+    if (!(along < 0)) return false;
     const double l1 = d1.length(), l2 = d2.length();
     if (!(l1 > apart && l2 > apart)) return false;
-    const double along = d1.x * d2.x + d1.y * d2.y, across = d1.x * d2.y - d1.y * d2.x;
-    return along < 0 && std::fabs(across) <= 1e-6 * l1 * l2;
+    const double across = d1.x * d2.y - d1.y * d2.x;
+    return std::fabs(across) <= 1e-6 * l1 * l2;
 }
 
 } // namespace
@@ -325,9 +332,14 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         double size = 0;
         for (int32_t i = 0; i < n; ++i) size = std::max({size, std::fabs(ring[i].x), std::fabs(ring[i].y)});
         const double apart = 1e-7 * size;
+        // Points more than twice apart by their squared distance are apart by their distance: the root is taken only
+        // near the bound (and where its square could underflow).
+        const double clearly = apart > 1e-150 ? 4 * apart * apart : std::numeric_limits<double>::infinity();
         kept.clear();
-        for (int32_t i = 0; i < n; ++i)
-            if (kept.empty() || (ring[i] - ring[kept.back()]).length() > apart) kept.push_back(i);
+        for (int32_t i = 0; i < n; ++i) {
+            const Point2 d = ring[i] - ring[kept.empty() ? 0 : kept.back()];
+            if (kept.empty() || d.lengthSquared() > clearly || d.length() > apart) kept.push_back(i);
+        }
         while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
         const size_t k = kept.size();
         if (k < 3) continue;
