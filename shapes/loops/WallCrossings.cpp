@@ -247,6 +247,10 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
         zHi[b] = t.hi[2];
         spans[fill[runOf(t)]++] = {t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)};
     }
+    // Whether some triangle is so small that its tests' margins could fall among numbers too small to hold them.
+    bool tiny = false;
+    for (const Triangle& t : tris)
+        tiny = tiny || !(std::max({t.hi[0] - t.lo[0], t.hi[1] - t.lo[1], t.hi[2] - t.lo[2]}) > 1e-60);
     for (size_t r = 0; r < runs; ++r)
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
                   spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1]),
@@ -297,6 +301,12 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
             if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
+            // Bands whose heights meet at one height only, not both flat there (the rings above and below a ring in
+            // turn), meet only in that height's plane, where each sloping triangle has only an edge or a corner, on its
+            // border: no edge of one passes through the other's inside, and no edge of a flat one's plane passes
+            // through it from side to side. Tiny walls are counted anyway, where the rounding of the tests might
+            // grow past their margins.
+            if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k]) && !tiny) continue;
             flatBands = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
             if (between(ownJ, ownK) || between(ownJ, mateK) || between(mateJ, ownK)) return pairs;
         }
