@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace qx {
@@ -344,7 +343,7 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         const double apart = 1e-7 * size;
         // Points more than twice apart by their squared distance are apart by their distance: the root is taken only
         // near the bound (and where its square could underflow).
-        const double clearly = apart > 1e-150 ? 4 * apart * apart : std::numeric_limits<double>::infinity();
+        const double clearly = apart > 1e-150 ? 4 * apart * apart : HUGE_VAL;
         kept.clear();
         for (int32_t i = 0; i < n; ++i) {
             const Point2 d = ring[i] - ring[kept.empty() ? 0 : kept.back()];
