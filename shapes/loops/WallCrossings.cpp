@@ -60,10 +60,6 @@ double side(const Triangle& t, const P3& q) {
     return dot(t.n, sub(q, t.p[0]));
 }
 
-bool segmentThrough(const P3& s0, const P3& s1, const Triangle& t, double eps) {
-    return segmentThrough(s0, s1, side(t, s0), side(t, s1), t, eps);
-}
-
 void sides(const Triangle& s, const Triangle& t, double out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = side(t, s.p[k]);
 }
@@ -113,11 +109,43 @@ bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double ep
     return false;
 }
 
+// The pairs' size as trianglesCross finds it.
+double pairSize(const Triangle& s, const Triangle& t) {
+    double size = 0;
+    for (int k = 0; k < 3; ++k) size = std::max(size, std::max(s.hi[k], t.hi[k]) - std::min(s.lo[k], t.lo[k]));
+    return size;
+}
+
+// Whether two triangles not both flat at one height are shown apart without finding the corners they share: whatever
+// those are, an edge passing through the other triangle has its ends on either side of that triangle's plane, each
+// side as segmentThrough finds it, clear of eps. Most pairs are neighbours in the walls and end here, so the sides
+// are written out for the compiler.
+bool planesPart(const Triangle& s, const Triangle& t, double eps) {
+    auto straddle = [eps](const Triangle& of, const Triangle& plane) {
+        const P3 &o = plane.p[0], &n = plane.n;
+        const P3 &a = of.p[0], &b = of.p[1], &c = of.p[2];
+        const double da = n.x * (a.x - o.x) + n.y * (a.y - o.y) + n.z * (a.z - o.z);
+        const double db = n.x * (b.x - o.x) + n.y * (b.y - o.y) + n.z * (b.z - o.z);
+        const double dc = n.x * (c.x - o.x) + n.y * (c.y - o.y) + n.z * (c.z - o.z);
+        return (da > eps || db > eps || dc > eps) && (da < -eps || db < -eps || dc < -eps);
+    };
+    return !straddle(s, t) && !straddle(t, s);
+}
+
 // Triangles with no corner in common cross where an edge of either passes through the other. With one corner in
 // common, what they share beyond it must end where the edge facing that corner in one passes through the other (an
 // edge from the corner itself could only run inside the other triangle's plane). Triangles with an edge in common
 // meet only by folding flat onto each other: that is looked for between flat triangles at one height only.
 bool trianglesCross(const Triangle& s, const Triangle& t) {
+    const double size = pairSize(s, t);
+    const bool flat = s.lo[2] == s.hi[2] && t.lo[2] == t.hi[2] && s.lo[2] == t.lo[2];
+    const double eps = 1e-9 * size * size * size;
+    // Each corner's side of the other plane serves two edges: found once.
+    double sSides[3], tSides[3];
+    if (!flat) {
+        sides(s, t, sSides);
+        sides(t, s, tSides);
+    }
     int32_t shared = 0, sCorner = -1, tCorner = -1;
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
@@ -126,21 +154,15 @@ bool trianglesCross(const Triangle& s, const Triangle& t) {
                 sCorner = a;
                 tCorner = b;
             }
-    double size = 0;
-    for (int k = 0; k < 3; ++k) size = std::max(size, std::max(s.hi[k], t.hi[k]) - std::min(s.lo[k], t.lo[k]));
-    if (s.lo[2] == s.hi[2] && t.lo[2] == t.hi[2] && s.lo[2] == t.lo[2])
-        return shared < 3 && flatOverlap(s, t, shared, 1e-9 * size * size);
+    if (flat) return shared < 3 && flatOverlap(s, t, shared, 1e-9 * size * size);
     if (shared > 1) return false;
-    const double eps = 1e-9 * size * size * size;
     if (shared == 1) {
         // Edge k runs from corner k to corner k + 1: the edge facing corner c is edge c + 1.
         const int32_t k = (sCorner + 1) % 3, l = (tCorner + 1) % 3;
-        return segmentThrough(s.p[k], s.p[(k + 1) % 3], t, eps) || segmentThrough(t.p[l], t.p[(l + 1) % 3], s, eps);
+        const int32_t k1 = (k + 1) % 3, l1 = (l + 1) % 3;
+        return segmentThrough(s.p[k], s.p[k1], sSides[k], sSides[k1], t, eps) ||
+               segmentThrough(t.p[l], t.p[l1], tSides[l], tSides[l1], s, eps);
     }
-    // Each corner's side of the other plane serves two edges: found once.
-    double sSides[3], tSides[3];
-    sides(s, t, sSides);
-    sides(t, s, tSides);
     for (int k = 0; k < 3; ++k) {
         const int32_t k1 = (k + 1) % 3;
         if (segmentThrough(s.p[k], s.p[k1], sSides[k], sSides[k1], t, eps)) return true;
@@ -153,13 +175,17 @@ void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, boo
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    Triangle t{{a, b, c}, n, {}, {}, mate, band};
-    const double* xyz[3] = {&a.x, &b.x, &c.x};
-    for (int k = 0; k < 3; ++k) {
-        t.lo[k] = std::min({xyz[0][k], xyz[1][k], xyz[2][k]});
-        t.hi[k] = std::max({xyz[0][k], xyz[1][k], xyz[2][k]});
-    }
-    out.push_back(t);
+    Triangle& t = out.emplace_back();
+    t.p = {a, b, c};
+    t.n = n;
+    t.lo[0] = std::min(std::min(a.x, b.x), c.x);
+    t.hi[0] = std::max(std::max(a.x, b.x), c.x);
+    t.lo[1] = std::min(std::min(a.y, b.y), c.y);
+    t.hi[1] = std::max(std::max(a.y, b.y), c.y);
+    t.lo[2] = std::min(std::min(a.z, b.z), c.z);
+    t.hi[2] = std::max(std::max(a.z, b.z), c.z);
+    t.mate = mate;
+    t.band = band;
 }
 
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
@@ -180,17 +206,13 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
         }
 }
 
-// A triangle's place in the sweep order with its spans across x and y, kept apart so the sweep reads little memory.
+// A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
 struct Span {
     double lo, hi, yLo, yHi;
     int32_t at;
 };
 
-// Every pair of triangles whose boxes overlap (touching counts) is tested once, the earlier one in x order first, as a
-// single sweep along x over all of them would. The walls are upright bands, so most triangles overlapping one in x
-// and y lie in other bands, above or below it: the sweep runs only between bands whose heights overlap, and never
-// between two mates' triangles, which are not counted.
-// One band's own or mates' spans: a run of the one list that holds every band's, band by band.
+// One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
 struct SpanRun {
     const Span* first = nullptr;
     size_t count = 0;
@@ -201,10 +223,13 @@ struct SpanRun {
     const Span* end() const { return first + count; }
 };
 
-int64_t countPairs(List<Triangle>& tris, int32_t bands, int64_t limit) {
-    std::sort(tris.begin(), tris.end(), [](const Triangle& a, const Triangle& b) { return a.lo[0] < b.lo[0]; });
-    // The spans of band j's own triangles, then of its mates', in the order of the sort: run 2j and 2j + 1 of one
-    // list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
+// Every pair of triangles whose boxes overlap (touching counts) is tested once, as a single sweep along x over all of
+// them would. The walls are upright bands, so most triangles overlapping one in x and y lie in other bands, above or
+// below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
+// are not counted.
+int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
+    // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
+    // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     List<size_t> runStart(runs + 1, 0);
@@ -221,16 +246,29 @@ int64_t countPairs(List<Triangle>& tris, int32_t bands, int64_t limit) {
         zHi[b] = t.hi[2];
         spans[fill[runOf(t)]++] = {t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)};
     }
+    // Whether some triangle is so small that its tests' margins could fall among numbers too small to hold them.
+    bool tiny = false;
+    for (const Triangle& t : tris)
+        tiny = tiny || !(std::max({t.hi[0] - t.lo[0], t.hi[1] - t.lo[1], t.hi[2] - t.lo[2]}) > 1e-60);
+    for (size_t r = 0; r < runs; ++r)
+        std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
+                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1]),
+                  [](const Span& a, const Span& b) { return a.lo < b.lo; });
     auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r]}; };
     int64_t pairs = 0;
-    // Whether the count has reached limit.
+    // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
+    // height, which is settled before they are swept, and whether both lie flat at one height.
+    bool flatBands = false;
+    // Whether the count has reached limit. The triangle starting first along x goes first.
     auto test = [&](const Span& p, const Span& q) {
         if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
-        int32_t a = p.at, b = q.at;
-        if (a > b) std::swap(a, b);
-        const Triangle &s = tris[static_cast<size_t>(a)], &t = tris[static_cast<size_t>(b)];
-        if (s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2]) return false;
-        return trianglesCross(s, t) && ++pairs >= limit;
+        const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
+        if (!flatBands) {
+            const double size = pairSize(u, v);
+            if (planesPart(u, v, 1e-9 * size * size * size)) return false;
+        }
+        const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
+        return (pFirst ? trianglesCross(u, v) : trianglesCross(v, u)) && ++pairs >= limit;
     };
     auto within = [&](const SpanRun& A) {
         for (size_t a = 0; a < A.size(); ++a)
@@ -257,10 +295,18 @@ int64_t countPairs(List<Triangle>& tris, int32_t bands, int64_t limit) {
     for (size_t j = 0; j < static_cast<size_t>(bands); ++j) {
         const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
         if (ownJ.empty() && mateJ.empty()) continue;
+        flatBands = zLo[j] == zHi[j];
         if (within(ownJ) || between(ownJ, mateJ)) return pairs;
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
             if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
+            // Bands whose heights meet at one height only, not both flat there (the rings above and below a ring in
+            // turn), meet only in that height's plane, where each sloping triangle has only an edge or a corner, on its
+            // border: no edge of one passes through the other's inside, and no edge of a flat one's plane passes
+            // through it from side to side. Tiny walls are counted anyway, where the rounding of the tests might
+            // grow past their margins.
+            if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k]) && !tiny) continue;
+            flatBands = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
             if (between(ownJ, ownK) || between(ownJ, mateK) || between(mateJ, ownK)) return pairs;
         }
     }
@@ -274,10 +320,13 @@ namespace {
 // Whether the path a, b, c turns straight back at b, both steps longer than apart.
 bool turnsBack(const Point2& a, const Point2& b, const Point2& c, double apart) {
     const Point2 d1 = b - a, d2 = c - b;
+    // Most paths run on: settled before the lengths are taken.
+    const double along = d1.x * d2.x + d1.y * d2.y;
+    if (!(along < 0)) return false;
     const double l1 = d1.length(), l2 = d2.length();
     if (!(l1 > apart && l2 > apart)) return false;
-    const double along = d1.x * d2.x + d1.y * d2.y, across = d1.x * d2.y - d1.y * d2.x;
-    return along < 0 && std::fabs(across) <= 1e-6 * l1 * l2;
+    const double across = d1.x * d2.y - d1.y * d2.x;
+    return std::fabs(across) <= 1e-6 * l1 * l2;
 }
 
 } // namespace
@@ -292,9 +341,14 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         double size = 0;
         for (int32_t i = 0; i < n; ++i) size = std::max({size, std::fabs(ring[i].x), std::fabs(ring[i].y)});
         const double apart = 1e-7 * size;
+        // Points more than twice apart by their squared distance are apart by their distance: the root is taken only
+        // near the bound (and where its square could underflow).
+        const double clearly = apart > 1e-150 ? 4 * apart * apart : HUGE_VAL;
         kept.clear();
-        for (int32_t i = 0; i < n; ++i)
-            if (kept.empty() || (ring[i] - ring[kept.back()]).length() > apart) kept.push_back(i);
+        for (int32_t i = 0; i < n; ++i) {
+            const Point2 d = ring[i] - ring[kept.empty() ? 0 : kept.back()];
+            if (kept.empty() || d.lengthSquared() > clearly || d.length() > apart) kept.push_back(i);
+        }
         while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
         const size_t k = kept.size();
         if (k < 3) continue;
