@@ -325,50 +325,54 @@ struct RingMarks {
 RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
     RingMarks marks;
     const int32_t m = heights.count();
-    Array<Point2> kept(n, 20);
     // Points as near as the sweep's merge of corners are one.
     auto apart = [](const Point2& a, const Point2& b) {
         return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner;
     };
+    // The turn a, b, c of the ring's points, each run on one place taken as one point.
+    auto turn = [&](const Point2& a, const Point2& b, const Point2& c) {
+        const Point2 d1 = b - a, d2 = c - b;
+        const double along = d1.dot(d2);
+        if (along >= 0) return;
+        const double lengths = d1.lengthSquared() * d2.lengthSquared(), across = d1.cross(d2);
+        if (along * along > 0.9025 * lengths) marks.spike = true;
+        if (across * across <= 1e-18 * lengths) marks.touch = true;
+    };
     int32_t runBefore = 0;
-    for (int32_t j = 0; j < m; ++j) {
+    for (int32_t j = 0; j < m && !(marks.touch && marks.spike); ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
         if (j > 0 && std::equal(ring, ring + n, ring - n,
                                 [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }))
             continue;
-        // The ring's points, each run on one place as one, and its longest run (n: the whole ring on one place).
-        kept.setCount(0);
-        int32_t longest = 0, run = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            if (kept.count() == 0 || apart(ring[i], *kept.fromEnd(0))) {
-                kept.append(ring[i]);
+        // From a point apart from the one before it round the ring, so that no run reaches round past the start: the
+        // longest run (n: the whole ring on one place), and the turns.
+        int32_t start = 0;
+        while (start < n && !apart(ring[start], ring[start == 0 ? n - 1 : start - 1])) ++start;
+        int32_t longest = n;
+        if (start < n) {
+            longest = 1;
+            int32_t run = 1, kept = 1;
+            Point2 first = ring[start], second, before, last = first;
+            for (int32_t q = 1; q < n; ++q) {
+                const Point2& p = ring[(start + q) % n];
+                if (!apart(p, last)) {
+                    longest = std::max(longest, ++run);
+                    continue;
+                }
                 run = 1;
-            } else {
-                ++run;
+                if (kept >= 2) turn(before, last, p);
+                if (kept == 1) second = p;
+                before = last;
+                last = p;
+                ++kept;
             }
-            longest = std::max(longest, run);
+            if (kept >= 3) {
+                turn(before, last, first);
+                turn(last, first, second);
+            }
         }
-        if (kept.count() > 1 && !apart(kept[0], *kept.fromEnd(0))) {
-            // The last run goes on round into the first.
-            int32_t first = 1;
-            while (first < n && !apart(ring[first], ring[0])) ++first;
-            longest = std::max(longest, run + first);
-            kept.setCount(kept.count() - 1);
-        }
-        if (kept.count() == 1) longest = n;
         if (j > 0 && heights[j] != heights[j - 1] && longest + runBefore > n) marks.touch = true;
         runBefore = longest;
-        const int32_t k = kept.count();
-        for (int32_t i = 0; k >= 3 && i < k; ++i) {
-            const Point2 &a = kept[i], &b = kept[(i + 1) % k], &c = kept[(i + 2) % k];
-            const Point2 d1 = b - a, d2 = c - b;
-            const double along = d1.dot(d2);
-            if (along >= 0) continue;
-            const double lengths = d1.lengthSquared() * d2.lengthSquared(), across = d1.cross(d2);
-            if (along * along > 0.9025 * lengths) marks.spike = true;
-            if (across * across <= 1e-18 * lengths) marks.touch = true;
-        }
-        if (marks.touch && marks.spike) break;
     }
     return marks;
 }

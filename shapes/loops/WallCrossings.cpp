@@ -673,7 +673,24 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
     const int32_t m = heights.count();
-    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
+    // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
+    // one.
+    const double farthest = weld * 1e15;
+    auto numbered = [&](const Array<Point2>& from, int64_t count) {
+        for (int64_t k = 0; k < count; ++k) {
+            const Point2& p = from[static_cast<int32_t>(k)];
+            if (!(std::fabs(p.x) < farthest && std::fabs(p.y) < farthest)) return false;
+        }
+        return true;
+    };
+    int64_t mates = 0;
+    for (const int32_t k : mateCounts) mates += static_cast<int64_t>(k) * m;
+    if (!numbered(rings, static_cast<int64_t>(n) * m) ||
+        !numbered(mateRings, std::min<int64_t>(mates, mateRings.count())))
+        return 0;
+    for (const double h : heights)
+        if (!(std::fabs(h) < farthest)) return 0;
     // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
     // cells and their neighbours.
     std::vector<P3> places;

@@ -387,6 +387,10 @@ TEST(WallCrossings, CountsWallsThatMeetWithoutCrossing) {
     EXPECT_EQ(meetingWallPairs(nudged, heights, 5, 1000, none, noCounts, 1e-6), 0);
     // The count stops at the limit.
     EXPECT_EQ(meetingWallPairs(cases[3].points, heights, 5, 1, none, noCounts, 1e-6), 1);
+    // Rings with a place the weld cannot number (not finite) are left to the margin count.
+    Array<Point2> broken(cases[3].points);
+    broken[7] = Point2(std::nan(""), 0);
+    EXPECT_EQ(meetingWallPairs(broken, heights, 5, 1000, none, noCounts, 1e-6), 0);
 }
 
 // The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
