@@ -309,6 +309,74 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
     }
 }
 
+// What a record's rings (heights.count() rings of n points, in turn) show of walls that may meet without the margin
+// count seeing it, or cross where the offset repaired nothing it could repair otherwise.
+struct RingMarks {
+    // Some ring runs straight back along itself, or two runs of points on one place in rings beside each other reach
+    // round the ring together (the band then joins one edge between their points from both their ends: four walls
+    // on one edge). Walls there lie flat on other walls or touch them along a line without crossing them, which the
+    // margin of the crossing count passes over.
+    bool touch = false;
+    // Some ring turns back sharply (more than about 162 degrees): a spike where a run collapsing onto a point has
+    // left the points beside it, whose walls may pass through the walls of the bands beside them.
+    bool spike = false;
+};
+
+RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
+    RingMarks marks;
+    const int32_t m = heights.count();
+    // Points as near as the sweep's merge of corners are one.
+    auto apart = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner;
+    };
+    // The turn a, b, c of the ring's points, each run on one place taken as one point.
+    auto turn = [&](const Point2& a, const Point2& b, const Point2& c) {
+        const Point2 d1 = b - a, d2 = c - b;
+        const double along = d1.dot(d2);
+        if (along >= 0) return;
+        const double lengths = d1.lengthSquared() * d2.lengthSquared(), across = d1.cross(d2);
+        if (along * along > 0.9025 * lengths) marks.spike = true;
+        if (across * across <= 1e-18 * lengths) marks.touch = true;
+    };
+    int32_t runBefore = 0;
+    for (int32_t j = 0; j < m && !(marks.touch && marks.spike); ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        if (j > 0 && std::equal(ring, ring + n, ring - n,
+                                [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }))
+            continue;
+        // From a point apart from the one before it round the ring, so that no run reaches round past the start: the
+        // longest run (n: the whole ring on one place), and the turns.
+        int32_t start = 0;
+        while (start < n && !apart(ring[start], ring[start == 0 ? n - 1 : start - 1])) ++start;
+        int32_t longest = n;
+        if (start < n) {
+            longest = 1;
+            int32_t run = 1, kept = 1;
+            Point2 first = ring[start], second, before, last = first;
+            for (int32_t q = 1; q < n; ++q) {
+                const Point2& p = ring[(start + q) % n];
+                if (!apart(p, last)) {
+                    longest = std::max(longest, ++run);
+                    continue;
+                }
+                run = 1;
+                if (kept >= 2) turn(before, last, p);
+                if (kept == 1) second = p;
+                before = last;
+                last = p;
+                ++kept;
+            }
+            if (kept >= 3) {
+                turn(before, last, first);
+                turn(last, first, second);
+            }
+        }
+        if (j > 0 && heights[j] != heights[j - 1] && longest + runBefore > n) marks.touch = true;
+        runBefore = longest;
+    }
+    return marks;
+}
+
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
@@ -342,7 +410,15 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
+    // The rings last made, and with what: counts of the same rings in turn make them once.
+    bool made = false;
+    uint8_t madeRepairs = 0;
+    double madeWidest = 0;
     auto makeRings = [&](uint8_t repairs) {
+        if (made && repairs == madeRepairs && widest == madeWidest) return;
+        made = true;
+        madeRepairs = repairs;
+        madeWidest = widest;
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
@@ -368,8 +444,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         makeRings(0);
         return ringsFoldBack(rings, heights, n);
     };
-    // A repaired ring that no alternative applies to is checked for folds only.
-    if (alternatives == 0 && !foldsAsMade()) return 0;
+    // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
+    // that may touch, or a spike whose walls are then counted: most such loops keep their rings uncounted.
+    if (alternatives == 0 && !foldsAsMade()) {
+        const RingMarks marks = markRings(rings, heights, n);
+        if (!marks.touch && (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0)) return 0;
+    }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
     // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave
     // them.
@@ -429,25 +509,46 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // caps and its own other rings elsewhere.
     bool straightBack = true;
     for (int32_t j = 1; j < m; ++j) straightBack = straightBack && Q[j].y >= Q[j - 1].y;
-    if (fewest > 0 && straightBack) {
+    // Held within the widest offset at which clear(repairs) holds, found by halving; where even the end rings' offset
+    // does not clear, the rings stay as they were.
+    auto holdWithin = [&](auto clear) {
         double ends = std::max(std::fabs(xs * Q[0].x * depth), std::fabs(xs * Q[m - 1].x * depth)), far = 0;
         for (int32_t j = 0; j < m; ++j) far = std::max(far, std::fabs(xs * Q[j].x * depth));
-        if (far > ends) {
-            widest = ends;
-            if (wallsCrossing(best, 1) == 0) {
-                double lo = ends, hi = far;
-                for (int32_t step = 0; step < 8; ++step) {
-                    widest = (lo + hi) / 2;
-                    if (wallsCrossing(best, 1) == 0)
-                        lo = widest;
-                    else
-                        hi = widest;
-                }
-                widest = lo;
-                fewest = 0;
-            } else {
-                widest = kNoNarrowing;
+        if (far <= ends) return;
+        widest = ends;
+        if (clear(best)) {
+            double lo = ends, hi = far;
+            for (int32_t step = 0; step < 8; ++step) {
+                widest = (lo + hi) / 2;
+                if (clear(best))
+                    lo = widest;
+                else
+                    hi = widest;
             }
+            widest = lo;
+            fewest = 0;
+        } else {
+            widest = kNoNarrowing;
+        }
+    };
+    if (fewest > 0 && straightBack) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+    // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
+    // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
+    // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
+    // taken as one, and where they meet they are held in as crossing rings are, till neither count finds a pair.
+    if (fewest == 0 && straightBack) {
+        auto wallsMeeting = [&](uint8_t repairs) {
+            makeRings(repairs);
+            return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
+        };
+        makeRings(best);
+        const RingMarks marks = markRings(rings, heights, n);
+        const bool touching = marks.touch || marks.spike;
+        if (touching && matesAtHand && mateCounts.count() == 0)
+            mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        if (touching && wallsMeeting(best) > 0) {
+            fewest = 1;
+            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
         }
     }
     if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -511,6 +512,379 @@ bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, co
         }
     }
     return true;
+}
+
+} // namespace qx
+
+namespace qx {
+
+namespace {
+
+// A wall triangle of the margin-free count: its corners' weld numbers and places, its box.
+struct MeetTriangle {
+    int32_t id[3];
+    P3 p[3];
+    double lo[3], hi[3];
+    bool mate;
+    int32_t band;
+};
+
+// Exact signs of orientations, as the check of a built solid finds them: a sign the rounding of the plain product
+// cannot have turned is taken as it is; others are worked out again without rounding, in expansions (sums of doubles
+// whose parts do not overlap, Shewchuk's arithmetic), which the rare near-flat cases can pay.
+using Expansion = std::vector<double>;
+
+void twoSum(double a, double b, double& x, double& y) {
+    x = a + b;
+    const double bv = x - a, av = x - bv;
+    y = (a - av) + (b - bv);
+}
+
+// e + b, its parts growing in size, zero parts dropped.
+Expansion grow(const Expansion& e, double b) {
+    Expansion h;
+    h.reserve(e.size() + 1);
+    double q = b;
+    for (const double c : e) {
+        double x = 0, y = 0;
+        twoSum(q, c, x, y);
+        if (y != 0) h.push_back(y);
+        q = x;
+    }
+    if (q != 0 || h.empty()) h.push_back(q);
+    return h;
+}
+
+Expansion add(Expansion e, const Expansion& f) {
+    for (const double c : f) e = grow(e, c);
+    return e;
+}
+
+Expansion scale(const Expansion& e, double b) {
+    Expansion r;
+    for (const double c : e) {
+        const double p = c * b;
+        r = grow(grow(r, std::fma(c, b, -p)), p);
+    }
+    return r;
+}
+
+Expansion multiply(const Expansion& e, const Expansion& f) {
+    Expansion r;
+    for (const double c : f) r = add(r, scale(e, c));
+    return r;
+}
+
+Expansion negate(Expansion e) {
+    for (double& c : e) c = -c;
+    return e;
+}
+
+Expansion difference(double a, double b) {
+    return grow(Expansion{a}, -b);
+}
+
+int signOf(const Expansion& e) {
+    for (auto it = e.rbegin(); it != e.rend(); ++it)
+        if (*it != 0) return *it > 0 ? 1 : -1;
+    return 0;
+}
+
+int signOf(double x) {
+    return x > 0 ? 1 : x < 0 ? -1 : 0;
+}
+
+// Far above the rounding of a product of three differences (a few units in the last place of the sum of the products'
+// sizes), far below anything that is not a rounding.
+constexpr double kRoundingBound = 1e-14;
+
+// The sign of orient(a, b, c, d), exact.
+int orientSign(const P3& a, const P3& b, const P3& c, const P3& d) {
+    const P3 u = sub(b, a), v = sub(c, a), w = sub(d, a);
+    const double value = dot(cross(u, v), w);
+    const double size = (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z)) *
+                        (std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z)) *
+                        (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z));
+    if (std::fabs(value) > kRoundingBound * size) return signOf(value);
+    const Expansion ux = difference(b.x, a.x), uy = difference(b.y, a.y), uz = difference(b.z, a.z);
+    const Expansion vx = difference(c.x, a.x), vy = difference(c.y, a.y), vz = difference(c.z, a.z);
+    const Expansion wx = difference(d.x, a.x), wy = difference(d.y, a.y), wz = difference(d.z, a.z);
+    const Expansion nx = add(multiply(uy, vz), negate(multiply(uz, vy)));
+    const Expansion ny = add(multiply(uz, vx), negate(multiply(ux, vz)));
+    const Expansion nz = add(multiply(ux, vy), negate(multiply(uy, vx)));
+    return signOf(add(add(multiply(nx, wx), multiply(ny, wy)), multiply(nz, wz)));
+}
+
+// The two axes of the plane a normal is least upright to.
+void planeAxes(const P3& n, int& u, int& v) {
+    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (az >= ax && az >= ay) {
+        u = 0;
+        v = 1;
+    } else if (ay >= ax) {
+        u = 2;
+        v = 0;
+    } else {
+        u = 1;
+        v = 2;
+    }
+}
+
+double axis(const P3& p, int k) {
+    return k == 0 ? p.x : k == 1 ? p.y : p.z;
+}
+
+// The sign of the turn o, a, b seen along axes u, v, exact.
+int turnSign(const P3& o, const P3& a, const P3& b, int u, int v) {
+    const double au = axis(a, u) - axis(o, u), av = axis(a, v) - axis(o, v), bu = axis(b, u) - axis(o, u),
+                 bv = axis(b, v) - axis(o, v);
+    const double value = au * bv - av * bu;
+    if (std::fabs(value) > kRoundingBound * (std::fabs(au) + std::fabs(av)) * (std::fabs(bu) + std::fabs(bv)))
+        return signOf(value);
+    const Expansion eau = difference(axis(a, u), axis(o, u)), eav = difference(axis(a, v), axis(o, v));
+    const Expansion ebu = difference(axis(b, u), axis(o, u)), ebv = difference(axis(b, v), axis(o, v));
+    return signOf(add(multiply(eau, ebv), negate(multiply(eav, ebu))));
+}
+
+// Whether a, b, c lie on one line, exact.
+bool collinear(const P3& a, const P3& b, const P3& c) {
+    return turnSign(a, b, c, 0, 1) == 0 && turnSign(a, b, c, 1, 2) == 0 && turnSign(a, b, c, 2, 0) == 0;
+}
+
+// Whether segments a0-a1 and b0-b1, in one plane seen along axes u, v, have a point in common.
+bool segmentsMeetOn(const P3& a0, const P3& a1, const P3& b0, const P3& b1, int u, int v) {
+    const int d1 = turnSign(a0, a1, b0, u, v), d2 = turnSign(a0, a1, b1, u, v);
+    const int d3 = turnSign(b0, b1, a0, u, v), d4 = turnSign(b0, b1, a1, u, v);
+    if (d1 * d2 > 0 || d3 * d4 > 0) return false;
+    if (d1 != 0 || d2 != 0 || d3 != 0 || d4 != 0) return true;
+    // All four on one line: they meet where their spans overlap.
+    for (const int k : {u, v}) {
+        const double alo = std::min(axis(a0, k), axis(a1, k)), ahi = std::max(axis(a0, k), axis(a1, k));
+        const double blo = std::min(axis(b0, k), axis(b1, k)), bhi = std::max(axis(b0, k), axis(b1, k));
+        if (alo > bhi || blo > ahi) return false;
+    }
+    return true;
+}
+
+// Whether point q, in t's plane seen along axes u, v, lies inside t or on its border.
+bool onTriangleOn(const P3& q, const MeetTriangle& t, int u, int v) {
+    const int a = turnSign(t.p[0], t.p[1], q, u, v), b = turnSign(t.p[1], t.p[2], q, u, v),
+              c = turnSign(t.p[2], t.p[0], q, u, v);
+    return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0);
+}
+
+// Whether segment s0-s1 has a point in common with triangle t (its border included).
+bool segmentMeets(const P3& s0, const P3& s1, const MeetTriangle& t) {
+    const int a = orientSign(t.p[0], t.p[1], t.p[2], s0), b = orientSign(t.p[0], t.p[1], t.p[2], s1);
+    if (a * b > 0) return false;
+    if (a == 0 && b == 0) {
+        int u = 0, v = 1;
+        planeAxes(cross(sub(t.p[1], t.p[0]), sub(t.p[2], t.p[0])), u, v);
+        if (onTriangleOn(s0, t, u, v) || onTriangleOn(s1, t, u, v)) return true;
+        for (int k = 0; k < 3; ++k)
+            if (segmentsMeetOn(s0, s1, t.p[k], t.p[(k + 1) % 3], u, v)) return true;
+        return false;
+    }
+    const int x = orientSign(s0, s1, t.p[0], t.p[1]), y = orientSign(s0, s1, t.p[1], t.p[2]),
+              z = orientSign(s0, s1, t.p[2], t.p[0]);
+    return (x >= 0 && y >= 0 && z >= 0) || (x <= 0 && y <= 0 && z <= 0);
+}
+
+bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
+    int32_t shared = 0, sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            if (s.id[a] == t.id[b]) {
+                sa[shared] = a;
+                sb[shared] = b;
+                ++shared;
+            }
+    if (shared == 3) return true;
+    if (shared == 2) {
+        // On one edge they meet elsewhere only folded flat onto each other: the other corners in one plane, on one
+        // side of the edge.
+        const P3 &p = s.p[sa[0]], &q = s.p[sa[1]], &r = s.p[3 - sa[0] - sa[1]], &w = t.p[3 - sb[0] - sb[1]];
+        if (orientSign(p, q, r, w) != 0) return false;
+        int u = 0, v = 1;
+        planeAxes(cross(sub(q, p), sub(r, p)), u, v);
+        const int a = turnSign(p, q, r, u, v), b = turnSign(p, q, w, u, v);
+        return a != 0 && a == b;
+    }
+    if (shared == 1) {
+        const int32_t ia = sa[0], ib = sb[0];
+        return segmentMeets(t.p[(ib + 1) % 3], t.p[(ib + 2) % 3], s) ||
+               segmentMeets(s.p[(ia + 1) % 3], s.p[(ia + 2) % 3], t);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (segmentMeets(s.p[k], s.p[(k + 1) % 3], t)) return true;
+        if (segmentMeets(t.p[k], t.p[(k + 1) % 3], s)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
+    // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
+    // one.
+    const double farthest = weld * 1e15;
+    auto numbered = [&](const Array<Point2>& from, int64_t count) {
+        for (int64_t k = 0; k < count; ++k) {
+            const Point2& p = from[static_cast<int32_t>(k)];
+            if (!(std::fabs(p.x) < farthest && std::fabs(p.y) < farthest)) return false;
+        }
+        return true;
+    };
+    int64_t mates = 0;
+    for (const int32_t k : mateCounts) mates += static_cast<int64_t>(k) * m;
+    if (!numbered(rings, static_cast<int64_t>(n) * m) ||
+        !numbered(mateRings, std::min<int64_t>(mates, mateRings.count())))
+        return 0;
+    for (const double h : heights)
+        if (!(std::fabs(h) < farthest)) return 0;
+    // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
+    // cells and their neighbours.
+    std::vector<P3> places;
+    std::unordered_map<int64_t, std::vector<int32_t>> grid;
+    auto cellKey = [](int64_t x, int64_t y, int64_t z) {
+        return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
+    };
+    auto weldOf = [&](const Point2& p, double h) {
+        const auto cx = static_cast<int64_t>(std::floor(p.x / weld)), cy = static_cast<int64_t>(std::floor(p.y / weld)),
+                   cz = static_cast<int64_t>(std::floor(h / weld));
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    auto it = grid.find(cellKey(cx + dx, cy + dy, cz + dz));
+                    if (it == grid.end()) continue;
+                    for (const int32_t w : it->second) {
+                        const P3& q = places[static_cast<size_t>(w)];
+                        if (std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld && std::fabs(q.z - h) <= weld)
+                            return w;
+                    }
+                }
+        const auto w = static_cast<int32_t>(places.size());
+        places.push_back({p.x, p.y, h});
+        grid[cellKey(cx, cy, cz)].push_back(w);
+        return w;
+    };
+    std::vector<MeetTriangle> tris;
+    struct Edge {
+        int32_t a, b;
+        bool mate;
+    };
+    std::vector<Edge> edges;
+    std::vector<int32_t> ids;
+    std::vector<char> onFlat;
+    auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
+        ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
+        for (int32_t j = 0; j < m; ++j)
+            for (int32_t i = 0; i < k; ++i)
+                ids[static_cast<size_t>(j) * k + i] =
+                    weldOf(from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)], heights[j]);
+        int32_t band = 0;
+        auto tri = [&](int32_t a, int32_t b, int32_t c) {
+            if (a == b || b == c || a == c) return;
+            MeetTriangle t{
+                {a, b, c},
+                {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)], places[static_cast<size_t>(c)]},
+                {},
+                {},
+                mate,
+                band};
+            for (int q = 0; q < 3; ++q) {
+                const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
+                edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+            }
+            if (collinear(t.p[0], t.p[1], t.p[2])) {
+                onFlat.resize(places.size(), 0);
+                for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
+                return;
+            }
+            for (int q = 0; q < 3; ++q) {
+                t.lo[q] = std::min({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
+                t.hi[q] = std::max({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
+            }
+            tris.push_back(t);
+        };
+        for (int32_t j = 1; j < m; ++j)
+            for (int32_t i = 0; i < k; ++i) {
+                const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                const auto at = [&](int32_t r, int32_t q) { return ids[static_cast<size_t>(r) * k + q]; };
+                band = j - 1;
+                // The band's quad fanned from this ring's corner, as the sweep writes it.
+                tri(at(j, i), at(j, i1), at(j - 1, i1));
+                tri(at(j, i), at(j - 1, i1), at(j - 1, i));
+            }
+    };
+    addLoop(rings, 0, n, false);
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) addLoop(mateRings, first, k, true);
+        first += static_cast<int64_t>(k) * m;
+    }
+    onFlat.resize(places.size(), 0);
+    // An edge of more than two triangles, one of them this loop's, is where its walls pinch onto walls of another part
+    // of the ring (or of a mate) and the surface stops being a surface: counted as a pair.
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& x, const Edge& y) { return x.a < y.a || (x.a == y.a && x.b < y.b); });
+    int64_t pairs = 0;
+    for (size_t e = 0; e < edges.size();) {
+        size_t f = e;
+        bool own = false;
+        for (; f < edges.size() && edges[f].a == edges[e].a && edges[f].b == edges[e].b; ++f)
+            own = own || !edges[f].mate;
+        if (f - e > 2 && own && ++pairs >= limit) return pairs;
+        e = f;
+    }
+    // Band by band in x order; only bands whose heights overlap are swept against each other.
+    std::sort(tris.begin(), tris.end(), [](const MeetTriangle& a, const MeetTriangle& b) {
+        return a.band < b.band || (a.band == b.band && a.lo[0] < b.lo[0]);
+    });
+    std::vector<size_t> start(static_cast<size_t>(m), 0);
+    for (const MeetTriangle& t : tris) ++start[static_cast<size_t>(t.band) + 1];
+    for (size_t j = 1; j < start.size(); ++j) start[j] += start[j - 1];
+    auto test = [&](const MeetTriangle& s, const MeetTriangle& t) {
+        if ((s.mate && t.mate) || s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2])
+            return false;
+        for (int q = 0; q < 3; ++q)
+            if (onFlat[static_cast<size_t>(s.id[q])] != 0 || onFlat[static_cast<size_t>(t.id[q])] != 0) return false;
+        return trianglesMeet(s, t) && ++pairs >= limit;
+    };
+    for (int32_t j = 0; j + 1 < m; ++j) {
+        const size_t a0 = start[static_cast<size_t>(j)], a1 = start[static_cast<size_t>(j) + 1];
+        if (a0 == a1) continue;
+        const double zLo = std::min(heights[j], heights[j + 1]), zHi = std::max(heights[j], heights[j + 1]);
+        for (int32_t k = j; k + 1 < m; ++k) {
+            const size_t b0 = start[static_cast<size_t>(k)], b1 = start[static_cast<size_t>(k) + 1];
+            if (b0 == b1 || std::min(heights[k], heights[k + 1]) > zHi || std::max(heights[k], heights[k + 1]) < zLo)
+                continue;
+            if (k == j) {
+                for (size_t a = a0; a < a1; ++a)
+                    for (size_t b = a + 1; b < a1 && tris[b].lo[0] <= tris[a].hi[0]; ++b)
+                        if (test(tris[a], tris[b])) return pairs;
+                continue;
+            }
+            // Each overlapping pair once: from band j's side where k's starts no earlier, from k's where it starts
+            // earlier.
+            size_t first = b0;
+            for (size_t a = a0; a < a1; ++a) {
+                while (first < b1 && tris[first].lo[0] < tris[a].lo[0]) ++first;
+                for (size_t b = first; b < b1 && tris[b].lo[0] <= tris[a].hi[0]; ++b)
+                    if (test(tris[a], tris[b])) return pairs;
+            }
+            first = a0;
+            for (size_t b = b0; b < b1; ++b) {
+                while (first < a1 && tris[first].lo[0] <= tris[b].lo[0]) ++first;
+                for (size_t a = first; a < a1 && tris[a].lo[0] <= tris[b].hi[0]; ++a)
+                    if (test(tris[a], tris[b])) return pairs;
+            }
+        }
+    }
+    return pairs;
 }
 
 } // namespace qx

@@ -22,6 +22,15 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                           const Array<Point2>& mateRings, const Array<int32_t>& mateCounts);
 
+// Pairs of wall triangles (this loop's with each other and with its mates', as crossingWallPairs takes them) that meet
+// anywhere but in the corners and edges they share, touching counted, as a check of the built solid counts them: ring
+// corners nearer than weld on every axis are one corner, triangles whose corners lie on one line are left out with
+// every pair that has a corner on one, and two triangles on one edge meet where they fold flat onto each other. The
+// margin-free count for rings the margin count passes: walls folded flat onto walls of another band, or touching
+// them along a line, cross nowhere yet still make the solid's surface meet itself. Stops counting at limit.
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld);
+
 // Whether two rings next to each other at different heights (rings as crossingWallPairs takes them) run straight back
 // along themselves at the same points: a spike whose two sides lie on one line (to a millionth of a turn), as where a
 // repair pulls the points of a collapsed serif onto one edge. The walls between such rings fold flat onto each other;

@@ -143,6 +143,19 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         {"dejavu/DejaVuSerif-Bold.ttf", 'x', nullptr, 6, 1},        // 210
         {"dejavu/DejaVuSerif-Bold.ttf", 0xA5, nullptr, 6, 0},       // 84
         {"dejavu/DejaVuSerif-BoldItalic.ttf", 0xB6, nullptr, 6, 1}, // 39
+        // Walls that cross nowhere yet meet: folded flat onto the walls of the band beside them where one ring alone
+        // runs back along itself, touching them along a line, or four walls on one edge where two rings' collapsed
+        // runs reach round the ring together. The bevel is held in till they part.
+        {"dejavu/DejaVuSerif.ttf", 'X', nullptr, 6, 0},                      // 42
+        {"dejavu/DejaVuSerif.ttf", 'X', nullptr, 6, 1},                      // 42
+        {"freefont/FreeSerif.ttf", 0xB6, nullptr, 6, 1},                     // 34
+        {"dejavu/DejaVuSerifCondensed-Bold.ttf", 'h', nullptr, 6, 0},        // 8
+        {"dejavu/DejaVuSerifCondensed-BoldItalic.ttf", 0xA5, nullptr, 6, 0}, // 16
+        {"dejavu/DejaVuSerif-BoldItalic.ttf", 0xBC, nullptr, 2, 1},          // 4
+        {"dejavu/DejaVuSansMono-Bold.ttf", 0xD0, nullptr, 6, 0},             // 2 edges of four walls
+        // Rings the offset repaired with no alternative to try, a spike left beside a collapsed run.
+        {"dejavu/DejaVuSerif-Bold.ttf", 'A', nullptr, 6, 1},   // 3
+        {"dejavu/DejaVuSans-Oblique.ttf", '5', nullptr, 6, 1}, // 3
     };
     test::eachCase(cases, [&](const Case& c) {
         const test::SolidReport r =
@@ -280,6 +293,104 @@ TEST(WallCrossings, FindsRingsThatRunStraightBackAlongThemselves) {
     test::eachCase(cases, [&](const Case& c) { EXPECT_EQ(ringsFoldBack(c.points, heights, 5), c.folds) << c.what; });
     // The same folds at one height: the band between them is left out of the solid.
     EXPECT_FALSE(ringsFoldBack(cases[1].points, flat, 5));
+}
+
+// Walls that meet without crossing, which the crossing count's margin passes over, are found by the margin-free count:
+// a ring that alone runs straight back along itself folds the walls of its two bands flat onto each other. Walls that
+// only share corners and edges, or stand apart, never count.
+TEST(WallCrossings, CountsWallsThatMeetWithoutCrossing) {
+    Array<double> heights(0, 3);
+    for (double z : {0.0, -1.0, -2.0}) heights.append(z);
+    const Array<Point2> none(0, 1);
+    const Array<int32_t> noCounts(0, 1);
+    struct Case {
+        const char* what;
+        Array<Point2> points; // three rings of 5 points, in turn
+        bool crossing, meeting;
+    } cases[] = {
+        {"growing",
+         rings({{0, 0},
+                {0, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {-1, -1},
+                {-1, -1},
+                {11, -1},
+                {11, 11},
+                {-1, 11},
+                {-2, -2},
+                {-2, -2},
+                {12, -2},
+                {12, 12},
+                {-2, 12}}),
+         false, false},
+        {"collapsed onto a corner",
+         rings({{0, 0},
+                {10, 0},
+                {10, 5},
+                {10, 10},
+                {0, 10},
+                {0, 0},
+                {10, 0},
+                {10, 5},
+                {10, 10},
+                {0, 10},
+                {-1, -1},
+                {11, -1},
+                {11, -1},
+                {11, 11},
+                {-1, 11}}),
+         false, false},
+        {"the middle ring alone running back along itself",
+         rings({{0, 0},
+                {10, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10},
+                {0, 0},
+                {10, 0},
+                {4, 0},
+                {10, 10},
+                {0, 10},
+                {0, 0},
+                {10, 0},
+                {10, 0},
+                {10, 10},
+                {0, 10}}),
+         false, true},
+        {"twisted",
+         rings({{0, 0},
+                {10, 0},
+                {10, 5},
+                {10, 10},
+                {0, 10},
+                {0, 0},
+                {10, 0},
+                {10, 5},
+                {10, 10},
+                {0, 10},
+                {-1, -1},
+                {11, 11},
+                {11, 5},
+                {11, -1},
+                {-1, 11}}),
+         true, true},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        EXPECT_EQ(crossingWallPairs(c.points, heights, 5, 1000) > 0, c.crossing) << c.what;
+        EXPECT_EQ(meetingWallPairs(c.points, heights, 5, 1000, none, noCounts, 1e-6) > 0, c.meeting) << c.what;
+    });
+    // Corners nearer than the weld are one: the doubled corner moved apart by less than it still meets nothing.
+    Array<Point2> nudged(cases[0].points);
+    nudged[1] = Point2(1e-8, 0);
+    EXPECT_EQ(meetingWallPairs(nudged, heights, 5, 1000, none, noCounts, 1e-6), 0);
+    // The count stops at the limit.
+    EXPECT_EQ(meetingWallPairs(cases[3].points, heights, 5, 1, none, noCounts, 1e-6), 1);
+    // Rings with a place the weld cannot number (not finite) are left to the margin count.
+    Array<Point2> broken(cases[3].points);
+    broken[7] = Point2(std::nan(""), 0);
+    EXPECT_EQ(meetingWallPairs(broken, heights, 5, 1000, none, noCounts, 1e-6), 0);
 }
 
 // The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
