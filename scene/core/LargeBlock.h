@@ -36,7 +36,7 @@ inline constexpr size_t kLargeBlockAlignment = size_t(2) << 20;
 inline constexpr size_t kLargeBlockBytes = kLargeBlockAlignment;
 // Blocks of a small page or more come from the store. In the ordinary heap such a block lies on pages mostly its own,
 // which a first build touches fresh one by one as the heap grows (a few dozen pages for a short text, each as dear on
-// a virtual machine as some ten thousand instructions); the store's are mostly large pages touched once for many
+// a virtual machine as tens of thousands of instructions); the store's are mostly large pages touched once for many
 // blocks. Smaller blocks share pages with other small blocks, which the heap keeps and reuses by itself.
 inline constexpr size_t kStoredBlockBytes = size_t(4) << 10;
 

@@ -53,7 +53,7 @@ public:
     Array<Point2> placed{0, 10};
     // Gives a block of cell starts back to the allocator it came from.
     struct CellStartsFree {
-        size_t entries; // no initialiser: one would keep the grid's own default constructor from being made
+        size_t entries; // no initialiser: with one, the block's pointer could not be made empty inside this class
         void operator()(int32_t* block) const noexcept { LargeBlockAllocator<int32_t>().deallocate(block, entries); }
     };
     // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
