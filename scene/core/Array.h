@@ -131,6 +131,22 @@ public:
         capacity_ = c;
     }
 
+    // Room for c elements in all, as setCapacity makes it, but the room past the count is left as the allocator
+    // gives it instead of written with values first: for a table of plain values that its owner sized ahead and
+    // fills element by element before it reads any (a mesh's tables), which a first build would otherwise write
+    // twice, the first time only to set it to zero.
+    void setCapacityUnfilled(int32_t c) {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        if (c < count_ || c == capacity_) return;
+        T* block = nullptr;
+        if (c > 0) block = inLargeBlock(c) ? static_cast<T*>(allocateLargeBlock(static_cast<size_t>(c) * sizeof(T)))
+                                           : new T[static_cast<size_t>(c)];
+        if (count_ > 0) std::memcpy(static_cast<void*>(block), data_, static_cast<size_t>(count_) * sizeof(T));
+        freeBlock();
+        data_ = block;
+        capacity_ = c;
+    }
+
     void shrink() { setCapacity(count_); }
     void grow(int32_t n) { setCount(count_ + n); }
     void setGrowStep(int32_t step) { growStep_ = step; }

@@ -34,9 +34,11 @@ namespace qx {
 inline constexpr size_t kLargeBlockAlignment = size_t(2) << 20;
 // Blocks of a large page or more start on one.
 inline constexpr size_t kLargeBlockBytes = kLargeBlockAlignment;
-// Blocks from this size on come from the store: smaller ones share pages in the ordinary heap with other small
-// blocks, which the heap keeps and reuses by itself.
-inline constexpr size_t kStoredBlockBytes = size_t(16) << 10;
+// Blocks of a small page or more come from the store. In the ordinary heap such a block lies on pages mostly its own,
+// which a first build touches fresh one by one as the heap grows (a few dozen pages for a short text, each as dear on
+// a virtual machine as tens of thousands of instructions); the store's are mostly large pages touched once for many
+// blocks. Smaller blocks share pages with other small blocks, which the heap keeps and reuses by itself.
+inline constexpr size_t kStoredBlockBytes = size_t(4) << 10;
 
 inline bool isLargeBlock(size_t bytes) {
     return bytes >= kLargeBlockBytes;

@@ -1,7 +1,7 @@
 // LargeBlockAllocator: a standard allocator over the large-block store (LargeBlock.h), for working lists kept in
 // std::vector whose blocks grow as large as Array's that come from the store.
 //
-//   std::vector<int32_t, LargeBlockAllocator<int32_t>> list;   // blocks of 16 KB and more from the store
+//   std::vector<int32_t, LargeBlockAllocator<int32_t>> list;   // blocks of 4 KB and more from the store
 #pragma once
 
 #include "scene/core/LargeBlock.h"

@@ -127,9 +127,10 @@ namespace {
 template <class T>
 void reserveMoreIn(Array<T>& table, int32_t more) {
     const int64_t wanted = static_cast<int64_t>(table.count()) + (more > 0 ? more : 0);
-    // Only ever grows: a smaller capacity would cut the room already there.
+    // Only ever grows: a smaller capacity would cut the room already there. The room is not zeroed first: every
+    // element is written as it is added.
     if (wanted > table.capacity() && wanted <= std::numeric_limits<int32_t>::max())
-        table.setCapacity(static_cast<int32_t>(wanted));
+        table.setCapacityUnfilled(static_cast<int32_t>(wanted));
 }
 
 } // namespace

@@ -45,6 +45,11 @@ public:
     CompositeCurve2& curve(int32_t i) { return curves_[i]; }
     const CompositeCurve2& curve(int32_t i) const { return curves_[i]; }
     CompositeCurve2& addCurve() { return curves_[curves_.appendNew()]; }
+    // Room for this many chains in all: a profile assembled chain by chain whose count is known ahead (a text's
+    // layout) then never copies the chains already placed, with all their segments, into a larger list.
+    void reserveCurves(int32_t count) {
+        if (curves_.capacity() < count) curves_.setCapacity(count);
+    }
 
     // The "infileObj" import: one closed chain of one closed Linear segment per polygon of the file, after the
     // chains already present. 0, or -1 when the file cannot be read.

@@ -22,6 +22,7 @@ void ConvexPartition::joinTouchingLoops() {
     int32_t n = s.recordCount();
     std::vector<int32_t> pred(n, -1);
     std::vector<int32_t> live;
+    live.reserve(static_cast<size_t>(n));
     for (int32_t r = 0; r < n; ++r) {
         if (!s.isLive(r) || !s.isLive(s.record(r).next)) continue;
         int32_t nx = s.record(r).next;

@@ -5,6 +5,7 @@
 // change elsewhere costs a scan, never a wrong link. Internal to the loop kernel.
 #pragma once
 
+#include "scene/core/LargeBlockAllocator.h"
 #include "shapes/loops/ConvexPartition.h"
 
 #include <array>
@@ -13,12 +14,15 @@
 namespace qx {
 
 struct ConvexPartition::FanIndex {
-    std::vector<int32_t> pred;
-    std::vector<int32_t> liveRecordOf; // -1 none, -2 several (listed in the vertex's shared chain)
+    // Tables of a glyph's records run to some kilobytes: those come from the large-block store, where a first build
+    // finds pages already touched, instead of fresh pages of the heap.
+    using Table = std::vector<int32_t, LargeBlockAllocator<int32_t>>;
+    Table pred;
+    Table liveRecordOf; // -1 none, -2 several (listed in the vertex's shared chain)
     // Per vertex with several records, those records in the order they were listed: a chain from sharedHead through
     // sharedNext (-1 ends it), appended at sharedTail, all vertices' entries in two flat lists. A split lists its two
     // new corners here, and a map of small lists would allocate twice for each.
-    std::vector<int32_t> sharedHead, sharedTail, sharedRecord, sharedNext;
+    Table sharedHead, sharedTail, sharedRecord, sharedNext;
     void addShared(int32_t vertex, int32_t r) {
         const int32_t entry = static_cast<int32_t>(sharedRecord.size());
         sharedRecord.push_back(r);
@@ -37,14 +41,14 @@ struct ConvexPartition::FanIndex {
     // corner (a reflex or straight start). That outcome depends on those four corners alone, so while they are
     // linked the same way the start is passed over without walking it again: a face cut into thousands of tiles
     // would otherwise walk every such start again for every piece.
-    std::vector<std::array<int32_t, 3>> failedWith;
+    std::vector<std::array<int32_t, 3>, LargeBlockAllocator<std::array<int32_t, 3>>> failedWith;
     // Per record, the records that were linked to it (checked before use: links move), so that a change can reach
     // every start whose links it touches. Kept as chains through two flat tables (intoHead[r] the newest entry, -1
     // none; intoNext the entry before it) rather than a list per record: a group of a few hundred records would
     // otherwise allocate a few hundred small lists. Their only use is marking, which does not depend on order.
-    std::vector<int32_t> intoHead;
-    std::vector<int32_t> intoRecord;
-    std::vector<int32_t> intoNext;
+    Table intoHead;
+    Table intoRecord;
+    Table intoNext;
     void addInto(int32_t to, int32_t r) {
         intoRecord.push_back(r);
         intoNext.push_back(intoHead[to]);

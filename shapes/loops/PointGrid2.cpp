@@ -28,7 +28,10 @@ int32_t PointGrid2::build(const Array<Point2>& points, int32_t cellsX, int32_t c
     ids.setCount(n);
     placed.setCount(n);
     if (cellStartCapacity < cellCount + 1) {
-        cellStarts.reset(new int32_t[static_cast<size_t>(cellCount) + 1]);
+        const size_t entries = static_cast<size_t>(cellCount) + 1;
+        cellStarts.reset();
+        cellStarts = std::unique_ptr<int32_t[], CellStartsFree>(LargeBlockAllocator<int32_t>().allocate(entries),
+                                                                CellStartsFree{entries});
         cellStartCapacity = cellCount + 1;
     }
     cellStartCount = cellCount + 1;

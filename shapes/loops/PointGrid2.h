@@ -9,6 +9,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/LargeBlockAllocator.h"
 #include "scene/math/Box2.h"
 #include "scene/math/Point2.h"
 
@@ -50,10 +51,16 @@ public:
     Array<int32_t> ids{0, 10};
     // The points in the order of ids, so that a walk over a cell's run reads the positions one after the other.
     Array<Point2> placed{0, 10};
+    // Gives a block of cell starts back to the allocator it came from.
+    struct CellStartsFree {
+        size_t entries; // no initialiser: with one, the block's pointer could not be made empty inside this class
+        void operator()(int32_t* block) const noexcept { LargeBlockAllocator<int32_t>().deallocate(block, entries); }
+    };
     // cellStarts[c] is where cell c's ids would begin, empty cells included (nx * ny + 1 entries): the ids of cells
     // side by side in a row lie one after the other, so a query copies each row's run at once. A plain block, not
-    // cleared when made: every build writes every entry, and a convex partition grids each group afresh.
-    std::unique_ptr<int32_t[]> cellStarts;
+    // cleared when made: every build writes every entry, and a convex partition grids each group afresh. A grid of
+    // some thousands of cells takes it from the large-block store, not from fresh pages of the heap.
+    std::unique_ptr<int32_t[], CellStartsFree> cellStarts;
     int32_t cellStartCount = 0;
 
     int32_t columnOf(double x) const { return cellOf(x - bounds.x.min, scaleX, nx); }

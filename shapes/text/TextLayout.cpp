@@ -39,6 +39,21 @@ int32_t ProfileT::layoutText() {
     points.fill(-1);
     int64_t placedPoints = 0;
 
+    // The chains the text places, counted first: the list is made that long at once, instead of growing glyph by
+    // glyph and copying every chain placed so far each time it grows. A text past the limit on points is not
+    // counted on; it fails below as it did.
+    {
+        int64_t chains = 0, counted = 0;
+        for (size_t j = 0; j < length && counted <= kMaxLaidOutPoints; ++j) {
+            const auto c = static_cast<unsigned char>(t[j]);
+            if (isLineBreak(t[j]) || !(advances_[c] > 0)) continue;
+            if (points[c] < 0) points[c] = pointCount(glyphs_[c]);
+            counted += points[c];
+            chains += glyphs_[c].curveCount();
+        }
+        if (counted <= kMaxLaidOutPoints && chains <= INT32_MAX) laidOut_.reserveCurves(static_cast<int32_t>(chains));
+    }
+
     double y = 0;
     int64_t k = 0; // the position index of the current piece's first character
     size_t pos = 0;

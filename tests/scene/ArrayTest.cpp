@@ -217,6 +217,35 @@ TEST(Array, LargeBlocksKeepEveryRuleOfTheSmallOnes) {
     EXPECT_EQ(strings[0], "");
 }
 
+TEST(Array, UnfilledRoomKeepsTheElementsAndTakesWhatIsWritten) {
+    // Room made without values past the count, from the ordinary heap, the store and a large page, and asked for
+    // when it is already there or below the count.
+    const auto large = static_cast<int32_t>(kLargeBlockBytes / sizeof(int64_t));
+    for (const int32_t room : {20, static_cast<int32_t>(kStoredBlockBytes / sizeof(int64_t)) + 3, large + 9}) {
+        SCOPED_TRACE(room);
+        Array<int64_t> a(0, 4);
+        for (int64_t i = 0; i < 11; ++i) a.append(i * i);
+        a.setCapacityUnfilled(room);
+        EXPECT_EQ(a.capacity(), room);
+        EXPECT_EQ(a.count(), 11);
+        if (room >= large) {
+            EXPECT_TRUE(onLargePage(a.data()));
+        }
+        const int64_t* block = a.data();
+        a.setCapacityUnfilled(room);
+        a.setCapacityUnfilled(5);
+        EXPECT_EQ(a.data(), block);
+        EXPECT_EQ(a.capacity(), room);
+        for (int64_t i = 11; i < room; ++i) a.append(i * i);
+        EXPECT_EQ(a.data(), block); // filling the room moves nothing
+        for (int32_t i = 0; i < room; ++i) ASSERT_EQ(a[i], static_cast<int64_t>(i) * i) << i;
+        // Past the room the array grows as ever.
+        a.append(-1);
+        EXPECT_EQ(a[room], -1);
+        EXPECT_EQ(a[room - 1], static_cast<int64_t>(room - 1) * (room - 1));
+    }
+}
+
 int compareInts(const void* x, const void* y) {
     auto a = reinterpret_cast<intptr_t>(*static_cast<void* const*>(x));
     auto b = reinterpret_cast<intptr_t>(*static_cast<void* const*>(y));

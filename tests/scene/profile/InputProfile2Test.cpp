@@ -112,6 +112,29 @@ TEST(InputProfile2, AssignTranslatedAppendsMovedChainsWithoutFlags) {
     EXPECT_EQ(source.curve(0).flags(), static_cast<uint32_t>(CompositeCurve2::kClosed));
 }
 
+TEST(InputProfile2, ReservedChainsStayWhereTheyAreAsTheyAreAppended) {
+    // Room made for the whole count first: the chains placed early are neither moved nor copied by the later ones.
+    InputProfile2 glyph;
+    Curve2& s = glyph.addCurve().addSegment();
+    s.setType(Curve2::kLinear);
+    s.addPoint(Point2(0, 0));
+    s.addPoint(Point2(1, 2));
+    InputProfile2 text;
+    text.reserveCurves(4);
+    text.assignTranslated(glyph, Point2(10, 0));
+    const CompositeCurve2* first = &text.curve(0);
+    const Point2* firstPoints = text.curve(0).segment(0).points().data();
+    for (int i = 1; i < 4; ++i) text.assignTranslated(glyph, Point2(10 * (i + 1), 0));
+    ASSERT_EQ(text.curveCount(), 4);
+    EXPECT_EQ(&text.curve(0), first);
+    EXPECT_EQ(text.curve(0).segment(0).points().data(), firstPoints);
+    // Asking for less room than the chains hold changes nothing.
+    text.reserveCurves(2);
+    ASSERT_EQ(text.curveCount(), 4);
+    EXPECT_EQ(&text.curve(0), first);
+    for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(text.curve(c).segment(0).point(1), Point2(10 * (c + 1) + 1, 2)) << c;
+}
+
 TEST(InputProfile2, TextErrors) {
     for (const char* body : {"begin Curve2\n", "end CompositeCurve2\n", "infileIllustrator art.ai\n",
                              "infileObj /nonexistent/qx/none.obj\n"}) {
