@@ -102,9 +102,9 @@ void wideRoundBevel(InputProfile2& p, double width) {
     s.updateLength();
 }
 
-// Every filled path of the artwork taller than `tallest` is bevelled 24 deep with a round bevel of 6 % of its height,
-// wider than half the depth: rectangles whose last point repeats the first, and long strokes and shapes of the golfer
-// whose outward rings meet themselves. Answers the number of paths built.
+// Every path of the artwork taller than `tallest` is bevelled 24 deep, both mitres, with a round bevel of 6 % of its
+// height, wider than half the depth: the outward rings of large frames and shapes stay apart from each other and from
+// themselves. Answers the number of paths built.
 int32_t expectTallPathsClean(const std::string& text, double tallest) {
     registerShapeClasses();
     SceneX scene("scene");
@@ -116,7 +116,7 @@ int32_t expectTallPathsClean(const std::string& text, double tallest) {
     int32_t built = 0;
     for (size_t i = 0; i < read.reader.profiles().size(); ++i) {
         const AIProfileRecord& record = read.reader.profiles()[i];
-        if (record.profile == nullptr || !record.profile->isFilled()) continue;
+        if (record.profile == nullptr) continue;
         const std::string id = std::to_string(i);
         auto* object = new ObjectX(&scene, ("object" + id).c_str());
         object->setFace(record.profile->name());
@@ -163,7 +163,7 @@ TEST(FoldedArt, TallPathsWithABevelWiderThanHalfTheDepthBuildClean) {
     const std::string golfer = test::fileText(data + "/ghostscript/golfer.eps");
     const size_t body = golfer.find("%%EndProlog");
     ASSERT_NE(body, std::string::npos);
-    EXPECT_GE(expectTallPathsClean("%!PS-Adobe-3.0\n%%EndSetup\n" + golfer.substr(body), 200), 8);
+    EXPECT_EQ(expectTallPathsClean("%!PS-Adobe-3.0\n%%EndSetup\n" + golfer.substr(body), 200), 10);
 }
 
 } // namespace
