@@ -11,6 +11,7 @@
 //   build-rel/solid_sweep --font FONT edges ...   the library edges in another font
 //   build-rel/solid_sweep art FILE...             Illustrator artwork: each profile of each file, 24 deep, with
 //                                                 "Bevel, Medium" and round bevels of 2 % and 6 % of its height
+//                                                 (no deeper than half the depth at each end)
 //   build-rel/solid_sweep --list FILE ...         also one line per build: what was built, its mesh hash, its pairs
 //   build-rel/solid_sweep --verbose ...           also one line per build that is not clean
 //   build-rel/solid_sweep --code N glyphs ...     only the glyph of character code N (33 to 255)
@@ -74,18 +75,21 @@ const char* const kFonts[] = {
 };
 
 // A quarter round out to r (in hundredths of the depth) over the first r of the depth, straight on, and back in over
-// the last r: the round bevel of a given width.
+// the last r: the round bevel of a given width. A bevel wider than half the depth keeps its width but goes no deeper
+// than half the depth at each end (a quarter ellipse, the two meeting in the middle): a quarter round deeper than that
+// would run back in depth past the other end's, a profile that crosses itself, and no solid swept from it can be clean.
 void roundBevel(InputProfile2& p, double r) {
+    const double d = std::min(r, 50.0);
     CompositeCurve2& c = p.addCurve();
     Curve2& s = c.addSegment();
     s.setType(Curve2::kLinear);
     for (int32_t k = 0; k <= 8; ++k) {
         const double a = M_PI / 2 * k / 8;
-        s.addPoint(Point2(r * std::sin(a), r * (1 - std::cos(a))));
+        s.addPoint(Point2(r * std::sin(a), d * (1 - std::cos(a))));
     }
-    for (int32_t k = 0; k <= 8; ++k) {
+    for (int32_t k = r > d ? 1 : 0; k <= 8; ++k) {
         const double a = M_PI / 2 * k / 8;
-        s.addPoint(Point2(r * std::cos(a), 100 - r + r * std::sin(a)));
+        s.addPoint(Point2(r * std::cos(a), 100 - d + d * std::sin(a)));
     }
     s.updateLength();
 }
