@@ -39,12 +39,19 @@ double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
 template <class T>
 using List = std::vector<T, LargeBlockAllocator<T>>;
 
+// The triangle's box is kept beside it, in its span (across x and y) and its band (the heights of its two rings): the
+// sweep reads the triangles themselves only for pairs whose boxes overlap.
 struct Triangle {
     std::array<P3, 3> p;
     P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
-    double lo[3], hi[3];
     bool mate = false;
     int32_t band = 0; // which pair of rings the triangle joins
+};
+
+// A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
+struct Span {
+    double lo, hi, yLo, yHi;
+    int32_t at;
 };
 
 // Whether segment s0-s1, whose ends lie at a and b on either side of triangle t's plane (as orient gives them), passes
@@ -110,10 +117,13 @@ bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double ep
     return false;
 }
 
-// The pairs' size as trianglesCross finds it.
-double pairSize(const Triangle& s, const Triangle& t) {
+// The size of the pair's joint box (spans a and b, heights from sLo to sHi and tLo to tHi): the scale of its tests'
+// margins.
+double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi) {
     double size = 0;
-    for (int k = 0; k < 3; ++k) size = std::max(size, std::max(s.hi[k], t.hi[k]) - std::min(s.lo[k], t.lo[k]));
+    size = std::max(size, std::max(a.hi, b.hi) - std::min(a.lo, b.lo));
+    size = std::max(size, std::max(a.yHi, b.yHi) - std::min(a.yLo, b.yLo));
+    size = std::max(size, std::max(sHi, tHi) - std::min(sLo, tLo));
     return size;
 }
 
@@ -136,10 +146,9 @@ bool planesPart(const Triangle& s, const Triangle& t, double eps) {
 // Triangles with no corner in common cross where an edge of either passes through the other. With one corner in
 // common, what they share beyond it must end where the edge facing that corner in one passes through the other (an
 // edge from the corner itself could only run inside the other triangle's plane). Triangles with an edge in common
-// meet only by folding flat onto each other: that is looked for between flat triangles at one height only.
-bool trianglesCross(const Triangle& s, const Triangle& t) {
-    const double size = pairSize(s, t);
-    const bool flat = s.lo[2] == s.hi[2] && t.lo[2] == t.hi[2] && s.lo[2] == t.lo[2];
+// meet only by folding flat onto each other: that is looked for between flat triangles at one height only (flat: both
+// lie at one height, the same; size: the pair's as pairSize finds it).
+bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat) {
     const double eps = 1e-9 * size * size * size;
     // Each corner's side of the other plane serves two edges: found once.
     double sSides[3], tSides[3];
@@ -172,21 +181,12 @@ bool trianglesCross(const Triangle& s, const Triangle& t) {
     return false;
 }
 
-void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
+// The list has room for the triangle (the walls' count is known before they are made).
+inline void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    Triangle& t = out.emplace_back();
-    t.p = {a, b, c};
-    t.n = n;
-    t.lo[0] = std::min(std::min(a.x, b.x), c.x);
-    t.hi[0] = std::max(std::max(a.x, b.x), c.x);
-    t.lo[1] = std::min(std::min(a.y, b.y), c.y);
-    t.hi[1] = std::max(std::max(a.y, b.y), c.y);
-    t.lo[2] = std::min(std::min(a.z, b.z), c.z);
-    t.hi[2] = std::max(std::max(a.z, b.z), c.z);
-    t.mate = mate;
-    t.band = band;
+    out.push_back(Triangle{{a, b, c}, n, mate, band});
 }
 
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
@@ -207,12 +207,6 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
         }
 }
 
-// A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
-struct Span {
-    double lo, hi, yLo, yHi;
-    int32_t at;
-};
-
 // One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
 struct SpanRun {
     const Span* first = nullptr;
@@ -228,7 +222,8 @@ struct SpanRun {
 // them would. The walls are upright bands, so most triangles overlapping one in x and y lie in other bands, above or
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted.
-int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int64_t limit) {
+    const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
@@ -238,19 +233,26 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
     List<Span> spans(tris.size());
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
+    // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
+    // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
     List<double> zLo(static_cast<size_t>(bands), 0), zHi(static_cast<size_t>(bands), 0);
-    for (size_t a = 0; a < tris.size(); ++a) {
-        const Triangle& t = tris[a];
-        const auto b = static_cast<size_t>(t.band);
-        // Every triangle of a band has a corner on each of its two rings, so all share the band's height span.
-        zLo[b] = t.lo[2];
-        zHi[b] = t.hi[2];
-        spans[fill[runOf(t)]++] = {t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)};
+    for (int32_t j = 0; j < bands; ++j) {
+        const double h = heights[j + 1], before = heights[j];
+        zLo[static_cast<size_t>(j)] = std::min(std::min(h, h), before);
+        zHi[static_cast<size_t>(j)] = std::max(std::max(h, h), before);
     }
     // Whether some triangle is so small that its tests' margins could fall among numbers too small to hold them.
     bool tiny = false;
-    for (const Triangle& t : tris)
-        tiny = tiny || !(std::max({t.hi[0] - t.lo[0], t.hi[1] - t.lo[1], t.hi[2] - t.lo[2]}) > 1e-60);
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const Triangle& t = tris[a];
+        const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
+        const Span span{std::min(std::min(p0.x, p1.x), p2.x), std::max(std::max(p0.x, p1.x), p2.x),
+                        std::min(std::min(p0.y, p1.y), p2.y), std::max(std::max(p0.y, p1.y), p2.y),
+                        static_cast<int32_t>(a)};
+        spans[fill[runOf(t)]++] = span;
+        const auto b = static_cast<size_t>(t.band);
+        tiny = tiny || !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi[b] - zLo[b]}) > 1e-60);
+    }
     for (size_t r = 0; r < runs; ++r)
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
                   spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1]),
@@ -264,12 +266,13 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
     auto test = [&](const Span& p, const Span& q) {
         if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
         const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
-        if (!flatBands) {
-            const double size = pairSize(u, v);
-            if (planesPart(u, v, 1e-9 * size * size * size)) return false;
-        }
+        const auto ub = static_cast<size_t>(u.band), vb = static_cast<size_t>(v.band);
+        const double size = pairSize(p, zLo[ub], zHi[ub], q, zLo[vb], zHi[vb]);
+        if (!flatBands && planesPart(u, v, 1e-9 * size * size * size)) return false;
         const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
-        return (pFirst ? trianglesCross(u, v) : trianglesCross(v, u)) && ++pairs >= limit;
+        return (pFirst ? trianglesCross(u, v, size, flatBands)
+                       : trianglesCross(v, u, pairSize(q, zLo[vb], zHi[vb], p, zLo[ub], zHi[ub]), flatBands)) &&
+               ++pairs >= limit;
     };
     auto within = [&](const SpanRun& A) {
         for (size_t a = 0; a < A.size(); ++a)
@@ -375,7 +378,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     List<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    return countPairs(tris, m - 1, limit);
+    return countPairs(tris, heights, limit);
 }
 
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
@@ -383,14 +386,21 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     List<Triangle> tris;
-    addWalls(tris, rings, 0, heights, n, false);
+    size_t walls = static_cast<size_t>(n);
     int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) walls += static_cast<size_t>(k);
+        first += static_cast<int64_t>(k) * m;
+    }
+    tris.reserve(2 * walls * static_cast<size_t>(m - 1));
+    addWalls(tris, rings, 0, heights, n, false);
+    first = 0;
     for (const int32_t k : mateCounts) {
         if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
             addWalls(tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
     }
-    return countPairs(tris, m - 1, limit);
+    return countPairs(tris, heights, limit);
 }
 
 namespace {
