@@ -82,6 +82,28 @@ bool insidePlan(const P3& q, const Triangle& t, double eps) {
     return (a > eps && b > eps && c > eps) || (a < -eps && b < -eps && c < -eps);
 }
 
+// Whether the line of an edge of s has every corner of t that is not one of the edge's ends beyond it by more than
+// eps, and s's third corner more than eps on the other side (in plan, as cross2 measures it). Every coordinate is
+// finite and eps, the tests' margin for the pair, is far above the rounding of cross2 for points within the pair's box:
+// the triangles then lie on either side of the line, meeting at most in a corner they share, which is inside neither
+// and on no edge of either between its ends, so no crossing or corner that the tests below find clear of eps can be
+// there.
+bool edgeLineParts(const Triangle& s, const Triangle& t, double eps) {
+    for (int k = 0; k < 3; ++k) {
+        const P3 &a0 = s.p[k], &a1 = s.p[(k + 1) % 3];
+        const double c = cross2(a0, a1, s.p[(k + 2) % 3]);
+        if (!(c > eps || c < -eps)) continue;
+        bool beyond = true;
+        for (int l = 0; l < 3 && beyond; ++l) {
+            const P3& q = t.p[l];
+            const double d = cross2(a0, a1, q);
+            beyond = (c > 0 ? d < -eps : d > eps) || same(q, a0) || same(q, a1);
+        }
+        if (beyond) return true;
+    }
+    return false;
+}
+
 // Two triangles at one height (a flat step of the edge, swept between rings of one depth) overlap where two of their
 // edges cross, where a corner of one lies inside the other, or, when they share an edge, where their third corners lie
 // on the same side of it: the band folded over its neighbour.
@@ -101,6 +123,14 @@ bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double ep
         const double a = cross2(e0, e1, s.p[sa]), b = cross2(e0, e1, t.p[ta]);
         return (a > eps && b > eps) || (a < -eps && b < -eps);
     }
+    // Most pairs whose boxes overlap lie apart across an edge line of one of them, which a quarter of the tests
+    // below shows (where the margin is clear of numbers too small to hold it and no coordinate is infinite or not a
+    // number).
+    bool finite = eps > 1e-300;
+    for (int k = 0; k < 3; ++k)
+        finite = finite && std::isfinite(s.p[k].x) && std::isfinite(s.p[k].y) && std::isfinite(t.p[k].x) &&
+                 std::isfinite(t.p[k].y);
+    if (finite && (edgeLineParts(s, t, eps) || edgeLineParts(t, s, eps))) return false;
     for (int k = 0; k < 3; ++k)
         for (int l = 0; l < 3; ++l) {
             const P3 &a0 = s.p[k], &a1 = s.p[(k + 1) % 3], &b0 = t.p[l], &b1 = t.p[(l + 1) % 3];
