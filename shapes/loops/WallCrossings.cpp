@@ -292,9 +292,9 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
     bool flatBands = false;
-    // Whether the count has reached limit. The triangle starting first along x goes first.
+    // Whether the count has reached limit, for a pair whose spans overlap. The triangle starting first along x goes
+    // first.
     auto test = [&](const Span& p, const Span& q) {
-        if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
         const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
         const auto ub = static_cast<size_t>(u.band), vb = static_cast<size_t>(v.band);
         const double size = pairSize(p, zLo[ub], zHi[ub], q, zLo[vb], zHi[vb]);
@@ -304,10 +304,27 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                        : trianglesCross(v, u, pairSize(q, zLo[vb], zHi[vb], p, zLo[ub], zHi[ub]), flatBands)) &&
                ++pairs >= limit;
     };
+    // The places in run R, from `from` on, of the spans starting no later than s ends whose spans across y meet s's,
+    // in turn: written to near without a branch on the y test, whose answers (about a third pass) no prediction
+    // follows. A run's count bounds them.
+    size_t longest = 0;
+    for (size_t r = 0; r < runs; ++r) longest = std::max(longest, runStart[r + 1] - runStart[r]);
+    List<uint32_t> near(std::max<size_t>(longest, 1));
+    auto gather = [&](const Span& s, const SpanRun& R, size_t from) {
+        uint32_t* const out = near.data();
+        size_t count = 0;
+        for (size_t k = from; k < R.size() && R[k].lo <= s.hi; ++k) {
+            out[count] = static_cast<uint32_t>(k);
+            count += static_cast<size_t>(!(s.yLo > R[k].yHi) & !(R[k].yLo > s.yHi));
+        }
+        return count;
+    };
     auto within = [&](const SpanRun& A) {
-        for (size_t a = 0; a < A.size(); ++a)
-            for (size_t b = a + 1; b < A.size() && A[b].lo <= A[a].hi; ++b)
-                if (test(A[a], A[b])) return true;
+        for (size_t a = 0; a < A.size(); ++a) {
+            const size_t count = gather(A[a], A, a + 1);
+            for (size_t i = 0; i < count; ++i)
+                if (test(A[a], A[near[i]])) return true;
+        }
         return false;
     };
     // Each overlapping pair once: from A's side where B's triangle starts no earlier, from B's where it starts earlier.
@@ -315,14 +332,16 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         size_t first = 0;
         for (const Span& a : A) {
             while (first < B.size() && B[first].lo < a.lo) ++first;
-            for (size_t b = first; b < B.size() && B[b].lo <= a.hi; ++b)
-                if (test(a, B[b])) return true;
+            const size_t count = gather(a, B, first);
+            for (size_t i = 0; i < count; ++i)
+                if (test(a, B[near[i]])) return true;
         }
         first = 0;
         for (const Span& b : B) {
             while (first < A.size() && A[first].lo <= b.lo) ++first;
-            for (size_t a = first; a < A.size() && A[a].lo <= b.hi; ++a)
-                if (test(A[a], b)) return true;
+            const size_t count = gather(b, A, first);
+            for (size_t i = 0; i < count; ++i)
+                if (test(A[near[i]], b)) return true;
         }
         return false;
     };
