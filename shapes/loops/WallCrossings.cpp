@@ -405,8 +405,14 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
         const size_t k = kept.size();
         if (k < 3) continue;
-        for (size_t i = 0; i < k; ++i) {
-            const int32_t a = kept[i], b = kept[(i + 1) % k], c = kept[(i + 2) % k];
+        // The three kept points in turn round the ring (next and after: i + 1 and i + 2 wrapped past the end).
+        for (size_t i = 0, next = 1, after = 2 % k; i < k; ++i) {
+            const int32_t a = kept[i], b = kept[next], c = kept[after];
+            next = next + 1 == k ? 0 : next + 1;
+            after = after + 1 == k ? 0 : after + 1;
+            // Most paths run on: settled here before turnsBack is asked.
+            const Point2 d1 = ring[b] - ring[a], d2 = ring[c] - ring[b];
+            if (!(d1.x * d2.x + d1.y * d2.y < 0)) continue;
             if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
             // Only where the ring beside it, at another height, turns back at the same points do the walls between
             // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
