@@ -292,11 +292,10 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
     bool flatBands = false;
-    // Whether the count has reached limit, for a pair whose spans overlap. The triangle starting first along x goes
-    // first.
-    auto test = [&](const Span& p, const Span& q) {
+    // Whether the count has reached limit, for a pair whose spans overlap, of bands ub and vb (those of the runs in
+    // hand, read from no triangle). The triangle starting first along x goes first.
+    auto test = [&](const Span& p, const Span& q, size_t ub, size_t vb) {
         const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
-        const auto ub = static_cast<size_t>(u.band), vb = static_cast<size_t>(v.band);
         const double size = pairSize(p, zLo[ub], zHi[ub], q, zLo[vb], zHi[vb]);
         if (!flatBands && planesPart(u, v, 1e-9 * size * size * size)) return false;
         const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
@@ -319,29 +318,31 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         }
         return count;
     };
-    auto within = [&](const SpanRun& A) {
+    // Run A of band ja with itself.
+    auto within = [&](const SpanRun& A, size_t ja) {
         for (size_t a = 0; a < A.size(); ++a) {
             const size_t count = gather(A[a], A, a + 1);
             for (size_t i = 0; i < count; ++i)
-                if (test(A[a], A[near[i]])) return true;
+                if (test(A[a], A[near[i]], ja, ja)) return true;
         }
         return false;
     };
-    // Each overlapping pair once: from A's side where B's triangle starts no earlier, from B's where it starts earlier.
-    auto between = [&](const SpanRun& A, const SpanRun& B) {
+    // Run A of band ja with run B of band jb. Each overlapping pair once: from A's side where B's triangle starts no
+    // earlier, from B's where it starts earlier.
+    auto between = [&](const SpanRun& A, size_t ja, const SpanRun& B, size_t jb) {
         size_t first = 0;
         for (const Span& a : A) {
             while (first < B.size() && B[first].lo < a.lo) ++first;
             const size_t count = gather(a, B, first);
             for (size_t i = 0; i < count; ++i)
-                if (test(a, B[near[i]])) return true;
+                if (test(a, B[near[i]], ja, jb)) return true;
         }
         first = 0;
         for (const Span& b : B) {
             while (first < A.size() && A[first].lo <= b.lo) ++first;
             const size_t count = gather(b, A, first);
             for (size_t i = 0; i < count; ++i)
-                if (test(A[near[i]], b)) return true;
+                if (test(A[near[i]], b, ja, jb)) return true;
         }
         return false;
     };
@@ -349,7 +350,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
         if (ownJ.empty() && mateJ.empty()) continue;
         flatBands = zLo[j] == zHi[j];
-        if (within(ownJ) || between(ownJ, mateJ)) return pairs;
+        if (within(ownJ, j) || between(ownJ, j, mateJ, j)) return pairs;
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
             if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
@@ -360,7 +361,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
             // grow past their margins.
             if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k]) && !tiny) continue;
             flatBands = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
-            if (between(ownJ, ownK) || between(ownJ, mateK) || between(mateJ, ownK)) return pairs;
+            if (between(ownJ, j, ownK, k) || between(ownJ, j, mateK, k) || between(mateJ, j, ownK, k)) return pairs;
         }
     }
     return pairs;
