@@ -4,6 +4,7 @@
 //   build-rel/first_build                  20, 80, 320 and 1,280 characters, each in a process of its own
 //   build-rel/first_build 20 1280          the lengths given
 //   build-rel/first_build --text "Hello"   one line of text of one's own (the side-by-side figures run it)
+//   build-rel/first_build --one-text "Hello" [R]   that line in this process, R rebuilds (as --one below)
 //   build-rel/first_build --one 320 [R]    one length in this process (what each child runs), R rebuilds: with two
 //                                          values of R under valgrind --tool=callgrind, the difference of the counts
 //                                          over that of R gives a rebuild's instructions, the rest the first build's
@@ -300,7 +301,8 @@ int main(int argc, char** argv) {
         for (int32_t i = 0; i < std::max(1, std::atoi(argv[2])); ++i) line += kLine[i % 20];
         return runOne(line, argc == 4 ? std::atoi(argv[3]) : 0);
     }
-    if (argc == 3 && std::strcmp(argv[1], "--one-text") == 0) return runOne(argv[2], 0);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--one-text") == 0)
+        return runOne(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
     // Each child is started with these two arguments.
     std::vector<std::pair<std::string, std::string>> runs;
     if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {

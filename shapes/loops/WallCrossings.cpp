@@ -39,12 +39,19 @@ double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
 template <class T>
 using List = std::vector<T, LargeBlockAllocator<T>>;
 
+// The triangle's box is kept beside it, in its span (across x and y) and its band (the heights of its two rings): the
+// sweep reads the triangles themselves only for pairs whose boxes overlap.
 struct Triangle {
     std::array<P3, 3> p;
     P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
-    double lo[3], hi[3];
     bool mate = false;
     int32_t band = 0; // which pair of rings the triangle joins
+};
+
+// A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
+struct Span {
+    double lo, hi, yLo, yHi;
+    int32_t at;
 };
 
 // Whether segment s0-s1, whose ends lie at a and b on either side of triangle t's plane (as orient gives them), passes
@@ -75,6 +82,28 @@ bool insidePlan(const P3& q, const Triangle& t, double eps) {
     return (a > eps && b > eps && c > eps) || (a < -eps && b < -eps && c < -eps);
 }
 
+// Whether the line of an edge of s has every corner of t that is not one of the edge's ends beyond it by more than
+// eps, and s's third corner more than eps on the other side (in plan, as cross2 measures it). Every coordinate is
+// finite and eps, the tests' margin for the pair, is far above the rounding of cross2 for points within the pair's box:
+// the triangles then lie on either side of the line, meeting at most in a corner they share, which is inside neither
+// and on no edge of either between its ends, so no crossing or corner that the tests below find clear of eps can be
+// there.
+bool edgeLineParts(const Triangle& s, const Triangle& t, double eps) {
+    for (int k = 0; k < 3; ++k) {
+        const P3 &a0 = s.p[k], &a1 = s.p[(k + 1) % 3];
+        const double c = cross2(a0, a1, s.p[(k + 2) % 3]);
+        if (!(c > eps || c < -eps)) continue;
+        bool beyond = true;
+        for (int l = 0; l < 3 && beyond; ++l) {
+            const P3& q = t.p[l];
+            const double d = cross2(a0, a1, q);
+            beyond = (c > 0 ? d < -eps : d > eps) || same(q, a0) || same(q, a1);
+        }
+        if (beyond) return true;
+    }
+    return false;
+}
+
 // Two triangles at one height (a flat step of the edge, swept between rings of one depth) overlap where two of their
 // edges cross, where a corner of one lies inside the other, or, when they share an edge, where their third corners lie
 // on the same side of it: the band folded over its neighbour.
@@ -94,6 +123,14 @@ bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double ep
         const double a = cross2(e0, e1, s.p[sa]), b = cross2(e0, e1, t.p[ta]);
         return (a > eps && b > eps) || (a < -eps && b < -eps);
     }
+    // Most pairs whose boxes overlap lie apart across an edge line of one of them, which a quarter of the tests
+    // below shows (where the margin is clear of numbers too small to hold it and no coordinate is infinite or not a
+    // number).
+    bool finite = eps > 1e-300;
+    for (int k = 0; k < 3; ++k)
+        finite = finite && std::isfinite(s.p[k].x) && std::isfinite(s.p[k].y) && std::isfinite(t.p[k].x) &&
+                 std::isfinite(t.p[k].y);
+    if (finite && (edgeLineParts(s, t, eps) || edgeLineParts(t, s, eps))) return false;
     for (int k = 0; k < 3; ++k)
         for (int l = 0; l < 3; ++l) {
             const P3 &a0 = s.p[k], &a1 = s.p[(k + 1) % 3], &b0 = t.p[l], &b1 = t.p[(l + 1) % 3];
@@ -110,10 +147,13 @@ bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double ep
     return false;
 }
 
-// The pairs' size as trianglesCross finds it.
-double pairSize(const Triangle& s, const Triangle& t) {
+// The size of the pair's joint box (spans a and b, heights from sLo to sHi and tLo to tHi): the scale of its tests'
+// margins.
+double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi) {
     double size = 0;
-    for (int k = 0; k < 3; ++k) size = std::max(size, std::max(s.hi[k], t.hi[k]) - std::min(s.lo[k], t.lo[k]));
+    size = std::max(size, std::max(a.hi, b.hi) - std::min(a.lo, b.lo));
+    size = std::max(size, std::max(a.yHi, b.yHi) - std::min(a.yLo, b.yLo));
+    size = std::max(size, std::max(sHi, tHi) - std::min(sLo, tLo));
     return size;
 }
 
@@ -136,10 +176,9 @@ bool planesPart(const Triangle& s, const Triangle& t, double eps) {
 // Triangles with no corner in common cross where an edge of either passes through the other. With one corner in
 // common, what they share beyond it must end where the edge facing that corner in one passes through the other (an
 // edge from the corner itself could only run inside the other triangle's plane). Triangles with an edge in common
-// meet only by folding flat onto each other: that is looked for between flat triangles at one height only.
-bool trianglesCross(const Triangle& s, const Triangle& t) {
-    const double size = pairSize(s, t);
-    const bool flat = s.lo[2] == s.hi[2] && t.lo[2] == t.hi[2] && s.lo[2] == t.lo[2];
+// meet only by folding flat onto each other: that is looked for between flat triangles at one height only (flat: both
+// lie at one height, the same; size: the pair's as pairSize finds it).
+bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat) {
     const double eps = 1e-9 * size * size * size;
     // Each corner's side of the other plane serves two edges: found once.
     double sSides[3], tSides[3];
@@ -172,21 +211,12 @@ bool trianglesCross(const Triangle& s, const Triangle& t) {
     return false;
 }
 
-void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
+// The list has room for the triangle (the walls' count is known before they are made).
+inline void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    Triangle& t = out.emplace_back();
-    t.p = {a, b, c};
-    t.n = n;
-    t.lo[0] = std::min(std::min(a.x, b.x), c.x);
-    t.hi[0] = std::max(std::max(a.x, b.x), c.x);
-    t.lo[1] = std::min(std::min(a.y, b.y), c.y);
-    t.hi[1] = std::max(std::max(a.y, b.y), c.y);
-    t.lo[2] = std::min(std::min(a.z, b.z), c.z);
-    t.hi[2] = std::max(std::max(a.z, b.z), c.z);
-    t.mate = mate;
-    t.band = band;
+    out.push_back(Triangle{{a, b, c}, n, mate, band});
 }
 
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
@@ -207,12 +237,6 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
         }
 }
 
-// A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
-struct Span {
-    double lo, hi, yLo, yHi;
-    int32_t at;
-};
-
 // One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
 struct SpanRun {
     const Span* first = nullptr;
@@ -228,7 +252,8 @@ struct SpanRun {
 // them would. The walls are upright bands, so most triangles overlapping one in x and y lie in other bands, above or
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted.
-int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int64_t limit) {
+    const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
@@ -238,19 +263,26 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
     List<Span> spans(tris.size());
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
+    // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
+    // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
     List<double> zLo(static_cast<size_t>(bands), 0), zHi(static_cast<size_t>(bands), 0);
-    for (size_t a = 0; a < tris.size(); ++a) {
-        const Triangle& t = tris[a];
-        const auto b = static_cast<size_t>(t.band);
-        // Every triangle of a band has a corner on each of its two rings, so all share the band's height span.
-        zLo[b] = t.lo[2];
-        zHi[b] = t.hi[2];
-        spans[fill[runOf(t)]++] = {t.lo[0], t.hi[0], t.lo[1], t.hi[1], static_cast<int32_t>(a)};
+    for (int32_t j = 0; j < bands; ++j) {
+        const double h = heights[j + 1], before = heights[j];
+        zLo[static_cast<size_t>(j)] = std::min(std::min(h, h), before);
+        zHi[static_cast<size_t>(j)] = std::max(std::max(h, h), before);
     }
     // Whether some triangle is so small that its tests' margins could fall among numbers too small to hold them.
     bool tiny = false;
-    for (const Triangle& t : tris)
-        tiny = tiny || !(std::max({t.hi[0] - t.lo[0], t.hi[1] - t.lo[1], t.hi[2] - t.lo[2]}) > 1e-60);
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const Triangle& t = tris[a];
+        const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
+        const Span span{std::min(std::min(p0.x, p1.x), p2.x), std::max(std::max(p0.x, p1.x), p2.x),
+                        std::min(std::min(p0.y, p1.y), p2.y), std::max(std::max(p0.y, p1.y), p2.y),
+                        static_cast<int32_t>(a)};
+        spans[fill[runOf(t)]++] = span;
+        const auto b = static_cast<size_t>(t.band);
+        tiny = tiny || !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi[b] - zLo[b]}) > 1e-60);
+    }
     for (size_t r = 0; r < runs; ++r)
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
                   spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1]),
@@ -260,36 +292,57 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
     bool flatBands = false;
-    // Whether the count has reached limit. The triangle starting first along x goes first.
-    auto test = [&](const Span& p, const Span& q) {
-        if (p.yLo > q.yHi || q.yLo > p.yHi) return false;
+    // Whether the count has reached limit, for a pair whose spans overlap, of bands ub and vb (those of the runs in
+    // hand, read from no triangle). The triangle starting first along x goes first.
+    auto test = [&](const Span& p, const Span& q, size_t ub, size_t vb) {
         const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
-        if (!flatBands) {
-            const double size = pairSize(u, v);
-            if (planesPart(u, v, 1e-9 * size * size * size)) return false;
-        }
+        const double size = pairSize(p, zLo[ub], zHi[ub], q, zLo[vb], zHi[vb]);
+        if (!flatBands && planesPart(u, v, 1e-9 * size * size * size)) return false;
         const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
-        return (pFirst ? trianglesCross(u, v) : trianglesCross(v, u)) && ++pairs >= limit;
+        return (pFirst ? trianglesCross(u, v, size, flatBands)
+                       : trianglesCross(v, u, pairSize(q, zLo[vb], zHi[vb], p, zLo[ub], zHi[ub]), flatBands)) &&
+               ++pairs >= limit;
     };
-    auto within = [&](const SpanRun& A) {
-        for (size_t a = 0; a < A.size(); ++a)
-            for (size_t b = a + 1; b < A.size() && A[b].lo <= A[a].hi; ++b)
-                if (test(A[a], A[b])) return true;
+    // The places in run R, from `from` on, of the spans starting no later than s ends whose spans across y meet s's,
+    // in turn: written to near without a branch on the y test, whose answers (about a third pass) no prediction
+    // follows. A run's count bounds them.
+    size_t longest = 0;
+    for (size_t r = 0; r < runs; ++r) longest = std::max(longest, runStart[r + 1] - runStart[r]);
+    List<uint32_t> near(std::max<size_t>(longest, 1));
+    auto gather = [&](const Span& s, const SpanRun& R, size_t from) {
+        uint32_t* const out = near.data();
+        size_t count = 0;
+        for (size_t k = from; k < R.size() && R[k].lo <= s.hi; ++k) {
+            out[count] = static_cast<uint32_t>(k);
+            count += static_cast<size_t>(!(s.yLo > R[k].yHi) & !(R[k].yLo > s.yHi));
+        }
+        return count;
+    };
+    // Run A of band ja with itself.
+    auto within = [&](const SpanRun& A, size_t ja) {
+        for (size_t a = 0; a < A.size(); ++a) {
+            const size_t count = gather(A[a], A, a + 1);
+            for (size_t i = 0; i < count; ++i)
+                if (test(A[a], A[near[i]], ja, ja)) return true;
+        }
         return false;
     };
-    // Each overlapping pair once: from A's side where B's triangle starts no earlier, from B's where it starts earlier.
-    auto between = [&](const SpanRun& A, const SpanRun& B) {
+    // Run A of band ja with run B of band jb. Each overlapping pair once: from A's side where B's triangle starts no
+    // earlier, from B's where it starts earlier.
+    auto between = [&](const SpanRun& A, size_t ja, const SpanRun& B, size_t jb) {
         size_t first = 0;
         for (const Span& a : A) {
             while (first < B.size() && B[first].lo < a.lo) ++first;
-            for (size_t b = first; b < B.size() && B[b].lo <= a.hi; ++b)
-                if (test(a, B[b])) return true;
+            const size_t count = gather(a, B, first);
+            for (size_t i = 0; i < count; ++i)
+                if (test(a, B[near[i]], ja, jb)) return true;
         }
         first = 0;
         for (const Span& b : B) {
             while (first < A.size() && A[first].lo <= b.lo) ++first;
-            for (size_t a = first; a < A.size() && A[a].lo <= b.hi; ++a)
-                if (test(A[a], b)) return true;
+            const size_t count = gather(b, A, first);
+            for (size_t i = 0; i < count; ++i)
+                if (test(A[near[i]], b, ja, jb)) return true;
         }
         return false;
     };
@@ -297,7 +350,7 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
         const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
         if (ownJ.empty() && mateJ.empty()) continue;
         flatBands = zLo[j] == zHi[j];
-        if (within(ownJ) || between(ownJ, mateJ)) return pairs;
+        if (within(ownJ, j) || between(ownJ, j, mateJ, j)) return pairs;
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
             if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
@@ -308,7 +361,7 @@ int64_t countPairs(const List<Triangle>& tris, int32_t bands, int64_t limit) {
             // grow past their margins.
             if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k]) && !tiny) continue;
             flatBands = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
-            if (between(ownJ, ownK) || between(ownJ, mateK) || between(mateJ, ownK)) return pairs;
+            if (between(ownJ, j, ownK, k) || between(ownJ, j, mateK, k) || between(mateJ, j, ownK, k)) return pairs;
         }
     }
     return pairs;
@@ -353,8 +406,14 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
         const size_t k = kept.size();
         if (k < 3) continue;
-        for (size_t i = 0; i < k; ++i) {
-            const int32_t a = kept[i], b = kept[(i + 1) % k], c = kept[(i + 2) % k];
+        // The three kept points in turn round the ring (next and after: i + 1 and i + 2 wrapped past the end).
+        for (size_t i = 0, next = 1, after = 2 % k; i < k; ++i) {
+            const int32_t a = kept[i], b = kept[next], c = kept[after];
+            next = next + 1 == k ? 0 : next + 1;
+            after = after + 1 == k ? 0 : after + 1;
+            // Most paths run on: settled here before turnsBack is asked.
+            const Point2 d1 = ring[b] - ring[a], d2 = ring[c] - ring[b];
+            if (!(d1.x * d2.x + d1.y * d2.y < 0)) continue;
             if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
             // Only where the ring beside it, at another height, turns back at the same points do the walls between
             // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
@@ -375,7 +434,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     List<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    return countPairs(tris, m - 1, limit);
+    return countPairs(tris, heights, limit);
 }
 
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
@@ -383,14 +442,21 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     List<Triangle> tris;
-    addWalls(tris, rings, 0, heights, n, false);
+    size_t walls = static_cast<size_t>(n);
     int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) walls += static_cast<size_t>(k);
+        first += static_cast<int64_t>(k) * m;
+    }
+    tris.reserve(2 * walls * static_cast<size_t>(m - 1));
+    addWalls(tris, rings, 0, heights, n, false);
+    first = 0;
     for (const int32_t k : mateCounts) {
         if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
             addWalls(tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
     }
-    return countPairs(tris, m - 1, limit);
+    return countPairs(tris, heights, limit);
 }
 
 namespace {

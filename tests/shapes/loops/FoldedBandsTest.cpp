@@ -263,6 +263,40 @@ TEST(WallCrossings, CountsOnlyWallsThatReallyCross) {
 // Two rings side by side that run straight back along themselves at the same points fold their walls flat onto each
 // other, which the crossing count passes over as touching; the fold test finds them, and passes over doubled points,
 // turns short of straight back, a fold in one ring whose neighbour runs round it, and rings of one height.
+// Flat steps (rings of one depth) count each pair of their triangles that overlap in plan: those that fold over each
+// other, whether they share a corner or not, and none that only touch at a corner or lie beside each other.
+TEST(WallCrossings, CountsEachOverlappingPairOfFlatTriangles) {
+    Array<double> two(0, 2), three(0, 3);
+    for (double z : {0.0, 0.0}) two.append(z);
+    for (double z : {0.0, 0.0, 0.0}) three.append(z);
+    struct Case {
+        const char* what;
+        Array<Point2> points;
+        const Array<double>* z;
+        int64_t pairs;
+    } cases[] = {
+        // The outer ring's first two corners swapped: its band folds over itself and over the band beside it.
+        {"folded", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-1, -1}, {11, 11}, {11, -1}, {-1, 11}}), &two, 6},
+        // One outer corner pulled inside the inner ring: the triangles round it fold over their neighbours.
+        {"corner pulled in", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-1, -1}, {11, -1}, {5, 5}, {-1, 11}}), &two,
+         1},
+        // One outer corner on its inner corner: the triangles round it meet there only.
+        {"corner on corner", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {11, -1}, {11, 11}, {-1, 11}}), &two,
+         0},
+        // Three rings growing at one depth: two flat bands side by side, meeting along a ring.
+        {"growing", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-1, -1}, {11, -1}, {11, 11}, {-1, 11}, {-2, -2},
+                           {12, -2}, {12, 12}, {-2, 12}}),
+         &three, 0},
+        // The third ring back between the first two: the second band lies flat over the first.
+        {"back over", rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-2, -2}, {12, -2}, {12, 12}, {-2, 12}, {-1, -1},
+                             {11, -1}, {11, 11}, {-1, 11}}),
+         &three, 16},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        EXPECT_EQ(crossingWallPairs(c.points, *c.z, 4, 1000), c.pairs) << c.what;
+    });
+}
+
 TEST(WallCrossings, FindsRingsThatRunStraightBackAlongThemselves) {
     const Array<Point2> square = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const Array<Point2> spike = rings({{0, 0}, {10, 0}, {4, 0}, {10, 10}, {0, 10}});
