@@ -45,22 +45,35 @@ TEST(LargeBlocks, FreedPagesServeTheNextBlocksAndJoinTheirNeighbours) {
     observed = 0;
     const LargeBlockUse before = largeBlockUse();
     const size_t size = 40 * 4096;
-    void* a = allocateLargeBlock(size);
-    void* b = allocateLargeBlock(size);
+    // The tests before this one in the process may have left free runs in the store, and the store may be at the end
+    // of its pages: blocks are taken until two come out side by side, so that the two freed below are neighbours
+    // whatever ran before.
+    auto neighbours = [&](const void* x, const void* y) {
+        return address(y) == address(x) + size || address(x) == address(y) + size;
+    };
+    std::vector<void*> taken{allocateLargeBlock(size), allocateLargeBlock(size)};
+    while (!neighbours(taken[taken.size() - 2], taken.back()) && taken.size() < 256)
+        taken.push_back(allocateLargeBlock(size));
+    void* a = taken[taken.size() - 2];
+    void* b = taken.back();
+    ASSERT_TRUE(neighbours(a, b));
+    taken.resize(taken.size() - 2);
     void* c = allocateLargeBlock(size);
-    EXPECT_EQ(observed, static_cast<int64_t>(3 * size));
-    EXPECT_EQ(largeBlockUse().inUse, before.inUse + static_cast<int64_t>(3 * size));
+    const int64_t blocks = static_cast<int64_t>(taken.size()) + 3;
+    EXPECT_EQ(observed, blocks * static_cast<int64_t>(size));
+    EXPECT_EQ(largeBlockUse().inUse, before.inUse + blocks * static_cast<int64_t>(size));
     const int64_t kept = largeBlockUse().kept;
     EXPECT_GE(kept, before.kept);
     // Two neighbours freed make one run: a block of both their sizes fits there, and nothing more is kept for it.
     freeLargeBlock(a, size);
     freeLargeBlock(b, size);
-    EXPECT_EQ(observed, static_cast<int64_t>(size));
+    EXPECT_EQ(observed, (blocks - 2) * static_cast<int64_t>(size));
     void* both = allocateLargeBlock(2 * size);
     EXPECT_LE(address(both), address(a) < address(b) ? address(a) : address(b));
     EXPECT_EQ(largeBlockUse().kept, kept);
     freeLargeBlock(both, 2 * size);
     freeLargeBlock(c, size);
+    for (void* t : taken) freeLargeBlock(t, size);
     EXPECT_EQ(observed, 0);
     EXPECT_EQ(largeBlockUse().inUse, before.inUse);
     setLargeBlockObserver(nullptr);
