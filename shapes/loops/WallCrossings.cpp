@@ -314,7 +314,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         size_t count = 0;
         for (size_t k = from; k < R.size() && R[k].lo <= s.hi; ++k) {
             out[count] = static_cast<uint32_t>(k);
-            count += static_cast<size_t>(!(s.yLo > R[k].yHi) & !(R[k].yLo > s.yHi));
+            count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi));
         }
         return count;
     };
