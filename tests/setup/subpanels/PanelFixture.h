@@ -13,6 +13,7 @@
 #include "platform/win32/Win32.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
+#include "scene/member/MappedObject.h"
 #include "scene/object/ObjectP.h"
 #include "scene/profile/ProfileM.h"
 #include "setup/selection/SelectionState.h"
@@ -66,7 +67,11 @@ protected:
         // The buttons' shared font belonged to the desktop before this one.
         ktButton::resetSharedFont();
         services.state = &state;
+        // New objects take the module's default hard-shading angle, which a project an earlier test of the process
+        // read may have set: the panels here show objects made with the module's own starting angle.
+        MappedObject::setDefaultHardShadingAngle(kStartingHardShadingAngle);
     }
+    ~PanelTest() override { MappedObject::setDefaultHardShadingAngle(savedHardShadingAngle_); }
 
     static kit::KitOptions headless() {
         kit::KitOptions o;
@@ -185,6 +190,10 @@ protected:
     RecordingServices services;
     kit::KitModalScript script;
     std::vector<std::string> shown;
+
+private:
+    static constexpr double kStartingHardShadingAngle = 20.0;
+    const double savedHardShadingAngle_ = MappedObject::defaultHardShadingAngle();
 };
 
 } // namespace qx::test
