@@ -5,6 +5,7 @@
 //   build-rel/first_build 20 1280          the lengths given
 //   build-rel/first_build --text "Hello"   one line of text of one's own (the side-by-side figures run it)
 //   build-rel/first_build --one-text "Hello" [R]   that line in this process, R rebuilds (as --one below)
+//   build-rel/first_build --warm MB        touches MB of fresh memory and exits, printing what it cost (see main)
 //   build-rel/first_build --one 320 [R]    one length in this process (what each child runs), R rebuilds: with two
 //                                          values of R under valgrind --tool=callgrind, the difference of the counts
 //                                          over that of R gives a rebuild's instructions, the rest the first build's
@@ -34,6 +35,7 @@
 
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +163,28 @@ Usage usage() {
     return out;
 }
 
+// What fresh memory costs this process now, in seconds: a new mapping of the given size, advised for large pages as
+// the large-block store advises its regions, written once every small page. A first build pays this for the pages it
+// is the first to use and a rebuild does not; on a virtual machine whose host takes back the memory its guest has
+// left free for a few seconds, the price of the same bytes varies several times over from one run to the next, and
+// with it the first build.
+double freshMemoryPrice(int64_t bytes) {
+    constexpr size_t kLargePage = size_t(2) << 20;
+    const size_t size = (static_cast<size_t>(std::max<int64_t>(bytes, 0)) + kLargePage - 1) & ~(kLargePage - 1);
+    if (size == 0) return 0;
+    void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return 0;
+    char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) & ~(kLargePage - 1));
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(start, size, MADV_HUGEPAGE);
+#endif
+    const auto clock = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < size; at += 4096) static_cast<volatile char*>(start)[at] = 1;
+    const double price = seconds(clock);
+    ::munmap(mapped, size + kLargePage);
+    return price;
+}
+
 int64_t meshBytes(const PolyMesh& mesh) {
     int64_t n = static_cast<int64_t>(sizeof(Vector3)) *
                 (static_cast<int64_t>(mesh.vertexCount()) + mesh.normalCount() + mesh.uvCount());
@@ -280,15 +304,16 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
     const double rebuildCpu = cpuTimes[cpuTimes.size() / 2];
     const double firstCpu = atFirst.cpu - atStart.cpu;
     const double mb = 1.0 / (1 << 20);
+    const double fresh = freshMemoryPrice(store);
     std::printf(
         "%7.2f %6lld %6d %9lld %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %8lld %7lld %8.1f %8.1f %8.1f %6.4f %8.1f %8.1f "
-        "%6d %7.3f\n",
+        "%6d %7.3f %7.2f\n",
         fontTime * 1e3, static_cast<long long>(afterFont.faults - beforeFont.faults), characters,
         static_cast<long long>(triangles), first * 1e3, rebuild * 1e3, first / rebuild, firstCpu * 1e3,
         rebuildCpu * 1e3, firstCpu / std::max(rebuildCpu, 1e-6),
         static_cast<long long>(atFirst.faults - atStart.faults), static_cast<long long>(rebuildFaults), firstPeak * mb,
         kept * mb, meshSize * mb, static_cast<double>(firstPeak) / static_cast<double>(meshSize), rebuildPeak * mb,
-        store * mb, shape.depths, shape.bevelWidth);
+        store * mb, shape.depths, shape.bevelWidth, fresh * 1e3);
     std::fflush(stdout);
     return 0;
 }
@@ -296,6 +321,14 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Touches that many MB of fresh memory and gives it back: the pages the next process on this core asks for are
+    // then ones the host has backed a moment ago (see freshMemoryPrice), for a run that wants the first build's figure
+    // without the price a virtual machine's host adds to memory it has taken back.
+    if (argc == 3 && std::strcmp(argv[1], "--warm") == 0) {
+        std::printf("%.2f ms for %d MB of fresh memory\n", freshMemoryPrice(int64_t(std::atoi(argv[2])) << 20) * 1e3,
+                    std::atoi(argv[2]));
+        return 0;
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--one") == 0) {
         std::string line;
         for (int32_t i = 0; i < std::max(1, std::atoi(argv[2])); ++i) line += kLine[i % 20];
@@ -317,10 +350,10 @@ int main(int argc, char** argv) {
     // and system) and its ratio; the page faults of the first build and of the worst rebuild; the heap: the first
     // build's peak, what it keeps, the mesh, peak over mesh, a rebuild's peak and what the large-block store keeps,
     // in MB; the mesh's distinct vertex depths and its bevel's width in plan, in object units (the font's box is
-    // 100 high).
-    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s %8s %6s %7s\n", "font", "ffault",
+    // 100 high); and what the store's pages would cost fresh at the end of the run, in ms (freshMemoryPrice).
+    std::printf("%7s %6s %6s %9s %9s %9s %6s %9s %9s %6s %8s %7s %8s %8s %8s %6s %8s %8s %6s %7s %7s\n", "font", "ffault",
                 "chars", "triangles", "first", "rebuild", "ratio", "firstCPU", "rebldCPU", "ratio", "faults", "rfaults",
-                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB", "storeMB", "depths", "bevel");
+                "peakMB", "keptMB", "meshMB", "p/mesh", "rpeakMB", "storeMB", "depths", "bevel", "freshMs");
     std::fflush(stdout);
     int failures = 0;
     // Characters, first build's wall-clock and processor time of each text, for the ratio of the longest to the

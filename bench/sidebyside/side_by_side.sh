@@ -35,6 +35,14 @@
 #
 # Pin each to a core of its own for steady figures, e.g. PIN_OURS=6 PIN_BLENDER=7 (taskset), and run it several
 # rounds (ROUNDS=10): the ratios' spread shows how steady the machine was.
+#
+# Fresh memory: a first build writes its mesh to pages no one used before. On a virtual machine whose host takes back
+# the memory its guest has left free for a few seconds, such a page costs ten times or more what it costs when the
+# host still backs it, and which of the two a run meets depends on what ran on its core in the seconds before. Each
+# round prints what the pages of our first build would cost fresh at the end of its run (first_build's freshMs).
+# WARM_MB=N (default 0: off) first touches and frees N MB on each side's core just before that side runs
+# (first_build --warm), so that both meet memory the host backs, as on a machine without such a host; compare runs
+# with and without it to see what the host's price adds.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +54,7 @@ bevel_fraction=${BEVEL_FRACTION:-0.05}
 resolution=${RESOLUTION:-5}
 resolution_u=${RESOLUTION_U:-5}
 runs=${RUNS:-20}
+warm_mb=${WARM_MB:-0}
 rounds=${ROUNDS:-1}
 pin_ours=${PIN_OURS:+taskset -c $PIN_OURS}
 pin_blender=${PIN_BLENDER:+taskset -c $PIN_BLENDER}
@@ -63,11 +72,13 @@ results=""
 round=0
 while [ "$round" -lt "$rounds" ]; do
     round=$((round + 1))
+    if [ "$warm_mb" -gt 0 ]; then $pin_blender "$build/first_build" --warm "$warm_mb" >/dev/null; fi
     blender_out=$($pin_blender blender -b --factory-startup --python "$here/blender_text_mesh.py" -- \
         "$font" "$line" "$blender_depth" "$blender_bevel" "$resolution" "$runs" "$resolution_u" 2>/dev/null |
         grep '^BLENDER')
     # first_build's data line (its columns: see bench/build/FirstBuild.cpp).
-    ours=$($pin_ours "$build/first_build" --text "$line" | awk 'NF == 20 && $1 != "font"')
+    if [ "$warm_mb" -gt 0 ]; then $pin_ours "$build/first_build" --warm "$warm_mb" >/dev/null; fi
+    ours=$($pin_ours "$build/first_build" --text "$line" | awk 'NF == 21 && $1 != "font"')
     results="$results$blender_out	$ours
 "
 done
@@ -82,13 +93,13 @@ for line in sys.stdin:
     blender_first, blender_first_cpu, blender_bevel = float(b[12]), float(b[14]), 100 * float(b[16])
     o = ours.split()
     tris, first, rebuild, first_cpu = int(o[3]), float(o[4]), float(o[5]), float(o[7])
-    depths, bevel = int(o[18]), float(o[19])
+    depths, bevel, fresh = int(o[18]), float(o[19]), float(o[20])
     print("Blender: rebuild %.2f ms (%s-%s), %d triangles, %d depths, bevel %.3f"
           % (blender_ms, b[8], b[10], blender_tris, blender_depths, blender_bevel))
     print("ours: rebuild %.2f ms, %d triangles, %d depths, bevel %.3f%s"
           % (rebuild, tris, depths, bevel, "" if tris >= blender_tris else " (Blender denser: not a fair comparison)"))
-    print("first build in a new process: ours %.2f ms, Blender %.2f ms; time ratio %.2f"
-          % (first, blender_first, first / blender_first))
+    print("first build in a new process: ours %.2f ms, Blender %.2f ms; time ratio %.2f (fresh memory for our pages: %.2f ms)"
+          % (first, blender_first, first / blender_first, fresh))
     print("first build in processor time: ours %.2f ms, Blender %.2f ms; ratio %.2f"
           % (first_cpu, blender_first_cpu, first_cpu / blender_first_cpu))
     print("rebuild: time ratio %.2f, per 1,000 triangles %.2f"
