@@ -6,6 +6,7 @@
 //   build-rel/first_build --text "Hello"   one line of text of one's own (the side-by-side figures run it)
 //   build-rel/first_build --one-text "Hello" [R]   that line in this process, R rebuilds (as --one below)
 //   build-rel/first_build --warm MB        touches MB of fresh memory and exits, printing what it cost (see main)
+//   build-rel/first_build --warm-each MB [20 1280 | --text "Hello"]   as above, that much touched before each child
 //   build-rel/first_build --one 320 [R]    one length in this process (what each child runs), R rebuilds: with two
 //                                          values of R under valgrind --tool=callgrind, the difference of the counts
 //                                          over that of R gives a rebuild's instructions, the rest the first build's
@@ -336,6 +337,13 @@ int main(int argc, char** argv) {
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--one-text") == 0)
         return runOne(argv[2], argc == 4 ? std::atoi(argv[3]) : 0);
+    // --warm-each MB, first: that much fresh memory touched and freed before each child starts (as --warm).
+    int64_t warmEach = 0;
+    if (argc >= 3 && std::strcmp(argv[1], "--warm-each") == 0) {
+        warmEach = int64_t(std::max(0, std::atoi(argv[2]))) << 20;
+        argv += 2;
+        argc -= 2;
+    }
     // Each child is started with these two arguments.
     std::vector<std::pair<std::string, std::string>> runs;
     if (argc == 3 && std::strcmp(argv[1], "--text") == 0) {
@@ -366,6 +374,7 @@ int main(int argc, char** argv) {
     for (const auto& [mode, value] : runs) {
         // Each text in a fresh process, so that its first build meets an empty heap and an unloaded font. Its line
         // comes back through a pipe and is passed on.
+        if (warmEach > 0) static_cast<void>(freshMemoryPrice(warmEach));
         std::string self = "/proc/self/exe";
         char* args[] = {argv[0], const_cast<char*>(mode.c_str()), const_cast<char*>(value.c_str()), nullptr};
         int out[2];
