@@ -209,6 +209,28 @@ template <bool kRingsApart>
             }
             const int32_t end = i + (run.room < n - 1 - i ? run.room : n - 1 - i);
             int32_t b = cur + i, a = prev + i, ta = tPrev + i;
+#if defined(__SSE2__)
+            // The corners and texture vertices as four lanes each, moved on by one per quad: a quad's lists are
+            // three stores, and the run's cursors stay in registers until the run of quads ends.
+            PolyMesh::Polygon* polygon = run.polygon;
+            int32_t* lists = run.lists;
+            const int32_t first = i;
+            __m128i corners = _mm_setr_epi32(b, b + 1, a + 1, a);
+            __m128i texture = _mm_setr_epi32(ta + m, ta + 1 + m, ta + 1, ta);
+            const __m128i step = _mm_set1_epi32(1);
+            for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++polygon, lists += 12) {
+                polygon->set(kPolygonFace, material, 4, lists, lists + 4, lists + 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lists), corners);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 4), texture);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 8), corners);
+                corners = _mm_add_epi32(corners, step);
+                texture = _mm_add_epi32(texture, step);
+            }
+            run.polygon = polygon;
+            run.lists = lists;
+            run.room -= i - first;
+            run.written += i - first;
+#else
             for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++a, ++b, ++ta) {
                 int32_t* at = run.add(kPolygonFace, material);
                 at[0] = at[8] = b;
@@ -220,6 +242,7 @@ template <bool kRingsApart>
                 at[6] = ta + 1;
                 at[7] = ta;
             }
+#endif
         }
     }
     for (; i + 1 < n; ++i) addQuad(i, i + 1);
@@ -353,8 +376,10 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
             longest = 1;
             int32_t run = 1, kept = 1;
             Point2 first = ring[start], second, before, last = first;
-            for (int32_t q = 1; q < n; ++q) {
-                const Point2& p = ring[(start + q) % n];
+            // The points after the start round the ring, without a division per point.
+            for (int32_t q = 1, at = start + 1; q < n; ++q, ++at) {
+                if (at == n) at = 0;
+                const Point2& p = ring[at];
                 if (!apart(p, last)) {
                     longest = std::max(longest, ++run);
                     continue;
