@@ -326,7 +326,7 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
         for (int32_t j = 0; j < Q.count(); ++j) {
             sweepRing(offsetter, M, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
                       ring);
-            for (const Point2& p : ring) rings.append(p);
+            rings.appendAll(ring);
         }
         offsetter.setRepairs(0);
     }
@@ -451,7 +451,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             makeRing(j, ring);
-            for (const Point2& p : ring) rings.append(p);
+            rings.appendAll(ring);
         }
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
