@@ -352,9 +352,10 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     auto apart = [](const Point2& a, const Point2& b) {
         return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner;
     };
-    // The turn a, b, c of the ring's points, each run on one place taken as one point.
-    auto turn = [&](const Point2& a, const Point2& b, const Point2& c) {
-        const Point2 d1 = b - a, d2 = c - b;
+    // The turn at b from the step d1 arriving there (b minus the point before it) to c, each run on one place taken
+    // as one point. Each step is worked out once, as the step leaving one point and then arriving at the next.
+    auto turn = [&](const Point2& d1, const Point2& b, const Point2& c) {
+        const Point2 d2 = c - b;
         const double along = d1.dot(d2);
         if (along >= 0) return;
         const double lengths = d1.lengthSquared() * d2.lengthSquared(), across = d1.cross(d2);
@@ -375,7 +376,7 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
         if (start < n) {
             longest = 1;
             int32_t run = 1, kept = 1;
-            Point2 first = ring[start], second, before, last = first;
+            Point2 first = ring[start], second, step, last = first;
             // The points after the start round the ring, without a division per point.
             for (int32_t q = 1, at = start + 1; q < n; ++q, ++at) {
                 if (at == n) at = 0;
@@ -385,15 +386,15 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
                     continue;
                 }
                 run = 1;
-                if (kept >= 2) turn(before, last, p);
+                if (kept >= 2) turn(step, last, p);
                 if (kept == 1) second = p;
-                before = last;
+                step = p - last;
                 last = p;
                 ++kept;
             }
             if (kept >= 3) {
-                turn(before, last, first);
-                turn(last, first, second);
+                turn(step, last, first);
+                turn(first - last, first, second);
             }
         }
         if (j > 0 && heights[j] != heights[j - 1] && longest + runBefore > n) marks.touch = true;
