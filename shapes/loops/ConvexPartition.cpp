@@ -82,11 +82,16 @@ void ConvexPartition::joinTouchingLoops() {
 ConvexPartition::ConvexPartition(PolyShape2 loops) : shape_(std::move(loops)) {
     joinTouchingLoops();
     const PolyShape2& s = shape_;
-    Array<Point2> points(0, 20);
-    for (int32_t i = 0; i < s.recordCount(); ++i) {
+    // Sized from the live records first, then written in place: appended one by one, each paid the growth checks.
+    int32_t live = 0;
+    for (int32_t i = 0; i < s.recordCount(); ++i) live += s.isLive(i) ? 1 : 0;
+    Array<Point2> points(live, 20);
+    points.setCount(live);
+    gridVertexIds_.setCount(live);
+    for (int32_t i = 0, k = 0; i < s.recordCount(); ++i) {
         if (!s.isLive(i)) continue;
-        gridVertexIds_.append(s.record(i).vertexID);
-        points.append(s.vertexOf(i));
+        gridVertexIds_[k] = s.record(i).vertexID;
+        points[k++] = s.vertexOf(i);
     }
     grid_.build(points, 50, 50);
 }
