@@ -94,6 +94,8 @@ ConvexPartition::ConvexPartition(PolyShape2 loops) : shape_(std::move(loops)) {
         points[k++] = s.vertexOf(i);
     }
     grid_.build(points, 50, 50);
+    gridColumns_.setCount(live);
+    for (int32_t k = 0; k < live; ++k) gridColumns_[k] = grid_.columnOf(grid_.placed[k].x);
 }
 
 ConvexPartition::~ConvexPartition() = default;
@@ -361,8 +363,22 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             found = vertex;
                         }
                     };
-                    if (chain.count() > clearThrough)
-                        grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, consider);
+                    if (chain.count() > clearThrough && grid_.cellStartCount > 0) {
+                        // The places of the triangle's rows lie together in the grid's order, row by row and by
+                        // column within a row: those of its columns come in the order the cells give them. Where
+                        // the rows hold many places outside its columns, the walk goes through the cells instead.
+                        const int32_t c0 = grid_.columnOf(tri.x.min), c1 = std::max(c0, grid_.columnOf(tri.x.max));
+                        const int32_t r0 = grid_.rowOf(tri.y.min), r1 = std::max(r0, grid_.rowOf(tri.y.max));
+                        const int32_t* starts = grid_.cellStarts.get();
+                        const int32_t from = starts[grid_.nx * r0], to = starts[grid_.nx * (r1 + 1)];
+                        if (to - from <= 3 * (r1 - r0 + 1)) {
+                            const int32_t* column = gridColumns_.data();
+                            for (int32_t k = from; k < to; ++k)
+                                if (column[k] >= c0 && column[k] <= c1) consider(k);
+                        } else {
+                            grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, consider);
+                        }
+                    }
                     if (found >= 0)
                         allClear = false;
                     else if (allClear)
@@ -457,7 +473,7 @@ int32_t ConvexPartition::nextLoop(Array<int32_t>& out, int32_t maxCount) {
 }
 
 void ConvexPieces::add(const Array<int32_t>& corners, bool convex) {
-    for (int32_t v : corners) corners_.append(v);
+    corners_.appendN(corners.data(), corners.count());
     starts_.append(corners_.count());
     convex_.append(convex ? 1 : 0);
 }
