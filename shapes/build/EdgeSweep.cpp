@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -307,6 +309,16 @@ void sweepRing(OutlineOffsetter& offsetter, const Array<Point2>& outline, const 
     for (int32_t i = 0; i < n; ++i) out[i] = outline[i] * (1 - s) + fast[i] * s;
 }
 
+// Appends a ring's points to the rings gathered so far as one block: copied point by point, the copy cost more than
+// the rings' marks.
+void appendRing(Array<Point2>& rings, const Array<Point2>& ring) {
+    static_assert(std::is_trivially_copyable_v<Point2>);
+    const int32_t at = rings.count(), n = ring.count();
+    if (n <= 0) return;
+    rings.setCount(at + n);
+    std::memcpy(rings.data() + at, ring.data(), static_cast<size_t>(n) * sizeof(Point2));
+}
+
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
 // and widest offset chosen for record r of the mates swept already, without repairs for the others.
 void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs,
@@ -326,7 +338,7 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
         for (int32_t j = 0; j < Q.count(); ++j) {
             sweepRing(offsetter, M, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
                       ring);
-            rings.appendAll(ring);
+            appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
     }
@@ -452,7 +464,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             makeRing(j, ring);
-            rings.appendAll(ring);
+            appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
