@@ -21,19 +21,23 @@ void ConvexPartition::joinTouchingLoops() {
     PolyShape2& s = shape_;
     int32_t n = s.recordCount();
     std::vector<int32_t> pred(n, -1);
-    std::vector<int32_t> live;
-    live.reserve(static_cast<size_t>(n));
+    std::vector<int32_t> live(static_cast<size_t>(n));
+    size_t liveCount = 0;
     for (int32_t r = 0; r < n; ++r) {
         if (!s.isLive(r) || !s.isLive(s.record(r).next)) continue;
         int32_t nx = s.record(r).next;
         pred[nx] = pred[nx] == -1 ? r : -2;
-        live.push_back(r);
+        live[liveCount++] = r;
     }
-    // The records by vertex, in record order within a vertex: counted into place per vertex, in one pass.
+    live.resize(liveCount);
+    // The records by vertex, in record order within a vertex: counted into place per vertex, in one pass. Most
+    // loop sets have no vertex that two records share, and then nothing is to be joined.
     int32_t vertices = 0;
     for (int32_t r : live) vertices = std::max(vertices, s.record(r).vertexID + 1);
     std::vector<int32_t> startOf(static_cast<size_t>(vertices) + 1, 0);
-    for (int32_t r : live) ++startOf[static_cast<size_t>(s.record(r).vertexID) + 1];
+    bool shared = false;
+    for (int32_t r : live) shared |= ++startOf[static_cast<size_t>(s.record(r).vertexID) + 1] >= 2;
+    if (!shared) return;
     for (size_t v = 1; v < startOf.size(); ++v) startOf[v] += startOf[v - 1];
     std::vector<int32_t> order(live.size());
     for (int32_t r : live) order[static_cast<size_t>(startOf[static_cast<size_t>(s.record(r).vertexID)]++)] = r;
