@@ -90,13 +90,29 @@ inline void writeRingVertex(const Point2& p, double u, const Point2& normal, dou
     vertexNormal = Vector3(nx * kz - 0.0 * ky, 0.0 * kx - tx * kz, tx * ky - nx * kx).normalized();
 }
 
+// Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
+// that both bands beside it ask.
+void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
+    for (int32_t i = 0; i + 1 < n; ++i) apart[i] = differs(ring[i + 1], ring[i]) ? 1 : 0;
+    if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
+}
+
 // A ring's vertices, normals and texture vertices (without its seam vertex), the box extended vertex by vertex in
-// order. Two vertices are worked out at once where the processor has two-lane doubles: each lane takes the same
-// operations in the same order as writeRingVertex, so the results are the same bit for bit.
+// order, and its steps as markRingSteps marks them. Two vertices are worked out at once where the processor has
+// two-lane doubles: each lane takes the same operations in the same order as writeRingVertex, so the results are the
+// same bit for bit; the steps between them are marked while their points are at hand (the points of a ring share
+// their z, so only x and y tell them apart).
 void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_t n, double z, double v, double s,
-               double kz, Vector3* positions, Vector3* normals, Vector3* uvs, Box3& box) {
+               double kz, Vector3* positions, Vector3* normals, Vector3* uvs, Box3& box, uint8_t* apart) {
     int32_t i = 0;
+    int32_t marked = 0; // the steps apart[0 .. marked) are marked
 #if defined(__SSE2__)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL)), same = _mm_set1_pd(kSameCorner);
+    // fabs of each difference (its sign bit cleared), against the merge distance as differs compares them.
+    auto stepApart = [&](__m128d from, __m128d to) -> uint8_t {
+        return _mm_movemask_pd(_mm_cmpge_pd(_mm_and_pd(_mm_sub_pd(to, from), magnitude), same)) != 0 ? 1 : 0;
+    };
+    __m128d last = _mm_setzero_pd();
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), sign = _mm_set1_pd(-0.0);
     const __m128d vs = _mm_set1_pd(s), vkz = _mm_set1_pd(kz);
     // The box's x and y ranges side by side; min(p, lo) keeps lo unless p < lo, as Range::extend does.
@@ -107,6 +123,9 @@ void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_
         hi = _mm_max_pd(p0, hi);
         lo = _mm_min_pd(p1, lo);
         hi = _mm_max_pd(p1, hi);
+        if (i > 0) apart[i - 1] = stepApart(last, p0);
+        apart[i] = stepApart(p0, p1);
+        last = p1;
         _mm_storeu_pd(&positions[i].x, p0);
         positions[i].z = z;
         _mm_storeu_pd(&positions[i + 1].x, p1);
@@ -141,15 +160,11 @@ void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_
     box.y.min = bounds[1];
     box.x.max = bounds[2];
     box.y.max = bounds[3];
+    if (i > 0) marked = i - 1;
 #endif
     for (; i < n; ++i) writeRingVertex(ring[i], u[i], normal[i], z, v, s, kz, positions[i], normals[i], uvs[i], box);
-}
-
-// Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
-// that both bands beside it ask.
-void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
-    for (int32_t i = 0; i + 1 < n; ++i) apart[i] = differs(ring[i + 1], ring[i]) ? 1 : 0;
-    if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
+    for (int32_t k = marked; k + 1 < n; ++k) apart[k] = differs(positions[k + 1], positions[k]) ? 1 : 0;
+    if (n > 0) apart[n - 1] = differs(positions[0], positions[n - 1]) ? 1 : 0;
 }
 
 // The band between two swept rings, each lying at one z, with their steps marked by markRingSteps: a quad is whole
@@ -684,10 +699,10 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             Vector3* normals = mesh.appendNormals(n);
             Vector3* uvs = mesh.appendUVs(n + 1);
             box.z.extend(z);
-            writeRing(ring.data(), u.data(), N2.data(), n, z, v, s, kz, positions, normals, uvs, box);
-            uvs[n] = Vector3(seamU, v, 0);
             std::swap(prevSteps, steps);
-            markRingSteps(positions, n, j == 0 ? firstSteps.data() : steps.data());
+            writeRing(ring.data(), u.data(), N2.data(), n, z, v, s, kz, positions, normals, uvs, box,
+                      j == 0 ? firstSteps.data() : steps.data());
+            uvs[n] = Vector3(seamU, v, 0);
             if (j == 0) continue;
             const int32_t vc = mesh.vertexCount();
             const int32_t prevStart = vc - 2 * n;
