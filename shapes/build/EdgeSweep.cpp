@@ -46,24 +46,32 @@ bool differs(const Vector3& a, const Vector3& b) {
            std::fabs(a.z - b.z) >= kSameCorner;
 }
 
+// Which corners of a band's quad differ, as the band has marked them already: the steps along each ring (b to d,
+// a to c) and across them (a to b, c to d). differs answers alike either way round.
+struct QuadSides {
+    bool bd, ac, ab, cd;
+};
+
 // A band's quad between points i - 1 and i of both rings, its corners as they come: b, d, c, a with the corners
 // that coincide with the one before (and a with b) dropped, so a band collapsing at a corner gives a triangle and
-// one collapsing entirely gives nothing.
+// one collapsing entirely gives nothing. Only the tests across the quad's diagonals are worked out here.
 void addBandPolygon(PolyMesh& mesh, const Vector3* position, int32_t material, int32_t a, int32_t b, int32_t c,
-                    int32_t d, int32_t ta, int32_t tc, int32_t m) {
+                    int32_t d, int32_t ta, int32_t tc, int32_t m, const QuadSides& sides) {
     int32_t v[4], t[4];
     int32_t k = 0;
     v[k] = b;
     t[k++] = ta + m;
-    if (differs(position[d], position[v[k - 1]])) {
+    if (sides.bd) {
         v[k] = d;
         t[k++] = tc + m;
     }
-    if (differs(position[c], position[v[k - 1]])) {
+    if (k == 2 ? sides.cd : differs(position[c], position[b])) {
         v[k] = c;
         t[k++] = tc;
     }
-    if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
+    const int32_t before = v[k - 1];
+    const bool fromBefore = before == c ? sides.ac : before == d ? differs(position[a], position[d]) : sides.ab;
+    if (fromBefore && sides.ab) {
         v[k] = a;
         t[k++] = ta;
     }
@@ -187,10 +195,11 @@ template <bool kRingsApart>
         const int32_t a = prev + i, b = cur + i, c = prev + next, d = cur + next, ta = tPrev + i, tc = tPrev + i + 1;
         const bool acrossNext = next == 0 ? acrossFirst : acrossAt(next);
         const bool whole = prevApart[i] != 0 && curApart[i] != 0 && acrossHere && acrossNext;
+        const QuadSides sides{curApart[i] != 0, prevApart[i] != 0, acrossHere, acrossNext};
         acrossHere = acrossNext;
         if (!whole) {
             mesh.closeRun(run);
-            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
+            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m, sides);
             run = mesh.openRun(4);
             return;
         }
