@@ -47,6 +47,7 @@ struct OverlapResolver::ClassScratch {
     std::vector<int32_t> inDegree, loopOf, loopStarts, loopRecords, parent, byLeft, groupOfRoot, groupOfLoop,
         groupStarts, groupRecords, groupFill;
     std::vector<Box2> boxes;
+    std::vector<uint8_t> isEdge;
 };
 
 namespace {
@@ -68,34 +69,25 @@ bool hasEdge(const PolyShape2& s, int32_t rec) {
     return q.vertexID >= 0 && q.next >= 0;
 }
 
-void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
+// The edges' x ranges, and their y ranges widened by margin plus the rounding of the coordinates, for the sweep to
+// pass over pairs that lie apart in y: a pair further apart than that can neither cross, lie on one another nor come
+// within margin. Both in one pass over the records, which the sweep always asks for together.
+void edgeIntervals(const PolyShape2& s, double margin, Array<Range>& intervals, Array<Range>& yIntervals) {
     int32_t n = s.recordCount();
     intervals.setCount(n);
+    yIntervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         const Prec& p = s.record(i);
         if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
             intervals[i] = Range(1, -1);
+            yIntervals[i] = Range(1, -1);
             continue;
         }
-        double a = s.vertex(p.vertexID).x, b = s.vertex(s.record(p.next).vertexID).x;
-        intervals[i] = Range(std::min(a, b), std::max(a, b));
-    }
-}
-
-// The edges' y ranges widened by margin plus the rounding of the coordinates, for the sweep to pass over pairs that
-// lie apart in y: a pair further apart than that can neither cross, lie on one another nor come within margin.
-void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals) {
-    int32_t n = s.recordCount();
-    intervals.setCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        const Prec& p = s.record(i);
-        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
-            intervals[i] = Range(1, -1);
-            continue;
-        }
-        double a = s.vertex(p.vertexID).y, b = s.vertex(s.record(p.next).vertexID).y;
-        double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
-        intervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
+        const Point2 &from = s.vertex(p.vertexID), &to = s.vertex(s.record(p.next).vertexID);
+        intervals[i] = Range(std::min(from.x, to.x), std::max(from.x, to.x));
+        const double a = from.y, b = to.y;
+        const double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
+        yIntervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
     }
 }
 
@@ -120,8 +112,7 @@ void shareFoldedRuns(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& interva
         bool opposite;
     };
     std::vector<Overlap> overlaps;
-    edgeIntervals(s, intervals);
-    edgeYIntervals(s, 0, yIntervals);
+    edgeIntervals(s, 0, intervals, yIntervals);
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
@@ -267,7 +258,6 @@ EdgeClass repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
 // The classes of the edges of one group of records, by the winding sweep of classifyEdges.
 void classifyGroup(const PolyShape2& s, const int32_t* group, int32_t groupSize, Array<EdgeClass>& classes,
                    ClassScratch& scratch) {
-    const int32_t n = s.recordCount();
     const Array<Prec>& precs = s.recordTable();
     const Array<Point2>& vertices = s.vertexTable();
     std::vector<ClassEdge>& edges = scratch.edges;
@@ -281,9 +271,9 @@ void classifyGroup(const PolyShape2& s, const int32_t* group, int32_t groupSize,
     for (int32_t pass = 0; pass < 2; ++pass) {
         edges.clear();
         for (const int32_t* at = group; at != group + groupSize; ++at) {
+            // A group holds only records with an edge (classGroups).
             const int32_t i = *at;
             const Prec& p = precs[i];
-            if (p.vertexID < 0 || p.next < 0 || p.next >= n || precs[p.next].vertexID < 0) continue;
             Point2 A = turned(vertices[p.vertexID], pass);
             Point2 B = turned(vertices[precs[p.next].vertexID], pass);
             if (A.x == B.x) continue;
@@ -413,10 +403,14 @@ void classifyGroup(const PolyShape2& s, const int32_t* group, int32_t groupSize,
 // kept across calls, where lists of lists took blocks for every loop and group of every call.
 void classGroups(const PolyShape2& s, ClassScratch& scratch) {
     const int32_t n = s.recordCount();
-    auto isEdge = [&s, n](int32_t i) {
+    // Whether each record has an edge, asked once per record.
+    std::vector<uint8_t>& edges = scratch.isEdge;
+    edges.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
         const Prec& p = s.record(i);
-        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.record(p.next).vertexID >= 0;
-    };
+        edges[i] = p.vertexID >= 0 && p.next >= 0 && p.next < n && s.record(p.next).vertexID >= 0 ? 1 : 0;
+    }
+    auto isEdge = [&edges](int32_t i) { return edges[i] != 0; };
     std::vector<int32_t>& groupStarts = scratch.groupStarts;
     std::vector<int32_t>& groupRecords = scratch.groupRecords;
     groupStarts.assign(1, 0);
@@ -522,8 +516,7 @@ void splitIntersectionsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& in
         int32_t vertex;
     };
     std::vector<Split> splits;
-    edgeIntervals(s, intervals);
-    edgeYIntervals(s, 0, yIntervals);
+    edgeIntervals(s, 0, intervals, yIntervals);
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
@@ -561,10 +554,9 @@ void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& rando
     for (int32_t pass = 0; pass < maxPasses; ++pass) {
         bool moved = false;
         std::fill(movedNow.begin(), movedNow.end(), 0);
-        edgeIntervals(s, intervals);
         // Moves earlier in the pass shift corners by up to the tolerance each; a pair further apart in y than twice
         // the tolerance more cannot come within it.
-        edgeYIntervals(s, 3 * tolerance, yIntervals);
+        edgeIntervals(s, 3 * tolerance, intervals, yIntervals);
         sweep.start(intervals, yIntervals);
         int32_t a, b;
         while (sweep.next(a, b)) {
