@@ -224,11 +224,12 @@ template <bool kRingsApart>
         at[7] = ta;
     };
     int32_t i = 0;
-    if constexpr (kRingsApart) {
-        // Rings apart in z: a quad short of the seam is whole where both its steps are, so runs of whole quads are
-        // written in a tight loop, each quad's corners those of the one before moved on by one.
+    {
+        // A quad short of the seam is whole where both its steps are and the rings differ at both its ends (always,
+        // for rings apart in z), so runs of whole quads are written in a tight loop, each quad's corners those of the
+        // one before moved on by one.
         while (i + 1 < n) {
-            if ((prevApart[i] & curApart[i]) == 0 || run.room == 0) {
+            if ((prevApart[i] & curApart[i]) == 0 || !acrossHere || run.room == 0) {
                 addQuad(i, i + 1);
                 ++i;
                 continue;
@@ -244,7 +245,7 @@ template <bool kRingsApart>
             __m128i corners = _mm_setr_epi32(b, b + 1, a + 1, a);
             __m128i texture = _mm_setr_epi32(ta + m, ta + 1 + m, ta + 1, ta);
             const __m128i step = _mm_set1_epi32(1);
-            for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++polygon, lists += 12) {
+            for (; i < end && (prevApart[i] & curApart[i]) != 0 && acrossAt(i + 1); ++i, ++polygon, lists += 12) {
                 polygon->set(kPolygonFace, material, 4, lists, lists + 4, lists + 8);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lists), corners);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 4), texture);
@@ -257,7 +258,7 @@ template <bool kRingsApart>
             run.room -= i - first;
             run.written += i - first;
 #else
-            for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++a, ++b, ++ta) {
+            for (; i < end && (prevApart[i] & curApart[i]) != 0 && acrossAt(i + 1); ++i, ++a, ++b, ++ta) {
                 int32_t* at = run.add(kPolygonFace, material);
                 at[0] = at[8] = b;
                 at[1] = at[9] = b + 1;
@@ -269,6 +270,13 @@ template <bool kRingsApart>
                 at[7] = ta;
             }
 #endif
+            // A run that ended where the rings meet at the quad's far end: that quad is not whole.
+            if constexpr (!kRingsApart) {
+                if (i < end && (prevApart[i] & curApart[i]) != 0) {
+                    addQuad(i, i + 1);
+                    ++i;
+                }
+            }
         }
     }
     for (; i + 1 < n; ++i) addQuad(i, i + 1);
