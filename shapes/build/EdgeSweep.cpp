@@ -451,7 +451,7 @@ template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r) {
+                                int32_t r, SweepScratch& scratch) {
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
     if (m < 2 || n < 3) return 0;
@@ -471,10 +471,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     const uint8_t alternatives =
         mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
     if (alternatives == 0 && (seen & kRingRepaired) == 0) return 0;
-    Array<double> heights(m, 20);
+    Array<double>& heights = scratch.heights;
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
-    Array<Point2> rings(n * m, 20), ring(n + 1, 20);
+    // Made by makeRings below before any use.
+    Array<Point2>& rings = scratch.rings;
+    Array<Point2>& ring = scratch.wallRing;
     // Once the loop's own walls cross, the walls of its counters (or of its outline and the other counters) count
     // too: a repair that mends the loop's own walls by running them through another loop's would make the solid
     // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
@@ -629,7 +631,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
                double xs, const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing,
-               const SolidMates* mates, Array<uint8_t>* chosenRepairs, Array<double>* chosenWidest) {
+               const SolidMates* mates, Array<uint8_t>* chosenRepairs, Array<double>* chosenWidest,
+               SweepScratch* scratch) {
     if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
     if (chosenWidest != nullptr) chosenWidest->setCount(0);
     if (firstRing != nullptr) firstRing->setCount(0);
@@ -638,7 +641,9 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
     // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
     Box3 box = bounds != nullptr ? *bounds : Box3();
     const double depth = parts.depth;
-    Array<double> u(n, 20);
+    SweepScratch ownScratch;
+    SweepScratch& work = scratch != nullptr ? *scratch : ownScratch;
+    Array<double>& u = work.u;
     // A loop of no length keeps u = 0 at every point.
     if (computeArcParams(P, u) != 0)
         for (double& x : u) x = 0;
@@ -648,14 +653,17 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
     const double seamU = odd ? 0.0 : 1.0;
 
     // The outline's normals N = (n.x, n.y, 0); its tangents are T = (-n.y, n.x, 0).
-    Array<Point2> N2(n, 20);
+    Array<Point2>& N2 = work.normals;
     closedOutlineNormals(P, N2);
 
     // The fast mitre's widest ring is made only for that method. The ring has room for one point more than the
     // loop: an assignment of the loop then copies into it, where one into a block just large enough takes a new one.
-    Array<Point2> ring(n + 1, 20), fast(0, 20);
+    Array<Point2>& ring = work.ring;
+    Array<Point2>& fast = work.fast;
+    ring.setCount(0);
+    if (ring.capacity() < n + 1) ring.setCapacity(n + 1);
     // The steps of the curve's first ring (a closed curve's last band comes back to it), the ring before and this one.
-    Array<uint8_t> firstSteps(n, 20), prevSteps(n, 20), steps(n, 20);
+    Array<uint8_t>&firstSteps = work.firstSteps, &prevSteps = work.prevSteps, &steps = work.steps;
     firstSteps.setCount(n);
     prevSteps.setCount(n);
     steps.setCount(n);
@@ -667,7 +675,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             if (chosenWidest != nullptr) chosenWidest->append(kNoNarrowing);
             continue;
         }
-        Array<Point2> tangents(m, 20);
+        Array<Point2>& tangents = work.tangents;
         tangents.setCount(m);
         for (int32_t j = 0; j < m; ++j) {
             Point2 d1 = j > 0 ? Q[j] - Q[j - 1] : Point2();
@@ -692,7 +700,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         };
         uint8_t repairs =
             repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
-                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()));
+                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()), work);
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
@@ -904,7 +912,7 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         for (int32_t e : solid) {
             const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
             sweepLoop(offsetter_, pass.loops[entries[e].k], pass.odd[entries[e].k], records, xs, parts, mesh, bounds,
-                      &ring);
+                      &ring, nullptr, nullptr, nullptr, &scratch_);
             if (ring.count() >= 3) ridge.addLoop(ring, noNormals);
         }
     }
@@ -950,7 +958,7 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(offsetter_, pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale,
                   parts, mesh, bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
-                  &pass.repairs[k], &pass.widest[k]);
+                  &pass.repairs[k], &pass.widest[k], &scratch_);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }
 }
