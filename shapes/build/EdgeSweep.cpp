@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -44,24 +46,32 @@ bool differs(const Vector3& a, const Vector3& b) {
            std::fabs(a.z - b.z) >= kSameCorner;
 }
 
+// Which corners of a band's quad differ, as the band has marked them already: the steps along each ring (b to d,
+// a to c) and across them (a to b, c to d). differs answers alike either way round.
+struct QuadSides {
+    bool bd, ac, ab, cd;
+};
+
 // A band's quad between points i - 1 and i of both rings, its corners as they come: b, d, c, a with the corners
 // that coincide with the one before (and a with b) dropped, so a band collapsing at a corner gives a triangle and
-// one collapsing entirely gives nothing.
+// one collapsing entirely gives nothing. Only the tests across the quad's diagonals are worked out here.
 void addBandPolygon(PolyMesh& mesh, const Vector3* position, int32_t material, int32_t a, int32_t b, int32_t c,
-                    int32_t d, int32_t ta, int32_t tc, int32_t m) {
+                    int32_t d, int32_t ta, int32_t tc, int32_t m, const QuadSides& sides) {
     int32_t v[4], t[4];
     int32_t k = 0;
     v[k] = b;
     t[k++] = ta + m;
-    if (differs(position[d], position[v[k - 1]])) {
+    if (sides.bd) {
         v[k] = d;
         t[k++] = tc + m;
     }
-    if (differs(position[c], position[v[k - 1]])) {
+    if (k == 2 ? sides.cd : differs(position[c], position[b])) {
         v[k] = c;
         t[k++] = tc;
     }
-    if (differs(position[a], position[v[k - 1]]) && differs(position[a], position[v[0]])) {
+    const int32_t before = v[k - 1];
+    const bool fromBefore = before == c ? sides.ac : before == d ? differs(position[a], position[d]) : sides.ab;
+    if (fromBefore && sides.ab) {
         v[k] = a;
         t[k++] = ta;
     }
@@ -88,13 +98,29 @@ inline void writeRingVertex(const Point2& p, double u, const Point2& normal, dou
     vertexNormal = Vector3(nx * kz - 0.0 * ky, 0.0 * kx - tx * kz, tx * ky - nx * kx).normalized();
 }
 
+// Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
+// that both bands beside it ask.
+void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
+    for (int32_t i = 0; i + 1 < n; ++i) apart[i] = differs(ring[i + 1], ring[i]) ? 1 : 0;
+    if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
+}
+
 // A ring's vertices, normals and texture vertices (without its seam vertex), the box extended vertex by vertex in
-// order. Two vertices are worked out at once where the processor has two-lane doubles: each lane takes the same
-// operations in the same order as writeRingVertex, so the results are the same bit for bit.
+// order, and its steps as markRingSteps marks them. Two vertices are worked out at once where the processor has
+// two-lane doubles: each lane takes the same operations in the same order as writeRingVertex, so the results are the
+// same bit for bit; the steps between them are marked while their points are at hand (the points of a ring share
+// their z, so only x and y tell them apart).
 void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_t n, double z, double v, double s,
-               double kz, Vector3* positions, Vector3* normals, Vector3* uvs, Box3& box) {
+               double kz, Vector3* positions, Vector3* normals, Vector3* uvs, Box3& box, uint8_t* apart) {
     int32_t i = 0;
+    int32_t marked = 0; // the steps apart[0 .. marked) are marked
 #if defined(__SSE2__)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL)), same = _mm_set1_pd(kSameCorner);
+    // fabs of each difference (its sign bit cleared), against the merge distance as differs compares them.
+    auto stepApart = [&](__m128d from, __m128d to) -> uint8_t {
+        return _mm_movemask_pd(_mm_cmpge_pd(_mm_and_pd(_mm_sub_pd(to, from), magnitude), same)) != 0 ? 1 : 0;
+    };
+    __m128d last = _mm_setzero_pd();
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), sign = _mm_set1_pd(-0.0);
     const __m128d vs = _mm_set1_pd(s), vkz = _mm_set1_pd(kz);
     // The box's x and y ranges side by side; min(p, lo) keeps lo unless p < lo, as Range::extend does.
@@ -105,6 +131,9 @@ void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_
         hi = _mm_max_pd(p0, hi);
         lo = _mm_min_pd(p1, lo);
         hi = _mm_max_pd(p1, hi);
+        if (i > 0) apart[i - 1] = stepApart(last, p0);
+        apart[i] = stepApart(p0, p1);
+        last = p1;
         _mm_storeu_pd(&positions[i].x, p0);
         positions[i].z = z;
         _mm_storeu_pd(&positions[i + 1].x, p1);
@@ -139,15 +168,11 @@ void writeRing(const Point2* ring, const double* u, const Point2* normal, int32_
     box.y.min = bounds[1];
     box.x.max = bounds[2];
     box.y.max = bounds[3];
+    if (i > 0) marked = i - 1;
 #endif
     for (; i < n; ++i) writeRingVertex(ring[i], u[i], normal[i], z, v, s, kz, positions[i], normals[i], uvs[i], box);
-}
-
-// Whether each point of a ring differs from the next one round it (the last from the first): the tests along a ring
-// that both bands beside it ask.
-void markRingSteps(const Vector3* ring, int32_t n, uint8_t* apart) {
-    for (int32_t i = 0; i + 1 < n; ++i) apart[i] = differs(ring[i + 1], ring[i]) ? 1 : 0;
-    if (n > 0) apart[n - 1] = differs(ring[0], ring[n - 1]) ? 1 : 0;
+    for (int32_t k = marked; k + 1 < n; ++k) apart[k] = differs(positions[k + 1], positions[k]) ? 1 : 0;
+    if (n > 0) apart[n - 1] = differs(positions[0], positions[n - 1]) ? 1 : 0;
 }
 
 // The band between two swept rings, each lying at one z, with their steps marked by markRingSteps: a quad is whole
@@ -170,10 +195,11 @@ template <bool kRingsApart>
         const int32_t a = prev + i, b = cur + i, c = prev + next, d = cur + next, ta = tPrev + i, tc = tPrev + i + 1;
         const bool acrossNext = next == 0 ? acrossFirst : acrossAt(next);
         const bool whole = prevApart[i] != 0 && curApart[i] != 0 && acrossHere && acrossNext;
+        const QuadSides sides{curApart[i] != 0, prevApart[i] != 0, acrossHere, acrossNext};
         acrossHere = acrossNext;
         if (!whole) {
             mesh.closeRun(run);
-            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m);
+            addBandPolygon(mesh, position, material, a, b, c, d, ta, tc, m, sides);
             run = mesh.openRun(4);
             return;
         }
@@ -198,18 +224,41 @@ template <bool kRingsApart>
         at[7] = ta;
     };
     int32_t i = 0;
-    if constexpr (kRingsApart) {
-        // Rings apart in z: a quad short of the seam is whole where both its steps are, so runs of whole quads are
-        // written in a tight loop, each quad's corners those of the one before moved on by one.
+    {
+        // A quad short of the seam is whole where both its steps are and the rings differ at both its ends (always,
+        // for rings apart in z), so runs of whole quads are written in a tight loop, each quad's corners those of the
+        // one before moved on by one.
         while (i + 1 < n) {
-            if ((prevApart[i] & curApart[i]) == 0 || run.room == 0) {
+            if ((prevApart[i] & curApart[i]) == 0 || !acrossHere || run.room == 0) {
                 addQuad(i, i + 1);
                 ++i;
                 continue;
             }
             const int32_t end = i + (run.room < n - 1 - i ? run.room : n - 1 - i);
             int32_t b = cur + i, a = prev + i, ta = tPrev + i;
-            for (; i < end && (prevApart[i] & curApart[i]) != 0; ++i, ++a, ++b, ++ta) {
+#if defined(__SSE2__)
+            // The corners and texture vertices as four lanes each, moved on by one per quad: a quad's lists are
+            // three stores, and the run's cursors stay in registers until the run of quads ends.
+            PolyMesh::Polygon* polygon = run.polygon;
+            int32_t* lists = run.lists;
+            const int32_t first = i;
+            __m128i corners = _mm_setr_epi32(b, b + 1, a + 1, a);
+            __m128i texture = _mm_setr_epi32(ta + m, ta + 1 + m, ta + 1, ta);
+            const __m128i step = _mm_set1_epi32(1);
+            for (; i < end && (prevApart[i] & curApart[i]) != 0 && acrossAt(i + 1); ++i, ++polygon, lists += 12) {
+                polygon->set(kPolygonFace, material, 4, lists, lists + 4, lists + 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lists), corners);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 4), texture);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 8), corners);
+                corners = _mm_add_epi32(corners, step);
+                texture = _mm_add_epi32(texture, step);
+            }
+            run.polygon = polygon;
+            run.lists = lists;
+            run.room -= i - first;
+            run.written += i - first;
+#else
+            for (; i < end && (prevApart[i] & curApart[i]) != 0 && acrossAt(i + 1); ++i, ++a, ++b, ++ta) {
                 int32_t* at = run.add(kPolygonFace, material);
                 at[0] = at[8] = b;
                 at[1] = at[9] = b + 1;
@@ -219,6 +268,14 @@ template <bool kRingsApart>
                 at[5] = ta + 1 + m;
                 at[6] = ta + 1;
                 at[7] = ta;
+            }
+#endif
+            // A run that ended where the rings meet at the quad's far end: that quad is not whole.
+            if constexpr (!kRingsApart) {
+                if (i < end && (prevApart[i] & curApart[i]) != 0) {
+                    addQuad(i, i + 1);
+                    ++i;
+                }
             }
         }
     }
@@ -284,6 +341,16 @@ void sweepRing(OutlineOffsetter& offsetter, const Array<Point2>& outline, const 
     for (int32_t i = 0; i < n; ++i) out[i] = outline[i] * (1 - s) + fast[i] * s;
 }
 
+// Appends a ring's points to the rings gathered so far as one block: copied point by point, the copy cost more than
+// the rings' marks.
+void appendRing(Array<Point2>& rings, const Array<Point2>& ring) {
+    static_assert(std::is_trivially_copyable_v<Point2>);
+    const int32_t at = rings.count(), n = ring.count();
+    if (n <= 0) return;
+    rings.setCount(at + n);
+    std::memcpy(rings.data() + at, ring.data(), static_cast<size_t>(n) * sizeof(Point2));
+}
+
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
 // and widest offset chosen for record r of the mates swept already, without repairs for the others.
 void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs,
@@ -303,7 +370,7 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
         for (int32_t j = 0; j < Q.count(); ++j) {
             sweepRing(offsetter, M, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
                       ring);
-            for (const Point2& p : ring) rings.append(p);
+            appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
     }
@@ -329,9 +396,10 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     auto apart = [](const Point2& a, const Point2& b) {
         return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner;
     };
-    // The turn a, b, c of the ring's points, each run on one place taken as one point.
-    auto turn = [&](const Point2& a, const Point2& b, const Point2& c) {
-        const Point2 d1 = b - a, d2 = c - b;
+    // The turn at b from the step d1 arriving there (b minus the point before it) to c, each run on one place taken
+    // as one point. Each step is worked out once, as the step leaving one point and then arriving at the next.
+    auto turn = [&](const Point2& d1, const Point2& b, const Point2& c) {
+        const Point2 d2 = c - b;
         const double along = d1.dot(d2);
         if (along >= 0) return;
         const double lengths = d1.lengthSquared() * d2.lengthSquared(), across = d1.cross(d2);
@@ -352,23 +420,25 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
         if (start < n) {
             longest = 1;
             int32_t run = 1, kept = 1;
-            Point2 first = ring[start], second, before, last = first;
-            for (int32_t q = 1; q < n; ++q) {
-                const Point2& p = ring[(start + q) % n];
+            Point2 first = ring[start], second, step, last = first;
+            // The points after the start round the ring, without a division per point.
+            for (int32_t q = 1, at = start + 1; q < n; ++q, ++at) {
+                if (at == n) at = 0;
+                const Point2& p = ring[at];
                 if (!apart(p, last)) {
                     longest = std::max(longest, ++run);
                     continue;
                 }
                 run = 1;
-                if (kept >= 2) turn(before, last, p);
+                if (kept >= 2) turn(step, last, p);
                 if (kept == 1) second = p;
-                before = last;
+                step = p - last;
                 last = p;
                 ++kept;
             }
             if (kept >= 3) {
-                turn(before, last, first);
-                turn(last, first, second);
+                turn(step, last, first);
+                turn(first - last, first, second);
             }
         }
         if (j > 0 && heights[j] != heights[j - 1] && longest + runBefore > n) marks.touch = true;
@@ -381,7 +451,7 @@ template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r) {
+                                int32_t r, SweepScratch& scratch) {
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
     if (m < 2 || n < 3) return 0;
@@ -401,10 +471,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     const uint8_t alternatives =
         mitreMethod == 0 ? seen : static_cast<uint8_t>(seen & ~kRingRepaired);
     if (alternatives == 0 && (seen & kRingRepaired) == 0) return 0;
-    Array<double> heights(m, 20);
+    Array<double>& heights = scratch.heights;
     heights.setCount(m);
     for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
-    Array<Point2> rings(n * m, 20), ring(n + 1, 20);
+    // Made by makeRings below before any use.
+    Array<Point2>& rings = scratch.rings;
+    Array<Point2>& ring = scratch.wallRing;
     // Once the loop's own walls cross, the walls of its counters (or of its outline and the other counters) count
     // too: a repair that mends the loop's own walls by running them through another loop's would make the solid
     // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
@@ -426,7 +498,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             makeRing(j, ring);
-            for (const Point2& p : ring) rings.append(p);
+            appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
@@ -559,7 +631,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
                double xs, const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing,
-               const SolidMates* mates, Array<uint8_t>* chosenRepairs, Array<double>* chosenWidest) {
+               const SolidMates* mates, Array<uint8_t>* chosenRepairs, Array<double>* chosenWidest,
+               SweepScratch* scratch) {
     if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
     if (chosenWidest != nullptr) chosenWidest->setCount(0);
     if (firstRing != nullptr) firstRing->setCount(0);
@@ -568,7 +641,9 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
     // The box is gathered in a local copy, extended vertex by vertex in the order the vertices are written.
     Box3 box = bounds != nullptr ? *bounds : Box3();
     const double depth = parts.depth;
-    Array<double> u(n, 20);
+    SweepScratch ownScratch;
+    SweepScratch& work = scratch != nullptr ? *scratch : ownScratch;
+    Array<double>& u = work.u;
     // A loop of no length keeps u = 0 at every point.
     if (computeArcParams(P, u) != 0)
         for (double& x : u) x = 0;
@@ -578,14 +653,17 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
     const double seamU = odd ? 0.0 : 1.0;
 
     // The outline's normals N = (n.x, n.y, 0); its tangents are T = (-n.y, n.x, 0).
-    Array<Point2> N2(n, 20);
+    Array<Point2>& N2 = work.normals;
     closedOutlineNormals(P, N2);
 
     // The fast mitre's widest ring is made only for that method. The ring has room for one point more than the
     // loop: an assignment of the loop then copies into it, where one into a block just large enough takes a new one.
-    Array<Point2> ring(n + 1, 20), fast(0, 20);
+    Array<Point2>& ring = work.ring;
+    Array<Point2>& fast = work.fast;
+    ring.setCount(0);
+    if (ring.capacity() < n + 1) ring.setCapacity(n + 1);
     // The steps of the curve's first ring (a closed curve's last band comes back to it), the ring before and this one.
-    Array<uint8_t> firstSteps(n, 20), prevSteps(n, 20), steps(n, 20);
+    Array<uint8_t>&firstSteps = work.firstSteps, &prevSteps = work.prevSteps, &steps = work.steps;
     firstSteps.setCount(n);
     prevSteps.setCount(n);
     steps.setCount(n);
@@ -597,7 +675,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             if (chosenWidest != nullptr) chosenWidest->append(kNoNarrowing);
             continue;
         }
-        Array<Point2> tangents(m, 20);
+        Array<Point2>& tangents = work.tangents;
         tangents.setCount(m);
         for (int32_t j = 0; j < m; ++j) {
             Point2 d1 = j > 0 ? Q[j] - Q[j - 1] : Point2();
@@ -622,7 +700,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         };
         uint8_t repairs =
             repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
-                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()));
+                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()), work);
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
@@ -646,10 +724,10 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             Vector3* normals = mesh.appendNormals(n);
             Vector3* uvs = mesh.appendUVs(n + 1);
             box.z.extend(z);
-            writeRing(ring.data(), u.data(), N2.data(), n, z, v, s, kz, positions, normals, uvs, box);
-            uvs[n] = Vector3(seamU, v, 0);
             std::swap(prevSteps, steps);
-            markRingSteps(positions, n, j == 0 ? firstSteps.data() : steps.data());
+            writeRing(ring.data(), u.data(), N2.data(), n, z, v, s, kz, positions, normals, uvs, box,
+                      j == 0 ? firstSteps.data() : steps.data());
+            uvs[n] = Vector3(seamU, v, 0);
             if (j == 0) continue;
             const int32_t vc = mesh.vertexCount();
             const int32_t prevStart = vc - 2 * n;
@@ -834,7 +912,7 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         for (int32_t e : solid) {
             const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
             sweepLoop(offsetter_, pass.loops[entries[e].k], pass.odd[entries[e].k], records, xs, parts, mesh, bounds,
-                      &ring);
+                      &ring, nullptr, nullptr, nullptr, &scratch_);
             if (ring.count() >= 3) ridge.addLoop(ring, noNormals);
         }
     }
@@ -880,7 +958,7 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(offsetter_, pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale,
                   parts, mesh, bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
-                  &pass.repairs[k], &pass.widest[k]);
+                  &pass.repairs[k], &pass.widest[k], &scratch_);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }
 }

@@ -46,6 +46,14 @@ struct SolidMate {
 };
 using SolidMates = Array<SolidMate>;
 
+// The lists a loop's sweep works in, kept by the caller across the loops of a sweep: taken afresh for every loop,
+// their blocks cost more than the rings of a small loop.
+struct SweepScratch {
+    Array<double> u{0, 20}, heights{0, 20};
+    Array<Point2> normals{0, 20}, ring{0, 20}, fast{0, 20}, tangents{0, 20}, rings{0, 20}, wallRing{0, 20};
+    Array<uint8_t> firstSteps{0, 20}, prevSteps{0, 20}, steps{0, 20};
+};
+
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
 // number of others, which mirrors its u and closes it with seam u = 0 instead of 1. bounds, when given, is extended
 // by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
@@ -53,11 +61,11 @@ using SolidMates = Array<SolidMate>;
 // rings are made again to mend walls that cross, the walls of the mates count as well. repairs, when given, receives
 // the repairs each record's rings were made with, and widest the widest offset they were held within (infinite where
 // the walls cleared without). The rings are made with offsetter, which the caller keeps across
-// the loops of a sweep.
+// the loops of a sweep, as it may keep scratch.
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records,
                double xScale, const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr,
                Array<Point2>* firstRing = nullptr, const SolidMates* mates = nullptr, Array<uint8_t>* repairs = nullptr,
-               Array<double>* widest = nullptr);
+               Array<double>* widest = nullptr, SweepScratch* scratch = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
@@ -117,6 +125,7 @@ private:
     // Makes every ring of both passes: one outline is offset ring after ring, and what it works out for the outline
     // and its lists serve the next ring.
     OutlineOffsetter offsetter_;
+    SweepScratch scratch_;
 };
 
 // Both passes, perim first.

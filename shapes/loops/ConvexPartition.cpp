@@ -21,19 +21,23 @@ void ConvexPartition::joinTouchingLoops() {
     PolyShape2& s = shape_;
     int32_t n = s.recordCount();
     std::vector<int32_t> pred(n, -1);
-    std::vector<int32_t> live;
-    live.reserve(static_cast<size_t>(n));
+    std::vector<int32_t> live(static_cast<size_t>(n));
+    size_t liveCount = 0;
     for (int32_t r = 0; r < n; ++r) {
         if (!s.isLive(r) || !s.isLive(s.record(r).next)) continue;
         int32_t nx = s.record(r).next;
         pred[nx] = pred[nx] == -1 ? r : -2;
-        live.push_back(r);
+        live[liveCount++] = r;
     }
-    // The records by vertex, in record order within a vertex: counted into place per vertex, in one pass.
+    live.resize(liveCount);
+    // The records by vertex, in record order within a vertex: counted into place per vertex, in one pass. Most
+    // loop sets have no vertex that two records share, and then nothing is to be joined.
     int32_t vertices = 0;
     for (int32_t r : live) vertices = std::max(vertices, s.record(r).vertexID + 1);
     std::vector<int32_t> startOf(static_cast<size_t>(vertices) + 1, 0);
-    for (int32_t r : live) ++startOf[static_cast<size_t>(s.record(r).vertexID) + 1];
+    bool shared = false;
+    for (int32_t r : live) shared |= ++startOf[static_cast<size_t>(s.record(r).vertexID) + 1] >= 2;
+    if (!shared) return;
     for (size_t v = 1; v < startOf.size(); ++v) startOf[v] += startOf[v - 1];
     std::vector<int32_t> order(live.size());
     for (int32_t r : live) order[static_cast<size_t>(startOf[static_cast<size_t>(s.record(r).vertexID)]++)] = r;
@@ -82,13 +86,20 @@ void ConvexPartition::joinTouchingLoops() {
 ConvexPartition::ConvexPartition(PolyShape2 loops) : shape_(std::move(loops)) {
     joinTouchingLoops();
     const PolyShape2& s = shape_;
-    Array<Point2> points(0, 20);
-    for (int32_t i = 0; i < s.recordCount(); ++i) {
+    // Sized from the live records first, then written in place: appended one by one, each paid the growth checks.
+    int32_t live = 0;
+    for (int32_t i = 0; i < s.recordCount(); ++i) live += s.isLive(i) ? 1 : 0;
+    Array<Point2> points(live, 20);
+    points.setCount(live);
+    gridVertexIds_.setCount(live);
+    for (int32_t i = 0, k = 0; i < s.recordCount(); ++i) {
         if (!s.isLive(i)) continue;
-        gridVertexIds_.append(s.record(i).vertexID);
-        points.append(s.vertexOf(i));
+        gridVertexIds_[k] = s.record(i).vertexID;
+        points[k++] = s.vertexOf(i);
     }
     grid_.build(points, 50, 50);
+    gridColumns_.setCount(live);
+    for (int32_t k = 0; k < live; ++k) gridColumns_[k] = grid_.columnOf(grid_.placed[k].x);
 }
 
 ConvexPartition::~ConvexPartition() = default;
@@ -356,8 +367,22 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                             found = vertex;
                         }
                     };
-                    if (chain.count() > clearThrough)
-                        grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, consider);
+                    if (chain.count() > clearThrough && grid_.cellStartCount > 0) {
+                        // The places of the triangle's rows lie together in the grid's order, row by row and by
+                        // column within a row: those of its columns come in the order the cells give them. Where
+                        // the rows hold many places outside its columns, the walk goes through the cells instead.
+                        const int32_t c0 = grid_.columnOf(tri.x.min), c1 = std::max(c0, grid_.columnOf(tri.x.max));
+                        const int32_t r0 = grid_.rowOf(tri.y.min), r1 = std::max(r0, grid_.rowOf(tri.y.max));
+                        const int32_t* starts = grid_.cellStarts.get();
+                        const int32_t from = starts[grid_.nx * r0], to = starts[grid_.nx * (r1 + 1)];
+                        if (to - from <= 3 * (r1 - r0 + 1)) {
+                            const int32_t* column = gridColumns_.data();
+                            for (int32_t k = from; k < to; ++k)
+                                if (column[k] >= c0 && column[k] <= c1) consider(k);
+                        } else {
+                            grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, consider);
+                        }
+                    }
                     if (found >= 0)
                         allClear = false;
                     else if (allClear)
@@ -452,7 +477,7 @@ int32_t ConvexPartition::nextLoop(Array<int32_t>& out, int32_t maxCount) {
 }
 
 void ConvexPieces::add(const Array<int32_t>& corners, bool convex) {
-    for (int32_t v : corners) corners_.append(v);
+    corners_.appendN(corners.data(), corners.count());
     starts_.append(corners_.count());
     convex_.append(convex ? 1 : 0);
 }

@@ -68,6 +68,10 @@ private:
     // The vertex of each grid point as it was when the grid was made, so that a corner whose record was split off
     // into a copy by a diagonal is still found through the copy.
     Array<int32_t> gridVertexIds_{0, 10};
+    // The grid column of each place in the grid's order: a fan's triangle spans a dozen of the fifty rows with a
+    // few corners among them, and its corners are found by passing over the places of its rows, tested by column,
+    // rather than row by row through the cells.
+    Array<int32_t> gridColumns_{0, 10};
 
     // What successive nextPiece calls know of the loops (predecessors, live records per vertex, the first record not
     // yet taken), kept up to date through their splits and pieces, so that taking a shape apart costs no scan of all

@@ -25,18 +25,36 @@ constexpr double kRoundingMargin = 1e-9;
 // An edge whose squared length is at most this has no direction to measure a distance across.
 constexpr double kDegenerateDirectionSquared = 1e-5;
 
-struct ClassEdge {
-    Range x;
-    double slope, intercept;
-    int32_t direction; // +1 when the edge runs towards -x
-    int32_t rec;
+} // namespace
+
+// The edges, events and groups of the classification, kept by a resolver across its calls: a build classifies its
+// loops group after group, and each group's lists taken afresh cost more blocks than the sweeps cost work.
+struct OverlapResolver::ClassScratch {
+    struct Edge {
+        Range x;
+        double slope, intercept;
+        int32_t direction; // +1 when the edge runs towards -x
+        int32_t rec;
+    };
+    struct Event {
+        double x;
+        int32_t edge;
+        int32_t kind; // 0 start, 1 query, 2 end
+    };
+    std::vector<Edge> edges;
+    std::vector<Event> events;
+    std::vector<int32_t> active, position, slotStarts, eventBuckets;
+    std::vector<int32_t> inDegree, loopOf, loopStarts, loopRecords, parent, byLeft, groupOfRoot, groupOfLoop,
+        groupStarts, groupRecords, groupFill;
+    std::vector<Box2> boxes;
+    std::vector<uint8_t> isEdge;
 };
 
-struct ClassEvent {
-    double x;
-    int32_t edge;
-    int32_t kind; // 0 start, 1 query, 2 end
-};
+namespace {
+
+using ClassScratch = OverlapResolver::ClassScratch;
+using ClassEdge = ClassScratch::Edge;
+using ClassEvent = ClassScratch::Event;
 
 Point2 turned(const Point2& p, int32_t pass) {
     return pass == 0 ? p : Point2(-p.y, p.x);
@@ -51,34 +69,25 @@ bool hasEdge(const PolyShape2& s, int32_t rec) {
     return q.vertexID >= 0 && q.next >= 0;
 }
 
-void edgeIntervals(const PolyShape2& s, Array<Range>& intervals) {
+// The edges' x ranges, and their y ranges widened by margin plus the rounding of the coordinates, for the sweep to
+// pass over pairs that lie apart in y: a pair further apart than that can neither cross, lie on one another nor come
+// within margin. Both in one pass over the records, which the sweep always asks for together.
+void edgeIntervals(const PolyShape2& s, double margin, Array<Range>& intervals, Array<Range>& yIntervals) {
     int32_t n = s.recordCount();
     intervals.setCount(n);
+    yIntervals.setCount(n);
     for (int32_t i = 0; i < n; ++i) {
         const Prec& p = s.record(i);
         if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
             intervals[i] = Range(1, -1);
+            yIntervals[i] = Range(1, -1);
             continue;
         }
-        double a = s.vertex(p.vertexID).x, b = s.vertex(s.record(p.next).vertexID).x;
-        intervals[i] = Range(std::min(a, b), std::max(a, b));
-    }
-}
-
-// The edges' y ranges widened by margin plus the rounding of the coordinates, for the sweep to pass over pairs that
-// lie apart in y: a pair further apart than that can neither cross, lie on one another nor come within margin.
-void edgeYIntervals(const PolyShape2& s, double margin, Array<Range>& intervals) {
-    int32_t n = s.recordCount();
-    intervals.setCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        const Prec& p = s.record(i);
-        if (p.vertexID < 0 || p.next < 0 || p.next >= n || s.record(p.next).vertexID < 0) {
-            intervals[i] = Range(1, -1);
-            continue;
-        }
-        double a = s.vertex(p.vertexID).y, b = s.vertex(s.record(p.next).vertexID).y;
-        double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
-        intervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
+        const Point2 &from = s.vertex(p.vertexID), &to = s.vertex(s.record(p.next).vertexID);
+        intervals[i] = Range(std::min(from.x, to.x), std::max(from.x, to.x));
+        const double a = from.y, b = to.y;
+        const double widen = margin + kRoundingMargin * (1 + std::max(std::fabs(a), std::fabs(b)));
+        yIntervals[i] = Range(std::min(a, b) - widen, std::max(a, b) + widen);
     }
 }
 
@@ -103,8 +112,7 @@ void shareFoldedRuns(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& interva
         bool opposite;
     };
     std::vector<Overlap> overlaps;
-    edgeIntervals(s, intervals);
-    edgeYIntervals(s, 0, yIntervals);
+    edgeIntervals(s, 0, intervals, yIntervals);
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
@@ -248,21 +256,24 @@ EdgeClass repeatedEdgeClass(const PolyShape2& s, int32_t rec, int32_t times) {
 }
 
 // The classes of the edges of one group of records, by the winding sweep of classifyEdges.
-void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array<EdgeClass>& classes) {
-    const int32_t n = s.recordCount();
+void classifyGroup(const PolyShape2& s, const int32_t* group, int32_t groupSize, Array<EdgeClass>& classes,
+                   ClassScratch& scratch) {
     const Array<Prec>& precs = s.recordTable();
     const Array<Point2>& vertices = s.vertexTable();
-    std::vector<ClassEdge> edges;
-    std::vector<ClassEvent> events;
-    edges.reserve(group.size());
-    events.reserve(3 * group.size());
-    std::vector<int32_t> active, position;
-    std::vector<int32_t> slotStarts, eventBuckets;
+    std::vector<ClassEdge>& edges = scratch.edges;
+    std::vector<ClassEvent>& events = scratch.events;
+    edges.reserve(static_cast<size_t>(groupSize));
+    events.reserve(3 * static_cast<size_t>(groupSize));
+    std::vector<int32_t>& active = scratch.active;
+    std::vector<int32_t>& position = scratch.position;
+    std::vector<int32_t>& slotStarts = scratch.slotStarts;
+    std::vector<int32_t>& eventBuckets = scratch.eventBuckets;
     for (int32_t pass = 0; pass < 2; ++pass) {
         edges.clear();
-        for (int32_t i : group) {
+        for (const int32_t* at = group; at != group + groupSize; ++at) {
+            // A group holds only records with an edge (classGroups).
+            const int32_t i = *at;
             const Prec& p = precs[i];
-            if (p.vertexID < 0 || p.next < 0 || p.next >= n || precs[p.next].vertexID < 0) continue;
             Point2 A = turned(vertices[p.vertexID], pass);
             Point2 B = turned(vertices[precs[p.next].vertexID], pass);
             if (A.x == B.x) continue;
@@ -388,14 +399,24 @@ void classifyGroup(const PolyShape2& s, const std::vector<int32_t>& group, Array
 // would have among all loops, without keeping every edge of a whole line of text active in the pass across it.
 // Where some edge is on no closed loop (a cut link, two records leading to one), nothing cancels for sure and all
 // records are one group.
-std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
+// The groups go to scratch: group g is groupRecords[groupStarts[g]] .. groupRecords[groupStarts[g + 1]], flat lists
+// kept across calls, where lists of lists took blocks for every loop and group of every call.
+void classGroups(const PolyShape2& s, ClassScratch& scratch) {
     const int32_t n = s.recordCount();
-    auto isEdge = [&s, n](int32_t i) {
+    // Whether each record has an edge, asked once per record.
+    std::vector<uint8_t>& edges = scratch.isEdge;
+    edges.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
         const Prec& p = s.record(i);
-        return p.vertexID >= 0 && p.next >= 0 && p.next < n && s.record(p.next).vertexID >= 0;
-    };
-    std::vector<std::vector<int32_t>> groups;
-    std::vector<int32_t> inDegree(n, 0);
+        edges[i] = p.vertexID >= 0 && p.next >= 0 && p.next < n && s.record(p.next).vertexID >= 0 ? 1 : 0;
+    }
+    auto isEdge = [&edges](int32_t i) { return edges[i] != 0; };
+    std::vector<int32_t>& groupStarts = scratch.groupStarts;
+    std::vector<int32_t>& groupRecords = scratch.groupRecords;
+    groupStarts.assign(1, 0);
+    groupRecords.clear();
+    std::vector<int32_t>& inDegree = scratch.inDegree;
+    inDegree.assign(static_cast<size_t>(n), 0);
     bool closed = true;
     for (int32_t i = 0; i < n && closed; ++i) {
         if (!isEdge(i)) continue;
@@ -403,30 +424,40 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
         if (!isEdge(nx) || ++inDegree[nx] > 1) closed = false;
     }
     if (closed) {
-        // Every edge now has one successor and one predecessor: the edges form loops.
-        std::vector<int32_t> loopOf(n, -1);
-        std::vector<Box2> boxes;
-        std::vector<std::vector<int32_t>> loops;
+        // Every edge now has one successor and one predecessor: the edges form loops, loop k the records
+        // loopRecords[loopStarts[k]] .. loopRecords[loopStarts[k + 1]].
+        std::vector<int32_t>& loopOf = scratch.loopOf;
+        loopOf.assign(static_cast<size_t>(n), -1);
+        std::vector<Box2>& boxes = scratch.boxes;
+        boxes.clear();
+        std::vector<int32_t>& loopStarts = scratch.loopStarts;
+        std::vector<int32_t>& loopRecords = scratch.loopRecords;
+        loopStarts.assign(1, 0);
+        loopRecords.clear();
         double magnitude = 0;
         for (int32_t i = 0; i < n; ++i) {
             if (!isEdge(i) || loopOf[i] >= 0) continue;
-            const int32_t loop = static_cast<int32_t>(loops.size());
-            loops.emplace_back();
+            const int32_t loop = static_cast<int32_t>(boxes.size());
             boxes.emplace_back();
+            Box2& box = boxes.back();
             for (int32_t r = i; loopOf[r] < 0; r = s.record(r).next) {
                 loopOf[r] = loop;
-                loops.back().push_back(r);
+                loopRecords.push_back(r);
                 const Point2& p = s.vertexOf(r);
-                boxes.back().extend(p);
+                box.extend(p);
                 magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
             }
+            loopStarts.push_back(static_cast<int32_t>(loopRecords.size()));
         }
         // Apart by more than the classification's own tolerance for edges on one line, and by more than the
         // rounding of an edge's line evaluated far out.
         constexpr double kGroupGap = 0.01;
         const double gap = kGroupGap + kRoundingMargin * magnitude;
-        const int32_t count = static_cast<int32_t>(loops.size());
-        std::vector<int32_t> parent(count), byLeft(count);
+        const int32_t count = static_cast<int32_t>(boxes.size());
+        std::vector<int32_t>& parent = scratch.parent;
+        std::vector<int32_t>& byLeft = scratch.byLeft;
+        parent.resize(static_cast<size_t>(count));
+        byLeft.resize(static_cast<size_t>(count));
         for (int32_t k = 0; k < count; ++k) parent[k] = byLeft[k] = k;
         auto root = [&parent](int32_t k) {
             while (parent[k] != k) k = parent[k] = parent[parent[k]];
@@ -440,27 +471,42 @@ std::vector<std::vector<int32_t>> classGroups(const PolyShape2& s) {
                 if (b.y.min <= a.y.max + gap && a.y.min <= b.y.max + gap) parent[root(byLeft[j])] = root(byLeft[k]);
             }
         }
-        std::vector<int32_t> groupOfRoot(count, -1);
+        // Groups numbered as their first loop comes, each the records of its loops in loop order: counted, then
+        // placed.
+        std::vector<int32_t>& groupOfRoot = scratch.groupOfRoot;
+        std::vector<int32_t>& groupOfLoop = scratch.groupOfLoop;
+        groupOfRoot.assign(static_cast<size_t>(count), -1);
+        groupOfLoop.resize(static_cast<size_t>(count));
+        int32_t groups = 0;
         for (int32_t k = 0; k < count; ++k) {
             int32_t& g = groupOfRoot[root(k)];
-            if (g < 0) {
-                g = static_cast<int32_t>(groups.size());
-                groups.emplace_back();
-            }
-            groups[g].insert(groups[g].end(), loops[k].begin(), loops[k].end());
+            if (g < 0) g = groups++;
+            groupOfLoop[k] = g;
         }
-        return groups;
+        groupStarts.assign(static_cast<size_t>(groups) + 1, 0);
+        for (int32_t k = 0; k < count; ++k) groupStarts[groupOfLoop[k] + 1] += loopStarts[k + 1] - loopStarts[k];
+        for (int32_t g = 0; g < groups; ++g) groupStarts[g + 1] += groupStarts[g];
+        groupRecords.resize(loopRecords.size());
+        std::vector<int32_t>& fill = scratch.groupFill;
+        fill.assign(groupStarts.begin(), groupStarts.end() - 1);
+        for (int32_t k = 0; k < count; ++k) {
+            int32_t& at = fill[groupOfLoop[k]];
+            for (int32_t q = loopStarts[k]; q < loopStarts[k + 1]; ++q) groupRecords[at++] = loopRecords[q];
+        }
+        return;
     }
-    groups.emplace_back();
     for (int32_t i = 0; i < n; ++i)
-        if (isEdge(i)) groups.back().push_back(i);
-    return groups;
+        if (isEdge(i)) groupRecords.push_back(i);
+    groupStarts.push_back(static_cast<int32_t>(groupRecords.size()));
 }
 
-void classifyInto(const PolyShape2& s, Array<EdgeClass>& classes) {
+void classifyInto(const PolyShape2& s, Array<EdgeClass>& classes, ClassScratch& scratch) {
     classes.setCount(s.recordCount());
     for (EdgeClass& c : classes) c = EdgeClass::kUnclassified;
-    for (const std::vector<int32_t>& group : classGroups(s)) classifyGroup(s, group, classes);
+    classGroups(s, scratch);
+    for (size_t g = 0; g + 1 < scratch.groupStarts.size(); ++g)
+        classifyGroup(s, scratch.groupRecords.data() + scratch.groupStarts[g],
+                      scratch.groupStarts[g + 1] - scratch.groupStarts[g], classes, scratch);
 }
 
 void splitIntersectionsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& intervals, Array<Range>& yIntervals) {
@@ -470,8 +516,7 @@ void splitIntersectionsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& in
         int32_t vertex;
     };
     std::vector<Split> splits;
-    edgeIntervals(s, intervals);
-    edgeYIntervals(s, 0, yIntervals);
+    edgeIntervals(s, 0, intervals, yIntervals);
     sweep.start(intervals, yIntervals);
     int32_t i, j;
     while (sweep.next(i, j)) {
@@ -509,10 +554,9 @@ void separateTouchingOf(PolyShape2& s, double tolerance, const UnitRandom& rando
     for (int32_t pass = 0; pass < maxPasses; ++pass) {
         bool moved = false;
         std::fill(movedNow.begin(), movedNow.end(), 0);
-        edgeIntervals(s, intervals);
         // Moves earlier in the pass shift corners by up to the tolerance each; a pair further apart in y than twice
         // the tolerance more cannot come within it.
-        edgeYIntervals(s, 3 * tolerance, yIntervals);
+        edgeIntervals(s, 3 * tolerance, intervals, yIntervals);
         sweep.start(intervals, yIntervals);
         int32_t a, b;
         while (sweep.next(a, b)) {
@@ -555,12 +599,13 @@ void separateTouchingOf(PolyShape2& s, double tolerance, ClosePairSweep& sweep, 
     separateTouchingOf(s, tolerance, [&]() { return unit(engine); }, sweep, intervals, yIntervals);
 }
 
-void resolveOverlapsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& intervals, Array<Range>& yIntervals) {
+void resolveOverlapsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& intervals, Array<Range>& yIntervals,
+                       ClassScratch& scratch) {
     shareFoldedRuns(s, sweep, intervals, yIntervals);
     separateTouchingOf(s, kTouchDistance, sweep, intervals, yIntervals);
     splitIntersectionsOf(s, sweep, intervals, yIntervals);
     Array<EdgeClass> classes(0, 20);
-    classifyInto(s, classes);
+    classifyInto(s, classes, scratch);
     int32_t n = s.recordCount();
     // Edges lying exactly on one another (the same two vertices) were classified as if each were alone. A repeated
     // edge would keep a duplicated contour twice, and an edge with its reverse encloses nothing: only the first of
@@ -628,11 +673,11 @@ void resolveOverlapsOf(PolyShape2& s, ClosePairSweep& sweep, Array<Range>& inter
 
 } // namespace
 
-OverlapResolver::OverlapResolver() = default;
+OverlapResolver::OverlapResolver() : classScratch_(std::make_unique<ClassScratch>()) {}
 OverlapResolver::~OverlapResolver() = default;
 
 PolyShape2 OverlapResolver::resolve(PolyShape2 loops) {
-    resolveOverlapsOf(loops, sweep_, intervals_, yIntervals_);
+    resolveOverlapsOf(loops, sweep_, intervals_, yIntervals_, *classScratch_);
     return loops;
 }
 
@@ -650,7 +695,7 @@ bool OverlapResolver::overlaps(const PolyShape2& loops) {
     splitIntersectionsOf(probe, sweep_, intervals_, yIntervals_);
     if (probe.recordCount() != before) return true;
     Array<EdgeClass> classes(0, 20);
-    classifyInto(probe, classes);
+    classifyInto(probe, classes, *classScratch_);
     for (int32_t i = 0; i < classes.count(); ++i)
         if (probe.isLive(i) && classes[i] != EdgeClass::kBoundary) return true;
     return false;
@@ -673,7 +718,8 @@ PolyShape2 OverlapResolver::separateTouching(PolyShape2 loops, double tolerance)
 
 Array<EdgeClass> classifyEdges(const PolyShape2& loops) {
     Array<EdgeClass> classes(0, 20);
-    classifyInto(loops, classes);
+    ClassScratch scratch;
+    classifyInto(loops, classes, scratch);
     return classes;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace qx {
 
@@ -50,9 +51,13 @@ public:
     PolyShape2 separateTouching(PolyShape2 loops, double tolerance, const UnitRandom& random);
     PolyShape2 separateTouching(PolyShape2 loops, double tolerance);
 
+    // The lists of the winding classification, kept across calls (internal to the resolution).
+    struct ClassScratch;
+
 private:
     ClosePairSweep sweep_;
     Array<Range> intervals_{0, 20}, yIntervals_{0, 20};
+    std::unique_ptr<ClassScratch> classScratch_;
 };
 
 // The outline of the filled region of the loops.
