@@ -28,12 +28,17 @@ constexpr double kZeroEdgeLengthSquared = 0.001;
 // The pull-back settles the clear point to this fraction of the way from A to B.
 constexpr double kPullBackFraction = 0.001;
 
-int32_t wrap(int64_t i, int32_t n) {
-    // Nearly every index asked for is in range or within one lap of it: those skip the two divisions.
+[[gnu::noinline]] int32_t wrapLaps(int64_t i, int32_t n) {
+    return static_cast<int32_t>(((i % n) + n) % n);
+}
+
+// Inline in every caller (the ring walks ask for an index per point): nearly every index asked for is in range or
+// within one lap of it, and those skip the call and the two divisions.
+[[gnu::always_inline]] inline int32_t wrap(int64_t i, int32_t n) {
     if (i >= 0 && i < n) return static_cast<int32_t>(i);
     if (i >= n && i < 2 * static_cast<int64_t>(n)) return static_cast<int32_t>(i - n);
     if (i < 0 && i >= -static_cast<int64_t>(n)) return static_cast<int32_t>(i + n);
-    return static_cast<int32_t>(((i % n) + n) % n);
+    return wrapLaps(i, n);
 }
 
 } // namespace
@@ -220,13 +225,14 @@ public:
         Array<Near>& boxes = scratch_.boxes;
         boxes.setCount(0);
         if (gathered) {
-            const int32_t n = P_.count();
-            boxes.setCount(nearWay.count());
-            for (int32_t m = 0; m < nearWay.count(); ++m) {
-                const int32_t e = nearWay[m];
-                const Point2 &a = P_[e], &b = P_[e + 1 == n ? 0 : e + 1];
-                boxes[m] = Near{std::min(a.x, b.x) - dist, std::max(a.x, b.x) + dist, std::min(a.y, b.y) - dist,
-                                std::max(a.y, b.y) + dist, e};
+            const int32_t count = nearWay.count();
+            boxes.setCount(count);
+            const int32_t* const edges = nearWay.data();
+            Near* const near = boxes.data();
+            for (int32_t m = 0; m < count; ++m) {
+                const int32_t e = edges[m];
+                const double* const box = boxes_ + 4 * e;
+                near[m] = Near{box[0] - dist, box[1] + dist, box[2] - dist, box[3] + dist, e};
             }
         }
         // The gathered boxes through locals, and the box of the edge last found (nearEdge's box test, made once).
@@ -343,22 +349,32 @@ private:
         const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
         const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
         const int32_t n = P_.count();
+        // The edges are written through a cursor into the list's room, grown only when a grid's repeats fill it: the
+        // list's own append is a call per edge.
+        out.setCount(std::max(out.capacity(), 16));
+        int32_t* at = out.data();
+        int32_t taken = 0, room = out.count();
+        const double* const boxes = boxes_;
         auto consider = [&](int32_t e) {
-            const Point2& a = P_[e];
-            const Point2& b = P_[e + 1 == n ? 0 : e + 1];
-            if (x1 < std::min(a.x, b.x) - dist || x0 > std::max(a.x, b.x) + dist || y1 < std::min(a.y, b.y) - dist ||
-                y0 > std::max(a.y, b.y) + dist)
-                return;
-            out.append(e);
+            // The edge's box as std::min and std::max of its ends make it, made once per outline.
+            const double* const box = boxes + 4 * e;
+            if (x1 < box[0] - dist || x0 > box[1] + dist || y1 < box[2] - dist || y0 > box[3] + dist) return;
+            if (taken == room) {
+                out.setCount(2 * room);
+                at = out.data();
+                room = out.count();
+            }
+            at[taken++] = e;
         };
         if (!gridded_) {
             for (int32_t e = 0; e < n; ++e) consider(e);
+            out.setCount(taken);
             return true;
         }
         grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
         // A long edge sits in several cells of the box.
-        std::sort(out.begin(), out.end());
-        out.setCount(static_cast<int32_t>(std::unique(out.begin(), out.end()) - out.begin()));
+        std::sort(at, at + taken);
+        out.setCount(static_cast<int32_t>(std::unique(at, at + taken) - at));
         return true;
     }
 
