@@ -43,6 +43,17 @@ constexpr double kPullBackFraction = 0.001;
 
 } // namespace
 
+// Sizes one of the engine's tables to n entries that are all written before any is read: a table that must grow is
+// not copied and its new room is not zeroed first. The engine's tables grow outline by outline in a first build.
+template <class T>
+void sizeForFill(Array<T>& table, int32_t n) {
+    if (n > table.capacity()) {
+        table.setCount(0);
+        table.setCapacityUnfilled(std::max(n, table.capacity() + table.capacity() / 2));
+    }
+    table.setCount(n);
+}
+
 Line2 prevEdgeLine(int32_t i, const Array<Point2>& P) {
     int32_t n = P.count();
     Line2 line;
@@ -226,7 +237,7 @@ public:
         boxes.setCount(0);
         if (gathered) {
             const int32_t count = nearWay.count();
-            boxes.setCount(count);
+            sizeForFill(boxes, count);
             const int32_t* const edges = nearWay.data();
             Near* const near = boxes.data();
             for (int32_t m = 0; m < count; ++m) {
@@ -776,7 +787,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q, outline, scratch)) return;
     // Edges whose crossings are left as they are; the engine keeps the list, as the sweep clips ring after ring.
     Array<uint8_t>& kept = scratch.kept;
-    kept.setCount(n);
+    sizeForFill(kept, n);
     for (uint8_t& k : kept) k = 0;
     // Every clip collapses at least one point and every crossing left keeps its edge out of the search, so 2 n
     // rounds always suffice.
@@ -970,7 +981,8 @@ struct OutlineCorners {
         r.rule = rule;
         r.repairs = repairs;
         r.seen = seen;
-        copyPoints(Q, r.points);
+        sizeForFill(r.points, Q.count());
+        std::copy(Q.begin(), Q.end(), r.points.begin());
     }
     // Copies the points into to's own storage, which it keeps while large enough.
     static void copyPoints(const Array<Point2>& from, Array<Point2>& to) {
@@ -1003,18 +1015,18 @@ private:
         ++stamp;
         clearanceReady = false;
         outline.setCount(0);
-        lines.setCount(n);
-        prev.setCount(n);
-        next.setCount(n);
-        a.setCount(n);
-        b.setCount(n);
-        sharp.setCount(n);
-        mitreRight.setCount(n);
-        mitreLeft.setCount(n);
-        edgeRows.setCount(3 * n);
-        edgeBoxes.setCount(4 * n);
-        unit.setCount(n);
-        mitreRows.setCount(kMitreRows * n);
+        sizeForFill(lines, n);
+        sizeForFill(prev, n);
+        sizeForFill(next, n);
+        sizeForFill(a, n);
+        sizeForFill(b, n);
+        sizeForFill(sharp, n);
+        sizeForFill(mitreRight, n);
+        sizeForFill(mitreLeft, n);
+        sizeForFill(edgeRows, 3 * n);
+        sizeForFill(edgeBoxes, 4 * n);
+        sizeForFill(unit, n);
+        sizeForFill(mitreRows, kMitreRows * n);
         unmitredRight.setCount(0);
         unmitredLeft.setCount(0);
         // Every table through a local: the byte stores below may alias anything, and would otherwise make each point
@@ -1111,7 +1123,8 @@ private:
             if (left[i] != kMitre) unmitredLeft.append(i);
         }
         area = doubleArea(P);
-        copyPoints(P, outline);
+        sizeForFill(outline, n);
+        std::copy(P.begin(), P.end(), outline.begin());
     }
 };
 
@@ -1182,10 +1195,10 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     }
     const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
     c.tolerance = tol;
-    c.clearance.setCount(n);
-    c.side.setCount(n);
-    c.windowClearance.setCount(n);
-    c.windowSide.setCount(n);
+    sizeForFill(c.clearance, n);
+    sizeForFill(c.side, n);
+    sizeForFill(c.windowClearance, n);
+    sizeForFill(c.windowSide, n);
     const int32_t window = std::min(2 * kWindowReach, n);
     const double* const rows = c.edgeRows.data();
     for (int32_t i = 0; i < n; ++i) {
@@ -1237,7 +1250,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     }
     c.shortcutRows.setCount(0);
     if (window == 2 * kWindowReach) {
-        c.shortcutRows.setCount(kPointRows * n + 3 * (n + window - 1));
+        sizeForFill(c.shortcutRows, kPointRows * n + 3 * (n + window - 1));
         double* const row = c.shortcutRows.data();
         for (int32_t i = 0; i < n; ++i) {
             double* r = row + i;
@@ -1493,7 +1506,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     Array<uint8_t>& stopped = work.stopped;
     stopped.setCount(0);
     if ((work.repairs & kStopEveryPointAtMidline) != 0) {
-        stopped.setCount(n);
+        sizeForFill(stopped, n);
         for (int32_t i = 0; i < n; ++i) {
             const Point2 q = midlineStop(P, i, Q[i], d, true);
             stopped[i] = q == Q[i] ? 0 : 1;
@@ -1511,14 +1524,14 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                                work.index);
     // Per-point marks, kept by the engine between the sweep's rings; every entry is written before it is read.
     Array<uint8_t>& hit = work.hit;
-    hit.setCount(n);
+    sizeForFill(hit, n);
     int32_t clear = 0;
     prepareClearances(corners, P, outline);
     const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
     const double outside = 0.9995 * d + corners.tolerance;
     // Which shortcut settles each point: most of them are decided two at a time first.
     Array<uint8_t>& codes = work.codes;
-    codes.setCount(n);
+    sizeForFill(codes, n);
     const int32_t paired = shortcut ? pairedShortcuts(corners, Q, near, outside, codes) : 0;
     for (int32_t i = paired; i < n; ++i) {
         const Point2& q = Q[i];
@@ -1641,7 +1654,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
 
     Array<uint8_t>& full = work.full;
-    full.setCount(n);
+    sizeForFill(full, n);
     {
         // Read through locals: the byte stores may alias anything.
         const uint8_t* const hits = hit.data();
