@@ -46,10 +46,8 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     if (any && heights > 0 && hi > lo) count = std::min(count, std::max(1.0, std::floor((hi - lo) * taking / heights)));
     bandHead.assign(static_cast<size_t>(count), -1);
     lastBand = static_cast<int32_t>(bandHead.size()) - 1;
-    nodeItem.clear();
-    nodeNext.clear();
-    nodeItem.reserve(2 * static_cast<size_t>(n));
-    nodeNext.reserve(2 * static_cast<size_t>(n));
+    nodes.clear();
+    nodes.reserve(2 * static_cast<size_t>(n));
     wide.clear();
     bandMin = lo;
     bandScale = any && hi > lo ? count / (hi - lo) : 0;
@@ -104,12 +102,12 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
                     int32_t* link = &bandHead[static_cast<size_t>(band)];
                     while (*link >= 0) {
                         const int32_t node = *link;
-                        const int32_t other = nodeItem[static_cast<size_t>(node)];
+                        const int32_t other = nodes[static_cast<size_t>(node)].item;
                         if (xs[other].max < cx.min) {
-                            *link = nodeNext[static_cast<size_t>(node)];
+                            *link = nodes[static_cast<size_t>(node)].next;
                             continue;
                         }
-                        link = &nodeNext[static_cast<size_t>(node)];
+                        link = &nodes[static_cast<size_t>(node)].next;
                         take(other);
                     }
                 };
@@ -145,9 +143,8 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
                 wide.push_back(item);
             } else {
                 for (int32_t b = b0; b <= b1; ++b) {
-                    nodeItem.push_back(item);
-                    nodeNext.push_back(bandHead[static_cast<size_t>(b)]);
-                    bandHead[static_cast<size_t>(b)] = static_cast<int32_t>(nodeItem.size()) - 1;
+                    nodes.push_back(Node{item, bandHead[static_cast<size_t>(b)]});
+                    bandHead[static_cast<size_t>(b)] = static_cast<int32_t>(nodes.size()) - 1;
                 }
             }
         }
