@@ -585,9 +585,32 @@ bool foldsOver(const Array<Point2>& P, const Array<Point2>& Q, int32_t i, int32_
 // neighbour's connector (a short zigzag inside a sliver); the neighbour joins the run's point, and the band becomes a
 // triangle fanned from it, as the run's own bands are. Each join leaves one distinct point fewer, so n rounds suffice.
 // repairs: the alternatives the ring is made with; seen gathers those it could have applied.
-void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen) {
+// same: the engine's list for a mark per ring point, whether it equals the next.
+void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same) {
     const int32_t n = Q.count();
     if (n < 3) return;
+    // Nearly every band has a distinct point on either side and no collapsed neighbour: the marks of equal
+    // neighbours, kept true as points are joined, pass over eight of those at a time.
+    sizeForFill(same, n);
+    uint8_t* const eq = same.data();
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Two marks at a time: each lane pair compares one point with the next, x and y both equal (a NaN equals nothing,
+    // as with Point2's ==).
+    for (const Point2* q = Q.data(); k + 2 < n; k += 2) {
+        const __m128d a = _mm_loadu_pd(&q[k].x), b = _mm_loadu_pd(&q[k + 1].x), c = _mm_loadu_pd(&q[k + 2].x);
+        const __m128d ab = _mm_cmpeq_pd(a, b), bc = _mm_cmpeq_pd(b, c);
+        const int both = _mm_movemask_pd(_mm_and_pd(_mm_unpacklo_pd(ab, bc), _mm_unpackhi_pd(ab, bc)));
+        eq[k] = static_cast<uint8_t>(both & 1);
+        eq[k + 1] = static_cast<uint8_t>(both >> 1);
+    }
+#endif
+    for (; k < n; ++k) eq[k] = Q[k] == Q[k + 1 == n ? 0 : k + 1] ? 1 : 0;
+    auto moved = [&](int32_t k) {
+        const int32_t before = k == 0 ? n - 1 : k - 1, after = k + 1 == n ? 0 : k + 1;
+        eq[before] = Q[before] == Q[k] ? 1 : 0;
+        eq[k] = Q[k] == Q[after] ? 1 : 0;
+    };
     auto strictlyCross = [](const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
         const Point2 r = a1 - a0, s = b1 - b0;
         const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
@@ -597,21 +620,34 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs,
     for (int32_t round = 0; round < n; ++round) {
         bool joined = false;
         for (int32_t i = 0; i < n; ++i) {
+            // Bands i to i + 7 all pass on when no mark from i - 1 to i + 8 is set.
+            if (i >= 1 && i + 9 <= n) {
+                uint64_t low, high;
+                std::memcpy(&low, eq + i - 1, sizeof low);
+                std::memcpy(&high, eq + i + 1, sizeof high);
+                if ((low | high) == 0) {
+                    i += 7;
+                    continue;
+                }
+            }
             const int32_t j = i + 1 == n ? 0 : i + 1;
-            if (Q[i] == Q[j]) continue;
+            if (eq[i]) continue;
             // Only a band beside a collapsed run is joined: the connectors of the others are let be, crossed or not,
             // so the crossing test waits for a collapsed neighbour.
-            const bool runBefore = Q[i == 0 ? n - 1 : i - 1] == Q[i];
-            if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
+            const bool runBefore = eq[i == 0 ? n - 1 : i - 1] != 0;
+            if (!runBefore && !eq[j]) continue;
             if (!strictlyCross(P[i], Q[i], P[j], Q[j])) {
                 if (!foldsOver(P, Q, i, j, runBefore)) continue;
                 seen |= kJoinFolds;
                 if ((repairs & kJoinFolds) == 0) continue;
             }
-            if (runBefore)
+            if (runBefore) {
                 Q[j] = Q[i];
-            else
+                moved(j);
+            } else {
                 Q[i] = Q[j];
+                moved(i);
+            }
             joined = true;
         }
         if (!joined) return;
@@ -1135,7 +1171,7 @@ struct OutlineOffsetWork {
     OutlineIndexScratch index;
     CrossingScratch crossings;
     // Per-point marks of the repair; every entry is written before it is read.
-    Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100};
+    Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100}, same{0, 100};
     uint8_t repairs = 0;
     uint8_t seen = 0;
     bool shortcuts = true;
@@ -1723,7 +1759,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
-    joinTwistedBands(Q, P, work.repairs, work.seen);
+    joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
     return;
 }
 
