@@ -230,25 +230,23 @@ public:
         // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
         // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
         Array<int32_t>& nearWay = scratch_.nearWay;
-        const bool gathered = shortcuts_ && edgesNearWay(A, B, dist, nearWay);
-        // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step.
+        const int32_t count = shortcuts_ ? edgesNearWay(A, B, dist, nearWay) : -1;
+        const bool gathered = count >= 0;
+        // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step. The list
+        // is room only, as nearWay is: the boxes are its first count entries.
         using Near = NearEdgeBox;
         Array<Near>& boxes = scratch_.boxes;
-        boxes.setCount(0);
-        if (gathered) {
-            const int32_t count = nearWay.count();
-            sizeForFill(boxes, count);
-            const int32_t* const edges = nearWay.data();
-            Near* const near = boxes.data();
-            for (int32_t m = 0; m < count; ++m) {
-                const int32_t e = edges[m];
-                const double* const box = boxes_ + 4 * e;
-                near[m] = Near{box[0] - dist, box[1] + dist, box[2] - dist, box[3] + dist, e};
-            }
+        if (boxes.count() < count) sizeForFill(boxes, count);
+        const int32_t* const edges = nearWay.data();
+        Near* const near = boxes.data();
+        for (int32_t m = 0; m < count; ++m) {
+            const int32_t e = edges[m];
+            const double* const box = boxes_ + 4 * e;
+            near[m] = Near{box[0] - dist, box[1] + dist, box[2] - dist, box[3] + dist, e};
         }
         // The gathered boxes through locals, and the box of the edge last found (nearEdge's box test, made once).
-        const Near* const boxFirst = boxes.data();
-        const Near* const boxEnd = boxFirst + boxes.count();
+        const Near* const boxFirst = near;
+        const Near* const boxEnd = boxFirst + std::max(count, 0);
         const Near* foundBox = nullptr;
         auto firstNear = [&](const Point2& X, int32_t& k) {
             if (!gathered) return collision(X, dist, k);
@@ -346,13 +344,13 @@ public:
 
 private:
     // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending: every other edge fails
-    // nearEdge's box test at every point of the way. A way or distance that is not finite gathers nothing (false):
-    // the search then asks collision as it would without the list.
-    bool edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& out) const {
-        out.setCount(0);
+    // nearEdge's box test at every point of the way. They are the first entries of room, whose count is only its
+    // size (grown when needed, never cut: setting the count is a call); the answer is how many. A way or distance
+    // that is not finite gathers nothing (-1): the search then asks collision as it would without the list.
+    int32_t edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& room) const {
         if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
             !std::isfinite(dist))
-            return false;
+            return -1;
         // Points on the way are made as A (1 - t) + B t with t a short binary fraction, which strays past the ends'
         // box by a few units in the last place of the coordinates at most.
         const double slack =
@@ -360,33 +358,31 @@ private:
         const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
         const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
         const int32_t n = P_.count();
-        // The edges are written through a cursor into the list's room, grown only when a grid's repeats fill it: the
-        // list's own append is a call per edge.
-        out.setCount(std::max(out.capacity(), 16));
-        int32_t* at = out.data();
-        int32_t taken = 0, room = out.count();
+        // The edges are written through a cursor, the room grown only when a grid's repeats fill it: the list's own
+        // append is a call per edge.
+        if (room.count() < 16) room.setCount(16);
+        int32_t* at = room.data();
+        int32_t taken = 0, size = room.count();
         const double* const boxes = boxes_;
         auto consider = [&](int32_t e) {
             // The edge's box as std::min and std::max of its ends make it, made once per outline.
             const double* const box = boxes + 4 * e;
             if (x1 < box[0] - dist || x0 > box[1] + dist || y1 < box[2] - dist || y0 > box[3] + dist) return;
-            if (taken == room) {
-                out.setCount(2 * room);
-                at = out.data();
-                room = out.count();
+            if (taken == size) {
+                room.setCount(2 * size);
+                at = room.data();
+                size = room.count();
             }
             at[taken++] = e;
         };
         if (!gridded_) {
             for (int32_t e = 0; e < n; ++e) consider(e);
-            out.setCount(taken);
-            return true;
+            return taken;
         }
         grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
         // A long edge sits in several cells of the box.
         std::sort(at, at + taken);
-        out.setCount(static_cast<int32_t>(std::unique(at, at + taken) - at));
-        return true;
+        return static_cast<int32_t>(std::unique(at, at + taken) - at);
     }
 
     // As pointNearEdge, with the edge's line made once.
