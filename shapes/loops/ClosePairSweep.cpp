@@ -46,8 +46,9 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     if (any && heights > 0 && hi > lo) count = std::min(count, std::max(1.0, std::floor((hi - lo) * taking / heights)));
     bandHead.assign(static_cast<size_t>(count), -1);
     lastBand = static_cast<int32_t>(bandHead.size()) - 1;
-    nodes.clear();
-    nodes.reserve(2 * static_cast<size_t>(n));
+    lastBandAt = lastBand;
+    nodeCount = 0;
+    if (nodes.size() < 2 * static_cast<size_t>(n)) nodes.resize(2 * static_cast<size_t>(n));
     wide.clear();
     bandMin = lo;
     bandScale = any && hi > lo ? count / (hi - lo) : 0;
@@ -142,10 +143,17 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
             if (b1 - b0 + 1 > kMaxBands) {
                 wide.push_back(item);
             } else {
+                const size_t joining = static_cast<size_t>(b1 - b0 + 1);
+                if (static_cast<size_t>(nodeCount) + joining > nodes.size()) nodes.resize(2 * (nodes.size() + joining));
+                // Through locals: the stores would otherwise make every node load the lists again.
+                Node* const node = nodes.data();
+                int32_t* const head = bandHead.data();
+                int32_t count = nodeCount;
                 for (int32_t b = b0; b <= b1; ++b) {
-                    nodes.push_back(Node{item, bandHead[static_cast<size_t>(b)]});
-                    bandHead[static_cast<size_t>(b)] = static_cast<int32_t>(nodes.size()) - 1;
+                    node[count] = Node{item, head[b]};
+                    head[b] = count++;
                 }
+                nodeCount = count;
             }
         }
         ++cursor;
