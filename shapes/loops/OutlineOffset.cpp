@@ -998,8 +998,9 @@ struct OutlineCorners {
     // offset along a straight stretch of a profile, ask for the same distance again.
     // A ring made with other repairs is another ring; each keeps which repairs it could have applied.
     const Array<Point2>* remembered(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t& seen) const {
+        // The distance first: the rings kept for an outline differ in it nearly always.
         for (size_t k = 0; k < ringsKept; ++k)
-            if (rings[k].rule == rule && rings[k].repairs == repairs && std::memcmp(&rings[k].d, &d, sizeof d) == 0) {
+            if (std::memcmp(&rings[k].d, &d, sizeof d) == 0 && rings[k].rule == rule && rings[k].repairs == repairs) {
                 seen = rings[k].seen;
                 return &rings[k].points;
             }
