@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -28,17 +29,19 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     yIntervals = ys.count() == xs.count() ? &ys : nullptr;
     if (yIntervals == nullptr) return;
     const int32_t n = xs.count();
-    double lo = 0, hi = 0, heights = 0;
+    // From the infinities, the first finite range taken sets both ends as it is.
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, heights = 0;
     int32_t taking = 0;
     for (int32_t i = 0; i < n; ++i) {
         const Range& y = ys[i];
         if (y.isEmpty() || xs[i].isEmpty() || !std::isfinite(y.min) || !std::isfinite(y.max)) continue;
-        lo = taking > 0 ? std::min(lo, y.min) : y.min;
-        hi = taking > 0 ? std::max(hi, y.max) : y.max;
+        lo = std::min(lo, y.min);
+        hi = std::max(hi, y.max);
         heights += y.max - y.min;
         ++taking;
     }
     const bool any = taking > 0;
+    if (!any) lo = hi = 0;
     // Bands no lower than the items' mean height: an item then lies in a band or two, and is met once or twice by
     // each later item instead of once per band. A long single line of text would otherwise be cut into bands far
     // lower than its edges, each edge standing in dozens of bands or among the wide ones.
