@@ -772,7 +772,18 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline, CrossingScratch& scra
         // No order sorts a point that is not a number: the full search decides such a ring. Every point starts one
         // edge, so asking each edge about its start finds them all.
         if (std::isnan(a.x)) return true;
+#if defined(__SSE2__)
+        // x and y at once: minpd and maxpd with b first are std::min and std::max of (a, b), lane by lane, bit for bit
+        // (b when b < a, resp. when a < b, else a).
+        static_assert(offsetof(Span, x1) == offsetof(Span, x0) + sizeof(double) &&
+                      offsetof(Span, y1) == offsetof(Span, y0) + sizeof(double));
+        const __m128d pa = _mm_loadu_pd(&a.x), pb = _mm_loadu_pd(&b.x);
+        const __m128d low = _mm_min_pd(pb, pa), high = _mm_max_pd(pb, pa);
+        _mm_storeu_pd(&span.x0, _mm_unpacklo_pd(low, high));
+        _mm_storeu_pd(&span.y0, _mm_unpackhi_pd(low, high));
+#else
         span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
+#endif
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
     // Another outline's order is no nearer than any: its first ring is sorted outright.
