@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -28,17 +29,19 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     yIntervals = ys.count() == xs.count() ? &ys : nullptr;
     if (yIntervals == nullptr) return;
     const int32_t n = xs.count();
-    double lo = 0, hi = 0, heights = 0;
+    // From the infinities, the first finite range taken sets both ends as it is.
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, heights = 0;
     int32_t taking = 0;
     for (int32_t i = 0; i < n; ++i) {
         const Range& y = ys[i];
         if (y.isEmpty() || xs[i].isEmpty() || !std::isfinite(y.min) || !std::isfinite(y.max)) continue;
-        lo = taking > 0 ? std::min(lo, y.min) : y.min;
-        hi = taking > 0 ? std::max(hi, y.max) : y.max;
+        lo = std::min(lo, y.min);
+        hi = std::max(hi, y.max);
         heights += y.max - y.min;
         ++taking;
     }
     const bool any = taking > 0;
+    if (!any) lo = hi = 0;
     // Bands no lower than the items' mean height: an item then lies in a band or two, and is met once or twice by
     // each later item instead of once per band. A long single line of text would otherwise be cut into bands far
     // lower than its edges, each edge standing in dozens of bands or among the wide ones.
@@ -46,10 +49,9 @@ void ClosePairSweep::start(const Array<Range>& xs, const Array<Range>& ys) {
     if (any && heights > 0 && hi > lo) count = std::min(count, std::max(1.0, std::floor((hi - lo) * taking / heights)));
     bandHead.assign(static_cast<size_t>(count), -1);
     lastBand = static_cast<int32_t>(bandHead.size()) - 1;
-    nodeItem.clear();
-    nodeNext.clear();
-    nodeItem.reserve(2 * static_cast<size_t>(n));
-    nodeNext.reserve(2 * static_cast<size_t>(n));
+    lastBandAt = lastBand;
+    nodeCount = 0;
+    if (nodes.size() < 2 * static_cast<size_t>(n)) nodes.resize(2 * static_cast<size_t>(n));
     wide.clear();
     bandMin = lo;
     bandScale = any && hi > lo ? count / (hi - lo) : 0;
@@ -104,12 +106,12 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
                     int32_t* link = &bandHead[static_cast<size_t>(band)];
                     while (*link >= 0) {
                         const int32_t node = *link;
-                        const int32_t other = nodeItem[static_cast<size_t>(node)];
+                        const int32_t other = nodes[static_cast<size_t>(node)].item;
                         if (xs[other].max < cx.min) {
-                            *link = nodeNext[static_cast<size_t>(node)];
+                            *link = nodes[static_cast<size_t>(node)].next;
                             continue;
                         }
-                        link = &nodeNext[static_cast<size_t>(node)];
+                        link = &nodes[static_cast<size_t>(node)].next;
                         take(other);
                     }
                 };
@@ -144,11 +146,17 @@ bool ClosePairSweep::nextByBands(int32_t& first, int32_t& second) {
             if (b1 - b0 + 1 > kMaxBands) {
                 wide.push_back(item);
             } else {
+                const size_t joining = static_cast<size_t>(b1 - b0 + 1);
+                if (static_cast<size_t>(nodeCount) + joining > nodes.size()) nodes.resize(2 * (nodes.size() + joining));
+                // Through locals: the stores would otherwise make every node load the lists again.
+                Node* const node = nodes.data();
+                int32_t* const head = bandHead.data();
+                int32_t count = nodeCount;
                 for (int32_t b = b0; b <= b1; ++b) {
-                    nodeItem.push_back(item);
-                    nodeNext.push_back(bandHead[static_cast<size_t>(b)]);
-                    bandHead[static_cast<size_t>(b)] = static_cast<int32_t>(nodeItem.size()) - 1;
+                    node[count] = Node{item, head[b]};
+                    head[b] = count++;
                 }
+                nodeCount = count;
             }
         }
         ++cursor;

@@ -45,21 +45,29 @@ private:
 
     // The y bands of the two-interval sweep: per band the earlier items whose y range reaches it; items reaching
     // over more than kMaxBands bands are kept in wide and looked at for every item. A band's items are a chain of
-    // nodes from bandHead through nodeNext (-1 ends it), all bands' nodes in two flat lists: a long line of text has
-    // thousands of bands, and a list of its own per band would be thousands of small blocks.
+    // nodes from bandHead through their next links (-1 ends it), all bands' nodes in one flat list: a long line of
+    // text has thousands of bands, and a list of its own per band would be thousands of small blocks. A node holds
+    // its item and its link side by side. The node list is room: its first nodeCount entries are the nodes, and it
+    // grows only when they fill it.
     bool nextByBands(int32_t& first, int32_t& second);
     // The band is the whole part, clamped to the bands; from 1 up the conversion's truncation is that whole part, so
     // no rounding call is needed, and below 1 (or not a number) it is the first band. Inline: two per item.
     int32_t bandOf(double y) const {
         const double b = (y - bandMin) * bandScale;
         if (!(b >= 1)) return 0;
-        return b >= lastBand ? lastBand : static_cast<int32_t>(b);
+        return b >= lastBandAt ? lastBand : static_cast<int32_t>(b);
     }
-    List<int32_t> bandHead, nodeItem, nodeNext;
+    struct Node {
+        int32_t item, next;
+    };
+    List<int32_t> bandHead;
+    List<Node> nodes;
+    int32_t nodeCount = 0;
     List<int32_t> wide;
     List<int32_t> rank, seenAt, candidates;
     double bandMin = 0, bandScale = 0;
     int32_t lastBand = -1;
+    double lastBandAt = -1; // lastBand as bandOf compares it
     size_t candidateCursor = 0;
     bool candidatesReady = false;
     // The bands of the item at the cursor, found when its candidates are gathered and used again when it joins them.

@@ -28,15 +28,31 @@ constexpr double kZeroEdgeLengthSquared = 0.001;
 // The pull-back settles the clear point to this fraction of the way from A to B.
 constexpr double kPullBackFraction = 0.001;
 
-int32_t wrap(int64_t i, int32_t n) {
-    // Nearly every index asked for is in range or within one lap of it: those skip the two divisions.
-    if (i >= 0 && i < n) return static_cast<int32_t>(i);
-    if (i >= n && i < 2 * static_cast<int64_t>(n)) return static_cast<int32_t>(i - n);
-    if (i < 0 && i >= -static_cast<int64_t>(n)) return static_cast<int32_t>(i + n);
+[[gnu::noinline]] int32_t wrapLaps(int64_t i, int32_t n) {
     return static_cast<int32_t>(((i % n) + n) % n);
 }
 
+// Inline in every caller (the ring walks ask for an index per point): nearly every index asked for is in range or
+// within one lap of it, and those skip the call and the two divisions.
+[[gnu::always_inline]] inline int32_t wrap(int64_t i, int32_t n) {
+    if (i >= 0 && i < n) return static_cast<int32_t>(i);
+    if (i >= n && i < 2 * static_cast<int64_t>(n)) return static_cast<int32_t>(i - n);
+    if (i < 0 && i >= -static_cast<int64_t>(n)) return static_cast<int32_t>(i + n);
+    return wrapLaps(i, n);
+}
+
 } // namespace
+
+// Sizes one of the engine's tables to n entries that are all written before any is read: a table that must grow is
+// not copied and its new room is not zeroed first. The engine's tables grow outline by outline in a first build.
+template <class T>
+void sizeForFill(Array<T>& table, int32_t n) {
+    if (n > table.capacity()) {
+        table.setCount(0);
+        table.setCapacityUnfilled(std::max(n, table.capacity() + table.capacity() / 2));
+    }
+    table.setCount(n);
+}
 
 Line2 prevEdgeLine(int32_t i, const Array<Point2>& P) {
     int32_t n = P.count();
@@ -214,24 +230,23 @@ public:
         // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
         // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
         Array<int32_t>& nearWay = scratch_.nearWay;
-        const bool gathered = shortcuts_ && edgesNearWay(A, B, dist, nearWay);
-        // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step.
+        const int32_t count = shortcuts_ ? edgesNearWay(A, B, dist, nearWay) : -1;
+        const bool gathered = count >= 0;
+        // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step. The list
+        // is room only, as nearWay is: the boxes are its first count entries.
         using Near = NearEdgeBox;
         Array<Near>& boxes = scratch_.boxes;
-        boxes.setCount(0);
-        if (gathered) {
-            const int32_t n = P_.count();
-            boxes.setCount(nearWay.count());
-            for (int32_t m = 0; m < nearWay.count(); ++m) {
-                const int32_t e = nearWay[m];
-                const Point2 &a = P_[e], &b = P_[e + 1 == n ? 0 : e + 1];
-                boxes[m] = Near{std::min(a.x, b.x) - dist, std::max(a.x, b.x) + dist, std::min(a.y, b.y) - dist,
-                                std::max(a.y, b.y) + dist, e};
-            }
+        if (boxes.count() < count) sizeForFill(boxes, count);
+        const int32_t* const edges = nearWay.data();
+        Near* const near = boxes.data();
+        for (int32_t m = 0; m < count; ++m) {
+            const int32_t e = edges[m];
+            const double* const box = boxes_ + 4 * e;
+            near[m] = Near{box[0] - dist, box[1] + dist, box[2] - dist, box[3] + dist, e};
         }
         // The gathered boxes through locals, and the box of the edge last found (nearEdge's box test, made once).
-        const Near* const boxFirst = boxes.data();
-        const Near* const boxEnd = boxFirst + boxes.count();
+        const Near* const boxFirst = near;
+        const Near* const boxEnd = boxFirst + std::max(count, 0);
         const Near* foundBox = nullptr;
         auto firstNear = [&](const Point2& X, int32_t& k) {
             if (!gathered) return collision(X, dist, k);
@@ -329,13 +344,13 @@ public:
 
 private:
     // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending: every other edge fails
-    // nearEdge's box test at every point of the way. A way or distance that is not finite gathers nothing (false):
-    // the search then asks collision as it would without the list.
-    bool edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& out) const {
-        out.setCount(0);
+    // nearEdge's box test at every point of the way. They are the first entries of room, whose count is only its
+    // size (grown when needed, never cut: setting the count is a call); the answer is how many. A way or distance
+    // that is not finite gathers nothing (-1): the search then asks collision as it would without the list.
+    int32_t edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& room) const {
         if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
             !std::isfinite(dist))
-            return false;
+            return -1;
         // Points on the way are made as A (1 - t) + B t with t a short binary fraction, which strays past the ends'
         // box by a few units in the last place of the coordinates at most.
         const double slack =
@@ -343,23 +358,31 @@ private:
         const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
         const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
         const int32_t n = P_.count();
+        // The edges are written through a cursor, the room grown only when a grid's repeats fill it: the list's own
+        // append is a call per edge.
+        if (room.count() < 16) room.setCount(16);
+        int32_t* at = room.data();
+        int32_t taken = 0, size = room.count();
+        const double* const boxes = boxes_;
         auto consider = [&](int32_t e) {
-            const Point2& a = P_[e];
-            const Point2& b = P_[e + 1 == n ? 0 : e + 1];
-            if (x1 < std::min(a.x, b.x) - dist || x0 > std::max(a.x, b.x) + dist || y1 < std::min(a.y, b.y) - dist ||
-                y0 > std::max(a.y, b.y) + dist)
-                return;
-            out.append(e);
+            // The edge's box as std::min and std::max of its ends make it, made once per outline.
+            const double* const box = boxes + 4 * e;
+            if (x1 < box[0] - dist || x0 > box[1] + dist || y1 < box[2] - dist || y0 > box[3] + dist) return;
+            if (taken == size) {
+                room.setCount(2 * size);
+                at = room.data();
+                size = room.count();
+            }
+            at[taken++] = e;
         };
         if (!gridded_) {
             for (int32_t e = 0; e < n; ++e) consider(e);
-            return true;
+            return taken;
         }
         grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
         // A long edge sits in several cells of the box.
-        std::sort(out.begin(), out.end());
-        out.setCount(static_cast<int32_t>(std::unique(out.begin(), out.end()) - out.begin()));
-        return true;
+        std::sort(at, at + taken);
+        return static_cast<int32_t>(std::unique(at, at + taken) - at);
     }
 
     // As pointNearEdge, with the edge's line made once.
@@ -558,9 +581,32 @@ bool foldsOver(const Array<Point2>& P, const Array<Point2>& Q, int32_t i, int32_
 // neighbour's connector (a short zigzag inside a sliver); the neighbour joins the run's point, and the band becomes a
 // triangle fanned from it, as the run's own bands are. Each join leaves one distinct point fewer, so n rounds suffice.
 // repairs: the alternatives the ring is made with; seen gathers those it could have applied.
-void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen) {
+// same: the engine's list for a mark per ring point, whether it equals the next.
+void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same) {
     const int32_t n = Q.count();
     if (n < 3) return;
+    // Nearly every band has a distinct point on either side and no collapsed neighbour: the marks of equal
+    // neighbours, kept true as points are joined, pass over eight of those at a time.
+    sizeForFill(same, n);
+    uint8_t* const eq = same.data();
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Two marks at a time: each lane pair compares one point with the next, x and y both equal (a NaN equals nothing,
+    // as with Point2's ==).
+    for (const Point2* q = Q.data(); k + 2 < n; k += 2) {
+        const __m128d a = _mm_loadu_pd(&q[k].x), b = _mm_loadu_pd(&q[k + 1].x), c = _mm_loadu_pd(&q[k + 2].x);
+        const __m128d ab = _mm_cmpeq_pd(a, b), bc = _mm_cmpeq_pd(b, c);
+        const int both = _mm_movemask_pd(_mm_and_pd(_mm_unpacklo_pd(ab, bc), _mm_unpackhi_pd(ab, bc)));
+        eq[k] = static_cast<uint8_t>(both & 1);
+        eq[k + 1] = static_cast<uint8_t>(both >> 1);
+    }
+#endif
+    for (; k < n; ++k) eq[k] = Q[k] == Q[k + 1 == n ? 0 : k + 1] ? 1 : 0;
+    auto moved = [&](int32_t k) {
+        const int32_t before = k == 0 ? n - 1 : k - 1, after = k + 1 == n ? 0 : k + 1;
+        eq[before] = Q[before] == Q[k] ? 1 : 0;
+        eq[k] = Q[k] == Q[after] ? 1 : 0;
+    };
     auto strictlyCross = [](const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
         const Point2 r = a1 - a0, s = b1 - b0;
         const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
@@ -570,21 +616,34 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs,
     for (int32_t round = 0; round < n; ++round) {
         bool joined = false;
         for (int32_t i = 0; i < n; ++i) {
+            // Bands i to i + 7 all pass on when no mark from i - 1 to i + 8 is set.
+            if (i >= 1 && i + 9 <= n) {
+                uint64_t low, high;
+                std::memcpy(&low, eq + i - 1, sizeof low);
+                std::memcpy(&high, eq + i + 1, sizeof high);
+                if ((low | high) == 0) {
+                    i += 7;
+                    continue;
+                }
+            }
             const int32_t j = i + 1 == n ? 0 : i + 1;
-            if (Q[i] == Q[j]) continue;
+            if (eq[i]) continue;
             // Only a band beside a collapsed run is joined: the connectors of the others are let be, crossed or not,
             // so the crossing test waits for a collapsed neighbour.
-            const bool runBefore = Q[i == 0 ? n - 1 : i - 1] == Q[i];
-            if (!runBefore && !(Q[j + 1 == n ? 0 : j + 1] == Q[j])) continue;
+            const bool runBefore = eq[i == 0 ? n - 1 : i - 1] != 0;
+            if (!runBefore && !eq[j]) continue;
             if (!strictlyCross(P[i], Q[i], P[j], Q[j])) {
                 if (!foldsOver(P, Q, i, j, runBefore)) continue;
                 seen |= kJoinFolds;
                 if ((repairs & kJoinFolds) == 0) continue;
             }
-            if (runBefore)
+            if (runBefore) {
                 Q[j] = Q[i];
-            else
+                moved(j);
+            } else {
                 Q[i] = Q[j];
+                moved(i);
+            }
             joined = true;
         }
         if (!joined) return;
@@ -713,7 +772,18 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline, CrossingScratch& scra
         // No order sorts a point that is not a number: the full search decides such a ring. Every point starts one
         // edge, so asking each edge about its start finds them all.
         if (std::isnan(a.x)) return true;
+#if defined(__SSE2__)
+        // x and y at once: minpd and maxpd with b first are std::min and std::max of (a, b), lane by lane, bit for bit
+        // (b when b < a, resp. when a < b, else a).
+        static_assert(offsetof(Span, x1) == offsetof(Span, x0) + sizeof(double) &&
+                      offsetof(Span, y1) == offsetof(Span, y0) + sizeof(double));
+        const __m128d pa = _mm_loadu_pd(&a.x), pb = _mm_loadu_pd(&b.x);
+        const __m128d low = _mm_min_pd(pb, pa), high = _mm_max_pd(pb, pa);
+        _mm_storeu_pd(&span.x0, _mm_unpacklo_pd(low, high));
+        _mm_storeu_pd(&span.y0, _mm_unpackhi_pd(low, high));
+#else
         span = Span{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), e};
+#endif
     }
     // Insertion from the last order; past a few moves an edge the rings differ too much and a full sort is quicker.
     // Another outline's order is no nearer than any: its first ring is sorted outright.
@@ -760,7 +830,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     if (sweepFirst && n >= kCrossingSweepFrom && !anyCrossing(Q, outline, scratch)) return;
     // Edges whose crossings are left as they are; the engine keeps the list, as the sweep clips ring after ring.
     Array<uint8_t>& kept = scratch.kept;
-    kept.setCount(n);
+    sizeForFill(kept, n);
     for (uint8_t& k : kept) k = 0;
     // Every clip collapses at least one point and every crossing left keeps its edge out of the search, so 2 n
     // rounds always suffice.
@@ -939,8 +1009,9 @@ struct OutlineCorners {
     // offset along a straight stretch of a profile, ask for the same distance again.
     // A ring made with other repairs is another ring; each keeps which repairs it could have applied.
     const Array<Point2>* remembered(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t& seen) const {
+        // The distance first: the rings kept for an outline differ in it nearly always.
         for (size_t k = 0; k < ringsKept; ++k)
-            if (rings[k].rule == rule && rings[k].repairs == repairs && std::memcmp(&rings[k].d, &d, sizeof d) == 0) {
+            if (std::memcmp(&rings[k].d, &d, sizeof d) == 0 && rings[k].rule == rule && rings[k].repairs == repairs) {
                 seen = rings[k].seen;
                 return &rings[k].points;
             }
@@ -954,7 +1025,8 @@ struct OutlineCorners {
         r.rule = rule;
         r.repairs = repairs;
         r.seen = seen;
-        copyPoints(Q, r.points);
+        sizeForFill(r.points, Q.count());
+        std::copy(Q.begin(), Q.end(), r.points.begin());
     }
     // Copies the points into to's own storage, which it keeps while large enough.
     static void copyPoints(const Array<Point2>& from, Array<Point2>& to) {
@@ -987,18 +1059,18 @@ private:
         ++stamp;
         clearanceReady = false;
         outline.setCount(0);
-        lines.setCount(n);
-        prev.setCount(n);
-        next.setCount(n);
-        a.setCount(n);
-        b.setCount(n);
-        sharp.setCount(n);
-        mitreRight.setCount(n);
-        mitreLeft.setCount(n);
-        edgeRows.setCount(3 * n);
-        edgeBoxes.setCount(4 * n);
-        unit.setCount(n);
-        mitreRows.setCount(kMitreRows * n);
+        sizeForFill(lines, n);
+        sizeForFill(prev, n);
+        sizeForFill(next, n);
+        sizeForFill(a, n);
+        sizeForFill(b, n);
+        sizeForFill(sharp, n);
+        sizeForFill(mitreRight, n);
+        sizeForFill(mitreLeft, n);
+        sizeForFill(edgeRows, 3 * n);
+        sizeForFill(edgeBoxes, 4 * n);
+        sizeForFill(unit, n);
+        sizeForFill(mitreRows, kMitreRows * n);
         unmitredRight.setCount(0);
         unmitredLeft.setCount(0);
         // Every table through a local: the byte stores below may alias anything, and would otherwise make each point
@@ -1095,7 +1167,8 @@ private:
             if (left[i] != kMitre) unmitredLeft.append(i);
         }
         area = doubleArea(P);
-        copyPoints(P, outline);
+        sizeForFill(outline, n);
+        std::copy(P.begin(), P.end(), outline.begin());
     }
 };
 
@@ -1106,7 +1179,7 @@ struct OutlineOffsetWork {
     OutlineIndexScratch index;
     CrossingScratch crossings;
     // Per-point marks of the repair; every entry is written before it is read.
-    Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100};
+    Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100}, same{0, 100};
     uint8_t repairs = 0;
     uint8_t seen = 0;
     bool shortcuts = true;
@@ -1166,10 +1239,10 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     }
     const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
     c.tolerance = tol;
-    c.clearance.setCount(n);
-    c.side.setCount(n);
-    c.windowClearance.setCount(n);
-    c.windowSide.setCount(n);
+    sizeForFill(c.clearance, n);
+    sizeForFill(c.side, n);
+    sizeForFill(c.windowClearance, n);
+    sizeForFill(c.windowSide, n);
     const int32_t window = std::min(2 * kWindowReach, n);
     const double* const rows = c.edgeRows.data();
     for (int32_t i = 0; i < n; ++i) {
@@ -1221,7 +1294,7 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     }
     c.shortcutRows.setCount(0);
     if (window == 2 * kWindowReach) {
-        c.shortcutRows.setCount(kPointRows * n + 3 * (n + window - 1));
+        sizeForFill(c.shortcutRows, kPointRows * n + 3 * (n + window - 1));
         double* const row = c.shortcutRows.data();
         for (int32_t i = 0; i < n; ++i) {
             double* r = row + i;
@@ -1477,7 +1550,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     Array<uint8_t>& stopped = work.stopped;
     stopped.setCount(0);
     if ((work.repairs & kStopEveryPointAtMidline) != 0) {
-        stopped.setCount(n);
+        sizeForFill(stopped, n);
         for (int32_t i = 0; i < n; ++i) {
             const Point2 q = midlineStop(P, i, Q[i], d, true);
             stopped[i] = q == Q[i] ? 0 : 1;
@@ -1495,14 +1568,14 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                                work.index);
     // Per-point marks, kept by the engine between the sweep's rings; every entry is written before it is read.
     Array<uint8_t>& hit = work.hit;
-    hit.setCount(n);
+    sizeForFill(hit, n);
     int32_t clear = 0;
     prepareClearances(corners, P, outline);
     const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
     const double outside = 0.9995 * d + corners.tolerance;
     // Which shortcut settles each point: most of them are decided two at a time first.
     Array<uint8_t>& codes = work.codes;
-    codes.setCount(n);
+    sizeForFill(codes, n);
     const int32_t paired = shortcut ? pairedShortcuts(corners, Q, near, outside, codes) : 0;
     for (int32_t i = paired; i < n; ++i) {
         const Point2& q = Q[i];
@@ -1625,7 +1698,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
 
     Array<uint8_t>& full = work.full;
-    full.setCount(n);
+    sizeForFill(full, n);
     {
         // Read through locals: the byte stores may alias anything.
         const uint8_t* const hits = hit.data();
@@ -1694,7 +1767,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
-    joinTwistedBands(Q, P, work.repairs, work.seen);
+    joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
     return;
 }
 

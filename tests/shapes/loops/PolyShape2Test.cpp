@@ -111,6 +111,44 @@ TEST(ClosePairSweep, ALongRowOfTallItemsKeepsThePairsOfTheXSweep) {
     EXPECT_EQ(got, expected);
 }
 
+TEST(ClosePairSweep, ItemsOverManyBandsKeepThePairsOfTheXSweepAcrossRestarts) {
+    // Items reaching down without end from a height stand in every band below it without raising the items' mean
+    // height, which sets the bands: with many of them the band lists outgrow the room kept for two per item. One
+    // sweep of each kind serves every case in turn, as the resolver's sweep serves step after step.
+    struct Case {
+        uint32_t seed;
+        int32_t count;
+        int32_t unboundedEvery; // every so many items reach down without end
+    };
+    const Case cases[] = {{3, 3000, 3}, {9, 500, 2}, {4, 4000, 50}, {8, 64, 1}};
+    ClosePairSweep plain, both;
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        std::uniform_real_distribution<double> pos(0, 300), len(0, 3), height(0, 100), low(0, 0.5);
+        Array<Range> xs(0, 20), ys(0, 20);
+        for (int32_t i = 0; i < c.count; ++i) {
+            const double x = pos(rng), y = height(rng);
+            xs.append(Range(x, x + len(rng)));
+            if (i % c.unboundedEvery == 0)
+                ys.append(Range(-std::numeric_limits<double>::infinity(), y));
+            else
+                ys.append(Range(y, y + low(rng)));
+        }
+        auto overlap = [](const Range& a, const Range& b) {
+            return !a.isEmpty() && !b.isEmpty() && a.min <= b.max && b.min <= a.max;
+        };
+        std::vector<std::pair<int32_t, int32_t>> expected, got;
+        plain.start(xs);
+        int32_t a, b;
+        while (plain.next(a, b))
+            if (overlap(ys[a], ys[b])) expected.emplace_back(a, b);
+        both.start(xs, ys);
+        while (both.next(a, b)) got.emplace_back(a, b);
+        EXPECT_FALSE(expected.empty()) << "seed " << c.seed;
+        EXPECT_EQ(got, expected) << "seed " << c.seed;
+    }
+}
+
 TEST(PolyShape2, AddLoopLinksOneClosedCycleOfNewVertices) {
     PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
     EXPECT_EQ(s.addLoop(toArray({{5, 5}, {6, 5}, {6, 6}}), Array<Point2>(0, 10)), 6);
