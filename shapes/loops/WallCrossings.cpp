@@ -46,12 +46,13 @@ struct Triangle {
     P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     bool mate = false;
     int32_t band = 0; // which pair of rings the triangle joins
+    int32_t strip = 0; // its place along its band's strip (see addWalls)
 };
 
 // A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
 struct Span {
     double lo, hi, yLo, yHi;
-    int32_t at;
+    int32_t at, strip;
 };
 
 // Whether segment s0-s1, whose ends lie at a and b on either side of triangle t's plane (as orient gives them), passes
@@ -212,14 +213,17 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
 }
 
 // The list has room for the triangle (the walls' count is known before they are made).
-inline void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
+inline void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band,
+                        int32_t strip) {
     if (same(a, b) || same(b, c) || same(c, a)) return;
     const P3 n = cross(sub(b, a), sub(c, a));
     if (dot(n, n) == 0) return;
-    out.push_back(Triangle{{a, b, c}, n, mate, band});
+    out.push_back(Triangle{{a, b, c}, n, mate, band, strip});
 }
 
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
+// Along a band the triangles run as a strip, each sharing an edge (two ring points) with the one before and after it:
+// edge i's second triangle at place 2i, its first at 2i + 1, the last place next to place 0.
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate) {
     const int32_t m = heights.count();
@@ -232,8 +236,8 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
             const int32_t i1 = i + 1 == n ? 0 : i + 1;
             // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner.
             const P3 c0 = at(j, i), c1 = at(j, i1), p1 = at(j - 1, i1), p0 = at(j - 1, i);
-            addTriangle(tris, c0, c1, p1, mate, j - 1);
-            addTriangle(tris, c0, p1, p0, mate, j - 1);
+            addTriangle(tris, c0, c1, p1, mate, j - 1, 2 * i + 1);
+            addTriangle(tris, c0, p1, p0, mate, j - 1, 2 * i);
         }
 }
 
@@ -251,8 +255,8 @@ struct SpanRun {
 // Every pair of triangles whose boxes overlap (touching counts) is tested once, as a single sweep along x over all of
 // them would. The walls are upright bands, so most triangles overlapping one in x and y lie in other bands, above or
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
-// are not counted.
-int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int64_t limit) {
+// are not counted. n is the number of points of the rings the own triangles join.
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit) {
     const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
@@ -278,7 +282,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
         const Span span{std::min(std::min(p0.x, p1.x), p2.x), std::max(std::max(p0.x, p1.x), p2.x),
                         std::min(std::min(p0.y, p1.y), p2.y), std::max(std::max(p0.y, p1.y), p2.y),
-                        static_cast<int32_t>(a)};
+                        static_cast<int32_t>(a), t.strip};
         spans[fill[runOf(t)]++] = span;
         const auto b = static_cast<size_t>(t.band);
         tiny = tiny || !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi[b] - zLo[b]}) > 1e-60);
@@ -318,12 +322,20 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         }
         return count;
     };
-    // Run A of band ja with itself.
+    // Run A of band ja with itself. Neighbours along the band's strip share two corners, and triangles that share two
+    // corners, not both flat at one height, never cross (as trianglesCross finds them): they are passed over without
+    // being read, which spares most of the band's tests.
+    const int32_t wrap = 2 * n - 1;
     auto within = [&](const SpanRun& A, size_t ja) {
         for (size_t a = 0; a < A.size(); ++a) {
             const size_t count = gather(A[a], A, a + 1);
-            for (size_t i = 0; i < count; ++i)
-                if (test(A[a], A[near[i]], ja, ja)) return true;
+            const int32_t place = A[a].strip;
+            for (size_t i = 0; i < count; ++i) {
+                const Span& b = A[near[i]];
+                const int32_t step = place > b.strip ? place - b.strip : b.strip - place;
+                if (!flatBands && (step == 1 || step == wrap)) continue;
+                if (test(A[a], b, ja, ja)) return true;
+            }
         }
         return false;
     };
@@ -434,7 +446,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     List<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    return countPairs(tris, heights, limit);
+    return countPairs(tris, heights, n, limit);
 }
 
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
@@ -456,7 +468,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
             addWalls(tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
     }
-    return countPairs(tris, heights, limit);
+    return countPairs(tris, heights, n, limit);
 }
 
 namespace {
