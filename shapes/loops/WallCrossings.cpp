@@ -400,32 +400,50 @@ bool turnsBack(const Point2& a, const Point2& b, const Point2& c, double apart) 
 bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return false;
-    std::vector<int32_t> kept;
+    std::vector<int32_t> kept, turns;
     kept.reserve(static_cast<size_t>(n));
+    turns.reserve(static_cast<size_t>(n));
     for (int32_t j = 0; j < m; ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
-        double size = 0;
-        for (int32_t i = 0; i < n; ++i) size = std::max({size, std::fabs(ring[i].x), std::fabs(ring[i].y)});
+        // The largest of the sizes, whatever their order: a part that is not a number is passed over either way.
+        double xSize = 0, ySize = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            xSize = std::max(xSize, std::fabs(ring[i].x));
+            ySize = std::max(ySize, std::fabs(ring[i].y));
+        }
+        const double size = std::max(xSize, ySize);
         const double apart = 1e-7 * size;
         // Points more than twice apart by their squared distance are apart by their distance: the root is taken only
         // near the bound (and where its square could underflow).
         const double clearly = apart > 1e-150 ? 4 * apart * apart : HUGE_VAL;
-        kept.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            const Point2 d = ring[i] - ring[kept.empty() ? 0 : kept.back()];
-            if (kept.empty() || d.lengthSquared() > clearly || d.length() > apart) kept.push_back(i);
+        // The step to each point kept is the path's next step: where it runs back against the step before (most paths
+        // run on), the place of the point between them is noted for turnsBack.
+        kept.assign(1, 0);
+        turns.clear();
+        Point2 last = ring[0], step(0, 0);
+        for (int32_t i = 1; i < n; ++i) {
+            const Point2 d = ring[i] - last;
+            if (!(d.lengthSquared() > clearly || d.length() > apart)) continue;
+            if (kept.size() > 1 && step.x * d.x + step.y * d.y < 0) turns.push_back(static_cast<int32_t>(kept.size()) - 1);
+            kept.push_back(i);
+            last = ring[i];
+            step = d;
         }
         while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
-        const size_t k = kept.size();
+        const auto k = static_cast<int32_t>(kept.size());
         if (k < 3) continue;
-        // The three kept points in turn round the ring (next and after: i + 1 and i + 2 wrapped past the end).
-        for (size_t i = 0, next = 1, after = 2 % k; i < k; ++i) {
-            const int32_t a = kept[i], b = kept[next], c = kept[after];
-            next = next + 1 == k ? 0 : next + 1;
-            after = after + 1 == k ? 0 : after + 1;
-            // Most paths run on: settled here before turnsBack is asked.
+        // The turns at the last two kept points run past the end to the first ones; a turn noted at a point whose
+        // next was passed over at the end is not one.
+        while (!turns.empty() && turns.back() > k - 2) turns.pop_back();
+        for (const int32_t at : {k - 1, 0}) {
+            const int32_t a = kept[static_cast<size_t>(at == 0 ? k - 1 : at - 1)], b = kept[static_cast<size_t>(at)],
+                          c = kept[static_cast<size_t>(at + 1 == k ? 0 : at + 1)];
             const Point2 d1 = ring[b] - ring[a], d2 = ring[c] - ring[b];
-            if (!(d1.x * d2.x + d1.y * d2.y < 0)) continue;
+            if (d1.x * d2.x + d1.y * d2.y < 0) turns.push_back(at);
+        }
+        for (const int32_t at : turns) {
+            const int32_t a = kept[static_cast<size_t>(at == 0 ? k - 1 : at - 1)], b = kept[static_cast<size_t>(at)],
+                          c = kept[static_cast<size_t>(at + 1 == k ? 0 : at + 1)];
             if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
             // Only where the ring beside it, at another height, turns back at the same points do the walls between
             // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
