@@ -42,6 +42,9 @@ using List = std::vector<T, LargeBlockAllocator<T>>;
 // The triangle's box is kept beside it, in its span (across x and y) and its band (the heights of its two rings): the
 // sweep reads the triangles themselves only for pairs whose boxes overlap.
 struct Triangle {
+    // Made in place in the list.
+    Triangle(const P3& a, const P3& b, const P3& c, const P3& normal, bool isMate, int32_t ofBand, int32_t place)
+        : p{a, b, c}, n(normal), mate(isMate), band(ofBand), strip(place) {}
     std::array<P3, 3> p;
     P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     bool mate = false;
@@ -212,33 +215,40 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
     return false;
 }
 
-// The list has room for the triangle (the walls' count is known before they are made).
-inline void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band,
-                        int32_t strip) {
-    if (same(a, b) || same(b, c) || same(c, a)) return;
-    const P3 n = cross(sub(b, a), sub(c, a));
-    if (dot(n, n) == 0) return;
-    out.push_back(Triangle{{a, b, c}, n, mate, band, strip});
-}
-
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
 // Along a band the triangles run as a strip, each sharing an edge (two ring points) with the one before and after it:
-// edge i's second triangle at place 2i, its first at 2i + 1, the last place next to place 0.
+// edge i's second triangle at place 2i, its first at 2i + 1, the last place next to place 0. A triangle with two
+// corners in one place, or whose corners lie on one line as its cross product finds them, is left out. The list has
+// room for the triangles (the walls' count is known before they are made).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate) {
     const int32_t m = heights.count();
-    auto at = [&](int32_t j, int32_t i) {
-        const Point2& p = rings[static_cast<int32_t>(first + static_cast<int64_t>(j) * n + i)];
-        return P3{p.x, p.y, heights[j]};
-    };
-    for (int32_t j = 1; j < m; ++j)
+    for (int32_t j = 1; j < m; ++j) {
+        const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
+        const Point2* before = ring - n;
+        const double h = heights[j], hBefore = heights[j - 1];
+        // Each corner is read once: the quad's next corners are the following quad's first ones.
+        P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
         for (int32_t i = 0; i < n; ++i) {
             const int32_t i1 = i + 1 == n ? 0 : i + 1;
-            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner.
-            const P3 c0 = at(j, i), c1 = at(j, i1), p1 = at(j - 1, i1), p0 = at(j - 1, i);
-            addTriangle(tris, c0, c1, p1, mate, j - 1, 2 * i + 1);
-            addTriangle(tris, c0, p1, p0, mate, j - 1, 2 * i);
+            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
+            // both triangles have the edge from c0 to p1.
+            const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
+            if (!same(c0, p1)) {
+                const P3 diagonal = sub(p1, c0);
+                if (!same(c0, c1) && !same(c1, p1)) {
+                    const P3 normal = cross(sub(c1, c0), diagonal);
+                    if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
+                }
+                if (!same(p1, p0) && !same(p0, c0)) {
+                    const P3 normal = cross(diagonal, sub(p0, c0));
+                    if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
+                }
+            }
+            c0 = c1;
+            p0 = p1;
         }
+    }
 }
 
 // One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
