@@ -272,10 +272,11 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
+    // Each run ends in a span that starts at no number, where every sweep along the run stops.
     List<size_t> runStart(runs + 1, 0);
     for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
-    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
-    List<Span> spans(tris.size());
+    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
+    List<Span> spans(tris.size() + runs);
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
     // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
     // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
@@ -297,11 +298,13 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         const auto b = static_cast<size_t>(t.band);
         tiny = tiny || !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi[b] - zLo[b]}) > 1e-60);
     }
-    for (size_t r = 0; r < runs; ++r)
+    for (size_t r = 0; r < runs; ++r) {
+        spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
-                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1]),
+                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1] - 1),
                   [](const Span& a, const Span& b) { return a.lo < b.lo; });
-    auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r]}; };
+    }
+    auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r] - 1}; };
     int64_t pairs = 0;
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
@@ -319,14 +322,14 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     };
     // The places in run R, from `from` on, of the spans starting no later than s ends whose spans across y meet s's,
     // in turn: written to near without a branch on the y test, whose answers (about a third pass) no prediction
-    // follows. A run's count bounds them.
+    // follows. A run's count bounds them, and the span closing it ends them.
     size_t longest = 0;
-    for (size_t r = 0; r < runs; ++r) longest = std::max(longest, runStart[r + 1] - runStart[r]);
+    for (size_t r = 0; r < runs; ++r) longest = std::max(longest, run(r).size());
     List<uint32_t> near(std::max<size_t>(longest, 1));
     auto gather = [&](const Span& s, const SpanRun& R, size_t from) {
         uint32_t* const out = near.data();
         size_t count = 0;
-        for (size_t k = from; k < R.size() && R[k].lo <= s.hi; ++k) {
+        for (size_t k = from; R[k].lo <= s.hi; ++k) {
             out[count] = static_cast<uint32_t>(k);
             count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi));
         }
