@@ -413,9 +413,10 @@ bool turnsBack(const Point2& a, const Point2& b, const Point2& c, double apart) 
 bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return false;
-    std::vector<int32_t> kept, turns;
-    kept.reserve(static_cast<size_t>(n));
-    turns.reserve(static_cast<size_t>(n));
+    // The places of the points kept, and of those where the path turns back, in turn: no more than n of either.
+    std::vector<int32_t> keptPlaces(static_cast<size_t>(n)), turnPlaces(static_cast<size_t>(n));
+    int32_t* const kept = keptPlaces.data();
+    int32_t* const turns = turnPlaces.data();
     for (int32_t j = 0; j < m; ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
         // The largest of the sizes, whatever their order: a part that is not a number is passed over either way.
@@ -431,32 +432,30 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         const double clearly = apart > 1e-150 ? 4 * apart * apart : HUGE_VAL;
         // The step to each point kept is the path's next step: where it runs back against the step before (most paths
         // run on), the place of the point between them is noted for turnsBack.
-        kept.assign(1, 0);
-        turns.clear();
+        kept[0] = 0;
+        int32_t k = 1, turnCount = 0;
         Point2 last = ring[0], step(0, 0);
         for (int32_t i = 1; i < n; ++i) {
             const Point2 d = ring[i] - last;
             if (!(d.lengthSquared() > clearly || d.length() > apart)) continue;
-            if (kept.size() > 1 && step.x * d.x + step.y * d.y < 0) turns.push_back(static_cast<int32_t>(kept.size()) - 1);
-            kept.push_back(i);
+            if (k > 1 && step.x * d.x + step.y * d.y < 0) turns[turnCount++] = k - 1;
+            kept[k++] = i;
             last = ring[i];
             step = d;
         }
-        while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
-        const auto k = static_cast<int32_t>(kept.size());
+        while (k > 1 && (ring[kept[0]] - ring[kept[k - 1]]).length() <= apart) --k;
         if (k < 3) continue;
         // The turns at the last two kept points run past the end to the first ones; a turn noted at a point whose
         // next was passed over at the end is not one.
-        while (!turns.empty() && turns.back() > k - 2) turns.pop_back();
+        while (turnCount > 0 && turns[turnCount - 1] > k - 2) --turnCount;
         for (const int32_t at : {k - 1, 0}) {
-            const int32_t a = kept[static_cast<size_t>(at == 0 ? k - 1 : at - 1)], b = kept[static_cast<size_t>(at)],
-                          c = kept[static_cast<size_t>(at + 1 == k ? 0 : at + 1)];
+            const int32_t a = kept[at == 0 ? k - 1 : at - 1], b = kept[at], c = kept[at + 1 == k ? 0 : at + 1];
             const Point2 d1 = ring[b] - ring[a], d2 = ring[c] - ring[b];
-            if (d1.x * d2.x + d1.y * d2.y < 0) turns.push_back(at);
+            if (d1.x * d2.x + d1.y * d2.y < 0) turns[turnCount++] = at;
         }
-        for (const int32_t at : turns) {
-            const int32_t a = kept[static_cast<size_t>(at == 0 ? k - 1 : at - 1)], b = kept[static_cast<size_t>(at)],
-                          c = kept[static_cast<size_t>(at + 1 == k ? 0 : at + 1)];
+        for (int32_t t = 0; t < turnCount; ++t) {
+            const int32_t at = turns[t];
+            const int32_t a = kept[at == 0 ? k - 1 : at - 1], b = kept[at], c = kept[at + 1 == k ? 0 : at + 1];
             if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
             // Only where the ring beside it, at another height, turns back at the same points do the walls between
             // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
