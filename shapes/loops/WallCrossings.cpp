@@ -110,18 +110,9 @@ bool edgeLineParts(const Triangle& s, const Triangle& t, double eps) {
 
 // Two triangles at one height (a flat step of the edge, swept between rings of one depth) overlap where two of their
 // edges cross, where a corner of one lies inside the other, or, when they share an edge, where their third corners lie
-// on the same side of it: the band folded over its neighbour.
-bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double eps) {
+// on the same side of it: the band folded over its neighbour (sa and ta: the corners of s and t off that edge).
+bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, int32_t sa, int32_t ta, double eps) {
     if (shared == 2) {
-        int32_t sa = -1, ta = -1;
-        for (int a = 0; a < 3; ++a) {
-            bool inT = false;
-            for (const P3& b : t.p) inT = inT || same(s.p[a], b);
-            if (!inT) sa = a;
-            bool inS = false;
-            for (const P3& b : s.p) inS = inS || same(t.p[a], b);
-            if (!inS) ta = a;
-        }
         const P3& e0 = s.p[(sa + 1) % 3];
         const P3& e1 = s.p[(sa + 2) % 3];
         const double a = cross2(e0, e1, s.p[sa]), b = cross2(e0, e1, t.p[ta]);
@@ -190,15 +181,22 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
         sides(s, t, sSides);
         sides(t, s, tSides);
     }
-    int32_t shared = 0, sCorner = -1, tCorner = -1;
+    // A triangle's corners all lie apart, so each corner of one is at most one of the other's: the corners found in
+    // both are marked, and where two are shared the third of each is the one unmarked.
+    int32_t shared = 0, sCorner = -1, tCorner = -1, sMarks = 0, tMarks = 0;
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
             if (same(s.p[a], t.p[b])) {
                 ++shared;
                 sCorner = a;
                 tCorner = b;
+                sMarks |= 1 << a;
+                tMarks |= 1 << b;
             }
-    if (flat) return shared < 3 && flatOverlap(s, t, shared, 1e-9 * size * size);
+    if (flat) {
+        auto unmarked = [](int32_t marks) { return (marks & 1) == 0 ? 0 : (marks & 2) == 0 ? 1 : 2; };
+        return shared < 3 && flatOverlap(s, t, shared, unmarked(sMarks), unmarked(tMarks), 1e-9 * size * size);
+    }
     if (shared > 1) return false;
     if (shared == 1) {
         // Edge k runs from corner k to corner k + 1: the edge facing corner c is edge c + 1.
