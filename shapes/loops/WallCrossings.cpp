@@ -42,16 +42,20 @@ using List = std::vector<T, LargeBlockAllocator<T>>;
 // The triangle's box is kept beside it, in its span (across x and y) and its band (the heights of its two rings): the
 // sweep reads the triangles themselves only for pairs whose boxes overlap.
 struct Triangle {
+    // Made in place in the list.
+    Triangle(const P3& a, const P3& b, const P3& c, const P3& normal, bool isMate, int32_t ofBand, int32_t place)
+        : p{a, b, c}, n(normal), mate(isMate), band(ofBand), strip(place) {}
     std::array<P3, 3> p;
     P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     bool mate = false;
     int32_t band = 0; // which pair of rings the triangle joins
+    int32_t strip = 0; // its place along its band's strip (see addWalls)
 };
 
 // A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
 struct Span {
     double lo, hi, yLo, yHi;
-    int32_t at;
+    int32_t at, strip;
 };
 
 // Whether segment s0-s1, whose ends lie at a and b on either side of triangle t's plane (as orient gives them), passes
@@ -106,18 +110,9 @@ bool edgeLineParts(const Triangle& s, const Triangle& t, double eps) {
 
 // Two triangles at one height (a flat step of the edge, swept between rings of one depth) overlap where two of their
 // edges cross, where a corner of one lies inside the other, or, when they share an edge, where their third corners lie
-// on the same side of it: the band folded over its neighbour.
-bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, double eps) {
+// on the same side of it: the band folded over its neighbour (sa and ta: the corners of s and t off that edge).
+bool flatOverlap(const Triangle& s, const Triangle& t, int32_t shared, int32_t sa, int32_t ta, double eps) {
     if (shared == 2) {
-        int32_t sa = -1, ta = -1;
-        for (int a = 0; a < 3; ++a) {
-            bool inT = false;
-            for (const P3& b : t.p) inT = inT || same(s.p[a], b);
-            if (!inT) sa = a;
-            bool inS = false;
-            for (const P3& b : s.p) inS = inS || same(t.p[a], b);
-            if (!inS) ta = a;
-        }
         const P3& e0 = s.p[(sa + 1) % 3];
         const P3& e1 = s.p[(sa + 2) % 3];
         const double a = cross2(e0, e1, s.p[sa]), b = cross2(e0, e1, t.p[ta]);
@@ -186,15 +181,22 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
         sides(s, t, sSides);
         sides(t, s, tSides);
     }
-    int32_t shared = 0, sCorner = -1, tCorner = -1;
+    // A triangle's corners all lie apart, so each corner of one is at most one of the other's: the corners found in
+    // both are marked, and where two are shared the third of each is the one unmarked.
+    int32_t shared = 0, sCorner = -1, tCorner = -1, sMarks = 0, tMarks = 0;
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b)
             if (same(s.p[a], t.p[b])) {
                 ++shared;
                 sCorner = a;
                 tCorner = b;
+                sMarks |= 1 << a;
+                tMarks |= 1 << b;
             }
-    if (flat) return shared < 3 && flatOverlap(s, t, shared, 1e-9 * size * size);
+    if (flat) {
+        auto unmarked = [](int32_t marks) { return (marks & 1) == 0 ? 0 : (marks & 2) == 0 ? 1 : 2; };
+        return shared < 3 && flatOverlap(s, t, shared, unmarked(sMarks), unmarked(tMarks), 1e-9 * size * size);
+    }
     if (shared > 1) return false;
     if (shared == 1) {
         // Edge k runs from corner k to corner k + 1: the edge facing corner c is edge c + 1.
@@ -211,30 +213,40 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
     return false;
 }
 
-// The list has room for the triangle (the walls' count is known before they are made).
-inline void addTriangle(List<Triangle>& out, const P3& a, const P3& b, const P3& c, bool mate, int32_t band) {
-    if (same(a, b) || same(b, c) || same(c, a)) return;
-    const P3 n = cross(sub(b, a), sub(c, a));
-    if (dot(n, n) == 0) return;
-    out.push_back(Triangle{{a, b, c}, n, mate, band});
-}
-
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
+// Along a band the triangles run as a strip, each sharing an edge (two ring points) with the one before and after it:
+// edge i's second triangle at place 2i, its first at 2i + 1, the last place next to place 0. A triangle with two
+// corners in one place, or whose corners lie on one line as its cross product finds them, is left out. The list has
+// room for the triangles (the walls' count is known before they are made).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate) {
     const int32_t m = heights.count();
-    auto at = [&](int32_t j, int32_t i) {
-        const Point2& p = rings[static_cast<int32_t>(first + static_cast<int64_t>(j) * n + i)];
-        return P3{p.x, p.y, heights[j]};
-    };
-    for (int32_t j = 1; j < m; ++j)
+    for (int32_t j = 1; j < m; ++j) {
+        const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
+        const Point2* before = ring - n;
+        const double h = heights[j], hBefore = heights[j - 1];
+        // Each corner is read once: the quad's next corners are the following quad's first ones.
+        P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
         for (int32_t i = 0; i < n; ++i) {
             const int32_t i1 = i + 1 == n ? 0 : i + 1;
-            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner.
-            const P3 c0 = at(j, i), c1 = at(j, i1), p1 = at(j - 1, i1), p0 = at(j - 1, i);
-            addTriangle(tris, c0, c1, p1, mate, j - 1);
-            addTriangle(tris, c0, p1, p0, mate, j - 1);
+            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
+            // both triangles have the edge from c0 to p1.
+            const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
+            if (!same(c0, p1)) {
+                const P3 diagonal = sub(p1, c0);
+                if (!same(c0, c1) && !same(c1, p1)) {
+                    const P3 normal = cross(sub(c1, c0), diagonal);
+                    if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
+                }
+                if (!same(p1, p0) && !same(p0, c0)) {
+                    const P3 normal = cross(diagonal, sub(p0, c0));
+                    if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
+                }
+            }
+            c0 = c1;
+            p0 = p1;
         }
+    }
 }
 
 // One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
@@ -251,17 +263,18 @@ struct SpanRun {
 // Every pair of triangles whose boxes overlap (touching counts) is tested once, as a single sweep along x over all of
 // them would. The walls are upright bands, so most triangles overlapping one in x and y lie in other bands, above or
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
-// are not counted.
-int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int64_t limit) {
+// are not counted. n is the number of points of the rings the own triangles join.
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit) {
     const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
+    // Each run ends in a span that starts at no number, where every sweep along the run stops.
     List<size_t> runStart(runs + 1, 0);
     for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
-    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r];
-    List<Span> spans(tris.size());
+    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
+    List<Span> spans(tris.size() + runs);
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
     // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
     // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
@@ -278,16 +291,18 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
         const Span span{std::min(std::min(p0.x, p1.x), p2.x), std::max(std::max(p0.x, p1.x), p2.x),
                         std::min(std::min(p0.y, p1.y), p2.y), std::max(std::max(p0.y, p1.y), p2.y),
-                        static_cast<int32_t>(a)};
+                        static_cast<int32_t>(a), t.strip};
         spans[fill[runOf(t)]++] = span;
         const auto b = static_cast<size_t>(t.band);
         tiny = tiny || !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi[b] - zLo[b]}) > 1e-60);
     }
-    for (size_t r = 0; r < runs; ++r)
+    for (size_t r = 0; r < runs; ++r) {
+        spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
-                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1]),
+                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1] - 1),
                   [](const Span& a, const Span& b) { return a.lo < b.lo; });
-    auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r]}; };
+    }
+    auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r] - 1}; };
     int64_t pairs = 0;
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
@@ -305,25 +320,33 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     };
     // The places in run R, from `from` on, of the spans starting no later than s ends whose spans across y meet s's,
     // in turn: written to near without a branch on the y test, whose answers (about a third pass) no prediction
-    // follows. A run's count bounds them.
+    // follows. A run's count bounds them, and the span closing it ends them.
     size_t longest = 0;
-    for (size_t r = 0; r < runs; ++r) longest = std::max(longest, runStart[r + 1] - runStart[r]);
+    for (size_t r = 0; r < runs; ++r) longest = std::max(longest, run(r).size());
     List<uint32_t> near(std::max<size_t>(longest, 1));
     auto gather = [&](const Span& s, const SpanRun& R, size_t from) {
         uint32_t* const out = near.data();
         size_t count = 0;
-        for (size_t k = from; k < R.size() && R[k].lo <= s.hi; ++k) {
+        for (size_t k = from; R[k].lo <= s.hi; ++k) {
             out[count] = static_cast<uint32_t>(k);
             count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi));
         }
         return count;
     };
-    // Run A of band ja with itself.
+    // Run A of band ja with itself. Neighbours along the band's strip share two corners, and triangles that share two
+    // corners, not both flat at one height, never cross (as trianglesCross finds them): they are passed over without
+    // being read, which spares most of the band's tests.
+    const int32_t wrap = 2 * n - 1;
     auto within = [&](const SpanRun& A, size_t ja) {
         for (size_t a = 0; a < A.size(); ++a) {
             const size_t count = gather(A[a], A, a + 1);
-            for (size_t i = 0; i < count; ++i)
-                if (test(A[a], A[near[i]], ja, ja)) return true;
+            const int32_t place = A[a].strip;
+            for (size_t i = 0; i < count; ++i) {
+                const Span& b = A[near[i]];
+                const int32_t step = place > b.strip ? place - b.strip : b.strip - place;
+                if (!flatBands && (step == 1 || step == wrap)) continue;
+                if (test(A[a], b, ja, ja)) return true;
+            }
         }
         return false;
     };
@@ -388,32 +411,49 @@ bool turnsBack(const Point2& a, const Point2& b, const Point2& c, double apart) 
 bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return false;
-    std::vector<int32_t> kept;
-    kept.reserve(static_cast<size_t>(n));
+    // The places of the points kept, and of those where the path turns back, in turn: no more than n of either.
+    std::vector<int32_t> keptPlaces(static_cast<size_t>(n)), turnPlaces(static_cast<size_t>(n));
+    int32_t* const kept = keptPlaces.data();
+    int32_t* const turns = turnPlaces.data();
     for (int32_t j = 0; j < m; ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
-        double size = 0;
-        for (int32_t i = 0; i < n; ++i) size = std::max({size, std::fabs(ring[i].x), std::fabs(ring[i].y)});
+        // The largest of the sizes, whatever their order: a part that is not a number is passed over either way.
+        double xSize = 0, ySize = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            xSize = std::max(xSize, std::fabs(ring[i].x));
+            ySize = std::max(ySize, std::fabs(ring[i].y));
+        }
+        const double size = std::max(xSize, ySize);
         const double apart = 1e-7 * size;
         // Points more than twice apart by their squared distance are apart by their distance: the root is taken only
         // near the bound (and where its square could underflow).
         const double clearly = apart > 1e-150 ? 4 * apart * apart : HUGE_VAL;
-        kept.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            const Point2 d = ring[i] - ring[kept.empty() ? 0 : kept.back()];
-            if (kept.empty() || d.lengthSquared() > clearly || d.length() > apart) kept.push_back(i);
+        // The step to each point kept is the path's next step: where it runs back against the step before (most paths
+        // run on), the place of the point between them is noted for turnsBack.
+        kept[0] = 0;
+        int32_t k = 1, turnCount = 0;
+        Point2 last = ring[0], step(0, 0);
+        for (int32_t i = 1; i < n; ++i) {
+            const Point2 d = ring[i] - last;
+            if (!(d.lengthSquared() > clearly || d.length() > apart)) continue;
+            if (k > 1 && step.x * d.x + step.y * d.y < 0) turns[turnCount++] = k - 1;
+            kept[k++] = i;
+            last = ring[i];
+            step = d;
         }
-        while (kept.size() > 1 && (ring[kept.front()] - ring[kept.back()]).length() <= apart) kept.pop_back();
-        const size_t k = kept.size();
+        while (k > 1 && (ring[kept[0]] - ring[kept[k - 1]]).length() <= apart) --k;
         if (k < 3) continue;
-        // The three kept points in turn round the ring (next and after: i + 1 and i + 2 wrapped past the end).
-        for (size_t i = 0, next = 1, after = 2 % k; i < k; ++i) {
-            const int32_t a = kept[i], b = kept[next], c = kept[after];
-            next = next + 1 == k ? 0 : next + 1;
-            after = after + 1 == k ? 0 : after + 1;
-            // Most paths run on: settled here before turnsBack is asked.
+        // The turns at the last two kept points run past the end to the first ones; a turn noted at a point whose
+        // next was passed over at the end is not one.
+        while (turnCount > 0 && turns[turnCount - 1] > k - 2) --turnCount;
+        for (const int32_t at : {k - 1, 0}) {
+            const int32_t a = kept[at == 0 ? k - 1 : at - 1], b = kept[at], c = kept[at + 1 == k ? 0 : at + 1];
             const Point2 d1 = ring[b] - ring[a], d2 = ring[c] - ring[b];
-            if (!(d1.x * d2.x + d1.y * d2.y < 0)) continue;
+            if (d1.x * d2.x + d1.y * d2.y < 0) turns[turnCount++] = at;
+        }
+        for (int32_t t = 0; t < turnCount; ++t) {
+            const int32_t at = turns[t];
+            const int32_t a = kept[at == 0 ? k - 1 : at - 1], b = kept[at], c = kept[at + 1 == k ? 0 : at + 1];
             if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
             // Only where the ring beside it, at another height, turns back at the same points do the walls between
             // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
@@ -434,7 +474,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     List<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    return countPairs(tris, heights, limit);
+    return countPairs(tris, heights, n, limit);
 }
 
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
@@ -456,7 +496,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
             addWalls(tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
     }
-    return countPairs(tris, heights, limit);
+    return countPairs(tris, heights, n, limit);
 }
 
 namespace {

@@ -83,5 +83,25 @@ TEST(WallCrossings, RecordedRingsGiveTheirRecordedCounts) {
     });
 }
 
+// The same walls from rings that start at another of their points: the triangles are the same, their places along
+// each band's strip (and where the strip closes) move round.
+TEST(WallCrossings, RecordedRingsGiveTheirCountsFromAnyStartingPoint) {
+    const std::vector<Walls> cases =
+        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    ASSERT_EQ(cases.size(), 25u);
+    test::eachCase(cases, [](const Walls& c) {
+        const int32_t m = c.heights.count();
+        for (const int32_t shift : {1, c.n / 2, c.n - 1}) {
+            Array<Point2> turned(c.rings.count(), 20);
+            for (int32_t j = 0; j < m; ++j)
+                for (int32_t i = 0; i < c.n; ++i) turned.append(c.rings[j * c.n + (i + shift) % c.n]);
+            const int64_t pairs = c.mateCounts.count() > 0
+                                      ? crossingWallPairs(turned, c.heights, c.n, c.limit, c.mateRings, c.mateCounts)
+                                      : crossingWallPairs(turned, c.heights, c.n, c.limit);
+            EXPECT_EQ(pairs, c.pairs) << "starting " << shift << " points on";
+        }
+    });
+}
+
 } // namespace
 } // namespace qx
