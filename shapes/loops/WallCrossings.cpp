@@ -442,10 +442,21 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
         // The largest of the sizes, whatever their order: a part that is not a number is passed over either way.
         double xSize = 0, ySize = 0;
+#if defined(__SSE2__)
+        // Both sizes in one pair of lanes, each lane's maximum taken as std::max takes it (the size so far kept
+        // unless the new one is greater).
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        __m128d sizes = _mm_setzero_pd();
+        for (int32_t i = 0; i < n; ++i)
+            sizes = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(&ring[i].x), magnitude), sizes);
+        xSize = _mm_cvtsd_f64(sizes);
+        ySize = _mm_cvtsd_f64(_mm_unpackhi_pd(sizes, sizes));
+#else
         for (int32_t i = 0; i < n; ++i) {
             xSize = std::max(xSize, std::fabs(ring[i].x));
             ySize = std::max(ySize, std::fabs(ring[i].y));
         }
+#endif
         const double size = std::max(xSize, ySize);
         const double apart = 1e-7 * size;
         // Points more than twice apart by their squared distance are apart by their distance: the root is taken only
