@@ -466,6 +466,21 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         // run on), the place of the point between them is noted for turnsBack.
         kept[0] = 0;
         int32_t k = 1, turnCount = 0;
+#if defined(__SSE2__)
+        // Each step's x and y in one pair of lanes; its squared length and the products with the step before summed
+        // x first, as Point2 sums them.
+        auto sum = [](__m128d v) { return _mm_cvtsd_f64(v) + _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+        __m128d last = _mm_loadu_pd(&ring[0].x), step = _mm_setzero_pd();
+        for (int32_t i = 1; i < n; ++i) {
+            const __m128d at = _mm_loadu_pd(&ring[i].x), d = _mm_sub_pd(at, last);
+            const double lengthSquared = sum(_mm_mul_pd(d, d));
+            if (!(lengthSquared > clearly || (lengthSquared > 0 ? std::sqrt(lengthSquared) : 0.0) > apart)) continue;
+            if (k > 1 && sum(_mm_mul_pd(step, d)) < 0) turns[turnCount++] = k - 1;
+            kept[k++] = i;
+            last = at;
+            step = d;
+        }
+#else
         Point2 last = ring[0], step(0, 0);
         for (int32_t i = 1; i < n; ++i) {
             const Point2 d = ring[i] - last;
@@ -475,6 +490,7 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
             last = ring[i];
             step = d;
         }
+#endif
         while (k > 1 && (ring[kept[0]] - ring[kept[k - 1]]).length() <= apart) --k;
         if (k < 3) continue;
         // The turns at the last two kept points run past the end to the first ones; a turn noted at a point whose
