@@ -376,9 +376,11 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                         const int32_t* starts = grid_.cellStarts.get();
                         const int32_t from = starts[grid_.nx * r0], to = starts[grid_.nx * (r1 + 1)];
                         if (to - from <= 3 * (r1 - r0 + 1)) {
+                            // A column from c0 to c1 as one unsigned compare: those before c0 wrap past c1 - c0.
                             const int32_t* column = gridColumns_.data();
+                            const uint32_t width = static_cast<uint32_t>(c1) - static_cast<uint32_t>(c0);
                             for (int32_t k = from; k < to; ++k)
-                                if (column[k] >= c0 && column[k] <= c1) consider(k);
+                                if (static_cast<uint32_t>(column[k]) - static_cast<uint32_t>(c0) <= width) consider(k);
                         } else {
                             grid_.forEachIn(tri.x.min, tri.x.max, tri.y.min, tri.y.max, consider);
                         }
