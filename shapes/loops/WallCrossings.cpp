@@ -449,8 +449,7 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
         // unless the new one is greater).
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
         __m128d sizes = _mm_setzero_pd();
-        for (int32_t i = 0; i < n; ++i)
-            sizes = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(&ring[i].x), magnitude), sizes);
+        for (int32_t i = 0; i < n; ++i) sizes = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(&ring[i].x), magnitude), sizes);
         xSize = _mm_cvtsd_f64(sizes);
         ySize = _mm_cvtsd_f64(_mm_unpackhi_pd(sizes, sizes));
 #else
