@@ -126,10 +126,20 @@ bool flatTriangle(const Point2& a, const Point2& b, const Point2& c) {
 // no corner has such a fan (straight corners on two runs of one piece).
 bool startFanWithoutFlats(const Array<Point2>& vertices, Array<int32_t>& corners) {
     const int32_t c = corners.count();
-    auto at = [&](int32_t start, int32_t k) -> const Point2& { return vertices[corners[(start + k) % c]]; };
+    const int32_t* const corner = corners.data();
+    const Point2* const v = vertices.data();
     for (int32_t start = 0; start < c; ++start) {
+        // The fan's corners from start on, wrapping past the last: the place of corner j is stepped, not divided out.
+        const Point2& apex = v[corner[start]];
+        int32_t at = start + 1 == c ? 0 : start + 1;
+        const Point2* before = &v[corner[at]];
         bool flat = false;
-        for (int32_t j = 2; j < c && !flat; ++j) flat = flatTriangle(at(start, 0), at(start, j - 1), at(start, j));
+        for (int32_t j = 2; j < c && !flat; ++j) {
+            at = at + 1 == c ? 0 : at + 1;
+            const Point2& next = v[corner[at]];
+            flat = flatTriangle(apex, *before, next);
+            before = &next;
+        }
         if (flat) continue;
         if (start > 0) std::rotate(corners.begin(), corners.begin() + start, corners.end());
         return true;
