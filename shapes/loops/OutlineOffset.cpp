@@ -150,6 +150,8 @@ struct OutlineIndexScratch {
     uint64_t griddedOutline = ~uint64_t{0};
     Array<int32_t> nearWay{0, 32};
     Array<NearEdgeBox> boxes{0, 32};
+    // One bit per outline edge, the pull-back's edges met in the grid; all clear between searches.
+    Array<uint64_t> wayBits{0, 32};
 };
 
 namespace {
@@ -358,31 +360,46 @@ private:
         const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
         const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
         const int32_t n = P_.count();
-        // The edges are written through a cursor, the room grown only when a grid's repeats fill it: the list's own
-        // append is a call per edge.
-        if (room.count() < 16) room.setCount(16);
-        int32_t* at = room.data();
-        int32_t taken = 0, size = room.count();
+        // Every edge at most once: the room is sized for all of them, and the edges are written through a cursor (the
+        // list's own append is a call per edge).
+        if (room.count() < n) room.setCount(n);
+        int32_t* const at = room.data();
+        int32_t taken = 0;
         const double* const boxes = boxes_;
-        auto consider = [&](int32_t e) {
+        auto passes = [&](int32_t e) {
             // The edge's box as std::min and std::max of its ends make it, made once per outline.
             const double* const box = boxes + 4 * e;
-            if (x1 < box[0] - dist || x0 > box[1] + dist || y1 < box[2] - dist || y0 > box[3] + dist) return;
-            if (taken == size) {
-                room.setCount(2 * size);
-                at = room.data();
-                size = room.count();
-            }
-            at[taken++] = e;
+            return !(x1 < box[0] - dist || x0 > box[1] + dist || y1 < box[2] - dist || y0 > box[3] + dist);
         };
         if (!gridded_) {
-            for (int32_t e = 0; e < n; ++e) consider(e);
+            for (int32_t e = 0; e < n; ++e)
+                if (passes(e)) at[taken++] = e;
             return taken;
         }
-        grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
-        // A long edge sits in several cells of the box.
-        std::sort(at, at + taken);
-        return static_cast<int32_t>(std::unique(at, at + taken) - at);
+        // A long edge sits in several cells of the box, and the cells' edges come in no overall order: the edges
+        // passing are marked in a bit per edge and read back ascending, each once, the bits cleared on the way.
+        Array<uint64_t>& bitRoom = scratch_.wayBits;
+        const int32_t words = (n + 63) / 64;
+        if (bitRoom.count() < words) {
+            const int32_t had = bitRoom.count();
+            bitRoom.setCount(words);
+            std::fill(bitRoom.data() + had, bitRoom.data() + words, uint64_t{0});
+        }
+        uint64_t* const bits = bitRoom.data();
+        int32_t lowWord = words, highWord = -1;
+        grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, [&](int32_t e) {
+            if (!passes(e)) return;
+            const int32_t w = e >> 6;
+            bits[w] |= uint64_t{1} << (e & 63);
+            lowWord = std::min(lowWord, w);
+            highWord = std::max(highWord, w);
+        });
+        for (int32_t w = lowWord; w <= highWord; ++w) {
+            for (uint64_t rest = bits[w]; rest != 0; rest &= rest - 1)
+                at[taken++] = (w << 6) + __builtin_ctzll(rest);
+            bits[w] = 0;
+        }
+        return taken;
     }
 
     // As pointNearEdge, with the edge's line made once.
