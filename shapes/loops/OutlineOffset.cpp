@@ -376,8 +376,9 @@ private:
                 if (passes(e)) at[taken++] = e;
             return taken;
         }
-        // A long edge sits in several cells of the box, and the cells' edges come in no overall order: the edges
-        // passing are marked in a bit per edge and read back ascending, each once, the bits cleared on the way.
+        // A long edge sits in several cells of the box, and the cells' edges come in no overall order: the edges met
+        // are marked in a bit per edge and read back ascending, each once and tested then, the bits cleared on the
+        // way.
         Array<uint64_t>& bitRoom = scratch_.wayBits;
         const int32_t words = (n + 63) / 64;
         if (bitRoom.count() < words) {
@@ -388,15 +389,16 @@ private:
         uint64_t* const bits = bitRoom.data();
         int32_t lowWord = words, highWord = -1;
         grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, [&](int32_t e) {
-            if (!passes(e)) return;
             const int32_t w = e >> 6;
             bits[w] |= uint64_t{1} << (e & 63);
             lowWord = std::min(lowWord, w);
             highWord = std::max(highWord, w);
         });
         for (int32_t w = lowWord; w <= highWord; ++w) {
-            for (uint64_t rest = bits[w]; rest != 0; rest &= rest - 1)
-                at[taken++] = (w << 6) + __builtin_ctzll(rest);
+            for (uint64_t rest = bits[w]; rest != 0; rest &= rest - 1) {
+                const int32_t e = (w << 6) + __builtin_ctzll(rest);
+                if (passes(e)) at[taken++] = e;
+            }
             bits[w] = 0;
         }
         return taken;
