@@ -1132,16 +1132,22 @@ private:
         const bool quick = shortcuts;
         for (int32_t i = 0; i < n; ++i) {
             // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no
-            // length.
-            int32_t e = i;
-            for (int32_t k = 1; k <= n; ++k) {
-                e = wrap(static_cast<int64_t>(i) - k, n);
-                if (line[e].directionLengthSquared() != 0) break;
+            // length. Nearly always the point's own two edges, whose squared lengths the row holds.
+            const int32_t own = i == 0 ? n - 1 : i - 1;
+            int32_t e = own;
+            if (!(rowQ[own] != 0)) {
+                for (int32_t k = 1; k <= n; ++k) {
+                    e = wrap(static_cast<int64_t>(i) - k, n);
+                    if (line[e].directionLengthSquared() != 0) break;
+                }
             }
             const int32_t before = e;
-            for (int32_t k = 0; k < n; ++k) {
-                e = wrap(static_cast<int64_t>(i) + k, n);
-                if (line[e].directionLengthSquared() != 0) break;
+            e = i;
+            if (!(rowQ[i] != 0)) {
+                for (int32_t k = 0; k < n; ++k) {
+                    e = wrap(static_cast<int64_t>(i) + k, n);
+                    if (line[e].directionLengthSquared() != 0) break;
+                }
             }
             const int32_t after = e;
             prevOf[i] = before;
