@@ -189,16 +189,24 @@ void addPieces(PolyShape2 group, const std::vector<int32_t>& vertexOf, const Cap
     const Array<Point2> vertices(group.vertexTable());
     const ConvexPieces pieces = convexPieces(std::move(group), kMaxCapPieceSides);
     Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64), reversed(0, 64), triangles(0, 64);
-    auto addFront = [&](const int32_t* corners, int32_t c) {
+    // A piece's ids are put together on the stack up to the sides a piece is cut to; only a larger loop read whole
+    // takes the list.
+    int32_t few[kMaxCapPieceSides];
+    auto room = [&](int32_t c) {
+        if (c <= kMaxCapPieceSides) return few;
         flipped.setCount(c);
-        for (int32_t i = 0; i < c; ++i) flipped[i] = frontBase + vertexOf[corners[i]];
-        capMesh.addPolygon(kPolygonFace, parts.frontSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
+        return flipped.data();
+    };
+    auto addFront = [&](const int32_t* corners, int32_t c) {
+        int32_t* const out = room(c);
+        for (int32_t i = 0; i < c; ++i) out[i] = frontBase + vertexOf[corners[i]];
+        capMesh.addPolygon(kPolygonFace, parts.frontSection, c, out, c, out, c, out);
     };
     // The back runs the other way round.
     auto addBack = [&](const int32_t* corners, int32_t c) {
-        flipped.setCount(c);
-        for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + vertexOf[corners[c - 1 - i]];
-        capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
+        int32_t* const out = room(c);
+        for (int32_t i = 0; i < c; ++i) out[i] = backBase + vertexOf[corners[c - 1 - i]];
+        capMesh.addPolygon(kPolygonFace, parts.backSection, c, out, c, out, c, out);
     };
     for (int32_t piece = 0; piece < pieces.count(); ++piece) {
         const int32_t k = pieces.size(piece);
