@@ -210,20 +210,23 @@ void addPieces(PolyShape2 group, const std::vector<int32_t>& vertexOf, const Cap
     };
     for (int32_t piece = 0; piece < pieces.count(); ++piece) {
         const int32_t k = pieces.size(piece);
-        ids.setCount(k);
-        std::copy(pieces.corners(piece), pieces.corners(piece) + k, ids.begin());
+        // The corners on the stack as the polygons' ids are (a larger loop in the list), and the corners kept written
+        // through a cursor into room for all of them, the count set once at the end.
+        int32_t fewCorners[kMaxCapPieceSides];
+        int32_t* const id = k <= kMaxCapPieceSides ? fewCorners : (ids.setCount(k), ids.data());
+        std::copy(pieces.corners(piece), pieces.corners(piece) + k, id);
         // A corner list running a -> b -> a is a spike: its tip is flattened onto a and dropped below.
         for (int32_t i = 0; i < k; ++i)
-            if (ids[i] == ids[(i + 2) % k]) ids[(i + 1) % k] = ids[i];
-        kept.clear();
+            if (id[i] == id[(i + 2) % k]) id[(i + 1) % k] = id[i];
+        kept.setCount(k);
+        int32_t* const keep = kept.data();
+        int32_t c = 0;
         for (int32_t i = 0; i < k; ++i) {
-            if (kept.count() > 0 && Point2::distanceSquared(vertices[ids[i]], vertices[*kept.fromEnd(0)]) <= 0)
-                continue;
-            kept.append(ids[i]);
+            if (c > 0 && Point2::distanceSquared(vertices[id[i]], vertices[keep[c - 1]]) <= 0) continue;
+            keep[c++] = id[i];
         }
-        if (kept.count() > 1 && Point2::distanceSquared(vertices[*kept.fromEnd(0)], vertices[kept[0]]) <= 0)
-            kept.setCount(kept.count() - 1);
-        const int32_t c = kept.count();
+        if (c > 1 && Point2::distanceSquared(vertices[keep[c - 1]], vertices[keep[0]]) <= 0) --c;
+        kept.setCount(c);
         if (c < 3) continue;
         // Pieces read as whole loops need not be convex: they are left as they come.
         const bool convex = pieces.isConvex(piece);
