@@ -126,10 +126,20 @@ bool flatTriangle(const Point2& a, const Point2& b, const Point2& c) {
 // no corner has such a fan (straight corners on two runs of one piece).
 bool startFanWithoutFlats(const Array<Point2>& vertices, Array<int32_t>& corners) {
     const int32_t c = corners.count();
-    auto at = [&](int32_t start, int32_t k) -> const Point2& { return vertices[corners[(start + k) % c]]; };
+    const int32_t* const corner = corners.data();
+    const Point2* const v = vertices.data();
     for (int32_t start = 0; start < c; ++start) {
+        // The fan's corners from start on, wrapping past the last: the place of corner j is stepped, not divided out.
+        const Point2& apex = v[corner[start]];
+        int32_t at = start + 1 == c ? 0 : start + 1;
+        const Point2* before = &v[corner[at]];
         bool flat = false;
-        for (int32_t j = 2; j < c && !flat; ++j) flat = flatTriangle(at(start, 0), at(start, j - 1), at(start, j));
+        for (int32_t j = 2; j < c && !flat; ++j) {
+            at = at + 1 == c ? 0 : at + 1;
+            const Point2& next = v[corner[at]];
+            flat = flatTriangle(apex, *before, next);
+            before = &next;
+        }
         if (flat) continue;
         if (start > 0) std::rotate(corners.begin(), corners.begin() + start, corners.end());
         return true;
@@ -179,33 +189,44 @@ void addPieces(PolyShape2 group, const std::vector<int32_t>& vertexOf, const Cap
     const Array<Point2> vertices(group.vertexTable());
     const ConvexPieces pieces = convexPieces(std::move(group), kMaxCapPieceSides);
     Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64), reversed(0, 64), triangles(0, 64);
-    auto addFront = [&](const int32_t* corners, int32_t c) {
+    // A piece's ids are put together on the stack up to the sides a piece is cut to; only a larger loop read whole
+    // takes the list.
+    int32_t few[kMaxCapPieceSides];
+    auto room = [&](int32_t c) {
+        if (c <= kMaxCapPieceSides) return few;
         flipped.setCount(c);
-        for (int32_t i = 0; i < c; ++i) flipped[i] = frontBase + vertexOf[corners[i]];
-        capMesh.addPolygon(kPolygonFace, parts.frontSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
+        return flipped.data();
+    };
+    auto addFront = [&](const int32_t* corners, int32_t c) {
+        int32_t* const out = room(c);
+        for (int32_t i = 0; i < c; ++i) out[i] = frontBase + vertexOf[corners[i]];
+        capMesh.addPolygon(kPolygonFace, parts.frontSection, c, out, c, out, c, out);
     };
     // The back runs the other way round.
     auto addBack = [&](const int32_t* corners, int32_t c) {
-        flipped.setCount(c);
-        for (int32_t i = 0; i < c; ++i) flipped[i] = backBase + vertexOf[corners[c - 1 - i]];
-        capMesh.addPolygon(kPolygonFace, parts.backSection, c, flipped.data(), c, flipped.data(), c, flipped.data());
+        int32_t* const out = room(c);
+        for (int32_t i = 0; i < c; ++i) out[i] = backBase + vertexOf[corners[c - 1 - i]];
+        capMesh.addPolygon(kPolygonFace, parts.backSection, c, out, c, out, c, out);
     };
     for (int32_t piece = 0; piece < pieces.count(); ++piece) {
         const int32_t k = pieces.size(piece);
-        ids.setCount(k);
-        std::copy(pieces.corners(piece), pieces.corners(piece) + k, ids.begin());
+        // The corners on the stack as the polygons' ids are (a larger loop in the list), and the corners kept written
+        // through a cursor into room for all of them, the count set once at the end.
+        int32_t fewCorners[kMaxCapPieceSides];
+        int32_t* const id = k <= kMaxCapPieceSides ? fewCorners : (ids.setCount(k), ids.data());
+        std::copy(pieces.corners(piece), pieces.corners(piece) + k, id);
         // A corner list running a -> b -> a is a spike: its tip is flattened onto a and dropped below.
         for (int32_t i = 0; i < k; ++i)
-            if (ids[i] == ids[(i + 2) % k]) ids[(i + 1) % k] = ids[i];
-        kept.clear();
+            if (id[i] == id[(i + 2) % k]) id[(i + 1) % k] = id[i];
+        kept.setCount(k);
+        int32_t* const keep = kept.data();
+        int32_t c = 0;
         for (int32_t i = 0; i < k; ++i) {
-            if (kept.count() > 0 && Point2::distanceSquared(vertices[ids[i]], vertices[*kept.fromEnd(0)]) <= 0)
-                continue;
-            kept.append(ids[i]);
+            if (c > 0 && Point2::distanceSquared(vertices[id[i]], vertices[keep[c - 1]]) <= 0) continue;
+            keep[c++] = id[i];
         }
-        if (kept.count() > 1 && Point2::distanceSquared(vertices[*kept.fromEnd(0)], vertices[kept[0]]) <= 0)
-            kept.setCount(kept.count() - 1);
-        const int32_t c = kept.count();
+        if (c > 1 && Point2::distanceSquared(vertices[keep[c - 1]], vertices[keep[0]]) <= 0) --c;
+        kept.setCount(c);
         if (c < 3) continue;
         // Pieces read as whole loops need not be convex: they are left as they come.
         const bool convex = pieces.isConvex(piece);

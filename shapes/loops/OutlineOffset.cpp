@@ -148,8 +148,9 @@ struct NearEdgeBox {
 struct OutlineIndexScratch {
     SegmentGrid2 grid;
     uint64_t griddedOutline = ~uint64_t{0};
-    Array<int32_t> nearWay{0, 32};
     Array<NearEdgeBox> boxes{0, 32};
+    // One bit per outline edge, the pull-back's edges met in the grid; all clear between searches.
+    Array<uint64_t> wayBits{0, 32};
 };
 
 namespace {
@@ -229,21 +230,13 @@ public:
     void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
         // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
         // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
-        Array<int32_t>& nearWay = scratch_.nearWay;
-        const int32_t count = shortcuts_ ? edgesNearWay(A, B, dist, nearWay) : -1;
-        const bool gathered = count >= 0;
-        // The gathered edges' boxes widened by dist, as nearEdge works them out, made once for every step. The list
-        // is room only, as nearWay is: the boxes are its first count entries.
+        // The gathered edges come with their boxes widened by dist, as nearEdge works them out, made once for every
+        // step. The list is room only: the boxes are its first count entries.
         using Near = NearEdgeBox;
         Array<Near>& boxes = scratch_.boxes;
-        if (boxes.count() < count) sizeForFill(boxes, count);
-        const int32_t* const edges = nearWay.data();
+        const int32_t count = shortcuts_ ? edgesNearWay(A, B, dist, boxes) : -1;
+        const bool gathered = count >= 0;
         Near* const near = boxes.data();
-        for (int32_t m = 0; m < count; ++m) {
-            const int32_t e = edges[m];
-            const double* const box = boxes_ + 4 * e;
-            near[m] = Near{box[0] - dist, box[1] + dist, box[2] - dist, box[3] + dist, e};
-        }
         // The gathered boxes through locals, and the box of the edge last found (nearEdge's box test, made once).
         const Near* const boxFirst = near;
         const Near* const boxEnd = boxFirst + std::max(count, 0);
@@ -343,11 +336,12 @@ public:
     }
 
 private:
-    // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending: every other edge fails
-    // nearEdge's box test at every point of the way. They are the first entries of room, whose count is only its
-    // size (grown when needed, never cut: setting the count is a call); the answer is how many. A way or distance
-    // that is not finite gathers nothing (-1): the search then asks collision as it would without the list.
-    int32_t edgesNearWay(const Point2& A, const Point2& B, double dist, Array<int32_t>& room) const {
+    // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending, each with that widened
+    // box: every other edge fails nearEdge's box test at every point of the way. They are the first entries of room,
+    // whose count is only its size (grown when needed, never cut: setting the count is a call); the answer is how
+    // many. A way or distance that is not finite gathers nothing (-1): the search then asks collision as it would
+    // without the list.
+    int32_t edgesNearWay(const Point2& A, const Point2& B, double dist, Array<NearEdgeBox>& room) const {
         if (!std::isfinite(A.x) || !std::isfinite(A.y) || !std::isfinite(B.x) || !std::isfinite(B.y) ||
             !std::isfinite(dist))
             return -1;
@@ -358,31 +352,48 @@ private:
         const double x0 = std::min(A.x, B.x) - slack, x1 = std::max(A.x, B.x) + slack;
         const double y0 = std::min(A.y, B.y) - slack, y1 = std::max(A.y, B.y) + slack;
         const int32_t n = P_.count();
-        // The edges are written through a cursor, the room grown only when a grid's repeats fill it: the list's own
-        // append is a call per edge.
-        if (room.count() < 16) room.setCount(16);
-        int32_t* at = room.data();
-        int32_t taken = 0, size = room.count();
+        // Every edge at most once: the room is sized for all of them, and the edges are written through a cursor (the
+        // list's own append is a call per edge).
+        if (room.count() < n) sizeForFill(room, n);
+        NearEdgeBox* const at = room.data();
+        int32_t taken = 0;
         const double* const boxes = boxes_;
-        auto consider = [&](int32_t e) {
+        auto take = [&](int32_t e) {
             // The edge's box as std::min and std::max of its ends make it, made once per outline.
             const double* const box = boxes + 4 * e;
-            if (x1 < box[0] - dist || x0 > box[1] + dist || y1 < box[2] - dist || y0 > box[3] + dist) return;
-            if (taken == size) {
-                room.setCount(2 * size);
-                at = room.data();
-                size = room.count();
-            }
-            at[taken++] = e;
+            const NearEdgeBox widened{box[0] - dist, box[1] + dist, box[2] - dist, box[3] + dist, e};
+            if (x1 < widened.x0 || x0 > widened.x1 || y1 < widened.y0 || y0 > widened.y1) return;
+            at[taken++] = widened;
         };
         if (!gridded_) {
-            for (int32_t e = 0; e < n; ++e) consider(e);
+            for (int32_t e = 0; e < n; ++e) take(e);
             return taken;
         }
-        grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, consider);
-        // A long edge sits in several cells of the box.
-        std::sort(at, at + taken);
-        return static_cast<int32_t>(std::unique(at, at + taken) - at);
+        // A long edge sits in several cells of the box, and the cells' edges come in no overall order: the edges met
+        // are marked in a bit per edge and read back ascending, each once and tested then, the bits cleared on the
+        // way.
+        Array<uint64_t>& bitRoom = scratch_.wayBits;
+        const int32_t words = (n + 63) / 64;
+        if (bitRoom.count() < words) {
+            const int32_t had = bitRoom.count();
+            bitRoom.setCount(words);
+            std::fill(bitRoom.data() + had, bitRoom.data() + words, uint64_t{0});
+        }
+        uint64_t* const bits = bitRoom.data();
+        int32_t lowWord = words, highWord = -1;
+        grid_.forEachNear(x0 - dist, x1 + dist, y0 - dist, y1 + dist, [&](int32_t e) {
+            const int32_t w = e >> 6;
+            bits[w] |= uint64_t{1} << (e & 63);
+            lowWord = std::min(lowWord, w);
+            highWord = std::max(highWord, w);
+        });
+        for (int32_t w = lowWord; w <= highWord; ++w) {
+            for (uint64_t rest = bits[w]; rest != 0; rest &= rest - 1) {
+                take((w << 6) + __builtin_ctzll(rest));
+            }
+            bits[w] = 0;
+        }
+        return taken;
     }
 
     // As pointNearEdge, with the edge's line made once.
@@ -1121,16 +1132,22 @@ private:
         const bool quick = shortcuts;
         for (int32_t i = 0; i < n; ++i) {
             // The same edges prevEdgeLine and nextEdgeLine settle on, the last one tried when every edge has no
-            // length.
-            int32_t e = i;
-            for (int32_t k = 1; k <= n; ++k) {
-                e = wrap(static_cast<int64_t>(i) - k, n);
-                if (line[e].directionLengthSquared() != 0) break;
+            // length. Nearly always the point's own two edges, whose squared lengths the row holds.
+            const int32_t own = i == 0 ? n - 1 : i - 1;
+            int32_t e = own;
+            if (!(rowQ[own] != 0)) {
+                for (int32_t k = 1; k <= n; ++k) {
+                    e = wrap(static_cast<int64_t>(i) - k, n);
+                    if (line[e].directionLengthSquared() != 0) break;
+                }
             }
             const int32_t before = e;
-            for (int32_t k = 0; k < n; ++k) {
-                e = wrap(static_cast<int64_t>(i) + k, n);
-                if (line[e].directionLengthSquared() != 0) break;
+            e = i;
+            if (!(rowQ[i] != 0)) {
+                for (int32_t k = 0; k < n; ++k) {
+                    e = wrap(static_cast<int64_t>(i) + k, n);
+                    if (line[e].directionLengthSquared() != 0) break;
+                }
             }
             const int32_t after = e;
             prevOf[i] = before;

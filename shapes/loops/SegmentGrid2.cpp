@@ -45,6 +45,8 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
     for (;;) {
         sx_ = w > 0 ? nx_ / w : 0;
         sy_ = h > 0 ? ny_ / h : 0;
+        lastColumnAt_ = nx_ - 1;
+        lastRowAt_ = ny_ - 1;
         int64_t filled = 0;
         spanned = 0;
         for (int32_t k = 0; k < n && filled <= budget; ++k) {

@@ -63,21 +63,22 @@ public:
     }
 
 private:
-    int32_t column(double x) const { return cellOf(x - x0_, sx_, nx_); }
-    int32_t row(double y) const { return cellOf(y - y0_, sy_, ny_); }
+    int32_t column(double x) const { return cellOf(x - x0_, sx_, lastColumnAt_, nx_ - 1); }
+    int32_t row(double y) const { return cellOf(y - y0_, sy_, lastRowAt_, ny_ - 1); }
     // The cell floor(offset * scale) clamped to the grid, without the floor: below 0 (also NaN) is cell 0, and from
-    // the last cell's integer on the answer is the last cell, so only values in [0, cells - 1) are cut to an integer,
-    // where cutting is flooring.
-    static int32_t cellOf(double offset, double scale, int32_t cells) {
+    // the last cell's integer on the answer is the last cell, so only values in [0, last) are cut to an integer,
+    // where cutting is flooring. lastAt is last as a double, kept with the grid: the conversion is not free per query.
+    static int32_t cellOf(double offset, double scale, double lastAt, int32_t last) {
         const double c = offset * scale;
         if (!(c >= 0)) return 0;
-        return c >= cells - 1 ? cells - 1 : static_cast<int32_t>(c);
+        return c >= lastAt ? last : static_cast<int32_t>(c);
     }
 
     int32_t edges_ = 0;
     bool rows_ = false;
     int32_t nx_ = 1, ny_ = 1;
     double x0_ = 0, y0_ = 0, sx_ = 0, sy_ = 0;
+    double lastColumnAt_ = 0, lastRowAt_ = 0; // nx_ - 1 and ny_ - 1, as cellOf compares them
     Array<int32_t> cellStart_{0, 10}, cellEdges_{0, 10};
     Array<int32_t> rowStart_{0, 10}, rowEdges_{0, 10};
     Array<int32_t> cellFill_{0, 10}, rowFill_{0, 10}; // build's cursors, kept so a grid built again reuses them

@@ -316,6 +316,42 @@ TEST(OutlineOffset, EdgeHelpers) {
     EXPECT_GE(R.y, 1.0);
 }
 
+// The pull-back's search through the grid against the search of every edge, on an outline of some hundreds of edges
+// (several words of edge marks) whose long edges sit in many cells: a comb of 150 teeth over one long base, ways from
+// above the teeth down past them, across them, and along the base. Both engines give the same point and edge, to the
+// bit.
+TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
+    Array<Point2> P(0, 400);
+    P.append(Point2(0, 0));
+    P.append(Point2(300, 0));
+    for (int32_t t = 149; t >= 0; --t) {
+        P.append(Point2(2.0 * t + 1.5, 10 + (t % 7)));
+        P.append(Point2(2.0 * t + 1.0, 3));
+        P.append(Point2(2.0 * t + 0.5, 10 + (t % 5)));
+    }
+    P.append(Point2(0, 12));
+    OutlineOffsetter grid, everyEdge;
+    everyEdge.setShortcuts(false);
+    const struct Way {
+        Point2 from, to;
+        double dist;
+    } ways[] = {
+        {{101.2, 40}, {101.2, 1.5}, 0.4},  // down onto a tooth's gap and the base
+        {{-20, 6}, {320, 6}, 0.3},         // across every tooth
+        {{150, 1.2}, {299, 1.2}, 0.5},     // along the base, clear of it by more than the distance
+        {{299.5, 30}, {0.5, -30}, 0.25},   // a long diagonal through the comb
+        {{60.25, 2.5}, {60.25, 2.5}, 1.0}, // a way of no length
+    };
+    for (const Way& w : ways) {
+        Point2 r1, r2;
+        int32_t e1 = -7, e2 = -7;
+        grid.pullBack(w.from, w.to, P, w.dist, r1, e1);
+        everyEdge.pullBack(w.from, w.to, P, w.dist, r2, e2);
+        EXPECT_EQ(e1, e2) << w.from.x << "," << w.from.y;
+        EXPECT_EQ(0, std::memcmp(&r1, &r2, sizeof r1)) << w.from.x << "," << w.from.y;
+    }
+}
+
 // A disc of radius 20 with a channel 2 wide (radii 10 to 12) curving a quarter and a half round its middle, reached
 // by a slot from the rim at 135 degrees, offset by 3: the offsets of the channel's two sides pass through each other
 // all along it. Collapsed as one run onto one point, the channel's walls would fan across the inner disc; stopped at
