@@ -41,8 +41,6 @@ constexpr double kPullBackFraction = 0.001;
     return wrapLaps(i, n);
 }
 
-} // namespace
-
 // Sizes one of the engine's tables to n entries that are all written before any is read: a table that must grow is
 // not copied and its new room is not zeroed first. The engine's tables grow outline by outline in a first build.
 template <class T>
@@ -53,6 +51,8 @@ void sizeForFill(Array<T>& table, int32_t n) {
     }
     table.setCount(n);
 }
+
+} // namespace
 
 Line2 prevEdgeLine(int32_t i, const Array<Point2>& P) {
     int32_t n = P.count();
@@ -1036,12 +1036,11 @@ struct OutlineCorners {
         r.rule = rule;
         r.repairs = repairs;
         r.seen = seen;
-        sizeForFill(r.points, Q.count());
-        std::copy(Q.begin(), Q.end(), r.points.begin());
+        copyPoints(Q, r.points);
     }
     // Copies the points into to's own storage, which it keeps while large enough.
     static void copyPoints(const Array<Point2>& from, Array<Point2>& to) {
-        to.setCount(from.count());
+        sizeForFill(to, from.count());
         std::copy(from.begin(), from.end(), to.begin());
     }
 
@@ -1184,8 +1183,7 @@ private:
             if (left[i] != kMitre) unmitredLeft.append(i);
         }
         area = doubleArea(P);
-        sizeForFill(outline, n);
-        std::copy(P.begin(), P.end(), outline.begin());
+        copyPoints(P, outline);
     }
 };
 
