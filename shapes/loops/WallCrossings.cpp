@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -684,6 +683,7 @@ struct MeetTriangle {
     double lo[3], hi[3];
     bool mate;
     int32_t band;
+    bool flatCorner = false; // a corner of some triangle whose corners lie on one line
 };
 
 // Exact signs of orientations, as the check of a built solid finds them: a sign the rounding of the plain product
@@ -1011,10 +1011,29 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
         if (!(std::fabs(h) < farthest)) return 0;
     // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
     // cells and their neighbours.
-    std::vector<P3> places;
-    std::unordered_map<int64_t, std::vector<int32_t>> grid;
+    // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
+    // counts find ready. Each key's places are a chain in the order they came (first and last of the chain in the key's slot of an open
+    // table, the next of each place beside it), so a corner takes the first place near it in the same order as a
+    // list per key would give, without a block per key.
+    List<P3> places;
+    List<int32_t> nextInCell;
+    const int64_t corners = static_cast<int64_t>(n) * m + mates;
+    size_t slots = 16;
+    while (static_cast<int64_t>(slots) < 2 * corners) slots *= 2;
+    struct Slot {
+        int64_t key = 0;
+        int32_t first = -1, last = -1;
+    };
+    List<Slot> table(slots);
+    places.reserve(static_cast<size_t>(corners));
+    nextInCell.reserve(static_cast<size_t>(corners));
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
         return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
+    };
+    auto slotOf = [&](int64_t key) -> Slot& {
+        size_t at = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & (slots - 1);
+        while (table[at].first >= 0 && table[at].key != key) at = (at + 1) & (slots - 1);
+        return table[at];
     };
     auto weldOf = [&](const Point2& p, double h) {
         const auto cx = static_cast<int64_t>(std::floor(p.x / weld)), cy = static_cast<int64_t>(std::floor(p.y / weld)),
@@ -1022,9 +1041,8 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy)
                 for (int64_t dz = -1; dz <= 1; ++dz) {
-                    auto it = grid.find(cellKey(cx + dx, cy + dy, cz + dz));
-                    if (it == grid.end()) continue;
-                    for (const int32_t w : it->second) {
+                    for (int32_t w = slotOf(cellKey(cx + dx, cy + dy, cz + dz)).first; w >= 0;
+                         w = nextInCell[static_cast<size_t>(w)]) {
                         const P3& q = places[static_cast<size_t>(w)];
                         if (std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld && std::fabs(q.z - h) <= weld)
                             return w;
@@ -1032,17 +1050,25 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
                 }
         const auto w = static_cast<int32_t>(places.size());
         places.push_back({p.x, p.y, h});
-        grid[cellKey(cx, cy, cz)].push_back(w);
+        nextInCell.push_back(-1);
+        Slot& slot = slotOf(cellKey(cx, cy, cz));
+        if (slot.first < 0) {
+            slot.key = cellKey(cx, cy, cz);
+            slot.first = w;
+        } else {
+            nextInCell[static_cast<size_t>(slot.last)] = w;
+        }
+        slot.last = w;
         return w;
     };
-    std::vector<MeetTriangle> tris;
+    List<MeetTriangle> tris;
     struct Edge {
         int32_t a, b;
         bool mate;
     };
-    std::vector<Edge> edges;
-    std::vector<int32_t> ids;
-    std::vector<char> onFlat;
+    List<Edge> edges;
+    List<int32_t> ids;
+    List<char> onFlat;
     auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
         ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
         for (int32_t j = 0; j < m; ++j)
@@ -1091,6 +1117,8 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
+    for (MeetTriangle& t : tris)
+        for (const int32_t w : t.id) t.flatCorner = t.flatCorner || onFlat[static_cast<size_t>(w)] != 0;
     // An edge of more than two triangles, one of them this loop's, is where its walls pinch onto walls of another part
     // of the ring (or of a mate) and the surface stops being a surface: counted as a pair.
     std::sort(edges.begin(), edges.end(),
@@ -1114,8 +1142,7 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     auto test = [&](const MeetTriangle& s, const MeetTriangle& t) {
         if ((s.mate && t.mate) || s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2])
             return false;
-        for (int q = 0; q < 3; ++q)
-            if (onFlat[static_cast<size_t>(s.id[q])] != 0 || onFlat[static_cast<size_t>(t.id[q])] != 0) return false;
+        if (s.flatCorner || t.flatCorner) return false;
         return trianglesMeet(s, t) && ++pairs >= limit;
     };
     for (int32_t j = 0; j + 1 < m; ++j) {
