@@ -181,6 +181,9 @@ public:
     OutlineIndex(const OutlineIndex&) = delete;
     OutlineIndex& operator=(const OutlineIndex&) = delete;
 
+    // The grid over the outline's edges, where it has one.
+    const SegmentGrid2* grid() const { return gridded_ ? &grid_ : nullptr; }
+
     // As findCollision: the lowest-numbered edge nearer than dist to X.
     bool collision(const Point2& X, double dist, int32_t& k) const {
         if (!gridded_) {
@@ -1459,32 +1462,54 @@ constexpr double kMidlineMargin = 0.001;
 // its distance from the edges within kLocalEdges of i, which past a corner is its distance from the corner), less the
 // margin: the middle of the channel. The way is halved down to a thousandth of it; q itself where it stays that clear
 // of the far edges.
-Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, bool byOwnEdges = false) {
+Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
+                   bool byOwnEdges = false) {
     const int32_t n = P.count();
-    // The distances from X to the far edges and to the point's own.
-    auto distances = [&](const Point2& X, double& far, double& own) {
-        far = own = std::numeric_limits<double>::infinity();
-        for (int32_t e = 0; e < n; ++e) {
-            int32_t apart = std::abs(e - i);
-            apart = std::min(apart, n - apart);
-            const int32_t e1 = e + 1 == n ? 0 : e + 1;
-            int32_t apart1 = std::abs(e1 - i);
-            apart1 = std::min(apart1, n - apart1);
-            const bool local = apart <= kLocalEdges || apart1 <= kLocalEdges;
-            if (local && !byOwnEdges) continue;
-            const Point2 &a = P[e], &b = P[e1];
-            const Point2 ab = b - a;
-            const double len2 = ab.lengthSquared();
-            double t = len2 > 0 ? (X - a).dot(ab) / len2 : 0;
-            t = std::min(1.0, std::max(0.0, t));
-            double& best = local ? own : far;
-            best = std::min(best, Point2::distance(X, a + ab * t));
-        }
+    auto isLocal = [&](int32_t e) {
+        int32_t apart = std::abs(e - i);
+        apart = std::min(apart, n - apart);
+        const int32_t e1 = e + 1 == n ? 0 : e + 1;
+        int32_t apart1 = std::abs(e1 - i);
+        apart1 = std::min(apart1, n - apart1);
+        return apart <= kLocalEdges || apart1 <= kLocalEdges;
     };
+    auto distanceTo = [&](const Point2& X, int32_t e) {
+        const int32_t e1 = e + 1 == n ? 0 : e + 1;
+        const Point2 &a = P[e], &b = P[e1];
+        const Point2 ab = b - a;
+        const double len2 = ab.lengthSquared();
+        double t = len2 > 0 ? (X - a).dot(ab) / len2 : 0;
+        t = std::min(1.0, std::max(0.0, t));
+        return Point2::distance(X, a + ab * t);
+    };
+    // Whether X is as far from every far edge as the bound (the point's own edges' distance, or its way's length,
+    // past the margin). The bound is known before the far edges are read, so the first far edge nearer than it
+    // settles the answer: the points a run stops at are tested about ten times each against every edge, and half
+    // the tests fail.
+    //
+    // Where the outline has a grid, only the edges near enough to X to be nearer than the bound are read: the grid
+    // finds every edge whose distance can fall below it.
     auto clear = [&](double mid) {
-        double far, own;
-        distances(P[i] + (q - P[i]) * mid, far, own);
-        return far >= (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
+        const Point2 X = P[i] + (q - P[i]) * mid;
+        double own = std::numeric_limits<double>::infinity();
+        // The own edges are those within kLocalEdges of i at either end (a smallest distance, whatever the order,
+        // or an edge met twice on a short outline).
+        if (byOwnEdges)
+            for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
+                const auto e = static_cast<int32_t>(((i + off) % n + n) % n);
+                if (isLocal(e)) own = std::min(own, distanceTo(X, e));
+            }
+        const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
+        if (grid != nullptr && bound > 0 && std::isfinite(bound) && std::isfinite(X.x) && std::isfinite(X.y))
+            return !grid->anyNear(X.x - bound, X.x + bound, X.y - bound, X.y + bound,
+                                  [&](int32_t e) { return !isLocal(e) && distanceTo(X, e) < bound; });
+        double far = std::numeric_limits<double>::infinity();
+        for (int32_t e = 0; e < n; ++e) {
+            if (isLocal(e)) continue;
+            far = std::min(far, distanceTo(X, e));
+            if (far < bound) return false;
+        }
+        return far >= bound;
     };
     double lo = 0, hi = 1;
     if (clear(1)) return q;
@@ -1564,10 +1589,12 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
     Array<uint8_t>& stopped = work.stopped;
     stopped.setCount(0);
+    const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
+                               work.index);
     if ((work.repairs & kStopEveryPointAtMidline) != 0) {
         sizeForFill(stopped, n);
         for (int32_t i = 0; i < n; ++i) {
-            const Point2 q = midlineStop(P, i, Q[i], d, true);
+            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), true);
             stopped[i] = q == Q[i] ? 0 : 1;
             Q[i] = q;
         }
@@ -1579,8 +1606,6 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
-                               work.index);
     // Per-point marks, kept by the engine between the sweep's rings; every entry is written before it is read.
     Array<uint8_t>& hit = work.hit;
     sizeForFill(hit, n);
@@ -1761,7 +1786,8 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         if (next - k > kLocalEdges && (diff > kLocalEdges || !fansFrom(P, wrap(k, n), wrap(next - 1, n), R))) {
             work.seen |= kStopAtMidline;
             if ((work.repairs & kStopAtMidline) != 0) {
-                for (int64_t m = k; m < next; ++m) Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d);
+                for (int64_t m = k; m < next; ++m)
+                    Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d, outline.grid());
                 k = next;
                 continue;
             }
