@@ -9,8 +9,9 @@
 //
 // Each case is a text object of one line, at best quality, its edge a library profile, rebuilt (laid out again and
 // swept again) as a change of its text would; the two sides of a ratio are rebuilt in turn, round after round, and the
-// ratio is that of their medians. Set up (the font opened, the scene made) before the clock starts. Run on an idle
-// core (taskset) for steady figures.
+// ratio is that of their medians. Set up (the font opened, the scene made) before the clock starts. The clock is the
+// thread's own processor time (a rebuild runs on the calling thread), so that other work on a loaded machine does not
+// count; run on an idle core (taskset) for steady figures all the same.
 #include "scene/core/Diagnostics.h"
 #include "scene/doc/DefaultScene.h"
 #include "scene/doc/SceneX.h"
@@ -21,7 +22,7 @@
 #include "shapes/text/ProfileT.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,12 @@ const char* const kTypeOneSans = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.
 const char* const kLine = "Hello World Quendrix 3D";
 const char* const kTitle = "Summer Hammock @";
 
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // One text object of a scene, its edge a library profile.
 struct Build {
     SceneX scene;
@@ -48,7 +55,7 @@ struct Build {
     ObjectXStyle* style = nullptr;
     ObjectX* object = nullptr;
     std::string line;
-    int32_t flip = 0;
+    int32_t polygons = 0;
 
     bool make(const char* font, const char* edge, const char* words, double depth, int32_t mitre) {
         text = new ProfileT(&scene, "text");
@@ -73,10 +80,10 @@ struct Build {
         DiagnosticsCapture capture;
         text->setText(line.c_str());
         object->setFlags(ObjectX::kRebuildForced);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadMs();
         PolyMesh* mesh = object->getMesh(1, nullptr);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        flip += mesh != nullptr ? mesh->polygonCount() & 1 : 0;
+        const double ms = threadMs() - start;
+        polygons = mesh != nullptr ? mesh->polygonCount() : 0;
         return ms;
     }
 };
@@ -121,8 +128,8 @@ int main(int argc, char** argv) {
         }
         std::vector<double> t;
         for (int32_t k = 0; k < r; ++k) t.push_back(b.rebuild());
-        std::printf("%s \"%s\" \"%s\" depth %s mitre %s: median %.3f ms over %d rebuilds\n", fileOf(argv[2]), argv[3],
-                    argv[4], argv[5], argv[6], median(t), r);
+        std::printf("%s \"%s\" \"%s\" depth %s mitre %s: median %.3f ms over %d rebuilds, %d polygons\n",
+                    fileOf(argv[2]), argv[3], argv[4], argv[5], argv[6], median(t), r, b.polygons);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
