@@ -684,6 +684,7 @@ struct MeetTriangle {
     bool mate;
     int32_t band;
     bool flatCorner = false; // a corner of some triangle whose corners lie on one line
+    int8_t u = 0, v = 1;     // the axes of the plane it shows most (planeAxes)
 };
 
 // Exact signs of orientations, as the check of a built solid finds them: a sign the rounding of the plain product
@@ -932,9 +933,7 @@ bool lineParts(const P3& c, const P3& e, const P3& x, const P3* const* ys, int c
 // parted by a line through it along an edge of either, seen from the side the first shows most; others by an edge
 // line of either so seen, or by the plane of either. False says nothing.
 bool clearlyApart(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, int32_t ia, int32_t ib) {
-    int su = 0, sv = 1, tu = 0, tv = 1;
-    planeAxes(cross(sub(s.p[1], s.p[0]), sub(s.p[2], s.p[0])), su, sv);
-    planeAxes(cross(sub(t.p[1], t.p[0]), sub(t.p[2], t.p[0])), tu, tv);
+    const int su = s.u, sv = s.v, tu = t.u, tv = t.v;
     if (shared == 1) {
         const P3 &c = s.p[ia], &s1 = s.p[(ia + 1) % 3], &s2 = s.p[(ia + 2) % 3];
         const P3 &t1 = t.p[(ib + 1) % 3], &t2 = t.p[(ib + 2) % 3];
@@ -952,6 +951,51 @@ bool clearlyApart(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, 
     return false;
 }
 
+// Whether point q lies on segment a-b, all three at one height: in one line seen from above, and within its span.
+bool onSegmentAtHeight(const P3& q, const P3& a, const P3& b) {
+    if (turnSign(a, b, q, 0, 1) != 0) return false;
+    return q.x >= std::min(a.x, b.x) && q.x <= std::max(a.x, b.x) && q.y >= std::min(a.y, b.y) &&
+           q.y <= std::max(a.y, b.y);
+}
+
+// Triangles of bands on either side of height h (below under it, reaching it; above over it, from it) have in common
+// only what they have at that height: each its corner or its edge there. The corners at h of each (places differ
+// wherever the weld numbers do) settle it without looking at the triangles' planes: a corner shared is no meeting,
+// two edges on one edge lie on either side of it, and otherwise a corner of one on the other's edge, or two edges
+// that meet, is a meeting, as the general tests below would find it.
+bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h) {
+    int32_t a[3], b[3], na = 0, nb = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (below.p[k].z == h) a[na++] = k;
+        if (above.p[k].z == h) b[nb++] = k;
+    }
+    auto sharedIn = [](const MeetTriangle& x, const int32_t* xs, int32_t nx, int32_t id) {
+        for (int32_t k = 0; k < nx; ++k)
+            if (x.id[xs[k]] == id) return true;
+        return false;
+    };
+    if (na == 1 && nb == 1) return false;
+    if (na == 1 || nb == 1) {
+        const MeetTriangle& point = na == 1 ? below : above;
+        const MeetTriangle& edge = na == 1 ? above : below;
+        const int32_t at = na == 1 ? a[0] : b[0];
+        const int32_t* ends = na == 1 ? b : a;
+        if (sharedIn(edge, ends, 2, point.id[at])) return false;
+        return onSegmentAtHeight(point.p[at], edge.p[ends[0]], edge.p[ends[1]]);
+    }
+    const P3 &a0 = below.p[a[0]], &a1 = below.p[a[1]], &b0 = above.p[b[0]], &b1 = above.p[b[1]];
+    const bool first = sharedIn(above, b, 2, below.id[a[0]]), second = sharedIn(above, b, 2, below.id[a[1]]);
+    if (first && second) return false;
+    if (first || second) {
+        // From the shared corner the two edges overlap only running one way along one line: the other end of one
+        // then lies on the other.
+        const P3& aOther = first ? a1 : a0;
+        const P3& bOther = above.id[b[0]] == below.id[first ? a[0] : a[1]] ? b1 : b0;
+        return onSegmentAtHeight(aOther, b0, b1) || onSegmentAtHeight(bOther, a0, a1);
+    }
+    return segmentsMeetOn(a0, a1, b0, b1, 0, 1);
+}
+
 bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
     int32_t shared = 0, sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
     for (int a = 0; a < 3; ++a)
@@ -962,6 +1006,10 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
                 ++shared;
             }
     if (shared == 3) return true;
+    if (s.lo[2] < s.hi[2] && t.lo[2] < t.hi[2]) {
+        if (s.hi[2] == t.lo[2]) return meetAtHeight(s, t, s.hi[2]);
+        if (t.hi[2] == s.lo[2]) return meetAtHeight(t, s, t.hi[2]);
+    }
     if (shared == 2) {
         // On one edge they meet elsewhere only folded flat onto each other: the other corners in one plane, on one
         // side of the edge.
@@ -1098,6 +1146,10 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
                 t.lo[q] = std::min({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
                 t.hi[q] = std::max({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
             }
+            int u = 0, v = 1;
+            planeAxes(cross(sub(t.p[1], t.p[0]), sub(t.p[2], t.p[0])), u, v);
+            t.u = static_cast<int8_t>(u);
+            t.v = static_cast<int8_t>(v);
             tris.push_back(t);
         };
         for (int32_t j = 1; j < m; ++j)
@@ -1121,8 +1173,20 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
         for (const int32_t w : t.id) t.flatCorner = t.flatCorner || onFlat[static_cast<size_t>(w)] != 0;
     // An edge of more than two triangles, one of them this loop's, is where its walls pinch onto walls of another part
     // of the ring (or of a mate) and the surface stops being a surface: counted as a pair.
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& x, const Edge& y) { return x.a < y.a || (x.a == y.a && x.b < y.b); });
+    // The edges by their lower corner, counted into place (corners are numbered densely), then each corner's few
+    // by the upper one: the groups of one edge are the same as a sort of the whole list would make them.
+    {
+        List<int32_t> startOf(places.size() + 1, 0);
+        for (const Edge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
+        for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
+        List<Edge> placed(edges.size());
+        List<int32_t> fill(startOf.begin(), startOf.end() - 1);
+        for (const Edge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
+        for (size_t k = 0; k + 1 < startOf.size(); ++k)
+            std::sort(placed.begin() + startOf[k], placed.begin() + startOf[k + 1],
+                      [](const Edge& x, const Edge& y) { return x.b < y.b; });
+        edges.swap(placed);
+    }
     int64_t pairs = 0;
     for (size_t e = 0; e < edges.size();) {
         size_t f = e;
