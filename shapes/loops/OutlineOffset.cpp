@@ -1195,6 +1195,8 @@ private:
 struct OutlineOffsetWork {
     OutlineCorners corners;
     OutlineIndexScratch index;
+    // The far edges that may stop a point at the channel's middle, gathered once per point.
+    Array<int32_t> nearEdges{0, 64};
     CrossingScratch crossings;
     // Per-point marks of the repair; every entry is written before it is read.
     Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100}, same{0, 100};
@@ -1463,7 +1465,7 @@ constexpr double kMidlineMargin = 0.001;
 // margin: the middle of the channel. The way is halved down to a thousandth of it; q itself where it stays that clear
 // of the far edges.
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
-                   bool byOwnEdges = false) {
+                   Array<int32_t>& nearEdges, bool byOwnEdges = false) {
     const int32_t n = P.count();
     auto isLocal = [&](int32_t e) {
         int32_t apart = std::abs(e - i);
@@ -1482,6 +1484,20 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         t = std::min(1.0, std::max(0.0, t));
         return Point2::distance(X, a + ab * t);
     };
+    // Every stop tried lies on the way from P[i] to q, and its bound (the way's fraction of d) is at most the whole
+    // of it: the far edges nearer the way than that are gathered once through the grid, and each try reads only
+    // those. (Edges past the grid's widened box are farther than any bound from every point tried.)
+    const double widest = (1 + kMidlineMargin) * d;
+    bool gathered = false;
+    if (grid != nullptr && !byOwnEdges && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) &&
+        std::isfinite(q.y) && std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
+        nearEdges.setCount(0);
+        grid->forEachNear(std::min(P[i].x, q.x) - widest, std::max(P[i].x, q.x) + widest,
+                          std::min(P[i].y, q.y) - widest, std::max(P[i].y, q.y) + widest, [&](int32_t e) {
+                              if (!isLocal(e)) nearEdges.append(e);
+                          });
+        gathered = true;
+    }
     // Whether X is as far from every far edge as the bound (the point's own edges' distance, or its way's length,
     // past the margin). The bound is known before the far edges are read, so the first far edge nearer than it
     // settles the answer: the points a run stops at are tested about ten times each against every edge, and half
@@ -1500,6 +1516,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 if (isLocal(e)) own = std::min(own, distanceTo(X, e));
             }
         const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
+        if (gathered) {
+            for (const int32_t e : nearEdges)
+                if (distanceTo(X, e) < bound) return false;
+            return true;
+        }
         if (grid != nullptr && bound > 0 && std::isfinite(bound) && std::isfinite(X.x) && std::isfinite(X.y))
             return !grid->anyNear(X.x - bound, X.x + bound, X.y - bound, X.y + bound,
                                   [&](int32_t e) { return !isLocal(e) && distanceTo(X, e) < bound; });
@@ -1594,7 +1615,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     if ((work.repairs & kStopEveryPointAtMidline) != 0) {
         sizeForFill(stopped, n);
         for (int32_t i = 0; i < n; ++i) {
-            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), true);
+            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, true);
             stopped[i] = q == Q[i] ? 0 : 1;
             Q[i] = q;
         }
@@ -1787,7 +1808,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             work.seen |= kStopAtMidline;
             if ((work.repairs & kStopAtMidline) != 0) {
                 for (int64_t m = k; m < next; ++m)
-                    Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d, outline.grid());
+                    Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d, outline.grid(), work.nearEdges);
                 k = next;
                 continue;
             }
