@@ -1484,12 +1484,13 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         t = std::min(1.0, std::max(0.0, t));
         return Point2::distance(X, a + ab * t);
     };
-    // Every stop tried lies on the way from P[i] to q, and its bound (the way's fraction of d) is at most the whole
-    // of it: the far edges nearer the way than that are gathered once through the grid, and each try reads only
-    // those. (Edges past the grid's widened box are farther than any bound from every point tried.)
-    const double widest = (1 + kMidlineMargin) * d;
+    // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
+    // of d, or the stop's distance from its own edges, no more than its distance from P[i]): the far edges nearer the
+    // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
+    // (Edges past the grid's widened box are farther than any such bound from every point tried.)
+    const double widest = (1 + kMidlineMargin) * (byOwnEdges ? Point2::distance(q, P[i]) * (1 + 1e-6) : d);
     bool gathered = false;
-    if (grid != nullptr && !byOwnEdges && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) &&
+    if (grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) &&
         std::isfinite(q.y) && std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
         nearEdges.setCount(0);
         grid->forEachNear(std::min(P[i].x, q.x) - widest, std::max(P[i].x, q.x) + widest,
@@ -1516,7 +1517,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 if (isLocal(e)) own = std::min(own, distanceTo(X, e));
             }
         const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
-        if (gathered) {
+        if (gathered && bound <= widest) {
             for (const int32_t e : nearEdges)
                 if (distanceTo(X, e) < bound) return false;
             return true;
