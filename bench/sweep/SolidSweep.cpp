@@ -5,7 +5,7 @@
 // printed per font, bevel, depth and mitre method: how many builds are not clean (open, wound both ways, no volume,
 // or walls of one solid crossing) and how many crossing pairs they hold.
 //
-// Every build is timed (the better of two builds; the solid check is not timed), and each face's builds at one bevel
+// Every build is timed (the better of two builds, in the thread's processor time; the solid check is not timed), and each face's builds at one bevel
 // and depth are set beside their median: the line of each such group names its slowest build and its ratio to the
 // median, and a build over kSlowRatio times its median (timed again, the best of three more) counts as slow. The
 // end lists the slowest builds of the run by that ratio.
@@ -45,7 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -227,8 +227,12 @@ struct Options {
 };
 
 
-double elapsedMs(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+// The thread's own processor time: a build runs on the calling thread, and other work on a loaded machine does not
+// count.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // The group's median and its slowest build, a line for it, and the slow ones counted (each timed again three times
@@ -281,9 +285,9 @@ struct TextObject {
         style->setMitreMethod(mitre);
         DiagnosticsCapture capture;
         object->setFlags(ObjectX::kRebuildForced);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadMs();
         mesh = object->getMesh(1, nullptr);
-        return elapsedMs(start);
+        return threadMs() - start;
     }
 
     // Builds at best quality with the mitre method, timed (the better of two builds) into times, and tallies the

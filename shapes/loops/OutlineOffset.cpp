@@ -1192,11 +1192,17 @@ private:
 
 // Everything an engine keeps between its offsets: the last outline's corners and rings, the grids and lists of the
 // repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut switch.
+// A far edge gathered for a point's stop at the middle, with a floor under its distance from any stop tried.
+struct NearEdge {
+    double floor;
+    int32_t edge;
+};
+
 struct OutlineOffsetWork {
     OutlineCorners corners;
     OutlineIndexScratch index;
-    // The far edges that may stop a point at the channel's middle, gathered once per point.
-    Array<int32_t> nearEdges{0, 64};
+    // The far edges that may stop a point at the channel's middle, gathered once per point, nearest box first.
+    Array<NearEdge> nearEdges{0, 64};
     CrossingScratch crossings;
     // Per-point marks of the repair; every entry is written before it is read.
     Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100}, same{0, 100};
@@ -1465,7 +1471,7 @@ constexpr double kMidlineMargin = 0.001;
 // margin: the middle of the channel. The way is halved down to a thousandth of it; q itself where it stays that clear
 // of the far edges.
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
-                   Array<int32_t>& nearEdges, bool byOwnEdges = false) {
+                   Array<NearEdge>& nearEdges, bool byOwnEdges = false) {
     const int32_t n = P.count();
     auto isLocal = [&](int32_t e) {
         int32_t apart = std::abs(e - i);
@@ -1493,10 +1499,21 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     if (grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) &&
         std::isfinite(q.y) && std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
         nearEdges.setCount(0);
-        grid->forEachNear(std::min(P[i].x, q.x) - widest, std::max(P[i].x, q.x) + widest,
-                          std::min(P[i].y, q.y) - widest, std::max(P[i].y, q.y) + widest, [&](int32_t e) {
-                              if (!isLocal(e)) nearEdges.append(e);
-                          });
+        const double x0 = std::min(P[i].x, q.x), x1 = std::max(P[i].x, q.x);
+        const double y0 = std::min(P[i].y, q.y), y1 = std::max(P[i].y, q.y);
+        // The gap between the way's box and the edge's is a floor under the distance of any point tried from the
+        // edge, less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
+        const double slack = 1e-9 * (1 + std::max(std::max(std::fabs(x0), std::fabs(x1)),
+                                                  std::max(std::fabs(y0), std::fabs(y1))));
+        grid->forEachNear(x0 - widest, x1 + widest, y0 - widest, y1 + widest, [&](int32_t e) {
+            if (isLocal(e)) return;
+            const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
+            const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - x1, x0 - std::max(a.x, b.x)));
+            const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - y1, y0 - std::max(a.y, b.y)));
+            nearEdges.append(NearEdge{std::max(gx, gy) - slack, e});
+        });
+        std::sort(nearEdges.begin(), nearEdges.end(),
+                  [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
         gathered = true;
     }
     // Whether X is as far from every far edge as the bound (the point's own edges' distance, or its way's length,
@@ -1518,8 +1535,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             }
         const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
         if (gathered && bound <= widest) {
-            for (const int32_t e : nearEdges)
-                if (distanceTo(X, e) < bound) return false;
+            // Edges whose floor reaches the bound are no nearer than it, nor are any after them.
+            for (const NearEdge& e : nearEdges) {
+                if (e.floor >= bound) break;
+                if (distanceTo(X, e.edge) < bound) return false;
+            }
             return true;
         }
         if (grid != nullptr && bound > 0 && std::isfinite(bound) && std::isfinite(X.x) && std::isfinite(X.y))
