@@ -1190,14 +1190,14 @@ private:
     }
 };
 
-// Everything an engine keeps between its offsets: the last outline's corners and rings, the grids and lists of the
-// repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut switch.
 // A far edge gathered for a point's stop at the middle, with a floor under its distance from any stop tried.
 struct NearEdge {
     double floor;
     int32_t edge;
 };
 
+// Everything an engine keeps between its offsets: the last outline's corners and rings, the grids and lists of the
+// repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut switch.
 struct OutlineOffsetWork {
     OutlineCorners corners;
     OutlineIndexScratch index;
