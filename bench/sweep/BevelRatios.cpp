@@ -1,6 +1,6 @@
-// bevel_ratios: how much longer a line of text takes to rebuild with a wide bevel than with a narrow one, and in a serif
-// bold face than in a sans one, as ratios of rebuild times taken side by side. A person typing a title waits for each
-// rebuild: a bevel or a face that multiplies it is felt at every key.
+// bevel_ratios: how much longer a line of text takes to rebuild with a wide bevel than with a narrow one, and in a
+// serif bold face than in a sans one, as ratios of rebuild times taken side by side. A person typing a title waits for
+// each rebuild: a bevel or a face that multiplies it is felt at every key.
 //
 //   build-rel/bevel_ratios                  the ratios below, each pair of builds interleaved, 15 rounds
 //   build-rel/bevel_ratios --rounds R       R rounds
@@ -22,11 +22,11 @@
 #include "shapes/text/ProfileT.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,10 +5,10 @@
 // printed per font, bevel, depth and mitre method: how many builds are not clean (open, wound both ways, no volume,
 // or walls of one solid crossing) and how many crossing pairs they hold.
 //
-// Every build is timed (the better of two builds, in the thread's processor time; the solid check is not timed), and each face's builds at one bevel
-// and depth are set beside their median: the line of each such group names its slowest build and its ratio to the
-// median, and a build over kSlowRatio times its median (timed again, the best of three more) counts as slow. The
-// end lists the slowest builds of the run by that ratio.
+// Every build is timed (the better of two builds, in the thread's processor time; the solid check is not timed), and
+// each face's builds at one bevel and depth are set beside their median: the line of each such group names its slowest
+// build and its ratio to the median, and a build over kSlowRatio times its median (timed again, the best of three more)
+// counts as slow. The end lists the slowest builds of the run by that ratio.
 //
 //   build-rel/solid_sweep                         every part, every installed face of the sweep
 //   build-rel/solid_sweep glyphs FONT...          only the glyph part, for the fonts named (paths)
@@ -221,11 +221,10 @@ struct Options {
     std::string objDir;
     bool objAll = false;
     int32_t code = 0;            // only this character code in the glyph part (0: every one)
-    const char* font = nullptr; // the font of the edge part (a sans and a serif face unless given)
-    double depth = 0;           // only this depth (0: each of kDepths)
-    Findings* found = nullptr;  // what the run found
+    const char* font = nullptr;  // the font of the edge part (a sans and a serif face unless given)
+    double depth = 0;            // only this depth (0: each of kDepths)
+    Findings* found = nullptr;   // what the run found
 };
-
 
 // The thread's own processor time: a build runs on the calling thread, and other work on a loaded machine does not
 // count.
@@ -355,49 +354,49 @@ int64_t sweepGlyphs(const char* fontPath, const Options& o) {
     const char* font = std::strrchr(fontPath, '/') != nullptr ? std::strrchr(fontPath, '/') + 1 : fontPath;
     int64_t unclean = 0;
     for (const double depth : depthsOf(o))
-    for (int32_t bevel = 0; bevel < 3; ++bevel) {
-        Tally tally[2];
-        TextObject t;
-        if (!t.make(fontPath, depth)) {
-            std::printf("%s: cannot be read\n", fontPath);
-            return 1;
+        for (int32_t bevel = 0; bevel < 3; ++bevel) {
+            Tally tally[2];
+            TextObject t;
+            if (!t.make(fontPath, depth)) {
+                std::printf("%s: cannot be read\n", fontPath);
+                return 1;
+            }
+            const double height = t.text->lineHeight();
+            std::string name;
+            if (bevel < 2) {
+                // The round bevels keep their width against the line height at every depth.
+                const double percent = bevel == 0 ? 2 : 6;
+                auto* edge = new ProfileI(&t.scene, "edge");
+                roundBevel(*edge->sourceCurves(), percent / 100 * height / depth * 100);
+                name = "round " + std::to_string(static_cast<int>(percent)) + " %";
+                t.style->setPerimProfile("edge");
+            } else {
+                createLibraryProfile(&t.scene, findLibraryProfile("Bevel, Medium"));
+                name = "Bevel, Medium";
+                t.style->setPerimProfile("Bevel, Medium");
+            }
+            if (depth != kDepth) name += " depth " + depthName(depth);
+            TimeGroup times;
+            for (int32_t code = 33; code < 256; ++code) {
+                if (code >= 127 && code < 161) continue;
+                if (o.code != 0 && code != o.code) continue;
+                const char text[2] = {static_cast<char>(code), 0};
+                t.text->setText(text);
+                for (int32_t mitre = 0; mitre < 2; ++mitre)
+                    t.check(mitre,
+                            std::string(font) + " \"" + name + "\" code " + std::to_string(code) + " mitre " +
+                                std::to_string(mitre),
+                            tally[mitre], o, times, [&t, code] {
+                                const char again[2] = {static_cast<char>(code), 0};
+                                t.text->setText(again);
+                            });
+            }
+            for (int32_t mitre = 0; mitre < 2; ++mitre) {
+                print(font, name, mitre, tally[mitre]);
+                unclean += tally[mitre].unclean;
+            }
+            closeGroup(times, std::string(font) + " \"" + name + "\" times", *o.found);
         }
-        const double height = t.text->lineHeight();
-        std::string name;
-        if (bevel < 2) {
-            // The round bevels keep their width against the line height at every depth.
-            const double percent = bevel == 0 ? 2 : 6;
-            auto* edge = new ProfileI(&t.scene, "edge");
-            roundBevel(*edge->sourceCurves(), percent / 100 * height / depth * 100);
-            name = "round " + std::to_string(static_cast<int>(percent)) + " %";
-            t.style->setPerimProfile("edge");
-        } else {
-            createLibraryProfile(&t.scene, findLibraryProfile("Bevel, Medium"));
-            name = "Bevel, Medium";
-            t.style->setPerimProfile("Bevel, Medium");
-        }
-        if (depth != kDepth) name += " depth " + depthName(depth);
-        TimeGroup times;
-        for (int32_t code = 33; code < 256; ++code) {
-            if (code >= 127 && code < 161) continue;
-            if (o.code != 0 && code != o.code) continue;
-            const char text[2] = {static_cast<char>(code), 0};
-            t.text->setText(text);
-            for (int32_t mitre = 0; mitre < 2; ++mitre)
-                t.check(mitre,
-                        std::string(font) + " \"" + name + "\" code " + std::to_string(code) + " mitre " +
-                            std::to_string(mitre),
-                        tally[mitre], o, times, [&t, code] {
-                            const char again[2] = {static_cast<char>(code), 0};
-                            t.text->setText(again);
-                        });
-        }
-        for (int32_t mitre = 0; mitre < 2; ++mitre) {
-            print(font, name, mitre, tally[mitre]);
-            unclean += tally[mitre].unclean;
-        }
-        closeGroup(times, std::string(font) + " \"" + name + "\" times", *o.found);
-    }
     return unclean;
 }
 
@@ -580,9 +579,9 @@ int main(int argc, char** argv) {
         } else if (part == "glyphs" || part == "art" || (part == "edges" && fonts.size() < 2)) {
             fonts.push_back(argv[i]);
         } else {
-            std::fprintf(stderr,
-                         "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [--code N] [--depth D] [--font FONT] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
-                         "FILE...]\n");
+            std::fprintf(stderr, "usage: solid_sweep [--list FILE] [--verbose] [--obj|--obj-all DIR] [--code N] "
+                                 "[--depth D] [--font FONT] [glyphs [FONT...] | edges [TEXT [DEPTH]] | art "
+                                 "FILE...]\n");
             return 2;
         }
     }

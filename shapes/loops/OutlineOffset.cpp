@@ -1496,15 +1496,15 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // (Edges past the grid's widened box are farther than any such bound from every point tried.)
     const double widest = (1 + kMidlineMargin) * (byOwnEdges ? Point2::distance(q, P[i]) * (1 + 1e-6) : d);
     bool gathered = false;
-    if (grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) &&
-        std::isfinite(q.y) && std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
+    if (grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) && std::isfinite(q.y) &&
+        std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
         nearEdges.setCount(0);
         const double x0 = std::min(P[i].x, q.x), x1 = std::max(P[i].x, q.x);
         const double y0 = std::min(P[i].y, q.y), y1 = std::max(P[i].y, q.y);
         // The gap between the way's box and the edge's is a floor under the distance of any point tried from the
         // edge, less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
-        const double slack = 1e-9 * (1 + std::max(std::max(std::fabs(x0), std::fabs(x1)),
-                                                  std::max(std::fabs(y0), std::fabs(y1))));
+        const double slack =
+            1e-9 * (1 + std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))));
         grid->forEachNear(x0 - widest, x1 + widest, y0 - widest, y1 + widest, [&](int32_t e) {
             if (isLocal(e)) return;
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];

@@ -1060,9 +1060,9 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
     // cells and their neighbours.
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
-    // counts find ready. Each key's places are a chain in the order they came (first and last of the chain in the key's slot of an open
-    // table, the next of each place beside it), so a corner takes the first place near it in the same order as a
-    // list per key would give, without a block per key.
+    // counts find ready. Each key's places are a chain in the order they came (first and last of the chain in the key's
+    // slot of an open table, the next of each place beside it), so a corner takes the first place near it in the same
+    // order as a list per key would give, without a block per key.
     List<P3> places;
     List<int32_t> nextInCell;
     const int64_t corners = static_cast<int64_t>(n) * m + mates;
