@@ -33,9 +33,10 @@ namespace fs = std::filesystem;
 
 // Project files are text of a few megabytes at most; anything far larger is not one.
 constexpr std::uintmax_t kMaxProjectBytes = 256u << 20;
-// The largest frame side and frame count the command takes: beyond them a typing error would fill the disk.
+// The largest frame side and frame number the command takes (for --frames and keys alike): beyond them a typing
+// error would fill the disk.
 constexpr int32_t kMaxSide = 16384;
-constexpr int32_t kMaxFrames = 100000;
+constexpr int32_t kLastFrame = 99999;
 // Keys a command line may hold: far more than any animation typed by hand, few enough to stay cheap.
 constexpr size_t kMaxKeys = 10000;
 // What the frame's buffers may take: the host's input and output layers and the renderer's own per-pixel buffers
@@ -253,6 +254,10 @@ private:
 bool readProject(const std::string& path, std::string& text, std::string& error) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        error = "cannot read project '" + path + "': " + ec.message();
+        return false;
+    }
     if (ec || !fs::exists(st)) {
         error = "cannot read project '" + path + "': no such file";
         return false;
@@ -306,7 +311,7 @@ std::string renderUsage(const char* program) {
            "Renders frames of a project file to PNG files (<outdir>/<project>_<frame>.png) through the effect module.\n"
            "\n"
            "Options:\n"
-           "  --frames A[-B]     frames to render, from 0 (default 0)\n"
+           "  --frames A[-B]     frames to render, 0 to 99999 (default 0)\n"
            "  --fps N            frames per second of the composition (default 30)\n"
            "  --size WxH         frame size in pixels (default: the project's render size)\n"
            "  --quality Q        project   full quality with the project's render method (default)\n"
@@ -356,8 +361,9 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, 
             const std::string first = v.substr(0, dash);
             const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
             if (!parseInt(first, o.firstFrame) || !parseInt(last, o.lastFrame) || o.lastFrame < o.firstFrame ||
-                o.lastFrame - o.firstFrame >= kMaxFrames) {
-                error = "bad frame range '" + v + "' (expected A or A-B with 0 <= A <= B)";
+                o.lastFrame > kLastFrame) {
+                error = "bad frame range '" + v + "' (expected A or A-B with 0 <= A <= B <= " +
+                        std::to_string(kLastFrame) + ")";
                 return false;
             }
         } else if (a == "--fps") {
@@ -421,9 +427,9 @@ bool parseParamKey(const std::string& text, ParamKey& key, std::string& error) {
     const size_t at = text.rfind('@');
     int32_t frame = 0;
     if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals ||
-        !parseInt(text.substr(at + 1), frame) || frame > kMaxFrames) {
+        !parseInt(text.substr(at + 1), frame) || frame > kLastFrame) {
         error =
-            "bad key '" + text + "' (expected NAME=VALUE@FRAME, FRAME from 0 to " + std::to_string(kMaxFrames) + ")";
+            "bad key '" + text + "' (expected NAME=VALUE@FRAME, FRAME from 0 to " + std::to_string(kLastFrame) + ")";
         return false;
     }
     key.name = text.substr(0, equals);
@@ -443,6 +449,14 @@ double keyedValue(const std::vector<int32_t>& frames, const std::vector<double>&
     const size_t next = static_cast<size_t>(std::upper_bound(frames.begin(), frames.end(), frame) - frames.begin());
     const double t = double(frame - frames[next - 1]) / double(frames[next] - frames[next - 1]);
     return values[next - 1] + (values[next] - values[next - 1]) * t;
+}
+
+bool checkThreadSetting(const std::string& text, std::string& error) {
+    int32_t n = 0;
+    if (text.empty() || (parseInt(text, n) && n <= kMaxThreadSetting)) return true;
+    error = "QX_THREADS='" + ModuleMessages::printable(text) + "' is no thread count (expected 1 to " +
+            std::to_string(kMaxThreadSetting) + ", or 0 for every processor)";
+    return false;
 }
 
 bool frameFitsMemory(int32_t width, int32_t height) {
@@ -821,5 +835,9 @@ extern "C" int qxRenderCommandMain(int argc, char** argv, const char* renderThre
         return qxhost::kExitOk;
     }
     if (renderThreads != nullptr) options.renderThreads = renderThreads;
+    if (!qxhost::checkThreadSetting(options.renderThreads, error)) {
+        std::fprintf(stderr, "quendrix-render: error: %s\n", error.c_str());
+        return qxhost::kExitUsage;
+    }
     return qxhost::runRenderCommand(options);
 }

@@ -59,6 +59,11 @@ bool parseParamKey(const std::string& text, ParamKey& key, std::string& error);
 // The value at frame of a parameter keyed at frames (sorted, distinct) with values: linear between two keys, held
 // before the first and after the last.
 double keyedValue(const std::vector<int32_t>& frames, const std::vector<double>& values, int32_t frame);
+// The most render threads the commands' QX_THREADS setting may ask for (the module holds its renders to as many).
+constexpr int32_t kMaxThreadSetting = 64;
+// Whether a QX_THREADS setting is one the module takes: empty, 0 (every processor) or 1..kMaxThreadSetting; false
+// with a one-line reason in error.
+bool checkThreadSetting(const std::string& text, std::string& error);
 // Whether a frame of width x height fits the command's memory budget.
 bool frameFitsMemory(int32_t width, int32_t height);
 

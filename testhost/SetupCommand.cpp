@@ -327,5 +327,10 @@ extern "C" int qxSetupCommandMain(int argc, char** argv, const char* display, co
             return qxhost::kSetupUsage;
         }
     }
+    std::string error;
+    if (!qxhost::checkThreadSetting(options.renderThreads, error)) {
+        std::fprintf(stderr, "quendrix-setup: error: %s\n", error.c_str());
+        return qxhost::kSetupUsage;
+    }
     return qxhost::runSetupCommand(options);
 }

@@ -29,10 +29,10 @@ struct CommandRun {
     std::string err;
 };
 
-// Runs the program with the arguments; standard error is captured.
-CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scratch) {
+// Runs the program with the arguments (env: settings put before it, "NAME=VALUE ..."); standard error is captured.
+CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scratch, const std::string& env = "") {
     const fs::path errFile = scratch / "stderr.txt";
-    std::string line = "'" QX_RENDER_PROGRAM "'";
+    std::string line = env + " '" QX_RENDER_PROGRAM "'";
     for (const std::string& a : args) line += " '" + a + "'";
     line += " --no-progress 2>'" + errFile.string() + "' >/dev/null";
     CommandRun r;
@@ -139,6 +139,7 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         std::fputs("not a project\n", f);
         std::fclose(f);
     }
+    fs::create_symlink("loop.ktp", scratch / "loop.ktp");
     const struct {
         std::vector<std::string> args;
         int code;
@@ -149,6 +150,9 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         {{(scratch / "notes.ktp").string(), scratch.string()}, qxhost::kExitUsage, "not a project file"},
         {{hello, scratch.string(), "--frames", "5-2"}, qxhost::kExitUsage, "bad frame range"},
         {{hello, scratch.string(), "--frames", "x"}, qxhost::kExitUsage, "bad frame range"},
+        {{hello, scratch.string(), "--frames", "0-100000"}, qxhost::kExitUsage, "B <= 99999"},
+        {{hello, scratch.string(), "--key", "Light 1 Intensity=5@100000"}, qxhost::kExitUsage, "FRAME from 0 to 99999"},
+        {{(scratch / "loop.ktp").string(), scratch.string()}, qxhost::kExitUsage, "levels of symbolic links"},
         {{hello, scratch.string(), "--size", "0x10"}, qxhost::kExitUsage, "bad size"},
         {{hello, scratch.string(), "--size", "100000x10"}, qxhost::kExitUsage, "bad size"},
         {{hello, scratch.string(), "--size", "16384x16384"}, qxhost::kExitUsage, "needs more memory"},
@@ -168,6 +172,26 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
+}
+
+// A thread setting the module would not take is refused before anything is done, rather than put aside silently.
+TEST_F(RenderCommand, BadThreadSettingsAreRefused) {
+    const std::string hello = (examples / "hello.ktp").string();
+    const struct {
+        const char* setting;
+        int code;
+    } cases[] = {{"abc", qxhost::kExitUsage},  {"-1", qxhost::kExitUsage}, {"1000", qxhost::kExitUsage},
+                 {"65", qxhost::kExitUsage},   {"2 ", qxhost::kExitUsage}, {"0", qxhost::kExitOk},
+                 {"64", qxhost::kExitOk}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const CommandRun r = runCommand({hello, (scratch / "out").string(), "--size", "16x9", "--quality", "draft"},
+                                        scratch, std::string("QX_THREADS='") + c.setting + "'");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code != qxhost::kExitOk) {
+            EXPECT_NE(r.err.find("QX_THREADS"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        }
+    });
 }
 
 // A project text the reader finds fault with is refused: one line naming the file, the byte and what was wrong, exit
