@@ -18,9 +18,14 @@ struct ArgbImage {
 
 // Any PNG, expanded to 8-bit ARGB; false with the reason in error. Pictures beyond kMaxPngSide on a side are refused.
 bool readPng(const std::string& path, ArgbImage& out, std::string& error);
-// An 8-bit RGBA PNG; false with the reason in error.
+// An 8-bit RGBA PNG; false with the reason in error. It is written beside path and renamed, so no half picture is
+// ever left under path; a failed write removes what it wrote.
 bool writePng(const std::string& path, int32_t width, int32_t height, const PF_Pixel* pixels, std::string& error);
 
 constexpr int32_t kMaxPngSide = 16384;
+
+// For a program that writes frames: an interrupt (SIGINT, SIGTERM, SIGHUP) removes the picture being written before
+// the process ends by it, and a write past the file-size limit fails as a write (SIGXFSZ is ignored).
+void removePartialFilesOnInterrupt();
 
 } // namespace qxhost

@@ -839,5 +839,6 @@ extern "C" int qxRenderCommandMain(int argc, char** argv, const char* renderThre
         std::fprintf(stderr, "quendrix-render: error: %s\n", error.c_str());
         return qxhost::kExitUsage;
     }
+    qxhost::removePartialFilesOnInterrupt();
     return qxhost::runRenderCommand(options);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,6 +194,51 @@ TEST_F(RenderCommand, BadThreadSettingsAreRefused) {
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         }
     });
+}
+
+// A frame that passes the file-size limit is a failed write: one line, exit code 3 and nothing left in the folder.
+TEST_F(RenderCommand, WritePastTheFileSizeLimitFailsCleanly) {
+    const fs::path out = scratch / "out";
+    const CommandRun r = runCommand(
+        {(examples / "hello.ktp").string(), out.string(), "--size", "320x180", "--quality", "draft"}, scratch,
+        "ulimit -f 4;");
+    EXPECT_EQ(r.code, qxhost::kExitOutput) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(countFiles(out), 0);
+}
+
+// An interrupt while frames are written leaves no partial file: the signal is waited for until a frame is being
+// written, and the process still ends by the signal.
+TEST_F(RenderCommand, InterruptsLeaveNoPartialFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        const fs::path out = scratch / ("out" + std::to_string(sig));
+        fs::create_directories(out);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            dup2(null, STDOUT_FILENO);
+            execl(QX_RENDER_PROGRAM, QX_RENDER_PROGRAM, (examples / "hello.ktp").c_str(), out.c_str(), "--size",
+                  "1920x1080", "--quality", "draft", "--frames", "0-40", "--no-progress", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Polled until a frame is being written (or, on a machine too quick to see one, a frame is there).
+        bool seen = false;
+        for (int i = 0; i < 200000 && !seen; ++i) {
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it)
+                seen = seen || it->path().extension() == ".partial" || i > 100000;
+            if (!seen) usleep(100);
+        }
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        for (const auto& entry : fs::directory_iterator(out))
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+    }
 }
 
 // A project text the reader finds fault with is refused: one line naming the file, the byte and what was wrong, exit
