@@ -3,6 +3,7 @@
 #include "host/Application.h"
 #include "host/EffectParams.h"
 #include "host/PixelCopy.h"
+#include "platform/gl/Wgl.h"
 #include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/gl/GLViewTargets.h"
@@ -191,7 +192,21 @@ PF_Err loadLayerMaps(PF_InData* inData) {
     return PF_Err_NONE;
 }
 
-PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_LayerDef* output) {
+namespace {
+
+// The OpenGL frames need the driver; without one they would come out blank, or fail as if memory had run out. The
+// host is told why in one line.
+bool openGLStarts(PF_OutData* outData) {
+    if (wgl::driverAvailable()) return true;
+    if (outData != nullptr)
+        std::snprintf(outData->return_msg, sizeof outData->return_msg, "OpenGL could not start: %s",
+                      wgl::driverFailure());
+    return false;
+}
+
+} // namespace
+
+PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output) {
     if (inData == nullptr || params == nullptr || params[0] == nullptr || output == nullptr)
         return PF_Err_BAD_CALLBACK_PARAM;
     EffectApplication* application = currentEffectApplication();
@@ -210,6 +225,8 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* para
     }
     HostRenderControl hostControl(inData);
     RenderControl& control = hostControl.control();
+    const bool openGL = inData->quality == PF_Quality_LO || view->method == RenderViewPort::kHiQualityGL;
+    if (openGL && !openGLStarts(outData)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     if (inData->quality == PF_Quality_LO)
         return renderDraftFrame(inData, output, params, *view, application->preferences(), width, height, control);
 

@@ -795,8 +795,8 @@ int runRenderCommand(const RenderOptions& o) {
         if (err != PF_Err_NONE) {
             bar.end();
             std::string why = ModuleMessages::printable(host->out().return_msg);
-            fail("frame " + std::to_string(f) + " failed: " + hostCodeText(err) +
-                 (why.empty() ? "" : " (" + why + ")"));
+            // The module's own reason says more than its code.
+            fail("frame " + std::to_string(f) + " failed: " + (why.empty() ? hostCodeText(err) : why));
             result = kExitRenderFailed;
             break;
         }

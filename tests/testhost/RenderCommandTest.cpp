@@ -196,6 +196,28 @@ TEST_F(RenderCommand, BadThreadSettingsAreRefused) {
     });
 }
 
+// Without a working OpenGL driver the OpenGL frames fail with one line saying so and why, and leave no frame; the
+// software frame needs none.
+TEST_F(RenderCommand, WithoutOpenGLTheOpenGLFramesFailSayingWhy) {
+    const struct {
+        const char* quality;
+        int code;
+    } cases[] = {{"draft", qxhost::kExitRenderFailed}, {"hiquality", qxhost::kExitRenderFailed},
+                 {"software", qxhost::kExitOk}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const fs::path out = scratch / c.quality;
+        const CommandRun r =
+            runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "32x18", "--quality", c.quality},
+                       scratch, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code == qxhost::kExitOk) return;
+        EXPECT_NE(r.err.find("frame 0 failed: OpenGL could not start: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("EGL"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(countFiles(out), 0);
+    });
+}
+
 // A frame that passes the file-size limit is a failed write: one line, exit code 3 and nothing left in the folder.
 TEST_F(RenderCommand, WritePastTheFileSizeLimitFailsCleanly) {
     const fs::path out = scratch / "out";
