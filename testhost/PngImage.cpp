@@ -51,7 +51,7 @@ struct FileCloser {
 
 } // namespace
 
-bool readPng(const std::string& path, ArgbImage& out, std::string& error) {
+bool readPng(const std::string& path, ArgbImage& out, std::string& error, const PngSizeCheck& accept) {
     const std::unique_ptr<FILE, FileCloser> file(openRegularFile(path, error));
     if (!file) return false;
     png_image image;
@@ -75,20 +75,23 @@ bool readPng(const std::string& path, ArgbImage& out, std::string& error) {
                 std::to_string(image.height) + " pixels";
         return false;
     }
+    if (accept && !accept(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), error)) {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_ARGB;
     const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    // Decoded into memory nobody cleared first: a damaged file fails at its first bad row, and its pixels are never
-    // all touched. The reader writes every pixel of a picture it finishes.
-    const std::unique_ptr<PF_Pixel[]> decoded(new PF_Pixel[count]);
+    // Decoded in place: the picture's pixels are held once.
+    std::vector<PF_Pixel> decoded(count);
     static_assert(sizeof(PF_Pixel) == 4);
-    if (png_image_finish_read(&image, nullptr, decoded.get(), 0, nullptr) == 0) {
+    if (png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr) == 0) {
         error = image.message;
         png_image_free(&image);
         return false;
     }
     out.width = static_cast<int32_t>(image.width);
     out.height = static_cast<int32_t>(image.height);
-    out.pixels.assign(decoded.get(), decoded.get() + count);
+    out.pixels = std::move(decoded);
     return true;
 }
 

@@ -670,8 +670,21 @@ int runRenderCommand(const RenderOptions& o) {
         fail(error);
         return kExitUsage;
     }
+    // The picture's header is held to the budget before its pixels are decoded: a small file may claim a picture of
+    // gigabytes. It is held to the rule of a frame whether or not --size makes it one (it is decoded whole and becomes
+    // the layer), and its pixels are counted with the frame's buffers.
+    auto pictureFits = [&o](int32_t w, int32_t h, std::string& why) {
+        const int64_t frame = o.width > 0 ? int64_t{o.width} * o.height : int64_t{w} * h;
+        if (frameFitsMemory(w, h) &&
+            int64_t{w} * h * int64_t{sizeof(PF_Pixel)} + frame * kBytesPerFramePixel <= kFrameMemoryBudget)
+            return true;
+        why = "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels needs more memory than the command allows (" + std::to_string(kFrameMemoryBudget >> 30) +
+              " GB)";
+        return false;
+    };
     ArgbImage inputImage;
-    if (!o.input.empty() && !readPng(o.input, inputImage, error)) {
+    if (!o.input.empty() && !readPng(o.input, inputImage, error, pictureFits)) {
         fail("cannot read input picture '" + o.input + "': " + error);
         return kExitUsage;
     }
@@ -734,6 +747,7 @@ int runRenderCommand(const RenderOptions& o) {
             for (int32_t x = 0; x < std::min(width, inputImage.width); ++x)
                 host->input.pixels[size_t(y) * size_t(width) + size_t(x)] =
                     inputImage.pixels[size_t(y) * size_t(inputImage.width) + size_t(x)];
+        inputImage = ArgbImage{}; // the layer holds what the frames need
     }
     host->quality = o.quality == "draft" ? PF_Quality_LO : PF_Quality_HI;
 

@@ -6,6 +6,7 @@
 #include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -193,6 +194,47 @@ TEST_F(RenderCommand, BadThreadSettingsAreRefused) {
             EXPECT_NE(r.err.find("QX_THREADS"), std::string::npos) << r.err;
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         }
+    });
+}
+
+// A PNG of a few bytes whose header claims width x height 8-bit RGBA pixels, with payload bytes of image data.
+std::string claimedPng(uint32_t width, uint32_t height, size_t payload) {
+    auto chunk = [](const char* type, const std::string& data) {
+        std::string body = std::string(type, 4) + data;
+        std::string out;
+        for (uint32_t v : {static_cast<uint32_t>(data.size())})
+            for (int b = 3; b >= 0; --b) out += static_cast<char>(v >> (8 * b));
+        out += body;
+        const uint32_t crc =
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        for (int b = 3; b >= 0; --b) out += static_cast<char>(crc >> (8 * b));
+        return out;
+    };
+    std::string header;
+    for (uint32_t v : {width, height})
+        for (int b = 3; b >= 0; --b) header += static_cast<char>(v >> (8 * b));
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", std::string(payload, '\0')) +
+           chunk("IEND", "");
+}
+
+// An input picture whose header claims more pixels than the memory budget allows is refused from its header, with
+// or without a frame size of its own.
+TEST_F(RenderCommand, InputPicturesBeyondTheBudgetAreRefusedFromTheHeader) {
+    const fs::path input = scratch / "claims.png";
+    writeAll(input, claimedPng(16384, 16384, 34000));
+    const struct {
+        std::vector<std::string> size;
+    } cases[] = {{{}}, {{"--size", "640x360"}}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        std::vector<std::string> args = {(examples / "hello.ktp").string(), (scratch / "out").string(), "--input",
+                                         input.string(), "--quality", "draft"};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        const CommandRun r = runCommand(args, scratch);
+        EXPECT_EQ(r.code, qxhost::kExitUsage) << r.err;
+        EXPECT_NE(r.err.find("a picture of 16384 x 16384 pixels needs more memory"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(countFiles(scratch / "out"), 0);
     });
 }
 
