@@ -133,6 +133,24 @@ TEST_F(RenderCommand, OverAnInputPictureWithComposite) {
     EXPECT_EQ(corner.alpha, 255);
 }
 
+// Composited over no input, the text's inner pixels are opaque after the anti-aliasing blur, at either quality that
+// blurs: the blur of a plain neighbourhood keeps its value.
+TEST_F(RenderCommand, CompositeWithoutInputKeepsOpaqueTextOpaque) {
+    for (const char* quality : {"software", "hiquality"}) {
+        const fs::path out = scratch / quality;
+        const CommandRun r = runCommand(
+            {(examples / "hello.ktp").string(), out.string(), "--size", "160x90", "--composite", "--quality", quality},
+            scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        qxhost::ArgbImage image;
+        std::string error;
+        ASSERT_TRUE(qxhost::readPng((out / "hello_0000.png").string(), image, error)) << error;
+        int32_t opaque = 0;
+        for (const PF_Pixel& p : image.pixels) opaque += p.alpha == 255 ? 1 : 0;
+        EXPECT_GT(opaque, 100) << quality;
+    }
+}
+
 TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
     const std::string hello = (examples / "hello.ktp").string();
     fs::create_directories(scratch / "folder.ktp");
