@@ -495,6 +495,19 @@ TEST_F(RenderCommand, UnreadableModelFileIsLeftOutWithOneWarning) {
     });
 }
 
+// A model object stored without its geometry renders nothing: one warning names it, and the frame is written.
+TEST_F(RenderCommand, ModelObjectWithoutGeometryGetsOneWarning) {
+    const fs::path project = scratch / "bare.ktp";
+    writeAll(project, " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"m\"\n"
+                      "  begin ObjectP\n   name \"bare\"\n   filename \"regr01.obj\"\n  end ObjectP\n end SceneX\n");
+    const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(scratch / "out" / "bare_0000.png"));
+    EXPECT_EQ(r.err.rfind("quendrix-render: warning: Model object bare ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("holds no geometry (its file was regr01.obj)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
 // An --input that is no regular file is refused at once rather than read: a FIFO would block for ever.
 TEST_F(RenderCommand, InputThatIsNoRegularFileIsRefused) {
     const fs::path fifo = scratch / "layer.png";
