@@ -1,5 +1,6 @@
 #include "testhost/RenderCommand.h"
 
+#include "testhost/CommandLine.h"
 #include "testhost/PngImage.h"
 #include "testhost/TestHost.h"
 
@@ -238,11 +239,14 @@ public:
         }
         close(null);
     }
-    ~QuietOutput() {
+    ~QuietOutput() { restore(); }
+    // Standard output is the process's own again.
+    void restore() {
         if (saved_ < 0) return;
         std::fflush(stdout);
         (void)dup2(saved_, STDOUT_FILENO);
         close(saved_);
+        saved_ = -1;
     }
     QuietOutput(const QuietOutput&) = delete;
     QuietOutput& operator=(const QuietOutput&) = delete;
@@ -304,115 +308,126 @@ bool readProjectFile(const std::string& path, std::string& text, std::string& er
     return readProject(path, text, error);
 }
 
+namespace {
+
+// The command's options, each taking its value into o.
+std::vector<OptionSpec> renderOptionSpecs(RenderOptions& o) {
+    using Take = std::function<bool(const std::string&, std::string&)>;
+    auto flag = [](bool& target, bool value) -> Take {
+        return [&target, value](const std::string&, std::string&) {
+            target = value;
+            return true;
+        };
+    };
+    auto text = [](std::string& target) -> Take {
+        return [&target](const std::string& v, std::string&) {
+            target = v;
+            return true;
+        };
+    };
+    return {
+        {"--frames", "A[-B]", "frames to render, 0 to " + std::to_string(kLastFrame) + " (default 0)",
+         [&o](const std::string& v, std::string& error) {
+             const size_t dash = v.find('-');
+             const std::string first = v.substr(0, dash);
+             const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
+             if (!parseInt(first, o.firstFrame) || !parseInt(last, o.lastFrame) || o.lastFrame < o.firstFrame ||
+                 o.lastFrame > kLastFrame) {
+                 error = "bad frame range '" + v + "' (expected A or A-B with 0 <= A <= B <= " +
+                         std::to_string(kLastFrame) + ")";
+                 return false;
+             }
+             return true;
+         }},
+        {"--fps", "N", "frames per second of the composition (default 30)",
+         [&o](const std::string& v, std::string& error) {
+             if (!parseInt(v, o.framesPerSecond) || o.framesPerSecond <= 0 || o.framesPerSecond > 1000) {
+                 error = "bad frame rate '" + v + "' (expected 1 to 1000)";
+                 return false;
+             }
+             return true;
+         }},
+        {"--size", "WxH", "frame size in pixels (default: the project's render size)",
+         [&o](const std::string& v, std::string& error) {
+             const size_t x = v.find('x');
+             if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) ||
+                 !parseInt(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0 || o.width > kMaxSide ||
+                 o.height > kMaxSide) {
+                 error = "bad size '" + v + "' (expected WxH, 1 to " + std::to_string(kMaxSide) + " each)";
+                 return false;
+             }
+             return true;
+         }},
+        {"--quality", "Q",
+         "project   full quality with the project's render method (default)\n"
+         "software  the software renderer\n"
+         "hiquality the Hi-Quality OpenGL render\n"
+         "draft     the OpenGL draft frame",
+         [&o](const std::string& v, std::string& error) {
+             if (v != "project" && v != "software" && v != "hiquality" && v != "draft") {
+                 error = "bad quality '" + v + "' (expected project, software, hiquality or draft)";
+                 return false;
+             }
+             o.quality = v;
+             return true;
+         }},
+        {"--input", "FILE.png",
+         "the layer the effect is applied to (default: transparent); its size is the frame\n"
+         "size unless --size is given",
+         text(o.input)},
+        {"--composite", "", "composite the frame over the input layer", flag(o.composite, true)},
+        {"--key", "NAME=VALUE@FRAME",
+         "a key of the effect's parameter NAME (as a host shows it, e.g.\n"
+         "\"(O,H) Camera Tumble Left=30@0\"); repeat it for more keys. Values change\n"
+         "linearly between keys and hold before the first and after the last;\n"
+         "switches and menus step. A colour's VALUE is R,G,B (0 to 255 each).",
+         [&o](const std::string& v, std::string& error) {
+             ParamKey key;
+             if (!parseParamKey(v, key, error)) return false;
+             if (o.keys.size() >= kMaxKeys) {
+                 error = "more than " + std::to_string(kMaxKeys) + " keys";
+                 return false;
+             }
+             o.keys.push_back(key);
+             return true;
+         }},
+        {"--module", "PATH", "the effect module (default: beside this program)", text(o.module)},
+        {"--no-progress", "", "no progress bar and no line per frame", flag(o.progress, false)},
+        {"--quiet", "", "as --no-progress, and no summary line at the end", [&o](const std::string&, std::string&) {
+             o.progress = false;
+             o.quiet = true;
+             return true;
+         }},
+        {"--verbose", "", "also the module's own notes on standard output", flag(o.verbose, true)},
+        {"--help", "", "this text", nullptr},
+    };
+}
+
+} // namespace
+
 std::string renderUsage(const char* program) {
     std::string p = program != nullptr ? program : "quendrix-render";
+    RenderOptions unused;
     return "Usage: " + p +
            " <project.ktp> <outdir> [options]\n"
            "Renders frames of a project file to PNG files (<outdir>/<project>_<frame>.png) through the effect module.\n"
            "\n"
-           "Options:\n"
-           "  --frames A[-B]     frames to render, 0 to 99999 (default 0)\n"
-           "  --fps N            frames per second of the composition (default 30)\n"
-           "  --size WxH         frame size in pixels (default: the project's render size)\n"
-           "  --quality Q        project   full quality with the project's render method (default)\n"
-           "                     software  the software renderer\n"
-           "                     hiquality the Hi-Quality OpenGL render\n"
-           "                     draft     the OpenGL draft frame\n"
-           "  --input FILE.png   the layer the effect is applied to (default: transparent); its size is the frame\n"
-           "                     size unless --size is given\n"
-           "  --composite        composite the frame over the input layer\n"
-           "  --key NAME=VALUE@FRAME\n"
-           "                     a key of the effect's parameter NAME (as a host shows it, e.g.\n"
-           "                     \"(O,H) Camera Tumble Left=30@0\"); repeat it for more keys. Values change\n"
-           "                     linearly between keys and hold before the first and after the last;\n"
-           "                     switches and menus step. A colour's VALUE is R,G,B (0 to 255 each).\n"
-           "  --module PATH      the effect module (default: beside this program)\n"
-           "  --no-progress      no progress bar\n"
-           "  --verbose          also the module's own notes on standard output\n"
-           "  --help             this text\n"
+           "Options (each as --name VALUE or --name=VALUE):\n" +
+           optionsHelp(renderOptionSpecs(unused)) +
            "\n"
            "Relative file names in the project are found beside the project file. A file the project names that\n"
            "cannot be read is left out of the frames with a warning.\n"
            "Hi-Quality (OpenGL) frames draw no cast shadows; the software renderer draws them.\n"
+           "QX_THREADS=N holds the software renderer to N threads (1 to 64; unset or 0: every processor the\n"
+           "process may run on).\n"
            "Exit codes: 0 done, 1 a render failed, 2 bad arguments or a damaged or unreadable project (no frame is\n"
            "written), 3 an output file could not be written.\n";
 }
 
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, bool& help, std::string& error) {
-    help = false;
     std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return true;
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            const size_t dash = v.find('-');
-            const std::string first = v.substr(0, dash);
-            const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
-            if (!parseInt(first, o.firstFrame) || !parseInt(last, o.lastFrame) || o.lastFrame < o.firstFrame ||
-                o.lastFrame > kLastFrame) {
-                error = "bad frame range '" + v + "' (expected A or A-B with 0 <= A <= B <= " +
-                        std::to_string(kLastFrame) + ")";
-                return false;
-            }
-        } else if (a == "--fps") {
-            if (!value(v)) return false;
-            if (!parseInt(v, o.framesPerSecond) || o.framesPerSecond <= 0 || o.framesPerSecond > 1000) {
-                error = "bad frame rate '" + v + "' (expected 1 to 1000)";
-                return false;
-            }
-        } else if (a == "--size") {
-            if (!value(v)) return false;
-            const size_t x = v.find('x');
-            if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) || !parseInt(v.substr(x + 1), o.height) ||
-                o.width <= 0 || o.height <= 0 || o.width > kMaxSide || o.height > kMaxSide) {
-                error = "bad size '" + v + "' (expected WxH, 1 to " + std::to_string(kMaxSide) + " each)";
-                return false;
-            }
-        } else if (a == "--quality") {
-            if (!value(v)) return false;
-            if (v != "project" && v != "software" && v != "hiquality" && v != "draft") {
-                error = "bad quality '" + v + "' (expected project, software, hiquality or draft)";
-                return false;
-            }
-            o.quality = v;
-        } else if (a == "--key") {
-            if (!value(v)) return false;
-            ParamKey key;
-            if (!parseParamKey(v, key, error)) return false;
-            if (o.keys.size() >= kMaxKeys) {
-                error = "more than " + std::to_string(kMaxKeys) + " keys";
-                return false;
-            }
-            o.keys.push_back(key);
-        } else if (a == "--input") {
-            if (!value(o.input)) return false;
-        } else if (a == "--module") {
-            if (!value(o.module)) return false;
-        } else if (a == "--composite") {
-            o.composite = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--no-progress") {
-            o.progress = false;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option '" + a + "' (see --help)";
-            return false;
-        } else {
-            positional.push_back(a);
-        }
-    }
+    if (!parseCommandLine(renderOptionSpecs(o), args, positional, help, error)) return false;
+    if (help) return true;
     if (positional.size() != 2) {
         error = "expected a project file and an output folder (see --help)";
         return false;
@@ -664,6 +679,7 @@ std::string withFileBytes(const std::string& message, size_t changedAt, int64_t 
 } // namespace
 
 int runRenderCommand(const RenderOptions& o) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     std::string text;
     if (!readProject(o.project, text, error)) {
@@ -798,6 +814,8 @@ int runRenderCommand(const RenderOptions& o) {
     }
 
     const int32_t frames = o.lastFrame - o.firstFrame + 1;
+    const bool rendering = result == kExitOk;
+    int32_t written = 0;
     for (int32_t f = o.firstFrame; result == kExitOk && f <= o.lastFrame; ++f) {
         const int32_t index = f - o.firstFrame;
         host->currentTime = f;
@@ -824,11 +842,20 @@ int runRenderCommand(const RenderOptions& o) {
             break;
         }
         bar.end();
+        ++written;
         if (o.progress) std::fprintf(stderr, "wrote %s\n", file.c_str());
     }
     if (instance.sequence != nullptr) (void)call(PF_Cmd_SEQUENCE_SETDOWN, instance); // the frames' result holds
     (void)call(PF_Cmd_GLOBAL_SETDOWN, none);                                         // as above
     if (!startFolder.empty()) fs::current_path(startFolder, ec);
+    quiet.restore();
+    // A run ends with what it left behind, on standard output: the one line a script or a person waits for.
+    if (rendering && !o.quiet) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("quendrix-render: %d of %d frame%s written to %s in %.1f s\n", static_cast<int>(written),
+                    static_cast<int>(frames), frames == 1 ? "" : "s", outDir.string().c_str(), seconds);
+        std::fflush(stdout);
+    }
     return result;
 }
 

@@ -38,6 +38,8 @@ struct RenderOptions {
     int32_t framesPerSecond = 30;
     std::string module;
     bool progress = true;
+    // No summary line at the end either.
+    bool quiet = false;
     bool verbose = false;
     std::vector<ParamKey> keys;
     // The render thread limit the host hands the module, as the program got it (empty: every core).

@@ -30,23 +30,31 @@ namespace fs = std::filesystem;
 struct CommandRun {
     int code = -1;
     std::string err;
+    std::string out;
 };
+
+std::string readAll(const fs::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
 
 // Runs the program with the arguments (env: settings put before it, "NAME=VALUE ..."); standard error is captured.
 CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scratch, const std::string& env = "") {
     const fs::path errFile = scratch / "stderr.txt";
     std::string line = env + " '" QX_RENDER_PROGRAM "'";
     for (const std::string& a : args) line += " '" + a + "'";
-    line += " --no-progress 2>'" + errFile.string() + "' >/dev/null";
+    const fs::path outFile = scratch / "stdout.txt";
+    line += " --no-progress 2>'" + errFile.string() + "' >'" + outFile.string() + "'";
     CommandRun r;
     const int status = std::system(line.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* f = std::fopen(errFile.c_str(), "rb")) {
-        char buffer[4096];
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        r.err.assign(buffer, n);
-        std::fclose(f);
-    }
+    r.err = readAll(errFile);
+    r.out = readAll(outFile);
     return r;
 }
 
@@ -563,6 +571,117 @@ TEST_F(RenderCommand, KeysAnimateParameters) {
         scratch);
     EXPECT_EQ(twice.code, qxhost::kExitUsage);
     EXPECT_NE(twice.err.find("two keys"), std::string::npos) << twice.err;
+}
+
+// A run ends with one line on standard output saying what it wrote where, unless it is asked to be quiet; a run
+// refused before it renders says nothing there.
+TEST_F(RenderCommand, RunsEndWithOneSummaryLine) {
+    const std::string hello = (examples / "hello.ktp").string();
+    const fs::path out = scratch / "out";
+    const struct {
+        std::vector<std::string> args;
+        std::string says; // empty: nothing on standard output
+    } cases[] = {
+        {{hello, out.string(), "--size", "16x9", "--quality", "draft", "--frames", "2-3"},
+         "quendrix-render: 2 of 2 frames written to " + out.string() + " in "},
+        {{hello, out.string(), "--size", "16x9", "--quality", "draft", "--quiet"}, ""},
+        {{hello, out.string(), "--frames", "9-2"}, ""},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const CommandRun r = runCommand(c.args, scratch);
+        if (c.says.empty()) {
+            EXPECT_EQ(r.out, "");
+            return;
+        }
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+    });
+}
+
+// Every option is taken in both forms, "--name VALUE" and "--name=VALUE", to the same effect; a switch takes no value.
+TEST(RenderCommandText, EveryOptionTakesBothForms) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {{"--frames", "3-7"},     {"--fps", "24"},           {"--size", "64x36"},
+                 {"--quality", "draft"},  {"--input", "a=b.png"},     {"--module", "/x/m.aex"},
+                 {"--key", "(O) Camera Distance=5@3"}};
+    auto summary = [](const qxhost::RenderOptions& o) {
+        return std::to_string(o.firstFrame) + " " + std::to_string(o.lastFrame) + " " +
+               std::to_string(o.framesPerSecond) + " " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+               " " + o.quality + " " + o.input + " " + o.module + " " + std::to_string(o.keys.size()) + " " +
+               o.project + " " + o.outDir;
+    };
+    const std::string plain = summary(qxhost::RenderOptions{});
+    qx::test::eachCase(cases, [&](const auto& c) {
+        qxhost::RenderOptions split, joined;
+        bool help = false;
+        std::string error;
+        ASSERT_TRUE(qxhost::parseRenderOptions({"p.ktp", c.name, c.value, "out"}, split, help, error)) << error;
+        ASSERT_TRUE(qxhost::parseRenderOptions({"p.ktp", std::string(c.name) + "=" + c.value, "out"}, joined, help,
+                                               error))
+            << error;
+        EXPECT_EQ(summary(split), summary(joined));
+        EXPECT_NE(summary(split), plain) << "the option took its value";
+    });
+    qxhost::RenderOptions o;
+    bool help = false;
+    std::string error;
+    EXPECT_TRUE(qxhost::parseRenderOptions({"p.ktp", "out", "--composite", "--quiet"}, o, help, error)) << error;
+    EXPECT_TRUE(o.composite && o.quiet && !o.progress);
+    EXPECT_FALSE(qxhost::parseRenderOptions({"p.ktp", "out", "--composite=1"}, o, help, error));
+    EXPECT_EQ(error, "option --composite takes no value");
+    EXPECT_FALSE(qxhost::parseRenderOptions({"p.ktp", "out", "--fps"}, o, help, error));
+    EXPECT_EQ(error, "option --fps needs a value (--fps N)");
+    EXPECT_FALSE(qxhost::parseRenderOptions({"p.ktp", "out", "--bogus=1"}, o, help, error));
+    EXPECT_EQ(error, "unknown option '--bogus' (see --help)");
+}
+
+// The Set-Up command reads its options with the same parser: its help names them, both forms are one, and a bad one
+// is refused in one line.
+TEST_F(RenderCommand, SetupCommandTakesItsOptionsLikeTheRenderCommand) {
+    auto run = [&](const std::string& args) {
+        const std::string line = "env -u DISPLAY '" QX_SETUP_PROGRAM "' " + args + " 2>'" +
+                                 (scratch / "err.txt").string() + "' >'" + (scratch / "out.txt").string() + "'";
+        const int status = std::system(line.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                              readAll(scratch / "err.txt") + readAll(scratch / "out.txt"));
+    };
+    const auto help = run("--help");
+    EXPECT_EQ(help.first, 0);
+    EXPECT_NE(help.second.find("  --module PATH      the effect module"), std::string::npos) << help.second;
+    const auto split = run("--module /nowhere/m.aex");
+    const auto joined = run("--module=/nowhere/m.aex");
+    EXPECT_EQ(split, joined);
+    const struct {
+        const char* args;
+        const char* says;
+    } bad[] = {{"--module", "option --module needs a value"}, {"--bogus", "unknown option '--bogus'"},
+               {"a.ktp b.ktp", "more than one project file"}};
+    qx::test::eachCase(bad, [&](const auto& c) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.first, 2);
+        EXPECT_EQ(r.second.rfind(std::string("quendrix-setup: error: ") + c.says, 0), 0u) << r.second;
+        EXPECT_EQ(r.second.find('\n'), r.second.size() - 1) << "one line: " << r.second;
+    });
+}
+
+// The README's option block is the program's --help, line for line.
+TEST(RenderCommandText, ReadmeOptionBlockIsTheHelp) {
+    const std::string readme = fileText(fs::path(QX_TEST_DATA).parent_path().parent_path() / "README.md");
+    const std::string intro = "(`scripts/render\n--help`):\n\n";
+    const size_t at = readme.find(intro);
+    ASSERT_NE(at, std::string::npos);
+    std::string block;
+    std::istringstream lines(readme.substr(at + intro.size()));
+    for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;) block += line.substr(4) + "\n";
+    const std::string help = qxhost::renderUsage("quendrix-render");
+    const std::string heading = "Options (each as --name VALUE or --name=VALUE):\n";
+    const size_t from = help.find(heading);
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = help.find("\n\n", from);
+    EXPECT_EQ(block, help.substr(from + heading.size(), to + 1 - from - heading.size()));
 }
 
 TEST(RenderCommandText, KeysInterpolateLinearlyAndHoldOutside) {
