@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #ifndef QX_DEFAULT_MODULE_NAME
 #define QX_DEFAULT_MODULE_NAME "QuendAEPro.aex"
@@ -275,18 +276,21 @@ bool readProject(const std::string& path, std::string& text, std::string& error)
         error = "cannot read project '" + path + "': " + (ec ? ec.message() : "larger than any project file");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read into a text of the file's size: a project of hundreds of megabytes is held once, not grown and copied.
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
         error = "cannot read project '" + path + "': " + std::strerror(errno);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    text.assign(static_cast<size_t>(size), '\0');
+    const size_t got = std::fread(text.data(), 1, text.size(), in);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    text.resize(got); // a file that shrank while it was read is taken as it was read
+    if (failed) {
         error = "cannot read project '" + path + "': read failed";
         return false;
     }
-    text = all.str();
     if (text.find("begin SceneX") == std::string::npos) {
         error = "'" + path + "' is not a project file (it holds no scene)";
         return false;
@@ -479,9 +483,14 @@ bool frameFitsMemory(int32_t width, int32_t height) {
 }
 
 bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    // Line by line in place: the text may be hundreds of megabytes.
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view view(text.data() + start, end - start);
+        start = end + 1;
+        if (view.find("RenderSize ") == std::string_view::npos) continue;
+        const std::string line(view);
         const size_t at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line.compare(at, 11, "RenderSize ") != 0) continue;
         double w = 0, h = 0;
@@ -496,29 +505,38 @@ bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height)
 }
 
 std::string withRenderMethod(const std::string& text, int32_t method) {
+    std::string out = text;
+    (void)setRenderMethod(out, method);
+    return out;
+}
+
+size_t setRenderMethod(std::string& text, int32_t method) {
     const std::string line = " RenderMethod \"" + std::to_string(method) + "\"";
     const size_t at = text.find(" RenderMethod ");
     if (at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
         const size_t end = text.find('\n', at);
-        return text.substr(0, at) + line + (end == std::string::npos ? std::string() : text.substr(end));
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, line);
+        return at;
     }
-    return line + "\n" + text;
+    text.insert(0, line + "\n");
+    return 0;
 }
 
-std::vector<uint8_t> flattenedRecord(const std::string& projectText) {
+std::vector<uint8_t> flattenedRecord(const std::string& text) {
     // A project file ends where its text ends; sequence data ends at its marker, as the module writes it (the
     // Set-Up window reads the record again and needs it). A text cut off inside an object is still seen as cut off:
     // the marker then comes while the object is open.
-    std::string text = projectText;
+    std::string ending;
     if (text.find("**EndOfStream**") == std::string::npos) {
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text += "**EndOfStream**\n";
+        if (!text.empty() && text.back() != '\n') ending += '\n';
+        ending += "**EndOfStream**\n";
     }
-    const uint32_t size = static_cast<uint32_t>(8 + text.size() + 1);
+    const uint32_t size = static_cast<uint32_t>(8 + text.size() + ending.size() + 1);
     std::vector<uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), "FLAT", 4);
     for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (8 * i));
     std::memcpy(bytes.data() + 8, text.data(), text.size());
+    std::memcpy(bytes.data() + 8 + text.size(), ending.data(), ending.size());
     return bytes;
 }
 
@@ -720,14 +738,13 @@ int runRenderCommand(const RenderOptions& o) {
              " GB); ask for a smaller --size");
         return kExitUsage;
     }
-    const std::string fileText = text;
-    if (o.quality == "software") text = withRenderMethod(text, 1);
-    if (o.quality == "hiquality") text = withRenderMethod(text, 2);
-    // Where the two texts part and by how much the second is longer.
-    size_t changedAt = 0;
-    while (changedAt < text.size() && changedAt < fileText.size() && text[changedAt] == fileText[changedAt])
-        ++changedAt;
-    const int64_t shift = static_cast<int64_t>(text.size()) - static_cast<int64_t>(fileText.size());
+    // The text is changed in place (it may be hundreds of megabytes); where it changed and by how much it grew move
+    // the reader's byte numbers back to the file's own.
+    size_t changedAt = text.size();
+    const int64_t fileSize = static_cast<int64_t>(text.size());
+    if (o.quality == "software") changedAt = setRenderMethod(text, 1);
+    if (o.quality == "hiquality") changedAt = setRenderMethod(text, 2);
+    const int64_t shift = static_cast<int64_t>(text.size()) - fileSize;
 
     std::error_code ec;
     const fs::path outDir = fs::absolute(o.outDir, ec);
@@ -798,6 +815,8 @@ int runRenderCommand(const RenderOptions& o) {
     if (static_cast<int32_t>(host->params().size()) > kCompositeOnOriginalIndex)
         host->setParamValue(kCompositeOnOriginalIndex, o.composite ? 1 : 0);
     instance.sequence = host->heap().makeHandle(flattenedRecord(text));
+    // The module reads the project from the handle; the command's copy is not needed again.
+    std::string().swap(text);
     std::vector<std::string> loadLines;
     err = call(PF_Cmd_SEQUENCE_RESETUP, instance, &loadLines);
     if (err != PF_Err_NONE) {

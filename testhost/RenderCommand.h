@@ -73,6 +73,8 @@ bool frameFitsMemory(int32_t width, int32_t height);
 bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height);
 // The text with its render method set (1 software, 2 Hi-Quality OpenGL).
 std::string withRenderMethod(const std::string& text, int32_t method);
+// The same in place; returns the byte where the text changed.
+size_t setRenderMethod(std::string& text, int32_t method);
 // The flattened sequence record of a project text: "FLAT", the size, the text and one spare byte.
 std::vector<uint8_t> flattenedRecord(const std::string& text);
 
