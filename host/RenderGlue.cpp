@@ -9,6 +9,7 @@
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
 #include "render/gl/LayerMapPlaceholder.h"
+#include "render/software/TileWorkers.h"
 #include "render/image/ImageBuffer.h"
 #include "render/texture/TextureImage.h"
 #include "render/texture/TextureImageCache.h"
@@ -106,7 +107,7 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
                     rgba[2] = p[0];
                     rgba[3] = p[3];
                 },
-                pw, ph, params[0]->u.ld, *output);
+                pw, ph, params[0]->u.ld, *output, renderThreadCount());
         }
     } catch (...) {
         return failedRenderCode(control, false);
@@ -278,15 +279,18 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamD
                         rgba[2] = px[0];
                         rgba[3] = px[3];
                     },
-                    width, height, input, *output);
+                    width, height, input, *output, renderThreadCount());
             } else {
+                // A result held in memory is read in place from every thread; a paged one loads its pages as it is
+                // read, on one.
+                const bool inMemory = view->result() != nullptr && view->result()->pixelAddressRGBA(0, 0) != nullptr;
                 (void)copyFrame(
                     rules,
                     [view](int32_t x, int32_t row, uint8_t rgba[4]) {
                         if (!view->getPixel(x, row, rgba[0], rgba[1], rgba[2], rgba[3]))
                             rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
                     },
-                    width, height, input, *output);
+                    width, height, input, *output, inMemory ? renderThreadCount() : 1);
             }
         }
     } catch (const RenderStopped&) {

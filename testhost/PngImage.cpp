@@ -140,6 +140,9 @@ bool writePng(const std::string& path, int32_t width, int32_t height, const PF_P
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_ARGB;
+    // Frames are written as fast as they are compressed: the write runs on one thread between renders on every
+    // core, and the smallest file would cost it several times over.
+    image.flags |= PNG_IMAGE_FLAG_FAST;
     // The frame is written beside its name and renamed: a failed or interrupted write never leaves half a picture
     // under the name of a finished one.
     const std::string partial = path + ".partial";
