@@ -4,7 +4,7 @@
 //
 //     std::vector<qxhost::OptionSpec> specs = {
 //         {"--fps", "N", "frames per second (default 30)", [&](const std::string& v, std::string& e) { ... }},
-//         {"--verbose", "", "also the module's notes", [&](const std::string&, std::string&) { return verbose = true; }},
+//         {"--verbose", "", "also the module's notes", [&](const std::string&, std::string&) { return on = true; }},
 //     };
 //     if (!qxhost::parseCommandLine(specs, args, positional, help, error)) ... one line in error ...
 //     std::fputs(qxhost::optionsHelp(specs).c_str(), stdout);

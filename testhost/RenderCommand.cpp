@@ -337,8 +337,8 @@ std::vector<OptionSpec> renderOptionSpecs(RenderOptions& o) {
              const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
              if (!parseInt(first, o.firstFrame) || !parseInt(last, o.lastFrame) || o.lastFrame < o.firstFrame ||
                  o.lastFrame > kLastFrame) {
-                 error = "bad frame range '" + v + "' (expected A or A-B with 0 <= A <= B <= " +
-                         std::to_string(kLastFrame) + ")";
+                 error = "bad frame range '" + v +
+                         "' (expected A or A-B with 0 <= A <= B <= " + std::to_string(kLastFrame) + ")";
                  return false;
              }
              return true;
@@ -354,9 +354,8 @@ std::vector<OptionSpec> renderOptionSpecs(RenderOptions& o) {
         {"--size", "WxH", "frame size in pixels (default: the project's render size)",
          [&o](const std::string& v, std::string& error) {
              const size_t x = v.find('x');
-             if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) ||
-                 !parseInt(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0 || o.width > kMaxSide ||
-                 o.height > kMaxSide) {
+             if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) || !parseInt(v.substr(x + 1), o.height) ||
+                 o.width <= 0 || o.height <= 0 || o.width > kMaxSide || o.height > kMaxSide) {
                  error = "bad size '" + v + "' (expected WxH, 1 to " + std::to_string(kMaxSide) + " each)";
                  return false;
              }
@@ -397,7 +396,8 @@ std::vector<OptionSpec> renderOptionSpecs(RenderOptions& o) {
          }},
         {"--module", "PATH", "the effect module (default: beside this program)", text(o.module)},
         {"--no-progress", "", "no progress bar and no line per frame", flag(o.progress, false)},
-        {"--quiet", "", "as --no-progress, and no summary line at the end", [&o](const std::string&, std::string&) {
+        {"--quiet", "", "as --no-progress, and no summary line at the end",
+         [&o](const std::string&, std::string&) {
              o.progress = false;
              o.quiet = true;
              return true;
@@ -713,8 +713,7 @@ int runRenderCommand(const RenderOptions& o) {
             int64_t{w} * h * int64_t{sizeof(PF_Pixel)} + frame * kBytesPerFramePixel <= kFrameMemoryBudget)
             return true;
         why = "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
-              " pixels needs more memory than the command allows (" + std::to_string(kFrameMemoryBudget >> 30) +
-              " GB)";
+              " pixels needs more memory than the command allows (" + std::to_string(kFrameMemoryBudget >> 30) + " GB)";
         return false;
     };
     ArgbImage inputImage;

@@ -209,8 +209,8 @@ TEST_F(RenderCommand, BadThreadSettingsAreRefused) {
     const struct {
         const char* setting;
         int code;
-    } cases[] = {{"abc", qxhost::kExitUsage},  {"-1", qxhost::kExitUsage}, {"1000", qxhost::kExitUsage},
-                 {"65", qxhost::kExitUsage},   {"2 ", qxhost::kExitUsage}, {"0", qxhost::kExitOk},
+    } cases[] = {{"abc", qxhost::kExitUsage}, {"-1", qxhost::kExitUsage}, {"1000", qxhost::kExitUsage},
+                 {"65", qxhost::kExitUsage},  {"2 ", qxhost::kExitUsage}, {"0", qxhost::kExitOk},
                  {"64", qxhost::kExitOk}};
     qx::test::eachCase(cases, [&](const auto& c) {
         const CommandRun r = runCommand({hello, (scratch / "out").string(), "--size", "16x9", "--quality", "draft"},
@@ -231,8 +231,8 @@ std::string claimedPng(uint32_t width, uint32_t height, size_t payload) {
         for (uint32_t v : {static_cast<uint32_t>(data.size())})
             for (int b = 3; b >= 0; --b) out += static_cast<char>(v >> (8 * b));
         out += body;
-        const uint32_t crc =
-            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
         for (int b = 3; b >= 0; --b) out += static_cast<char>(crc >> (8 * b));
         return out;
     };
@@ -249,12 +249,14 @@ std::string claimedPng(uint32_t width, uint32_t height, size_t payload) {
 TEST_F(RenderCommand, InputPicturesBeyondTheBudgetAreRefusedFromTheHeader) {
     const fs::path input = scratch / "claims.png";
     writeAll(input, claimedPng(16384, 16384, 34000));
-    const struct {
-        std::vector<std::string> size;
-    } cases[] = {{{}}, {{"--size", "640x360"}}};
+    const struct { std::vector<std::string> size; } cases[] = {{{}}, {{"--size", "640x360"}}};
     qx::test::eachCase(cases, [&](const auto& c) {
-        std::vector<std::string> args = {(examples / "hello.ktp").string(), (scratch / "out").string(), "--input",
-                                         input.string(), "--quality", "draft"};
+        std::vector<std::string> args = {(examples / "hello.ktp").string(),
+                                         (scratch / "out").string(),
+                                         "--input",
+                                         input.string(),
+                                         "--quality",
+                                         "draft"};
         args.insert(args.end(), c.size.begin(), c.size.end());
         const CommandRun r = runCommand(args, scratch);
         EXPECT_EQ(r.code, qxhost::kExitUsage) << r.err;
@@ -270,8 +272,8 @@ TEST_F(RenderCommand, WithoutOpenGLTheOpenGLFramesFailSayingWhy) {
     const struct {
         const char* quality;
         int code;
-    } cases[] = {{"draft", qxhost::kExitRenderFailed}, {"hiquality", qxhost::kExitRenderFailed},
-                 {"software", qxhost::kExitOk}};
+    } cases[] = {
+        {"draft", qxhost::kExitRenderFailed}, {"hiquality", qxhost::kExitRenderFailed}, {"software", qxhost::kExitOk}};
     qx::test::eachCase(cases, [&](const auto& c) {
         const fs::path out = scratch / c.quality;
         const CommandRun r =
@@ -289,9 +291,9 @@ TEST_F(RenderCommand, WithoutOpenGLTheOpenGLFramesFailSayingWhy) {
 // A frame that passes the file-size limit is a failed write: one line, exit code 3 and nothing left in the folder.
 TEST_F(RenderCommand, WritePastTheFileSizeLimitFailsCleanly) {
     const fs::path out = scratch / "out";
-    const CommandRun r = runCommand(
-        {(examples / "hello.ktp").string(), out.string(), "--size", "320x180", "--quality", "draft"}, scratch,
-        "ulimit -f 4;");
+    const CommandRun r =
+        runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "320x180", "--quality", "draft"},
+                   scratch, "ulimit -f 4;");
     EXPECT_EQ(r.code, qxhost::kExitOutput) << r.err;
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -604,8 +606,12 @@ TEST(RenderCommandText, EveryOptionTakesBothForms) {
     const struct {
         const char* name;
         const char* value;
-    } cases[] = {{"--frames", "3-7"},     {"--fps", "24"},           {"--size", "64x36"},
-                 {"--quality", "draft"},  {"--input", "a=b.png"},     {"--module", "/x/m.aex"},
+    } cases[] = {{"--frames", "3-7"},
+                 {"--fps", "24"},
+                 {"--size", "64x36"},
+                 {"--quality", "draft"},
+                 {"--input", "a=b.png"},
+                 {"--module", "/x/m.aex"},
                  {"--key", "(O) Camera Distance=5@3"}};
     auto summary = [](const qxhost::RenderOptions& o) {
         return std::to_string(o.firstFrame) + " " + std::to_string(o.lastFrame) + " " +
@@ -619,8 +625,8 @@ TEST(RenderCommandText, EveryOptionTakesBothForms) {
         bool help = false;
         std::string error;
         ASSERT_TRUE(qxhost::parseRenderOptions({"p.ktp", c.name, c.value, "out"}, split, help, error)) << error;
-        ASSERT_TRUE(qxhost::parseRenderOptions({"p.ktp", std::string(c.name) + "=" + c.value, "out"}, joined, help,
-                                               error))
+        ASSERT_TRUE(
+            qxhost::parseRenderOptions({"p.ktp", std::string(c.name) + "=" + c.value, "out"}, joined, help, error))
             << error;
         EXPECT_EQ(summary(split), summary(joined));
         EXPECT_NE(summary(split), plain) << "the option took its value";
@@ -657,7 +663,8 @@ TEST_F(RenderCommand, SetupCommandTakesItsOptionsLikeTheRenderCommand) {
     const struct {
         const char* args;
         const char* says;
-    } bad[] = {{"--module", "option --module needs a value"}, {"--bogus", "unknown option '--bogus'"},
+    } bad[] = {{"--module", "option --module needs a value"},
+               {"--bogus", "unknown option '--bogus'"},
                {"a.ktp b.ktp", "more than one project file"}};
     qx::test::eachCase(bad, [&](const auto& c) {
         const auto r = run(c.args);

@@ -2,7 +2,6 @@
 // failure on any thread ending the run on the caller's.
 #include "render/software/TileWorkers.h"
 
-#include <sched.h>
 #include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
@@ -14,6 +13,8 @@
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <atomic>
 #include <cstring>
@@ -254,7 +255,7 @@ TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
         return out;
     };
     const Listed one = listFor(1, nullptr);
-    EXPECT_GT(one.refs.size() / 4, 2000u); // several runs of polygons
+    EXPECT_GT(one.refs.size() / 4, 2000u);                    // several runs of polygons
     EXPECT_GT(one.indices.size(), one.refs.size() / 4 + 100); // triangles reaching more than one tile
     VisibilityMemory kept;
     {
