@@ -1,11 +1,16 @@
 #include "host/PixelCopy.h"
 
+#include "render/software/TileWorkers.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace qx {
 
 namespace {
+
+// Rows a thread copies at a time: enough to outweigh handing them out, few enough to share a frame's rows evenly.
+constexpr int32_t kRowsPerBand = 16;
 
 uint8_t channel(double v) {
     return static_cast<uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0));
@@ -60,21 +65,33 @@ PF_Pixel copyPixel(const PixelRules& rules, const uint8_t rendered[4], const PF_
 }
 
 bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t renderWidth, int32_t renderHeight,
-               const PF_LayerDef& input, PF_LayerDef& output) {
+               const PF_LayerDef& input, PF_LayerDef& output, int32_t threads) {
     const int32_t inWidth = usableWidth(input), outWidth = usableWidth(output);
     if (inWidth < 0 || outWidth < 0 || renderWidth <= 0 || renderHeight <= 0) return false;
     const int32_t width = std::min({inWidth, outWidth, renderWidth});
     const int32_t height = std::min({input.height, output.height, renderHeight});
-    uint8_t px[4];
-    for (int32_t y = 0; y < height; ++y) {
-        const PF_Pixel* in = rowOf(input, y);
-        auto* out = const_cast<PF_Pixel*>(rowOf(output, y));
-        const int32_t row = renderHeight - 1 - y;
-        for (int32_t x = 0; x < width; ++x) {
-            rendered(x, row, px);
-            out[x] = copyPixel(rules, px, in[x]);
+    auto copyRows = [&](int32_t first, int32_t end) {
+        uint8_t px[4];
+        for (int32_t y = first; y < end; ++y) {
+            const PF_Pixel* in = rowOf(input, y);
+            auto* out = const_cast<PF_Pixel*>(rowOf(output, y));
+            const int32_t row = renderHeight - 1 - y;
+            for (int32_t x = 0; x < width; ++x) {
+                rendered(x, row, px);
+                out[x] = copyPixel(rules, px, in[x]);
+            }
         }
+    };
+    if (threads <= 1 || height < 2 * kRowsPerBand) {
+        copyRows(0, height);
+        return true;
     }
+    // Rows are independent: bands of them on the render threads, each band written by one thread only.
+    const int32_t bands = (height + kRowsPerBand - 1) / kRowsPerBand;
+    (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
+        copyRows(band * kRowsPerBand, std::min(height, (band + 1) * kRowsPerBand));
+        return true;
+    }); // the jobs never stop a run
     return true;
 }
 

@@ -43,7 +43,9 @@ using RenderedPixels = std::function<void(int32_t x, int32_t row, uint8_t rgba[4
 // Writes every pixel that the input, the output and the rendered frame (renderWidth x renderHeight) all hold:
 // output row r takes rendered row renderHeight - 1 - r. Each world is read with its own row bytes (rounded down to
 // whole pixels). Returns false, writing nothing, when a world has no pixels or its row bytes cannot hold its width.
+// With threads above 1 the rows are copied on that many threads: rendered is then called from all of them at once,
+// and must only read.
 bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t renderWidth, int32_t renderHeight,
-               const PF_LayerDef& input, PF_LayerDef& output);
+               const PF_LayerDef& input, PF_LayerDef& output, int32_t threads = 1);
 
 } // namespace qx

@@ -3,12 +3,14 @@
 #include "host/Application.h"
 #include "host/EffectParams.h"
 #include "host/PixelCopy.h"
+#include "platform/gl/Wgl.h"
 #include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
 #include "render/gl/LayerMapPlaceholder.h"
 #include "render/image/ImageBuffer.h"
+#include "render/software/TileWorkers.h"
 #include "render/texture/TextureImage.h"
 #include "render/texture/TextureImageCache.h"
 #include "scene/core/Diagnostics.h"
@@ -105,7 +107,7 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
                     rgba[2] = p[0];
                     rgba[3] = p[3];
                 },
-                pw, ph, params[0]->u.ld, *output);
+                pw, ph, params[0]->u.ld, *output, renderThreadCount());
         }
     } catch (...) {
         return failedRenderCode(control, false);
@@ -191,7 +193,21 @@ PF_Err loadLayerMaps(PF_InData* inData) {
     return PF_Err_NONE;
 }
 
-PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_LayerDef* output) {
+namespace {
+
+// The OpenGL frames need the driver; without one they would come out blank, or fail as if memory had run out. The
+// host is told why in one line.
+bool openGLStarts(PF_OutData* outData) {
+    if (wgl::driverAvailable()) return true;
+    if (outData != nullptr)
+        std::snprintf(outData->return_msg, sizeof outData->return_msg, "OpenGL could not start: %s",
+                      wgl::driverFailure());
+    return false;
+}
+
+} // namespace
+
+PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamDef* params[], PF_LayerDef* output) {
     if (inData == nullptr || params == nullptr || params[0] == nullptr || output == nullptr)
         return PF_Err_BAD_CALLBACK_PARAM;
     EffectApplication* application = currentEffectApplication();
@@ -210,6 +226,8 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* para
     }
     HostRenderControl hostControl(inData);
     RenderControl& control = hostControl.control();
+    const bool openGL = inData->quality == PF_Quality_LO || view->method == RenderViewPort::kHiQualityGL;
+    if (openGL && !openGLStarts(outData)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
     if (inData->quality == PF_Quality_LO)
         return renderDraftFrame(inData, output, params, *view, application->preferences(), width, height, control);
 
@@ -261,15 +279,18 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData*, PF_ParamDef* para
                         rgba[2] = px[0];
                         rgba[3] = px[3];
                     },
-                    width, height, input, *output);
+                    width, height, input, *output, renderThreadCount());
             } else {
+                // A result held in memory is read in place from every thread; a paged one loads its pages as it is
+                // read, on one.
+                const bool inMemory = view->result() != nullptr && view->result()->pixelAddressRGBA(0, 0) != nullptr;
                 (void)copyFrame(
                     rules,
                     [view](int32_t x, int32_t row, uint8_t rgba[4]) {
                         if (!view->getPixel(x, row, rgba[0], rgba[1], rgba[2], rgba[3]))
                             rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
                     },
-                    width, height, input, *output);
+                    width, height, input, *output, inMemory ? renderThreadCount() : 1);
             }
         }
     } catch (const RenderStopped&) {

@@ -32,9 +32,13 @@ PF_Handle HandleHeap::newHandle(uint64_t size) {
 }
 
 PF_Handle HandleHeap::makeHandle(const std::vector<uint8_t>& bytes) {
+    return makeHandle(std::vector<uint8_t>(bytes));
+}
+
+PF_Handle HandleHeap::makeHandle(std::vector<uint8_t>&& bytes) {
     auto block = std::make_unique<Block>();
-    block->bytes = bytes;
     block->size = bytes.size();
+    block->bytes = std::move(bytes);
     PF_Handle handle = block.get();
     blocks_[handle] = std::move(block);
     return handle;

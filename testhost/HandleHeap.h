@@ -37,6 +37,8 @@ public:
 
     // A handle holding exactly these bytes, as the host makes when it hands saved sequence data back.
     PF_Handle makeHandle(const std::vector<uint8_t>& bytes);
+    // The same, taking the bytes over rather than copying them (a project of hundreds of megabytes is held once).
+    PF_Handle makeHandle(std::vector<uint8_t>&& bytes);
     // The handle's bytes (empty for an unknown handle); does not count as a call.
     std::vector<uint8_t> bytes(PF_Handle handle) const;
     bool alive(PF_Handle handle) const { return blocks_.count(handle) != 0; }

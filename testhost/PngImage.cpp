@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -50,7 +51,7 @@ struct FileCloser {
 
 } // namespace
 
-bool readPng(const std::string& path, ArgbImage& out, std::string& error) {
+bool readPng(const std::string& path, ArgbImage& out, std::string& error, const PngSizeCheck& accept) {
     const std::unique_ptr<FILE, FileCloser> file(openRegularFile(path, error));
     if (!file) return false;
     png_image image;
@@ -74,21 +75,62 @@ bool readPng(const std::string& path, ArgbImage& out, std::string& error) {
                 std::to_string(image.height) + " pixels";
         return false;
     }
+    if (accept && !accept(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), error)) {
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_ARGB;
     const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    // Decoded into memory nobody cleared first: a damaged file fails at its first bad row, and its pixels are never
-    // all touched. The reader writes every pixel of a picture it finishes.
-    const std::unique_ptr<PF_Pixel[]> decoded(new PF_Pixel[count]);
+    // Decoded in place: the picture's pixels are held once.
+    std::vector<PF_Pixel> decoded(count);
     static_assert(sizeof(PF_Pixel) == 4);
-    if (png_image_finish_read(&image, nullptr, decoded.get(), 0, nullptr) == 0) {
+    if (png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr) == 0) {
         error = image.message;
         png_image_free(&image);
         return false;
     }
     out.width = static_cast<int32_t>(image.width);
     out.height = static_cast<int32_t>(image.height);
-    out.pixels.assign(decoded.get(), decoded.get() + count);
+    out.pixels = std::move(decoded);
     return true;
+}
+
+namespace {
+
+// The file being written, for the handler of an interrupt to remove: a path kept in place and a flag set once it is
+// whole, both read from a signal handler.
+char gPartialPath[4096];
+volatile std::sig_atomic_t gPartialSet = 0;
+
+void removePartialAndEnd(int sig) {
+    if (gPartialSet != 0) (void)unlink(gPartialPath); // the process ends either way
+    std::signal(sig, SIG_DFL);
+    (void)std::raise(sig); // delivered as the handler returns: the process ends by the signal, as it would have
+}
+
+class PartialFile {
+public:
+    explicit PartialFile(const std::string& path) {
+        if (path.size() >= sizeof gPartialPath) return;
+        std::memcpy(gPartialPath, path.c_str(), path.size() + 1);
+        gPartialSet = 1;
+    }
+    ~PartialFile() { gPartialSet = 0; }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+};
+
+} // namespace
+
+void removePartialFilesOnInterrupt() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = removePartialAndEnd;
+        sigemptyset(&action.sa_mask);
+        (void)sigaction(sig, &action, nullptr); // without it only the cleanup is lost
+    }
+    // A write past the file-size limit is a failed write the command reports, not the end of the process.
+    (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool writePng(const std::string& path, int32_t width, int32_t height, const PF_Pixel* pixels, std::string& error) {
@@ -98,17 +140,37 @@ bool writePng(const std::string& path, int32_t width, int32_t height, const PF_P
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_ARGB;
+    // Frames are written as fast as they are compressed: the write runs on one thread between renders on every
+    // core, and the smallest file would cost it several times over.
+    image.flags |= PNG_IMAGE_FLAG_FAST;
     // The frame is written beside its name and renamed: a failed or interrupted write never leaves half a picture
     // under the name of a finished one.
     const std::string partial = path + ".partial";
-    if (png_image_write_to_file(&image, partial.c_str(), 0, pixels, 0, nullptr) == 0) {
-        error = image.message;
+    const PartialFile marked(partial);
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    errno = 0;
+    bool ok = png_image_write_to_stdio(&image, file, 0, pixels, 0, nullptr) != 0;
+    int why = ok ? 0 : errno;
+    if (ok && std::fflush(file) != 0) {
+        ok = false;
+        why = errno;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        error = why != 0 ? std::strerror(why) : image.message;
         (void)std::remove(partial.c_str()); // best effort: the failure being reported is the write's
         return false;
     }
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         error = std::strerror(errno);
-        (void)std::remove(partial.c_str()); // best effort, as above
+        (void)std::remove(partial.c_str()); // as above
         return false;
     }
     return true;

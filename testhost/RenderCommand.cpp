@@ -1,5 +1,6 @@
 #include "testhost/RenderCommand.h"
 
+#include "testhost/CommandLine.h"
 #include "testhost/PngImage.h"
 #include "testhost/TestHost.h"
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #ifndef QX_DEFAULT_MODULE_NAME
 #define QX_DEFAULT_MODULE_NAME "QuendAEPro.aex"
@@ -33,9 +35,10 @@ namespace fs = std::filesystem;
 
 // Project files are text of a few megabytes at most; anything far larger is not one.
 constexpr std::uintmax_t kMaxProjectBytes = 256u << 20;
-// The largest frame side and frame count the command takes: beyond them a typing error would fill the disk.
+// The largest frame side and frame number the command takes (for --frames and keys alike): beyond them a typing
+// error would fill the disk.
 constexpr int32_t kMaxSide = 16384;
-constexpr int32_t kMaxFrames = 100000;
+constexpr int32_t kLastFrame = 99999;
 // Keys a command line may hold: far more than any animation typed by hand, few enough to stay cheap.
 constexpr size_t kMaxKeys = 10000;
 // What the frame's buffers may take: the host's input and output layers and the renderer's own per-pixel buffers
@@ -237,11 +240,14 @@ public:
         }
         close(null);
     }
-    ~QuietOutput() {
+    ~QuietOutput() { restore(); }
+    // Standard output is the process's own again.
+    void restore() {
         if (saved_ < 0) return;
         std::fflush(stdout);
         (void)dup2(saved_, STDOUT_FILENO);
         close(saved_);
+        saved_ = -1;
     }
     QuietOutput(const QuietOutput&) = delete;
     QuietOutput& operator=(const QuietOutput&) = delete;
@@ -253,6 +259,10 @@ private:
 bool readProject(const std::string& path, std::string& text, std::string& error) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        error = "cannot read project '" + path + "': " + ec.message();
+        return false;
+    }
     if (ec || !fs::exists(st)) {
         error = "cannot read project '" + path + "': no such file";
         return false;
@@ -266,18 +276,21 @@ bool readProject(const std::string& path, std::string& text, std::string& error)
         error = "cannot read project '" + path + "': " + (ec ? ec.message() : "larger than any project file");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read into a text of the file's size: a project of hundreds of megabytes is held once, not grown and copied.
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
         error = "cannot read project '" + path + "': " + std::strerror(errno);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (!in.good() && !in.eof()) {
+    text.assign(static_cast<size_t>(size), '\0');
+    const size_t got = std::fread(text.data(), 1, text.size(), in);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    text.resize(got); // a file that shrank while it was read is taken as it was read
+    if (failed) {
         error = "cannot read project '" + path + "': read failed";
         return false;
     }
-    text = all.str();
     if (text.find("begin SceneX") == std::string::npos) {
         error = "'" + path + "' is not a project file (it holds no scene)";
         return false;
@@ -299,114 +312,126 @@ bool readProjectFile(const std::string& path, std::string& text, std::string& er
     return readProject(path, text, error);
 }
 
+namespace {
+
+// The command's options, each taking its value into o.
+std::vector<OptionSpec> renderOptionSpecs(RenderOptions& o) {
+    using Take = std::function<bool(const std::string&, std::string&)>;
+    auto flag = [](bool& target, bool value) -> Take {
+        return [&target, value](const std::string&, std::string&) {
+            target = value;
+            return true;
+        };
+    };
+    auto text = [](std::string& target) -> Take {
+        return [&target](const std::string& v, std::string&) {
+            target = v;
+            return true;
+        };
+    };
+    return {
+        {"--frames", "A[-B]", "frames to render, 0 to " + std::to_string(kLastFrame) + " (default 0)",
+         [&o](const std::string& v, std::string& error) {
+             const size_t dash = v.find('-');
+             const std::string first = v.substr(0, dash);
+             const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
+             if (!parseInt(first, o.firstFrame) || !parseInt(last, o.lastFrame) || o.lastFrame < o.firstFrame ||
+                 o.lastFrame > kLastFrame) {
+                 error = "bad frame range '" + v +
+                         "' (expected A or A-B with 0 <= A <= B <= " + std::to_string(kLastFrame) + ")";
+                 return false;
+             }
+             return true;
+         }},
+        {"--fps", "N", "frames per second of the composition (default 30)",
+         [&o](const std::string& v, std::string& error) {
+             if (!parseInt(v, o.framesPerSecond) || o.framesPerSecond <= 0 || o.framesPerSecond > 1000) {
+                 error = "bad frame rate '" + v + "' (expected 1 to 1000)";
+                 return false;
+             }
+             return true;
+         }},
+        {"--size", "WxH", "frame size in pixels (default: the project's render size)",
+         [&o](const std::string& v, std::string& error) {
+             const size_t x = v.find('x');
+             if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) || !parseInt(v.substr(x + 1), o.height) ||
+                 o.width <= 0 || o.height <= 0 || o.width > kMaxSide || o.height > kMaxSide) {
+                 error = "bad size '" + v + "' (expected WxH, 1 to " + std::to_string(kMaxSide) + " each)";
+                 return false;
+             }
+             return true;
+         }},
+        {"--quality", "Q",
+         "project   full quality with the project's render method (default)\n"
+         "software  the software renderer\n"
+         "hiquality the Hi-Quality OpenGL render\n"
+         "draft     the OpenGL draft frame",
+         [&o](const std::string& v, std::string& error) {
+             if (v != "project" && v != "software" && v != "hiquality" && v != "draft") {
+                 error = "bad quality '" + v + "' (expected project, software, hiquality or draft)";
+                 return false;
+             }
+             o.quality = v;
+             return true;
+         }},
+        {"--input", "FILE.png",
+         "the layer the effect is applied to (default: transparent); its size is the frame\n"
+         "size unless --size is given",
+         text(o.input)},
+        {"--composite", "", "composite the frame over the input layer", flag(o.composite, true)},
+        {"--key", "NAME=VALUE@FRAME",
+         "a key of the effect's parameter NAME (as a host shows it, e.g.\n"
+         "\"(O,H) Camera Tumble Left=30@0\"); repeat it for more keys. Values change\n"
+         "linearly between keys and hold before the first and after the last;\n"
+         "switches and menus step. A colour's VALUE is R,G,B (0 to 255 each).",
+         [&o](const std::string& v, std::string& error) {
+             ParamKey key;
+             if (!parseParamKey(v, key, error)) return false;
+             if (o.keys.size() >= kMaxKeys) {
+                 error = "more than " + std::to_string(kMaxKeys) + " keys";
+                 return false;
+             }
+             o.keys.push_back(key);
+             return true;
+         }},
+        {"--module", "PATH", "the effect module (default: beside this program)", text(o.module)},
+        {"--no-progress", "", "no progress bar and no line per frame", flag(o.progress, false)},
+        {"--quiet", "", "as --no-progress, and no summary line at the end",
+         [&o](const std::string&, std::string&) {
+             o.progress = false;
+             o.quiet = true;
+             return true;
+         }},
+        {"--verbose", "", "also the module's own notes on standard output", flag(o.verbose, true)},
+        {"--help", "", "this text", nullptr},
+    };
+}
+
+} // namespace
+
 std::string renderUsage(const char* program) {
     std::string p = program != nullptr ? program : "quendrix-render";
+    RenderOptions unused;
     return "Usage: " + p +
            " <project.ktp> <outdir> [options]\n"
            "Renders frames of a project file to PNG files (<outdir>/<project>_<frame>.png) through the effect module.\n"
            "\n"
-           "Options:\n"
-           "  --frames A[-B]     frames to render, from 0 (default 0)\n"
-           "  --fps N            frames per second of the composition (default 30)\n"
-           "  --size WxH         frame size in pixels (default: the project's render size)\n"
-           "  --quality Q        project   full quality with the project's render method (default)\n"
-           "                     software  the software renderer\n"
-           "                     hiquality the Hi-Quality OpenGL render\n"
-           "                     draft     the OpenGL draft frame\n"
-           "  --input FILE.png   the layer the effect is applied to (default: transparent); its size is the frame\n"
-           "                     size unless --size is given\n"
-           "  --composite        composite the frame over the input layer\n"
-           "  --key NAME=VALUE@FRAME\n"
-           "                     a key of the effect's parameter NAME (as a host shows it, e.g.\n"
-           "                     \"(O,H) Camera Tumble Left=30@0\"); repeat it for more keys. Values change\n"
-           "                     linearly between keys and hold before the first and after the last;\n"
-           "                     switches and menus step. A colour's VALUE is R,G,B (0 to 255 each).\n"
-           "  --module PATH      the effect module (default: beside this program)\n"
-           "  --no-progress      no progress bar\n"
-           "  --verbose          also the module's own notes on standard output\n"
-           "  --help             this text\n"
+           "Options (each as --name VALUE or --name=VALUE):\n" +
+           optionsHelp(renderOptionSpecs(unused)) +
            "\n"
            "Relative file names in the project are found beside the project file. A file the project names that\n"
            "cannot be read is left out of the frames with a warning.\n"
            "Hi-Quality (OpenGL) frames draw no cast shadows; the software renderer draws them.\n"
+           "QX_THREADS=N holds the software renderer to N threads (1 to 64; unset or 0: every processor the\n"
+           "process may run on).\n"
            "Exit codes: 0 done, 1 a render failed, 2 bad arguments or a damaged or unreadable project (no frame is\n"
            "written), 3 an output file could not be written.\n";
 }
 
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, bool& help, std::string& error) {
-    help = false;
     std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return true;
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            const size_t dash = v.find('-');
-            const std::string first = v.substr(0, dash);
-            const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
-            if (!parseInt(first, o.firstFrame) || !parseInt(last, o.lastFrame) || o.lastFrame < o.firstFrame ||
-                o.lastFrame - o.firstFrame >= kMaxFrames) {
-                error = "bad frame range '" + v + "' (expected A or A-B with 0 <= A <= B)";
-                return false;
-            }
-        } else if (a == "--fps") {
-            if (!value(v)) return false;
-            if (!parseInt(v, o.framesPerSecond) || o.framesPerSecond <= 0 || o.framesPerSecond > 1000) {
-                error = "bad frame rate '" + v + "' (expected 1 to 1000)";
-                return false;
-            }
-        } else if (a == "--size") {
-            if (!value(v)) return false;
-            const size_t x = v.find('x');
-            if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) || !parseInt(v.substr(x + 1), o.height) ||
-                o.width <= 0 || o.height <= 0 || o.width > kMaxSide || o.height > kMaxSide) {
-                error = "bad size '" + v + "' (expected WxH, 1 to " + std::to_string(kMaxSide) + " each)";
-                return false;
-            }
-        } else if (a == "--quality") {
-            if (!value(v)) return false;
-            if (v != "project" && v != "software" && v != "hiquality" && v != "draft") {
-                error = "bad quality '" + v + "' (expected project, software, hiquality or draft)";
-                return false;
-            }
-            o.quality = v;
-        } else if (a == "--key") {
-            if (!value(v)) return false;
-            ParamKey key;
-            if (!parseParamKey(v, key, error)) return false;
-            if (o.keys.size() >= kMaxKeys) {
-                error = "more than " + std::to_string(kMaxKeys) + " keys";
-                return false;
-            }
-            o.keys.push_back(key);
-        } else if (a == "--input") {
-            if (!value(o.input)) return false;
-        } else if (a == "--module") {
-            if (!value(o.module)) return false;
-        } else if (a == "--composite") {
-            o.composite = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--no-progress") {
-            o.progress = false;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option '" + a + "' (see --help)";
-            return false;
-        } else {
-            positional.push_back(a);
-        }
-    }
+    if (!parseCommandLine(renderOptionSpecs(o), args, positional, help, error)) return false;
+    if (help) return true;
     if (positional.size() != 2) {
         error = "expected a project file and an output folder (see --help)";
         return false;
@@ -421,9 +446,9 @@ bool parseParamKey(const std::string& text, ParamKey& key, std::string& error) {
     const size_t at = text.rfind('@');
     int32_t frame = 0;
     if (equals == std::string::npos || equals == 0 || at == std::string::npos || at < equals ||
-        !parseInt(text.substr(at + 1), frame) || frame > kMaxFrames) {
+        !parseInt(text.substr(at + 1), frame) || frame > kLastFrame) {
         error =
-            "bad key '" + text + "' (expected NAME=VALUE@FRAME, FRAME from 0 to " + std::to_string(kMaxFrames) + ")";
+            "bad key '" + text + "' (expected NAME=VALUE@FRAME, FRAME from 0 to " + std::to_string(kLastFrame) + ")";
         return false;
     }
     key.name = text.substr(0, equals);
@@ -445,14 +470,27 @@ double keyedValue(const std::vector<int32_t>& frames, const std::vector<double>&
     return values[next - 1] + (values[next] - values[next - 1]) * t;
 }
 
+bool checkThreadSetting(const std::string& text, std::string& error) {
+    int32_t n = 0;
+    if (text.empty() || (parseInt(text, n) && n <= kMaxThreadSetting)) return true;
+    error = "QX_THREADS='" + ModuleMessages::printable(text) + "' is no thread count (expected 1 to " +
+            std::to_string(kMaxThreadSetting) + ", or 0 for every processor)";
+    return false;
+}
+
 bool frameFitsMemory(int32_t width, int32_t height) {
     return int64_t{width} * int64_t{height} * kBytesPerFramePixel <= kFrameMemoryBudget;
 }
 
 bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
+    // Line by line in place: the text may be hundreds of megabytes.
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view view(text.data() + start, end - start);
+        start = end + 1;
+        if (view.find("RenderSize ") == std::string_view::npos) continue;
+        const std::string line(view);
         const size_t at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line.compare(at, 11, "RenderSize ") != 0) continue;
         double w = 0, h = 0;
@@ -467,29 +505,38 @@ bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height)
 }
 
 std::string withRenderMethod(const std::string& text, int32_t method) {
+    std::string out = text;
+    (void)setRenderMethod(out, method);
+    return out;
+}
+
+size_t setRenderMethod(std::string& text, int32_t method) {
     const std::string line = " RenderMethod \"" + std::to_string(method) + "\"";
     const size_t at = text.find(" RenderMethod ");
     if (at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
         const size_t end = text.find('\n', at);
-        return text.substr(0, at) + line + (end == std::string::npos ? std::string() : text.substr(end));
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, line);
+        return at;
     }
-    return line + "\n" + text;
+    text.insert(0, line + "\n");
+    return 0;
 }
 
-std::vector<uint8_t> flattenedRecord(const std::string& projectText) {
+std::vector<uint8_t> flattenedRecord(const std::string& text) {
     // A project file ends where its text ends; sequence data ends at its marker, as the module writes it (the
     // Set-Up window reads the record again and needs it). A text cut off inside an object is still seen as cut off:
     // the marker then comes while the object is open.
-    std::string text = projectText;
+    std::string ending;
     if (text.find("**EndOfStream**") == std::string::npos) {
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text += "**EndOfStream**\n";
+        if (!text.empty() && text.back() != '\n') ending += '\n';
+        ending += "**EndOfStream**\n";
     }
-    const uint32_t size = static_cast<uint32_t>(8 + text.size() + 1);
+    const uint32_t size = static_cast<uint32_t>(8 + text.size() + ending.size() + 1);
     std::vector<uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), "FLAT", 4);
     for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (8 * i));
     std::memcpy(bytes.data() + 8, text.data(), text.size());
+    std::memcpy(bytes.data() + 8 + text.size(), ending.data(), ending.size());
     return bytes;
 }
 
@@ -650,14 +697,27 @@ std::string withFileBytes(const std::string& message, size_t changedAt, int64_t 
 } // namespace
 
 int runRenderCommand(const RenderOptions& o) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     std::string text;
     if (!readProject(o.project, text, error)) {
         fail(error);
         return kExitUsage;
     }
+    // The picture's header is held to the budget before its pixels are decoded: a small file may claim a picture of
+    // gigabytes. It is held to the rule of a frame whether or not --size makes it one (it is decoded whole and becomes
+    // the layer), and its pixels are counted with the frame's buffers.
+    auto pictureFits = [&o](int32_t w, int32_t h, std::string& why) {
+        const int64_t frame = o.width > 0 ? int64_t{o.width} * o.height : int64_t{w} * h;
+        if (frameFitsMemory(w, h) &&
+            int64_t{w} * h * int64_t{sizeof(PF_Pixel)} + frame * kBytesPerFramePixel <= kFrameMemoryBudget)
+            return true;
+        why = "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels needs more memory than the command allows (" + std::to_string(kFrameMemoryBudget >> 30) + " GB)";
+        return false;
+    };
     ArgbImage inputImage;
-    if (!o.input.empty() && !readPng(o.input, inputImage, error)) {
+    if (!o.input.empty() && !readPng(o.input, inputImage, error, pictureFits)) {
         fail("cannot read input picture '" + o.input + "': " + error);
         return kExitUsage;
     }
@@ -677,14 +737,13 @@ int runRenderCommand(const RenderOptions& o) {
              " GB); ask for a smaller --size");
         return kExitUsage;
     }
-    const std::string fileText = text;
-    if (o.quality == "software") text = withRenderMethod(text, 1);
-    if (o.quality == "hiquality") text = withRenderMethod(text, 2);
-    // Where the two texts part and by how much the second is longer.
-    size_t changedAt = 0;
-    while (changedAt < text.size() && changedAt < fileText.size() && text[changedAt] == fileText[changedAt])
-        ++changedAt;
-    const int64_t shift = static_cast<int64_t>(text.size()) - static_cast<int64_t>(fileText.size());
+    // The text is changed in place (it may be hundreds of megabytes); where it changed and by how much it grew move
+    // the reader's byte numbers back to the file's own.
+    size_t changedAt = text.size();
+    const int64_t fileSize = static_cast<int64_t>(text.size());
+    if (o.quality == "software") changedAt = setRenderMethod(text, 1);
+    if (o.quality == "hiquality") changedAt = setRenderMethod(text, 2);
+    const int64_t shift = static_cast<int64_t>(text.size()) - fileSize;
 
     std::error_code ec;
     const fs::path outDir = fs::absolute(o.outDir, ec);
@@ -720,6 +779,7 @@ int runRenderCommand(const RenderOptions& o) {
             for (int32_t x = 0; x < std::min(width, inputImage.width); ++x)
                 host->input.pixels[size_t(y) * size_t(width) + size_t(x)] =
                     inputImage.pixels[size_t(y) * size_t(inputImage.width) + size_t(x)];
+        inputImage = ArgbImage{}; // the layer holds what the frames need
     }
     host->quality = o.quality == "draft" ? PF_Quality_LO : PF_Quality_HI;
 
@@ -754,6 +814,8 @@ int runRenderCommand(const RenderOptions& o) {
     if (static_cast<int32_t>(host->params().size()) > kCompositeOnOriginalIndex)
         host->setParamValue(kCompositeOnOriginalIndex, o.composite ? 1 : 0);
     instance.sequence = host->heap().makeHandle(flattenedRecord(text));
+    // The module reads the project from the handle; the command's copy is not needed again.
+    std::string().swap(text);
     std::vector<std::string> loadLines;
     err = call(PF_Cmd_SEQUENCE_RESETUP, instance, &loadLines);
     if (err != PF_Err_NONE) {
@@ -770,6 +832,8 @@ int runRenderCommand(const RenderOptions& o) {
     }
 
     const int32_t frames = o.lastFrame - o.firstFrame + 1;
+    const bool rendering = result == kExitOk;
+    int32_t written = 0;
     for (int32_t f = o.firstFrame; result == kExitOk && f <= o.lastFrame; ++f) {
         const int32_t index = f - o.firstFrame;
         host->currentTime = f;
@@ -781,8 +845,8 @@ int runRenderCommand(const RenderOptions& o) {
         if (err != PF_Err_NONE) {
             bar.end();
             std::string why = ModuleMessages::printable(host->out().return_msg);
-            fail("frame " + std::to_string(f) + " failed: " + hostCodeText(err) +
-                 (why.empty() ? "" : " (" + why + ")"));
+            // The module's own reason says more than its code.
+            fail("frame " + std::to_string(f) + " failed: " + (why.empty() ? hostCodeText(err) : why));
             result = kExitRenderFailed;
             break;
         }
@@ -796,11 +860,20 @@ int runRenderCommand(const RenderOptions& o) {
             break;
         }
         bar.end();
+        ++written;
         if (o.progress) std::fprintf(stderr, "wrote %s\n", file.c_str());
     }
     if (instance.sequence != nullptr) (void)call(PF_Cmd_SEQUENCE_SETDOWN, instance); // the frames' result holds
     (void)call(PF_Cmd_GLOBAL_SETDOWN, none);                                         // as above
     if (!startFolder.empty()) fs::current_path(startFolder, ec);
+    quiet.restore();
+    // A run ends with what it left behind, on standard output: the one line a script or a person waits for.
+    if (rendering && !o.quiet) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("quendrix-render: %d of %d frame%s written to %s in %.1f s\n", static_cast<int>(written),
+                    static_cast<int>(frames), frames == 1 ? "" : "s", outDir.string().c_str(), seconds);
+        std::fflush(stdout);
+    }
     return result;
 }
 
@@ -821,5 +894,10 @@ extern "C" int qxRenderCommandMain(int argc, char** argv, const char* renderThre
         return qxhost::kExitOk;
     }
     if (renderThreads != nullptr) options.renderThreads = renderThreads;
+    if (!qxhost::checkThreadSetting(options.renderThreads, error)) {
+        std::fprintf(stderr, "quendrix-render: error: %s\n", error.c_str());
+        return qxhost::kExitUsage;
+    }
+    qxhost::removePartialFilesOnInterrupt();
     return qxhost::runRenderCommand(options);
 }

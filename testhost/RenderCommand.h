@@ -38,6 +38,8 @@ struct RenderOptions {
     int32_t framesPerSecond = 30;
     std::string module;
     bool progress = true;
+    // No summary line at the end either.
+    bool quiet = false;
     bool verbose = false;
     std::vector<ParamKey> keys;
     // The render thread limit the host hands the module, as the program got it (empty: every core).
@@ -59,6 +61,11 @@ bool parseParamKey(const std::string& text, ParamKey& key, std::string& error);
 // The value at frame of a parameter keyed at frames (sorted, distinct) with values: linear between two keys, held
 // before the first and after the last.
 double keyedValue(const std::vector<int32_t>& frames, const std::vector<double>& values, int32_t frame);
+// The most render threads the commands' QX_THREADS setting may ask for (the module holds its renders to as many).
+constexpr int32_t kMaxThreadSetting = 64;
+// Whether a QX_THREADS setting is one the module takes: empty, 0 (every processor) or 1..kMaxThreadSetting; false
+// with a one-line reason in error.
+bool checkThreadSetting(const std::string& text, std::string& error);
 // Whether a frame of width x height fits the command's memory budget.
 bool frameFitsMemory(int32_t width, int32_t height);
 
@@ -66,6 +73,8 @@ bool frameFitsMemory(int32_t width, int32_t height);
 bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height);
 // The text with its render method set (1 software, 2 Hi-Quality OpenGL).
 std::string withRenderMethod(const std::string& text, int32_t method);
+// The same in place; returns the byte where the text changed.
+size_t setRenderMethod(std::string& text, int32_t method);
 // The flattened sequence record of a project text: "FLAT", the size, the text and one spare byte.
 std::vector<uint8_t> flattenedRecord(const std::string& text);
 

@@ -1,6 +1,7 @@
 #include "testhost/SetupCommand.h"
 
 #include "platform/hostwindow/HostWindow.h"
+#include "testhost/CommandLine.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
 
@@ -22,14 +23,29 @@ void fail(const std::string& text) {
     std::fprintf(stderr, "quendrix-setup: error: %s\n", text.c_str());
 }
 
+std::vector<OptionSpec> setupOptionSpecs(SetupOptions& o) {
+    return {
+        {"--module", "PATH", "the effect module (default: beside this program)",
+         [&o](const std::string& v, std::string&) {
+             o.module = v;
+             return true;
+         }},
+        {"--help", "", "this text", nullptr},
+    };
+}
+
 std::string usage(const char* program) {
     const std::string p = program != nullptr ? program : "quendrix-setup";
-    return "usage: " + p +
-           " [project.ktp]\n"
+    SetupOptions unused;
+    return "Usage: " + p +
+           " [project.ktp] [options]\n"
            "Opens the Set-Up window of the effect on the X display ($DISPLAY) through the effect module, and\n"
            "after it the effect-controls panel, whose Set-Up button opens the window again; closing the panel\n"
            "ends the command. With a project the windows open on it, and Ok writes it back; without one the\n"
-           "start-up dialog comes first and nothing is written.\n";
+           "start-up dialog comes first and nothing is written.\n"
+           "\n"
+           "Options (each as --name VALUE or --name=VALUE):\n" +
+           optionsHelp(setupOptionSpecs(unused));
 }
 
 // Flattens the instance and takes it up again, as a host does when it saves a composition: the project text.
@@ -312,20 +328,24 @@ extern "C" int qxSetupCommandMain(int argc, char** argv, const char* display, co
     qxhost::SetupOptions options;
     if (display != nullptr) options.display = display;
     if (renderThreads != nullptr) options.renderThreads = renderThreads;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(qxhost::usage(argv[0]).c_str(), stdout);
-            return qxhost::kSetupOk;
-        }
-        if (arg.rfind("--module=", 0) == 0) {
-            options.module = arg.substr(9);
-        } else if (!arg.empty() && arg[0] != '-' && options.project.empty()) {
-            options.project = arg;
-        } else {
-            std::fputs(qxhost::usage(argv[0]).c_str(), stderr);
-            return qxhost::kSetupUsage;
-        }
+    std::vector<std::string> args, positional;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    bool help = false;
+    std::string error;
+    if (!qxhost::parseCommandLine(qxhost::setupOptionSpecs(options), args, positional, help, error) ||
+        positional.size() > 1) {
+        if (error.empty()) error = "more than one project file (see --help)";
+        std::fprintf(stderr, "quendrix-setup: error: %s\n", error.c_str());
+        return qxhost::kSetupUsage;
+    }
+    if (help) {
+        std::fputs(qxhost::usage(argc > 0 ? argv[0] : nullptr).c_str(), stdout);
+        return qxhost::kSetupOk;
+    }
+    if (!positional.empty()) options.project = positional[0];
+    if (!qxhost::checkThreadSetting(options.renderThreads, error)) {
+        std::fprintf(stderr, "quendrix-setup: error: %s\n", error.c_str());
+        return qxhost::kSetupUsage;
     }
     return qxhost::runSetupCommand(options);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,7 +60,32 @@ struct Driver {
     EGLConfig config = nullptr;
     FboEntryPoints fbo;
     std::string description;
+    std::string failure;
 };
+
+// EGL's error as its name says it, for a one-line reason.
+std::string eglErrorText() {
+    const EGLint code = eglGetError();
+    switch (code) {
+    case EGL_NOT_INITIALIZED:
+        return "EGL_NOT_INITIALIZED";
+    case EGL_BAD_ALLOC:
+        return "EGL_BAD_ALLOC";
+    case EGL_BAD_CONFIG:
+        return "EGL_BAD_CONFIG";
+    case EGL_BAD_DISPLAY:
+        return "EGL_BAD_DISPLAY";
+    case EGL_BAD_MATCH:
+        return "EGL_BAD_MATCH";
+    case EGL_BAD_PARAMETER:
+        return "EGL_BAD_PARAMETER";
+    default: {
+        char text[32];
+        std::snprintf(text, sizeof text, "EGL error 0x%04x", static_cast<unsigned>(code));
+        return text;
+    }
+    }
+}
 
 Driver& driver() {
     static Driver d;
@@ -86,11 +112,18 @@ bool initDriver() {
     d.tried = true;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr) return false;
+    if (getPlatformDisplay == nullptr) {
+        d.failure = "EGL offers no platform displays (no EGL driver could be loaded)";
+        return false;
+    }
     d.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (d.display == EGL_NO_DISPLAY) return false;
+    if (d.display == EGL_NO_DISPLAY) {
+        d.failure = "no EGL driver offers a display without a window system (" + eglErrorText() + ")";
+        return false;
+    }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(d.display, &major, &minor)) {
+        d.failure = "the EGL display did not initialise (" + eglErrorText() + ")";
         d.display = EGL_NO_DISPLAY;
         return false;
     }
@@ -99,7 +132,17 @@ bool initDriver() {
     const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(d.display, attributes, &d.config, 1, &count) || count < 1) d.config = EGL_NO_CONFIG_KHR;
-    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        d.failure = "the EGL driver has no desktop OpenGL (" + eglErrorText() + ")";
+        return false;
+    }
+    // A driver that cannot make a context at all is told now, once, rather than by every view that asks for one.
+    const EGLContext probe = eglCreateContext(d.display, d.config, EGL_NO_CONTEXT, nullptr);
+    if (probe == EGL_NO_CONTEXT) {
+        d.failure = "the EGL driver makes no OpenGL context (" + eglErrorText() + ")";
+        return false;
+    }
+    (void)eglDestroyContext(d.display, probe); // made only to ask
     d.fbo.genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
     d.fbo.deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(eglGetProcAddress("glDeleteFramebuffers"));
     d.fbo.bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
@@ -113,7 +156,10 @@ bool initDriver() {
     d.fbo.bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(eglGetProcAddress("glBindRenderbuffer"));
     d.fbo.renderbufferStorage =
         reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
-    if (!d.fbo.complete()) return false;
+    if (!d.fbo.complete()) {
+        d.failure = "the OpenGL driver has no framebuffer objects";
+        return false;
+    }
     d.ok = true;
     return true;
 }
@@ -632,6 +678,10 @@ const char* driverDescription() {
 
 bool driverAvailable() {
     return initDriver();
+}
+
+const char* driverFailure() {
+    return initDriver() ? "" : driver().failure.c_str();
 }
 
 void setExtensionsStringForTest(const char* extensions) {

@@ -144,6 +144,8 @@ using PFNWGLQUERYPBUFFERARBPROC = BOOL (*)(HPBUFFERARB, int32_t, int32_t*);
 const char* driverDescription();
 // Whether EGL with the surfaceless platform and a desktop OpenGL context is available at all.
 bool driverAvailable();
+// Why it is not, in a few words naming EGL's error ("no EGL driver offers a display ..."); empty when it is.
+const char* driverFailure();
 
 // Tests: the extension string the driver answers instead of its own (null restores it), and the count of live
 // devices and contexts.

@@ -13,7 +13,13 @@ namespace {
 // Per-channel edge thresholds at a blur parameter of 1: green differences show most, blue least.
 constexpr float kThresholdFactors[3] = {102.0f, 77.0f, 153.0f};
 
+// The kernel's weights are floats scaled to sum to 1; their sum over a plain neighbourhood lands a hair below its
+// value (254.99998 for opaque), which truncation would take a whole step down: opaque pixels would come out at 254
+// and every plain colour one darker. The slack is far above the floats' error and far below a step.
+constexpr double kWeightSumSlack = 1.0e-3;
+
 uint8_t toByte(double v) {
+    v += kWeightSumSlack;
     if (!(v > 0.0)) return 0;
     if (v >= 255.0) return 255;
     return static_cast<uint8_t>(v);

@@ -1,5 +1,7 @@
 #include "render/software/TileWorkers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +35,13 @@ int32_t renderThreadLimit() {
 int32_t renderThreadCount() {
     const int32_t limit = renderThreadLimit();
     if (limit > 0) return limit;
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The processors the process may run on, not the machine's: under a processor set (a container's quota, a
+    // taskset) more threads than it holds only take turns on the same cores.
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&usable));
     return std::clamp(static_cast<int32_t>(std::min<unsigned>(cores, kMaxRenderThreads)), 1, kMaxRenderThreads);
 }
 

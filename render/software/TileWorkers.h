@@ -22,10 +22,10 @@ namespace qx {
 // More threads than this would only add start-up cost: the stages have a few hundred tiles at most.
 constexpr int32_t kMaxRenderThreads = 64;
 
-// 0 (or less): every core the machine reports; otherwise at most that many threads, held to kMaxRenderThreads.
+// 0 (or less): every processor the process may run on; otherwise at most that many threads, held to kMaxRenderThreads.
 void setRenderThreadLimit(int32_t limit);
 int32_t renderThreadLimit();
-// The threads a stage uses: the limit, or the machine's cores when there is none; at least 1.
+// The threads a stage uses: the limit, or the processors the process may run on when there is none; at least 1.
 int32_t renderThreadCount();
 // A thread limit written as text (an environment setting): a whole number 1..kMaxRenderThreads gives itself; no text,
 // an empty one, 0 or anything else gives 0 (every core).

@@ -505,6 +505,7 @@ int32_t ObjectP::readOrigName(SceneStream& stream, Serializable& object) {
 int32_t ObjectP::readLoad(SceneStream& stream, Serializable& object) {
     PathName path;
     if (readPathToken(stream, path, Registry::kMaxNameLength + 1) != 0) return -1;
+    self(object).meshGiven_ = true; // a file that fails says so itself below
     // A model file that is missing or cannot be read leaves the object without its mesh, as a render farm leaves
     // out a missing file: the text itself is whole, and the rest of it is still read. The reader's reason follows,
     // so that a damaged file is told from a missing one.
@@ -531,6 +532,7 @@ int32_t ObjectP::readBegin(SceneStream& stream, Serializable& object) {
     if (stream.readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "GeometryCmd") != 0) return -1;
     ObjectP& o = self(object);
+    o.meshGiven_ = true;
     o.pendingBlock_ = std::make_unique<GeometryCmd>(&o.mesh_);
     stream.push(o.pendingBlock_.get());
     return 0;
@@ -542,6 +544,9 @@ int32_t ObjectP::readEnd(SceneStream& stream, Serializable& object) {
     if (std::strcmp(token, "ObjectP") != 0) return -1;
     ObjectP& o = self(object);
     o.pendingBlock_.reset();
+    if (!o.meshGiven_ && o.mesh_.polygonCount() == 0)
+        diagErr("Model object %s ending at byte %d holds no geometry (its file was %s); it is left out.\n", o.name(),
+                stream.position(), o.fileName_.c_str()[0] != '\0' ? o.fileName_.c_str() : "not named");
     stream.pop();
     o.addStateFlags(kBoundsStale);
     return 0;

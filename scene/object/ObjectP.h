@@ -128,6 +128,9 @@ private:
     char origName_[kOrigNameSize] = {};
     PolyMesh mesh_;
     std::unique_ptr<GeometryCmd> pendingBlock_;
+    // Whether the object's text gave its mesh (a geometry block or a model file to load): an object read without
+    // either is told at its end, since it can only render empty.
+    bool meshGiven_ = false;
     Box3 meshBounds_;
     MeshBuildRecord renderCache_;
     int32_t renderCacheKey_ = 0;

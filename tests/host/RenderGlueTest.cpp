@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 namespace qx::test {
@@ -137,6 +139,27 @@ TEST(PixelCopy, RowsTurnOverAndOnlyPixelsBothWorldsHoldAreWritten) {
     EXPECT_EQ(outPixels[2].alpha, 0);
     broken.rowbytes = 0;
     EXPECT_FALSE(copyFrame(rules, rendered, 4, 3, input, broken));
+}
+
+// On several threads every row is copied once, to the same pixels as on one.
+TEST(PixelCopy, ThreadsCopyTheSameFrame) {
+    const int32_t w = 37, h = 101;
+    std::vector<PF_Pixel> inPixels, one, many;
+    const PF_LayerDef input = worldOf(inPixels, w, h, w);
+    for (size_t i = 0; i < inPixels.size(); ++i) inPixels[i] = PF_Pixel{255, uint8_t(i * 7), uint8_t(i), 9};
+    PF_LayerDef first = worldOf(one, w, h, w), second = worldOf(many, w, h, w);
+    const RenderedPixels rendered = [](int32_t x, int32_t row, uint8_t rgba[4]) {
+        rgba[0] = static_cast<uint8_t>(x * 5);
+        rgba[1] = static_cast<uint8_t>(row);
+        rgba[2] = static_cast<uint8_t>(x ^ row);
+        rgba[3] = static_cast<uint8_t>((x * 31 + row) % 256);
+    };
+    PixelRules rules;
+    rules.mode = PixelMode::kComposite;
+    ASSERT_TRUE(copyFrame(rules, rendered, w, h, input, first, 1));
+    ASSERT_TRUE(copyFrame(rules, rendered, w, h, input, second, 4));
+    EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(PF_Pixel)), 0);
+    EXPECT_NE(one[0].alpha, 0);
 }
 
 TEST(LayerMaps, ALayerBecomesATextureWithItsRowsReversed) {

@@ -6,7 +6,10 @@
 #include "tests/support/WholeFile.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,23 +30,31 @@ namespace fs = std::filesystem;
 struct CommandRun {
     int code = -1;
     std::string err;
+    std::string out;
 };
 
-// Runs the program with the arguments; standard error is captured.
-CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scratch) {
+std::string readAll(const fs::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Runs the program with the arguments (env: settings put before it, "NAME=VALUE ..."); standard error is captured.
+CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scratch, const std::string& env = "") {
     const fs::path errFile = scratch / "stderr.txt";
-    std::string line = "'" QX_RENDER_PROGRAM "'";
+    std::string line = env + " '" QX_RENDER_PROGRAM "'";
     for (const std::string& a : args) line += " '" + a + "'";
-    line += " --no-progress 2>'" + errFile.string() + "' >/dev/null";
+    const fs::path outFile = scratch / "stdout.txt";
+    line += " --no-progress 2>'" + errFile.string() + "' >'" + outFile.string() + "'";
     CommandRun r;
     const int status = std::system(line.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* f = std::fopen(errFile.c_str(), "rb")) {
-        char buffer[4096];
-        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        r.err.assign(buffer, n);
-        std::fclose(f);
-    }
+    r.err = readAll(errFile);
+    r.out = readAll(outFile);
     return r;
 }
 
@@ -130,6 +141,24 @@ TEST_F(RenderCommand, OverAnInputPictureWithComposite) {
     EXPECT_EQ(corner.alpha, 255);
 }
 
+// Composited over no input, the text's inner pixels are opaque after the anti-aliasing blur, at either quality that
+// blurs: the blur of a plain neighbourhood keeps its value.
+TEST_F(RenderCommand, CompositeWithoutInputKeepsOpaqueTextOpaque) {
+    for (const char* quality : {"software", "hiquality"}) {
+        const fs::path out = scratch / quality;
+        const CommandRun r = runCommand(
+            {(examples / "hello.ktp").string(), out.string(), "--size", "160x90", "--composite", "--quality", quality},
+            scratch);
+        ASSERT_EQ(r.code, 0) << r.err;
+        qxhost::ArgbImage image;
+        std::string error;
+        ASSERT_TRUE(qxhost::readPng((out / "hello_0000.png").string(), image, error)) << error;
+        int32_t opaque = 0;
+        for (const PF_Pixel& p : image.pixels) opaque += p.alpha == 255 ? 1 : 0;
+        EXPECT_GT(opaque, 100) << quality;
+    }
+}
+
 TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
     const std::string hello = (examples / "hello.ktp").string();
     fs::create_directories(scratch / "folder.ktp");
@@ -139,6 +168,7 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         std::fputs("not a project\n", f);
         std::fclose(f);
     }
+    fs::create_symlink("loop.ktp", scratch / "loop.ktp");
     const struct {
         std::vector<std::string> args;
         int code;
@@ -149,6 +179,9 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         {{(scratch / "notes.ktp").string(), scratch.string()}, qxhost::kExitUsage, "not a project file"},
         {{hello, scratch.string(), "--frames", "5-2"}, qxhost::kExitUsage, "bad frame range"},
         {{hello, scratch.string(), "--frames", "x"}, qxhost::kExitUsage, "bad frame range"},
+        {{hello, scratch.string(), "--frames", "0-100000"}, qxhost::kExitUsage, "B <= 99999"},
+        {{hello, scratch.string(), "--key", "Light 1 Intensity=5@100000"}, qxhost::kExitUsage, "FRAME from 0 to 99999"},
+        {{(scratch / "loop.ktp").string(), scratch.string()}, qxhost::kExitUsage, "levels of symbolic links"},
         {{hello, scratch.string(), "--size", "0x10"}, qxhost::kExitUsage, "bad size"},
         {{hello, scratch.string(), "--size", "100000x10"}, qxhost::kExitUsage, "bad size"},
         {{hello, scratch.string(), "--size", "16384x16384"}, qxhost::kExitUsage, "needs more memory"},
@@ -167,6 +200,136 @@ TEST_F(RenderCommand, BadInputGetsOneLineAndANonZeroCode) {
         EXPECT_EQ(r.code, c.code) << c.says << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+// A thread setting the module would not take is refused before anything is done, rather than put aside silently.
+TEST_F(RenderCommand, BadThreadSettingsAreRefused) {
+    const std::string hello = (examples / "hello.ktp").string();
+    const struct {
+        const char* setting;
+        int code;
+    } cases[] = {{"abc", qxhost::kExitUsage}, {"-1", qxhost::kExitUsage}, {"1000", qxhost::kExitUsage},
+                 {"65", qxhost::kExitUsage},  {"2 ", qxhost::kExitUsage}, {"0", qxhost::kExitOk},
+                 {"64", qxhost::kExitOk}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const CommandRun r = runCommand({hello, (scratch / "out").string(), "--size", "16x9", "--quality", "draft"},
+                                        scratch, std::string("QX_THREADS='") + c.setting + "'");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code != qxhost::kExitOk) {
+            EXPECT_NE(r.err.find("QX_THREADS"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        }
+    });
+}
+
+// A PNG of a few bytes whose header claims width x height 8-bit RGBA pixels, with payload bytes of image data.
+std::string claimedPng(uint32_t width, uint32_t height, size_t payload) {
+    auto chunk = [](const char* type, const std::string& data) {
+        std::string body = std::string(type, 4) + data;
+        std::string out;
+        for (uint32_t v : {static_cast<uint32_t>(data.size())})
+            for (int b = 3; b >= 0; --b) out += static_cast<char>(v >> (8 * b));
+        out += body;
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        for (int b = 3; b >= 0; --b) out += static_cast<char>(crc >> (8 * b));
+        return out;
+    };
+    std::string header;
+    for (uint32_t v : {width, height})
+        for (int b = 3; b >= 0; --b) header += static_cast<char>(v >> (8 * b));
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", std::string(payload, '\0')) +
+           chunk("IEND", "");
+}
+
+// An input picture whose header claims more pixels than the memory budget allows is refused from its header, with
+// or without a frame size of its own.
+TEST_F(RenderCommand, InputPicturesBeyondTheBudgetAreRefusedFromTheHeader) {
+    const fs::path input = scratch / "claims.png";
+    writeAll(input, claimedPng(16384, 16384, 34000));
+    const struct { std::vector<std::string> size; } cases[] = {{{}}, {{"--size", "640x360"}}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        std::vector<std::string> args = {(examples / "hello.ktp").string(),
+                                         (scratch / "out").string(),
+                                         "--input",
+                                         input.string(),
+                                         "--quality",
+                                         "draft"};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        const CommandRun r = runCommand(args, scratch);
+        EXPECT_EQ(r.code, qxhost::kExitUsage) << r.err;
+        EXPECT_NE(r.err.find("a picture of 16384 x 16384 pixels needs more memory"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(countFiles(scratch / "out"), 0);
+    });
+}
+
+// Without a working OpenGL driver the OpenGL frames fail with one line saying so and why, and leave no frame; the
+// software frame needs none.
+TEST_F(RenderCommand, WithoutOpenGLTheOpenGLFramesFailSayingWhy) {
+    const struct {
+        const char* quality;
+        int code;
+    } cases[] = {
+        {"draft", qxhost::kExitRenderFailed}, {"hiquality", qxhost::kExitRenderFailed}, {"software", qxhost::kExitOk}};
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const fs::path out = scratch / c.quality;
+        const CommandRun r =
+            runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "32x18", "--quality", c.quality},
+                       scratch, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code == qxhost::kExitOk) return;
+        EXPECT_NE(r.err.find("frame 0 failed: OpenGL could not start: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("EGL"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(countFiles(out), 0);
+    });
+}
+
+// A frame that passes the file-size limit is a failed write: one line, exit code 3 and nothing left in the folder.
+TEST_F(RenderCommand, WritePastTheFileSizeLimitFailsCleanly) {
+    const fs::path out = scratch / "out";
+    const CommandRun r =
+        runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "320x180", "--quality", "draft"},
+                   scratch, "ulimit -f 4;");
+    EXPECT_EQ(r.code, qxhost::kExitOutput) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(countFiles(out), 0);
+}
+
+// An interrupt while frames are written leaves no partial file: the signal is waited for until a frame is being
+// written, and the process still ends by the signal.
+TEST_F(RenderCommand, InterruptsLeaveNoPartialFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        const fs::path out = scratch / ("out" + std::to_string(sig));
+        fs::create_directories(out);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            dup2(null, STDOUT_FILENO);
+            execl(QX_RENDER_PROGRAM, QX_RENDER_PROGRAM, (examples / "hello.ktp").c_str(), out.c_str(), "--size",
+                  "1920x1080", "--quality", "draft", "--frames", "0-40", "--no-progress", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Polled until a frame is being written (or, on a machine too quick to see one, a frame is there).
+        bool seen = false;
+        for (int i = 0; i < 200000 && !seen; ++i) {
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it)
+                seen = seen || it->path().extension() == ".partial" || i > 100000;
+            if (!seen) usleep(100);
+        }
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        for (const auto& entry : fs::directory_iterator(out))
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
     }
 }
 
@@ -342,6 +505,19 @@ TEST_F(RenderCommand, UnreadableModelFileIsLeftOutWithOneWarning) {
     });
 }
 
+// A model object stored without its geometry renders nothing: one warning names it, and the frame is written.
+TEST_F(RenderCommand, ModelObjectWithoutGeometryGetsOneWarning) {
+    const fs::path project = scratch / "bare.ktp";
+    writeAll(project, " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"m\"\n"
+                      "  begin ObjectP\n   name \"bare\"\n   filename \"regr01.obj\"\n  end ObjectP\n end SceneX\n");
+    const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(scratch / "out" / "bare_0000.png"));
+    EXPECT_EQ(r.err.rfind("quendrix-render: warning: Model object bare ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("holds no geometry (its file was regr01.obj)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
 // An --input that is no regular file is refused at once rather than read: a FIFO would block for ever.
 TEST_F(RenderCommand, InputThatIsNoRegularFileIsRefused) {
     const fs::path fifo = scratch / "layer.png";
@@ -397,6 +573,122 @@ TEST_F(RenderCommand, KeysAnimateParameters) {
         scratch);
     EXPECT_EQ(twice.code, qxhost::kExitUsage);
     EXPECT_NE(twice.err.find("two keys"), std::string::npos) << twice.err;
+}
+
+// A run ends with one line on standard output saying what it wrote where, unless it is asked to be quiet; a run
+// refused before it renders says nothing there.
+TEST_F(RenderCommand, RunsEndWithOneSummaryLine) {
+    const std::string hello = (examples / "hello.ktp").string();
+    const fs::path out = scratch / "out";
+    const struct {
+        std::vector<std::string> args;
+        std::string says; // empty: nothing on standard output
+    } cases[] = {
+        {{hello, out.string(), "--size", "16x9", "--quality", "draft", "--frames", "2-3"},
+         "quendrix-render: 2 of 2 frames written to " + out.string() + " in "},
+        {{hello, out.string(), "--size", "16x9", "--quality", "draft", "--quiet"}, ""},
+        {{hello, out.string(), "--frames", "9-2"}, ""},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        const CommandRun r = runCommand(c.args, scratch);
+        if (c.says.empty()) {
+            EXPECT_EQ(r.out, "");
+            return;
+        }
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+    });
+}
+
+// Every option is taken in both forms, "--name VALUE" and "--name=VALUE", to the same effect; a switch takes no value.
+TEST(RenderCommandText, EveryOptionTakesBothForms) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {{"--frames", "3-7"},
+                 {"--fps", "24"},
+                 {"--size", "64x36"},
+                 {"--quality", "draft"},
+                 {"--input", "a=b.png"},
+                 {"--module", "/x/m.aex"},
+                 {"--key", "(O) Camera Distance=5@3"}};
+    auto summary = [](const qxhost::RenderOptions& o) {
+        return std::to_string(o.firstFrame) + " " + std::to_string(o.lastFrame) + " " +
+               std::to_string(o.framesPerSecond) + " " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+               " " + o.quality + " " + o.input + " " + o.module + " " + std::to_string(o.keys.size()) + " " +
+               o.project + " " + o.outDir;
+    };
+    const std::string plain = summary(qxhost::RenderOptions{});
+    qx::test::eachCase(cases, [&](const auto& c) {
+        qxhost::RenderOptions split, joined;
+        bool help = false;
+        std::string error;
+        ASSERT_TRUE(qxhost::parseRenderOptions({"p.ktp", c.name, c.value, "out"}, split, help, error)) << error;
+        ASSERT_TRUE(
+            qxhost::parseRenderOptions({"p.ktp", std::string(c.name) + "=" + c.value, "out"}, joined, help, error))
+            << error;
+        EXPECT_EQ(summary(split), summary(joined));
+        EXPECT_NE(summary(split), plain) << "the option took its value";
+    });
+    qxhost::RenderOptions o;
+    bool help = false;
+    std::string error;
+    EXPECT_TRUE(qxhost::parseRenderOptions({"p.ktp", "out", "--composite", "--quiet"}, o, help, error)) << error;
+    EXPECT_TRUE(o.composite && o.quiet && !o.progress);
+    EXPECT_FALSE(qxhost::parseRenderOptions({"p.ktp", "out", "--composite=1"}, o, help, error));
+    EXPECT_EQ(error, "option --composite takes no value");
+    EXPECT_FALSE(qxhost::parseRenderOptions({"p.ktp", "out", "--fps"}, o, help, error));
+    EXPECT_EQ(error, "option --fps needs a value (--fps N)");
+    EXPECT_FALSE(qxhost::parseRenderOptions({"p.ktp", "out", "--bogus=1"}, o, help, error));
+    EXPECT_EQ(error, "unknown option '--bogus' (see --help)");
+}
+
+// The Set-Up command reads its options with the same parser: its help names them, both forms are one, and a bad one
+// is refused in one line.
+TEST_F(RenderCommand, SetupCommandTakesItsOptionsLikeTheRenderCommand) {
+    auto run = [&](const std::string& args) {
+        const std::string line = "env -u DISPLAY '" QX_SETUP_PROGRAM "' " + args + " 2>'" +
+                                 (scratch / "err.txt").string() + "' >'" + (scratch / "out.txt").string() + "'";
+        const int status = std::system(line.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                              readAll(scratch / "err.txt") + readAll(scratch / "out.txt"));
+    };
+    const auto help = run("--help");
+    EXPECT_EQ(help.first, 0);
+    EXPECT_NE(help.second.find("  --module PATH      the effect module"), std::string::npos) << help.second;
+    const auto split = run("--module /nowhere/m.aex");
+    const auto joined = run("--module=/nowhere/m.aex");
+    EXPECT_EQ(split, joined);
+    const struct {
+        const char* args;
+        const char* says;
+    } bad[] = {{"--module", "option --module needs a value"},
+               {"--bogus", "unknown option '--bogus'"},
+               {"a.ktp b.ktp", "more than one project file"}};
+    qx::test::eachCase(bad, [&](const auto& c) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.first, 2);
+        EXPECT_EQ(r.second.rfind(std::string("quendrix-setup: error: ") + c.says, 0), 0u) << r.second;
+        EXPECT_EQ(r.second.find('\n'), r.second.size() - 1) << "one line: " << r.second;
+    });
+}
+
+// The README's option block is the program's --help, line for line.
+TEST(RenderCommandText, ReadmeOptionBlockIsTheHelp) {
+    const std::string readme = fileText(fs::path(QX_TEST_DATA).parent_path().parent_path() / "README.md");
+    const std::string intro = "(`scripts/render\n--help`):\n\n";
+    const size_t at = readme.find(intro);
+    ASSERT_NE(at, std::string::npos);
+    std::string block;
+    std::istringstream lines(readme.substr(at + intro.size()));
+    for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;) block += line.substr(4) + "\n";
+    const std::string help = qxhost::renderUsage("quendrix-render");
+    const std::string heading = "Options (each as --name VALUE or --name=VALUE):\n";
+    const size_t from = help.find(heading);
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = help.find("\n\n", from);
+    EXPECT_EQ(block, help.substr(from + heading.size(), to + 1 - from - heading.size()));
 }
 
 TEST(RenderCommandText, KeysInterpolateLinearlyAndHoldOutside) {

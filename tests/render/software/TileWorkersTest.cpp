@@ -1,6 +1,7 @@
 // The software renderer on several threads: the same bytes for any number of them, every tile once, and a stop or a
 // failure on any thread ending the run on the caller's.
 #include "render/software/TileWorkers.h"
+
 #include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
 #include "render/software/FrameRender.h"
@@ -12,6 +13,8 @@
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <atomic>
 #include <cstring>
@@ -53,6 +56,24 @@ TEST(TileWorkers, ThreadLimitFromText) {
     EXPECT_EQ(renderThreadCount(), kMaxRenderThreads);
     setRenderThreadLimit(0);
     EXPECT_GE(renderThreadCount(), 1);
+}
+
+// Without a limit the count follows the processors the process may run on, not the machine's.
+TEST(TileWorkers, CountFollowsTheUsableProcessors) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    ThreadLimit limit(0);
+    for (int32_t allowed : {1, 2}) {
+        if (CPU_COUNT(&saved) < allowed) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int32_t cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < allowed; ++cpu)
+            if (CPU_ISSET(cpu, &saved)) CPU_SET(cpu, &some), ++taken;
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(renderThreadCount(), allowed);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(renderThreadCount(), std::min<int32_t>(CPU_COUNT(&saved), kMaxRenderThreads));
 }
 
 TEST(TileWorkers, EveryIndexOnceAndOnlyTheCallerIsTold) {
@@ -234,7 +255,7 @@ TEST(TileWorkers, BinnedTrianglesAreTheSameOnAnyNumberOfThreads) {
         return out;
     };
     const Listed one = listFor(1, nullptr);
-    EXPECT_GT(one.refs.size() / 4, 2000u); // several runs of polygons
+    EXPECT_GT(one.refs.size() / 4, 2000u);                    // several runs of polygons
     EXPECT_GT(one.indices.size(), one.refs.size() / 4 + 100); // triangles reaching more than one tile
     VisibilityMemory kept;
     {
