@@ -415,16 +415,20 @@ size_t writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std
     const size_t indexSize = wide ? 4 : 2;
     const size_t polygonBytes = (q > 0 ? 16 + q * 4 * indexSize : 0) + (t > 0 ? 16 + t * 3 * indexSize : 0);
     const size_t l = std::min<size_t>(name.size(), 0xFFFF);
-    const bool firstSection = section <= 0;
-    const size_t size = l + 20 * n + 251 + polygonBytes + (firstSection ? 0 : 16);
+    // Only the first section's chunk states the object's own transform; every other one, the faces without a
+    // section too, states a neutral one beside the world matrix. Only sections after the first carry sub-chunk 5629.
+    const bool ownTransform = section == 0;
+    const bool laterSection = section > 0;
+    const size_t size = l + 20 * n + 251 + polygonBytes + (laterSection ? 16 : 0);
 
     C4dWriteChunkHeader(out, kObjectChunk, 0, static_cast<uint32_t>(size));
     C4dWriteChunkHeader(out, 5100, 0, 0);
     C4dWriteChunkHeader(out, 5021, 0, static_cast<uint32_t>(l + 94));
-    out.u32(firstSection ? 0 : 1);
+    out.u32(ownTransform ? 0 : 1);
     out.u32(4);
-    if (!firstSection) {
-        // Further sections hang under the first: their own transform is neutral and their matrix is the world's.
+    if (!ownTransform) {
+        // The neutral transform's pivot is 0, so its points are written as they are and the world matrix alone
+        // puts them in place (relative to the object's own pivot they would land off by the turned pivot).
         transform.setOrigin(Vector3(0, 0, 0));
         transform.setTranslate(Vector3(0, 0, 0));
         transform.setRotate(Vector3(0, 0, 0));
@@ -478,7 +482,7 @@ size_t writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std
         const Vector3 p = expanded.getVertex(static_cast<int32_t>(i)) - ownPivot;
         writeVector(out, p.x, p.y, -p.z);
     }
-    if (!firstSection) {
+    if (laterSection) {
         C4dWriteChunkHeader(out, 5629, 0, 8);
         out.u32(0);
         out.u32(0);

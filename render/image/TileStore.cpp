@@ -43,8 +43,8 @@ bool readAll(int fd, uint8_t* data, size_t n, off_t at) {
 } // namespace
 
 TileStore::TileStore(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight, int32_t bytesPerPixel,
-                     int32_t residentLimit)
-    : residentLimit_(residentLimit < 1 ? 1 : residentLimit), tileWidth_(tileWidth), tileHeight_(tileHeight),
+                     int32_t residentLimit, TileAllocator allocate)
+    : allocate_(allocate), residentLimit_(residentLimit < 1 ? 1 : residentLimit), tileWidth_(tileWidth), tileHeight_(tileHeight),
       bytesPerPixel_(bytesPerPixel) {
     if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0 || bytesPerPixel <= 0) throw std::bad_alloc();
     tilesAcross_ = static_cast<int32_t>((int64_t{width} + tileWidth - 1) / tileWidth);
@@ -100,6 +100,17 @@ int32_t TileStore::locate(int32_t x, int32_t y, int32_t& index, int32_t& offset)
     return 0;
 }
 
+std::unique_ptr<uint8_t[]> TileStore::allocateTile() {
+    const size_t bytes = static_cast<size_t>(bytesPerTile_);
+    try {
+        return allocate_ != nullptr ? allocate_(bytes) : std::unique_ptr<uint8_t[]>(new uint8_t[bytes]());
+    } catch (const std::bad_alloc&) {
+        // The image cannot go on without the tile: its pixels on disk are given up with it rather than left behind.
+        removePageFile();
+        throw;
+    }
+}
+
 bool TileStore::seekWrite(int32_t index, const uint8_t* data) {
     if (fd_ < 0) return false;
     ++writeBacks_;
@@ -121,7 +132,7 @@ TileStore::TileRecord* TileStore::getTile(int32_t index) {
     }
     if (static_cast<int32_t>(resident_.size()) < residentLimit_) {
         // A tile made resident here was never written to the file: it holds zeros or nothing yet, so nothing is read.
-        tile.data.reset(new uint8_t[static_cast<size_t>(bytesPerTile_)]());
+        tile.data = allocateTile();
         tile.slot = static_cast<int32_t>(resident_.size());
         resident_.push_back(index);
         tile.dirty = 0;

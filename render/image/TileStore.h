@@ -8,9 +8,11 @@
 // The least recently used resident tile makes way for another one; it is written back only when it was changed, and
 // read back only when it was used before. The store owns its page file: a file of its own made with mkstemp (mode
 // 0600) inside a private folder, removed with the folder when the store goes, on every path out of the constructor
-// too. Offsets into the file are 64-bit, so stores of any size page correctly.
+// too, and at once when a tile's memory cannot be had (the image is given up then: the exception ends its render).
+// Offsets into the file are 64-bit, so stores of any size page correctly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,17 +29,22 @@ public:
         uint32_t lastUse = 0;            // use stamp; 0 = never used
     };
 
+    // Where a tile's zero-filled bytes come from; null takes them from the heap. A test passes one that fails.
+    using TileAllocator = std::unique_ptr<uint8_t[]> (*)(size_t bytes);
+
     // Raises the standard allocation exception when the page file cannot be made or filled (nothing is left on disk
     // then), or when the geometry is not positive.
     TileStore(int32_t width, int32_t height, int32_t tileWidth, int32_t tileHeight, int32_t bytesPerPixel,
-              int32_t residentLimit);
+              int32_t residentLimit, TileAllocator allocate = nullptr);
     ~TileStore();
     TileStore(const TileStore&) = delete;
     TileStore& operator=(const TileStore&) = delete;
 
     // The tile index and the byte offset of pixel (x, y) within its tile: 0, or -1 outside the tile grid.
     [[nodiscard]] int32_t locate(int32_t x, int32_t y, int32_t& index, int32_t& offset) const;
-    // The tile made resident, or null when the page file failed (or the index is outside the grid).
+    // The tile made resident, or null when the page file failed (or the index is outside the grid). When the tile's
+    // memory cannot be had the page file is closed and removed first, then the allocation failure goes on; the
+    // resident tiles stay readable, every access that would page fails.
     TileRecord* getTile(int32_t index);
     // The pixel's bytes in its resident tile, or null; valid until the next store operation.
     uint8_t* pixelAddress(int32_t x, int32_t y);
@@ -63,6 +70,9 @@ private:
     bool seekWrite(int32_t index, const uint8_t* data);
     bool seekRead(int32_t index, uint8_t* data);
 
+    std::unique_ptr<uint8_t[]> allocateTile();
+
+    TileAllocator allocate_ = nullptr;
     std::string folder_;
     std::string path_;
     int fd_ = -1;

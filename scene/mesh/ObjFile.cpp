@@ -4,7 +4,10 @@
 #include "scene/io/FileReplacement.h"
 #include "scene/mesh/ObjReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace qx {
 
@@ -55,22 +58,53 @@ ReadError readMeshObj(MeshSink& sink, const char* path) {
 
 int32_t formatMeshObj(const MeshSink& sink, std::string& out) {
     out.clear();
-    // No OBJ number stands for a value that is not finite: such a mesh is refused before a line is put.
+    // No OBJ number stands for a value that is not finite: such a mesh is refused, with no text.
     auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    for (int32_t i = 0; i < sink.vertexCount(); ++i)
-        if (!finite(sink.getVertex(i))) return -1;
-    for (int32_t i = 0; i < sink.uvCount(); ++i)
-        if (!finite(sink.getUV(i))) return -1;
-    for (int32_t i = 0; i < sink.normalCount(); ++i)
-        if (!finite(sink.getNormal(i))) return -1;
-    for (int32_t i = 0; i < sink.vertexCount(); ++i) appendObjVector(out, "v", sink.getVertex(i), "\n");
-    for (int32_t i = 0; i < sink.uvCount(); ++i) appendObjVector(out, "vt", sink.getUV(i), "\n");
-    for (int32_t i = 0; i < sink.normalCount(); ++i) appendObjVector(out, "vn", sink.getNormal(i), "\n");
+    // The file holds only what the polygons use, renumbered in order of first use (polygons in mesh order, corners
+    // in corner order), so a mesh's unused items do not travel and the numbers run without gaps.
+    std::vector<int32_t> newV(static_cast<size_t>(std::max(sink.vertexCount(), 0)), -1);
+    std::vector<int32_t> newT(static_cast<size_t>(std::max(sink.uvCount(), 0)), -1);
+    std::vector<int32_t> newN(static_cast<size_t>(std::max(sink.normalCount(), 0)), -1);
+    int32_t written[3] = {0, 0, 0};
     ObjCorners polygon;
+    auto pass = [&](int32_t kind) {
+        std::vector<int32_t>& table = kind == 0 ? newV : kind == 1 ? newT : newN;
+        for (int32_t i = 0; i < sink.polygonCount(); ++i) {
+            polygon.read(sink, i);
+            if (polygon.nV <= 0) continue;
+            const int32_t count = kind == 0 ? polygon.nV : kind == 1 ? polygon.nT : polygon.nN;
+            if (count != polygon.nV) continue; // texture vertices and normals only with one per corner
+            const std::vector<int32_t>& corners = kind == 0 ? polygon.v : kind == 1 ? polygon.t : polygon.n;
+            for (int32_t index : corners) {
+                if (index < 0 || static_cast<size_t>(index) >= table.size()) return false;
+                if (table[static_cast<size_t>(index)] >= 0) continue;
+                const Vector3 value =
+                    kind == 0 ? sink.getVertex(index) : kind == 1 ? sink.getUV(index) : sink.getNormal(index);
+                if (!finite(value)) return false;
+                table[static_cast<size_t>(index)] = written[kind]++;
+                appendObjVector(out, kind == 0 ? "v" : kind == 1 ? "vt" : "vn", value, "\n");
+            }
+        }
+        return true;
+    };
+    for (int32_t kind = 0; kind < 3; ++kind)
+        if (!pass(kind)) {
+            out.clear();
+            return -1;
+        }
+    out += "# " + std::to_string(written[0]) + " vertices\n\n";
+    out += "# " + std::to_string(written[1]) + " texture vertices\n\n";
+    out += "# " + std::to_string(written[2]) + " normals\n\n";
     for (int32_t i = 0; i < sink.polygonCount(); ++i) {
         polygon.read(sink, i);
+        for (int32_t& index : polygon.v) index = newV[static_cast<size_t>(index)];
+        if (polygon.nT == polygon.nV)
+            for (int32_t& index : polygon.t) index = newT[static_cast<size_t>(index)];
+        if (polygon.nN == polygon.nV)
+            for (int32_t& index : polygon.n) index = newN[static_cast<size_t>(index)];
         appendObjElement(out, polygon, ObjBases{}, "\n");
     }
+    out += "# " + std::to_string(sink.polygonCount()) + " elements\n";
     return 0;
 }
 

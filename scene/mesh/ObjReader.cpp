@@ -61,9 +61,15 @@ private:
 
 class ObjParser {
 public:
+    // What the sink holds: before the read, and while an element is read (its corners add nothing).
+    struct Counts {
+        int32_t v, t, n;
+    };
+
     ObjParser(MeshSink& sink, std::string_view text, const ObjReadOptions& options)
         : sink_(sink), lines_(text), options_(options), lenient_(options.strictness == ObjStrictness::kLenient),
-          builder_(&sink, kPolygonFace), section_(options.section) {}
+          builder_(&sink, kPolygonFace), section_(options.section),
+          before_{sink.vertexCount(), sink.uvCount(), sink.normalCount()} {}
 
     ReadError run() {
         std::string_view line;
@@ -149,6 +155,12 @@ private:
         return raw > 0 ? static_cast<int64_t>(raw) - 1 : static_cast<int64_t>(raw) + count;
     }
 
+    // A reference of the file's own numbering: a positive number counts from the items held before the read.
+    int64_t ownReference(std::string_view field, int32_t count, int32_t before, bool& whole) const {
+        const int64_t index = reference(field, count, whole);
+        return index >= 0 && !field.empty() && field.front() != '-' ? index + before : index;
+    }
+
     static bool valid(int64_t index, int32_t count) { return index >= 0 && index < count; }
 
     // Up to three slash-separated parts of a corner; more tells whether slashes follow the third.
@@ -166,26 +178,24 @@ private:
         return count;
     }
 
-    // What the sink holds while an element is read: its corners add nothing.
-    struct Counts {
-        int32_t v, t, n;
-    };
 
     bool strictCorner(std::string_view corner, Counts counts) {
         std::string_view parts[3];
         bool more = false;
         const int32_t count = cornerParts(corner, parts, more);
         bool whole = false;
-        const int64_t v = reference(parts[0], counts.v, whole);
+        // A file read into a mesh that already holds items numbers its own from 1: its references count from what
+        // the mesh held before the read.
+        const int64_t v = ownReference(parts[0], counts.v, before_.v, whole);
         if (!whole || !valid(v, counts.v)) return fail("a vertex reference to nothing read", corner);
         builder_.addVertexIndex(static_cast<int32_t>(v));
         if (count >= 2 && !parts[1].empty()) {
-            const int64_t t = reference(parts[1], counts.t, whole);
+            const int64_t t = ownReference(parts[1], counts.t, before_.t, whole);
             if (!whole || !valid(t, counts.t)) return fail("a texture vertex reference to nothing read", corner);
             builder_.addUVIndex(static_cast<int32_t>(t));
         }
         if (count >= 3 && (more || !parts[2].empty())) {
-            const int64_t n = reference(parts[2], counts.n, whole);
+            const int64_t n = ownReference(parts[2], counts.n, before_.n, whole);
             if (more || !whole || !valid(n, counts.n)) return fail("a normal reference to nothing read", corner);
             builder_.addNormalIndex(static_cast<int32_t>(n));
         }
@@ -255,6 +265,7 @@ private:
     int32_t nonFinite_ = 0;
     std::vector<std::string_view> fields_, corners_;
     ReadError error_;
+    const Counts before_;
 };
 
 } // namespace

@@ -27,7 +27,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace qx::test {
 namespace {
@@ -348,6 +350,62 @@ TEST_F(LightEditor, LooksLikeTheCheckedInPicture) {
     window.redraw();
     driver::pumpMessages();
     expectLooksLikeGolden(page.handle(), "light-editor.png");
+
+    // The picture holds the page's layout: the four frame lines round the shadow controls are one colour along
+    // their length, apart from the page behind them just outside; "Shadow Casting" stands over the top line's start.
+    const win32::Image shot = win32::snapshot(page.handle());
+    ASSERT_GE(shot.width, 320);
+    ASSERT_GE(shot.height, 400);
+    struct Line {
+        int32_t left, top, width, height;
+    } lines[] = {{100, 312, 70, 1}, {170, 312, 1, 75}, {16, 386, 155, 1}, {16, 322, 1, 65}};
+    const uint32_t lineColour = shot.at(130, 312);
+    auto underTheBox = [](int32_t x, int32_t y) { return x < 10 + 92 && y >= 305 && y < 305 + 15; };
+    for (const Line& l : lines)
+        for (int32_t y = l.top; y < l.top + l.height; ++y)
+            for (int32_t x = l.left; x < l.left + l.width; ++x)
+                if (!underTheBox(x, y)) {
+                    ASSERT_EQ(shot.at(x, y), lineColour) << x << ", " << y;
+                }
+    EXPECT_NE(shot.at(130, 311), lineColour);
+    EXPECT_NE(shot.at(171, 350), lineColour);
+    EXPECT_NE(shot.at(100, 387), lineColour);
+    EXPECT_NE(shot.at(15, 350), lineColour);
+    // The divider runs across the page under the bin, from its left edge (it starts 2 left of the page).
+    EXPECT_NE(shot.at(0, 182), shot.at(0, 300));
+    EXPECT_NE(shot.at(310, 182), shot.at(310, 300));
+}
+
+// Every control where the page's layout puts it, relative to the page (left, top, width x height), with its id.
+TEST_F(LightEditor, ControlsStandWhereTheLayoutPutsThem) {
+    struct Place {
+        ktWindow* control;
+        int32_t id, left, top, width, height;
+    } places[] = {
+        {editor_->scrollBar(), 10710, 300, 0, 16, 180},      {editor_->commandsMenu(), 10701, 181, 191, 121, 17},
+        {editor_->nameField(), 10704, 6, 191, 140, 18},      {editor_->bigDock(), 10703, 205, 215, 60, 60},
+        {editor_->colorControl(), 10705, 57, 217, 28, 20},   {editor_->intensitySlider(), 10706, 18, 260, 148, 28},
+        {editor_->shadowBox(), 10709, 10, 305, 92, 15},      {editor_->darknessSlider(), 10707, 18, 326, 148, 24},
+        {editor_->softnessSlider(), 10708, 18, 350, 148, 24},
+    };
+    std::vector<Place> all(std::begin(places), std::end(places));
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            all.push_back({editor_->binDock(row, column), 10715 + 5 * row + column, 60 * column, 60 * row, 60, 60});
+    for (const Place& p : all) {
+        ASSERT_NE(p.control, nullptr) << p.id;
+        EXPECT_EQ(p.control->id(), p.id);
+        ktRect r;
+        p.control->getRect(r);
+        EXPECT_EQ(r.left(), p.left) << p.id;
+        EXPECT_EQ(r.top(), p.top) << p.id;
+        EXPECT_EQ(r.right() - r.left(), p.width) << p.id;
+        EXPECT_EQ(r.bottom() - r.top(), p.height) << p.id;
+    }
+    // The values the sliders stand at until a light is loaded.
+    EXPECT_EQ(editor_->intensitySlider()->value(), 100);
+    EXPECT_EQ(editor_->darknessSlider()->value(), 70);
+    EXPECT_EQ(editor_->softnessSlider()->value(), 8);
 }
 
 } // namespace

@@ -40,20 +40,30 @@ TEST(RenderView, DefaultsAndMethod) {
 
 TEST(RenderView, AntiAliasLevelsBothWays) {
     RenderView view;
+    // The seventeen levels: grid, blur, radius and the menu's text.
+    struct Level {
+        int32_t grid, blurMode;
+        float radius;
+        const char* text;
+    } levels[17] = {
+        {1, 0, 0.0f, "No AntiAliasing"}, {2, 0, 0.0f, "2x2"}, {2, 1, 0.6f, "2x2 +0.6"}, {2, 1, 1.0f, "2x2 +1.0"},
+        {2, 1, 1.5f, "2x2 +1.5"},        {3, 0, 0.0f, "3x3"}, {3, 1, 0.6f, "3x3 +0.6"}, {3, 1, 1.0f, "3x3 +1.0"},
+        {3, 1, 1.5f, "3x3 +1.5"},        {4, 0, 0.0f, "4x4"}, {4, 1, 0.6f, "4x4 +0.6"}, {4, 1, 1.0f, "4x4 +1.0"},
+        {4, 1, 1.5f, "4x4 +1.5"},        {5, 0, 0.0f, "5x5"}, {5, 1, 0.6f, "5x5 +0.6"}, {5, 1, 1.0f, "5x5 +1.0"},
+        {5, 1, 1.5f, "5x5 +1.5"},
+    };
     for (int32_t level = 1; level <= 17; ++level) {
+        const Level& want = levels[level - 1];
         view.settings.blurParameter = 1.0f;
         view.setAntiAliasLevel(level);
-        const AntiAliasLevel& e = antiAliasLevelEntry(level);
-        EXPECT_EQ(view.settings.aaGrid, e.grid);
-        EXPECT_EQ(view.settings.blurMode, e.blurMode);
-        EXPECT_FLOAT_EQ(view.settings.blurRadius, e.blurRadius);
+        EXPECT_EQ(view.settings.aaGrid, want.grid) << level;
+        EXPECT_EQ(view.settings.blurMode, want.blurMode) << level;
+        EXPECT_FLOAT_EQ(view.settings.blurRadius, want.radius) << level;
         EXPECT_EQ(view.settings.blurParameter, 0.0f);
         EXPECT_EQ(view.antiAliasLevelFromSettings(), level);
         EXPECT_EQ(view.getAntiAliasLevel(), level);
+        EXPECT_STREQ(antiAliasLevelEntry(level).menuText, want.text);
     }
-    EXPECT_STREQ(antiAliasLevelEntry(1).menuText, "No AntiAliasing");
-    EXPECT_STREQ(antiAliasLevelEntry(7).menuText, "3x3 +0.6");
-    EXPECT_STREQ(antiAliasLevelEntry(17).menuText, "5x5 +1.5");
     for (int32_t level : {0, 18, -3, 256}) {
         view.setAntiAliasLevel(level);
         EXPECT_EQ(view.settings.aaGrid, 1) << level;

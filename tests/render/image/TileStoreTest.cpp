@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -91,6 +94,28 @@ TEST(TileStore, RectanglesCrossTiles) {
     ASSERT_EQ(store.readRect(45, 48, 55, 50, out.data()), 0);
     EXPECT_EQ(out, in);
     EXPECT_EQ(store.readRect(0, 5, 10, 4, out.data()), 0);
+}
+
+// A tile whose memory cannot be had takes the page file with it: the failure goes on to the caller and nothing is
+// left on disk; what was resident stays readable and nothing pages any more.
+TEST(TileStore, AllocationFailureRemovesThePageFile) {
+    static int32_t granted = 0;
+    granted = 0;
+    TileStore store(120, 60, 50, 50, 3, 2, [](size_t bytes) {
+        if (++granted > 1) throw std::bad_alloc();
+        return std::unique_ptr<uint8_t[]>(new uint8_t[bytes]());
+    });
+    const uint8_t red[3] = {255, 0, 0};
+    store.setPixel(0, 0, red);
+    const std::string path = store.path();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_THROW((void)store.getTile(1), std::bad_alloc);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the page file goes before the failure is raised";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
+    const uint8_t* p = store.pixelAddress(0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(store.residentCount(), 1);
 }
 
 } // namespace

@@ -151,5 +151,20 @@ TEST(ImageBlur, RowsOfAnyStrideMatchTheImageBlur) {
     EXPECT_EQ(blurRows(false, 1.0f, 0.0f, BgraRows{}, 0), -1);
 }
 
+TEST(ImageBlur, SamplesOutsideTheImageRepeatItsEdge) {
+    // A white corner pixel of a black image: of the nine samples round it, the four that fall at or beyond the
+    // corner read the corner itself (weights 1, 0.25, 0.25 and 0.0625 of 2.25), so 255 x 1.5625 / 2.25, truncated.
+    std::unique_ptr<ImageBuffer> made = impulse(ImageBuffer::kRGB, 3, 3, 0, 0);
+    ImageBuffer& image = *made;
+    ASSERT_EQ(blurImage(image, false, 1.0f, 0.0f, 0), 0);
+    uint8_t px[3];
+    image.getRGB(0, 0, px);
+    EXPECT_EQ(px[0], 177);
+    // Its neighbour along the edge sees the corner twice (its own sample and the one beyond the edge beside it):
+    // 255 x (0.25 + 0.0625) / 2.25.
+    image.getRGB(1, 0, px);
+    EXPECT_EQ(px[0], 35);
+}
+
 } // namespace
 } // namespace qx

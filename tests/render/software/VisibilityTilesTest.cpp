@@ -295,5 +295,43 @@ TEST(VisibilityTiles, BandsOfRowsGiveTheWholeTilesLists) {
     EXPECT_GT(fragments, 10000);
 }
 
+// Only sample centres count: a triangle that lies between two centres of every row it spans leaves no fragment,
+// and one a little wider reaches the centre it covers.
+TEST(VisibilityTiles, ATriangleBetweenSampleCentresLeavesNoFragment) {
+    struct Case {
+        const char* what;
+        double right;
+        int32_t fragments;
+    } cases[] = {
+        {"x from 0.1 to 0.4: screen X 5.1 to 5.4, short of the centre 5.5", 0.4, 0},
+        {"x from 0.1 to 0.9: screen X 5.1 to 5.9, over the centres 5.5 of rows it spans", 0.9, 1},
+    };
+    for (const Case& c : cases) {
+        SceneX scene;
+        orthoCamera(scene);
+        addFace(scene, "sliver", {{0.1, -4, -5}, {c.right, -4, -5}, {c.right, 4, -5}, {0.1, 4, -5}});
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, settingsOf(10, 10, 1), nullptr);
+        ASSERT_LE(vis.tileCount(), 1);
+        VisibilityTile* tile = vis.tileCount() == 1 ? vis.getTile(0) : nullptr;
+        int32_t withFragments = 0, columns = 0;
+        for (int32_t x = 0; x < 10 && tile != nullptr; ++x) {
+            bool column = false;
+            for (int32_t y = 0; y < 10; ++y)
+                if (tile->fragmentListAt(x, y) != nullptr) {
+                    ++withFragments;
+                    column = true;
+                }
+            columns += column ? 1 : 0;
+        }
+        if (c.fragments == 0) {
+            EXPECT_EQ(withFragments, 0) << c.what;
+        } else {
+            EXPECT_GT(withFragments, 0) << c.what;
+            EXPECT_EQ(columns, 1) << c.what;
+        }
+    }
+}
+
 } // namespace
 } // namespace qx

@@ -99,8 +99,8 @@ TEST(ObjFile, HugeCoordinatesAreWrittenWithAllTheirDigits) {
     const double huge[] = {1e57, -1.2345678901234567e100, 1.7976931348623157e308};
     for (double h : huge) mesh.addVertex(Vector3(h, -h, 0.5));
     mesh.addNormal(Vector3(0, 0, 1e60));
-    const int32_t tri[3] = {0, 1, 2};
-    mesh.addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    const int32_t tri[3] = {0, 1, 2}, normals[3] = {0, 0, 0};
+    mesh.addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 3, normals);
     std::string text;
     ASSERT_EQ(formatMeshObj(mesh, text), 0);
     EXPECT_EQ(text.substr(0, text.find('\n')),
@@ -125,10 +125,13 @@ TEST(ObjFile, ValuesWithoutAnOBJFormAreAnErrorAndNoFile) {
         for (int32_t element = 0; element < 3; ++element) {
             PolyMesh mesh;
             mixedMesh(mesh);
+            // A point that uses the value: only what the polygons use is written.
             const Vector3 v(1, value, 2);
-            if (element == 0) mesh.addVertex(v);
-            if (element == 1) mesh.addUV(v);
-            if (element == 2) mesh.addNormal(v);
+            int32_t corner = 0, uv = 0, normal = 0;
+            if (element == 0) corner = mesh.addVertex(v);
+            if (element == 1) uv = mesh.addUV(v);
+            if (element == 2) normal = mesh.addNormal(v);
+            mesh.addPolygon(kPolygonPoint, -1, 1, &corner, element == 1 ? 1 : 0, &uv, element == 2 ? 1 : 0, &normal);
             std::string text = "old";
             EXPECT_EQ(formatMeshObj(mesh, text), -1) << element;
             EXPECT_EQ(text, "") << element;
@@ -186,6 +189,64 @@ TEST(ObjFile, WriteFailsWhereNoFileCanBeMade) {
     mixedMesh(mesh);
     EXPECT_EQ(writeMeshObj(mesh, "/nonexistent/qx/out.obj"), -1);
     EXPECT_EQ(writeMeshObj(mesh, nullptr), -1);
+}
+
+// Only the vertices some polygon uses are written, numbered in the order the polygons first use them.
+TEST(ObjFile, WritesTheUsedVerticesInTheOrderOfFirstUse) {
+    PolyMesh mesh;
+    for (int32_t i = 0; i < 12; ++i) mesh.addVertex(Vector3(i, 0, 0));
+    const int32_t tri[3] = {5, 9, 2};
+    mesh.addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    const std::string text = objText(mesh);
+    const size_t v5 = text.find("v 5.000000 0.000000 0.000000\n"), v9 = text.find("v 9.000000 0.000000 0.000000\n"),
+                 v2 = text.find("v 2.000000 0.000000 0.000000\n");
+    ASSERT_NE(v5, std::string::npos) << text;
+    ASSERT_NE(v9, std::string::npos) << text;
+    ASSERT_NE(v2, std::string::npos) << text;
+    EXPECT_LT(v5, v9);
+    EXPECT_LT(v9, v2);
+    size_t lines = 0;
+    for (size_t at = text.find("\nv "); at != std::string::npos; at = text.find("\nv ", at + 1)) ++lines;
+    if (text.rfind("v ", 0) == 0) ++lines;
+    EXPECT_EQ(lines, 3u) << text;
+    EXPECT_NE(text.find("\nf 1 2 3\n"), std::string::npos) << text;
+}
+
+// A file read twice into one mesh gives every polygon twice, each copy over its own vertices; carriage returns
+// before the line ends read as line feeds alone, and group, material, smoothing and comment lines change nothing.
+TEST(ObjFile, ReadsIntoWhatTheMeshHolds) {
+    const std::string plain = "# a comment\ng top\nusemtl red\ns 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n"
+                              "f 1//1 2//1 3//1\nl 1 3\n";
+    std::string crlf;
+    for (char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text : {plain, crlf}) {
+        const std::string path = tempPath("twice.obj");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << text;
+        }
+        PolyMesh mesh;
+        ASSERT_TRUE(readMeshObj(mesh, path.c_str()).ok());
+        ASSERT_TRUE(readMeshObj(mesh, path.c_str()).ok());
+        std::filesystem::remove(path);
+        ASSERT_EQ(mesh.vertexCount(), 6);
+        ASSERT_EQ(mesh.normalCount(), 2);
+        ASSERT_EQ(mesh.polygonCount(), 4);
+        const struct {
+            int32_t kind, count, first, normal;
+        } want[] = {{kPolygonFace, 3, 0, 0}, {kPolygonLine, 2, 0, -1}, {kPolygonFace, 3, 3, 1}, {kPolygonLine, 2, 3, -1}};
+        for (int32_t i = 0; i < 4; ++i) {
+            const PolyMesh::Polygon& p = mesh.polygon(i);
+            EXPECT_EQ(p.kind, want[i].kind) << i;
+            EXPECT_EQ(p.section, -1) << i;
+            ASSERT_EQ(p.count, want[i].count) << i;
+            EXPECT_EQ(p.vertexList[0], want[i].first) << i;
+            if (want[i].normal >= 0) {
+                ASSERT_NE(p.normalList, nullptr) << i;
+                EXPECT_EQ(p.normalList[0], want[i].normal) << i;
+            }
+        }
+    }
 }
 
 } // namespace

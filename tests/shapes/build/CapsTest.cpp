@@ -1,5 +1,7 @@
 #include "shapes/build/Caps.h"
 
+#include "scene/core/Diagnostics.h"
+
 #include "shapes/loops/OutlineNormals.h"
 #include "shapes/loops/OverlapResolution.h"
 #include "tests/shapes/build/BuildFixtures.h"
@@ -159,5 +161,53 @@ TEST(Caps, StraightCornersKeptWithoutFlatFanTriangles) {
     }
 }
 
+// Polygons of the cap whose corner list runs a -> b -> a somewhere (cyclically).
+int32_t spikedPolygons(const PolyMesh& m) {
+    int32_t spiked = 0;
+    for (int32_t i = 0; i < m.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = m.polygon(i);
+        bool spike = false;
+        for (int32_t k = 0; k < p.count; ++k)
+            spike = spike || m.getVertex(p.vertexList[k]) == m.getVertex(p.vertexList[(k + 2) % p.count]);
+        spiked += spike ? 1 : 0;
+    }
+    return spiked;
+}
+
+TEST(Caps, SpikesOfAPieceAreFlattenedAway) {
+    // A chain of corners whose end is cut open cannot be taken apart into convex pieces: it is read as runs of
+    // corners, and there a hair (out to a tip and back to the same corner, a -> b -> a) would reach the cap. The tip
+    // is flattened onto its base and dropped; the run keeps the rest in order.
+    struct Case {
+        const char* what;
+        std::vector<Point2> corners;
+        std::vector<int32_t> chain; // vertex of each record in order; the last links to a cut record
+        int32_t tip; // a corner no polygon may have, or -1
+    } cases[] = {
+        {"hair out of the right side",
+         {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {10, 10}, {0, 10}, {-5, 5}},
+         {0, 1, 2, 3, 2, 4, 5, 6},
+         3},
+        // The tip inside the square may be a corner of the convex pieces taken before the cut is met.
+        {"hair into the square", {{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}, {-5, 5}}, {0, 1, 2, 3, 2, 4, 5}, -1},
+    };
+    for (const Case& c : cases) {
+        PolyShape2 shape;
+        for (const Point2& p : c.corners) shape.addVertex(p);
+        const int32_t n = static_cast<int32_t>(c.chain.size());
+        for (int32_t k = 0; k < n; ++k) (void)shape.addRecord(c.chain[k], k + 1);
+        (void)shape.addRecord(0, -1); // the cut: the chain never closes
+        PolyMesh cap;
+        DiagnosticsCapture quiet;
+        addCaps(shape, 2, CapParts{3, 1, 2}, cap);
+        ASSERT_GT(cap.polygonCount(), 0) << c.what;
+        EXPECT_EQ(spikedPolygons(cap), 0) << c.what;
+        const int32_t blockSize = static_cast<int32_t>(c.corners.size());
+        for (int32_t i = 0; i < cap.polygonCount(); ++i) {
+            const PolyMesh::Polygon& p = cap.polygon(i);
+            for (int32_t k = 0; k < p.count; ++k) EXPECT_NE(p.vertexList[k] % blockSize, c.tip) << c.what;
+        }
+    }
+}
 } // namespace
 } // namespace qx

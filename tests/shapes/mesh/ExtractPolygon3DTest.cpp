@@ -117,11 +117,26 @@ TEST(ExtractPolygon3D, LShapeBecomesConvexFacesOnItsOwnIndices) {
 
 TEST(ExtractPolygon3D, CollinearExtraCornerGoesThroughTheKernel) {
     // A square with a corner in the middle of its bottom edge: not strictly convex, still one convex face.
+    // The kernel ends each polygon it takes apart with its line; a polygon passed whole writes none.
     auto s = split({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{{0, 1, 2, 3, 4}, {}, {}, 0}});
     ASSERT_GE(s->dst.polygonCount(), 1) << s->polygons;
-    int32_t total = 0;
-    for (int32_t i = 0; i < s->dst.polygonCount(); ++i) total += s->dst.polygon(i).count;
-    EXPECT_GE(total, 4) << s->polygons;
+    EXPECT_NE(s->output.find("extractPolygon exception, extractLoop called.\n"), std::string::npos) << s->polygons;
+    // The pieces cover the square once, none turning back.
+    double area = 0;
+    for (int32_t i = 0; i < s->dst.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = s->dst.polygon(i);
+        for (int32_t k = 0; k < p.count; ++k) {
+            const Vector3 a = s->dst.getVertex(p.vertexList[k]), b = s->dst.getVertex(p.vertexList[(k + 1) % p.count]),
+                          c = s->dst.getVertex(p.vertexList[(k + 2) % p.count]);
+            EXPECT_GE((b - a).cross(c - b).z, 0) << s->polygons;
+        }
+        for (int32_t k = 1; k + 1 < p.count; ++k) {
+            const Vector3 a = s->dst.getVertex(p.vertexList[0]), b = s->dst.getVertex(p.vertexList[k]),
+                          c = s->dst.getVertex(p.vertexList[k + 1]);
+            area += 0.5 * (b - a).cross(c - a).z;
+        }
+    }
+    EXPECT_NEAR(area, 4.0, 1e-12) << s->polygons;
 }
 
 TEST(ExtractPolygon3D, PolygonsLongerThanAnyFixedBufferAreSplit) {
