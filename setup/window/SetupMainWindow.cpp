@@ -402,6 +402,18 @@ bool SetupMainWindow::onCommand(ktEvent& e) {
     return false;
 }
 
+// A close from outside (the window manager's close box, Alt+F4) is Cancel: the window only hides when its run ends,
+// so that the run returns and the window can open again. Without a backup to go back to, Cancel is unavailable and
+// the close is refused: the person chooses Ok.
+bool SetupMainWindow::onMessage(ktEvent& e) {
+    if (e.msg != win32::WM_CLOSE) return ktWindow::onMessage(e);
+    if (button(kCancelButton) != nullptr && !button(kCancelButton)->isDisabled()) {
+        accepted_ = false;
+        endModal();
+    }
+    return false;
+}
+
 bool SetupMainWindow::onKeyDown(ktEvent& e) {
     if (e.ctrl) {
         switch (std::toupper(static_cast<unsigned char>(e.key & 0xFF))) {

@@ -88,6 +88,7 @@ public:
     bool onDraw(ktEvent& e) override;
     bool onDestroy(ktEvent& e) override;
     bool onKeyDown(ktEvent& e) override; // onKey
+    bool onMessage(ktEvent& e) override;
     void onIdle() override;
     void showObjectMode() override { showObjectMode(false); }
     void showLightMode() override { showLightMode(false); }
