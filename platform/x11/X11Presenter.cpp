@@ -282,7 +282,8 @@ public:
             timeout = static_cast<int>(std::min<uint64_t>(next - d.clock, INT_MAX));
         else if (options_.idleLimitMs > 0)
             timeout = options_.idleLimitMs;
-        if (grabPending() && (timeout < 0 || timeout > kGrabRetryMs)) timeout = kGrabRetryMs;
+        const bool retryGrab = grabPending() && (timeout < 0 || timeout > kGrabRetryMs);
+        if (retryGrab) timeout = kGrabRetryMs;
         pollfd p{ConnectionNumber(display_), POLLIN, 0};
         int r;
         do {
@@ -294,6 +295,7 @@ public:
             takeInput();
             return alive();
         }
+        if (r == 0 && retryGrab) return alive(); // the wait goes on, the grab tried again first
         return false; // a timer is due (the headless rules move the clock to it) or the wait is stuck
     }
 
