@@ -15,6 +15,9 @@ constexpr int kObjectMenuX = 64, kObjectMenuY = 291;
 constexpr int kPanelSetupX = 302;
 constexpr int kDesktopX = 100, kDesktopY = 740;
 constexpr int kPanelViewX = 150, kPanelViewY = 100;
+// Cancel, and a point of the viewer off the text.
+constexpr int kCancelX = 196;
+constexpr int kEmptyViewX = 60, kEmptyViewY = 190;
 
 class SetupCloseTourTest : public SetupTour {
 protected:
@@ -74,10 +77,52 @@ TEST_F(SetupCloseTourTest, AnOutsideCloseIsCancelAndAPressOutsideAMenuClosesIt) 
     onPanel(kPanelSetupX, kPanelMenusY);
     setup = person->find(kSetupTitle);
     ASSERT_NE(setup, 0u) << fileText(err);
-    person->click(setup, kSetupWidth, kSetupHeight, 196, kButtonsY);
+    person->click(setup, kSetupWidth, kSetupHeight, kCancelX, kButtonsY);
     EXPECT_TRUE(person->gone(setup));
     closePanel();
     EXPECT_EQ(fileText(project), original);
+}
+
+// Cancel after a run that was Ok leaves the project as that Ok wrote it: the modes switched by their keys and the
+// camera tumbled in the viewer, Ok; then the window again, the modes switched, Cancel: nothing is written.
+TEST_F(SetupCloseTourTest, CancelAfterAnOkWritesNothing) {
+    person->click(setup, kSetupWidth, kSetupHeight, kCancelX, kButtonsY);
+    EXPECT_TRUE(person->gone(setup));
+    panel = person->find(kPanelTitle);
+    ASSERT_NE(panel, 0u) << fileText(err);
+    EXPECT_EQ(fileText(project), original);
+
+    onPanel(kPanelSetupX, kPanelMenusY);
+    setup = person->find(kSetupTitle);
+    ASSERT_NE(setup, 0u) << fileText(err);
+    clickAndSettle(kEmptyViewX, kEmptyViewY);
+    for (const char* key : {"l", "o", "c"}) {
+        person->key(key);
+        person->settled(setup);
+    }
+    const qxhost::ArgbImage before = look();
+    person->drag(setup, kSetupWidth, kSetupHeight, kEmptyViewX, kEmptyViewY, kEmptyViewX + 60, kEmptyViewY + 30);
+    EXPECT_GT(changeFrom(before, 100, kViewLeft, kViewTop, kViewRight, kViewBottom), 100);
+    shot(*person, "tumbled");
+    ok();
+    const std::string written = fileText(project);
+
+    onPanel(kPanelSetupX, kPanelMenusY);
+    setup = person->find(kSetupTitle);
+    ASSERT_NE(setup, 0u) << fileText(err);
+    clickAndSettle(kEmptyViewX, kEmptyViewY);
+    for (const char* key : {"l", "c"}) {
+        person->key(key);
+        person->settled(setup);
+    }
+    shot(*person, "before-cancel");
+    person->click(setup, kSetupWidth, kSetupHeight, kCancelX, kButtonsY);
+    EXPECT_TRUE(person->gone(setup));
+    person->settled(panel);
+    // (Compared as booleans: a difference would print two whole projects.)
+    EXPECT_TRUE(fileText(project) == written) << fileText(err);
+    closePanel();
+    EXPECT_TRUE(fileText(project) == written);
 }
 
 // A project whose image map is not where it says: before the window opens, the person at the display is asked to
@@ -116,7 +161,7 @@ TEST_F(SetupLocateTourTest, AMissingImageIsLocatedAtTheDisplay) {
     shot(person, "located");
     // Nothing went to standard error: the search was the person's, on the screen.
     EXPECT_EQ(fileText(err).find("Unable to open image"), std::string::npos) << fileText(err);
-    person.click(setup, kSetupWidth, kSetupHeight, 196, kButtonsY);
+    person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kButtonsY);
     EXPECT_TRUE(person.gone(setup));
     const Window panel = person.find(kPanelTitle);
     ASSERT_NE(panel, 0u) << fileText(err);
