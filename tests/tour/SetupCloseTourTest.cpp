@@ -158,6 +158,15 @@ TEST_F(SetupLocateTourTest, AMissingImageIsLocatedAtTheDisplay) {
     EXPECT_TRUE(person.gone(dialog));
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << fileText(err);
+    // The window opens on the project: its viewer comes to show the model, however long the module takes to draw.
+    const qxhost::ArgbImage opening = person.image(setup);
+    const auto end = std::chrono::steady_clock::now() + kWindowWait;
+    int drawn = 0;
+    while (std::chrono::steady_clock::now() < end &&
+           (drawn = changedPixels(opening, person.image(setup), kViewLeft, kViewTop, kViewRight, kViewBottom)) < 1000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GE(drawn, 1000);
+    person.settled(setup);
     shot(person, "located");
     // Nothing went to standard error: the search was the person's, on the screen.
     EXPECT_EQ(fileText(err).find("Unable to open image"), std::string::npos) << fileText(err);
