@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -347,9 +347,8 @@ public:
         std::vector<HWND> wanted;
         // A close from outside is over once the window has taken it: it hid, or it stays and is shown again.
         for (auto it = closing_.begin(); it != closing_.end();) {
-            const bool pending = std::any_of(d.posted.begin(), d.posted.end(), [&](const MSG& m) {
-                return m.hwnd == *it && m.message == WM_CLOSE;
-            });
+            const bool pending = std::any_of(d.posted.begin(), d.posted.end(),
+                                             [&](const MSG& m) { return m.hwnd == *it && m.message == WM_CLOSE; });
             it = pending && IsWindow(*it) ? std::next(it) : closing_.erase(it);
         }
         for (HWND t : d.topLevel) {

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "host/ApplicationServices.h"
-#include "setup/app/DisplayUi.h"
 #include "scene/ports/ApplicationPort.h"
+#include "setup/app/DisplayUi.h"
 #include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupViewerServices.h"
 #include "setup/viewer/ViewerParts.h"
