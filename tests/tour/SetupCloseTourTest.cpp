@@ -18,6 +18,10 @@ constexpr int kPanelViewX = 150, kPanelViewY = 100;
 // Cancel, and a point of the viewer off the text.
 constexpr int kCancelX = 196;
 constexpr int kEmptyViewX = 60, kEmptyViewY = 190;
+// A channel below this is the viewer's dark background, not the window's grey; a drawn viewer shows thousands of
+// such pixels (its 300 x 200 box is mostly background).
+constexpr int kDark = 100;
+constexpr int kDrawnViewer = 5000;
 
 class SetupCloseTourTest : public SetupTour {
 protected:
@@ -158,14 +162,22 @@ TEST_F(SetupLocateTourTest, AMissingImageIsLocatedAtTheDisplay) {
     EXPECT_TRUE(person.gone(dialog));
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << fileText(err);
-    // The window opens on the project: its viewer comes to show the model, however long the module takes to draw.
-    const qxhost::ArgbImage opening = person.image(setup);
+    // The window opens on the project: its viewer comes to show the scene on its dark background (the window itself
+    // is light grey), however long the module takes to draw.
+    const auto darkInViewer = [](const qxhost::ArgbImage& image) {
+        int n = 0;
+        for (int y = kViewTop; y < std::min(kViewBottom, image.height); ++y)
+            for (int x = kViewLeft; x < std::min(kViewRight, image.width); ++x) {
+                const PF_Pixel& p = image.pixels[static_cast<size_t>(y) * image.width + x];
+                n += p.red < kDark && p.green < kDark && p.blue < kDark;
+            }
+        return n;
+    };
     const auto end = std::chrono::steady_clock::now() + kWindowWait;
     int drawn = 0;
-    while (std::chrono::steady_clock::now() < end &&
-           (drawn = changedPixels(opening, person.image(setup), kViewLeft, kViewTop, kViewRight, kViewBottom)) < 1000)
+    while (std::chrono::steady_clock::now() < end && (drawn = darkInViewer(person.image(setup))) < kDrawnViewer)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GE(drawn, 1000);
+    EXPECT_GE(drawn, kDrawnViewer);
     person.settled(setup);
     shot(person, "located");
     // Nothing went to standard error: the search was the person's, on the screen.
