@@ -325,20 +325,38 @@ int itemAt(const Open& o, int x, int y) {
 
 // The keys and mouse of the menu loop, taken before any window sees them. Answers whether the message was the
 // menu's.
+bool isMouseMessage(UINT message) {
+    return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
+}
+
 bool handleMenuInput(const MSG& m) {
     Tracking& t = *tracking();
+    // The run holds the mouse (a press anywhere on the screen comes to it), so a mouse message names the menu
+    // window under the pointer by its place on the screen, whichever window it was sent to; submenus lie above.
     size_t level = 0;
     bool onMenu = false;
-    for (size_t i = 0; i < t.open.size(); ++i) {
-        if (t.open[i].window == m.hwnd) {
+    int x = GET_X_LPARAM(m.lParam), y = GET_Y_LPARAM(m.lParam);
+    if (isMouseMessage(m.message)) {
+        POINT at{x, y};
+        if (m.hwnd) ClientToScreen(m.hwnd, &at);
+        for (size_t i = t.open.size(); i-- > 0 && !onMenu;) {
+            RECT r{};
+            if (!GetWindowRect(t.open[i].window, &r) || at.x < r.left || at.x >= r.right || at.y < r.top ||
+                at.y >= r.bottom)
+                continue;
+            POINT local = at;
+            ScreenToClient(t.open[i].window, &local);
             level = i;
             onMenu = true;
+            x = local.x;
+            y = local.y;
         }
     }
     switch (m.message) {
     case WM_MOUSEMOVE:
-        if (onMenu) setHot(level, itemAt(t.open[level], GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)));
-        return onMenu;
+        if (onMenu) setHot(level, itemAt(t.open[level], x, y));
+        // While the menu holds the mouse, moves elsewhere are its own too: they only leave the items as they are.
+        return onMenu || GetCapture() == t.open.front().window;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -346,7 +364,7 @@ bool handleMenuInput(const MSG& m) {
         if (!onMenu) t.done = true; // a press outside the menu cancels it, and goes nowhere else
         return true;
     case WM_LBUTTONUP:
-        if (onMenu) activate(level, itemAt(t.open[level], GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)));
+        if (onMenu) activate(level, itemAt(t.open[level], x, y));
         return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -401,7 +419,10 @@ public:
     explicit TrackingScope(Tracking& t) : run_(t), saved_(tracking()) { tracking() = &t; }
     ~TrackingScope() {
         // A desktop reset during the run took the run's windows with the old desktop.
-        if (tracking() == &run_) closeFrom(0);
+        if (tracking() == &run_) {
+            if (!run_.open.empty() && GetCapture() == run_.open.front().window) ReleaseCapture();
+            closeFrom(0);
+        }
         if (run_.font) DeleteObject(run_.font);
         tracking() = saved_;
     }
@@ -512,6 +533,9 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner, const std::string& name) 
                                 DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
     TrackingScope scope(tracking);
     if (!openMenu(handle, x, y)) return 0;
+    // The menu holds the mouse while it is open: a press anywhere else on the screen (another window, the desktop)
+    // comes to it and closes it, as on every desktop, instead of reaching a window the menu does not know of.
+    SetCapture(tracking.open.front().window);
     LONG_PTR answer = driver::enterModal(driver::ModalKind::Menu, name, tracking.open[0].window, handle, kRunMenuLoop);
     if (answer != kRunMenuLoop) {
         tracking.done = true;
@@ -529,8 +553,11 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner, const std::string& name) 
             break;
         }
         if (handleMenuInput(m)) continue;
+        // Closing the window a menu belongs to ends the menu: the close goes on to the window, the menu chose nothing.
+        if (m.message == WM_CLOSE && (m.hwnd == owner || m.hwnd == GetAncestor(owner, GA_ROOT))) tracking.done = true;
         TranslateMessage(&m);
         DispatchMessageA(&m);
+        if (!IsWindow(owner)) tracking.done = true;
     }
     return tracking.chosen;
 }

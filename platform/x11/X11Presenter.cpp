@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -38,6 +39,9 @@ namespace {
 // How often a polling loop, which never waits, shows what it drew: often enough to follow a drag, seldom enough that
 // comparing framebuffers does not slow the loop.
 constexpr std::chrono::milliseconds kPollPresentInterval{30};
+// How soon a wait tries again for the pointer another program held when the layer's capture wanted it: a person's
+// press is released within a fraction of a second.
+constexpr int kGrabRetryMs = 50;
 
 // The module's busy cursor frames (its cursor resources), shown while a long operation runs.
 constexpr uintptr_t kBusyFirstFrame = 209;
@@ -47,6 +51,9 @@ constexpr uintptr_t kBusyLastFrame = 216;
 // here until the presenter looks, those of any other connection in the process go to the handler before ours.
 Display* gDisplay = nullptr;
 std::string gXError;
+// Windows of ours that another program destroyed (a close from outside): the requests made on them before the
+// presenter read of it fail, which ends nothing; the presenter forgets them and the window is asked to close.
+std::vector<unsigned long> gVanished;
 bool gDisplayLost = false;
 XErrorHandler gPreviousErrorHandler = nullptr;
 XIOErrorHandler gPreviousIoHandler = nullptr;
@@ -56,6 +63,10 @@ int onXError(Display* display, XErrorEvent* e) {
     // A window manager may still be mapping the frame of a window we give the keyboard to: the request is refused
     // and the keyboard stays where it was, which is no failure of the presenter.
     if (e->request_code == X_SetInputFocus && e->error_code == BadMatch) return 0;
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) {
+        gVanished.push_back(e->resourceid);
+        return 0;
+    }
     if (gXError.empty()) {
         char text[256] = {};
         XGetErrorText(display, e->error_code, text, sizeof text);
@@ -253,6 +264,7 @@ public:
 
     bool idle() override {
         if (!alive()) return false;
+        forgetVanished();
         present();
         if (takeInput()) return true;
         present(); // exposures that came with the input
@@ -270,6 +282,8 @@ public:
             timeout = static_cast<int>(std::min<uint64_t>(next - d.clock, INT_MAX));
         else if (options_.idleLimitMs > 0)
             timeout = options_.idleLimitMs;
+        const bool retryGrab = grabPending() && (timeout < 0 || timeout > kGrabRetryMs);
+        if (retryGrab) timeout = kGrabRetryMs;
         pollfd p{ConnectionNumber(display_), POLLIN, 0};
         int r;
         do {
@@ -281,6 +295,7 @@ public:
             takeInput();
             return alive();
         }
+        if (r == 0 && retryGrab) return alive(); // the wait goes on, the grab tried again first
         return false; // a timer is due (the headless rules move the clock to it) or the wait is stuck
     }
 
@@ -330,8 +345,15 @@ public:
         if (!alive()) return;
         Desktop& d = desktop();
         std::vector<HWND> wanted;
+        // A close from outside is over once the window has taken it: it hid, or it stays and is shown again.
+        for (auto it = closing_.begin(); it != closing_.end();) {
+            const bool pending = std::any_of(d.posted.begin(), d.posted.end(),
+                                             [&](const MSG& m) { return m.hwnd == *it && m.message == WM_CLOSE; });
+            it = pending && IsWindow(*it) ? std::next(it) : closing_.erase(it);
+        }
         for (HWND t : d.topLevel) {
             Window* w = findWindow(t);
+            if (closing_.count(t) != 0) continue;
             if (w && (w->style & WS_VISIBLE) && !w->parent && d.shownElsewhere.count(t) == 0) wanted.push_back(t);
         }
         for (auto it = shown_.begin(); it != shown_.end();) {
@@ -640,6 +662,43 @@ private:
         return ((value * top + 127) / 255) << shift;
     }
 
+    // A shown window whose X window another program destroyed is closed as by a window manager's close box: its X
+    // window is forgotten (the window gets a new one while it stays shown), and the window decides, as it does for
+    // the close box. Errors on windows that are not ours any more are no failure.
+    void forgetVanished() {
+        std::vector<unsigned long> vanished;
+        vanished.swap(gVanished);
+        for (unsigned long xid : vanished) lostWindow(xid);
+        if (!gXError.empty() || gDisplayLost) check();
+    }
+    void lostWindow(unsigned long xid) {
+        auto found = byX_.find(xid);
+        if (found == byX_.end()) return;
+        HWND hwnd = found->second;
+        byX_.erase(found);
+        auto it = shown_.find(hwnd);
+        if (it != shown_.end()) {
+            freeImage(it->second);
+            shown_.erase(it);
+        }
+        if (grabbed_ == hwnd) grabbed_ = nullptr;
+        if (focused_ == hwnd) focused_ = nullptr;
+        stack_.clear();
+        // A window that may close is not shown again until it has hidden or stayed open through its close.
+        if (IsWindow(hwnd) && IsWindowEnabled(hwnd)) {
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            closing_.insert(hwnd);
+        }
+    }
+
+    // Whether the layer's capture wants the pointer that another program still holds.
+    bool grabPending() {
+        Desktop& d = desktop();
+        HWND capture = d.capture ? rootOf(d.capture) : nullptr;
+        auto held = shown_.find(capture);
+        return held != shown_.end() && held->second.mapped && grabbed_ != capture;
+    }
+
     // The layer's capture holds the pointer (so a drag goes on outside the window), and the layer's active window
     // has the keyboard.
     void followCaptureAndFocus() {
@@ -647,11 +706,12 @@ private:
         HWND capture = d.capture ? rootOf(d.capture) : nullptr;
         auto held = shown_.find(capture);
         if (held != shown_.end() && held->second.mapped) {
-            if (grabbed_ != capture) {
+            // Another program may hold the pointer a moment longer (the press in its window that opened a menu of
+            // ours holds it until the release): the grab is tried again while the capture lasts.
+            if (grabbed_ != capture &&
                 XGrabPointer(display_, held->second.xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
                 grabbed_ = capture;
-            }
         } else if (grabbed_) {
             XUngrabPointer(display_, CurrentTime);
             grabbed_ = nullptr;
@@ -768,6 +828,10 @@ private:
         case FocusOut:
             if (focused_ == hwnd && e.xfocus.mode == NotifyNormal) focused_ = nullptr;
             return false;
+        case DestroyNotify:
+            if (e.xdestroywindow.window != s.xid) return false;
+            lostWindow(s.xid);
+            return true;
         case ClientMessage:
             if (e.xclient.message_type == wmProtocols_ && static_cast<Atom>(e.xclient.data.l[0]) == wmDelete_) {
                 if (!IsWindowEnabled(hwnd)) return false;
@@ -797,6 +861,7 @@ private:
     std::vector<HWND> stack_;
     HWND grabbed_ = nullptr;
     HWND focused_ = nullptr;
+    std::set<HWND> closing_; // closed from outside, the close not yet handled
     bool haveTime_ = false;
     int64_t timeBase_ = 0;
     bool handling_ = false;

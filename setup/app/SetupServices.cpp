@@ -11,6 +11,7 @@
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/SceneCopy.h"
+#include "scene/ports/UiServices.h"
 #include "scene/project/QuendSceneManager.h"
 #include "setup/app/SetupApplicationParts.h"
 #include "setup/app/SetupSide.h"
@@ -218,6 +219,9 @@ void installSetupSide(SetupServices& services) {
     setApplicationParts(&parts);
     setApplicationServices(&services);
     setHostGlue(&setupHostGlue());
+    // A person at the display meets the document's dialogs and messages there from the project's opening on (the
+    // search for a missing image comes before any window), not only while the Set-Up window runs.
+    if (win32::presenterRunning() && installedUiServices() == nullptr) setUiServices(&services.displayUi());
 }
 
 } // namespace qx

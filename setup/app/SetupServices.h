@@ -10,6 +10,7 @@
 
 #include "host/ApplicationServices.h"
 #include "scene/ports/ApplicationPort.h"
+#include "setup/app/DisplayUi.h"
 #include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupViewerServices.h"
 #include "setup/viewer/ViewerParts.h"
@@ -56,12 +57,16 @@ public:
     SetupCommands& commands() { return commands_; }
     // The factories of the Set-Up windows' pages (SetupPages.h); empty here, set by the parts that write the pages.
     SetupPageFactories& pageFactories() { return pageFactories_; }
+    // The document's dialogs and messages at the display, which installSetupSide puts in place while the window
+    // layer shows there and nothing else answers them.
+    DisplayUi& displayUi() { return displayUi_; }
 
 private:
     SetupCommands commands_;
     SetupPageFactories pageFactories_;
     ViewerWindowFactory windows_;
     SetupViewerServices viewerServices_;
+    DisplayUi displayUi_;
 };
 
 // The services of a Set-Up side installed without others (a harness that only needs the windows).

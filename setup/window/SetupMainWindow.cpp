@@ -12,9 +12,11 @@
 #include "kt/window/ModalLoop.h"
 #include "render/control/RenderControl.h"
 #include "render/frontend/RenderView.h"
+#include "scene/camera/CameraX.h"
 #include "scene/core/SystemErrors.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
+#include "scene/member/SceneCopy.h"
 #include "scene/ports/ApplicationPort.h"
 #include "scene/ports/UiServices.h"
 #include "scene/project/QuendSceneManager.h"
@@ -402,6 +404,18 @@ bool SetupMainWindow::onCommand(ktEvent& e) {
     return false;
 }
 
+// A close from outside (the window manager's close box, Alt+F4) is Cancel: the window only hides when its run ends,
+// so that the run returns and the window can open again. Without a backup to go back to, Cancel is unavailable and
+// the close is refused: the person chooses Ok.
+bool SetupMainWindow::onMessage(ktEvent& e) {
+    if (e.msg != win32::WM_CLOSE) return ktWindow::onMessage(e);
+    if (button(kCancelButton) != nullptr && !button(kCancelButton)->isDisabled()) {
+        accepted_ = false;
+        endModal();
+    }
+    return false;
+}
+
 bool SetupMainWindow::onKeyDown(ktEvent& e) {
     if (e.ctrl) {
         switch (std::toupper(static_cast<unsigned char>(e.key & 0xFF))) {
@@ -555,6 +569,7 @@ void SetupMainWindow::testRender() {
 // ---- Cancel backup
 
 void SetupMainWindow::releaseBackup() {
+    cancelCameras_.reset();
     if (cancelBackup_ == nullptr) return;
     hostMemory().dispose(cancelBackup_);
     cancelBackup_ = nullptr;
@@ -575,12 +590,22 @@ void SetupMainWindow::backupScene() {
         }
     }
     if (written) {
+        keepFixedCameras(*doc->scene());
         button(kCancelButton)->enable();
         return;
     }
     releaseBackup();
     uiServices().showMessageBox(kBackupFailedText);
     button(kCancelButton)->disable();
+}
+
+void SetupMainWindow::keepFixedCameras(SceneX& scene) {
+    cancelCameras_ = std::make_unique<SceneX>("##Cancel cameras##");
+    for (const char* name : kFixedCameras)
+        if (CameraX* camera = scene.findCamera(name)) {
+            auto* copy = dynamic_cast<CameraX*>(findOrCopyNamedObject(*cancelCameras_, *camera));
+            if (copy != nullptr && copy != camera) copy->assign(*camera);
+        }
 }
 
 void SetupMainWindow::restoreOnCancel() {
@@ -592,6 +617,13 @@ void SetupMainWindow::restoreOnCancel() {
     int32_t failure = 0;
     if (doc != nullptr && doc->loadFromHandle(hostMemory(), cancelBackup_, true, 0, false) != 0) {
         failure = doc->newScene(nullptr, true);
+    } else if (doc != nullptr && doc->scene() != nullptr && cancelCameras_ != nullptr) {
+        // A run that ends without Ok leaves the project as it was, its fixed cameras too.
+        for (const char* name : kFixedCameras) {
+            CameraX* kept = cancelCameras_->findCamera(name);
+            CameraX* camera = doc->scene()->findCamera(name);
+            if (kept != nullptr && camera != nullptr) camera->assign(*kept);
+        }
     }
     releaseBackup();
     if (failure != 0) throw eQuendError{failure};

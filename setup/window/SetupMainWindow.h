@@ -88,6 +88,7 @@ public:
     bool onDraw(ktEvent& e) override;
     bool onDestroy(ktEvent& e) override;
     bool onKeyDown(ktEvent& e) override; // onKey
+    bool onMessage(ktEvent& e) override;
     void onIdle() override;
     void showObjectMode() override { showObjectMode(false); }
     void showLightMode() override { showLightMode(false); }
@@ -144,6 +145,8 @@ private:
     void viewBoxes(bool scenePreview);
     void sendToPage(SetupPageSlot slot, int32_t id, int32_t value);
     void releaseBackup();
+    void keepFixedCameras(SceneX& scene);
+    static constexpr const char* kFixedCameras[] = {"dflt_cam", "profile_cam", "lighting_cam"};
     bool ctrlHeld() const;
 
     SelectionState* selection_ = nullptr;
@@ -168,6 +171,9 @@ private:
     bool paletteVisible_ = false;
     bool okShowsTest_ = false;
     HostHandle cancelBackup_ = nullptr;
+    // The fixed cameras as the backup holds them: reading a project back sets them to their fixed views and the
+    // viewers' aspect, so Cancel gives them back their values from before the run.
+    std::unique_ptr<SceneX> cancelCameras_;
     bool accepted_ = false;
     int32_t testRenders_ = 0;
     int32_t lastTestWidth_ = 0;

@@ -370,6 +370,12 @@ public:
         XSync(dpy_, False);
     }
 
+    // What another program does that destroys a window of the command from outside (`xdotool windowclose`).
+    void destroy(Window w) {
+        XDestroyWindow(dpy_, w);
+        XSync(dpy_, False);
+    }
+
 private:
     void stroke(KeySym sym, bool shift, bool control) {
         const KeyCode code = XKeysymToKeycode(dpy_, sym);

@@ -393,9 +393,9 @@ TEST(PresenterLostDisplay, EndsWithOneMessageAndTheDesktopGoesOnHeadless) {
     resetDesktop();
 }
 
-// Another client destroys a window of ours (as a crude window manager might): the next update fails with an X error,
-// which ends the presenter with one message; the desktop goes on headless.
-TEST_F(PresenterTest, AnXErrorEndsThePresenterWithOneMessage) {
+// Another client destroys a window of ours (`xdotool windowclose`, a crude window manager): the window is asked to
+// close, as by a close box, and the presenter goes on; the requests made on the gone window fail without ending it.
+TEST_F(PresenterTest, AWindowDestroyedFromOutsideIsClosedAndThePresenterGoesOn) {
     std::vector<std::string> messages;
     PresenterOptions options;
     options.display = xvfbDisplay();
@@ -413,12 +413,12 @@ TEST_F(PresenterTest, AnXErrorEndsThePresenterWithOneMessage) {
     InvalidateRect(ok, nullptr, TRUE);
     driver::pumpMessages();
     presentWindows();
+    takeDisplayInput();
     presentWindows();
-    EXPECT_FALSE(presenterRunning());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("an X error ended the display presenter: ", 0), 0u) << messages[0];
-    driver::whenIdle([&] { driver::clickClient(ok, 10, 10); });
-    EXPECT_EQ(runModal(page), 1);
+    EXPECT_TRUE(presenterRunning());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The close the dialog was asked for cancels it.
+    EXPECT_EQ(runModal(page), IDCANCEL);
 }
 
 // The program names the display: an empty name is refused even while DISPLAY names a working one, since the layer
