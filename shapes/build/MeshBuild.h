@@ -2,7 +2,8 @@
 // tangent frames. What the build needs of an object style comes through BuildStyle, so that the pipeline can be run
 // on styles of any origin.
 //
-//   MyStyle style;                       // a BuildStyle
+//   class MyStyle : public BuildStyle { ... };
+//   MyStyle style;
 //   BuildSettings how;                   // quality, meshing, tiles
 //   buildCapsAndSides(faceLoops, capsDirty, style, how, capMesh, mesh);
 //   computeTangents(mesh, tangents, bitangents);
