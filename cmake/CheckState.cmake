@@ -1,6 +1,7 @@
 # Fails when library code keeps an object of static storage that can change (a variable at namespace scope, a static
-# member, a function's static or thread_local) in a file that the state table (cmake/State.txt) does not list, or when
-# the table lists a file that no longer keeps any. Each failure names the object and its file.
+# member, a function's static or thread_local) that the state table (cmake/State.txt) does not list, by its file and
+# its name, when the table lists an object that is no longer kept, or when a row that says its state is thread_local
+# lists an object that every thread shares. Each failure names the object and its file.
 #
 # The objects come from the compiled library objects, not from reading the sources: every symbol that lives in
 # writable memory (.bss, .data, .tbss, .tdata; not .data.rel.ro, where the linker keeps constants that hold
@@ -30,9 +31,13 @@ endif()
 file(RELATIVE_PATH tableName "${SOURCE_DIR}" "${TABLE}")
 
 # ---- The table ------------------------------------------------------------------------------------------------------
-# A row names the state and why it is process-wide ("<what>: <why>", starting in the first column); the files that
-# keep it follow, indented, one a line.
+# A row names the state and why it is process-wide ("<what>: <why>", starting in the first column); its objects follow,
+# indented, one a line: the file that keeps it and its name as the compiler gives it, without the anonymous
+# namespace ("<file>: <name>", e.g. "scene/profile/Curve2.cpp: qx::bezierScratch()::scratch").
 set(listed "")
+# The objects of the rows that say their state is thread_local.
+set(listed_per_thread "")
+set(row_per_thread OFF)
 set(table_errors "")
 set(row "")
 file(STRINGS "${TABLE}" lines)
@@ -41,16 +46,25 @@ foreach(line IN LISTS lines)
     continue()
   elseif(line MATCHES "^[^ \t].*: [^ \t]")
     set(row "${line}")
-  elseif(line MATCHES "^[ \t]+([A-Za-z0-9_./+-]+)[ \t]*$")
+    set(row_per_thread OFF)
+    if(line MATCHES "(^|[^A-Za-z_])thread_local([^A-Za-z_]|$)")
+      set(row_per_thread ON)
+    endif()
+  elseif(line MATCHES "^[ \t]+([A-Za-z0-9_./+-]+): ([^ \t].*[^ \t]|[^ \t])[ \t]*$")
     set(file "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
     if(NOT row)
-      string(APPEND table_errors "${tableName}: '${file}' is listed before any row of state\n")
+      string(APPEND table_errors "${tableName}: '${file}: ${name}' is listed before any row of state\n")
     elseif(NOT EXISTS "${SOURCE_DIR}/${file}" OR IS_DIRECTORY "${SOURCE_DIR}/${file}")
       string(APPEND table_errors "${tableName}: '${file}' is not a file of the tree\n")
     endif()
-    list(APPEND listed "${file}")
+    list(APPEND listed "${file}|${name}")
+    if(row_per_thread)
+      list(APPEND listed_per_thread "${file}|${name}")
+    endif()
   else()
-    string(APPEND table_errors "${tableName}: cannot read the line '${line}' (a row is '<what>: <why>', a file is indented)\n")
+    string(APPEND table_errors "${tableName}: cannot read the line '${line}' (a row is '<what>: <why>', an object is "
+                               "indented: '<file>: <name>')\n")
   endif()
 endforeach()
 if(table_errors)
@@ -142,6 +156,7 @@ list(FILTER headers EXCLUDE REGEX "^(build[^/]*|tests|bench|fuzz|examples)/")
 file(STRINGS "${OBJECTS}" objects)
 set(failures "")
 set(kept "")
+set(kept_per_thread "")
 set(count 0)
 foreach(object IN LISTS objects)
   if(NOT EXISTS "${object}")
@@ -262,10 +277,17 @@ foreach(object IN LISTS objects)
       string(APPEND failures "${relative}: cannot tell which of its files defines '${name}'\n")
       continue()
     endif()
+    set(perThread OFF)
+    if(section MATCHES "^\\.t(bss|data)")
+      set(perThread ON)
+    endif()
     foreach(file IN LISTS mutable)
       math(EXPR count "${count} + 1")
-      if(NOT "${file}|${name}" IN_LIST kept)
-        list(APPEND kept "${file}|${name}")
+      if(NOT "${file}|${plain}" IN_LIST kept)
+        list(APPEND kept "${file}|${plain}")
+        if(perThread)
+          list(APPEND kept_per_thread "${file}|${plain}")
+        endif()
       endif()
     endforeach()
   endforeach()
@@ -273,35 +295,36 @@ endforeach()
 
 # ---- Against the table ----------------------------------------------------------------------------------------------
 list(SORT kept)
-set(holding "")
 foreach(entry IN LISTS kept)
   string(REGEX REPLACE "\\|.*" "" file "${entry}")
   string(REGEX REPLACE "^[^|]*\\|" "" name "${entry}")
-  list(APPEND holding "${file}")
-  if(NOT file IN_LIST listed)
-    string(APPEND failures "${file}: keeps '${name}', and the state table does not list the file\n")
+  if(NOT entry IN_LIST listed)
+    string(APPEND failures "${file}: keeps '${name}', which the state table does not list\n")
+  elseif(entry IN_LIST listed_per_thread AND NOT entry IN_LIST kept_per_thread)
+    string(APPEND failures "${file}: '${name}' is listed under a thread_local row, yet every thread shares it\n")
   endif()
 endforeach()
-foreach(file IN LISTS listed)
-  if(NOT file IN_LIST holding)
-    string(APPEND failures "${tableName}: '${file}' keeps no state any more: remove it from the table\n")
+foreach(entry IN LISTS listed)
+  if(NOT entry IN_LIST kept)
+    string(REPLACE "|" ": " entry "${entry}")
+    string(APPEND failures "${tableName}: '${entry}' is no longer kept: remove it from the table\n")
   endif()
 endforeach()
 
 if(QX_STATE_PRINT)
   foreach(entry IN LISTS kept)
     string(REPLACE "|" ": " entry "${entry}")
-    message("${entry}")
+    message("  ${entry}")
   endforeach()
 endif()
 if(failures)
   string(REGEX MATCHALL "\n" ends "${failures}")
   list(LENGTH ends failureCount)
-  message("Library code passes state in; what stays process-wide is kept in the files ${tableName} lists, each "
-          "under a row that says why.\n${failures}")
+  message("Library code passes state in; what stays process-wide is the objects ${tableName} lists, each under "
+          "a row that says why.\n${failures}")
   message(FATAL_ERROR "${failureCount} breaches of the state table (above).")
 endif()
 list(LENGTH kept objectCount)
 list(LENGTH objects objectFiles)
-message(STATUS "state: ${objectCount} objects of process-wide state in ${objectFiles} compiled files, all in files "
-               "the state table lists")
+message(STATUS "state: ${objectCount} objects of process-wide state in ${objectFiles} compiled files, all listed in "
+               "the state table")
