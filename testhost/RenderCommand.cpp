@@ -171,7 +171,7 @@ public:
         std::vector<std::string> lines;
         if (saved_ < 0) return lines;
         std::fflush(stderr);
-        (void)dup2(saved_, STDERR_FILENO);
+        (void)dup2(saved_, STDERR_FILENO); // restoring the stream: no stream is left to report to
         close(saved_);
         saved_ = -1;
         const int fd = fileno(file_);
@@ -240,7 +240,7 @@ public:
     ~QuietOutput() {
         if (saved_ < 0) return;
         std::fflush(stdout);
-        (void)dup2(saved_, STDOUT_FILENO);
+        (void)dup2(saved_, STDOUT_FILENO); // restoring the stream: no stream is left to report to
         close(saved_);
     }
     QuietOutput(const QuietOutput&) = delete;
