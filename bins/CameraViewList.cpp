@@ -58,7 +58,7 @@ CameraViewList* currentCameraViewList() {
 }
 
 void storeInCurrentCameraViews() {
-    if (CameraViewList* current = currentCameraViewList()) (void)current->saveCurrentCamera();
+    if (CameraViewList* current = currentCameraViewList()) current->saveCurrentCamera();
 }
 
 CameraX* viewerCamera() {
@@ -120,9 +120,9 @@ void CameraViewList::fillViewsMenu(ViewsMenuSink& menu) const {
     for (const MenuItem& item : kCommandItems) menu.addItem(item.uiString, item.text, item.value);
 }
 
-bool CameraViewList::saveCurrentCamera() {
+void CameraViewList::saveCurrentCamera() {
     if (views_.empty()) views_.push_back(std::make_unique<QuendCameraView>(kCurrentViewName, nullptr));
-    return captureCamera(views_[0].get());
+    captureCamera(views_[0].get());
 }
 
 bool CameraViewList::captureCamera(QuendCameraView* view) const {
@@ -147,7 +147,7 @@ void CameraViewList::applyView(QuendCameraView* view) {
         applyLensByName(camera, view->lensType);
         if (pages_ != nullptr) pages_->showLens(view->lensType);
     }
-    (void)saveCurrentCamera();
+    saveCurrentCamera();
 }
 
 void CameraViewList::applyViewPreset(int32_t index, bool withUndo) {
@@ -155,7 +155,7 @@ void CameraViewList::applyViewPreset(int32_t index, bool withUndo) {
     if (withUndo) saveCameraUndo(camera);
     if (index >= 0 && index <= 8) {
         applyCameraViewPreset(camera, index);
-        (void)saveCurrentCamera();
+        saveCurrentCamera();
         return;
     }
     const int32_t i = index - kSavedViewIndexBase;
@@ -166,14 +166,14 @@ void CameraViewList::fitAll(bool withUndo) {
     CameraX* camera = viewerCamera();
     if (withUndo) saveCameraUndo(camera);
     if (camera != nullptr) camera->fitAll(kFitMargin);
-    (void)saveCurrentCamera();
+    saveCurrentCamera();
 }
 
 void CameraViewList::fitSelected() {
     CameraX* camera = viewerCamera();
     saveCameraUndo(camera);
     if (camera != nullptr) camera->fitSelected(kFitMargin);
-    (void)saveCurrentCamera();
+    saveCurrentCamera();
 }
 
 void CameraViewList::applyLensPreset(int32_t preset, bool withUndo) {
@@ -181,7 +181,7 @@ void CameraViewList::applyLensPreset(int32_t preset, bool withUndo) {
     if (withUndo) saveCameraUndo(camera);
     if (preset < 0 || preset > 6) return;
     qx::applyLensPreset(camera, preset);
-    (void)saveCurrentCamera();
+    saveCurrentCamera();
 }
 
 void CameraViewList::setLensFocalLength(int32_t millimetres, bool withUndo) {
@@ -190,7 +190,7 @@ void CameraViewList::setLensFocalLength(int32_t millimetres, bool withUndo) {
     char lens[QuendCameraView::kLensTypeSize];
     std::snprintf(lens, sizeof lens, "%c%d", '#', millimetres);
     if (camera != nullptr) applyLensByName(camera, lens);
-    (void)saveCurrentCamera();
+    saveCurrentCamera();
 }
 
 QuendCameraView* CameraViewList::makeReaderView() {

@@ -69,7 +69,9 @@ public:
     void clear();
     void resyncCameras();
     void fillViewsMenu(ViewsMenuSink& menu) const;
-    bool saveCurrentCamera();
+    // The viewer camera into view 0 (made when missing); without a viewer camera view 0 stays as it was, which is all
+    // a caller could do about it.
+    void saveCurrentCamera();
     bool captureCamera(QuendCameraView* view) const;
     void applyView(QuendCameraView* view);
     void applyViewPreset(int32_t index, bool withUndo);

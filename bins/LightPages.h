@@ -23,8 +23,8 @@ public:
     virtual ~LightEditorPage() = default;
     // The light becomes the edited one (null: none; the controls are disabled).
     virtual void loadLight(LightX* light) = 0;
-    // Lays the light bin out on the docks; true.
-    virtual bool refreshBin(bool redraw) = 0;
+    // Lays the light bin out on the docks.
+    virtual void refreshBin(bool redraw) = 0;
     // The edited light's swatch takes a new picture at its next paint, and its dock is painted; nothing without one.
     virtual void refreshCurrentSwatch() = 0;
     // Forgets the edited light's swatch (its dock shows nothing).

@@ -31,7 +31,7 @@ LightEditorPage* lightEditor() {
 }
 
 void refreshEditorBin() {
-    if (LightEditorPage* editor = lightEditor()) (void)editor->refreshBin(true);
+    if (LightEditorPage* editor = lightEditor()) editor->refreshBin(true);
 }
 
 } // namespace

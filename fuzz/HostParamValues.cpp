@@ -1,13 +1,14 @@
 // The effect's parameters as a host (or the main command's keys) may hand them over: any value in every slider,
 // colour, switch and menu, out of the declared ranges too, at two frames of one instance; each frame is rendered
 // small, so the values reach the camera, the lights and the transform sets.
-#include "host/EffectMain.h"
-#include "scene/core/Diagnostics.h"
-#include "testhost/TestHost.h"
+#include "fuzz/HostFuzz.h"
+#include "fuzz/PlainSchedule.h"
 
 #include <cstring>
 
 namespace {
+
+qxhost::TestHost* host = nullptr;
 
 struct Reader {
     const uint8_t* data;
@@ -25,18 +26,12 @@ struct Reader {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    host = qxfuzz::startHost(24, 16);
+    return qxfuzz::preferPlainSchedule(argc, argv);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static qxhost::TestHost* host = [] {
-        qx::moduleStartup();
-        auto* h = new qxhost::TestHost(&qx::effectMain);
-        h->width = 24;
-        h->height = 16;
-        h->input.resize(24, 16);
-        h->output.resize(24, 16);
-        h->call(PF_Cmd_GLOBAL_SETUP);
-        h->call(PF_Cmd_PARAMS_SETUP);
-        return h;
-    }();
     qx::DiagnosticsCapture quiet;
     Reader r{data, size};
     // An empty record: the instance starts from a new scene, with its camera and lights.

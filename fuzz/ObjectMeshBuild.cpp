@@ -17,6 +17,13 @@ namespace {
 
 using namespace qx;
 
+// Each input's work is bounded, so that a campaign runs a hundred inputs a second and more: loops of up to 18 points
+// cross, touch and nest as freely as longer ones; the cap tiles and the edge meshing length still cut every cap and
+// side of the 64-unit box (at 8 and 2 a build made ten times the polygons and ran a tenth as many inputs).
+constexpr int32_t kMostLoopPoints = 16;
+constexpr double kTile = 16;
+constexpr double kEdgeMeshing = 6;
+
 struct Bytes {
     const uint8_t* data;
     size_t size, at = 0;
@@ -58,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t loops = 1 + in.next() % 4;
     Array<Point2> pts(0, 20);
     for (int32_t l = 0; l < loops && in.more(); ++l) {
-        const int32_t n = 3 + in.next() % 30;
+        const int32_t n = 3 + in.next() % kMostLoopPoints;
         pts.clear();
         for (int32_t k = 0; k < n; ++k) {
             // One read a statement: two in one expression are unsequenced, and compilers order them differently.
@@ -74,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (finishFaceLoops(face, style.v.frontFaceOffset, style.v.spikeAngle, 0.1) != 0) return 0;
     BuildSettings how;
     how.meshingOn = size > 0 && (data[0] & 16) != 0;
-    how.tile = Point2(8, 8);
-    how.edgeMeshing = 2;
+    how.tile = Point2(kTile, kTile);
+    how.edgeMeshing = kEdgeMeshing;
     PolyMesh caps, mesh;
     if (buildCapsAndSides(face, true, style, how, caps, mesh) != 0) return 0;
     Array<Vector3> T(0, 10), B(0, 10);

@@ -30,29 +30,29 @@ struct Session {
     int reference = 0;
 };
 
-Session& session() {
-    static Session* s = [] {
-        qx::moduleStartup();
-        qx::installSetupSide();
-        // A modal moment nobody scripted (a menu a press opened) just ends.
-        win32::driver::setFailureHandler([](const std::string&) {});
-        auto* made = new Session;
-        made->window = std::make_unique<qx::ktWindow>(qx::ktRect(0, 0, 400, 320), nullptr, "Effect Controls", true,
-                                                      false, false);
-        made->window->create();
-        made->window->show();
-        made->dc = win32::GetDC(made->window->handle());
-        made->host.platformData = [made](void* ref, int32_t, void* data) {
-            if (ref != &made->reference) return PF_Err_BAD_CALLBACK_PARAM;
-            *static_cast<win32::HDC*>(data) = made->dc;
-            return PF_Err_NONE;
-        };
-        made->host.call(PF_Cmd_GLOBAL_SETUP);
-        made->host.call(PF_Cmd_PARAMS_SETUP);
-        made->host.call(PF_Cmd_SEQUENCE_SETUP, made->instance);
-        return made;
-    }();
-    return *s;
+Session* gSession = nullptr;
+
+Session* startSession() {
+    qx::DiagnosticsCapture quiet;
+    qx::moduleStartup();
+    qx::installSetupSide();
+    // A modal moment nobody scripted (a menu a press opened) just ends.
+    win32::driver::setFailureHandler([](const std::string&) {});
+    auto* made = new Session;
+    made->window = std::make_unique<qx::ktWindow>(qx::ktRect(0, 0, 400, 320), nullptr, "Effect Controls", true,
+                                                  false, false);
+    made->window->create();
+    made->window->show();
+    made->dc = win32::GetDC(made->window->handle());
+    made->host.platformData = [made](void* ref, int32_t, void* data) {
+        if (ref != &made->reference) return PF_Err_BAD_CALLBACK_PARAM;
+        *static_cast<win32::HDC*>(data) = made->dc;
+        return PF_Err_NONE;
+    };
+    made->host.call(PF_Cmd_GLOBAL_SETUP);
+    made->host.call(PF_Cmd_PARAMS_SETUP);
+    made->host.call(PF_Cmd_SEQUENCE_SETUP, made->instance);
+    return made;
 }
 
 int16_t read16(const uint8_t* p) {
@@ -62,12 +62,13 @@ int16_t read16(const uint8_t* p) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    gSession = startSession();
     return qxfuzz::preferPlainSchedule(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;
-    Session& s = session();
+    Session& s = *gSession;
     if (s.instance.sequence == nullptr) return 0;
     int draws = 0;
     for (size_t i = 0; i < kMostEvents && (i + 1) * kEventBytes <= size; ++i) {

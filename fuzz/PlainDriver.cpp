@@ -15,6 +15,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Targets with one-time start-up define it, as libFuzzer's targets do.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -75,6 +77,7 @@ void mutate(std::vector<uint8_t>& b, std::mt19937& rng, const std::vector<std::v
 } // namespace
 
 int main(int argc, char** argv) {
+    if (LLVMFuzzerInitialize != nullptr) (void)LLVMFuzzerInitialize(&argc, &argv); // it may only add options
     long runs = 1000;
     unsigned seed = 1;
     std::vector<std::vector<uint8_t>> seeds;

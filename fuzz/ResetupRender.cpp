@@ -2,30 +2,24 @@
 // rendered, so the parameters meet whatever scene the text made (no lights, no camera, members missing). An input of
 // even length draws the draft frame, one of odd length the final frame: each input pays for one frame, and a byte
 // added or dropped reaches the other renderer.
+#include "fuzz/HostFuzz.h"
 #include "fuzz/PlainSchedule.h"
-#include "host/EffectMain.h"
-#include "scene/core/Diagnostics.h"
 #include "testhost/RenderCommand.h"
-#include "testhost/TestHost.h"
 
 #include <string>
 
+namespace {
+
+qxhost::TestHost* host = nullptr;
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    host = qxfuzz::startHost(24, 16);
     return qxfuzz::preferPlainSchedule(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static qxhost::TestHost* host = [] {
-        qx::moduleStartup();
-        auto* h = new qxhost::TestHost(&qx::effectMain);
-        h->width = 24;
-        h->height = 16;
-        h->input.resize(24, 16);
-        h->output.resize(24, 16);
-        h->call(PF_Cmd_GLOBAL_SETUP);
-        h->call(PF_Cmd_PARAMS_SETUP);
-        return h;
-    }();
     qx::DiagnosticsCapture quiet;
     qxhost::Instance instance;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,19 +1,21 @@
 // Sequence data handed back by the host (it comes from saved host projects): the record's tag, size field and
 // project text read by a resetup through the entry point, then set down again.
-#include "host/EffectMain.h"
-#include "scene/core/Diagnostics.h"
-#include "testhost/TestHost.h"
+#include "fuzz/HostFuzz.h"
 
 #include <vector>
 
+namespace {
+
+qxhost::TestHost* host = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    host = qxfuzz::startHost(0, 0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static qxhost::TestHost* host = [] {
-        qx::moduleStartup();
-        auto* h = new qxhost::TestHost(&qx::effectMain);
-        h->call(PF_Cmd_GLOBAL_SETUP);
-        h->call(PF_Cmd_PARAMS_SETUP);
-        return h;
-    }();
     qx::DiagnosticsCapture quiet;
     qxhost::Instance instance;
     instance.sequence = host->heap().makeHandle(std::vector<uint8_t>(data, data + size));

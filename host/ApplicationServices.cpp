@@ -13,6 +13,7 @@ ApplicationServices* gServices = nullptr;
 }
 
 void ApplicationServices::runStartupDialog(EffectApplication& application) {
+    // no path: the default scene, which always opens
     if (QuendSceneManager* document = application.sceneManager()) (void)document->newScene(nullptr, false);
 }
 

@@ -161,6 +161,7 @@ bool compCamera(PF_InData* in, HostSuites& suites, const A_Time& compTime, Camer
     int32_t type = 0;
     if (streams->AEGP_GetLayerStreamValue(layer, AEGP_LayerStream_ZOOM, AEGP_LTimeMode_CompTime, &compTime, 0, &zoom,
                                           &type) == PF_Err_NONE) {
+        // refused only for 0 degrees or less (a zoom of 0), which keeps the lens as it was
         (void)camera.setFieldOfView(compCameraFieldOfView(in->width, zoom.one_d));
     }
     cameraFromCompMatrix(camera, in->width, in->height, toMatrix(m));
@@ -299,6 +300,7 @@ void pushGreyed(PF_InData* in, PF_ParamDef* params[], int32_t from, int32_t to, 
         } else {
             d->ui_flags &= ~PF_PUI_DISABLED;
         }
+        // a refusal changes nothing of ours: only the greying lags
         (void)utils->PF_UpdateParamUI(in->effect_ref, p.layout.index(position), d);
     }
 }
@@ -320,7 +322,7 @@ void connectedLayerMaps(PF_InData* in, const ParamView& p, EffectApplication& ap
                 break;
             }
             const PF_LayerDef world = def.u.ld;
-            (void)in->inter.checkin_param(in->effect_ref, &def);
+            (void)in->inter.checkin_param(in->effect_ref, &def); // a refused check-in leaves nothing of ours to undo
             if (world.data != nullptr && world.width > 0 && world.height > 0) connected[count++] = i;
         }
     }
@@ -429,7 +431,7 @@ void paramsToScene(PF_InData* inData, PF_OutData*, PF_ParamDef* params[], PF_Lay
     const ParamView p = view(inData, params);
     CameraBase* camera = viewerCamera(*application);
     const CameraValues was = camera != nullptr ? capture(*camera) : CameraValues{};
-    (void)syncFrameTiming(inData);
+    (void)syncFrameTiming(inData); // a time step of 0 or less keeps the timing already set
 
     const bool newHost = isNewHostVersion(inData);
     HostSuites suites(inData->pica_basicP);

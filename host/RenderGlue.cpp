@@ -179,7 +179,7 @@ PF_Err loadLayerMaps(PF_InData* inData) {
         const PF_LayerDef& layer = def.u.ld;
         if (layer.data != nullptr && layer.width > 0 && layer.height > 0 && scene != nullptr &&
             scene->usesExternalMap(i)) {
-            (void)scene->externalImageMap(i);
+            (void)scene->externalImageMap(i); // made here; the image is found by its name below
             char name[32];
             std::snprintf(name, sizeof name, "%s%d", kLayerMapPrefix, static_cast<int>(i));
             std::unique_ptr<TextureImage> image = layerToImageMap(layer, name);
@@ -188,7 +188,7 @@ PF_Err loadLayerMaps(PF_InData* inData) {
             else
                 diagErr("Layer map %d has rows too short for its width; it is not used.\n", static_cast<int>(i));
         }
-        (void)inter.checkin_param(inData->effect_ref, &def);
+        (void)inter.checkin_param(inData->effect_ref, &def); // a refused check-in leaves nothing of ours to undo
     }
     return PF_Err_NONE;
 }
@@ -235,6 +235,7 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamD
     cache.reset();
     cache.clearNamedImages();
     const bool composite = checkboxOn(inData, params, ParamPos::kCompositeOnOriginal);
+    // maps after a failed checkout are missing, and the frame renders without them as without a layer
     (void)loadLayerMaps(inData);
 
     GLDrawState& state = view->drawState;

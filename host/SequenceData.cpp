@@ -56,6 +56,7 @@ void destroyLiveRecord(PF_Handle handle) {
 // the panel both start from the scene's camera and lights.
 void startFromScene(EffectApplication& application) {
     ApplicationServices& services = applicationServices();
+    // made for the placeholder map; nothing reads it here
     if (SceneX* scene = application.scene()) (void)scene->externalImageMap(0);
     hostGlue().installLayerMapPlaceholder();
     services.selectSet(application, 0);

@@ -5,7 +5,8 @@
 //   if (write_c4d(path, list, 20.0f, true) != 0) ...            // on failure an older file stays as it was
 //
 //   PtrArrayOf<ObjectP> created;
-//   if (read_c4d(path, scene.rootGroup(), created) != 0) ...    // -1: cannot be opened, or not release 5 or later
+//   ReadError e = read_c4d(path, root, created);     // root: the scene's group the objects join
+//   if (!e.ok()) diagErr("%s\n", e.text());          // kUnsupported: older than release 5; nothing made
 //
 // Chunks are a big-endian word (level << 24 | id) and a size; a chunk's content may be sub-chunks ended by an end
 // chunk (eight zero bytes). The writer puts one material chunk per material the objects use (with a fixed preview

@@ -5,7 +5,8 @@
 //   if (write_dxf(path, list, bake, 1, "\r\n") != 0) ...      // on failure an older file stays as it was
 //
 //   PtrArrayOf<ObjectP> created;
-//   if (read_dxf(path, scene.rootGroup(), created) != 0) ...   // -1: unreadable, or faces or sections incomplete
+//   ReadError e = read_dxf(path, root, created);     // root: the scene's group the objects join
+//   if (!e.ok()) diagErr("%s\n", e.text());          // kDamaged or kTruncated: faces or sections incomplete
 //
 // Colours travel as numbers of the CAD colour index: the writer picks the entry nearest to a section material's
 // diffuse colour, the reader makes a material "DXF color <n>" of the entry's colour.

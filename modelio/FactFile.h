@@ -2,7 +2,8 @@
 // export of scene objects as one group per object, frame and material section.
 //
 //   PtrArrayOf<ObjectP> created;
-//   if (read_fact(path, scene.rootGroup(), created) != 0) ...   // -1: the file cannot be opened
+//   ReadError e = read_fact(path, root, created);    // root: the scene's group the objects join
+//   if (!e.ok()) diagErr("%s\n", e.text());          // kTruncated: a chunk past the end; nothing made
 //
 //   PtrArrayOf<MappedObject> list;  list.push(object);
 //   if (write_fact(path, list, true) != 0) ...                  // on failure an older file stays as it was

@@ -3,7 +3,8 @@
 //
 //   float angle = 20.0f;
 //   PtrArrayOf<ObjectP> created;
-//   if (read_lwo(path, scene.rootGroup(), created, &angle) != 0) ...   // -1: cannot be read whole, or cut short
+//   ReadError e = read_lwo(path, root, created, &angle);   // root: the scene's group the objects join
+//   if (!e.ok()) diagErr("%s\n", e.text());                // cannot be read whole, or cut short
 //
 //   PtrArrayOf<MappedObject> list;  list.push(object);
 //   if (write_lwo(path, list, 20.0f, bake, true) != 0) ...             // on failure an older file stays as it was

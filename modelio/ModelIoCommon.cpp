@@ -28,10 +28,6 @@ constexpr size_t kWriteChunk = 1 << 16;
 
 } // namespace
 
-ReadError loadModelText(const char* path, std::string& out) {
-    return loadFile(path, out);
-}
-
 ReadError readModelTextFile(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, ModelTextReader read) {
     if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     FileBytes text;

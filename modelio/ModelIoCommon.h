@@ -2,8 +2,8 @@
 // writer that never leaves a half-written file behind nor loses the file it replaces, number text, the objects a writer
 // walks frame by frame, and the steps every reader ends an imported object with.
 //
-//   std::string text;
-//   if (ReadError e = loadModelText(path, text); !e.ok()) return e;   // regular files only
+//   ReadError readMyText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created);
+//   return readModelTextFile(path, root, created, readMyText);   // the whole file, regular files only
 //
 //   ModelTextWriter out(path);
 //   if (out.open() != 0) return -1;
@@ -30,9 +30,6 @@ class MappedObject;
 class ObjectP;
 class SceneInterface;
 class TransformNode;
-
-// Reads the whole of a regular file: ok, or why not (out empty) when it cannot be opened or a read fails part-way.
-[[nodiscard]] ReadError loadModelText(const char* path, std::string& out);
 
 // The reader of a text model format, over a text held in memory.
 using ModelTextReader = ReadError (*)(std::string_view text, const char* path, TransformNode* root,

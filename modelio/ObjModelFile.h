@@ -5,7 +5,8 @@
 //   if (write_obj(path, list, 1, bake, "\r\n") != 0) ...   // on failure an older file stays as it was
 //
 //   PtrArrayOf<ObjectP> created;
-//   if (read_obj(path, scene.rootGroup(), created) != 0) ...  // -1: the file cannot be opened
+//   ReadError e = read_obj(path, root, created);     // root: the scene's group the objects join
+//   if (!e.ok()) diagErr("%s\n", e.text());          // the file cannot be opened
 //
 // The writer puts a commented block per object (per frame for a layer-cycling object) with every vertex, texture
 // vertex and normal, then one group per material section that holds faces, with global 1-based indices. The reader is

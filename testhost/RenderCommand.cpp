@@ -174,7 +174,7 @@ public:
         std::vector<std::string> lines;
         if (saved_ < 0) return lines;
         std::fflush(stderr);
-        (void)dup2(saved_, STDERR_FILENO);
+        (void)dup2(saved_, STDERR_FILENO); // restoring the stream: no stream is left to report to
         close(saved_);
         saved_ = -1;
         const int fd = fileno(file_);
@@ -245,7 +245,7 @@ public:
     void restore() {
         if (saved_ < 0) return;
         std::fflush(stdout);
-        (void)dup2(saved_, STDOUT_FILENO);
+        (void)dup2(saved_, STDOUT_FILENO); // restoring the stream: no stream is left to report to
         close(saved_);
         saved_ = -1;
     }

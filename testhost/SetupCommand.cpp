@@ -289,22 +289,22 @@ int runSetupCommand(const SetupOptions& o) {
             const PF_OutData& out = host->out();
             fail("the project '" + o.project + "' is damaged: " +
                  std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)));
-            (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
+            (void)host->call(PF_Cmd_GLOBAL_SETDOWN); // cleanup on the way out: the result is decided
             return kSetupUsage;
         }
     } else {
         err = host->call(PF_Cmd_SEQUENCE_SETUP, instance);
         if (err != PF_Err_NONE) {
             std::fprintf(stderr, "quendrix-setup: no scene was made (the start-up dialog was cancelled)\n");
-            (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
+            (void)host->call(PF_Cmd_GLOBAL_SETDOWN); // cleanup on the way out: the result is decided
             return kSetupOk;
         }
     }
     PanelSession panel(*host, instance, o.project);
     if (!panel.start(error)) {
         fail(error);
-        (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
-        (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
+        (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance); // cleanup on the way out: the result is decided
+        (void)host->call(PF_Cmd_GLOBAL_SETDOWN); // cleanup on the way out: the result is decided
         return kSetupFailed;
     }
     // The Set-Up window opens at once, as when the effect is first applied; then the panel shows until closed.
@@ -317,8 +317,8 @@ int runSetupCommand(const SetupOptions& o) {
     } else if (!panel.run()) {
         result = kSetupFailed;
     }
-    (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance);
-    (void)host->call(PF_Cmd_GLOBAL_SETDOWN);
+    (void)host->call(PF_Cmd_SEQUENCE_SETDOWN, instance); // cleanup on the way out: the result is decided
+    (void)host->call(PF_Cmd_GLOBAL_SETDOWN); // cleanup on the way out: the result is decided
     return result;
 }
 

@@ -105,8 +105,8 @@ class ViewsMenu : public ViewsMenuSink {
 public:
     explicit ViewsMenu(ktMenu& menu) : menu_(menu) {}
     void removeAllItems() override { menu_.removeAll(); }
-    void addItem(int32_t, const char* text, int32_t value) override { (void)menu_.appendItem(text, value); }
-    void addSeparator() override { (void)menu_.appendSeparator(); }
+    void addItem(int32_t, const char* text, int32_t value) override { menu_.appendItem(text, value); }
+    void addSeparator() override { menu_.appendSeparator(); }
 
 private:
     ktMenu& menu_;

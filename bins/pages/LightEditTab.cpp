@@ -195,9 +195,9 @@ void LightEditTab::enableLightControls(LightX* light) {
     }
 }
 
-bool LightEditTab::refreshBin(bool redraw) {
+void LightEditTab::refreshBin(bool redraw) {
     QuendLightManager* manager = currentLightManager();
-    if (manager == nullptr) return true;
+    if (manager == nullptr) return;
     StyleBin& bin = manager->bin();
     bin.updateRowCount();
     // The last position shows the last row in the middle of the grid, with an empty row below it for drops.
@@ -208,7 +208,6 @@ bool LightEditTab::refreshBin(bool redraw) {
     for (int32_t r = 0; r < kBinRows; ++r) {
         for (int32_t c = 0; c < kBinColumns; ++c) binDock(r, c)->setItem(bin.itemAt(first + r, c), redraw);
     }
-    return true;
 }
 
 void LightEditTab::redrawBinDocks() {
@@ -266,7 +265,7 @@ void LightEditTab::onBinDockClick(int32_t id, bool shift) {
 void LightEditTab::onScroll(ktEvent& e) {
     if (!isBinScroll(e)) return;
     scrollBar_->setPosition(binScrollPosition(*scrollBar_, e, kScrollPage));
-    (void)refreshBin(true);
+    refreshBin(true);
 }
 
 bool LightEditTab::onCommand(ktEvent& e) {
@@ -276,7 +275,7 @@ bool LightEditTab::onCommand(ktEvent& e) {
     case kCommandsMenuId:
         if (e.value == kSaveLightItem) {
             if (QuendLightManager* manager = currentLightManager()) (void)manager->addLight(light, -2, -2);
-            (void)refreshBin(true);
+            refreshBin(true);
             return false;
         }
         break;
@@ -370,7 +369,7 @@ void LightEditTab::doBinCommand(ktEvent& e) {
     case kDuplicateItem: {
         for (QuendBinItem* swatch : selectedSwatches(bin))
             (void)manager->addCopy(dynamic_cast<QuendLightStyle*>(swatch));
-        (void)refreshBin(true);
+        refreshBin(true);
         return;
     }
     case kDeleteItem:
@@ -385,7 +384,7 @@ void LightEditTab::doBinCommand(ktEvent& e) {
         return;
     case kClearBinItem:
         manager->deleteItems(false);
-        (void)refreshBin(true);
+        refreshBin(true);
         return;
     default:
         return;

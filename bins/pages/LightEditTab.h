@@ -56,7 +56,7 @@ public:
     bool onMouseDown(ktEvent& e) override;
 
     void loadLight(LightX* light) override;
-    bool refreshBin(bool redraw) override;
+    void refreshBin(bool redraw) override;
     void refreshCurrentSwatch() override;
     void dropCurrentSwatch() override;
     QuendLightStyle* editedSwatch() override { return currentSwatch_.get(); }

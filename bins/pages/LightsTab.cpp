@@ -97,7 +97,7 @@ void LightsTab::fillLightMenu() {
     else
         shadowsBox_->check();
     restyleItems();
-    if (LightEditorPage* editor = lightPagesOf(application_).lightEditor) (void)editor->refreshBin(true);
+    if (LightEditorPage* editor = lightPagesOf(application_).lightEditor) editor->refreshBin(true);
     preview_->attachScene();
     // Position 0 holds "Ambient" in the default rig; a scene of one light picks that one.
     selectLight(std::min(1, count - 1));

@@ -31,7 +31,7 @@ bool answerPageRequest(SetupRequest what, int32_t argument) {
         if (lights.lightsTab != nullptr) lights.lightsTab->refreshPreview();
         return true;
     case SetupRequest::kLightEditRefreshBin:
-        if (lights.lightEditor != nullptr) (void)lights.lightEditor->refreshBin(argument != 0);
+        if (lights.lightEditor != nullptr) lights.lightEditor->refreshBin(argument != 0);
         return true;
     case SetupRequest::kLightEditDropSwatch:
         if (lights.lightEditor != nullptr) lights.lightEditor->dropCurrentSwatch();

@@ -6,7 +6,9 @@
 // press.
 //
 //     class Dock : public ktDragCtl { ... };                     // creates its native window itself
-//     bool Bin::dragEnter(ktWindow* w, ktEvent&) override { return payloadOf(w) == kMaterials; }
+//     class Bin : public ktWindow {                                // a drop target
+//         bool dragEnter(ktWindow* w, ktEvent&) override { return payloadOf(w) == kMaterials; }
+//     };
 //
 // Like ktControl it does not create its native window; the class that derives from it does. The drop target is not
 // owned and must outlive the drag.

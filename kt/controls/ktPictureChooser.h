@@ -4,8 +4,8 @@
 // so that one handler serves several choosers. A single click is the ordinary control click.
 //
 //     ktPictureChooser colourMap(ktRect(10, 10, 74, 74), editor, 1);
-//     colourMap.setMap(material.colourMapPath(), material.thumbnail());   // null picture: read from the file
-//     ... on command 9000 with value 1: material.setColourMap(colourMap.mapPath()->c_str());
+//     colourMap.setMap(path, thumbnail);   // the material's map (null: none); a null thumbnail is read from the file
+//     ... on command 9000 with value 1: the material takes colourMap.mapPath() as its map
 //
 // The chooser owns its path and its thumbnail. Thumbnails of files are read at the control's size by
 // pictureFromFile, through the reader the renderer installs at start-up; names beginning with "|" stand for layers of

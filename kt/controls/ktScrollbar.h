@@ -5,7 +5,7 @@
 //
 //     ktScrollbar bar(ktRect(180, 0, 196, 200), bin, 3, true, 0, 0, 0);
 //     bar.setRange(0, rows - 1); bar.setPageStep(4);
-//     ... on event type 15: bar.scrollPages(1); relayout(bar.position());
+//     ... on event type 15: bar.scrollPages(1); and the rows are laid out from bar.position()
 #pragma once
 
 #include "kt/window/ktControl.h"

@@ -5,6 +5,7 @@
 // LoadResource and LockResource then read it as the Win32 calls do. A resource may be registered with a maker that
 // produces its bytes the first time it is loaded, so artwork that is drawn (not stored) costs nothing until used.
 //
+//     std::vector<uint8_t> drawSkin();                               // the module's: the bitmap as a packed DIB
 //     win32::registerResource(win32::RT_BITMAP, 102, [] { return drawSkin(); });
 //     HRSRC r = win32::FindResourceA(module, win32::MAKEINTRESOURCEA(102), win32::RT_BITMAP);
 //     const void* dib = win32::LockResource(win32::LoadResource(module, r)); // packed DIB

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,11 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
 }
 
 namespace {
+// Deflate turns one byte into at most 1032: an image whose rows, at one bit a pixel, need more data than that from
+// the whole file cannot be whole, and is refused before its pixels are allocated (a header of a few bytes may claim
+// 16383 x 16383, most of a gigabyte of pixels).
+constexpr uint64_t kMostInflation = 1032;
+
 struct MemoryReader {
     const uint8_t* data;
     size_t size;
@@ -152,6 +158,8 @@ bool readPngMemory(const uint8_t* data, size_t size, Image& out, std::string& er
     if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxPngSide) ||
         height > static_cast<png_uint_32>(kMaxPngSide))
         png_error(png, "image size out of range");
+    if ((1 + (static_cast<uint64_t>(width) + 7) / 8) * height > kMostInflation * static_cast<uint64_t>(size))
+        png_error(png, "the file is too short for an image of its size");
     // Every colour type becomes 8-bit RGB.
     png_set_expand(png);
     png_set_strip_16(png);

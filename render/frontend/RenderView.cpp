@@ -48,6 +48,7 @@ uint8_t backgroundByte(float channel) {
 
 void blurPictureRows(bool selective, float radius, float parameter, int32_t width, int32_t height, int32_t stride,
                      uint8_t* rows) {
+    // -1 only for rows with no pixels, which need no blur
     (void)blurRows(selective, radius, parameter, BgraRows{width, height, stride, rows}, 0);
 }
 

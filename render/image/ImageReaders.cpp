@@ -101,7 +101,7 @@ ReadError decodeSgi(ImageBuffer& image, ByteCursor file) {
     const int32_t width = file.u16();
     const int32_t height = file.u16();
     const int32_t channels = file.u16();
-    (void)file.seek(kSgiColourMapAt);
+    (void)file.seek(kSgiColourMapAt); // inside the header checked above
     const uint32_t colourMap = file.u32();
     if (bytesPerChannel != 1) return ReadError(ReadCode::kUnsupported, "SGI image: only 8 bits per channel are read.");
     if (channels != 3 && channels != 4)
@@ -129,14 +129,15 @@ ReadError decodeSgi(ImageBuffer& image, ByteCursor file) {
             uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
             const size_t entry = static_cast<size_t>(c) * static_cast<size_t>(height) + static_cast<size_t>(y);
             if (storage == 0) {
+                // a seek past the end makes bytes() answer null, checked below
                 (void)body.seek(entry * static_cast<size_t>(width));
                 const uint8_t* src = body.bytes(static_cast<size_t>(width));
                 if (src == nullptr) return truncated("SGI image: the pixel data are truncated.");
                 for (int32_t x = 0; x < width; ++x) row[static_cast<size_t>(x) * channels + c] = src[x];
             } else {
-                (void)body.seek(4 * entry);
+                (void)body.seek(4 * entry); // a seek past the end fails the cursor, checked below
                 const uint32_t start = body.u32();
-                (void)body.seek(4 * (tableEntries + entry));
+                (void)body.seek(4 * (tableEntries + entry)); // as above
                 const uint32_t length = body.u32();
                 if (body.failed() || !decodeSgiRow(file, start, length, row, width, channels, c))
                     return damaged("SGI image: a run-length row is truncated or damaged.");

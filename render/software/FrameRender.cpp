@@ -323,6 +323,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     }
     constexpr int32_t kRecordBlock = 1024;
     const int32_t recordBlocks = static_cast<int32_t>((refs.size() + kRecordBlock - 1) / kRecordBlock);
+    // every job runs to its end: nothing stops the run
     (void)TileWorkers(renderThreadCount()).run(recordBlocks, [&](int32_t block, bool) {
         const size_t end = std::min(refs.size(), size_t(block + 1) * kRecordBlock);
         for (size_t k = size_t(block) * kRecordBlock; k < end; ++k) {
@@ -334,7 +335,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             request.backFacing = ref.facesCamera() ? 0 : 1;
             request.prepared = true;
             request.material = triangleMaterials[k];
-            (void)ref.object->preparePolygon(request, shadings[k]);
+            (void)ref.object->preparePolygon(request, shadings[k]); // every object answers 0; a failure leaves it empty
         }
         return true;
     });

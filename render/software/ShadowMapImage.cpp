@@ -215,8 +215,8 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
         camera->setProjection(CameraBase::kPerspective);
         camera->setAspect(1.0);
         camera->setScaleVertically(false);
-        (void)camera->setAperture(1.0);
-        (void)camera->setFieldOfView(2.0 * outer);
+        (void)camera->setAperture(1.0); // a positive aperture is always taken
+        (void)camera->setFieldOfView(2.0 * outer); // a cone of a positive angle is always taken
     }
     auto map = std::make_unique<ShadowMapImage>(directional, camera->worldMatrix(), size, size, light.shadowSoftness());
     if (!directional) map->setLens(camera->lens());

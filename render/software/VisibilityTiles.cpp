@@ -180,6 +180,7 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
     std::vector<TriangleBlock>& blocks = memory_->blocks;
     if (blocks.size() < runs.size()) blocks.resize(runs.size());
     TileWorkers workers(renderThreadCount());
+    // every job runs to its end: nothing stops the run
     (void)workers.run(static_cast<int32_t>(runs.size()), [&](int32_t k, bool) {
         const Run& run = runs[size_t(k)];
         addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
@@ -200,6 +201,7 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
     // Each group of tile columns goes to one thread, which looks through every triangle in order.
     const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
     const int32_t groups = std::min(across, std::max(1, 4 * workers.threads()));
+    // every job runs to its end: nothing stops the run
     (void)workers.run(groups, [&](int32_t g, bool) {
         const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
         const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;

@@ -70,6 +70,7 @@ int32_t FileReplacement::open() {
     }
     file_ = std::make_unique<DiskFile>(written_.c_str());
     if (file_->create() != 0) {
+        // cleanup on a path that already failed; the target is untouched
         if (!inPlace_) (void)deleteFile(written_.c_str());
         written_.clear();
         return -1;
@@ -114,7 +115,7 @@ int32_t FileReplacement::commit() {
 void FileReplacement::abandon() {
     if (!open_) return;
     file_->close();
-    open_ = false;
+    open_ = false; // cleanup on a path that already failed; the target is untouched
     if (!inPlace_) (void)deleteFile(written_.c_str());
 }
 

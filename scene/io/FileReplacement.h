@@ -8,7 +8,8 @@
 //
 //   if (replaceFileWith(path, bytes.data(), bytes.size()) != 0) ...   // the same in one call
 //
-//   FileReplacement out(path);                       // a writer of its own through the new file
+//   int32_t writeScene(FILE* file);                  // a writer of its own, through the new file
+//   FileReplacement out(path);
 //   if (out.open() != 0 || writeScene(out.file()) != 0) return -1;
 //   return out.commit();
 //

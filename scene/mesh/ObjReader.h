@@ -9,6 +9,7 @@
 //   ObjReadOptions lenient;
 //   lenient.strictness = ObjStrictness::kLenient;          // damaged records read as well as they can
 //   lenient.section = 0;
+//   int32_t sectionOf(std::string_view group);             // the caller's: the material section of a group
 //   lenient.group = [&](std::string_view name) { return sectionOf(name); };
 //   (void)parseObj(mesh, text, lenient);
 //

@@ -186,9 +186,9 @@ private:
         // The mapping is cut down to the part that starts and ends on a large page.
         const auto mapped = reinterpret_cast<uintptr_t>(p);
         const uintptr_t start = roundUp(mapped, kLargeBlockAlignment);
-        if (start > mapped) (void)::munmap(p, start - mapped);
+        if (start > mapped) (void)::munmap(p, start - mapped); // a failure only leaves the slack mapped
         const uintptr_t tail = mapped + size + kLargeBlockAlignment - (start + size);
-        if (tail > 0) (void)::munmap(reinterpret_cast<void*>(start + size), tail);
+        if (tail > 0) (void)::munmap(reinterpret_cast<void*>(start + size), tail); // as above
 #ifdef MADV_HUGEPAGE
         // Where large pages are off the advice is refused, and nothing is lost.
         (void)::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);

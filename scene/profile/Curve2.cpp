@@ -28,9 +28,10 @@ double lineDistance(const Point2& p, const Point2& a, const Point2& b) {
     return std::fabs(d.cross(p - a)) / len;
 }
 
-// The scratch list every Bezier evaluation works in, so that evaluating allocates nothing once it has grown.
+// The scratch list every Bezier evaluation works in, so that evaluating allocates nothing once it has grown; one a
+// thread, as curves are flattened on every render thread at once.
 Array<Point2>& bezierScratch() {
-    static Array<Point2> scratch(0, 16);
+    thread_local Array<Point2> scratch(0, 16);
     return scratch;
 }
 

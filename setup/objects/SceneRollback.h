@@ -3,7 +3,8 @@
 // lies beyond the counts noted at the start is what was added.
 //
 //   SceneRollback rollback(scene);
-//   if (read(...) != 0) rollback.removeAdded();   // objects first, then what they named
+//   ReadError e = importByFormat(format, name, path, scene.rootGroup(), &created);
+//   if (!e.ok()) rollback.removeAdded();          // objects first, then what they named
 #pragma once
 
 #include "scene/doc/SceneX.h"

@@ -2,8 +2,9 @@
 // shape page answer, each forwarding to its page, so that the Set-Up window can hand the selection state one part per
 // page. Every other refresh keeps the stand-in's answer.
 //
-//     ObjectTabSelectionPart part(*objectTab);   // objectTabShowCurrent -> enableForSelection, fill ->
-//     fillSelectionMenu ShapeTabSelectionPart shapePart(*shapeTab);  // shapeTabLoadFromObject -> loadFromObject
+//     ObjectTabSelectionPart part(*objectTab);       // objectTabShowCurrent -> enableForSelection,
+//                                                    // fill -> fillSelectionMenu
+//     ShapeTabSelectionPart shapePart(*shapeTab);    // shapeTabLoadFromObject -> loadFromObject
 //
 // A part keeps a reference to its page and must not outlive it.
 #pragma once

@@ -60,11 +60,11 @@ EffectControlsPanel::EffectControlsPanel(const ktRect& rect, ktWindow* parent, S
                                                                false))
                              .get();
     objectMenu->setLabel(uiString(142), false);
-    (void)objectMenu->appendItem(uiString(143), 11010);
-    (void)objectMenu->appendItem(uiString(144), 11011);
-    (void)objectMenu->appendSeparator();
-    (void)objectMenu->appendItem(uiString(146), 11013);
-    (void)objectMenu->appendItem(uiString(147), 11014);
+    objectMenu->appendItem(uiString(143), 11010);
+    objectMenu->appendItem(uiString(144), 11011);
+    objectMenu->appendSeparator();
+    objectMenu->appendItem(uiString(146), 11013);
+    objectMenu->appendItem(uiString(147), 11014);
     objectMenu->selectIndex(0);
 
     ktMenu* views =
@@ -73,23 +73,23 @@ EffectControlsPanel::EffectControlsPanel(const ktRect& rect, ktWindow* parent, S
 
     ktMenu* sets =
         (menus_[2] = std::make_unique<ktMenu>(box(90, 240, 82, 17), this, kSetPopup, false, false, false)).get();
-    (void)sets->appendItem("None selected", 0);
+    sets->appendItem("None selected", 0);
     for (int32_t k = 1; k <= setCount; ++k) {
         char text[32];
         std::snprintf(text, sizeof text, "Set %d", k);
-        (void)sets->appendItem(text, k);
+        sets->appendItem(text, k);
     }
-    (void)sets->appendSeparator();
-    (void)sets->appendItem("Recenter Pivot", kRecenterPivot);
+    sets->appendSeparator();
+    sets->appendItem("Recenter Pivot", kRecenterPivot);
     sets->selectIndex(0);
     sets->setLabel("None selected", false);
     sets->hide();
 
     ktMenu* lights =
         (menus_[3] = std::make_unique<ktMenu>(box(90, 240, 82, 17), this, kLightPopup, false, false, false)).get();
-    (void)lights->appendItem("Light 1", 1);
-    (void)lights->appendItem("Light 2", 2);
-    (void)lights->appendItem("Light 3", 3);
+    lights->appendItem("Light 1", 1);
+    lights->appendItem("Light 2", 2);
+    lights->appendItem("Light 3", 3);
     lights->selectIndex(0);
     lights->hide();
 

@@ -193,9 +193,9 @@ void SetupMainWindow::buildBinMenus(ktMenu& menu) {
         menu.setLabel(uiString(spec.title), false);
         for (const BinItem& item : spec.items) {
             if (item.text == 0) {
-                (void)menu.appendSeparator();
+                menu.appendSeparator();
             } else {
-                (void)menu.appendItem(uiString(item.text), item.value);
+                menu.appendItem(uiString(item.text), item.value);
             }
         }
         menu.selectIndex(0);

@@ -963,11 +963,4 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     }
 }
 
-void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
-                const SweepParts& parts, PolyMesh& mesh) {
-    SweptLoops loops(faceLoops);
-    loops.sweepPass(true, perim, parts, mesh);
-    loops.sweepPass(false, hole, parts, mesh);
-}
-
 } // namespace qx

@@ -3,7 +3,11 @@
 // is swept along the outer loops, the hole profile along every loop inside another.
 //
 //   SweepParts parts{partMask, depth, perimXScale, holeXScale, mitreMethod};
-//   sweepEdges(faceLoops, perimRecords, holeRecords, parts, mesh);
+//   SweptLoops loops(faceLoops);
+//   loops.setPassRecords(&perim, &hole);                      // both passes' records, known before either sweeps
+//   loops.passSize(true, perim, parts, vertices, uvs, polygons);   // to size the mesh once
+//   loops.sweepPass(true, perim, parts, mesh);                // the outer loops' sides
+//   loops.sweepPass(false, hole, parts, mesh);                // the sides of the loops inside them
 #pragma once
 
 #include "scene/core/Array.h"
@@ -127,9 +131,5 @@ private:
     OutlineOffsetter offsetter_;
     SweepScratch scratch_;
 };
-
-// Both passes, perim first.
-void sweepEdges(const PolyShape2& faceLoops, const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
-                const SweepParts& parts, PolyMesh& mesh);
 
 } // namespace qx

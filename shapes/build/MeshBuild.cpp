@@ -144,6 +144,8 @@ int32_t sampleEdgeProfile(BuildStyle& style, const BuildSettings& how, bool isPe
     const int32_t count = style.edgeCurveCount(isPerim);
     records.setCount(count > 0 ? count : 0);
     if (count <= 0) return 0;
+    // A round profile is sampled here: its arcs flattened at the build's edge step and cut where they bend more than
+    // the crease angle, each segment then split to the meshing length when meshing is on.
     EdgeSampling sampling;
     sampling.meshingLength = how.meshingOn ? how.edgeMeshing : 0.0;
     sampling.depth = depth;

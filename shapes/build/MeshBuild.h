@@ -2,8 +2,9 @@
 // tangent frames. What the build needs of an object style comes through BuildStyle, so that the pipeline can be run
 // on styles of any origin.
 //
-//   MyStyle style;                       // a BuildStyle
-//   BuildSettings how;                   // quality, meshing, tiles
+//   class MyStyle : public BuildStyle { ... };
+//   MyStyle style;
+//   BuildSettings how = object.buildSettings(quality, preview);   // sampling steps, meshing, tiles
 //   buildCapsAndSides(faceLoops, capsDirty, style, how, capMesh, mesh);
 //   computeTangents(mesh, tangents, bitangents);
 #pragma once
@@ -50,10 +51,11 @@ public:
     virtual const MtlIntervalSet* edgeIntervals(bool isPerim, int32_t curve) = 0;
 };
 
-// What the object adds to a build.
+// What the object adds to a build: how its profiles are sampled (ObjectX::buildSettings makes it).
 struct BuildSettings {
     int32_t quality = 1;
-    double edgeStep = 0.5; // flattening step of the edge profiles
+    double edgeStep = 0.5; // flattening step of the edge profiles (a round bevel's arcs)
+    double faceStep = 0.25; // flattening step of the face
     double creaseDegrees = 20;
     bool meshingOn = false;
     Point2 tile{15, 15};      // cap tile size when meshing

@@ -30,7 +30,7 @@ namespace qx {
 class PolyShape2;
 class Profile;
 class SceneStream;
-struct SweepRecord;
+struct BuildSettings;
 
 // The software renderer's record of the triangle being shaded, and the set-up record the object fills for it.
 using SurfaceHit = ShadeRequest;
@@ -140,13 +140,13 @@ public:
     bool needsRebuild(int32_t quality);
     [[nodiscard]] int32_t buildMesh(int32_t quality);
     int32_t ensureBuilt(int32_t quality);
-    // Its stages: the face loops (-1 when the face gives none), the caps of a loop set, the edge profiles' curve
-    // counts (-1 without the profile) and samples, and the tangent frames of the built mesh.
-    [[nodiscard]] int32_t faceOutlines(int32_t quality, PolyShape2& shape);
-    [[nodiscard]] int32_t addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh);
-    int32_t edgeCurveCount(int32_t isPerim);
-    [[nodiscard]] int32_t sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out,
-                                            double depth, double xScale);
+    // How one build samples the face and the edge profiles (a round bevel's arcs: how finely they are flattened and
+    // how long a segment may stay), cuts the caps into tiles and creases the sides: best quality (1) flattens at
+    // flatRender, any other at flatPreview; an OpenGL preview (preview) takes the draft tile size and edge meshing
+    // length, anything else the best ones. Made once at the start of a build and handed to each of its steps.
+    BuildSettings buildSettings(int32_t quality, bool preview) const;
+    // The face loops the build starts from: -1 when the face gives none.
+    [[nodiscard]] int32_t faceOutlines(const BuildSettings& how, PolyShape2& shape);
     void computeTangents();
     const PolyMesh& capMesh() const { return capMesh_; }
     // Raised each time the caps are cut again (a build that reuses them leaves it), so a caller can tell a kept cap

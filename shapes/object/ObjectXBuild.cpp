@@ -5,7 +5,6 @@
 #include "scene/math/Matrix4.h"
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
-#include "shapes/build/Caps.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/PreviewDrawing.h"
@@ -86,41 +85,27 @@ bool ObjectX::needsRebuild(int32_t quality) {
     return qualityDiffers(quality, flags_) != 0;
 }
 
-int32_t ObjectX::faceOutlines(int32_t quality, PolyShape2& shape) {
+BuildSettings ObjectX::buildSettings(int32_t quality, bool preview) const {
+    BuildSettings how;
+    how.quality = quality;
+    // A round profile becomes segments twice over: its arcs are flattened at the quality's step (the face at half of
+    // it, as the face is seen whole), then, with meshing on, its segments are split to the meshing length.
+    how.edgeStep = quality == 1 ? flatRender_ : flatPreview_;
+    how.faceStep = how.edgeStep * 0.5;
+    how.creaseDegrees = hardShadingAngle();
+    how.meshingOn = meshingOn_ != 0;
+    how.tile = preview ? draftTileResolution_ : bestTileResolution_;
+    how.edgeMeshing = preview ? draftEdgeMeshing_ : bestEdgeMeshing_;
+    return how;
+}
+
+int32_t ObjectX::faceOutlines(const BuildSettings& how, PolyShape2& shape) {
     auto* member = face_.objectAs<SceneMember>();
-    const double step = (quality == 1 ? flatRender_ : flatPreview_) * 0.5;
-    if (faceLoopsFromProfile(member, face_.name(), step, hardShadingAngle(), &builtFaceStamp_, shape) != 0) return -1;
+    if (faceLoopsFromProfile(member, face_.name(), how.faceStep, how.creaseDegrees, &builtFaceStamp_, shape) != 0)
+        return -1;
     ObjectXStyle* s = ObjectXStyle::resolve(style_);
     if (s == nullptr) return finishFaceLoops(shape, 0, 0, 0);
     return finishFaceLoops(shape, s->frontFaceOffset(), s->spikeAngle(), s->pullBackDistance());
-}
-
-int32_t ObjectX::addCaps(const PolyShape2& loops, double depth, PolyMesh& capMesh) {
-    ObjectXStyle* s = ObjectXStyle::resolve(style_);
-    if (s == nullptr) return -1;
-    qx::addCaps(loops, depth, CapParts{s->partMask(), s->frontMtlidx(), s->backMtlidx()}, capMesh);
-    return 0;
-}
-
-int32_t ObjectX::edgeCurveCount(int32_t isPerim) {
-    ObjectXStyle* s = ObjectXStyle::resolve(style_);
-    return s != nullptr ? StyleInputs(*s).edgeCurveCount(isPerim != 0) : -1;
-}
-
-int32_t ObjectX::sampleEdgeProfile(int32_t quality, int32_t isPerim, int32_t curve, SweepRecord& out, double depth,
-                                   double xScale) {
-    out.clear();
-    ObjectXStyle* s = ObjectXStyle::resolve(style_);
-    if (s == nullptr) return -1;
-    StyleInputs inputs(*s);
-    const bool perim = isPerim != 0;
-    EdgeSampling how;
-    how.meshingLength = meshingOn_ != 0 ? (previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_) : 0.0;
-    how.depth = depth;
-    how.xScale = xScale;
-    const double step = quality == 1 ? flatRender_ : flatPreview_;
-    return sampleEdgeCurve(inputs.edgeCurves(perim, step, hardShadingAngle()), curve, inputs.edgeInput(perim),
-                           inputs.edgeIntervals(perim, curve), how, out);
 }
 
 void ObjectX::computeTangents() {
@@ -138,9 +123,11 @@ int32_t ObjectX::buildMesh(int32_t quality) {
                            style->changeCounter(0) != builtCapsCounter_ || qualityDiffers(quality, flags_) != 0 ||
                            (flags_ & kRebuildForced) != 0;
     const uint32_t builtAtBest = quality != 0 ? kBuiltAtBest : 0;
+    // What the last drawing was is read once: every step of this build samples alike.
+    const BuildSettings how = buildSettings(quality, previewDrawing());
 
     PolyShape2 loops;
-    if (faceOutlines(quality, loops) < 0) {
+    if (faceOutlines(how, loops) < 0) {
         // Nothing to build: an empty object at the origin. The edge stamps stay unrecorded, so the next request
         // tries again.
         flags_ = (flags_ & ~(kRebuildForced | kBuiltAtBest)) | kBoundsStale | kWorldCachesStale | builtAtBest;
@@ -156,13 +143,6 @@ int32_t ObjectX::buildMesh(int32_t quality) {
     }
 
     StyleInputs inputs(*style);
-    BuildSettings how;
-    how.quality = quality;
-    how.edgeStep = quality == 1 ? flatRender_ : flatPreview_;
-    how.creaseDegrees = hardShadingAngle();
-    how.meshingOn = meshingOn_ != 0;
-    how.tile = previewDrawing() ? draftTileResolution_ : bestTileResolution_;
-    how.edgeMeshing = previewDrawing() ? draftEdgeMeshing_ : bestEdgeMeshing_;
     if (capsDirty) capsStamp_ = bumpStamp(capsStamp_);
     Box3 box;
     if (buildCapsAndSides(loops, capsDirty, inputs, how, capMesh_, mesh_, &box) != 0) return -1;

@@ -238,7 +238,7 @@ TEST_F(CameraViews, PushAndPopTheViewerCamera) {
 
 TEST_F(CameraViews, NoViewerCameraLeavesEverythingAloneButViewZeroIsMade) {
     app.viewer = nullptr;
-    EXPECT_FALSE(list.saveCurrentCamera());
+    list.saveCurrentCamera();
     ASSERT_EQ(list.count(), 1);
     EXPECT_STREQ(list.view(0)->lensType, "");
     QuendCameraView snapshot;

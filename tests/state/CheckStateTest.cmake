@@ -1,8 +1,8 @@
 # The state check's own test: it compiles a small tree (tests/data/state/tree) as a library would be, two files in one
 # batch and one alone, and runs cmake/CheckState.cmake over the objects with two tables. The tree keeps state at
 # namespace scope, in a function, in a static member and in a thread_local, beside constants (one that needs code to
-# build); the first table lists the files that keep it and passes, the second leaves one out and lists a file that
-# keeps none, and must fail on exactly those.
+# build); the first table lists each object with its file and passes, the second leaves one out, lists one that is not
+# kept and puts a shared one under a thread_local row, and must fail on exactly those.
 # Run by CTest: cmake -DSOURCE_DIR=<clone> -DCXX=<compiler> -DNM=<nm> -DWORK=<scratch folder> -P tests/state/CheckStateTest.cmake
 
 foreach(var SOURCE_DIR CXX NM WORK)
@@ -33,7 +33,7 @@ file(WRITE "${WORK}/objects.txt" "${batch}\n${alone}\n")
 # table | passes | lines the output must hold, separated by ^
 set(cases
     "table-ok.txt|1|state: 4 objects of process-wide state in 2 compiled files"
-    "table-bad.txt|0|lib/Beta.cpp: keeps 'qx::Box::made', and the state table does not list the file^lib/Beta.cpp: keeps 'qx::tScratch', and the state table does not list the file^'lib/Gamma.cpp' keeps no state any more: remove it from the table^3 breaches of the state table")
+    "table-bad.txt|0|lib/Beta.cpp: keeps 'qx::Box::made', which the state table does not list^'lib/Gamma.cpp: qx::gRetired' is no longer kept: remove it from the table^lib/Alpha.cpp: 'qx::hits()::count' is listed under a thread_local row, yet every thread shares it^3 breaches of the state table")
 
 set(failed "")
 foreach(case IN LISTS cases)

@@ -348,7 +348,7 @@ TEST_F(ModuleSetupTest, SavedViewsFillTheViewsMenusAndLastThroughAFlattenAndAReo
     CameraViewList* views = currentCameraViewList();
     ASSERT_NE(views, nullptr);
     // The list's first view is the viewer's current camera; saved views follow it.
-    (void)views->saveCurrentCamera();
+    views->saveCurrentCamera();
     ASSERT_NE(views->addView("Close-up"), nullptr);
     ktMenu menu(ktRect(0, 0, 80, 17), &window(), 99, false, false, false);
     ASSERT_TRUE(moduleSetupServices().commands().fillViewsMenu);

@@ -106,6 +106,14 @@ TEST_F(SnapshotTest, BadPngFilesAreRefusedWithAMessage) {
                             0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 8,    2, 0, 0, 0,  0x90, 0x77, 0x53, 0xDE};
     EXPECT_FALSE(readPngMemory(huge, sizeof huge, img, error));
     EXPECT_EQ(img.width, 0);
+    // One within the side limit, whose file could not hold its rows, is refused before its pixels are allocated.
+    const uint8_t tooShort[] = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,    0,    13,   'I',
+                                'H',  'D',  'R',  0x00, 0x00, 0x3F, 0xFF, 0x00, 0x00, 0x3F, 0xFF, 16,   4,
+                                0,    0,    0,    0x21, 0x28, 0x7E, 0x63, 0,    0,    0,    2,    'I',  'D',
+                                'A',  'T',  0x78, 0x01, 0xEC, 0x1A, 0x7E, 0xD2};
+    EXPECT_FALSE(readPngMemory(tooShort, sizeof tooShort, img, error));
+    EXPECT_NE(error.find("too short for an image of its size"), std::string::npos) << error;
+    EXPECT_EQ(img.width, 0);
 }
 
 } // namespace

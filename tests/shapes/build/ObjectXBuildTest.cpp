@@ -5,6 +5,7 @@
 #include "scene/math/Matrix4.h"
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
+#include "shapes/build/MeshBuild.h"
 #include "shapes/build/PreviewDrawing.h"
 #include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineNormals.h"
@@ -252,6 +253,39 @@ int32_t sectionFaces(const PolyMesh& m, int32_t first, int32_t last) {
     int32_t n = 0;
     for (int32_t i = 0; i < m.polygonCount(); ++i) n += m.polygon(i).section >= first && m.polygon(i).section <= last;
     return n;
+}
+
+TEST_F(ObjectXBuild, OneSettingsValueSamplesTheProfilesByQualityAndDrawing) {
+    object->setFlatPreview(4);
+    object->setFlatRender(0.2);
+    object->setDraftTileResolution(Point2(30, 20));
+    object->setBestTileResolution(Point2(12, 8));
+    object->setDraftEdgeMeshing(9);
+    object->setBestEdgeMeshing(3);
+    object->setMeshingOn(true);
+    object->setHardShadingAngle(35, false);
+    struct Case {
+        int32_t quality;
+        bool preview;
+        double edgeStep, faceStep, tileX, edgeMeshing;
+    } cases[] = {
+        // The quality picks the flattening steps (the face's half the edge's), the drawing the tiles and meshing.
+        {1, false, 0.2, 0.1, 12, 3},
+        {1, true, 0.2, 0.1, 30, 9},
+        {0, false, 4, 2, 12, 3},
+        {0, true, 4, 2, 30, 9},
+        {2, false, 4, 2, 12, 3},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        const BuildSettings how = object->buildSettings(c.quality, c.preview);
+        EXPECT_EQ(how.quality, c.quality);
+        EXPECT_DOUBLE_EQ(how.edgeStep, c.edgeStep);
+        EXPECT_DOUBLE_EQ(how.faceStep, c.faceStep);
+        EXPECT_DOUBLE_EQ(how.tile.x, c.tileX);
+        EXPECT_DOUBLE_EQ(how.edgeMeshing, c.edgeMeshing);
+        EXPECT_TRUE(how.meshingOn);
+        EXPECT_DOUBLE_EQ(how.creaseDegrees, 35);
+    });
 }
 
 TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
