@@ -8,27 +8,20 @@
 
 namespace qx {
 
-int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
-                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
+namespace {
+
+// An edge of a wall triangle, by its corners' weld numbers, the lower first.
+struct MeetEdge {
+    int32_t a, b;
+    bool mate;
+};
+
+// The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle; returns
+// how many corners were numbered. mates: the points of the mates' rings, all told.
+size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
+                   const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
+                   List<MeetEdge>& edges) {
     const int32_t m = heights.count();
-    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
-    // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
-    // one.
-    const double farthest = weld * 1e15;
-    auto numbered = [&](const Array<Point2>& from, int64_t count) {
-        for (int64_t k = 0; k < count; ++k) {
-            const Point2& p = from[static_cast<int32_t>(k)];
-            if (!(std::fabs(p.x) < farthest && std::fabs(p.y) < farthest)) return false;
-        }
-        return true;
-    };
-    int64_t mates = 0;
-    for (const int32_t k : mateCounts) mates += static_cast<int64_t>(k) * m;
-    if (!numbered(rings, static_cast<int64_t>(n) * m) ||
-        !numbered(mateRings, std::min<int64_t>(mates, mateRings.count())))
-        return 0;
-    for (const double h : heights)
-        if (!(std::fabs(h) < farthest)) return 0;
     // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
     // cells and their neighbours.
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
@@ -81,12 +74,6 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
         slot.last = w;
         return w;
     };
-    List<MeetTriangle> tris;
-    struct Edge {
-        int32_t a, b;
-        bool mate;
-    };
-    List<Edge> edges;
     List<int32_t> ids;
     List<char> onFlat;
     auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
@@ -143,31 +130,41 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     onFlat.resize(places.size(), 0);
     for (MeetTriangle& t : tris)
         for (const int32_t w : t.id) t.flatCorner = t.flatCorner || onFlat[static_cast<size_t>(w)] != 0;
+    return places.size();
+}
+
+// Adds to pairs the edges where the walls pinch; true when the count reached limit there.
+bool pinchedEdges(List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64_t& pairs) {
     // An edge of more than two triangles, one of them this loop's, is where its walls pinch onto walls of another part
     // of the ring (or of a mate) and the surface stops being a surface: counted as a pair.
     // The edges by their lower corner, counted into place (corners are numbered densely), then each corner's few
     // by the upper one: the groups of one edge are the same as a sort of the whole list would make them.
     {
-        List<int32_t> startOf(places.size() + 1, 0);
-        for (const Edge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
+        List<int32_t> startOf(placeCount + 1, 0);
+        for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
         for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
-        List<Edge> placed(edges.size());
+        List<MeetEdge> placed(edges.size());
         List<int32_t> fill(startOf.begin(), startOf.end() - 1);
-        for (const Edge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
+        for (const MeetEdge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
         for (size_t k = 0; k + 1 < startOf.size(); ++k)
             std::sort(placed.begin() + startOf[k], placed.begin() + startOf[k + 1],
-                      [](const Edge& x, const Edge& y) { return x.b < y.b; });
+                      [](const MeetEdge& x, const MeetEdge& y) { return x.b < y.b; });
         edges.swap(placed);
     }
-    int64_t pairs = 0;
     for (size_t e = 0; e < edges.size();) {
         size_t f = e;
         bool own = false;
         for (; f < edges.size() && edges[f].a == edges[e].a && edges[f].b == edges[e].b; ++f)
             own = own || !edges[f].mate;
-        if (f - e > 2 && own && ++pairs >= limit) return pairs;
+        if (f - e > 2 && own && ++pairs >= limit) return true;
         e = f;
     }
+    return false;
+}
+
+// Adds to pairs the triangles that meet, up to limit, and returns the count.
+int64_t sweptPairs(List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs) {
+    const int32_t m = heights.count();
     // Band by band in x order; only bands whose heights overlap are swept against each other.
     std::sort(tris.begin(), tris.end(), [](const MeetTriangle& a, const MeetTriangle& b) {
         return a.band < b.band || (a.band == b.band && a.lo[0] < b.lo[0]);
@@ -212,6 +209,37 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
         }
     }
     return pairs;
+}
+
+} // namespace
+
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
+    // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
+    // one.
+    const double farthest = weld * 1e15;
+    auto numbered = [&](const Array<Point2>& from, int64_t count) {
+        for (int64_t k = 0; k < count; ++k) {
+            const Point2& p = from[static_cast<int32_t>(k)];
+            if (!(std::fabs(p.x) < farthest && std::fabs(p.y) < farthest)) return false;
+        }
+        return true;
+    };
+    int64_t mates = 0;
+    for (const int32_t k : mateCounts) mates += static_cast<int64_t>(k) * m;
+    if (!numbered(rings, static_cast<int64_t>(n) * m) ||
+        !numbered(mateRings, std::min<int64_t>(mates, mateRings.count())))
+        return 0;
+    for (const double h : heights)
+        if (!(std::fabs(h) < farthest)) return 0;
+    List<MeetTriangle> tris;
+    List<MeetEdge> edges;
+    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges);
+    int64_t pairs = 0;
+    if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
+    return sweptPairs(tris, heights, limit, pairs);
 }
 
 } // namespace qx
