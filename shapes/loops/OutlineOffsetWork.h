@@ -1,0 +1,208 @@
+// What the offset engine (OutlineOffsetter) keeps between its offsets and the stages its offset runs through, shared
+// by OutlineOffset.cpp and the files of the stages: the outline's corners and mitres (OutlineCorners.cpp), the marks
+// of the ring points that come too near the outline (OffsetClearances.cpp), the collapse of the marked runs
+// (OffsetRunCollapse.cpp) with their stop at a channel's middle (OffsetMidlineStop.cpp), the repair of reversed edges
+// and twisted bands (OffsetBandRepairs.cpp) and the clipping of the ring where it crosses itself
+// (OffsetSelfCrossings.cpp). Internal to those files.
+//
+//   OutlineOffsetWork& work = ...;                       // owned by the OutlineOffsetter
+//   work.corners.use(P, work.shortcuts);                 // once per outline, kept while P stays the same
+//   mitreRing(P, d, Q, rule, work.corners);              // then the repairs, as computeOffset runs them
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Line2.h"
+#include "scene/math/Point2.h"
+#include "shapes/loops/OutlineIndex.h"
+#include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/SegmentGrid2.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qx {
+
+// The paired loops of the offset's stages read and write a point's x and y as one pair of doubles.
+static_assert(sizeof(Point2) == 2 * sizeof(double) && offsetof(Point2, y) == sizeof(double));
+
+// The one rule in which the two offsets differ: at which sharp turns a corner beside a very short edge is moved
+// along the longer edge's normal alone instead of being mitred into a spike.
+enum class ShortEdgeRule { RightTurns, ByDistanceSign };
+
+// How a ring point is made from its outline point: moved along the next edge's normal alone (beside a very short
+// edge before it at a sharp turn), along the previous edge's normal alone (beside one after it), along the next
+// edge's normal from that edge's start (a straight stretch), or mitred where the two offset lines meet.
+constexpr int8_t kAlongNextNormal = 0, kAlongPrevNormal = 1, kStraight = 2, kMitre = 3;
+
+// What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
+// give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the
+// engine keeps the last outline's corners, and they serve again while the outline is the same, bit for bit.
+struct OutlineCorners {
+    Array<Point2> outline{0, 100};
+    Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
+    Array<int32_t> prev{0, 100}, next{0, 100};
+    Array<Point2> a{0, 100}, b{0, 100};
+    Array<Point2> unit{0, 100};  // per edge: its line's unit direction
+    Array<int8_t> sharp{0, 100}; // sharpTurnOf the point's two edges
+    // How each point's ring point is made (a MitreKind), under the short-edge rule at sharp right turns and under the
+    // rule at sharp left turns.
+    Array<int8_t> mitreRight{0, 100}, mitreLeft{0, 100};
+    // The points of each rule whose ring point is not mitred, ascending.
+    Array<int32_t> unmitredRight{0, 100}, unmitredLeft{0, 100};
+    // What the mitre reads at every point, one row of n per quantity (kMitreRows rows): the previous line's origin,
+    // normal and direction, the next line's origin and normal. Every ring point is mitred from them in one straight
+    // loop, two points at a time where the processor pairs doubles; the few points made otherwise are put right after.
+    Array<double> mitreRows{0, 100};
+    // The direction of every edge's line, the x row then the y row, then its squared length.
+    Array<double> edgeRows{0, 100};
+    // Every edge's box: its least and greatest x, then y (std::min and std::max of its start and end, in that order).
+    Array<double> edgeBoxes{0, 100};
+    double area = 0;    // doubleArea(outline)
+    uint64_t stamp = 0; // changes whenever the outline does
+
+    // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
+    // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
+    // beyond the run (-1 until a ring has asked). tolerance is the rounding allowance of the outline's coordinates.
+    bool shortcuts = true; // the engine's shortcut switch when the rings kept were made
+    bool clearanceReady = false;
+    double tolerance = 0;
+    Array<double> clearance{0, 100};
+    Array<int8_t> side{0, 100};
+    // The same for the window of kWindowReach edges each way round a point that has no supported run (see
+    // prepareClearances): how far every edge outside the window lies (0 or less: no shortcut), and the side.
+    Array<double> windowClearance{0, 100};
+    Array<int8_t> windowSide{0, 100};
+    // What the shortcut tests read at every point, one row of n per quantity (kPointRows rows): the point, the normal
+    // and offset of its previous and next lines, its clearance and window clearance; then the normal and offset of
+    // every edge's line in three rows running on past the ring's end so that each point's window is one stretch.
+    // Made with the clearances, when the window has all its edges (four points or more).
+    Array<double> shortcutRows{0, 100};
+
+    const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
+    const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
+
+    // Made for P, unless they are P's already (with the same shortcut switch).
+    void use(const Array<Point2>& P, bool withShortcuts) { prepare(P, withShortcuts); }
+
+    // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
+    // offset along a straight stretch of a profile, ask for the same distance again.
+    // A ring made with other repairs is another ring; each keeps which repairs it could have applied.
+    const Array<Point2>* remembered(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t& seen) const {
+        // The distance first: the rings kept for an outline differ in it nearly always.
+        for (size_t k = 0; k < ringsKept; ++k)
+            if (std::memcmp(&rings[k].d, &d, sizeof d) == 0 && rings[k].rule == rule && rings[k].repairs == repairs) {
+                seen = rings[k].seen;
+                return &rings[k].points;
+            }
+        return nullptr;
+    }
+    void remember(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t seen, const Array<Point2>& Q) {
+        if (ringsKept >= kRingsKept) return;
+        if (ringsKept == rings.size()) rings.emplace_back();
+        Ring& r = rings[ringsKept++];
+        r.d = d;
+        r.rule = rule;
+        r.repairs = repairs;
+        r.seen = seen;
+        copyPoints(Q, r.points);
+    }
+    // Copies the points into to's own storage, which it keeps while large enough.
+    static void copyPoints(const Array<Point2>& from, Array<Point2>& to) {
+        sizeForFill(to, from.count());
+        std::copy(from.begin(), from.end(), to.begin());
+    }
+
+    static constexpr int32_t kMitreRows = 10;
+
+private:
+    struct Ring {
+        double d = 0;
+        ShortEdgeRule rule = ShortEdgeRule::RightTurns;
+        uint8_t repairs = 0, seen = 0;
+        Array<Point2> points{0, 100};
+    };
+    // A profile's rings for one outline; past this many, further rings are made each time. The first ringsKept are
+    // this outline's; the entries beyond keep their storage for the next outline's rings.
+    static constexpr size_t kRingsKept = 64;
+    std::vector<Ring> rings;
+    size_t ringsKept = 0;
+
+    // Works the corners and mitres out for P (OutlineCorners.cpp), unless they are P's already.
+    void prepare(const Array<Point2>& P, bool withShortcuts);
+};
+
+// An edge's box in the crossing sweep.
+struct CrossingSpan {
+    double x0, x1, y0, y1;
+    int32_t edge;
+};
+
+// What the self-crossing search keeps between the rings of one engine: the ring's grid, the edges whose crossings are
+// left, and the sweep's order of the last ring with the stamp of its outline.
+struct CrossingScratch {
+    SegmentGrid2 grid;
+    Array<uint8_t> kept{0, 100};
+    std::vector<CrossingSpan> spans;
+    uint64_t lastOutline = ~uint64_t{0};
+};
+
+// A far edge gathered for a point's stop at the middle, with a floor under its distance from any stop tried.
+struct NearEdge {
+    double floor;
+    int32_t edge;
+};
+
+// Everything an engine keeps between its offsets: the last outline's corners and rings, the grids and lists of the
+// repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut switch.
+struct OutlineOffsetWork {
+    OutlineCorners corners;
+    OutlineIndexScratch index;
+    // The far edges that may stop a point at the channel's middle, gathered once per point, nearest box first.
+    Array<NearEdge> nearEdges{0, 64};
+    CrossingScratch crossings;
+    // Per-point marks of the repair; every entry is written before it is read.
+    Array<uint8_t> stopped{0, 100}, hit{0, 100}, codes{0, 100}, full{0, 100}, same{0, 100};
+    uint8_t repairs = 0;
+    uint8_t seen = 0;
+    bool shortcuts = true;
+};
+
+// A collision with an edge within this many edges of the run along the outline is local: the run's points fan out
+// from where they collapse. Beyond, the run lies in a channel whose far side the ring met.
+constexpr int64_t kLocalEdges = 5;
+
+// The stages of an offset, in the order computeOffset runs them. Each file says why its stage works as it does.
+
+// Every ring point mitred from the outline's corners, and the few made otherwise put right (OutlineCorners.cpp).
+void mitreRing(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, const OutlineCorners& corners);
+// Marks in work.hit the ring points nearer than `near` to the outline or on its wrong side; returns how many are
+// clear (OffsetClearances.cpp).
+int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, double near, bool wantInside,
+                 const OutlineIndex& outline, OutlineOffsetWork& work);
+// The clear ring point the collapse of the marked runs starts after, or -1 when nothing of the ring survives and it
+// has shrunk to a point (OffsetRunCollapse.cpp).
+int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t clear,
+                      const OutlineIndex& outline, OutlineOffsetWork& work);
+// Collapses each run of marked points onto one clear point, or stops it at a channel's middle (OffsetRunCollapse.cpp).
+void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
+                  const OutlineIndex& outline, OutlineOffsetWork& work);
+// A point's stop on its way out at the middle of a channel (OffsetMidlineStop.cpp).
+Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
+                   Array<NearEdge>& nearEdges, bool byOwnEdges = false);
+// Whether the outline run first..last fans out from X (OffsetBandRepairs.cpp).
+bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2& X);
+// The ends of ring edges that run against their outline edge merged (OffsetBandRepairs.cpp).
+void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey, uint8_t& seen);
+// Ring points whose wall bands would twist joined (OffsetBandRepairs.cpp).
+void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same);
+// The ring clipped where it crosses itself (OffsetSelfCrossings.cpp).
+void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
+                       uint64_t outline, CrossingScratch& scratch, uint8_t& seen);
+
+} // namespace qx

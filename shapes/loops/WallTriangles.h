@@ -1,0 +1,98 @@
+// The wall triangles the checks of WallCrossings.h build from a run of rings, and the tests between two of them that
+// the checks' files share: the crossing count's margin tests between planes (WallPlaneTests.cpp) and its sweep
+// (WallCrossings.cpp), the meeting count's exact tests (WallExactTests.cpp) and its sweep (WallMeetings.cpp). Internal
+// to those files.
+//
+//   List<Triangle> tris;
+//   addWalls(tris, rings, 0, heights, n, false);           // two triangles per ring edge and band
+//   int64_t pairs = countPairs(tris, heights, n, limit);   // the pairs that cross, up to limit
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/core/LargeBlockAllocator.h"
+#include "scene/math/Point2.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qx {
+
+
+struct P3 {
+    double x, y, z;
+};
+
+inline P3 sub(const P3& a, const P3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline P3 cross(const P3& a, const P3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double dot(const P3& a, const P3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline bool same(const P3& a, const P3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The signed volume of the tetrahedron, six times over.
+inline double orient(const P3& a, const P3& b, const P3& c, const P3& d) {
+    return dot(cross(sub(b, a), sub(c, a)), sub(d, a));
+}
+
+// The walls' triangles and spans, hundreds of kilobytes for a long outline, take their large blocks from the store,
+// whose pages later builds find ready.
+template <class T>
+using List = std::vector<T, LargeBlockAllocator<T>>;
+
+// The triangle's box is kept beside it, in its span (across x and y) and its band (the heights of its two rings): the
+// sweep reads the triangles themselves only for pairs whose boxes overlap.
+struct Triangle {
+    // Made in place in the list.
+    Triangle(const P3& a, const P3& b, const P3& c, const P3& normal, bool isMate, int32_t ofBand, int32_t place)
+        : p{a, b, c}, n(normal), mate(isMate), band(ofBand), strip(place) {}
+    std::array<P3, 3> p;
+    P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
+    bool mate = false;
+    int32_t band = 0; // which pair of rings the triangle joins
+    int32_t strip = 0; // its place along its band's strip (see addWalls)
+};
+
+// A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
+struct Span {
+    double lo, hi, yLo, yHi;
+    int32_t at, strip;
+};
+
+// A wall triangle of the margin-free count: its corners' weld numbers and places, its box.
+struct MeetTriangle {
+    int32_t id[3];
+    P3 p[3];
+    double lo[3], hi[3];
+    bool mate;
+    int32_t band;
+    bool flatCorner = false; // a corner of some triangle whose corners lie on one line
+    int8_t u = 0, v = 1;     // the axes of the plane it shows most (planeAxes)
+};
+
+inline double axis(const P3& p, int k) {
+    return k == 0 ? p.x : k == 1 ? p.y : p.z;
+}
+
+// The margin tests (WallPlaneTests.cpp).
+double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi);
+bool planesPart(const Triangle& s, const Triangle& t, double eps);
+bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat);
+
+// The crossing count's walls and sweep (WallCrossings.cpp).
+void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
+              bool mate);
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit);
+
+// The exact tests (WallExactTests.cpp).
+void planeAxes(const P3& n, int& u, int& v);
+bool collinear(const P3& a, const P3& b, const P3& c);
+bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
+
+} // namespace qx
