@@ -2,6 +2,7 @@
 // the mapping of exceptions to host codes and messages.
 #include "tests/host/HostFixture.h"
 
+#include "host/EffectParams.h"
 #include "host/HostCallState.h"
 #include "host/HostGlue.h"
 #include "host/HostSuites.h"
@@ -262,6 +263,21 @@ TEST_P(DynamicFlagsTest, FollowTheTwoSwitches) {
 INSTANTIATE_TEST_SUITE_P(Switches, DynamicFlagsTest,
                          ::testing::Values(DynamicCase{0, 0, 0, 0}, DynamicCase{1, 0, 0, 2}, DynamicCase{0, 1, 0, 4},
                                            DynamicCase{1, 1, 0, 6}));
+
+// The query sets the bit of a switch that is on, clears the bit of one that is off and leaves the other bits.
+TEST_F(GlueTest, DynamicFlagsQueryClearsTheBitOfASwitchThatIsOff) {
+    PF_OutData out{};
+    out.out_flags2 = PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS | PF_OutFlag2_I_USE_3D_CAMERA;
+    // Switched inside the call, after the render's own reading of the parameters, which would ask for the
+    // composition's suites.
+    glue.render = [this, &out] {
+        host->setParamValue(ParamPos::kUseCompCamera, 0);
+        host->setParamValue(ParamPos::kUseCompLights, 1);
+        return queryDynamicFlags(hostCallState().inData, &out);
+    };
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    EXPECT_EQ(out.out_flags2, PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS | PF_OutFlag2_I_USE_3D_LIGHTS);
+}
 
 TEST_F(HostTest, DynamicFlagsQueryOnAnOlderHostDoesNothing) {
     startHost(12, 9);

@@ -5,6 +5,7 @@
 #include "host/Application.h"
 #include "host/ApplicationServices.h"
 #include "host/EffectParams.h"
+#include "host/HostCallState.h"
 #include "host/HostGlue.h"
 #include "host/ParamSync.h"
 #include "host/SequenceData.h"
@@ -358,6 +359,30 @@ TEST_F(SyncTest, RendersListTheLayerMapsThatHoldALayer) {
     ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &draw), PF_Err_NONE);
     EXPECT_EQ(services.calls, 1);
     setApplicationServices(nullptr);
+}
+
+// A click or a drag at the time the scene was last read leaves the scene as the panel left it; a draw, or any
+// event at another time, reads the parameters first.
+TEST_F(SyncTest, PanelEventsReadTheParametersOnlyOnADrawOrAtANewTime) {
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    ASSERT_EQ(camera->distance(), 907.0);
+    setFixed(ParamPos::kCameraDistance, 500.0);
+    PF_EventExtra event{};
+    for (PF_EventType type : {PF_Event_DO_CLICK, PF_Event_DRAG}) {
+        event.e_type = type;
+        ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &event), PF_Err_NONE);
+        EXPECT_EQ(camera->distance(), 907.0) << type;
+        EXPECT_TRUE(hostCallState().panelTracking) << type;
+    }
+    event.e_type = PF_Event_DRAW;
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &event), PF_Err_NONE);
+    EXPECT_EQ(camera->distance(), 500.0);
+    EXPECT_FALSE(hostCallState().panelTracking);
+    setFixed(ParamPos::kCameraDistance, 600.0);
+    host->currentTime = 1;
+    event.e_type = PF_Event_DO_CLICK;
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &event), PF_Err_NONE);
+    EXPECT_EQ(camera->distance(), 600.0);
 }
 
 TEST_F(SyncTest, AZeroTimeStepLeavesTheFrameValues) {
