@@ -152,6 +152,18 @@ TEST_F(ApplicationTest, AFlattenStoresTheSetupWindowsCameraAndLightsWhileTheComp
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
 }
 
+// Every call on a live instance gives new objects its preferred hard-shading angle in whole degrees.
+TEST_F(ApplicationTest, EachCallTakesTheInstancesHardShadingAngleInWholeDegrees) {
+    qxhost::Instance a;
+    setUpInstance(a);
+    applicationOf(a)->preferences().hardShadingAngle = 37.9;
+    MappedObject::setDefaultHardShadingAngle(20.0);
+    EXPECT_EQ(host->call(PF_Cmd_FRAME_SETUP, a), PF_Err_NONE);
+    EXPECT_EQ(MappedObject::defaultHardShadingAngle(), 37.0);
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
+    MappedObject::setDefaultHardShadingAngle(20.0);
+}
+
 struct RunErrorCase {
     const char* what;
     std::function<void()> raise;
