@@ -227,9 +227,12 @@ TEST_F(SyncTest, EachChangedCameraOrLightParameterReachesItsOwnValue) {
         {ParamPos::kTargetX + 2, -40.0, [](const CameraBase& c, SceneX&) { return c.target().z; }},
         {ParamPos::kTumbleUp, 12.0, [](const CameraBase& c, SceneX&) { return c.tumbleUpDown(); }},
         {ParamPos::kRoll, 7.0, [](const CameraBase& c, SceneX&) { return c.roll(); }},
-        {ParamPos::lightGroup(2) + 2, 55.0, [](const CameraBase&, SceneX& s) { return s.light(2)->intensity() * 100.0; }},
-        {ParamPos::lightGroup(3) + 3, 33.0, [](const CameraBase&, SceneX& s) { return s.light(3)->transform().rotate().y; }},
-        {ParamPos::lightGroup(1) + 4, -12.0, [](const CameraBase&, SceneX& s) { return s.light(1)->transform().rotate().x; }},
+        {ParamPos::lightGroup(2) + 2, 55.0,
+         [](const CameraBase&, SceneX& s) { return s.light(2)->intensity() * 100.0; }},
+        {ParamPos::lightGroup(3) + 3, 33.0,
+         [](const CameraBase&, SceneX& s) { return s.light(3)->transform().rotate().y; }},
+        {ParamPos::lightGroup(1) + 4, -12.0,
+         [](const CameraBase&, SceneX& s) { return s.light(1)->transform().rotate().x; }},
     };
     for (const auto& c : cases) {
         const Vector3 eye = camera->eye();
