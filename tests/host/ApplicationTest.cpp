@@ -130,6 +130,40 @@ TEST_F(ApplicationTest, TheSetupRunSwapsCamerasAndLightsThroughThePushedScenes) 
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
 }
 
+// While the composition drives the camera or the lights, the stored project holds the ones the Set-Up window keeps.
+TEST_F(ApplicationTest, AFlattenStoresTheSetupWindowsCameraAndLightsWhileTheCompositionDrivesThem) {
+    const struct {
+        bool camera, lights;
+        std::vector<std::string> log;
+    } cases[] = {{false, false, {}},
+                 {true, false, {"popCamera setup"}},
+                 {false, true, {"popLights setup"}},
+                 {true, true, {"popCamera setup", "popLights setup"}}};
+    qxhost::Instance a;
+    setUpInstance(a);
+    for (const auto& c : cases) {
+        applicationOf(a)->useCompCamera = c.camera;
+        applicationOf(a)->useCompLights = c.lights;
+        services.log.clear();
+        ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_FLATTEN, a), PF_Err_NONE);
+        EXPECT_EQ(services.log, c.log) << c.camera << c.lights;
+        ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_RESETUP, a), PF_Err_NONE);
+    }
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
+}
+
+// Every call on a live instance gives new objects its preferred hard-shading angle in whole degrees.
+TEST_F(ApplicationTest, EachCallTakesTheInstancesHardShadingAngleInWholeDegrees) {
+    qxhost::Instance a;
+    setUpInstance(a);
+    applicationOf(a)->preferences().hardShadingAngle = 37.9;
+    MappedObject::setDefaultHardShadingAngle(20.0);
+    EXPECT_EQ(host->call(PF_Cmd_FRAME_SETUP, a), PF_Err_NONE);
+    EXPECT_EQ(MappedObject::defaultHardShadingAngle(), 37.0);
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
+    MappedObject::setDefaultHardShadingAngle(20.0);
+}
+
 struct RunErrorCase {
     const char* what;
     std::function<void()> raise;

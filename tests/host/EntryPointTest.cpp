@@ -2,6 +2,7 @@
 // the mapping of exceptions to host codes and messages.
 #include "tests/host/HostFixture.h"
 
+#include "host/EffectParams.h"
 #include "host/HostCallState.h"
 #include "host/HostGlue.h"
 #include "host/HostSuites.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -234,11 +236,39 @@ TEST_F(GlueTest, HostWithoutBasicSuiteGives516) {
 }
 
 TEST_F(HostTest, SuitesAreReleasedUnderTheNameAndVersionTheyWereAcquiredWith) {
-    EXPECT_EQ(HostSuites::kSlotCount, 37);
+    // The host's own names and versions, in the holder's slot order: the five the system asks for, then the rest.
+    static const struct {
+        const char* name;
+        int32_t version;
+    } kSuites[] = {{"AEGP PF Interface Suite", 1},  {"AEGP Layer Suite", 5},
+                   {"AEGP Stream Suite", 4},        {"AEGP Light Suite", 1},
+                   {"PF Param Utils Suite", 1},     {"AEGP Comp Suite", 6},
+                   {"AEGP Proj Suite", 2},          {"AEGP Keyframe Suite", 1},
+                   {"AEGP Canvas Suite", 6},        {"AEGP Camera Suite", 2},
+                   {"AEGP Register Suite", 1},      {"AEGP Memory Suite", 1},
+                   {"AEGP Item Suite", 3},          {"AEGP Effect Suite", 1},
+                   {"AEGP Layer Mask Suite", 3},    {"AEGP Mask Outline Suite", 3},
+                   {"AEGP Footage Suite", 3},       {"AEGP Command Suite", 1},
+                   {"AEGP Utility Suite", 3},       {"PF ANSI Suite", 1},
+                   {"PF Handle Suite", 1},          {"PF Fill Matte Suite", 1},
+                   {"PF World Transform Suite", 1}, {"AEGP Composite Suite", 2},
+                   {"PF World Suite", 1},           {"PF Path Query Suite", 1},
+                   {"PF Path Data Suite", 1},       {"PF AE App Suite", 1},
+                   {"AEGP IO In Suite", 1},         {"AEGP IO Out Suite", 1},
+                   {"AEGP Render Queue Suite", 1},  {"AEGP File Import Manager Suite", 2},
+                   {"PF Sampling8 Suite", 1},       {"PF Sampling16 Suite", 1},
+                   {"PF Iterate8 Suite", 1},        {"PF iterate16 Suite", 1},
+                   {"AEGP Collection Suite", 1}};
+    ASSERT_EQ(HostSuites::kSlotCount, static_cast<int32_t>(std::size(kSuites)));
+    for (int32_t i = 0; i < HostSuites::kSlotCount; ++i) {
+        EXPECT_STREQ(HostSuites::suiteName(i).name, kSuites[i].name) << i;
+        EXPECT_EQ(HostSuites::suiteName(i).version, kSuites[i].version) << kSuites[i].name;
+    }
+    EXPECT_STREQ(HostSuites::suiteName(HostSuites::kPFInterface).name, "AEGP PF Interface Suite");
+    EXPECT_STREQ(HostSuites::suiteName(HostSuites::kLayer).name, "AEGP Layer Suite");
     EXPECT_STREQ(HostSuites::suiteName(HostSuites::kStream).name, "AEGP Stream Suite");
-    EXPECT_EQ(HostSuites::suiteName(HostSuites::kStream).version, 4);
+    EXPECT_STREQ(HostSuites::suiteName(HostSuites::kLight).name, "AEGP Light Suite");
     EXPECT_STREQ(HostSuites::suiteName(HostSuites::kParamUtils).name, "PF Param Utils Suite");
-    EXPECT_STREQ(HostSuites::suiteName(HostSuites::kSlotCount - 1).name, "AEGP Collection Suite");
 }
 
 struct DynamicCase {
@@ -262,6 +292,21 @@ TEST_P(DynamicFlagsTest, FollowTheTwoSwitches) {
 INSTANTIATE_TEST_SUITE_P(Switches, DynamicFlagsTest,
                          ::testing::Values(DynamicCase{0, 0, 0, 0}, DynamicCase{1, 0, 0, 2}, DynamicCase{0, 1, 0, 4},
                                            DynamicCase{1, 1, 0, 6}));
+
+// The query sets the bit of a switch that is on, clears the bit of one that is off and leaves the other bits.
+TEST_F(GlueTest, DynamicFlagsQueryClearsTheBitOfASwitchThatIsOff) {
+    PF_OutData out{};
+    out.out_flags2 = PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS | PF_OutFlag2_I_USE_3D_CAMERA;
+    // Switched inside the call, after the render's own reading of the parameters, which would ask for the
+    // composition's suites.
+    glue.render = [this, &out] {
+        host->setParamValue(ParamPos::kUseCompCamera, 0);
+        host->setParamValue(ParamPos::kUseCompLights, 1);
+        return queryDynamicFlags(hostCallState().inData, &out);
+    };
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    EXPECT_EQ(out.out_flags2, PF_OutFlag2_SUPPORTS_QUERY_DYNAMIC_FLAGS | PF_OutFlag2_I_USE_3D_LIGHTS);
+}
 
 TEST_F(HostTest, DynamicFlagsQueryOnAnOlderHostDoesNothing) {
     startHost(12, 9);

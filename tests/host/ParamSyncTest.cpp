@@ -5,6 +5,7 @@
 #include "host/Application.h"
 #include "host/ApplicationServices.h"
 #include "host/EffectParams.h"
+#include "host/HostCallState.h"
 #include "host/HostGlue.h"
 #include "host/ParamSync.h"
 #include "host/SequenceData.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -213,6 +215,41 @@ TEST_F(SyncTest, OneChangedParameterIsAppliedOnItsOwn) {
     EXPECT_EQ(camera->distance(), 1200.0);
 }
 
+// Each changed parameter reaches its own value of the scene and nothing else.
+TEST_F(SyncTest, EachChangedCameraOrLightParameterReachesItsOwnValue) {
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    const struct {
+        int32_t position;
+        double value;
+        std::function<double(const CameraBase&, SceneX&)> read;
+    } cases[] = {
+        {ParamPos::kEyeX + 1, 321.0, [](const CameraBase& c, SceneX&) { return c.eye().y; }},
+        {ParamPos::kTargetX + 2, -40.0, [](const CameraBase& c, SceneX&) { return c.target().z; }},
+        {ParamPos::kTumbleUp, 12.0, [](const CameraBase& c, SceneX&) { return c.tumbleUpDown(); }},
+        {ParamPos::kRoll, 7.0, [](const CameraBase& c, SceneX&) { return c.roll(); }},
+        {ParamPos::lightGroup(2) + 2, 55.0,
+         [](const CameraBase&, SceneX& s) { return s.light(2)->intensity() * 100.0; }},
+        {ParamPos::lightGroup(3) + 3, 33.0,
+         [](const CameraBase&, SceneX& s) { return s.light(3)->transform().rotate().y; }},
+        {ParamPos::lightGroup(1) + 4, -12.0,
+         [](const CameraBase&, SceneX& s) { return s.light(1)->transform().rotate().x; }},
+    };
+    for (const auto& c : cases) {
+        const Vector3 eye = camera->eye();
+        const double distance = camera->distance();
+        setFixed(c.position, c.value);
+        PF_UserChangedParamExtra changed{c.position};
+        ASSERT_EQ(host->call(PF_Cmd_USER_CHANGED_PARAM, instance, &changed), PF_Err_NONE);
+        ASSERT_EQ(host->call(PF_Cmd_UPDATE_PARAMS_UI, instance), PF_Err_NONE);
+        EXPECT_NEAR(c.read(*camera, *scene), c.value, 1e-9) << c.position;
+        if (c.position != ParamPos::kEyeX + 1) {
+            EXPECT_EQ(camera->eye().y, eye.y) << c.position;
+        }
+        EXPECT_EQ(camera->eye().x, eye.x) << c.position;
+        EXPECT_EQ(camera->distance(), distance) << c.position;
+    }
+}
+
 TEST_F(SyncTest, TheSwitchesGreyTheCameraAndLightParameters) {
     host->setParamValue(ParamPos::kUseCompCamera, 1);
     qxhost::FakeComposition comp;
@@ -358,6 +395,30 @@ TEST_F(SyncTest, RendersListTheLayerMapsThatHoldALayer) {
     ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &draw), PF_Err_NONE);
     EXPECT_EQ(services.calls, 1);
     setApplicationServices(nullptr);
+}
+
+// A click or a drag at the time the scene was last read leaves the scene as the panel left it; a draw, or any
+// event at another time, reads the parameters first.
+TEST_F(SyncTest, PanelEventsReadTheParametersOnlyOnADrawOrAtANewTime) {
+    ASSERT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
+    ASSERT_EQ(camera->distance(), 907.0);
+    setFixed(ParamPos::kCameraDistance, 500.0);
+    PF_EventExtra event{};
+    for (PF_EventType type : {PF_Event_DO_CLICK, PF_Event_DRAG}) {
+        event.e_type = type;
+        ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &event), PF_Err_NONE);
+        EXPECT_EQ(camera->distance(), 907.0) << type;
+        EXPECT_TRUE(hostCallState().panelTracking) << type;
+    }
+    event.e_type = PF_Event_DRAW;
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &event), PF_Err_NONE);
+    EXPECT_EQ(camera->distance(), 500.0);
+    EXPECT_FALSE(hostCallState().panelTracking);
+    setFixed(ParamPos::kCameraDistance, 600.0);
+    host->currentTime = 1;
+    event.e_type = PF_Event_DO_CLICK;
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, instance, &event), PF_Err_NONE);
+    EXPECT_EQ(camera->distance(), 600.0);
 }
 
 TEST_F(SyncTest, AZeroTimeStepLeavesTheFrameValues) {

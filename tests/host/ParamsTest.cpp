@@ -4,6 +4,7 @@
 
 #include "host/EffectParams.h"
 #include "host/PiPL.h"
+#include "scene/member/ObjectPlacement.h"
 
 #include <cmath>
 #include <cstring>
@@ -157,6 +158,8 @@ TEST_P(DeclaredParamsTest, EqualTheExpectedTableRowByRow) {
     }
     EXPECT_EQ(index, declared.size());
     EXPECT_EQ(ParamLayout::forVersion(v.major, v.minor).setCount(), v.sets);
+    // The scene bounds set numbers by the sets this host was given.
+    EXPECT_EQ(transformSetLimit(), v.sets);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,6 +48,33 @@ TEST(ColorTest, ChannelsAndTheirScreenColour) {
     EXPECT_EQ(kept.colorRef(), RGB(0x10, 0x20, 0x30));
 }
 
+TEST(ColorTest, TheEighteenStandardColours) {
+    const uint16_t table[18][3] = {{0xE500, 0xE500, 0xE500},
+                                   {0xE900, 0xE700, 0xE300},
+                                   {0xFFFF, 0xFFFF, 0xFFFF},
+                                   {0x8000, 0x8000, 0x8000},
+                                   {0x8000, 0x8000, 0x8000},
+                                   {0xA000, 0xA000, 0xA000},
+                                   {0, 0, 0},
+                                   {0x8000, 0x8000, 0x8000},
+                                   {0xEEEE, 0xEEEE, 0xEEEE},
+                                   {0xFFFF, 0xFFFF, 0xFFFF},
+                                   {0, 0, 0},
+                                   {0x8D00, 0x8D00, 0xA900},
+                                   {0xC700, 0xC700, 0xC700},
+                                   {0xD600, 0xD600, 0xFE00},
+                                   {0xFC00, 0, 0},
+                                   {0, 0, 0xFC00},
+                                   {0, 0xFC00, 0},
+                                   {0x6D00, 0x6D00, 0x6D00}};
+    for (int32_t i = 0; i < 18; ++i) {
+        const ktColor c(i);
+        EXPECT_EQ(c.r(), table[i][0]) << i;
+        EXPECT_EQ(c.g(), table[i][1]) << i;
+        EXPECT_EQ(c.b(), table[i][2]) << i;
+    }
+}
+
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { resetDesktop(); }

@@ -144,7 +144,11 @@ TEST(DefaultScene, LensByName) {
     // The camera starts orthographic with aperture 10, lens 20 and lens type "x".
     const Case cases[] = {
         {"#35", CameraBase::kPerspective, 35, 35, "#35"},
+        {"1", CameraBase::kPerspective, 35, 12, "1"},
+        {"2", CameraBase::kPerspective, 35, 28, "2"},
         {"3", CameraBase::kPerspective, 35, 50, "3"},
+        {"4", CameraBase::kPerspective, 35, 85, "4"},
+        {"5", CameraBase::kPerspective, 35, 200, "5"},
         {"0", CameraBase::kOrthographic, 200, 20, "0"},
         {"6", CameraBase::kPerspective, 35, 1000, "6"},
         {"9", CameraBase::kOrthographic, 10, 20, "x"}, // no such preset: nothing changes

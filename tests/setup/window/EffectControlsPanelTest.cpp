@@ -189,6 +189,12 @@ TEST_F(EffectPanelTest, PressesOneSecondAndThreePixelsApartAreDoubleClicksAndTwo
     PF_EventExtra later = mouse(PF_Event_DO_CLICK, x, y);
     EXPECT_EQ(later.u.do_click.send_drag, 1);
     EXPECT_EQ(record().lastClickTime, 102);
+    // Five pixels apart in either direction is too far for a double click; four is near enough.
+    now = 103;
+    EXPECT_EQ(mouse(PF_Event_DO_CLICK, x + 5, y).u.do_click.send_drag, 1);
+    EXPECT_EQ(mouse(PF_Event_DO_CLICK, x + 5, y + 5).u.do_click.send_drag, 1);
+    EXPECT_EQ(record().lastClickTime, 103);
+    EXPECT_EQ(mouse(PF_Event_DO_CLICK, x + 9, y + 9).u.do_click.send_drag, 0);
     setupHostGlue().secondsClock = nullptr;
 }
 
