@@ -185,6 +185,7 @@ ktCaption* QuendStatsWindow::caption(const ktRect& rect, const char* text, int32
 
 ktEditField* QuendStatsWindow::numberField(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) {
     auto* field = new ktEditField(box(left, top, width, height), this, id, true, false, false, false, 0);
+    field->handDialogKeys();
     controls_.emplace_back(field);
     fields_[static_cast<size_t>(id)] = field;
     return field;
@@ -340,6 +341,10 @@ bool QuendStatsWindow::onCommand(ktEvent& e) {
 bool QuendStatsWindow::onKeyDown(ktEvent& e) {
     if (e.key == 13 || e.key == 3) {
         sendCommand(kOk, 0, 19);
+        return true;
+    }
+    if (e.key == 27) {
+        sendCommand(kCancel, 0, 19);
         return true;
     }
     return false;

@@ -62,7 +62,7 @@ public:
 
     void typeName(char* buffer) const override;
     bool onCommand(ktEvent& e) override;
-    // Return (13) and 3 act as "OK".
+    // Return (13) and 3 act as "OK", Escape (27) as "Cancel"; the fields hand these keys on to the window.
     bool onKeyDown(ktEvent& e) override;
 
     void apply();
