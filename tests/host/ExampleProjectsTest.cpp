@@ -55,9 +55,9 @@ void buildMeshes(SceneX& scene) {
     }
 }
 
-// How many corners of the enabled objects' world boxes the camera does not see: outside its picture (at its own
-// aspect, the width fixed by the lens) or behind it.
-int32_t cornersOutOfView(CameraBase& camera, SceneX& scene) {
+// How many corners of the enabled objects' world boxes the camera does not see in a picture of that shape (the width
+// fixed by the lens): outside it or behind the camera.
+int32_t cornersOutOfView(CameraBase& camera, SceneX& scene, double aspect) {
     const Matrix4 toCamera = camera.worldMatrix().inverse();
     const double k = 2 * camera.lens() / camera.aperture();
     int32_t outside = 0;
@@ -71,7 +71,7 @@ int32_t cornersOutOfView(CameraBase& camera, SceneX& scene) {
         local.corners(corners);
         for (const Vector3& c : corners) {
             const Vector3 q = Matrix4::transformPoint(toCamera, Matrix4::transformPoint(node->worldMatrix(), c));
-            const double e = std::max(std::fabs(q.x), std::fabs(q.y) * camera.aspect());
+            const double e = std::max(std::fabs(q.x), std::fabs(q.y) * aspect);
             if (q.z >= 0 || e * k > -q.z) ++outside;
         }
     }
@@ -235,7 +235,7 @@ TEST_F(ExampleProjects, AreWhatTheSystemWritesForTheirScenes) {
         buildMeshes(*doc.scene());
         viewerCamera->setAspect(kViewerAspect);
         applyCameraViewPreset(viewerCamera, kFirstObjectView);
-        EXPECT_EQ(cornersOutOfView(*viewerCamera, *doc.scene()), 0) << e.file;
+        EXPECT_EQ(cornersOutOfView(*viewerCamera, *doc.scene(), kViewerAspect), 0) << e.file;
         RenderViewPort& view = doc.renderView();
         view.setRenderSize(640, 360);
         view.setAntiAliasLevel(7);
