@@ -59,17 +59,14 @@ public:
         top_ = a.height - kClientHeight - border_;
         Window child;
         XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &left_, &y_, &child);
-        width_ = a.width;
     }
-    // What the screen shows from the window's top left corner down to the bottom of the screen, with room on the
-    // right for pop-ups: the window and what it opens.
+    // What the whole screen shows: the window and what it opens (a long pop-up can reach above the window).
     std::vector<char> look() {
         Window root = DefaultRootWindow(dpy_);
         XWindowAttributes a{};
         XGetWindowAttributes(dpy_, root, &a);
-        const int w = std::min(width_ + 200, a.width - left_), h = a.height - y_;
-        XImage* img = XGetImage(dpy_, root, left_, y_, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                                ZPixmap);
+        XImage* img = XGetImage(dpy_, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                AllPlanes, ZPixmap);
         if (img == nullptr) return {};
         std::vector<char> out(img->data, img->data + static_cast<size_t>(img->bytes_per_line) * img->height);
         XDestroyImage(img);
@@ -94,7 +91,7 @@ private:
         XSync(dpy_, False);
     }
     ::Display* dpy_;
-    int left_ = 0, y_ = 0, border_ = 0, top_ = 0, width_ = 0;
+    int left_ = 0, y_ = 0, border_ = 0, top_ = 0;
 };
 
 // The time from the moment the action has been sent to the first look that showed the final picture.
@@ -150,12 +147,15 @@ struct Session {
         display = std::make_unique<Screen>(x->display);
         if (!display->ok()) return;
         display->placeOf(setup);
-        // The text selected with the Pick tool: the object pages show the text panel and its font menu.
+        selectText();
+        ready = true;
+    }
+    // The text selected with the Pick tool: the object pages show the text panel and its font menu.
+    void selectText() {
         click(*display, kPickX, kToolsY);
         settle(*display);
         click(*display, kOnTextX, kOnTextY);
         settle(*display);
-        ready = true;
     }
     ~Session() {
         display.reset();
@@ -217,6 +217,7 @@ void BM_ResponseUndo(benchmark::State& state) {
 }
 
 void BM_ResponseFontMenu(benchmark::State& state) {
+    if (session().ready) session().selectText();
     respond(
         state, [](Screen& d) { click(d, kFontMenuX, kFontMenuY); }, [](Screen& d) { d.key(XK_Escape); });
 }
