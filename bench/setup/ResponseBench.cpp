@@ -101,7 +101,8 @@ double answerMs(Screen& d, const std::function<void()>& act) {
     const Clock::time_point sent = Clock::now();
     Clock::time_point changed = sent, held = sent;
     bool anyChange = false;
-    while (Clock::now() - held < kStill && Clock::now() - sent < kLongest) {
+    // A loaded machine may take a while before the first change shows: the stillness counts from the first change.
+    while ((!anyChange || Clock::now() - held < kStill) && Clock::now() - sent < kLongest) {
         std::this_thread::sleep_for(kLookEvery);
         const Clock::time_point at = Clock::now();
         std::vector<char> now = d.look();
@@ -115,8 +116,19 @@ double answerMs(Screen& d, const std::function<void()>& act) {
     return anyChange ? std::chrono::duration<double, std::milli>(changed - sent).count() : -1.0;
 }
 
-// Waits until the screen has held still.
-void settle(Screen& d) { (void)answerMs(d, [] {}); }
+// Waits until the screen has held still for a while.
+void settle(Screen& d) {
+    std::vector<char> last = d.look();
+    Clock::time_point held = Clock::now();
+    while (Clock::now() - held < kStill) {
+        std::this_thread::sleep_for(kLookEvery);
+        std::vector<char> now = d.look();
+        if (now != last) {
+            held = Clock::now();
+            last = std::move(now);
+        }
+    }
+}
 
 void click(Screen& d, int x, int y) {
     d.moveTo(x, y);
