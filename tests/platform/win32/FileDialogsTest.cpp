@@ -220,7 +220,8 @@ TEST_F(FileDialogsTest, TheTypesDropTheirListBelowAndTheNameTakesWhatIsTypedNext
         bool below = false;
         driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
             HWND types = GetDlgItem(e.window, kFileTypesId);
-            driver::expectModal(driver::ModalKind::Menu, [&](const driver::ModalEntry& m) {
+            // The click is taken by the dialog's own loop, after this answer has returned: the box by value.
+            driver::expectModal(driver::ModalKind::Menu, [&items, &below, &c, types](const driver::ModalEntry& m) {
                 items = GetMenuItemCount(static_cast<HMENU>(m.data));
                 // The list's client area starts at the box's lower left corner.
                 POINT listCorner{0, 0};
