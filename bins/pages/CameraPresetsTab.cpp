@@ -9,6 +9,7 @@
 #include "kt/draw/ktDrawingItem.h"
 #include "kt/window/ModalLoop.h"
 #include "scene/camera/CameraX.h"
+#include "scene/doc/DefaultScene.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/UiServices.h"
 #include "scene/project/QuendSceneManager.h"
@@ -34,6 +35,8 @@ constexpr int32_t kFirstAntiAliasString = 69; // 69 to 85: levels 1 to 17
 constexpr int32_t kAntiAliasLevels = 17, kDefaultAntiAliasLevel = 7;
 constexpr int32_t kAlphaString = 149, kBackgroundString = 154;
 constexpr int32_t kLensDialogWidth = 190, kLensDialogHeight = 115;
+// A camera's focal length within this many millimetres of a preset's is that preset (scene text keeps six decimals).
+constexpr double kSameLens = 0.01;
 // A standard colour: the rule between the columns, the painted frame's shadow, the swatch's first colour.
 constexpr int32_t kRuleColour = 6, kShadowColour = 7, kWhite = 9;
 
@@ -231,7 +234,7 @@ void CameraPresetsTab::onViewsMenu(ktEvent& e) {
 }
 
 void CameraPresetsTab::updateFromScene() {
-    if (CameraX* camera = viewerCamera()) showLens(camera->lensType());
+    if (CameraX* camera = viewerCamera()) showCameraLens(*camera);
     if (RenderViewPort* view = renderView()) {
         antiAliasMenu_->selectValue(view->getAntiAliasLevel());
         renderMethodMenu_->selectValue(view->method);
@@ -257,13 +260,50 @@ void CameraPresetsTab::showLens(const char* lensType) {
     lensMenu_->selectIndex(lensMenuIndexForName(lensType));
 }
 
+void CameraPresetsTab::showCameraLens(const CameraBase& camera) {
+    const char* name = camera.lensType();
+    if (camera.projection() == CameraBase::kOrthographic) {
+        showLens("0");
+        return;
+    }
+    const double length = camera.lens();
+    if (name[0] != '#') {
+        const int32_t preset = lensMenuIndexForName(name) - 1;
+        if (preset >= 1 && std::fabs(lensPresetLength(preset) - length) <= kSameLens) {
+            showLens(name);
+            return;
+        }
+    } else {
+        int32_t named = 0;
+        if (scanInt(name + 1, named) && std::fabs(named - length) <= kSameLens) {
+            showLens(name);
+            return;
+        }
+    }
+    if (!std::isfinite(length)) {
+        showLens(name);
+        return;
+    }
+    char face[32];
+    const double whole = std::round(length);
+    if (std::fabs(length - whole) <= kSameLens && std::fabs(whole) < INT32_MAX) {
+        std::snprintf(face, sizeof face, "%d mm", static_cast<int32_t>(whole));
+    } else {
+        std::snprintf(face, sizeof face, "%.1f mm", length);
+    }
+    lensMenu_->setLabel(face, false);
+}
+
 void CameraPresetsTab::onLensMenu(ktEvent& e) {
     const int32_t v = e.value;
     CameraViewList* list = currentCameraViewList();
     if (v >= kOrthographicItem && v <= kLastLensPresetItem) {
         if (list != nullptr) list->applyLensPreset(v - kOrthographicItem, true);
     } else if (v == kOtherLensItem) {
-        (void)askLensLength();
+        // A cancelled dialog changed nothing: the menu names the camera's lens again, not "Other...".
+        if (!askLensLength()) {
+            if (CameraX* camera = viewerCamera()) showCameraLens(*camera);
+        }
     }
     if (v != kOtherLensItem) lensMenu_->setLabel("", true);
     requestViewerRedraw();
@@ -276,7 +316,7 @@ bool CameraPresetsTab::askLensLength() {
     result.value = std::isfinite(focal) && std::fabs(focal) < INT32_MAX ? static_cast<int32_t>(focal) : 0;
     {
         std::unique_ptr<QuendLensDialog> dialog =
-            std::make_unique<QuendLensDialog>(ktRect(0, 0, kLensDialogWidth, kLensDialogHeight), "", &result);
+            std::make_unique<QuendLensDialog>(ktRect(0, 0, kLensDialogWidth, kLensDialogHeight), kLensDialogTitle, &result);
         runModal(dialog->handle());
     }
     if (!result.accepted) return false;

@@ -20,6 +20,7 @@
 
 namespace qx {
 
+class CameraBase;
 class ktCheckbox;
 class ktColorControl;
 class ktMenu;
@@ -50,8 +51,12 @@ public:
     virtual void refillViewsMenu();
     virtual void updateFromScene();
     void showLens(const char* lensType) override;
+    // The lens the camera has: its lens name, unless its projection or focal length tell another lens (scene text
+    // can pair a preset's name with any length), when the menu shows the length itself.
+    void showCameraLens(const CameraBase& camera);
     virtual void onLensMenu(ktEvent& e);
     virtual void saveView();
+    static constexpr const char* kLensDialogTitle = "Lens";
 
     // "Other...": the focal-length dialog; true when a length was accepted and applied.
     bool askLensLength();

@@ -214,6 +214,12 @@ LRESULT editFieldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return field->defaultProcessing(msg, wParam, lParam);
     case WM_CHAR:
         break;
+    case WM_KEYDOWN:
+        if (wParam == static_cast<WPARAM>(VK_ESCAPE) && field->handsDialogKeys()) {
+            SendMessageA(field->topWindow()->handle(), WM_KEYDOWN, wParam, lParam);
+            return 0;
+        }
+        return field->defaultProcessing(msg, wParam, lParam);
     default:
         return field->defaultProcessing(msg, wParam, lParam);
     }
@@ -221,7 +227,10 @@ LRESULT editFieldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WPARAM c = wParam;
     if (c == kEnter) {
         if ((lParam & kKeypadBit) != 0 || !field->isMultiline()) {
+            // The top window is read first: what it does with the key may end the dialog that holds the field.
+            HWND top = field->handsDialogKeys() ? field->topWindow()->handle() : nullptr;
             field->commit();
+            if (top) SendMessageA(top, WM_KEYDOWN, static_cast<WPARAM>(VK_RETURN), lParam);
             return 0;
         }
         // A multi-line field at its line limit takes the line break without filters or notification.

@@ -55,6 +55,10 @@ public:
     bool isNumericOnly() const { return numericOnly_; }
     bool isMultiline() const { return multiline_; }
     bool isUpperCase() const { return upperCase_; }
+    // A field of a dialog hands Return (after committing itself), keypad Enter and Escape on to its top window as
+    // key presses, so that the dialog answers them with its default button and Cancel while the field has the focus.
+    void handDialogKeys() { handsDialogKeys_ = true; }
+    bool handsDialogKeys() const { return handsDialogKeys_; }
 
 private:
     friend win32::LRESULT editFieldProc(win32::HWND, win32::UINT, win32::WPARAM, win32::LPARAM);
@@ -69,6 +73,7 @@ private:
     bool extraFlag_ = false;
     bool upperCase_ = false;
     bool hasMaxLines_ = false;
+    bool handsDialogKeys_ = false;
     int32_t maxLines_ = 0;
     win32::HFONT font_ = nullptr;
 };

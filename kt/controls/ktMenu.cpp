@@ -41,6 +41,10 @@ ktMenu::ktMenu(const ktRect& rect, ktWindow* parent, int32_t id, bool largeFont,
 
 ktMenu::~ktMenu() {
     if (font_) DeleteObject(font_);
+    for (HFONT& f : itemFonts_) {
+        if (f) DeleteObject(f);
+        f = nullptr;
+    }
     freeTexts();
 }
 

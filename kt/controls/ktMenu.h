@@ -127,10 +127,14 @@ private:
     void freeTexts();
     void measureItem(ktEvent& e);
     void drawItem(ktEvent& e);
+    // The face an item of that weight and slant is drawn in, made once: a list of many items (the installed fonts)
+    // measures and draws each one, and a face made per item was most of the time the list took to open.
+    win32::HFONT itemFont(bool bold, bool italic);
 
     win32::HGLOBAL textBlock_ = nullptr;
     char* texts_ = nullptr;
     win32::HFONT font_ = nullptr;
+    win32::HFONT itemFonts_[4] = {};
     int32_t currentIndex_ = 0;
     int32_t currentValue_ = 0;
     int32_t submenuIndex_ = -1;

@@ -69,6 +69,21 @@ private:
     HGDIOBJ old_;
 };
 
+// A font the caller keeps, selected for one step.
+class Selected {
+public:
+    Selected(HDC dc, HFONT font) : dc_(dc), old_(font ? SelectObject(dc, font) : nullptr) {}
+    ~Selected() {
+        if (old_) SelectObject(dc_, old_);
+    }
+    Selected(const Selected&) = delete;
+    Selected& operator=(const Selected&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
 // A font of the interface (face, cell height, bold, italic), selected for one step.
 class Font {
 public:
@@ -372,6 +387,15 @@ bool ktMenu::onMessage(ktEvent& e) {
     return true;
 }
 
+HFONT ktMenu::itemFont(bool bold, bool italic) {
+    HFONT& f = itemFonts_[(bold ? 1 : 0) + (italic ? 2 : 0)];
+    if (!f) {
+        f = CreateFontA(14, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? TRUE : FALSE, FALSE, FALSE, ANSI_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial");
+    }
+    return f;
+}
+
 void ktMenu::measureItem(ktEvent& e) {
     auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(e.lParam);
     if (!mis || mis->CtlType != ODT_MENU) return;
@@ -388,7 +412,7 @@ void ktMenu::measureItem(ktEvent& e) {
         ktMenuItemStyle none;
         const ktMenuItemStyle* style = styleForValue(static_cast<int32_t>(mis->itemID));
         if (!style) style = &none;
-        Font font(screen, "Arial", 14, style->bold, style->italic);
+        Selected font(screen, itemFont(style->bold, style->italic));
         SIZE drawn{0, 0};
         GetTextExtentPoint32A(screen, text, static_cast<int>(std::strlen(text)), &drawn);
         mis->itemWidth = static_cast<UINT>(kItemTextIndent + std::max(size.cx, drawn.cx) + kItemRightRoom);
@@ -410,7 +434,7 @@ void ktMenu::drawItem(ktEvent& e) {
         ktMenuItemStyle none;
         const ktMenuItemStyle* style = styleForValue(id);
         if (!style) style = &none;
-        Font font(dc, "Arial", 14, style->bold, style->italic);
+        Selected font(dc, itemFont(style->bold, style->italic));
         if (separator) {
             const int32_t centre = (rect.top + rect.bottom) / 2;
             line(dc, 0, centre, rect.right, centre);

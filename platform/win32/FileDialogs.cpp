@@ -5,6 +5,7 @@
 #include "platform/win32/Files.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Menus.h"
 #include "platform/win32/User.h"
 
 #include <algorithm>
@@ -351,7 +352,7 @@ void paintPart(HWND hwnd, DialogState* st) {
             DrawTextA(hdc, shown.c_str(), static_cast<int>(shown.size()), &textRect,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
-        // The arrow that says the list steps through the filters.
+        // The arrow that says the box drops a list of the filters.
         int cx = rc.right - 10;
         int cy = rc.bottom / 2 - 1;
         for (int i = 0; i < 4; ++i) {
@@ -376,6 +377,27 @@ void paintPart(HWND hwnd, DialogState* st) {
     }
     if (oldFont) SelectObject(hdc, oldFont);
     EndPaint(hwnd, &ps);
+}
+
+// The types drop their list below the box; the focus goes back to the name field afterwards, chosen or not, so
+// that what the user types next lands in the name and not in the closed list.
+void dropTypes(DialogState& st, HWND types) {
+    if (!st.filters.empty()) {
+        HMENU list = CreatePopupMenu();
+        if (list) {
+            for (size_t i = 0; i < st.filters.size(); ++i) {
+                UINT flags = MF_STRING | (i == st.filterIndex ? MF_CHECKED : 0);
+                AppendMenuA(list, flags, static_cast<UINT_PTR>(i + 1), st.filters[i].name.c_str());
+            }
+            RECT rc{};
+            GetWindowRect(types, &rc);
+            UINT chosen = static_cast<UINT>(
+                TrackPopupMenu(list, TPM_RETURNCMD | TPM_LEFTALIGN, rc.left, rc.bottom, 0, st.dialog, nullptr));
+            DestroyMenu(list);
+            if (chosen >= 1 && chosen <= st.filters.size()) setFilter(st, chosen - 1);
+        }
+    }
+    if (st.name) SetFocus(st.name);
 }
 
 LRESULT partProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -407,8 +429,7 @@ LRESULT partProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (kind == kTypes) {
-            SetFocus(hwnd);
-            if (!st->filters.empty()) setFilter(*st, (st->filterIndex + 1) % st->filters.size());
+            dropTypes(*st, hwnd);
             return 0;
         }
         if (kind == kButton) {

@@ -230,6 +230,10 @@ void applyLensPreset(CameraBase* camera, int32_t preset) {
     camera->setLens(kPresetLenses[preset]);
 }
 
+double lensPresetLength(int32_t preset) {
+    return preset >= 1 && preset <= 6 ? kPresetLenses[preset] : 0.0;
+}
+
 void applyLensByName(CameraBase* camera, const char* text) {
     if (camera == nullptr || text == nullptr) return;
     if (text[0] != '#') {

@@ -48,6 +48,8 @@ void applyCameraViewPreset(CameraBase* camera, int32_t preset);
 // Lens presets 0 .. 6 (orthographic, then 12, 28, 50, 85, 200 and 1000 mm on 35 mm film); the camera's lens-type
 // text becomes the preset number.
 void applyLensPreset(CameraBase* camera, int32_t preset);
+// The focal length in millimetres of lens presets 1 .. 6; 0 for the orthographic preset and any other number.
+double lensPresetLength(int32_t preset);
 // A stored lens-type text: "#" and a focal length in whole millimetres, or a preset number.
 void applyLensByName(CameraBase* camera, const char* text);
 

@@ -2,6 +2,7 @@
 
 #include "kt/controls/ktButton.h"
 #include "kt/controls/ktEditField.h"
+#include "kt/window/ktEvent.h"
 #include "kt/window/ModalLoop.h"
 
 #include <cstring>
@@ -31,6 +32,7 @@ QuendLensDialog::QuendLensDialog(const ktRect& rect, const char* title, LensResu
     lengthField_ = field.release();
     cancelButton_ = cancel.release();
     okButton_ = ok.release();
+    lengthField_->handDialogKeys();
     if (result_ != nullptr) lengthField_->setInt(result_->value);
     show();
 }
@@ -58,6 +60,19 @@ bool QuendLensDialog::onCommand(ktEvent& e) {
         endModal();
     }
     return true;
+}
+
+bool QuendLensDialog::onKeyDown(ktEvent& e) {
+    // 3 is the Enter key as the window library's older key codes name it.
+    constexpr int32_t kReturn = 13, kEnter = 3, kEscape = 27;
+    if (e.key == kReturn || e.key == kEnter) {
+        sendCommand(kOkId, 0, kControlNotify);
+        return false;
+    }
+    if (e.key == kEscape) {
+        sendCommand(kCancelId, 0, kControlNotify);
+    }
+    return false;
 }
 
 } // namespace qx

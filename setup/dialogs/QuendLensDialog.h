@@ -8,7 +8,7 @@
 //     delete dialog;
 //     if (result.accepted) ... result.value ...
 //
-// OK accepts only 2 to 10000 and otherwise stays open; Cancel ends with accepted false.
+// OK accepts only 2 to 10000 and otherwise stays open; Cancel ends with accepted false. Return is OK, Escape Cancel.
 #pragma once
 
 #include "kt/window/ktWindow.h"
@@ -38,6 +38,8 @@ public:
 
     void typeName(char* buffer) const override;
     bool onCommand(ktEvent& e) override;
+    // Return and keypad Enter act as "OK", Escape as "Cancel", also while the field has the focus.
+    bool onKeyDown(ktEvent& e) override;
 
     ktEditField* lengthField() const { return lengthField_; }
     ktButton* okButton() const { return okButton_; }

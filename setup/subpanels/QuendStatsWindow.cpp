@@ -5,6 +5,9 @@
 #include "kt/controls/ktCheckbox.h"
 #include "kt/controls/ktEditField.h"
 #include "kt/window/ModalLoop.h"
+#include "platform/win32/Constants.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/User.h"
 #include "scene/core/PtrArray.h"
 #include "scene/doc/SceneX.h"
 #include "scene/doc/UndoHistory.h"
@@ -40,6 +43,42 @@ std::string formatNumber(const char* format, double value) {
     // "%f" of a double can run to 300 digits and more.
     char text[400];
     std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Room the field's frame and its text's inset take from its width.
+constexpr int32_t kFieldInset = 4;
+// At most this many decimals: what "%f" shows.
+constexpr int32_t kMostDecimals = 6;
+
+// The value with as many decimals as the field shows whole (trailing zeros dropped): a cut number reads as another
+// one. The field stands for the exact value all the same while its text is left as shown.
+std::string fittedNumber(ktEditField& field, double value) {
+    win32::HWND hwnd = field.handle();
+    win32::RECT client{};
+    win32::GetClientRect(hwnd, &client);
+    const int32_t room = static_cast<int32_t>(client.right - client.left) - kFieldInset;
+    win32::HDC dc = win32::GetDC(hwnd);
+    auto font = reinterpret_cast<win32::HGDIOBJ>(win32::SendMessageA(hwnd, win32::WM_GETFONT, 0, 0));
+    win32::HGDIOBJ old = dc != nullptr && font != nullptr ? win32::SelectObject(dc, font) : nullptr;
+    std::string text;
+    for (int32_t decimals = kMostDecimals; decimals >= 0; --decimals) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(decimals), value);
+        text = buffer;
+        if (text.find('.') != std::string::npos) {
+            text.erase(text.find_last_not_of('0') + 1);
+            if (text.back() == '.') text.pop_back();
+        }
+        if (text == "-0") text = "0";
+        win32::SIZE size{};
+        if (dc == nullptr ||
+            (win32::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size) &&
+             size.cx <= room))
+            break;
+    }
+    if (old != nullptr) win32::SelectObject(dc, old);
+    if (dc != nullptr) win32::ReleaseDC(hwnd, dc);
     return text;
 }
 
@@ -132,8 +171,8 @@ QuendStatsWindow::QuendStatsWindow(const ktRect& rect, const char* title, Object
     for (int32_t column = 0; column < 3; ++column) {
         for (int32_t row = 0; row < 3; ++row) {
             const int32_t id = kPositionX + column * 3 + row;
-            numberField(id, lefts[column], kRowTops[row], kFieldWidth, kFieldHeight);
-            show(id, formatNumber("%f", columns[column][row]), columns[column][row]);
+            ktEditField* field = numberField(id, lefts[column], kRowTops[row], kFieldWidth, kFieldHeight);
+            show(id, fittedNumber(*field, columns[column][row]), columns[column][row]);
         }
     }
     if (isObjectX_) {
@@ -185,6 +224,7 @@ ktCaption* QuendStatsWindow::caption(const ktRect& rect, const char* text, int32
 
 ktEditField* QuendStatsWindow::numberField(int32_t id, int32_t left, int32_t top, int32_t width, int32_t height) {
     auto* field = new ktEditField(box(left, top, width, height), this, id, true, false, false, false, 0);
+    field->handDialogKeys();
     controls_.emplace_back(field);
     fields_[static_cast<size_t>(id)] = field;
     return field;
@@ -327,7 +367,7 @@ bool QuendStatsWindow::onCommand(ktEvent& e) {
     case kResetRotation:
     case kResetScale: {
         const int32_t first = kPositionX + (e.id - kResetPosition) * 3;
-        const char* text = e.id == kResetScale ? "1.000000" : "0.000000";
+        const char* text = e.id == kResetScale ? "1" : "0";
         for (int32_t row = 0; row < 3; ++row) fields_[static_cast<size_t>(first + row)]->setText(text);
         break;
     }
@@ -340,6 +380,10 @@ bool QuendStatsWindow::onCommand(ktEvent& e) {
 bool QuendStatsWindow::onKeyDown(ktEvent& e) {
     if (e.key == 13 || e.key == 3) {
         sendCommand(kOk, 0, 19);
+        return true;
+    }
+    if (e.key == 27) {
+        sendCommand(kCancel, 0, 19);
         return true;
     }
     return false;

@@ -10,7 +10,8 @@
 // own undo level), "OK" applies and closes, "Cancel" closes and, after an "Apply", gives every selected object back
 // the values it had when the window opened. A field left as it was shown writes nothing: the window shows meshing
 // values and the angle with "%g", but an unchanged field stands for the exact value it was made from, so no rounding
-// of the display ever reaches an object. The window owns every control it makes.
+// of the display ever reaches an object. Position, rotation and scale show as many decimals (up to six, trailing zeros
+// dropped) as their narrow fields show whole. The window owns every control it makes.
 #pragma once
 
 #include "kt/window/ktWindow.h"
@@ -62,7 +63,7 @@ public:
 
     void typeName(char* buffer) const override;
     bool onCommand(ktEvent& e) override;
-    // Return (13) and 3 act as "OK".
+    // Return (13) and 3 act as "OK", Escape (27) as "Cancel"; the fields hand these keys on to the window.
     bool onKeyDown(ktEvent& e) override;
 
     void apply();

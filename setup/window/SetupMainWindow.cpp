@@ -328,17 +328,20 @@ void SetupMainWindow::showCameraMode(bool force) {
 }
 
 void SetupMainWindow::viewBoxes(bool scenePreview) {
-    if (scenePreview) {
-        materialSetUpBox_->uncheck();
-        scenePreviewBox_->check();
-        viewer_->setViewKind(0);
-        showPalette(false);
-    } else {
+    // The two boxes are a pair of radio buttons over the view the viewer shows. A click on the box already on
+    // changes nothing: the viewer takes a second request for the material view as the way back to the scene. A view
+    // the viewer refuses (no style to set up) leaves the boxes on the view it does show.
+    const int32_t wanted = scenePreview ? ViewerController::kSceneView : ViewerController::kMaterialSetupView;
+    if (viewer_->viewKind() != wanted) viewer_->setViewKind(wanted);
+    const bool material = viewer_->viewKind() == ViewerController::kMaterialSetupView;
+    if (material) {
         scenePreviewBox_->uncheck();
         materialSetUpBox_->check();
-        viewer_->setViewKind(1);
-        showPalette(true);
+    } else {
+        materialSetUpBox_->uncheck();
+        scenePreviewBox_->check();
     }
+    showPalette(material);
 }
 
 // ---- Commands and keys

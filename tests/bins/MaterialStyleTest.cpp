@@ -232,5 +232,28 @@ TEST_F(Materials, ThumbnailIsTheBallOverTheBackdropAndBeyondItTheBackdropsEdge) 
     }
 }
 
+// A colour map (an SGI and a Targa file) shades the ball; the thumbnail still shows the ball over the backdrop.
+TEST_F(Materials, ThumbnailOfAMaterialWithAColourMapIsStillTheBall) {
+    DiagnosticsCapture quiet;
+    struct Case {
+        const char* image;
+    };
+    const Case cases[] = {{"render/images/hopper.rgb"}, {"render/images/200x32_rgba_bl_rle.tga"}};
+    test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.image);
+        QuendMaterialStyle* s = swatch("mapped", 0, 0, 1.0f);
+        const std::string path = std::string(QX_TEST_DATA) + "/" + c.image;
+        ASSERT_TRUE(s->setColorMap(path.c_str(), nullptr));
+        ktPicture* picture = s->thumbnail(50, 50);
+        ASSERT_NE(picture, nullptr);
+        const Backdrop* backdrop = swatchBackdrop();
+        ASSERT_NE(backdrop, nullptr);
+        int32_t ball = 0;
+        for (int32_t y = 15; y < 35; ++y)
+            for (int32_t x = 15; x < 35; ++x) ball += picture->pixel(x, y)[0] != backdrop->level(x, y);
+        EXPECT_GT(ball, 300);
+    });
+}
+
 } // namespace
 } // namespace qx

@@ -10,6 +10,7 @@
 #include "scene/doc/SceneX.h"
 #include "scene/material/ImageMap.h"
 #include "scene/material/MaterialX.h"
+#include "scene/member/MappedObject.h"
 #include "scene/member/TransformNode.h"
 #include "scene/object/ObjectP.h"
 #include "scene/ports/RenderViewPort.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +43,40 @@ namespace fs = std::filesystem;
 // The standard view the object commands give the viewer camera when the first object comes into an empty scene:
 // the fitted three-quarter view from above right.
 constexpr int32_t kFirstObjectView = 4;
+// The Set-Up viewer's picture, 300 x 200 pixels, whose shape the viewer gives its camera.
+constexpr double kViewerAspect = 300.0 / 200.0;
+
+// The enabled objects' meshes, so that their bounds are those of what the viewer draws.
+void buildMeshes(SceneX& scene) {
+    for (int32_t i = 0; i < scene.objectCount(); ++i) {
+        SceneMember* m = scene.memberAt(SceneMember::kObject, i);
+        auto* object = static_cast<MappedObject*>(m);
+        if (m != nullptr && object->isEnabled()) (void)object->getMesh(0, nullptr);
+    }
+}
+
+// How many corners of the enabled objects' world boxes the camera does not see in a picture of that shape (the width
+// fixed by the lens): outside it or behind the camera.
+int32_t cornersOutOfView(CameraBase& camera, SceneX& scene, double aspect) {
+    const Matrix4 toCamera = camera.worldMatrix().inverse();
+    const double k = 2 * camera.lens() / camera.aperture();
+    int32_t outside = 0;
+    for (int32_t i = 0; i < scene.objectCount(); ++i) {
+        SceneMember* m = scene.memberAt(SceneMember::kObject, i);
+        auto* node = static_cast<TransformNode*>(m);
+        if (m == nullptr || !node->isEnabled()) continue;
+        Box3 local;
+        node->localBounds(local, 0);
+        Vector3 corners[8];
+        local.corners(corners);
+        for (const Vector3& c : corners) {
+            const Vector3 q = Matrix4::transformPoint(toCamera, Matrix4::transformPoint(node->worldMatrix(), c));
+            const double e = std::max(std::fabs(q.x), std::fabs(q.y) * aspect);
+            if (q.z >= 0 || e * k > -q.z) ++outside;
+        }
+    }
+    return outside;
+}
 
 // A font that scripts/setup installs.
 constexpr const char* kExampleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -192,9 +228,14 @@ TEST_F(ExampleProjects, AreWhatTheSystemWritesForTheirScenes) {
         // The Set-Up viewer opens on the project's own camera: each example holds the fitted three-quarter view a
         // person gets who brings the first object into an empty scene, not the default camera's close view of the
         // origin. The lens stays: the host's camera parameters, which place the rendered view, do not set it.
+        // The fit is made at the viewer's shape and on the meshes the viewer draws, as the object commands make it:
+        // a fit at another shape, or on bounds the meshes have not given yet, cuts the scene when the viewer opens.
         CameraX* viewerCamera = doc.scene()->findCamera("dflt_cam");
         ASSERT_NE(viewerCamera, nullptr);
+        buildMeshes(*doc.scene());
+        viewerCamera->setAspect(kViewerAspect);
         applyCameraViewPreset(viewerCamera, kFirstObjectView);
+        EXPECT_EQ(cornersOutOfView(*viewerCamera, *doc.scene(), kViewerAspect), 0) << e.file;
         RenderViewPort& view = doc.renderView();
         view.setRenderSize(640, 360);
         view.setAntiAliasLevel(7);

@@ -80,12 +80,11 @@ constexpr int kLightCommandsX = 574, kLightCommandsY = 220;
 constexpr int kSaveLightItemX = 553, kSaveLightItemY = 236;
 constexpr int kColourWellX = 394, kColourWellY = 248;
 constexpr const char* kColourTitle = "Color";
-// Points of the dialogs' whole windows (caption included): the preferences' OK; the lens dialog's field and OK; the
+// Points of the dialogs' whole windows (caption included): the preferences' OK; the lens dialog's field; the
 // view-name dialog's field and OK; the message box's "Yes"; the Illustrator dialog's second list row and the inside
 // of its preview square.
 constexpr int kPrefsOkX = 190, kPrefsOkY = 469;
 constexpr int kLensFieldX = 93, kLensFieldY = 68;
-constexpr int kLensOkX = 133, kLensOkY = 107;
 constexpr int kNameFieldX = 138, kNameFieldY = 61;
 constexpr int kNameOkX = 88, kNameOkY = 100;
 constexpr int kAlertYesX = 288, kAlertYesY = 147;
@@ -190,7 +189,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.clickOn(prefs, kPrefsOkX, kPrefsOkY);
     EXPECT_TRUE(person.gone(prefs));
 
-    // A lens of 85 mm typed into the lens dialog: the view comes closer.
+    // A lens of 85 mm typed into the lens dialog and Return pressed in its field: the view comes closer.
     at(kCameraModeX, kCameraModeY);
     const qxhost::ArgbImage beforeLens = person.image(setup);
     std::vector<Window> before = person.shown();
@@ -201,7 +200,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     person.key("a", true);
     person.type("85");
     shot(person, "lens-dialog");
-    person.clickOn(lens, kLensOkX, kLensOkY);
+    person.key("Return");
     EXPECT_TRUE(person.gone(lens));
     pause(1500ms);
     EXPECT_GT(changedPixels(beforeLens, person.image(setup)), 5000);

@@ -159,15 +159,60 @@ TEST_F(CameraPresets, OtherLensAsksWithTheTruncatedLengthAndShowsTheAcceptedOne)
     EXPECT_STREQ(camera().lensType(), "3");
 }
 
-TEST_F(CameraPresets, CancelledOtherLensChangesNothing) {
+TEST_F(CameraPresets, CancelledOtherLensChangesNothingAndTheMenuNamesTheCamerasLensAgain) {
     CameraPresetsTab tab(ktRect(0, 0, 300, 140), nullptr);
+    applyLensPreset(&camera(), 4);
     tab.lensMenu()->setLabel("85 mm", false);
     const int32_t before = undoLevels();
-    driver::whenIdle([&] { driver::clickClient(openLensDialog()->cancelButton()->handle(), 5, 5); });
+    std::string title;
+    driver::whenIdle([&] {
+        char text[64] = {};
+        win32::GetWindowTextA(openLensDialog()->handle(), text, sizeof text);
+        title = text;
+        driver::clickClient(openLensDialog()->cancelButton()->handle(), 5, 5);
+    });
+    tab.lensMenu()->selectIndex(CameraPresetsTab::kOtherLensIndex);
     choose(tab, CameraPresetsTab::kLensMenuId, CameraPresetsTab::kOtherLensItem);
-    EXPECT_STREQ(camera().lensType(), "3");
-    EXPECT_STREQ(tab.lensMenu()->label(), "85 mm");
+    EXPECT_EQ(title, CameraPresetsTab::kLensDialogTitle);
+    EXPECT_STREQ(camera().lensType(), "4");
+    EXPECT_STREQ(tab.lensMenu()->label(), "");
+    EXPECT_EQ(chosenText(*tab.lensMenu()), "Portrait (85mm)");
     EXPECT_EQ(undoLevels(), before);
+}
+
+TEST_F(CameraPresets, TheLensMenuNamesTheLensTheCameraHas) {
+    struct Case {
+        const char* lensType;
+        int32_t projection;
+        double lens;
+        const char* face;   // the menu's face text, empty when it shows its chosen item
+        const char* chosen; // the chosen item, when the face is empty
+    };
+    const Case cases[] = {
+        {"3", CameraBase::kPerspective, 50, "", "Normal (50mm)"},
+        {"3", CameraBase::kPerspective, 37.52887, "37.5 mm", nullptr}, // scene text pairs the name with any length
+        {"3", CameraBase::kPerspective, 100, "100 mm", nullptr},
+        {"4", CameraBase::kPerspective, 85, "", "Portrait (85mm)"},
+        {"1", CameraBase::kPerspective, 12, "", "Fisheye (12mm)"},
+        {"#135", CameraBase::kPerspective, 135, "135 mm", nullptr},
+        {"#135", CameraBase::kPerspective, 90, "90 mm", nullptr},
+        {"3", CameraBase::kOrthographic, 50, "", "Orthographic"},
+        {"0", CameraBase::kPerspective, 50, "50 mm", nullptr},
+    };
+    CameraPresetsTab tab(ktRect(0, 0, 300, 140), nullptr);
+    qx::test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(std::string(c.lensType) + " " + std::to_string(c.lens));
+        camera().setLensType(c.lensType);
+        camera().setProjection(c.projection);
+        (void)camera().setLens(c.lens);
+        tab.lensMenu()->setLabel("", true);
+        tab.lensMenu()->selectIndex(CameraPresetsTab::kOtherLensIndex);
+        tab.updateFromScene();
+        EXPECT_STREQ(tab.lensMenu()->label(), c.face);
+        if (c.chosen != nullptr) {
+            EXPECT_EQ(chosenText(*tab.lensMenu()), c.chosen);
+        }
+    });
 }
 
 TEST_F(CameraPresets, ShowLensByName) {

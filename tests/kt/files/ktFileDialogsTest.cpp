@@ -144,8 +144,7 @@ TEST_F(ktFileDialogsTest, ExportReplacesTheExtensionByTheChosenFormatAndReadsThe
         EXPECT_EQ(textOf(GetDlgItem(e.window, kFileNameId)), "Untitled");
         shownScale = textOf(findControl(e.window, 1017));
         HWND types = GetDlgItem(e.window, kFileTypesId);
-        driver::clickClient(types, 10, 10); // .fac -> .c4d
-        driver::clickClient(types, 10, 10); // -> .obj
+        driver::clickClient(types, 10, 10); // the list drops: .fac, .c4d, .obj, ...; the third is chosen
         driver::pumpMessages();
         typeInto(findControl(e.window, 1017), "250");
         clickControl(e.window, 1015); // Draft
@@ -154,6 +153,7 @@ TEST_F(ktFileDialogsTest, ExportReplacesTheExtensionByTheChosenFormatAndReadsThe
         press(e.window, IDOK);
         return LONG_PTR{0};
     });
+    driver::expectModal(driver::ModalKind::Menu, [](const driver::ModalEntry&) { return LONG_PTR{3}; });
     driver::expectModal(driver::ModalKind::MessageBox, [](const driver::ModalEntry&) { return LONG_PTR{IDYES}; });
     ktFileSpec spec;
     int32_t scope = 0;
@@ -293,7 +293,8 @@ TEST_F(ktFileDialogsTest, PlainOpenAndSave) {
     std::string startName;
     driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
         startName = textOf(GetDlgItem(e.window, kFileNameId));
-        driver::clickClient(GetDlgItem(e.window, kFileTypesId), 10, 10); // "All files"
+        driver::expectModal(driver::ModalKind::Menu, [](const driver::ModalEntry&) { return LONG_PTR{2}; });
+        driver::clickClient(GetDlgItem(e.window, kFileTypesId), 10, 10); // "All files" from the list
         typeInto(GetDlgItem(e.window, kFileNameId), "fresh");
         return LONG_PTR{IDOK};
     });

@@ -1,6 +1,7 @@
 #include "DesktopFixture.h"
 
 #include "platform/win32/FileDialogs.h"
+#include "platform/win32/Menus.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -170,7 +171,8 @@ TEST_F(FileDialogsTest, FilterIndexAndFolders) {
         SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
         EXPECT_EQ(std::string(folder), dir_ + "/sub");
         HWND types = GetDlgItem(dialog, kFileTypesId);
-        driver::clickClient(types, 10, 10); // steps back to the first filter
+        driver::expectModal(driver::ModalKind::Menu, [](const driver::ModalEntry&) { return LONG_PTR{1}; });
+        driver::clickClient(types, 10, 10); // the list drops; its first filter is chosen
         clickRow(dialog, 1);                // [..], inner.ai
         driver::keyPress(VK_RETURN);
     });
@@ -201,6 +203,44 @@ TEST_F(FileDialogsTest, TypedNamesGetTheDefaultExtension) {
         });
         ASSERT_TRUE(GetSaveFileNameA(&ofn_));
         EXPECT_EQ(std::string(file_), dir_ + "/" + c.stored);
+    }
+}
+
+TEST_F(FileDialogsTest, TheTypesDropTheirListBelowAndTheNameTakesWhatIsTypedNext) {
+    struct Case {
+        LONG_PTR answer; // the item chosen from the dropped list, 0 when it is closed without a choice
+        DWORD filterIndex;
+    };
+    const Case cases[] = {{2, 2}, {1, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        file_[0] = '\0';
+        ofn_.nFilterIndex = 1;
+        int items = 0;
+        bool below = false;
+        driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
+            HWND types = GetDlgItem(e.window, kFileTypesId);
+            // The click is taken by the dialog's own loop, after this answer has returned: the box by value.
+            driver::expectModal(driver::ModalKind::Menu, [&items, &below, &c, types](const driver::ModalEntry& m) {
+                items = GetMenuItemCount(static_cast<HMENU>(m.data));
+                // The list's client area starts at the box's lower left corner.
+                POINT listCorner{0, 0};
+                MapWindowPoints(m.window, nullptr, &listCorner, 1);
+                RECT box{};
+                GetWindowRect(types, &box);
+                below = listCorner.y == box.bottom && listCorner.x == box.left;
+                return c.answer;
+            });
+            driver::clickClient(types, 10, 10);
+            driver::typeText("typed.ai"); // no click into the name field first
+            driver::keyPress(VK_RETURN);
+            return LONG_PTR{0};
+        });
+        ASSERT_TRUE(GetSaveFileNameA(&ofn_));
+        EXPECT_EQ(std::string(file_), dir_ + "/typed.ai");
+        EXPECT_EQ(ofn_.nFilterIndex, c.filterIndex);
+        EXPECT_EQ(items, 2);
+        EXPECT_TRUE(below);
     }
 }
 

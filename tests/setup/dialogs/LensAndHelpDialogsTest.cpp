@@ -71,6 +71,45 @@ TEST_F(Dialogs, LensDialogShowsTheLengthAndCancelsUnaccepted) {
     EXPECT_EQ(result.value, 85);
 }
 
+TEST_F(Dialogs, LensDialogAnswersReturnAndEnterAsOkAndEscapeAsCancel) {
+    struct Case {
+        const char* name;
+        bool clickWindowFirst; // the key pressed with the focus in the window, not in the field
+        int key;
+        bool keypad;
+        const char* typed;
+        bool accepted;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"Return in the field", false, win32::VK_RETURN, false, "135", true, 135},
+        {"keypad Enter in the field", false, win32::VK_RETURN, true, "200", true, 200},
+        {"Escape in the field", false, win32::VK_ESCAPE, false, "135", false, 85},
+        {"Return in the window", true, win32::VK_RETURN, false, "28", true, 28},
+        {"Escape in the window", true, win32::VK_ESCAPE, false, "28", false, 85},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.name);
+        LensResult result{85, false};
+        QuendLensDialog dialog(ktRect(0, 0, 190, 115), "Lens", &result);
+        driver::whenIdle([&] {
+            win32::SetFocus(dialog.lengthField()->handle());
+            win32::SendMessageA(dialog.lengthField()->handle(), win32::EM_SETSEL, 0, -1);
+            driver::typeText(c.typed);
+            if (c.clickWindowFirst) win32::SetFocus(dialog.handle());
+            driver::keyPress(c.key, c.keypad);
+        });
+        runModal(dialog.handle());
+        EXPECT_EQ(result.accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(result.value, c.value);
+        }
+        char title[32] = {};
+        win32::GetWindowTextA(dialog.handle(), title, sizeof title);
+        EXPECT_STREQ(title, "Lens");
+    });
+}
+
 TEST_F(Dialogs, LensDialogWithoutRecordIgnoresOk) {
     QuendLensDialog dialog(ktRect(0, 0, 190, 115), "", nullptr);
     driver::whenIdle([&] { driver::clickClient(dialog.okButton()->handle(), 5, 5); });

@@ -52,12 +52,16 @@ win32::HWND findControl(win32::HWND root, int id) {
     return nullptr;
 }
 
-// The save dialog: the type row moved on rowClicks times from its first row (FACT; then C4D, OBJ, LWO, DXF), the
-// path typed into the name field, and OK.
-void answerSave(const std::string& path, int32_t rowClicks) {
-    driver::expectModal(driver::ModalKind::FileDialog, [path, rowClicks](const driver::ModalEntry& e) {
+// The save dialog: the type row chosen from the dropped list rowsDown rows below its first (FACT; then C4D, OBJ, LWO,
+// DXF), the path typed into the name field, and OK.
+void answerSave(const std::string& path, int32_t rowsDown) {
+    driver::expectModal(driver::ModalKind::FileDialog, [path, rowsDown](const driver::ModalEntry& e) {
         win32::HWND types = win32::GetDlgItem(e.window, win32::kFileTypesId);
-        for (int32_t i = 0; i < rowClicks; ++i) driver::clickClient(types, 10, 10);
+        if (rowsDown > 0) {
+            driver::expectModal(driver::ModalKind::Menu,
+                                [rowsDown](const driver::ModalEntry&) { return win32::LONG_PTR{rowsDown + 1}; });
+            driver::clickClient(types, 10, 10);
+        }
         driver::pumpMessages();
         win32::HWND name = win32::GetDlgItem(e.window, win32::kFileNameId);
         win32::SetFocus(name);

@@ -78,16 +78,38 @@ TEST_F(StatsWindowTest, ShowsPlacementDefaultsAndTheAngle) {
     selectOnly(logo);
     auto window = open();
     const Vector3 p = pivot(logo);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%f", p.x);
-    EXPECT_EQ(textOf(window->field(W::kPositionX)), expected);
-    EXPECT_EQ(textOf(window->field(W::kRotationX + 1)), "45.000000");
-    EXPECT_EQ(textOf(window->field(W::kScaleX + 2)), "1.000000");
+    EXPECT_EQ(textOf(window->field(W::kPositionX)), "10");
+    (void)p;
+    EXPECT_EQ(textOf(window->field(W::kRotationX + 1)), "45");
+    EXPECT_EQ(textOf(window->field(W::kScaleX + 2)), "1");
     std::vector<std::string> meshing;
     for (int32_t id = W::kDraftX; id <= W::kBestX + 2; ++id) meshing.push_back(textOf(window->field(id)));
     EXPECT_EQ(meshing, (std::vector<std::string>{"25", "25", "10", "15", "15", "5"}));
     EXPECT_FALSE(window->meshingBox()->isChecked());
     EXPECT_EQ(textOf(window->field(W::kHardShading)), "30");
+}
+
+TEST_F(StatsWindowTest, NumbersShowAsManyDecimalsAsTheirFieldsShowWhole) {
+    ObjectX* logo = artwork("logo");
+    struct Case {
+        double x;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {117.686234, "117.686"}, {-236.247307, "-236.25"}, {0.5, "0.5"},        {2.25, "2.25"},
+        {-0.0000001, "0"},       {12345.678, "12345.7"},   {-98765.4321, "-98765"}, {1e9, "1000000000"},
+    };
+    eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.x);
+        selectOnly(logo);
+        place(logo, Vector3(c.x, 0, 0));
+        const double x = pivot(logo).x;
+        auto window = open();
+        EXPECT_EQ(textOf(window->field(W::kPositionX)), c.shown);
+        // Left as shown, the field stands for the exact value: OK moves nothing.
+        run(*window, W::kOk);
+        EXPECT_EQ(pivot(logo).x, x);
+    });
 }
 
 TEST_F(StatsWindowTest, ResetShowsZerosAndOnesWithoutApplying) {
@@ -100,8 +122,8 @@ TEST_F(StatsWindowTest, ResetShowsZerosAndOnesWithoutApplying) {
     window->sendCommand(W::kResetPosition, 0, 0x13);
     window->sendCommand(W::kResetScale, 0, 0x13);
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(textOf(window->field(W::kPositionX + i)), "0.000000");
-        EXPECT_EQ(textOf(window->field(W::kScaleX + i)), "1.000000");
+        EXPECT_EQ(textOf(window->field(W::kPositionX + i)), "0");
+        EXPECT_EQ(textOf(window->field(W::kScaleX + i)), "1");
     }
     EXPECT_EQ(undoLevels(), before);
     EXPECT_EQ(pivot(logo).x, at.x);

@@ -201,21 +201,42 @@ TEST_F(SetupWindowTest, ThePaletteStaysOverAModeSwitchUnlessForced) {
     EXPECT_EQ(w.currentLowerSlot(), SetupPageSlot::kObject);
 }
 
-TEST_F(SetupWindowTest, TheViewBoxesActAsAPairAndMaterialSetUpShowsThePalette) {
+TEST_F(SetupWindowTest, TheViewBoxesActAsAPairOverTheViewTheViewerShows) {
     startInstance();
     window().show();
-    SetupMainWindow& w = window();
-    command(w, W::kMaterialSetUpBox, 0);
-    EXPECT_TRUE(w.materialSetUpBox()->isChecked());
-    EXPECT_FALSE(w.scenePreviewBox()->isChecked());
-    EXPECT_TRUE(w.paletteShown());
-    EXPECT_EQ(pageLog().back(), "palette shown");
-    command(w, W::kScenePreviewBox, 0);
-    EXPECT_FALSE(w.materialSetUpBox()->isChecked());
-    EXPECT_TRUE(w.scenePreviewBox()->isChecked());
-    EXPECT_EQ(w.viewer()->viewKind(), 0);
-    EXPECT_FALSE(w.paletteShown());
-    EXPECT_TRUE(visible(w, SetupPageSlot::kCameraPresets));
+    const std::string font = kit::kitFont("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    ObjectX* extruded = kit::addTextObject(scene(), "title", "Qx", font);
+    ASSERT_NE(extruded, nullptr);
+    struct Case {
+        const char* what;
+        bool styleSelected;           // without a selected style there is no material set-up to show
+        std::vector<int32_t> clicks;  // the boxes clicked, in order
+        int32_t viewKind;             // what the viewer shows afterwards, which the boxes and the palette follow
+    };
+    const Case cases[] = {
+        {"Material Set-Up", true, {W::kMaterialSetUpBox}, 1},
+        {"Material Set-Up twice", true, {W::kMaterialSetUpBox, W::kMaterialSetUpBox}, 1},
+        {"Material Set-Up three times", true, {W::kMaterialSetUpBox, W::kMaterialSetUpBox, W::kMaterialSetUpBox}, 1},
+        {"and back", true, {W::kMaterialSetUpBox, W::kScenePreviewBox}, 0},
+        {"Scene Preview twice", true, {W::kScenePreviewBox, W::kScenePreviewBox}, 0},
+        {"no style to set up", false, {W::kMaterialSetUpBox}, 0},
+    };
+    eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        SetupMainWindow& w = window();
+        command(w, W::kScenePreviewBox, 0);
+        scene().clearSelection();
+        if (c.styleSelected) scene().addToSelection(extruded);
+        side().selection().update();
+        for (int32_t box : c.clicks) command(w, box, 0);
+        EXPECT_EQ(w.viewer()->viewKind(), c.viewKind);
+        EXPECT_EQ(w.materialSetUpBox()->isChecked(), c.viewKind == 1);
+        EXPECT_EQ(w.scenePreviewBox()->isChecked(), c.viewKind == 0);
+        EXPECT_EQ(w.paletteShown(), c.viewKind == 1);
+    });
+    command(window(), W::kScenePreviewBox, 0);
+    EXPECT_TRUE(visible(window(), SetupPageSlot::kCameraPresets));
 }
 
 TEST_F(SetupWindowTest, KeysReachTheObjectPage) {
