@@ -17,10 +17,10 @@ namespace {
 
 // "%f" into a float: the digits are rounded once, straight to single precision, as the C library does. Infinities,
 // NaN and numbers beyond the float range are refused like any other bad number: they would reach meshes and renders.
-bool parseFloatToken(const char* token, float& out) {
+bool parseFloatToken(const char* token, float& out, size_t& used) {
     size_t n = std::strlen(token);
     double d = 0.0;
-    size_t used = parseDouble(token, n, d);
+    used = parseDouble(token, n, d);
     if (used == 0 || !std::isfinite(d)) return false;
     const char* p = token;
     while (isCBlank(*p)) ++p;
@@ -84,20 +84,26 @@ int32_t SceneStream::readDouble(double& out) {
     char token[kTokenSize];
     if (readToken(token, kTokenSize) != 0) return -1;
     double v = 0.0;
+    const size_t length = std::strlen(token);
+    const size_t used = parseDouble(token, length, v);
     // Not finite (1e400, "inf", "nan"): a bad number, never a value for the scene.
-    if (parseDouble(token, std::strlen(token), v) == 0 || !std::isfinite(v)) {
+    if (used == 0 || !std::isfinite(v)) {
         noteBadNumber(token);
         return -1;
     }
+    // A flipped or stray byte inside a number ("-1\xe04.9", "4x0.5") would otherwise pass as the shorter number it
+    // cuts off: the value is taken as before, but the text is known not to be whole.
+    if (used < length) noteBadNumber(token, used);
     out = v;
     return 0;
 }
 
 // The command that asked leaves its value as it was, and the read goes on; but the text was not whole, and a caller
 // that must know (a render of the project) hears of it rather than drawing the old value as if the file said so.
-void SceneStream::noteBadNumber(const char* token) {
+void SceneStream::noteBadNumber(const char* token, size_t bad) {
     char text[120];
-    std::snprintf(text, sizeof text, "Scene error: <<%.40s>> is not a number, at byte %d.", token, position());
+    const int32_t at = tokenStart_ >= 0 ? tokenStart_ + static_cast<int32_t>(bad) : position();
+    std::snprintf(text, sizeof text, "Scene error: <<%.40s>> is not a number, at byte %d.", token, at);
     noteProblem(text);
 }
 
@@ -106,10 +112,12 @@ int32_t SceneStream::readFloats(float* out, int32_t n) {
     for (int32_t i = 0; i < count; ++i) {
         char token[kTokenSize];
         if (readToken(token, kTokenSize) != 0) return -1;
-        if (!parseFloatToken(token, out[i])) {
+        size_t used = 0;
+        if (!parseFloatToken(token, out[i], used)) {
             noteBadNumber(token);
             return -1;
         }
+        if (token[used] != '\0') noteBadNumber(token, used);
     }
     return 0;
 }
@@ -126,7 +134,13 @@ int32_t SceneStream::readBool(int32_t& out) {
         return 0;
     }
     int32_t v = 0;
-    if (parseInt(token, std::strlen(token), v) == 0) return -1;
+    const size_t length = std::strlen(token);
+    const size_t used = parseInt(token, length, v);
+    if (used == 0) {
+        noteBadNumber(token);
+        return -1;
+    }
+    if (used < length) noteBadNumber(token, used);
     out = v;
     return 0;
 }

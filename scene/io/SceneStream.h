@@ -48,10 +48,12 @@ public:
     virtual int32_t position() = 0;
 
     // A finite number; -1 for a token that is no number or that stands for no finite value (1e400, inf, nan).
+    // A token with bytes after its number ("4x0.5") gives the number before them and is noted as damage.
     [[nodiscard]] virtual int32_t readDouble(double& out);
     // Three (or, with n == 4, four) finite single-precision values; the others are left as they are.
     [[nodiscard]] virtual int32_t readFloats(float* out, int32_t n);
-    // "on" 1, "off" 0, else a decimal integer.
+    // "on" 1, "off" 0, else a decimal integer; a token that is none is noted as damage (and -1), one with bytes
+    // after its digits gives the digits and is noted.
     [[nodiscard]] virtual int32_t readBool(int32_t& out);
     // The next token, cut to size - 1 characters and NUL-terminated; 0, or -3 at the end of the input.
     [[nodiscard]] virtual int32_t readToken(char* buffer, int32_t size) = 0;
@@ -115,8 +117,11 @@ public:
     void noteProblem(const char* text);
     // Notes that the input ended inside open, the innermost object still being read.
     void noteEndedInside(const Serializable& open);
-    // Notes a token where a number belongs that is none (or not finite).
-    void noteBadNumber(const char* token);
+    // Notes a token where a number belongs that is none (or not finite); bad is the index in the token of the
+    // first byte the number does not use, which the note names.
+    void noteBadNumber(const char* token, size_t bad = 0);
+    // The byte position of the first byte of the last token read, or -1 where the stream does not know it.
+    int32_t tokenStart() const { return tokenStart_; }
     bool hasProblem() const { return problem_[0] != '\0'; }
     const char* problem() const { return problem_; }
 
@@ -129,6 +134,7 @@ protected:
     PtrArrayOf<Serializable> stack_;
     char line_[kLineBufferSize];
     bool writeError_ = false;
+    int32_t tokenStart_ = -1;
     char problem_[256] = "";
     ReadError readerError_;
 };
