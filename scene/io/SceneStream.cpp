@@ -2,6 +2,7 @@
 
 #include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
+#include "scene/io/SceneValueRanges.h"
 #include "scene/io/Serializable.h"
 
 #include <charconv>
@@ -94,8 +95,21 @@ int32_t SceneStream::readDouble(double& out) {
     // A flipped or stray byte inside a number ("-1\xe04.9", "4x0.5") would otherwise pass as the shorter number it
     // cuts off: the value is taken as before, but the text is known not to be whole.
     if (used < length) noteBadNumber(token, used);
-    out = v;
+    out = heldNumber(v);
     return 0;
+}
+
+void SceneStream::beginCommand(const char* className, const char* keyword) {
+    numberIndex_ = 0;
+    ranges_ = findSceneValueRanges(className, keyword, rangeCount_);
+}
+
+double SceneStream::heldNumber(double value) {
+    const int32_t index = numberIndex_++;
+    for (int32_t i = 0; i < rangeCount_; ++i) {
+        if (ranges_[i].index < 0 || ranges_[i].index == index) return heldSceneValueIn(ranges_[i], value);
+    }
+    return value;
 }
 
 // The command that asked leaves its value as it was, and the read goes on; but the text was not whole, and a caller
@@ -118,6 +132,7 @@ int32_t SceneStream::readFloats(float* out, int32_t n) {
             return -1;
         }
         if (token[used] != '\0') noteBadNumber(token, used);
+        out[i] = static_cast<float>(heldNumber(out[i]));
     }
     return 0;
 }
@@ -126,11 +141,11 @@ int32_t SceneStream::readBool(int32_t& out) {
     char token[kTokenSize];
     if (readToken(token, kTokenSize) != 0) return -1;
     if (std::strcmp(token, "on") == 0) {
-        out = 1;
+        out = static_cast<int32_t>(heldNumber(1));
         return 0;
     }
     if (std::strcmp(token, "off") == 0) {
-        out = 0;
+        out = static_cast<int32_t>(heldNumber(0));
         return 0;
     }
     int32_t v = 0;
@@ -141,7 +156,8 @@ int32_t SceneStream::readBool(int32_t& out) {
         return -1;
     }
     if (used < length) noteBadNumber(token, used);
-    out = v;
+    // Integer fields take the range of their field as whole numbers.
+    out = static_cast<int32_t>(heldNumber(v));
     return 0;
 }
 

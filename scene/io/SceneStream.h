@@ -22,6 +22,7 @@
 namespace qx {
 
 class Serializable;
+struct SceneValueRange;
 
 class SceneStream {
 public:
@@ -103,6 +104,15 @@ public:
 
     bool hasWriteError() const { return writeError_; }
 
+    // The command being read: the numbers it reads are held within the ranges its field has (SceneValueRanges.h),
+    // each in its place on the line. Serializable::processCommand starts and ends each command.
+    void beginCommand(const char* className, const char* keyword);
+    void endCommand() {
+        ranges_ = nullptr;
+        rangeCount_ = 0;
+        numberIndex_ = 0;
+    }
+
     // The reader message of the last command this stream ran: nothing, the command's first warning (code kOk with a
     // text), or its error (kDamaged for a command that failed or was never found); at most kReaderMessageLength
     // characters, which a message box shows whole. Each stream keeps its own, so one read never sees another's.
@@ -126,6 +136,9 @@ public:
     const char* problem() const { return problem_; }
 
 protected:
+    // The next number of the command, held within its field's range.
+    double heldNumber(double value);
+
     int32_t noteWrite(bool ok) {
         if (!ok) writeError_ = true;
         return ok ? 0 : -1;
@@ -135,6 +148,10 @@ protected:
     char line_[kLineBufferSize];
     bool writeError_ = false;
     int32_t tokenStart_ = -1;
+    // The ranges of the command's field, and the place on the line of the next number read.
+    const SceneValueRange* ranges_ = nullptr;
+    int32_t rangeCount_ = 0;
+    int32_t numberIndex_ = 0;
     char problem_[256] = "";
     ReadError readerError_;
 };
