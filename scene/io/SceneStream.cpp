@@ -251,4 +251,12 @@ double heldSceneValue(const char* keyword, double value, double limit) {
     return value < 0 ? -limit : limit;
 }
 
+double heldSceneValue(const char* keyword, double value, double low, double high) {
+    if (value >= low && value <= high) return value;
+    if (low == -high) return heldSceneValue(keyword, value, high);
+    const double held = value < low ? low : high;
+    diagErr("Scene text: a %s %s %g is held at %g.\n", keyword, value < low ? "below" : "beyond", held, held);
+    return held;
+}
+
 } // namespace qx

@@ -163,5 +163,7 @@ constexpr double kMaxSceneExtent = 1e5;
 
 // value held within -limit..limit; a value that is held is said on the error stream, in the same words every time.
 double heldSceneValue(const char* keyword, double value, double limit = kMaxSceneExtent);
+// value held within low..high, said in the same words.
+double heldSceneValue(const char* keyword, double value, double low, double high);
 
 } // namespace qx

@@ -25,15 +25,15 @@ constexpr double kMaxFaceOffset = 10;
 // A front-face offset this close to 0 moves the outline by far less than the weld distance: it changes nothing but
 // can leave the offset's corners without a direction, and the face with them.
 constexpr double kMinFaceOffset = 1e-6;
-// Lenses, apertures, aspect ratios, clip planes and widths of view: a view needs a positive size.
-constexpr double kMinLens = 0.1;
+// Aspect ratios, clip planes and widths of view: a view needs a positive size. (Lenses and apertures that are not
+// positive are refused by the camera, which keeps its own.)
 constexpr double kMinViewSize = 1e-3;
 
 // Entries of one field stand together. Fields read as integers take the range as whole numbers.
 const SceneValueRange kRanges[] = {
     // The project's header of settings.
     {"QuendSceneManager", "RenderDPI", -1, 1, kExtent, 0},
-    {"QuendSceneManager", "HardShadingAngle", -1, 0, 180, 0},
+    {"QuendSceneManager", "HardShadingAngle", -1, -180, 180, 0},
     {"QuendSceneManager", "BackgroundColor", -1, 0, 1, 0},
     {"QuendSceneManager", "DuplicationOffset", -1, -kPosition, kPosition, 0},
     {"QuendSceneManager", "GroundPlane", 1, -kPosition, kPosition, 0},
@@ -42,8 +42,8 @@ const SceneValueRange kRanges[] = {
     {"CameraX", "rotate", -1, -kExtent, kExtent, 0},
     {"CameraX", "scale", -1, -kExtent, kExtent, 0},
     {"CameraX", "origin", -1, -kPosition, kPosition, 0},
-    {"CameraX", "lens", -1, kMinLens, kExtent, 0},
-    {"CameraX", "aperture", -1, kMinLens, kExtent, 0},
+    {"CameraX", "lens", -1, -kExtent, kExtent, 0},
+    {"CameraX", "aperture", -1, -kExtent, kExtent, 0},
     {"CameraX", "aspect", -1, 0.01, 100, 0},
     {"CameraX", "clip", -1, kMinViewSize, 10 * kPosition, 0},
     {"CameraX", "eye", -1, -kPosition, kPosition, 0},
@@ -58,8 +58,8 @@ const SceneValueRange kRanges[] = {
     {"LightX", "rotate", -1, -kExtent, kExtent, 0},
     {"LightX", "scale", -1, -kExtent, kExtent, 0},
     {"LightX", "origin", -1, -kPosition, kPosition, 0},
-    {"LightX", "lens", -1, kMinLens, kExtent, 0},
-    {"LightX", "aperture", -1, kMinLens, kExtent, 0},
+    {"LightX", "lens", -1, -kExtent, kExtent, 0},
+    {"LightX", "aperture", -1, -kExtent, kExtent, 0},
     {"LightX", "aspect", -1, 0.01, 100, 0},
     {"LightX", "clip", -1, kMinViewSize, 10 * kPosition, 0},
     {"LightX", "eye", -1, -kPosition, kPosition, 0},
@@ -103,7 +103,7 @@ const SceneValueRange kRanges[] = {
     {"ObjectX", "rotate", -1, -kExtent, kExtent, 0},
     {"ObjectX", "scale", -1, -kExtent, kExtent, 0},
     {"ObjectX", "origin", -1, -kPosition, kPosition, 0},
-    {"ObjectX", "hardShadingAngle", -1, 0, 180, 0},
+    {"ObjectX", "hardShadingAngle", -1, -180, 180, 0},
     {"ObjectX", "flatPreview", -1, kMinFlatteningStep, kExtent, 0},
     {"ObjectX", "flatRender", -1, kMinFlatteningStep, kExtent, 0},
     {"ObjectX", "draftTileResolution", -1, kMinMeshingLength, kExtent, 0},
@@ -114,14 +114,10 @@ const SceneValueRange kRanges[] = {
     {"ObjectP", "rotate", -1, -kExtent, kExtent, 0},
     {"ObjectP", "scale", -1, -kExtent, kExtent, 0},
     {"ObjectP", "origin", -1, -kPosition, kPosition, 0},
-    {"ObjectP", "hardShadingAngle", -1, 0, 180, 0},
+    {"ObjectP", "hardShadingAngle", -1, -180, 180, 0},
     {"ObjectXStyle", "frontFaceOffset", -1, -kMaxFaceOffset, kMaxFaceOffset, kMinFaceOffset},
     {"ObjectXStyle", "spikeAngle", -1, 0, 359, 0},
     {"ObjectXStyle", "pullBackDistance", -1, 0, kExtent, 0},
-    {"ObjectXStyle", "frontMtlidx", -1, 0, 5, 0},
-    {"ObjectXStyle", "backMtlidx", -1, 0, 5, 0},
-    {"ProfileProperty", "mtlInterval", 1, 0, 1, 0},
-    {"ProfileProperty", "mtlInterval", 2, 0, 1, 0},
     // Outlines: the points of curves and glyphs, and the text's layout.
     {"Curve2", "p", -1, -kPosition, kPosition, 0},
     {"ProfileT", "p", 1, -kPosition, kPosition, 0},
@@ -156,12 +152,7 @@ double heldSceneValueIn(const SceneValueRange& range, double value) {
         diagErr("Scene text: a %s nearer 0 than %g is held at 0.\n", range.keyword, range.zeroBelow);
         return 0;
     }
-    if (value >= range.low && value <= range.high) return value;
-    if (range.low == -range.high) return heldSceneValue(range.keyword, value, range.high);
-    const bool below = value < range.low;
-    diagErr("Scene text: a %s %s %g is held at %g.\n", range.keyword, below ? "below" : "above",
-            below ? range.low : range.high, below ? range.low : range.high);
-    return below ? range.low : range.high;
+    return heldSceneValue(range.keyword, value, range.low, range.high);
 }
 
 } // namespace qx
