@@ -219,7 +219,7 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
         {"unknown", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  bogus 1 2 3\n end SceneX\n",
          "<<bogus>>"},
     };
-    ASSERT_EQ(logo[flippedAt], '9');
+    ASSERT_EQ(logo[flippedAt], '.'); // the byte the flip replaced
     qx::test::eachCase(cases, [&](const auto& c) {
         const fs::path project = scratch / (std::string(c.name) + ".ktp");
         writeAll(project, c.text);
