@@ -679,19 +679,21 @@ void applyKeys(TestHost& host, const std::vector<KeyedParam>& keyed, int32_t fra
     }
 }
 
-// The reader counts bytes of the text it was given; where the command changed the text (the render method line) the
-// message's byte is moved back to the file's own.
-std::string withFileBytes(const std::string& message, size_t changedAt, int64_t shift) {
+// The reader counts bytes of the text it was given: where the command changed the text (the render method line) the
+// message's byte is moved back to the file's own, and a byte in what the command appended (the end marker that
+// closes a cut file) is the file's last: the message names a byte of the file the user has.
+std::string withFileBytes(const std::string& message, size_t changedAt, int64_t shift, size_t fileSize) {
     static const std::string kAt = " at byte ";
     const size_t at = message.rfind(kAt);
-    if (at == std::string::npos || shift == 0) return message;
+    if (at == std::string::npos) return message;
     size_t end = at + kAt.size();
     int64_t byte = 0;
     while (end < message.size() && message[end] >= '0' && message[end] <= '9' && byte < (int64_t{1} << 40))
         byte = byte * 10 + (message[end++] - '0');
-    if (end == at + kAt.size() || byte < static_cast<int64_t>(changedAt)) return message;
-    return message.substr(0, at + kAt.size()) + std::to_string(std::max<int64_t>(0, byte - shift)) +
-           message.substr(end);
+    if (end == at + kAt.size()) return message;
+    if (byte >= static_cast<int64_t>(changedAt)) byte = std::max<int64_t>(0, byte - shift);
+    if (fileSize > 0) byte = std::min<int64_t>(byte, static_cast<int64_t>(fileSize) - 1);
+    return message.substr(0, at + kAt.size()) + std::to_string(byte) + message.substr(end);
 }
 
 } // namespace
@@ -824,7 +826,8 @@ int runRenderCommand(const RenderOptions& o) {
     } else if ((host->out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) != 0) {
         // The module went on with what it could read, as a host's instance must; no frame of it is trustworthy.
         const std::string why = ModuleMessages::printable(
-            withFileBytes(std::string(host->out().return_msg, strnlen(host->out().return_msg, 256)), changedAt, shift));
+            withFileBytes(std::string(host->out().return_msg, strnlen(host->out().return_msg, 256)), changedAt, shift,
+                          fileText.size()));
         fail("the project '" + o.project + "' is damaged: " + why);
         result = kExitUsage;
     } else {

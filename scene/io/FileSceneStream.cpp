@@ -88,8 +88,10 @@ int32_t FileSceneStream::readToken(char* buffer, int32_t size) {
                 continue;
             }
             started = true;
+            tokenStart_ = counter_ - 1;
             if (c == '"') {
                 state_ |= kInQuotes;
+                tokenStart_ = counter_;
                 continue;
             }
             keep(c);

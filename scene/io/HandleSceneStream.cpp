@@ -155,8 +155,10 @@ int32_t HandleSceneStream::readToken(char* buffer, int32_t size) {
         }
         break;
     }
+    tokenStart_ = cursor_ - inStart_;
     if (inBase_[cursor_] == '"') {
         ++cursor_;
+        ++tokenStart_;
         while (cursor_ < lineEnd_) {
             char c = inBase_[cursor_];
             if (c == '"') {

@@ -2,6 +2,7 @@
 
 #include "scene/core/Diagnostics.h"
 #include "scene/core/NumberText.h"
+#include "scene/io/SceneValueRanges.h"
 #include "scene/io/Serializable.h"
 
 #include <charconv>
@@ -17,10 +18,10 @@ namespace {
 
 // "%f" into a float: the digits are rounded once, straight to single precision, as the C library does. Infinities,
 // NaN and numbers beyond the float range are refused like any other bad number: they would reach meshes and renders.
-bool parseFloatToken(const char* token, float& out) {
+bool parseFloatToken(const char* token, float& out, size_t& used) {
     size_t n = std::strlen(token);
     double d = 0.0;
-    size_t used = parseDouble(token, n, d);
+    used = parseDouble(token, n, d);
     if (used == 0 || !std::isfinite(d)) return false;
     const char* p = token;
     while (isCBlank(*p)) ++p;
@@ -84,20 +85,39 @@ int32_t SceneStream::readDouble(double& out) {
     char token[kTokenSize];
     if (readToken(token, kTokenSize) != 0) return -1;
     double v = 0.0;
+    const size_t length = std::strlen(token);
+    const size_t used = parseDouble(token, length, v);
     // Not finite (1e400, "inf", "nan"): a bad number, never a value for the scene.
-    if (parseDouble(token, std::strlen(token), v) == 0 || !std::isfinite(v)) {
+    if (used == 0 || !std::isfinite(v)) {
         noteBadNumber(token);
         return -1;
     }
-    out = v;
+    // A flipped or stray byte inside a number ("-1\xe04.9", "4x0.5") would otherwise pass as the shorter number it
+    // cuts off: the value is taken as before, but the text is known not to be whole.
+    if (used < length) noteBadNumber(token, used);
+    out = heldNumber(v);
     return 0;
+}
+
+void SceneStream::beginCommand(const char* className, const char* keyword) {
+    numberIndex_ = 0;
+    ranges_ = findSceneValueRanges(className, keyword, rangeCount_);
+}
+
+double SceneStream::heldNumber(double value) {
+    const int32_t index = numberIndex_++;
+    for (int32_t i = 0; i < rangeCount_; ++i) {
+        if (ranges_[i].index < 0 || ranges_[i].index == index) return heldSceneValueIn(ranges_[i], value);
+    }
+    return value;
 }
 
 // The command that asked leaves its value as it was, and the read goes on; but the text was not whole, and a caller
 // that must know (a render of the project) hears of it rather than drawing the old value as if the file said so.
-void SceneStream::noteBadNumber(const char* token) {
+void SceneStream::noteBadNumber(const char* token, size_t bad) {
     char text[120];
-    std::snprintf(text, sizeof text, "Scene error: <<%.40s>> is not a number, at byte %d.", token, position());
+    const int32_t at = tokenStart_ >= 0 ? tokenStart_ + static_cast<int32_t>(bad) : position();
+    std::snprintf(text, sizeof text, "Scene error: <<%.40s>> is not a number, at byte %d.", token, at);
     noteProblem(text);
 }
 
@@ -106,10 +126,13 @@ int32_t SceneStream::readFloats(float* out, int32_t n) {
     for (int32_t i = 0; i < count; ++i) {
         char token[kTokenSize];
         if (readToken(token, kTokenSize) != 0) return -1;
-        if (!parseFloatToken(token, out[i])) {
+        size_t used = 0;
+        if (!parseFloatToken(token, out[i], used)) {
             noteBadNumber(token);
             return -1;
         }
+        if (token[used] != '\0') noteBadNumber(token, used);
+        out[i] = static_cast<float>(heldNumber(out[i]));
     }
     return 0;
 }
@@ -118,16 +141,23 @@ int32_t SceneStream::readBool(int32_t& out) {
     char token[kTokenSize];
     if (readToken(token, kTokenSize) != 0) return -1;
     if (std::strcmp(token, "on") == 0) {
-        out = 1;
+        out = static_cast<int32_t>(heldNumber(1));
         return 0;
     }
     if (std::strcmp(token, "off") == 0) {
-        out = 0;
+        out = static_cast<int32_t>(heldNumber(0));
         return 0;
     }
     int32_t v = 0;
-    if (parseInt(token, std::strlen(token), v) == 0) return -1;
-    out = v;
+    const size_t length = std::strlen(token);
+    const size_t used = parseInt(token, length, v);
+    if (used == 0) {
+        noteBadNumber(token);
+        return -1;
+    }
+    if (used < length) noteBadNumber(token, used);
+    // Integer fields take the range of their field as whole numbers.
+    out = static_cast<int32_t>(heldNumber(v));
     return 0;
 }
 
@@ -219,6 +249,14 @@ double heldSceneValue(const char* keyword, double value, double limit) {
     if (value >= -limit && value <= limit) return value;
     diagErr("Scene text: a %s beyond %g is held at %g.\n", keyword, limit, limit);
     return value < 0 ? -limit : limit;
+}
+
+double heldSceneValue(const char* keyword, double value, double low, double high) {
+    if (value >= low && value <= high) return value;
+    if (low == -high) return heldSceneValue(keyword, value, high);
+    const double held = value < low ? low : high;
+    diagErr("Scene text: a %s %s %g is held at %g.\n", keyword, value < low ? "below" : "beyond", held, held);
+    return held;
 }
 
 } // namespace qx

@@ -22,6 +22,7 @@
 namespace qx {
 
 class Serializable;
+struct SceneValueRange;
 
 class SceneStream {
 public:
@@ -48,10 +49,12 @@ public:
     virtual int32_t position() = 0;
 
     // A finite number; -1 for a token that is no number or that stands for no finite value (1e400, inf, nan).
+    // A token with bytes after its number ("4x0.5") gives the number before them and is noted as damage.
     [[nodiscard]] virtual int32_t readDouble(double& out);
     // Three (or, with n == 4, four) finite single-precision values; the others are left as they are.
     [[nodiscard]] virtual int32_t readFloats(float* out, int32_t n);
-    // "on" 1, "off" 0, else a decimal integer.
+    // "on" 1, "off" 0, else a decimal integer; a token that is none is noted as damage (and -1), one with bytes
+    // after its digits gives the digits and is noted.
     [[nodiscard]] virtual int32_t readBool(int32_t& out);
     // The next token, cut to size - 1 characters and NUL-terminated; 0, or -3 at the end of the input.
     [[nodiscard]] virtual int32_t readToken(char* buffer, int32_t size) = 0;
@@ -101,6 +104,15 @@ public:
 
     bool hasWriteError() const { return writeError_; }
 
+    // The command being read: the numbers it reads are held within the ranges its field has (SceneValueRanges.h),
+    // each in its place on the line. Serializable::processCommand starts and ends each command.
+    void beginCommand(const char* className, const char* keyword);
+    void endCommand() {
+        ranges_ = nullptr;
+        rangeCount_ = 0;
+        numberIndex_ = 0;
+    }
+
     // The reader message of the last command this stream ran: nothing, the command's first warning (code kOk with a
     // text), or its error (kDamaged for a command that failed or was never found); at most kReaderMessageLength
     // characters, which a message box shows whole. Each stream keeps its own, so one read never sees another's.
@@ -115,12 +127,18 @@ public:
     void noteProblem(const char* text);
     // Notes that the input ended inside open, the innermost object still being read.
     void noteEndedInside(const Serializable& open);
-    // Notes a token where a number belongs that is none (or not finite).
-    void noteBadNumber(const char* token);
+    // Notes a token where a number belongs that is none (or not finite); bad is the index in the token of the
+    // first byte the number does not use, which the note names.
+    void noteBadNumber(const char* token, size_t bad = 0);
+    // The byte position of the first byte of the last token read, or -1 where the stream does not know it.
+    int32_t tokenStart() const { return tokenStart_; }
     bool hasProblem() const { return problem_[0] != '\0'; }
     const char* problem() const { return problem_; }
 
 protected:
+    // The next number of the command, held within its field's range.
+    double heldNumber(double value);
+
     int32_t noteWrite(bool ok) {
         if (!ok) writeError_ = true;
         return ok ? 0 : -1;
@@ -129,6 +147,11 @@ protected:
     PtrArrayOf<Serializable> stack_;
     char line_[kLineBufferSize];
     bool writeError_ = false;
+    int32_t tokenStart_ = -1;
+    // The ranges of the command's field, and the place on the line of the next number read.
+    const SceneValueRange* ranges_ = nullptr;
+    int32_t rangeCount_ = 0;
+    int32_t numberIndex_ = 0;
     char problem_[256] = "";
     ReadError readerError_;
 };
@@ -140,5 +163,7 @@ constexpr double kMaxSceneExtent = 1e5;
 
 // value held within -limit..limit; a value that is held is said on the error stream, in the same words every time.
 double heldSceneValue(const char* keyword, double value, double limit = kMaxSceneExtent);
+// value held within low..high, said in the same words.
+double heldSceneValue(const char* keyword, double value, double low, double high);
 
 } // namespace qx

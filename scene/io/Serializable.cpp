@@ -50,7 +50,9 @@ int32_t Serializable::processCommand(SceneStream& stream) {
             // registrations left them however much text is read.
             if (Registry::Entry* entry = keywordTable().find(token)) {
                 if (KeywordHandler handler = handlerOf(entry)) {
+                    stream.beginCommand(className(), token);
                     int32_t result = handler(stream, *this);
+                    stream.endCommand();
                     if (result != 0) {
                         stream.setReaderMessage(ReadCode::kDamaged,
                                                 "Error processing scene command <<%s>> for class <<%s>> at byte %d.",

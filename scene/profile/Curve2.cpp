@@ -16,6 +16,12 @@ constexpr int32_t kMaxBezierSamples = 1 << 12;
 // refining once its samples have cost this much, so that no one segment takes more than milliseconds.
 constexpr int32_t kMaxBezierWork = 1 << 20;
 
+// The finest flattening step an outline takes, as a fraction of its size: an outline is then sampled into at most some
+// tens of points per segment whatever the step asks. A step tiny beside the outline (1e-10, or a glyph scaled a
+// thousand times at the finest step the editors take) gives tens of thousands of points, on which the face offset and
+// the caps then spend minutes, for no difference anyone can see.
+constexpr double kMinFlatnessOfSize = 1e-4;
+
 Point2 leftNormal(const Point2& d) {
     return d.perpendicular();
 }
@@ -397,6 +403,26 @@ Point2 CompositeCurve2::evaluate(double t, Point2* normal) const {
     return Point2(0, 0);
 }
 
+// The diagonal of the box around every control point of the chain.
+double CompositeCurve2::controlSize() const {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (int32_t i = 0; i < segments_.count(); ++i) {
+        for (const Point2& p : segments_[i].points()) {
+            if (!any) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                any = true;
+            }
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    return std::hypot(x1 - x0, y1 - y0);
+}
+
 int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh2& outlines) const {
     constexpr double kRadToDeg = 57.29577866666166;
     // Angle in degrees between two directions; a dot product pushed outside -1..1 by rounding means no angle, which
@@ -416,6 +442,7 @@ int32_t CompositeCurve2::flatten(double flatness, double creaseDegrees, PolyMesh
     outPoints.setCount(0);
     outNormals.setCount(0);
     const int32_t n = segments_.count();
+    if (flatness > 0) flatness = std::max(flatness, kMinFlatnessOfSize * controlSize());
     for (int32_t i = 0; i < n; ++i) {
         const Curve2& s = segments_[i];
         // Cleared per segment so that an Empty segment, which leaves the lists alone, adds nothing.

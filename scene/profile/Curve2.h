@@ -119,7 +119,11 @@ public:
     Array<Curve2>& segments() { return segments_; }
 
     Point2 evaluate(double t, Point2* normal) const;
+    // Outlines of the chain, each sampled at the flatness or, where that is tiny beside the chain's size, at a step
+    // in proportion to it (at most some tens of points per segment).
     [[nodiscard]] int32_t flatten(double flatness, double creaseDegrees, PolyMesh2& outlines) const;
+    // The diagonal of the box around the chain's control points.
+    double controlSize() const;
     void linkSegments();
     void cleanUp();
     void vertexParameters(Array<double>& parameters) const;

@@ -17,6 +17,9 @@ ProfileT& self(Serializable& object) {
 
 // Room for the longest token these lines keep, 4095 characters.
 constexpr int32_t kLongToken = SceneStream::kLineBufferSize;
+// The smallest glyph size, in per cent, the text is read with: a size of nothing (or below) leaves the text no
+// outline, and the object with it.
+constexpr double kMinFontPSize = 1;
 
 int32_t readText(SceneStream& stream, Serializable& object) {
     std::string token(kLongToken, '\0');
@@ -102,7 +105,7 @@ int32_t readFontParms(SceneStream& stream, Serializable& object) {
 int32_t readFontPSize(SceneStream& stream, Serializable& object) {
     double value = 0;
     if (stream.readDouble(value) != 0) return -1;
-    self(object).setFontPSize(heldSceneValue("fontPSize", value));
+    self(object).setFontPSize(heldSceneValue("fontPSize", value, kMinFontPSize, kMaxSceneExtent));
     return 0;
 }
 

@@ -351,12 +351,28 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
         if (at != std::string::npos) text.replace(at, from.size(), to);
         return text;
     };
+    // A byte flipped or added inside a number: the number up to it must not pass for the file's value.
+    const std::string logo = fileText(examples / "logo.ktp");
+    auto inLogo = [&](const std::string& from, const std::string& to) {
+        std::string text = logo;
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const size_t flippedAt = logo.find("translate 0.000000 0.000000 9.000000") + 29;
+    const std::string cut = logo.substr(0, 5000);
     const struct {
         const char* name;
         std::string text;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"half", hello.substr(0, hello.size() / 2), "ends inside"},
+        {"flippedByte", inLogo("translate 0.000000 0.000000 9.000000", "translate 0.000000 0.000000 9\xe0" "000000"),
+         "is not a number, at byte " + std::to_string(flippedAt) + "."},
+        {"trailing", inLogo("depth 4.000000", "depth 4x0.000000"), "<<4x0.000000>> is not a number"},
+        {"integer", inLogo("AntiAliasLevel \"7\"", "AntiAliasLevel \"abc\""), "<<abc>> is not a number"},
+        // The byte named is inside the file, not in the end marker the command appends.
+        {"cut", cut, "at byte " + std::to_string(cut.size() - 1) + "."},
         {"depth", replaced("depth 8.000000", "depth nan"), "<<nan>> is not a number"},
         {"colour", replaced("color 1.000000 1.000000 1.000000 1.000000", "color 1.000000 one 1.000000 1.000000"),
          "<<one>> is not a number"},
@@ -366,6 +382,7 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
         {"unknown", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  bogus 1 2 3\n end SceneX\n",
          "<<bogus>>"},
     };
+    ASSERT_EQ(logo[flippedAt], '.'); // the byte the flip replaced
     qx::test::eachCase(cases, [&](const auto& c) {
         const fs::path project = scratch / (std::string(c.name) + ".ktp");
         writeAll(project, c.text);
@@ -465,6 +482,7 @@ TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
         {"scale", replaced("   perimXScale 1.000000", "   perimXScale -1e30"), "a perimXScale beyond 100000 is held"},
         {"font", replaced("   fontPSize 100.000000", "   fontPSize 1e30"), "a fontPSize beyond 100000 is held"},
         {"shadow", replaced("ShadowQuality \"512\"", "ShadowQuality \"2147483647\""), "shadow maps are 4096 pixels"},
+        {"fontSize", replaced("   fontPSize 100.000000", "   fontPSize 1e-30"), "a fontPSize below 1 is held at 1."},
     };
     qx::test::eachCase(cases, [&](const auto& c) {
         ASSERT_NE(c.text, hello);
@@ -476,6 +494,61 @@ TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
         EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    });
+}
+
+// The pixels of a frame that differ from its top left corner, which the text and artwork of the examples leave as
+// background.
+int32_t drawnPixels(const fs::path& png) {
+    qxhost::ArgbImage image;
+    std::string error;
+    if (!qxhost::readPng(png.string(), image, error) || image.pixels.empty()) return -1;
+    const PF_Pixel corner = image.pixels[0];
+    int32_t n = 0;
+    for (const PF_Pixel& p : image.pixels)
+        if (p.red != corner.red || p.green != corner.green || p.blue != corner.blue) ++n;
+    return n;
+}
+
+// Values that would lose the object (a face offset next to nothing, a flattening step of 0 or below) or stall its
+// build (a step of 1e-10 makes outlines of tens of thousands of points) are held where the system's editors stop; the
+// command says so once and draws the object.
+TEST_F(RenderCommand, ValuesThatWouldLoseTheObjectAreHeldAndItIsDrawn) {
+    const std::string logo = fileText(examples / "logo.ktp");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = logo;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::vector<std::string> size = {"--size", "96x54", "--quality", "software"};
+    auto render = [&](const std::string& name, const std::string& text) {
+        writeAll(scratch / (name + ".ktp"), text);
+        std::vector<std::string> args = {(scratch / (name + ".ktp")).string(), (scratch / name).string()};
+        args.insert(args.end(), size.begin(), size.end());
+        return runCommand(args, scratch);
+    };
+    ASSERT_EQ(render("plain", logo).code, 0);
+    const int32_t plain = drawnPixels(scratch / "plain" / "plain_0000.png");
+    ASSERT_GT(plain, 100);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"offset", replaced("frontFaceOffset 0.000000", "frontFaceOffset 1e-30"), "a frontFaceOffset nearer 0"},
+        {"zeroStep", replaced("flatRender 0.500000", "flatRender 0"), "a flatRender below 0.01 is held at 0.01."},
+        {"negativeStep", replaced("flatRender 0.500000", "flatRender -1"), "a flatRender below 0.01 is held at 0.01."},
+        {"tinyStep", replaced("flatRender 0.500000", "flatRender 1e-10"), "a flatRender below 0.01 is held at 0.01."},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        ASSERT_NE(c.text, logo);
+        const CommandRun r = render(c.name, c.text);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        const int32_t drawn = drawnPixels(scratch / c.name / (std::string(c.name) + "_0000.png"));
+        EXPECT_GT(drawn, plain / 2) << "the object is drawn";
     });
 }
 
