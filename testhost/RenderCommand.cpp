@@ -827,7 +827,7 @@ int runRenderCommand(const RenderOptions& o) {
         // The module went on with what it could read, as a host's instance must; no frame of it is trustworthy.
         const std::string why = ModuleMessages::printable(
             withFileBytes(std::string(host->out().return_msg, strnlen(host->out().return_msg, 256)), changedAt, shift,
-                          fileText.size()));
+                          static_cast<size_t>(fileSize)));
         fail("the project '" + o.project + "' is damaged: " + why);
         result = kExitUsage;
     } else {
