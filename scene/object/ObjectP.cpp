@@ -7,17 +7,18 @@
 #include "scene/member/SceneInterface.h"
 #include "scene/mesh/ObjFile.h"
 #include "scene/object/GeometryCmd.h"
+#include "scene/object/ModelFormatRecord.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx {
 
 namespace {
 
-const char* const kFileTypeNames[] = {"FACT", "C4D", "OBJ", "DXF", "LWO", "3DS"};
 const char* const kDefaultMaterial = "defaultMtl";
 
 ObjectP& self(Serializable& object) {
@@ -423,17 +424,30 @@ void ObjectP::setFileName(const char* path) {
     meshStamp_ = bumpStamp(meshStamp_);
 }
 
+// The type codes are the places of the format records; the code after the last is the unknown type.
+static_assert(ObjectP::kUnknown == kModelFormatRecordCount);
+static_assert(std::string_view(kModelFormatRecords[ObjectP::kObj].storedTypeName) == "OBJ");
+static_assert(std::string_view(kModelFormatRecords[ObjectP::k3ds].storedTypeName) == "3DS");
+
 void ObjectP::setFileTypeName(const char* text) {
-    for (int32_t i = 0; i < 6; ++i)
-        if (std::strcmp(text, kFileTypeNames[i]) == 0) {
-            fileType_ = i;
-            return;
-        }
-    fileType_ = kObj;
+    const int32_t code = modelFormatOfStoredName(text != nullptr ? text : "");
+    if (code < 0 && text != nullptr && std::strcmp(text, "Unknown") == 0) {
+        fileType_ = kUnknown; // what an object of no model file writes
+        return;
+    }
+    if (code < 0) {
+        // Never taken for another format: the object keeps its mesh, and a reload from its file is refused.
+        diagErr("Object '%s': the model type \"%s\" is not known; its file cannot be read again.\n", name(),
+                text != nullptr ? text : "");
+        fileType_ = kUnknown;
+        return;
+    }
+    fileType_ = code;
 }
 
 const char* ObjectP::fileTypeName() const {
-    return fileType_ >= 0 && fileType_ < 6 ? kFileTypeNames[fileType_] : "Unknown";
+    const ModelFormatRecord* record = modelFormatRecord(fileType_);
+    return record != nullptr ? record->storedTypeName : "Unknown";
 }
 
 void ObjectP::setOrigName(const char* name) {
