@@ -164,33 +164,56 @@ void PolyMesh::swap(PolyMesh& other) noexcept {
     std::swap(polygons_, other.polygons_);
 }
 
-void PolyMesh::keepUsedInOrderOfUse() {
-    auto renumber = [](int32_t* list, int32_t n, std::vector<int32_t>& map, const Array<Vector3>& from,
-                       Array<Vector3>& to) {
-        if (list == nullptr) return;
-        for (int32_t k = 0; k < n; ++k) {
-            int32_t& slot = map[static_cast<size_t>(list[k])];
-            if (slot < 0) slot = to.append(from[list[k]]);
-            list[k] = slot;
+namespace {
+
+// Numbers the elements the lists use in the order of their first use, rewriting the lists: map[old] is the new
+// number, -1 for an element no list uses. The count of used elements.
+int32_t numberInOrderOfUse(const Array<PolyMesh::Polygon>& polygons, int32_t* PolyMesh::Polygon::*list,
+                           std::vector<int32_t>& map) {
+    int32_t next = 0;
+    for (const PolyMesh::Polygon& p : polygons) {
+        int32_t* entries = p.*list;
+        if (entries == nullptr) continue;
+        for (int32_t k = 0; k < p.count; ++k) {
+            int32_t& slot = map[static_cast<size_t>(entries[k])];
+            if (slot < 0) slot = next++;
+            entries[k] = slot;
         }
-    };
-    std::vector<int32_t> vertexMap(static_cast<size_t>(vertices_.count()), -1);
-    std::vector<int32_t> uvMap(static_cast<size_t>(uvs_.count()), -1);
-    std::vector<int32_t> normalMap(static_cast<size_t>(normals_.count()), -1);
-    // Room for every element: no table grows, and the used ones are at most that many. The room is not cleared first:
-    // each used element is written as it is appended.
-    Array<Vector3> vertices(0, 100), uvs(0, 100), normals(0, 100);
-    vertices.setCapacityUnfilled(vertices_.count());
-    uvs.setCapacityUnfilled(uvs_.count());
-    normals.setCapacityUnfilled(normals_.count());
-    for (const Polygon& p : polygons_) {
-        renumber(p.vertexList, p.count, vertexMap, vertices_, vertices);
-        renumber(p.uvList, p.count, uvMap, uvs_, uvs);
-        renumber(p.normalList, p.count, normalMap, normals_, normals);
     }
-    vertices_ = std::move(vertices);
-    uvs_ = std::move(uvs);
-    normals_ = std::move(normals);
+    return next;
+}
+
+// Puts every used element of the table at its new number, in place, and cuts the table to the used ones: the
+// unused take the numbers after them, so that the numbering is a permutation, which is followed cycle by cycle.
+void permuteInPlace(Array<Vector3>& table, std::vector<int32_t>& map, int32_t used) {
+    int32_t unused = used;
+    for (int32_t& slot : map)
+        if (slot < 0) slot = unused++;
+    for (int32_t i = 0; i < table.count(); ++i) {
+        while (map[static_cast<size_t>(i)] != i) {
+            const int32_t to = map[static_cast<size_t>(i)];
+            std::swap(table[i], table[to]);
+            std::swap(map[static_cast<size_t>(i)], map[static_cast<size_t>(to)]);
+        }
+    }
+    table.setCount(used);
+}
+
+} // namespace
+
+void PolyMesh::keepUsedInOrderOfUse() {
+    // Each table is renumbered where it is: a file of millions of elements is never held twice.
+    struct Table {
+        Array<Vector3>& elements;
+        int32_t* Polygon::*list;
+    };
+    const Table tables[] = {{vertices_, &Polygon::vertexList}, {uvs_, &Polygon::uvList}, {normals_, &Polygon::normalList}};
+    std::vector<int32_t> map;
+    for (const Table& t : tables) {
+        map.assign(static_cast<size_t>(t.elements.count()), -1);
+        const int32_t used = numberInOrderOfUse(polygons_, t.list, map);
+        permuteInPlace(t.elements, map, used);
+    }
 }
 
 Plane PolyMesh::polygonPlane(int32_t i) const {
