@@ -38,12 +38,10 @@ public:
         while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
         if (pos_ >= n) return false;
         start_ = pos_;
-        // Two block searches, the carriage return only within the line, run much faster than a test of each byte.
-        const char* const from = text_.data() + start_;
-        const void* feed = std::memchr(from, '\n', n - start_);
-        size_t end = feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - text_.data()) : n;
-        if (const void* ret = std::memchr(from, '\r', end - start_))
-            end = static_cast<size_t>(static_cast<const char*>(ret) - text_.data());
+        // A plain scan: records are a few dozen bytes, shorter than what a block search needs to pay for its call.
+        const char* const data = text_.data();
+        size_t end = start_;
+        while (end < n && data[end] != '\n' && data[end] != '\r') ++end;
         pos_ = end;
         line = text_.substr(start_, pos_ - start_);
         ++count_;
@@ -177,9 +175,11 @@ private:
         size_t start = 0;
         more = false;
         while (count < 3) {
-            const size_t slash = corner.find('/', start);
-            parts[count++] = corner.substr(start, slash == std::string_view::npos ? slash : slash - start);
-            if (slash == std::string_view::npos) return count;
+            // A plain scan: a corner is a few characters.
+            size_t slash = start;
+            while (slash < corner.size() && corner[slash] != '/') ++slash;
+            parts[count++] = corner.substr(start, slash - start);
+            if (slash == corner.size()) return count;
             start = slash + 1;
         }
         more = true;
