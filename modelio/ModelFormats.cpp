@@ -35,26 +35,36 @@ struct FormatIo {
 };
 
 constexpr FormatIo kFormatIo[] = {
-    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-        const float*) { return read_fact(path, root, created); },
-     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool,
-        float) { return write_fact(path, list, best); }},
-    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-        const float*) { return read_c4d(path, root, created); },
-     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool,
-        float angle) { return write_c4d(path, list, angle, best); }},
-    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-        const float*) { return read_obj(path, root, created); },
-     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool bake,
-        float) { return write_obj(path, list, best ? 1 : 0, bake, kLineEnd); }},
-    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-        const float*) { return read_dxf(path, root, created); },
-     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool bake,
-        float) { return write_dxf(path, list, bake, best ? 1 : 0, kLineEnd); }},
-    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
-        const float* angle) { return read_lwo(path, root, created, angle); },
-     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool bake,
-        float angle) { return write_lwo(path, list, angle, bake, best); }},
+    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+         return read_fact(path, root, created);
+     },
+     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool, float) {
+         return write_fact(path, list, best);
+     }},
+    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+         return read_c4d(path, root, created);
+     },
+     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool, float angle) {
+         return write_c4d(path, list, angle, best);
+     }},
+    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+         return read_obj(path, root, created);
+     },
+     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool bake, float) {
+         return write_obj(path, list, best ? 1 : 0, bake, kLineEnd);
+     }},
+    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float*) {
+         return read_dxf(path, root, created);
+     },
+     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool bake, float) {
+         return write_dxf(path, list, bake, best ? 1 : 0, kLineEnd);
+     }},
+    {[](const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created, const float* angle) {
+         return read_lwo(path, root, created, angle);
+     },
+     [](const char* path, const PtrArrayOf<MappedObject>& list, bool best, bool bake, float angle) {
+         return write_lwo(path, list, angle, bake, best);
+     }},
     {nullptr, nullptr},
 };
 

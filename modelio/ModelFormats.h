@@ -1,5 +1,5 @@
 // The five model formats as the import and export commands see them: a format index 0..4 (also the file type code
-// an imported object keeps; the formats' records, scene/object/ModelFormatRecord.h, give their names and labels), its name and extension, its reader and writer, and the options of the model open and
+// an imported object keeps), its name and extension, its reader and writer, and the options of the model open and
 // save dialogs, which the module keeps for as long as it is loaded and shares between all its instances.
 //
 //   char name[kModelFormatNameSize];
@@ -23,6 +23,8 @@ class ObjectP;
 class TransformNode;
 struct PreferenceValues;
 
+// The places of the readable formats' records (scene/object/ModelFormatRecord.h), which give their names, extensions
+// and labels; the compiler checks the two against each other.
 enum ModelFormat : int32_t {
     kModelFormatFact = 0,
     kModelFormatC4d = 1,

@@ -207,7 +207,8 @@ void PolyMesh::keepUsedInOrderOfUse() {
         Array<Vector3>& elements;
         int32_t* Polygon::*list;
     };
-    const Table tables[] = {{vertices_, &Polygon::vertexList}, {uvs_, &Polygon::uvList}, {normals_, &Polygon::normalList}};
+    const Table tables[] = {
+        {vertices_, &Polygon::vertexList}, {uvs_, &Polygon::uvList}, {normals_, &Polygon::normalList}};
     std::vector<int32_t> map;
     for (const Table& t : tables) {
         map.assign(static_cast<size_t>(t.elements.count()), -1);

@@ -20,13 +20,14 @@ constexpr bool recordsAreWhole() {
     for (size_t i = 0; i < kModelFormatRecords.size(); ++i) {
         const ModelFormatRecord& r = kModelFormatRecords[i];
         if (std::string_view(r.storedTypeName).empty()) return false;
-        if (r.readable && (std::string_view(r.extension).empty() || r.dialogRow < 1 ||
-                           r.dialogRow > readableModelFormatCount()))
+        if (r.readable &&
+            (std::string_view(r.extension).empty() || r.dialogRow < 1 || r.dialogRow > readableModelFormatCount()))
             return false;
         for (size_t j = 0; j < i; ++j) {
             const ModelFormatRecord& s = kModelFormatRecords[j];
             if (std::string_view(r.storedTypeName) == s.storedTypeName) return false;
-            if (r.readable && s.readable && (r.dialogRow == s.dialogRow || std::string_view(r.extension) == s.extension))
+            if (r.readable && s.readable &&
+                (r.dialogRow == s.dialogRow || std::string_view(r.extension) == s.extension))
                 return false;
         }
     }

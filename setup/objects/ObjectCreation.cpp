@@ -54,8 +54,7 @@ constexpr int32_t kLastLensPreset = 6;
 constexpr int32_t kLastViewPreset = 8;
 
 constexpr const char* kDefaultStyleName = "defaultObjXStyle";
-constexpr const char* kReplaceCyclePrompt =
-    "Select a new Illustrator\xA8 file to Replace the Layer Cycling 0bject: %s";
+constexpr const char* kReplaceCyclePrompt = "Select a new Illustrator\xA8 file to Replace the Layer Cycling 0bject: %s";
 constexpr const char* kReplaceLayerPrompt = "Select a new Illustrator\xA8 file to Replace the Layer 0bject: %s";
 constexpr const char* kReplacePrompt = "Select a new Illustrator\xA8 file to Replace the 0bject: %s";
 constexpr const char* kLocateIllustratorPrompt = "Please locate Adobe Illustrator\xA8 file: %s";

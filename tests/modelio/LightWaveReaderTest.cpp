@@ -250,8 +250,7 @@ TEST_F(LwoReaderTest, FilesCutShortAndSizesBeyondTheFileAreRefused) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const int32_t materials = local.materialCount();
-        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).code(), ReadCode::kTruncated)
-            << n;
+        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).code(), ReadCode::kTruncated) << n;
         EXPECT_EQ(made.count(), 0) << n;
         EXPECT_EQ(local.materialCount(), materials) << n;
     }

@@ -226,9 +226,10 @@ TEST(ObjReader, AFileReadInPiecesReadsAsItsWholeText) {
     PolyMesh whole, pieces;
     ASSERT_TRUE(parse(whole, text, withGroups(wholeGroups)).ok());
     ObjRecordCounts counted;
-    ASSERT_TRUE(readObjFileInPieces(pieces, path.c_str(), withGroups(pieceGroups),
-                                    [&counted](const ObjRecordCounts& c) { counted = c; }, 4096)
-                    .ok());
+    ASSERT_TRUE(
+        readObjFileInPieces(
+            pieces, path.c_str(), withGroups(pieceGroups), [&counted](const ObjRecordCounts& c) { counted = c; }, 4096)
+            .ok());
     std::remove(path.c_str());
     const ObjRecordCounts expected = countObjRecords(text);
     EXPECT_EQ(counted.vertices, expected.vertices);
@@ -242,8 +243,7 @@ TEST(ObjReader, AFileReadInPiecesReadsAsItsWholeText) {
 
 TEST(ObjReader, AFileReadInPiecesThatCannotBeOpenedSaysSo) {
     PolyMesh mesh;
-    EXPECT_EQ(readObjFileInPieces(mesh, "/nonexistent/qx/none.obj", lenient(), nullptr).code(),
-              ReadCode::kCannotOpen);
+    EXPECT_EQ(readObjFileInPieces(mesh, "/nonexistent/qx/none.obj", lenient(), nullptr).code(), ReadCode::kCannotOpen);
     EXPECT_EQ(readObjFileInPieces(mesh, ::testing::TempDir().c_str(), lenient(), nullptr).code(),
               ReadCode::kCannotOpen);
 }

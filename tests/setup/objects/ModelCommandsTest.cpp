@@ -5,10 +5,10 @@
 
 #include "modelio/FactFile.h"
 #include "modelio/ModelFormats.h"
-#include "scene/core/Diagnostics.h"
 #include "platform/win32/FileDialogs.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
@@ -414,10 +414,9 @@ TEST(ModelFormatsTest, AStoredTypeWithoutAReaderIsRefusedAndNeverReadAsAnotherFo
     // Stored type names read back as the formats that stored them; one no record stores is no format.
     ObjectP object(&scene, "o");
     DiagnosticsCapture capture;
-    const std::pair<const char*, int32_t> cases[] = {{"FACT", ObjectP::kFact}, {"C4D", ObjectP::kC4D},
-                                                     {"OBJ", ObjectP::kObj},   {"DXF", ObjectP::kDxf},
-                                                     {"LWO", ObjectP::kLwo},   {"3DS", ObjectP::k3ds},
-                                                     {"STL", ObjectP::kUnknown}, {"obj", ObjectP::kUnknown}};
+    const std::pair<const char*, int32_t> cases[] = {
+        {"FACT", ObjectP::kFact}, {"C4D", ObjectP::kC4D}, {"OBJ", ObjectP::kObj},     {"DXF", ObjectP::kDxf},
+        {"LWO", ObjectP::kLwo},   {"3DS", ObjectP::k3ds}, {"STL", ObjectP::kUnknown}, {"obj", ObjectP::kUnknown}};
     for (const auto& [text, code] : cases) {
         object.setFileTypeName(text);
         EXPECT_EQ(object.fileType(), code) << text;
