@@ -425,6 +425,7 @@ ReadError readFactBytes(const uint8_t* data, size_t size, const char* path, Tran
                         PtrArrayOf<ObjectP>& created) {
     if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     // A file cut short would pass for a smaller model: it is refused before anything of it is made.
+    if (size < kChunkHeaderBytes) return shorterThanAChunk(path);
     auto opens = [](uint32_t type) { return type == iffId("3DFL") || type == iffId("GHDR") || type == iffId("GRUP"); };
     if (!chunksFitFile(IffCursor(data, size), opens)) return chunkPastTheEnd(path);
     {

@@ -350,6 +350,7 @@ ReadError readLwoBytes(const uint8_t* data, size_t size, const char* path, Trans
     if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     // A file cut short would pass for a smaller model: it is refused (the import command says the file could not
     // be imported) before anything of it is made.
+    if (size < kChunkHeaderBytes) return shorterThanAChunk(path);
     auto opens = [](uint32_t type) { return type == iffId("LWOB") || type == iffId("LWO2"); };
     if (!chunksFitFile(IffCursor(data, size), opens)) return chunkPastTheEnd(path);
     LwoReader reader(path != nullptr ? path : "", root, created, defaultAngle);

@@ -23,6 +23,8 @@ class ObjectP;
 class TransformNode;
 struct PreferenceValues;
 
+// The places of the readable formats' records (scene/object/ModelFormatRecord.h), which give their names, extensions
+// and labels; the compiler checks the two against each other.
 enum ModelFormat : int32_t {
     kModelFormatFact = 0,
     kModelFormatC4d = 1,
@@ -38,8 +40,8 @@ inline constexpr int32_t kModelFormatNameSize = 64;
 const char* modelFormatName(int32_t format);
 // ".fac", ".c4d", ".obj", ".dxf", ".lwo"; "" outside 0..4.
 const char* modelFormatExtension(int32_t format);
-// The format whose extension is exactly ext (the dot included, compared in the order OBJ, FACT, C4D, DXF, LWO);
-// -1 for any other text.
+// The format whose extension is ext (the dot included), compared without case at any length; -1 for any other
+// text.
 int32_t modelFormatOfExtension(const char* ext);
 
 // The options of the model open dialog.
@@ -87,5 +89,10 @@ void setModelWriterOverride(int32_t format, ModelWriterOverride writer);
 // the file is whole: one that fails leaves an older file as it was and nothing beside it.
 [[nodiscard]] int32_t exportByFormat(int32_t format, const char* path, const PtrArrayOf<MappedObject>& list,
                                      const ModelExportOptions& options, float angle);
+
+// Whether the folder of path lets a new file be made in it, tried by making one of a name of its own and removing it
+// again: a writer puts its file beside the target before the swap, so an export into a folder that refuses new files
+// fails even when the target itself could be written.
+bool folderTakesNewFile(const char* path);
 
 } // namespace qx

@@ -44,6 +44,10 @@ ReadError chunkPastTheEnd(const char* path) {
                              path ? path : "");
 }
 
+ReadError shorterThanAChunk(const char* path) {
+    return ReadError::format(ReadCode::kTruncated, "%s: the file is too short to hold a chunk.", path ? path : "");
+}
+
 ModelTextWriter::ModelTextWriter(const char* path) : out_(path) {}
 
 ModelTextWriter::~ModelTextWriter() {

@@ -44,6 +44,10 @@ using ModelTextReader = ReadError (*)(std::string_view text, const char* path, T
 ReadError noSceneToReadInto(const char* path);
 // The answer of a binary reader whose chunks state more bytes than the file holds after them (a file cut short).
 ReadError chunkPastTheEnd(const char* path);
+// The answer of a chunked reader to a file of fewer than kChunkHeaderBytes bytes: not even one chunk's header, so
+// no file of its format (kTruncated), never a file that holds no objects.
+inline constexpr size_t kChunkHeaderBytes = 8;
+ReadError shorterThanAChunk(const char* path);
 
 // A text file written through one buffer into a new file beside the target, which takes the target's place only
 // when every write succeeded (see FileReplacement). Every failure (create, write, flush) is remembered; a writer

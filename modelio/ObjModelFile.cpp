@@ -12,6 +12,7 @@
 #include "scene/object/ObjectP.h"
 #include "scene/platform/WaitCursor.h"
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -179,11 +180,12 @@ int32_t write_obj(const char* path, PtrArrayOf<MappedObject> list, int32_t best,
     return 0;
 }
 
-ReadError read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
-    return readModelTextFile(path, root, created, readObjText);
-}
+namespace {
 
-ReadError readObjText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+// The import of the records a parse puts into the work mesh: parse is handed the mesh and the lenient options and
+// sizes the mesh's tables itself from the records' counts.
+ReadError importObj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created,
+                    const std::function<ReadError(PolyMesh&, const ObjReadOptions&)>& parse) {
     if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
     WaitCursor cursor(true);
     ArrowCursorOnExit arrowBack;
@@ -191,10 +193,6 @@ ReadError readObjText(std::string_view text, const char* path, TransformNode* ro
     PolyMesh work;
     std::vector<std::string> groups;
     std::unordered_map<std::string, int32_t> groupIndex;
-
-    const ObjRecordCounts counts = countObjRecords(text);
-    work.reserveMore(tableRoom(counts.vertices), tableRoom(counts.normals), tableRoom(counts.uvs),
-                     tableRoom(counts.elements));
 
     ObjReadOptions options;
     options.strictness = ObjStrictness::kLenient;
@@ -209,8 +207,7 @@ ReadError readObjText(std::string_view text, const char* path, TransformNode* ro
         return found->second;
     };
     options.step = [&cursor] { cursor.step(1); };
-    // A lenient read never fails: a damaged record is read as well as it can be, with a diagnostic.
-    (void)parseObj(work, text, options);
+    if (ReadError e = parse(work, options); !e.ok()) return e;
 
     const bool fileHasNormals = work.normalCount() > 0;
     if (!fileHasNormals) work.computeNormals(MappedObject::defaultHardShadingAngle());
@@ -241,6 +238,31 @@ ReadError readObjText(std::string_view text, const char* path, TransformNode* ro
     }
     diagOut("OBJ import done.\n");
     return ReadError();
+}
+
+void sizeForRecords(PolyMesh& mesh, const ObjRecordCounts& counts) {
+    mesh.reserveMore(tableRoom(counts.vertices), tableRoom(counts.normals), tableRoom(counts.uvs),
+                     tableRoom(counts.elements));
+}
+
+} // namespace
+
+ReadError read_obj(const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+    if (root == nullptr || root->owner() == nullptr) return noSceneToReadInto(path);
+    return importObj(path, root, created, [path](PolyMesh& work, const ObjReadOptions& options) {
+        // A lenient read fails only when the file does.
+        return readObjFileInPieces(work, path, options,
+                                   [&work](const ObjRecordCounts& counts) { sizeForRecords(work, counts); });
+    });
+}
+
+ReadError readObjText(std::string_view text, const char* path, TransformNode* root, PtrArrayOf<ObjectP>& created) {
+    return importObj(path, root, created, [text](PolyMesh& work, const ObjReadOptions& options) {
+        sizeForRecords(work, countObjRecords(text));
+        // A lenient read never fails: a damaged record is read as well as it can be, with a diagnostic.
+        (void)parseObj(work, text, options);
+        return ReadError();
+    });
 }
 
 } // namespace qx

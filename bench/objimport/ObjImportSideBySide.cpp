@@ -1,9 +1,12 @@
 // OBJ import beside tinyobjloader and assimp: the same generated files of about 2.4 million triangles read by each,
 // in interleaved rounds on one core, printing each reader's best and median times and the ratios of ours to theirs.
+// Then each reader reads the file once in a new process, again in interleaved rounds: the wall time, the system time,
+// the page faults and the peak resident memory of that process, and the ratios of ours to theirs in time and memory.
 //
 //   obj_import_sidebyside [rounds] [grid] [reader]   // 5 rounds of a 1096 x 1096 grid (2,402,432 triangles)
 //
 // A reader's name ("ours", "tinyobjloader", "assimp") as third argument runs that one only, for a profiler.
+// "obj_import_sidebyside --once reader path" is the new process: it reads the file once and exits (0 when read).
 //
 // Two files: one with positions, texture vertices and normals ("f a/a/a ..."), one with positions only, for which
 // the import computes the normals itself (the other readers leave them out). Our figure is the whole import as the
@@ -33,6 +36,8 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +114,41 @@ bool readAssimp(const std::string& path, std::function<void()>& release) {
 }
 #endif
 
+// One read in a new process of this program: its wall time and what the system counted for it.
+struct ProcessFigures {
+    double seconds = 0, systemSeconds = 0, faults = 0, peakMegabytes = 0;
+    bool ok = false;
+};
+
+ProcessFigures readInNewProcess(const char* self, const char* reader, const std::string& path) {
+    ProcessFigures f;
+    // The peak comes from the process itself: the system's count for a child starts from the parent's peak.
+    int answer[2];
+    if (pipe(answer) != 0) return f;
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child < 0) return f;
+    if (child == 0) {
+        dup2(answer[1], STDOUT_FILENO);
+        execl(self, self, "--once", reader, path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(answer[1]);
+    int status = 0;
+    struct rusage use {};
+    const pid_t waited = wait4(child, &status, 0, &use);
+    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    char text[64] = {};
+    const ssize_t n = read(answer[0], text, sizeof text - 1);
+    close(answer[0]);
+    if (waited != child || n <= 0) return f;
+    f.peakMegabytes = std::atof(text) / 1024.0;
+    f.systemSeconds = static_cast<double>(use.ru_stime.tv_sec) + use.ru_stime.tv_usec * 1e-6;
+    f.faults = static_cast<double>(use.ru_minflt + use.ru_majflt);
+    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return f;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -121,6 +161,28 @@ double best(const std::vector<double>& v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--once") {
+        const std::string name = argv[2];
+        std::function<void()> release;
+        bool ok = false;
+        if (name == "ours") ok = readOurs(argv[3], release);
+#if defined(QX_HAVE_TINYOBJ)
+        if (name == "tinyobjloader") ok = readTinyobj(argv[3], release);
+#endif
+#if defined(QX_HAVE_ASSIMP)
+        if (name == "assimp") ok = readAssimp(argv[3], release);
+#endif
+        // The highest resident size of this process, in kilobytes, for the parent.
+        long long peak = 0;
+        if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status) != nullptr)
+                if (std::sscanf(line, "VmHWM: %lld", &peak) == 1) break;
+            std::fclose(status);
+        }
+        std::printf("%lld\n", peak);
+        return ok ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int32_t grid = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1096;
     const std::string only = argc > 3 ? argv[3] : "";
@@ -190,6 +252,36 @@ int main(int argc, char** argv) {
             const double m = median(reader.seconds), b = best(reader.seconds);
             std::printf("  %-14s %10.3f %10.3f %11.2fx %11.2fx\n", reader.name, b, m, m > 0 ? oursMedian / m : 0.0,
                         b > 0 ? oursBest / b : 0.0);
+        }
+        // The same in new processes: the start-up of the program is in every figure alike.
+        std::vector<std::vector<ProcessFigures>> fresh(readers.size());
+        for (int r = 0; r < rounds; ++r) {
+            for (size_t k = 0; k < readers.size(); ++k) {
+                const size_t i = (k + static_cast<size_t>(r)) % readers.size();
+                const ProcessFigures f = readInNewProcess("/proc/self/exe", readers[i].name, file.path);
+                if (!f.ok) {
+                    std::fprintf(stderr, "%s failed in a new process on %s\n", readers[i].name, file.path.c_str());
+                    status = 1;
+                }
+                fresh[i].push_back(f);
+            }
+        }
+        std::printf("  in a new process (medians):\n");
+        std::printf("  %-14s %10s %10s %10s %10s %12s %12s\n", "reader", "wall s", "system s", "faults", "peak MB",
+                    "time ours/", "memory ours/");
+        auto medianOf = [](const std::vector<ProcessFigures>& runs, double ProcessFigures::*field) {
+            std::vector<double> v;
+            for (const ProcessFigures& f : runs) v.push_back(f.*field);
+            return median(v);
+        };
+        const double oursWall = medianOf(fresh[0], &ProcessFigures::seconds);
+        const double oursPeak = medianOf(fresh[0], &ProcessFigures::peakMegabytes);
+        for (size_t i = 0; i < readers.size(); ++i) {
+            const double wall = medianOf(fresh[i], &ProcessFigures::seconds);
+            const double peak = medianOf(fresh[i], &ProcessFigures::peakMegabytes);
+            std::printf("  %-14s %10.3f %10.3f %10.0f %10.1f %11.2fx %11.2fx\n", readers[i].name, wall,
+                        medianOf(fresh[i], &ProcessFigures::systemSeconds), medianOf(fresh[i], &ProcessFigures::faults),
+                        peak, wall > 0 ? oursWall / wall : 0.0, peak > 0 ? oursPeak / peak : 0.0);
         }
         std::remove(file.path.c_str());
     }

@@ -18,24 +18,42 @@ const ktFileType ktFileTypeTable[kFileTypeCount] = {
     {"Brinmoor Light Library (*.ktl)", "*.ktl"},
     {"Brinmoor Lighting Styling Library (*.kti)", "*.kdi"}, // the name says *.kti, the search is for *.kdi, as always
     {"Brinmoor Project (*.ktp)", "*.ktp"},
-    {"FACT (*.fac)", "*.fac"},
-    {"C4D (*.c4d)", "*.c4d"},
-    {"OBJ (*.obj)", "*.obj"},
-    {"DXF (*.dxf)", "*.dxf"},
-    {"LWO (*.lwo)", "*.lwo"},
+    // Rows 10 .. 14: the model formats, in the order of their records.
+    {kModelFormatRecords[0].shortLabel, kModelFormatRecords[0].pattern},
+    {kModelFormatRecords[1].shortLabel, kModelFormatRecords[1].pattern},
+    {kModelFormatRecords[2].shortLabel, kModelFormatRecords[2].pattern},
+    {kModelFormatRecords[3].shortLabel, kModelFormatRecords[3].pattern},
+    {kModelFormatRecords[4].shortLabel, kModelFormatRecords[4].pattern},
     {"Font files", "*.ttf;*.pfb;*.pfa"},
     {"Text files", "*.txt"},
     {"All files", "*.*"},
 };
 
-const ktFileType ktModelTypeTable[kModelTypeCount] = {
-    {"All formats", "*.fac;*.c4d;*.obj;*.lwo;*.dxf"},
-    {"ElectricImage Models (*.fac)", "*.fac"},
-    {"Cinema 4D Models (*.c4d)", "*.c4d"},
-    {"Wavefront Models (*.obj)", "*.obj"},
-    {"Lightwave Models (*.lwo)", "*.lwo"},
-    {"Autocad Models (*.dxf)", "*.dxf"},
-};
+namespace {
+
+// The model dialogs' rows: "All formats", then each readable format in its dialog row.
+constexpr ktFileType modelRow(int32_t row) {
+    if (row == 0) return {"All formats", kAllModelPatterns.data()};
+    const ModelFormatRecord& r = kModelFormatRecords[static_cast<size_t>(modelFormatOfDialogRow(row))];
+    return {r.dialogLabel, r.pattern};
+}
+
+constexpr bool modelRowsAreWhole() {
+    for (int32_t row = 1; row < kModelTypeCount; ++row)
+        if (modelFormatOfDialogRow(row) < 0) return false;
+    for (int32_t f = 0; f < 5; ++f)
+        if (!kModelFormatRecords[static_cast<size_t>(f)].readable) return false;
+    return true;
+}
+static_assert(modelRowsAreWhole(), "the file-type rows 10 .. 14 and the model dialog rows need their format records");
+
+} // namespace
+
+const std::array<ktFileType, kModelTypeCount> ktModelTypeTable = [] {
+    std::array<ktFileType, kModelTypeCount> rows{};
+    for (int32_t row = 0; row < kModelTypeCount; ++row) rows[static_cast<size_t>(row)] = modelRow(row);
+    return rows;
+}();
 
 namespace {
 

@@ -23,7 +23,9 @@
 #pragma once
 
 #include "platform/win32/Files.h"
+#include "scene/object/ModelFormatRecord.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,9 +39,10 @@ struct ktFileType {
 };
 
 inline constexpr int32_t kFileTypeCount = 18;
-inline constexpr int32_t kModelTypeCount = 6;
+// "All formats" and one row per readable model format (scene/object/ModelFormatRecord.h).
+inline constexpr int32_t kModelTypeCount = 1 + readableModelFormatCount();
 extern const ktFileType ktFileTypeTable[kFileTypeCount];
-extern const ktFileType ktModelTypeTable[kModelTypeCount];
+extern const std::array<ktFileType, kModelTypeCount> ktModelTypeTable;
 
 class ktFileSpec {
 public:

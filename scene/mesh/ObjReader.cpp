@@ -5,11 +5,18 @@
 #include "scene/core/NumberText.h"
 #include "scene/mesh/PolygonBuilder.h"
 
+#include "scene/core/LargeBlock.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 
@@ -31,12 +38,10 @@ public:
         while (pos_ < n && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
         if (pos_ >= n) return false;
         start_ = pos_;
-        // Two block searches, the carriage return only within the line, run much faster than a test of each byte.
-        const char* const from = text_.data() + start_;
-        const void* feed = std::memchr(from, '\n', n - start_);
-        size_t end = feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - text_.data()) : n;
-        if (const void* ret = std::memchr(from, '\r', end - start_))
-            end = static_cast<size_t>(static_cast<const char*>(ret) - text_.data());
+        // A plain scan: records are a few dozen bytes, shorter than what a block search needs to pay for its call.
+        const char* const data = text_.data();
+        size_t end = start_;
+        while (end < n && data[end] != '\n' && data[end] != '\r') ++end;
         pos_ = end;
         line = text_.substr(start_, pos_ - start_);
         ++count_;
@@ -66,15 +71,24 @@ public:
         int32_t v, t, n;
     };
 
-    ObjParser(MeshSink& sink, std::string_view text, const ObjReadOptions& options)
-        : sink_(sink), lines_(text), options_(options), lenient_(options.strictness == ObjStrictness::kLenient),
-          builder_(&sink, kPolygonFace), section_(options.section),
-          before_{sink.vertexCount(), sink.uvCount(), sink.normalCount()} {}
+    ObjParser(MeshSink& sink, const ObjReadOptions& options)
+        : sink_(sink), lines_(std::string_view()), options_(options),
+          lenient_(options.strictness == ObjStrictness::kLenient), builder_(&sink, kPolygonFace),
+          section_(options.section), before_{sink.vertexCount(), sink.uvCount(), sink.normalCount()} {}
 
-    ReadError run() {
+    ReadError run(std::string_view text) {
+        ReadError e = feed(text);
+        if (e.ok()) finish();
+        return e;
+    }
+
+    // One piece of whole lines; pieces read one after the other read as their joined text would, given that no
+    // piece ends inside an element continued on the next line.
+    ReadError feed(std::string_view text) {
+        lines_ = ObjLines(text);
         std::string_view line;
         while (lines_.next(line)) {
-            if (options_.step && lines_.count() % kObjLinesPerStep == 0) options_.step();
+            if (options_.step && ++linesRead_ % kObjLinesPerStep == 0) options_.step();
             if (!lenient_) line = line.substr(0, line.find('#'));
             split(line, fields_);
             if (fields_.empty()) continue;
@@ -88,8 +102,11 @@ public:
                 section_ = options_.group(fields_[1]);
             if (!good) return error_;
         }
-        if (nonFinite_ > 0) diagOut("OBJ Import: %d numbers out of range read as 0 !\n", nonFinite_);
         return ReadError();
+    }
+
+    void finish() {
+        if (nonFinite_ > 0) diagOut("OBJ Import: %d numbers out of range read as 0 !\n", nonFinite_);
     }
 
 private:
@@ -169,9 +186,11 @@ private:
         size_t start = 0;
         more = false;
         while (count < 3) {
-            const size_t slash = corner.find('/', start);
-            parts[count++] = corner.substr(start, slash == std::string_view::npos ? slash : slash - start);
-            if (slash == std::string_view::npos) return count;
+            // A plain scan: a corner is a few characters.
+            size_t slash = start;
+            while (slash < corner.size() && corner[slash] != '/') ++slash;
+            parts[count++] = corner.substr(start, slash - start);
+            if (slash == corner.size()) return count;
             start = slash + 1;
         }
         more = true;
@@ -263,6 +282,7 @@ private:
     PolygonBuilder builder_;
     int32_t section_;
     int32_t nonFinite_ = 0;
+    int64_t linesRead_ = 0;
     std::vector<std::string_view> fields_, corners_;
     ReadError error_;
     const Counts before_;
@@ -297,7 +317,127 @@ ObjRecordCounts countObjRecords(std::string_view text) {
 }
 
 ReadError parseObj(MeshSink& sink, std::string_view text, const ObjReadOptions& options) {
-    return ObjParser(sink, text, options).run();
+    return ObjParser(sink, options).run(text);
+}
+
+namespace {
+
+bool lenientBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool lineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Where a piece of text[0, n) may end: just after a line break, and never after a line whose last field begins with
+// a backslash (its element continues on the next line, which must come in the same piece). 0 when there is none.
+size_t pieceEnd(const char* text, size_t n) {
+    size_t end = n;
+    while (end > 0) {
+        size_t b = end;
+        while (b > 0 && !lineBreak(text[b - 1])) --b;
+        if (b == 0) return 0;
+        // text[b - 1] is a break; the line before it runs back to the break before that.
+        size_t last = b - 1;
+        while (last > 0 && (lineBreak(text[last - 1]) || lenientBlank(text[last - 1]))) --last;
+        size_t field = last;
+        while (field > 0 && !lineBreak(text[field - 1]) && !lenientBlank(text[field - 1])) --field;
+        if (field == last || text[field] != '\\') return b;
+        end = field; // continued: the piece ends before that line
+    }
+    return 0;
+}
+
+// A buffer of the large-block store for the pieces: the same pages serve every piece and every read.
+class PieceBuffer {
+public:
+    explicit PieceBuffer(size_t bytes) : bytes_(bytes), data_(static_cast<char*>(allocateLargeBlock(bytes))) {}
+    ~PieceBuffer() { freeLargeBlock(data_, bytes_); }
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+    char* data() { return data_; }
+    size_t size() const { return bytes_; }
+    // Twice the room, the first have bytes kept.
+    void grow(size_t have) {
+        PieceBuffer bigger(bytes_ * 2);
+        std::memcpy(bigger.data_, data_, have);
+        std::swap(bytes_, bigger.bytes_);
+        std::swap(data_, bigger.data_);
+    }
+
+private:
+    size_t bytes_;
+    char* data_;
+};
+
+// Hands the file's size bytes to each in pieces of whole lines; false when the file gives fewer.
+bool forEachPiece(int fd, uint64_t size, PieceBuffer& buffer, const std::function<bool(std::string_view)>& each) {
+    uint64_t offset = 0;
+    size_t have = 0;
+    while (true) {
+        const uint64_t left = size - offset;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size() - have, left));
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t r = ::pread(fd, buffer.data() + have + got, want - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            got += static_cast<size_t>(r);
+        }
+        offset += got;
+        have += got;
+        if (offset == size) return have == 0 || each(std::string_view(buffer.data(), have));
+        const size_t end = pieceEnd(buffer.data(), have);
+        if (end == 0) {
+            buffer.grow(have);
+            continue;
+        }
+        if (!each(std::string_view(buffer.data(), end))) return false;
+        std::memmove(buffer.data(), buffer.data() + end, have - end);
+        have -= end;
+    }
+}
+
+} // namespace
+
+ReadError readObjFileInPieces(MeshSink& sink, const char* path, const ObjReadOptions& options,
+                              const std::function<void(const ObjRecordCounts&)>& counted, size_t pieceBytes) {
+    if (options.strictness != ObjStrictness::kLenient) {
+        std::string text;
+        if (ReadError e = loadFile(path, text); !e.ok()) return e;
+        if (counted) counted(countObjRecords(text));
+        return parseObj(sink, text, options);
+    }
+    const int fd = openFile(path, O_RDONLY, true);
+    if (fd < 0)
+        return ReadError::format(ReadCode::kCannotOpen, "%s cannot be opened as a regular file.", path ? path : "");
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeAtEnd{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 0)
+        return ReadError::format(ReadCode::kCannotOpen, "%s cannot be opened as a regular file.", path);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    PieceBuffer buffer(std::max<size_t>(pieceBytes, kStoredBlockBytes));
+    ObjRecordCounts counts;
+    const bool whole = forEachPiece(fd, size, buffer, [&counts](std::string_view piece) {
+        const ObjRecordCounts c = countObjRecords(piece);
+        counts.vertices += c.vertices;
+        counts.uvs += c.uvs;
+        counts.normals += c.normals;
+        counts.elements += c.elements;
+        return true;
+    });
+    if (!whole) return ReadError::format(ReadCode::kShortRead, "%s could not be read whole.", path);
+    if (counted) counted(counts);
+    ObjParser parser(sink, options);
+    // A lenient read never fails on a record.
+    if (!forEachPiece(fd, size, buffer, [&parser](std::string_view piece) { return parser.feed(piece).ok(); }))
+        return ReadError::format(ReadCode::kShortRead, "%s could not be read whole.", path);
+    parser.finish();
+    return ReadError();
 }
 
 ReadError readObjFile(MeshSink& sink, const char* path, const ObjReadOptions& options) {

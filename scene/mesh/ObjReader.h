@@ -32,6 +32,7 @@
 #include "scene/core/ReadError.h"
 #include "scene/mesh/MeshSink.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -64,6 +65,18 @@ ObjRecordCounts countObjRecords(std::string_view text);
 // Reads OBJ text into the sink. Strict: ok, or kDamaged at the first bad record (what was added before it stays in
 // the sink). Lenient: always ok.
 [[nodiscard]] ReadError parseObj(MeshSink& sink, std::string_view text, const ObjReadOptions& options = {});
+
+// The size of the pieces a file is read in, the buffer they pass through being reused: a file of hundreds of
+// megabytes is then never held whole, and every piece lands on pages already touched.
+inline constexpr size_t kObjPieceBytes = size_t(1) << 20;
+
+// A lenient read of a file in pieces of whole lines (a piece grows past pieceBytes only for a longer line): the file
+// is read twice, first to count its records, handed to counted so that the caller sizes its tables once, then to
+// parse them into the sink. kCannotOpen when the file cannot be opened or is no regular file, kShortRead when it
+// gives fewer bytes than its size. A strict read loads the file whole instead (its errors name the line).
+[[nodiscard]] ReadError readObjFileInPieces(MeshSink& sink, const char* path, const ObjReadOptions& options,
+                                            const std::function<void(const ObjRecordCounts&)>& counted,
+                                            size_t pieceBytes = kObjPieceBytes);
 
 // The same for a file, read through loadFile: also kCannotOpen when it cannot be opened or is not a regular file, and
 // kShortRead when it cannot be read whole.

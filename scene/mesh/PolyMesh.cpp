@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -163,29 +164,57 @@ void PolyMesh::swap(PolyMesh& other) noexcept {
     std::swap(polygons_, other.polygons_);
 }
 
-void PolyMesh::keepUsedInOrderOfUse() {
-    auto renumber = [](int32_t* list, int32_t n, std::vector<int32_t>& map, const Array<Vector3>& from,
-                       Array<Vector3>& to) {
-        if (list == nullptr) return;
-        for (int32_t k = 0; k < n; ++k) {
-            int32_t& slot = map[static_cast<size_t>(list[k])];
-            if (slot < 0) slot = to.append(from[list[k]]);
-            list[k] = slot;
+namespace {
+
+// Numbers the elements the lists use in the order of their first use, rewriting the lists: map[old] is the new
+// number, -1 for an element no list uses. The count of used elements.
+int32_t numberInOrderOfUse(const Array<PolyMesh::Polygon>& polygons, int32_t* PolyMesh::Polygon::*list,
+                           std::vector<int32_t>& map) {
+    int32_t next = 0;
+    for (const PolyMesh::Polygon& p : polygons) {
+        int32_t* entries = p.*list;
+        if (entries == nullptr) continue;
+        for (int32_t k = 0; k < p.count; ++k) {
+            int32_t& slot = map[static_cast<size_t>(entries[k])];
+            if (slot < 0) slot = next++;
+            entries[k] = slot;
         }
-    };
-    std::vector<int32_t> vertexMap(static_cast<size_t>(vertices_.count()), -1);
-    std::vector<int32_t> uvMap(static_cast<size_t>(uvs_.count()), -1);
-    std::vector<int32_t> normalMap(static_cast<size_t>(normals_.count()), -1);
-    // Room for every element: no table grows, and the used ones are at most that many.
-    Array<Vector3> vertices(vertices_.count(), 100), uvs(uvs_.count(), 100), normals(normals_.count(), 100);
-    for (const Polygon& p : polygons_) {
-        renumber(p.vertexList, p.count, vertexMap, vertices_, vertices);
-        renumber(p.uvList, p.count, uvMap, uvs_, uvs);
-        renumber(p.normalList, p.count, normalMap, normals_, normals);
     }
-    vertices_ = std::move(vertices);
-    uvs_ = std::move(uvs);
-    normals_ = std::move(normals);
+    return next;
+}
+
+// Puts every used element of the table at its new number, in place, and cuts the table to the used ones: the
+// unused take the numbers after them, so that the numbering is a permutation, which is followed cycle by cycle.
+void permuteInPlace(Array<Vector3>& table, std::vector<int32_t>& map, int32_t used) {
+    int32_t unused = used;
+    for (int32_t& slot : map)
+        if (slot < 0) slot = unused++;
+    for (int32_t i = 0; i < table.count(); ++i) {
+        while (map[static_cast<size_t>(i)] != i) {
+            const int32_t to = map[static_cast<size_t>(i)];
+            std::swap(table[i], table[to]);
+            std::swap(map[static_cast<size_t>(i)], map[static_cast<size_t>(to)]);
+        }
+    }
+    table.setCount(used);
+}
+
+} // namespace
+
+void PolyMesh::keepUsedInOrderOfUse() {
+    // Each table is renumbered where it is: a file of millions of elements is never held twice.
+    struct Table {
+        Array<Vector3>& elements;
+        int32_t* Polygon::*list;
+    };
+    const Table tables[] = {
+        {vertices_, &Polygon::vertexList}, {uvs_, &Polygon::uvList}, {normals_, &Polygon::normalList}};
+    std::vector<int32_t> map;
+    for (const Table& t : tables) {
+        map.assign(static_cast<size_t>(t.elements.count()), -1);
+        const int32_t used = numberInOrderOfUse(polygons_, t.list, map);
+        permuteInPlace(t.elements, map, used);
+    }
 }
 
 Plane PolyMesh::polygonPlane(int32_t i) const {
@@ -231,8 +260,12 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
         cornerCount += static_cast<size_t>(p.count);
     }
 
-    std::vector<Vector3> faceNormals(static_cast<size_t>(polygons_.count()));
-    for (int32_t i = 0; i < polygons_.count(); ++i) faceNormals[static_cast<size_t>(i)] = polygonNormal(i);
+    // The working tables are written whole before they are read: sized once, not cleared, and taken from the
+    // large-block store when large, whose pages a former build has touched already.
+    Array<Vector3> faceNormals(0, 100);
+    faceNormals.setCapacityUnfilled(polygons_.count());
+    faceNormals.setCount(polygons_.count());
+    for (int32_t i = 0; i < polygons_.count(); ++i) faceNormals[i] = polygonNormal(i);
 
     // A corner of a polygon; polygon is -1 once the corner has joined a normal. Which vertex it belongs to is
     // the bucket it lies in.
@@ -243,7 +276,10 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     // a vertex is always its first polygon. Counted into one bucket per vertex (polygon order is kept within each),
     // then each bucket is put in position order stably: what a stable sort of all corners gives, without sorting
     // millions of them.
-    std::vector<Corner> corners(cornerCount);
+    if (cornerCount > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+    Array<Corner> corners(0, 100);
+    corners.setCapacityUnfilled(static_cast<int32_t>(cornerCount));
+    corners.setCount(static_cast<int32_t>(cornerCount));
     std::vector<size_t> bucket;
     if (cornerCount > 0) {
         bucket.assign(static_cast<size_t>(static_cast<int64_t>(highest) - lowest) + 2, 0);
@@ -254,7 +290,7 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
         for (int32_t i = 0; i < polygons_.count(); ++i) {
             const Polygon& p = polygons_[i];
             for (int32_t k = 0; k < p.count; ++k)
-                corners[next[static_cast<size_t>(p.vertexList[k] - lowest)]++] = {i, k};
+                corners[static_cast<int32_t>(next[static_cast<size_t>(p.vertexList[k] - lowest)]++)] = {i, k};
         }
         auto byPosition = [](const Corner& a, const Corner& b) { return a.position < b.position; };
         for (size_t b = 0; b + 1 < bucket.size(); ++b) {
@@ -277,20 +313,24 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     }
 
     normals_.setCount(0);
+    // About a normal per vertex of a smooth mesh: the table grows past it only at creases.
+    if (!bucket.empty() && bucket.size() - 1 > static_cast<size_t>(normals_.capacity()) &&
+        bucket.size() - 1 <= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        normals_.setCapacityUnfilled(static_cast<int32_t>(bucket.size() - 1));
     std::vector<int32_t*> members;
     for (size_t b = 0; b + 1 < bucket.size(); ++b) {
         const size_t end = bucket[b + 1];
         for (size_t s = bucket[b]; s < end; ++s) {
-            const Corner seed = corners[s];
+            const Corner seed = corners[static_cast<int32_t>(s)];
             if (seed.polygon < 0) continue;
-            const Vector3 seedFace = faceNormals[static_cast<size_t>(seed.polygon)];
+            const Vector3 seedFace = faceNormals[seed.polygon];
             Vector3 sum = seedFace;
             members.clear();
             members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
             for (size_t r = s + 1; r < end; ++r) {
-                Corner& c = corners[r];
+                Corner& c = corners[static_cast<int32_t>(r)];
                 if (c.polygon < 0) continue;
-                const Vector3& face = faceNormals[static_cast<size_t>(c.polygon)];
+                const Vector3& face = faceNormals[c.polygon];
                 // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
                 // drag one shared normal around a sharp edge.
                 if (seedFace.dot(face) >= limit) {

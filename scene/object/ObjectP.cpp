@@ -7,17 +7,18 @@
 #include "scene/member/SceneInterface.h"
 #include "scene/mesh/ObjFile.h"
 #include "scene/object/GeometryCmd.h"
+#include "scene/object/ModelFormatRecord.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx {
 
 namespace {
 
-const char* const kFileTypeNames[] = {"FACT", "C4D", "OBJ", "DXF", "LWO", "3DS"};
 const char* const kDefaultMaterial = "defaultMtl";
 
 ObjectP& self(Serializable& object) {
@@ -234,6 +235,11 @@ void ObjectP::updateMesh(int32_t) {
 void ObjectP::computeTangents() {
     const int32_t uvCount = mesh_.uvCount();
     if (uvCount == 0) return;
+    // Sized once and zeroed once: every entry is summed into below.
+    tangentU_.setCount(0);
+    tangentV_.setCount(0);
+    tangentU_.setCapacityUnfilled(uvCount);
+    tangentV_.setCapacityUnfilled(uvCount);
     tangentU_.setCount(uvCount);
     tangentV_.setCount(uvCount);
     for (int32_t i = 0; i < uvCount; ++i) tangentU_[i] = tangentV_[i] = Vector3(0, 0, 0);
@@ -248,16 +254,15 @@ void ObjectP::computeTangents() {
             const Vector3 e2 = mesh_.getVertex(p.vertexList[k + 1]) - p0;
             const Vector3 n = e1.cross(e2);
             if (n.length() < 1e-5) continue;
-            Matrix4 M = Matrix4::fromAxes(Vector3(0, 0, 0), e1, e2, n);
-            if (M.invert() != 0) continue;
+            // U with e1 . U = du1, e2 . U = du2 and n . U = 0, by the inverse of the matrix of rows e1, e2, n written
+            // out: its columns are (e2 x n, n x e1, e1 x e2) over the determinant e1 . (e2 x n), which is |n|^2 > 0.
+            const Vector3 c1 = e2.cross(n);
+            const Vector3 c2 = n.cross(e1);
+            const double inverseDeterminant = 1.0 / e1.dot(c1);
+            auto solve = [&](double a, double b) { return (c1.scaled(a) + c2.scaled(b)).scaled(inverseDeterminant); };
             const Vector3 t0 = mesh_.getUV(p.uvList[0]);
             const Vector3 t1 = mesh_.getUV(p.uvList[k]);
             const Vector3 t2 = mesh_.getUV(p.uvList[k + 1]);
-            // The inverse applied to the column (du1, du2, 0): e1 . U = du1, e2 . U = du2, N . U = 0.
-            auto solve = [&M](double a, double b) {
-                return Vector3(M.m[0][0] * a + M.m[0][1] * b, M.m[1][0] * a + M.m[1][1] * b,
-                               M.m[2][0] * a + M.m[2][1] * b);
-            };
             const Vector3 u = solve(t1.x - t0.x, t2.x - t0.x);
             const Vector3 v = solve(t1.y - t0.y, t2.y - t0.y);
             for (int32_t c : corners) {
@@ -419,17 +424,30 @@ void ObjectP::setFileName(const char* path) {
     meshStamp_ = bumpStamp(meshStamp_);
 }
 
+// The type codes are the places of the format records; the code after the last is the unknown type.
+static_assert(ObjectP::kUnknown == kModelFormatRecordCount);
+static_assert(std::string_view(kModelFormatRecords[ObjectP::kObj].storedTypeName) == "OBJ");
+static_assert(std::string_view(kModelFormatRecords[ObjectP::k3ds].storedTypeName) == "3DS");
+
 void ObjectP::setFileTypeName(const char* text) {
-    for (int32_t i = 0; i < 6; ++i)
-        if (std::strcmp(text, kFileTypeNames[i]) == 0) {
-            fileType_ = i;
-            return;
-        }
-    fileType_ = kObj;
+    const int32_t code = modelFormatOfStoredName(text != nullptr ? text : "");
+    if (code < 0 && text != nullptr && std::strcmp(text, "Unknown") == 0) {
+        fileType_ = kUnknown; // what an object of no model file writes
+        return;
+    }
+    if (code < 0) {
+        // Never taken for another format: the object keeps its mesh, and a reload from its file is refused.
+        diagErr("Object '%s': the model type \"%s\" is not known; its file cannot be read again.\n", name(),
+                text != nullptr ? text : "");
+        fileType_ = kUnknown;
+        return;
+    }
+    fileType_ = code;
 }
 
 const char* ObjectP::fileTypeName() const {
-    return fileType_ >= 0 && fileType_ < 6 ? kFileTypeNames[fileType_] : "Unknown";
+    const ModelFormatRecord* record = modelFormatRecord(fileType_);
+    return record != nullptr ? record->storedTypeName : "Unknown";
 }
 
 void ObjectP::setOrigName(const char* name) {

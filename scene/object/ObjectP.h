@@ -76,9 +76,10 @@ public:
     void setFileName(const char* path);
     int32_t fileType() const { return fileType_; }
     void setFileTypeCode(int32_t code) { fileType_ = code; }
-    // "FACT", "C4D", "OBJ", "DXF", "LWO", "3DS"; any other text gives OBJ.
+    // The type whose format record stores text as its type name (ModelFormatRecord.h); any other text gives
+    // kUnknown, with a diagnostic, never another format.
     void setFileTypeName(const char* text);
-    // The name of the type; "Unknown" outside 0..5.
+    // The type name its format record stores; "Unknown" for a code no record has.
     const char* fileTypeName() const;
     const char* origName() const { return origName_; }
     // At most 255 characters.

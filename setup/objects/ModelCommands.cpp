@@ -19,7 +19,6 @@
 #include "setup/selection/SelectionState.h"
 #include "setup/strings/UIStrings.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -38,8 +37,6 @@ constexpr const char* kImportFailedText = "This %s file was unable to be importe
 constexpr const char* kUnknownExtensionText =
     "Unable to open file with extension: %s\r\rBe sure to select the correct file type\rin the import dialog.\r";
 constexpr const char* kExportPrompt = "Export object(s) to:";
-// Only this many characters of an extension are lower-cased before the comparison.
-constexpr size_t kLoweredExtensionChars = 4;
 // A message holds a 259-character path and the text around it.
 constexpr size_t kMessageSize = 1024;
 
@@ -103,8 +100,6 @@ int32_t chooseImportFile(char* pathOut, int32_t* formatOut) {
         return kModelDialogCancelled;
     char ext[kPathSize];
     extensionOf(spec.path(), ext, sizeof ext);
-    for (size_t i = 0; i < kLoweredExtensionChars && ext[i] != '\0'; ++i)
-        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
     const int32_t format = modelFormatOfExtension(ext);
     if (format < 0) {
         char message[kMessageSize];
@@ -215,7 +210,8 @@ int32_t exportModel(SelectionState& state) {
     if (result != 0) {
         // The writer has removed what it began; the user is told, where a failure used to be silent.
         char message[kMessageSize];
-        std::snprintf(message, sizeof message, kExportFailedText, modelFormatName(format), spec.path());
+        const char* text = folderTakesNewFile(spec.path()) ? kExportFailedText : kExportFolderRefusedText;
+        std::snprintf(message, sizeof message, text, modelFormatName(format), spec.path());
         uiServices().showMessageBox(message);
     }
     return result;

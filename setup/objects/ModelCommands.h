@@ -11,6 +11,7 @@
 // should hear of is shown in a message box here; callers may ignore the results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qx {
@@ -41,5 +42,13 @@ int32_t importModel(SelectionState& state, SceneX* target, char* pathOut, int32_
 
 // The text shown when a writer fails, with the format's name and the path (both as arguments).
 inline constexpr const char* kExportFailedText = "The %s file could not be written:\r%s";
+// An object whose stored model type has no reader is not reloaded from its file: the object, its type, the reason.
+inline constexpr const char* kReloadRefusedText = "The object '%s' cannot be reloaded:\rits model type %s cannot be "
+                                                  "read (%s).";
+inline constexpr size_t kReloadMessageSize = 1024;
+// The same when the target's folder refuses a new file, which the export writes before it replaces the target.
+inline constexpr const char* kExportFolderRefusedText =
+    "The %s file could not be written:\r%s\rIts folder does not allow a new file to be made in it;\rthe file there "
+    "stays as it was.";
 
 } // namespace qx

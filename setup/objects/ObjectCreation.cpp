@@ -54,8 +54,7 @@ constexpr int32_t kLastLensPreset = 6;
 constexpr int32_t kLastViewPreset = 8;
 
 constexpr const char* kDefaultStyleName = "defaultObjXStyle";
-constexpr const char* kReplaceCyclePrompt =
-    "Select a new Illustrator\xA8 file to Replace the Layer Cycling 0bject: %s";
+constexpr const char* kReplaceCyclePrompt = "Select a new Illustrator\xA8 file to Replace the Layer Cycling 0bject: %s";
 constexpr const char* kReplaceLayerPrompt = "Select a new Illustrator\xA8 file to Replace the Layer 0bject: %s";
 constexpr const char* kReplacePrompt = "Select a new Illustrator\xA8 file to Replace the 0bject: %s";
 constexpr const char* kLocateIllustratorPrompt = "Please locate Adobe Illustrator\xA8 file: %s";
@@ -503,8 +502,17 @@ int32_t reloadModelObject(SelectionState& state, std::unique_ptr<SceneX>& scratc
         scratch = std::make_unique<SceneX>(object->fileName());
         PtrArrayOf<ObjectP> created(0, 10);
         char formatName[kModelFormatNameSize];
-        // What the file gives is looked up by name below; a failed read simply finds nothing.
-        (void)importByFormat(object->fileType(), formatName, path.c_str(), scratch->rootGroup(), &created);
+        // What the file gives is looked up by name below. A type with no reader (or none known) is refused with a
+        // message, never read as another format; the object keeps its mesh.
+        const ReadError e =
+            importByFormat(object->fileType(), formatName, path.c_str(), scratch->rootGroup(), &created);
+        if (e.code() == ReadCode::kUnknownFormat) {
+            char message[kReloadMessageSize];
+            std::snprintf(message, sizeof message, kReloadRefusedText, object->name(), object->fileTypeName(),
+                          e.text());
+            uiServices().showMessageBox(message);
+            return -1;
+        }
     }
     ObjectP* source = asObjectP(scratch->findObject(object->origName()));
     if (source == nullptr) return -1;

@@ -549,11 +549,11 @@ TEST_F(FactReaderTest, SizesThatLieEndTheReadWithoutHarm) {
     b.elements({{1, 2, 3, 4}});
     std::vector<uint8_t> bytes = b.finish();
     // A file cut past its first chunk header would pass for a smaller model: it is refused and makes nothing.
-    // Fewer bytes than a header hold no chunk at all.
+    // Fewer bytes than a header hold no chunk at all: no file of the format, refused as well.
     for (size_t n = 0; n < bytes.size(); ++n) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
-        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made).ok() ? 0 : -1, n < 8 ? 0 : -1) << n;
+        ASSERT_EQ(readFactBytes(bytes.data(), n, "t", local.rootGroup(), made).code(), ReadCode::kTruncated) << n;
         EXPECT_EQ(made.count(), 0) << n;
     }
     // A CORD that claims 4 GB is a file cut short: refused, with nothing allocated for it.

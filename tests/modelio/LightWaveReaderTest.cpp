@@ -244,13 +244,13 @@ TEST_F(LwoReaderTest, BadIndicesAndMisplacedChunksAreDroppedNotTrusted) {
 TEST_F(LwoReaderTest, FilesCutShortAndSizesBeyondTheFileAreRefused) {
     std::vector<uint8_t> bytes = lwobTwoSurfaces();
     // A file cut past its form header would pass for a smaller model: it is refused and makes nothing, not even
-    // the materials of the surfaces before the cut. Fewer bytes than a header hold no chunk at all.
+    // the materials of the surfaces before the cut. Fewer bytes than a header hold no chunk at all: no file of the
+    // format, refused as well.
     for (size_t n = 0; n < bytes.size(); ++n) {
         SceneX local;
         PtrArrayOf<ObjectP> made;
         const int32_t materials = local.materialCount();
-        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).ok() ? 0 : -1, n < 8 ? 0 : -1)
-            << n;
+        ASSERT_EQ(readLwoBytes(bytes.data(), n, "t", local.rootGroup(), made, 20.0f).code(), ReadCode::kTruncated) << n;
         EXPECT_EQ(made.count(), 0) << n;
         EXPECT_EQ(local.materialCount(), materials) << n;
     }
@@ -332,7 +332,8 @@ TEST_F(LwoReaderTest, FilesThatAreNotLightWaveGiveNothing) {
     LwoBuilder b("ILBM");
     b.points(kSquare);
     EXPECT_TRUE(readBytes(b.finish()).ok());
-    EXPECT_TRUE(readBytes({}).ok());
+    // An empty file, or one shorter than a chunk header, is no model: refused, not a model of no objects.
+    for (size_t n = 0; n < 8; ++n) EXPECT_EQ(readBytes(std::vector<uint8_t>(n, 'F')).code(), ReadCode::kTruncated) << n;
     EXPECT_EQ(created.count(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,80 @@ TEST(ObjReader, MissingFileCannotBeOpened) {
     EXPECT_STREQ(readObjFile(mesh, "/nonexistent/qx/none.obj").text(),
                  "/nonexistent/qx/none.obj cannot be opened as a regular file.");
     EXPECT_EQ(readObjFile(mesh, nullptr).code(), ReadCode::kCannotOpen);
+}
+
+// Every polygon as its kind, section and three lists, for comparing two reads.
+std::vector<std::vector<int32_t>> polygonsOf(const PolyMesh& mesh) {
+    std::vector<std::vector<int32_t>> out;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        std::vector<int32_t> row{p.kind, p.section, p.count};
+        for (const int32_t* list : {p.vertexList, p.uvList, p.normalList}) {
+            row.push_back(list != nullptr ? 1 : 0);
+            if (list != nullptr) row.insert(row.end(), list, list + p.count);
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+TEST(ObjReader, AFileReadInPiecesReadsAsItsWholeText) {
+    // Elements continued over lines at every distance from the piece ends, CR LF and CR line ends, groups, and one
+    // line longer than a piece, so that pieces end everywhere a piece may.
+    std::string text = "g first\n";
+    for (int32_t i = 0; i < 2000; ++i) text += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0\r\n";
+    text += "vt 0 0\rvt 1 0\rvt 1 1\r";
+    for (int32_t i = 1; i + 3 <= 2000; ++i) {
+        if (i % 500 == 0) text += "g part" + std::to_string(i) + "\n";
+        if (i % 3 == 0)
+            text += "f " + std::to_string(i) + "/1 \\\n" + std::to_string(i + 1) + "/2 \\\n" + std::to_string(i + 2) +
+                    "/3\n";
+        else
+            text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    }
+    text += "l";
+    for (int32_t i = 1; i <= 1500; ++i) text += " " + std::to_string(i);
+    text += "\n";
+    const std::string path = ::testing::TempDir() + "qx-obj-pieces.obj";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    auto withGroups = [](std::vector<std::string>& names) {
+        ObjReadOptions options = lenient();
+        options.section = 0;
+        options.group = [&names](std::string_view name) {
+            names.emplace_back(name);
+            return static_cast<int32_t>(names.size());
+        };
+        return options;
+    };
+    std::vector<std::string> wholeGroups, pieceGroups;
+    PolyMesh whole, pieces;
+    ASSERT_TRUE(parse(whole, text, withGroups(wholeGroups)).ok());
+    ObjRecordCounts counted;
+    ASSERT_TRUE(
+        readObjFileInPieces(
+            pieces, path.c_str(), withGroups(pieceGroups), [&counted](const ObjRecordCounts& c) { counted = c; }, 4096)
+            .ok());
+    std::remove(path.c_str());
+    const ObjRecordCounts expected = countObjRecords(text);
+    EXPECT_EQ(counted.vertices, expected.vertices);
+    EXPECT_EQ(counted.elements, expected.elements);
+    EXPECT_EQ(pieces.vertexCount(), whole.vertexCount());
+    EXPECT_EQ(pieces.uvCount(), whole.uvCount());
+    EXPECT_EQ(pieceGroups, wholeGroups);
+    ASSERT_EQ(whole.polygonCount(), 1998);
+    EXPECT_EQ(polygonsOf(pieces), polygonsOf(whole));
+}
+
+TEST(ObjReader, AFileReadInPiecesThatCannotBeOpenedSaysSo) {
+    PolyMesh mesh;
+    EXPECT_EQ(readObjFileInPieces(mesh, "/nonexistent/qx/none.obj", lenient(), nullptr).code(), ReadCode::kCannotOpen);
+    EXPECT_EQ(readObjFileInPieces(mesh, ::testing::TempDir().c_str(), lenient(), nullptr).code(),
+              ReadCode::kCannotOpen);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ const char* const kTriangleObject = "begin ObjectP\n\n"
                                     " end GeometryCmd\n\n"
                                     "end ObjectP\n\n";
 
-TEST_F(ObjectPTest, NewObjectWritesItsDefaultsAndReadsBackAsObj) {
+TEST_F(ObjectPTest, NewObjectWritesItsDefaultsAndReadsBackOfNoModelType) {
     auto* o = new ObjectP(&scene, "obj");
     addTriangle(*o, 0, false, false);
     ASSERT_EQ(o->materialCount(), 6);
@@ -113,7 +113,9 @@ TEST_F(ObjectPTest, NewObjectWritesItsDefaultsAndReadsBackAsObj) {
     ASSERT_TRUE(readMembers(other, kTriangleObject));
     ObjectP* back = objectNamed(other, "obj");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->fileType(), ObjectP::kObj);
+    // "Unknown" is no format: never taken for OBJ, whose reader a reload would then run on the file.
+    EXPECT_EQ(back->fileType(), ObjectP::kUnknown);
+    EXPECT_STREQ(back->fileTypeName(), "Unknown");
     EXPECT_EQ(back->mesh().polygonCount(), 1);
     EXPECT_TRUE(back->stateFlags() & ObjectP::kBoundsStale);
 }

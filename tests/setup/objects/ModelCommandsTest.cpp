@@ -4,9 +4,11 @@
 #include "tests/setup/objects/ObjectFixture.h"
 
 #include "modelio/FactFile.h"
+#include "modelio/ModelFormats.h"
 #include "platform/win32/FileDialogs.h"
 #include "platform/win32/InputDriver.h"
 #include "platform/win32/Win32.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/material/MaterialX.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
@@ -15,7 +17,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <new>
+#include <utility>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx::test {
 namespace {
@@ -330,6 +340,97 @@ TEST_F(ModelCommandsTest, AFailingWriterIsReported) {
     EXPECT_EQ(exportModel(state), -1);
 }
 
+// Makes a folder refuse new files while it lives: immutable where the system allows it (as root, whom permissions
+// do not stop; the files in it stay writable), read-only otherwise.
+class RefusingFolder {
+public:
+    explicit RefusingFolder(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!immutable_) ::chmod(path.c_str(), 0555);
+    }
+    ~RefusingFolder() {
+        if (immutable_) {
+            int flags = 0;
+            if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                (void)::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+            }
+        } else {
+            ::chmod(path_.c_str(), 0755);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool immutable_ = false;
+};
+
+TEST_F(ModelCommandsTest, AnExportIntoAFolderThatRefusesNewFilesSaysTheFolderRefusedAndKeepsTheOldFile) {
+    kit::addCube(*scene, "cube", 10);
+    const std::string path = folder.path("kept.fac");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(folderTakesNewFile(path.c_str()));
+    {
+        RefusingFolder refusing(std::filesystem::path(path).parent_path().string());
+        ASSERT_FALSE(folderTakesNewFile(path.c_str())) << "the folder still takes new files";
+        kit::KitModalScript script;
+        script.messageBox(std::string("The FACT file could not be written:\r") + path +
+                          "\rIts folder does not allow a new file to be made in it;\rthe file there stays as it was.");
+        answerSave(folder.path("kept"), 0);
+        // The save dialog asks before the old file is replaced: yes.
+        driver::expectModal(driver::ModalKind::MessageBox,
+                            [](const driver::ModalEntry&) { return static_cast<win32::LONG_PTR>(win32::IDYES); });
+        EXPECT_EQ(exportModel(state), -1);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char back[8] = {};
+    EXPECT_EQ(std::fread(back, 1, sizeof back, f), 3u);
+    std::fclose(f);
+    EXPECT_STREQ(back, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing left beside the file";
+}
+
+TEST(ModelFormatsTest, AStoredTypeWithoutAReaderIsRefusedAndNeverReadAsAnotherFormat) {
+    SceneX scene("s");
+    char name[kModelFormatNameSize];
+    PtrArrayOf<ObjectP> created;
+    const ReadError e = importByFormat(ObjectP::k3ds, name, "/nonexistent/x.3ds", scene.rootGroup(), &created);
+    EXPECT_EQ(e.code(), ReadCode::kUnknownFormat);
+    EXPECT_STREQ(e.text(), "3DS models cannot be read.");
+    EXPECT_EQ(created.count(), 0);
+
+    // Stored type names read back as the formats that stored them; one no record stores is no format.
+    ObjectP object(&scene, "o");
+    DiagnosticsCapture capture;
+    const std::pair<const char*, int32_t> cases[] = {
+        {"FACT", ObjectP::kFact}, {"C4D", ObjectP::kC4D}, {"OBJ", ObjectP::kObj},     {"DXF", ObjectP::kDxf},
+        {"LWO", ObjectP::kLwo},   {"3DS", ObjectP::k3ds}, {"STL", ObjectP::kUnknown}, {"obj", ObjectP::kUnknown}};
+    for (const auto& [text, code] : cases) {
+        object.setFileTypeName(text);
+        EXPECT_EQ(object.fileType(), code) << text;
+        if (code != ObjectP::kUnknown) {
+            EXPECT_STREQ(object.fileTypeName(), text);
+        }
+    }
+    EXPECT_NE(capture.errors().find("\"STL\" is not known"), std::string::npos) << capture.errors();
+}
+
 TEST_F(ModelCommandsTest, TheWritersGetTheWholeAngleTheQualityAndTheBake) {
     kit::addCube(*scene, "a", 10);
     kit::addCube(*scene, "b", 10);
@@ -392,8 +493,13 @@ TEST(ModelFormatsTest, NamesExtensionsAndTheWholeAngle) {
     }
     EXPECT_STREQ(modelFormatName(5), "Unknown");
     EXPECT_STREQ(modelFormatName(-1), "Unknown");
-    EXPECT_EQ(modelFormatOfExtension(".OBJ"), -1); // exact: the import lower-cases first
+    // Case is ignored whatever the extension's length; only whole extensions match.
+    for (const char* ext : {".OBJ", ".Obj", ".oBJ"}) EXPECT_EQ(modelFormatOfExtension(ext), kModelFormatObj) << ext;
+    EXPECT_EQ(modelFormatOfExtension(".LwO"), kModelFormatLwo);
     EXPECT_EQ(modelFormatOfExtension(".objx"), -1);
+    EXPECT_EQ(modelFormatOfExtension(".OBJX"), -1);
+    EXPECT_EQ(modelFormatOfExtension(".ob"), -1);
+    EXPECT_EQ(modelFormatOfExtension(""), -1);
     char name[kModelFormatNameSize];
     PtrArrayOf<ObjectP> created;
     EXPECT_FALSE(importByFormat(7, name, "x", nullptr, &created).ok());
