@@ -245,9 +245,17 @@ void SceneStream::noteEndedInside(const Serializable& open) {
     noteProblem(text);
 }
 
+HeldValueText::HeldValueText(double value) {
+    // The shortest text that reads back as the value, as %g writes it in the "C" locale: a warning about scene text
+    // must not depend on the host's decimal comma any more than the text itself does.
+    const auto end = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general).ptr;
+    *end = '\0';
+}
+
 double heldSceneValue(const char* keyword, double value, double limit) {
     if (value >= -limit && value <= limit) return value;
-    diagErr("Scene text: a %s beyond %g is held at %g.\n", keyword, limit, limit);
+    diagErr("Scene text: a %s beyond %s is held at %s.\n", keyword, HeldValueText(limit).text,
+            HeldValueText(limit).text);
     return value < 0 ? -limit : limit;
 }
 
@@ -255,7 +263,8 @@ double heldSceneValue(const char* keyword, double value, double low, double high
     if (value >= low && value <= high) return value;
     if (low == -high) return heldSceneValue(keyword, value, high);
     const double held = value < low ? low : high;
-    diagErr("Scene text: a %s %s %g is held at %g.\n", keyword, value < low ? "below" : "beyond", held, held);
+    diagErr("Scene text: a %s %s %s is held at %s.\n", keyword, value < low ? "below" : "beyond",
+            HeldValueText(held).text, HeldValueText(held).text);
     return held;
 }
 

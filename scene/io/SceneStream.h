@@ -161,6 +161,12 @@ protected:
 // rendering.
 constexpr double kMaxSceneExtent = 1e5;
 
+// A number as the hold warnings write it: the shortest text that reads back as the value, in no locale's manner.
+struct HeldValueText {
+    explicit HeldValueText(double value);
+    char text[32];
+};
+
 // value held within -limit..limit; a value that is held is said on the error stream, in the same words every time.
 double heldSceneValue(const char* keyword, double value, double limit = kMaxSceneExtent);
 // value held within low..high, said in the same words.

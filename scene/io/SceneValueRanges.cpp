@@ -149,7 +149,7 @@ const SceneValueRange* findSceneValueRanges(const char* className, const char* k
 
 double heldSceneValueIn(const SceneValueRange& range, double value) {
     if (range.zeroBelow > 0 && value != 0 && value > -range.zeroBelow && value < range.zeroBelow) {
-        diagErr("Scene text: a %s nearer 0 than %g is held at 0.\n", range.keyword, range.zeroBelow);
+        diagErr("Scene text: a %s nearer 0 than %s is held at 0.\n", range.keyword, HeldValueText(range.zeroBelow).text);
         return 0;
     }
     return heldSceneValue(range.keyword, value, range.low, range.high);
