@@ -425,7 +425,8 @@ std::string renderUsage(const char* program) {
            "QX_THREADS=N holds the software renderer to N threads (1 to 64; unset or 0: every processor the\n"
            "process may run on).\n"
            "Exit codes: 0 done, 1 a render failed, 2 bad arguments or a damaged or unreadable project (no frame is\n"
-           "written), 3 an output file could not be written.\n";
+           "written), 3 an output file could not be written, 4 every frame was written but none shows anything but\n"
+           "the background.\n";
 }
 
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& o, bool& help, std::string& error) {
@@ -696,6 +697,41 @@ std::string withFileBytes(const std::string& message, size_t changedAt, int64_t 
     return message.substr(0, at + kAt.size()) + std::to_string(byte) + message.substr(end);
 }
 
+// A frame every pixel of which is the same (the background, or nothing over a transparent layer), or which is the
+// input layer unchanged, shows nothing of the project: its objects lie outside the camera's view, are too small to
+// reach a pixel, or none could be drawn. Values the scene reader holds to their ranges can still do that.
+bool showsNothing(const World& output, const World& input) {
+    const std::vector<PF_Pixel>& px = output.pixels;
+    if (px.empty()) return true;
+    auto same = [](const PF_Pixel& a, const PF_Pixel& b) {
+        return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    bool uniform = true;
+    for (size_t i = 1; i < px.size() && uniform; ++i) uniform = same(px[i], px[0]);
+    if (uniform) return true;
+    if (input.pixels.size() != px.size()) return false;
+    for (size_t i = 0; i < px.size(); ++i)
+        if (!same(px[i], input.pixels[i])) return false;
+    return true;
+}
+
+// "3, 5-9, 12": frame numbers, runs joined.
+std::string frameList(const std::vector<int32_t>& frames) {
+    std::string out;
+    for (size_t i = 0; i < frames.size();) {
+        size_t j = i;
+        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(frames[i]);
+        if (j > i) {
+            out += '-';
+            out += std::to_string(frames[j]);
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 int runRenderCommand(const RenderOptions& o) {
@@ -837,6 +873,7 @@ int runRenderCommand(const RenderOptions& o) {
     const int32_t frames = o.lastFrame - o.firstFrame + 1;
     const bool rendering = result == kExitOk;
     int32_t written = 0;
+    std::vector<int32_t> emptyFrames;
     for (int32_t f = o.firstFrame; result == kExitOk && f <= o.lastFrame; ++f) {
         const int32_t index = f - o.firstFrame;
         host->currentTime = f;
@@ -853,6 +890,7 @@ int runRenderCommand(const RenderOptions& o) {
             result = kExitRenderFailed;
             break;
         }
+        if (showsNothing(host->output, host->input)) emptyFrames.push_back(f);
         char name[64];
         std::snprintf(name, sizeof name, "_%04d.png", static_cast<int>(f));
         const std::string file = (outDir / (stem + name)).string();
@@ -870,6 +908,19 @@ int runRenderCommand(const RenderOptions& o) {
     (void)call(PF_Cmd_GLOBAL_SETDOWN, none);                                         // as above
     if (!startFolder.empty()) fs::current_path(startFolder, ec);
     quiet.restore();
+    // An empty frame is a frame a person would take for a failure of the command: the run says so. When no frame
+    // shows anything the run did not do what was asked, whatever the reason, and a script must be able to tell.
+    if (result == kExitOk && written > 0 && static_cast<int32_t>(emptyFrames.size()) == written) {
+        fail(written == 1 ? "the frame shows nothing of the project but the background: its objects are outside "
+                            "the camera's view, too small to see, or none could be drawn"
+                          : "no frame shows anything of the project but the background: its objects are outside "
+                            "the camera's view, too small to see, or none could be drawn");
+        result = kExitNothingDrawn;
+    } else if (!emptyFrames.empty()) {
+        std::fprintf(stderr, "quendrix-render: warning: frame%s %s show%s only the background\n",
+                     emptyFrames.size() == 1 ? "" : "s", frameList(emptyFrames).c_str(),
+                     emptyFrames.size() == 1 ? "s" : "");
+    }
     // A run ends with what it left behind, on standard output: the one line a script or a person waits for.
     if (rendering && !o.quiet) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -51,6 +51,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitRenderFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOutput = 3;
+// Every frame was written and none shows anything but the background.
+constexpr int kExitNothingDrawn = 4;
 
 // Reads the command line; false with a one-line reason in error. help is set for --help.
 bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options, bool& help, std::string& error);

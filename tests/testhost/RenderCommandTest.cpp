@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,13 @@ CommandRun runCommand(const std::vector<std::string>& args, const fs::path& scra
 }
 
 using qx::test::fileText;
+
+int32_t lineCount(const std::string& text) {
+    return static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The run's last line on standard error when every frame it wrote shows only the background.
+constexpr const char* kNothingDrawn = "quendrix-render: error: the frame shows nothing of the project but the background";
 
 void writeAll(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -398,14 +406,17 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
     });
 }
 
-// Scenes with fewer lights than the host has parameters for, or none, render.
+// Scenes with fewer lights than the host has parameters for, or none, render. A scene without objects renders its
+// background, and the run says that it shows nothing.
 TEST_F(RenderCommand, ScenesWithoutLightsRender) {
     const struct {
         const char* name;
         std::string text;
+        int code;
     } cases[] = {
-        {"unlit", withoutBlocks(fileText(examples / "hello.ktp"), "LightX")},
-        {"empty", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"empty\"\n end SceneX\n"},
+        {"unlit", withoutBlocks(fileText(examples / "hello.ktp"), "LightX"), qxhost::kExitOk},
+        {"empty", " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"empty\"\n end SceneX\n",
+         qxhost::kExitNothingDrawn},
     };
     qx::test::eachCase(cases, [&](const auto& c) {
         const fs::path project = scratch / (std::string(c.name) + ".ktp");
@@ -414,7 +425,7 @@ TEST_F(RenderCommand, ScenesWithoutLightsRender) {
             const fs::path out = scratch / (std::string(c.name) + quality);
             const CommandRun r =
                 runCommand({project.string(), out.string(), "--size", "64x36", "--quality", quality}, scratch);
-            EXPECT_EQ(r.code, 0) << quality << ": " << r.err;
+            EXPECT_EQ(r.code, c.code) << quality << ": " << r.err;
             EXPECT_TRUE(fs::exists(out / (std::string(c.name) + "_0000.png"))) << quality;
         }
     });
@@ -473,16 +484,22 @@ TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
             text.replace(at, from.size(), to);
         return text;
     };
+    // Held text a thousand times its size surrounds the camera: the frame shows nothing, and the run says so too.
     const struct {
         const char* name;
         std::string text;
         const char* says;
+        int code;
     } cases[] = {
-        {"depth", replaced("   depth 30.000000", "   depth 1e30"), "a depth beyond 100000 is held"},
-        {"scale", replaced("   perimXScale 1.000000", "   perimXScale -1e30"), "a perimXScale beyond 100000 is held"},
-        {"font", replaced("   fontPSize 100.000000", "   fontPSize 1e30"), "a fontPSize beyond 100000 is held"},
-        {"shadow", replaced("ShadowQuality \"512\"", "ShadowQuality \"2147483647\""), "shadow maps are 4096 pixels"},
-        {"fontSize", replaced("   fontPSize 100.000000", "   fontPSize 1e-30"), "a fontPSize below 1 is held at 1."},
+        {"depth", replaced("   depth 30.000000", "   depth 1e30"), "a depth beyond 100000 is held", qxhost::kExitOk},
+        {"scale", replaced("   perimXScale 1.000000", "   perimXScale -1e30"), "a perimXScale beyond 100000 is held",
+         qxhost::kExitOk},
+        {"font", replaced("   fontPSize 100.000000", "   fontPSize 1e30"), "a fontPSize beyond 100000 is held",
+         qxhost::kExitNothingDrawn},
+        {"shadow", replaced("ShadowQuality \"512\"", "ShadowQuality \"2147483647\""), "shadow maps are 4096 pixels",
+         qxhost::kExitOk},
+        {"fontSize", replaced("   fontPSize 100.000000", "   fontPSize 1e-30"), "a fontPSize below 1 is held at 1.",
+         qxhost::kExitOk},
     };
     qx::test::eachCase(cases, [&](const auto& c) {
         ASSERT_NE(c.text, hello);
@@ -490,10 +507,10 @@ TEST_F(RenderCommand, HugeValuesAreHeldWithOneWarning) {
         writeAll(project, c.text);
         const CommandRun r = runCommand(
             {project.string(), (scratch / c.name).string(), "--size", "64x36", "--quality", "software"}, scratch);
-        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(lineCount(r.err), c.code == qxhost::kExitOk ? 1 : 2) << r.err;
     });
 }
 
@@ -569,26 +586,83 @@ TEST_F(RenderCommand, UnreadableModelFileIsLeftOutWithOneWarning) {
                                       "  begin ObjectP\n   name \"gone\"\n   load \"") +
                               c.file + "\"\n  end ObjectP\n end SceneX\n");
         const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
-        EXPECT_EQ(r.code, 0) << r.err;
+        // The project's only object is left out: the frame is its background, and the run ends saying so.
+        EXPECT_EQ(r.code, qxhost::kExitNothingDrawn) << r.err;
         EXPECT_TRUE(fs::exists(scratch / "out" / "model_0000.png"));
         EXPECT_EQ(r.err.rfind("quendrix-render: warning: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.file), std::string::npos) << r.err;
+        EXPECT_NE(first.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(lineCount(r.err), 2) << r.err;
+        EXPECT_NE(r.err.find(std::string("\n") + kNothingDrawn), std::string::npos) << r.err;
     });
 }
 
-// A model object stored without its geometry renders nothing: one warning names it, and the frame is written.
+// A model object stored without its geometry renders nothing: one warning names it, the frame is written, and the
+// run ends saying that it shows nothing.
 TEST_F(RenderCommand, ModelObjectWithoutGeometryGetsOneWarning) {
     const fs::path project = scratch / "bare.ktp";
     writeAll(project, " Version \"Quendrix WIN32-Pro Scene Format 3.0\"\n begin SceneX\n  name \"m\"\n"
                       "  begin ObjectP\n   name \"bare\"\n   filename \"regr01.obj\"\n  end ObjectP\n end SceneX\n");
     const CommandRun r = runCommand({project.string(), (scratch / "out").string(), "--size", "32x24"}, scratch);
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, qxhost::kExitNothingDrawn) << r.err;
     EXPECT_TRUE(fs::exists(scratch / "out" / "bare_0000.png"));
     EXPECT_EQ(r.err.rfind("quendrix-render: warning: Model object bare ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("holds no geometry (its file was regr01.obj)"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(lineCount(r.err), 2) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + kNothingDrawn), std::string::npos) << r.err;
+}
+
+// Values within their ranges can still lose the object: moved a million units away, scaled to nothing, a lens that
+// sees nothing of it, or a camera keyed beyond it. The frames are written and the run says that they show only the
+// background: when every frame does, in one error line with its own exit code; when some do, in one warning naming
+// them.
+TEST_F(RenderCommand, FramesThatShowOnlyTheBackgroundAreReported) {
+    const std::string hello = fileText(examples / "hello.ktp");
+    auto objectLine = [&](const std::string& from, const std::string& to) {
+        const size_t object = hello.find("  begin ObjectX\n");
+        std::string text = hello;
+        const size_t at = text.find(from, object);
+        if (object == std::string::npos || at == std::string::npos) return std::string();
+        return text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } lost[] = {
+        {"far", objectLine("   translate -3.383849", "   translate 1000000")},
+        {"tiny", objectLine("   scale 2.184769 2.184769 2.184769", "   scale 1e-30 1e-30 1e-30")},
+        {"flat", objectLine("   scale 2.184769 2.184769 2.184769", "   scale 0 0 0")},
+    };
+    qx::test::eachCase(lost, [&](const auto& c) {
+        ASSERT_FALSE(c.text.empty());
+        const fs::path project = scratch / (std::string(c.name) + ".ktp");
+        writeAll(project, c.text);
+        for (const char* quality : {"software", "draft"}) {
+            const fs::path out = scratch / (std::string(c.name) + quality);
+            const CommandRun r =
+                runCommand({project.string(), out.string(), "--size", "48x27", "--quality", quality}, scratch);
+            EXPECT_EQ(r.code, qxhost::kExitNothingDrawn) << quality << ": " << r.err;
+            EXPECT_EQ(r.err.rfind(kNothingDrawn, 0), 0u) << quality << ": " << r.err;
+            EXPECT_EQ(lineCount(r.err), 1) << r.err;
+            EXPECT_TRUE(fs::exists(out / (std::string(c.name) + "_0000.png"))) << quality;
+        }
+    });
+    const std::string project = (examples / "hello.ktp").string();
+    const CommandRun some = runCommand({project, (scratch / "some").string(), "--size", "48x27", "--quality",
+                                        "software", "--frames", "0-3", "--key", "(O) Camera Distance=0@1",
+                                        "--key", "(O) Camera Distance=0@2", "--key", "(O) Camera Distance=500@3"},
+                                       scratch);
+    EXPECT_EQ(some.code, qxhost::kExitOk) << some.err;
+    EXPECT_EQ(some.err, "quendrix-render: warning: frames 0-2 show only the background\n");
+    EXPECT_EQ(countFiles(scratch / "some"), 4);
+    const CommandRun all =
+        runCommand({project, (scratch / "all").string(), "--size", "48x27", "--quality", "software", "--frames", "0-1",
+                    "--key", "(O) Camera Distance=0@0"},
+                   scratch);
+    EXPECT_EQ(all.code, qxhost::kExitNothingDrawn) << all.err;
+    EXPECT_EQ(all.err.rfind("quendrix-render: error: no frame shows anything of the project", 0), 0u) << all.err;
+    EXPECT_EQ(countFiles(scratch / "all"), 2);
 }
 
 // An --input that is no regular file is refused at once rather than read: a FIFO would block for ever.
