@@ -1,9 +1,11 @@
 // The start-up dialog of a new instance: its choices with scripted file dialogs, Escape as Cancel, and no instance
 // without a scene.
 #include "host/Application.h"
+#include "kt/controls/ktButton.h"
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Constants.h"
 #include "platform/win32/InputDriver.h"
+#include "platform/win32/Snapshot.h"
 #include "platform/win32/User.h"
 #include "scene/ports/UiServices.h"
 #include "setup/window/QuendStartupDialog.h"
@@ -12,6 +14,8 @@
 #include "tests/setup/window/SetupFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace qx::test {
 
@@ -104,6 +108,75 @@ TEST_F(StartupDialogTest, AnUnknownChoiceLeavesTheDialogOpen) {
     win32::driver::whenIdle([] { choose(6); });
     win32::driver::whenIdle([] {
         EXPECT_NE(shownDialog(), nullptr);
+        choose(QuendStartupDialog::kNewScene);
+    });
+    ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_SETUP, instance), PF_Err_NONE);
+    started = true;
+}
+
+// The window as laid out: its title and client size, each button's label, id, place and font, and the two black
+// lines that part the choices, one pixel high from x 65 to 225 (its end point left out, as lines are drawn) at y 94
+// and 215.
+TEST_F(StartupDialogTest, ButtonsAndLinesStandWhereTheLayoutPutsThem) {
+    win32::driver::whenIdle([] {
+        QuendStartupDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        char text[64] = {};
+        win32::GetWindowTextA(dialog->handle(), text, sizeof text);
+        EXPECT_STREQ(text, "3D Quendrix");
+        win32::RECT client{};
+        ASSERT_TRUE(win32::GetClientRect(dialog->handle(), &client));
+        EXPECT_EQ(client.right - client.left, 294);
+        EXPECT_EQ(client.bottom - client.top, 263);
+        const struct {
+            int32_t id;
+            const char* label;
+            int32_t left, top, width, height;
+            bool sharedFont;
+        } buttons[] = {
+            {1, "Create a New Scene", 45, 18, 200, 24, false},
+            {2, "Open an existing Scene", 45, 57, 200, 24, false},
+            {3, "Create Vector Shape Object", 45, 106, 200, 24, false},
+            {4, "Create Layer Cycling Object", 45, 142, 200, 24, false},
+            {5, "Import 3D Object", 45, 178, 200, 24, false},
+            {7, "Cancel", 185, 227, 60, 18, true},
+        };
+        for (const auto& b : buttons) {
+            ktButton* button = dialog->button(b.id);
+            ASSERT_NE(button, nullptr) << b.id;
+            EXPECT_EQ(button->id(), b.id);
+            ktRect r;
+            button->getRect(r);
+            EXPECT_EQ(r.left(), b.left) << b.label;
+            EXPECT_EQ(r.top(), b.top) << b.label;
+            EXPECT_EQ(r.right() - r.left(), b.width) << b.label;
+            EXPECT_EQ(r.bottom() - r.top(), b.height) << b.label;
+            win32::GetWindowTextA(button->handle(), text, sizeof text);
+            EXPECT_EQ(std::string(text), b.label);
+            const auto font = reinterpret_cast<win32::HFONT>(
+                win32::SendMessageA(button->handle(), win32::WM_GETFONT, 0, 0));
+            EXPECT_EQ(font == ktButton::sharedFont(), b.sharedFont) << b.label;
+        }
+        dialog->redraw();
+        win32::driver::pumpMessages();
+        const win32::Image shot = win32::snapshot(dialog->handle());
+        ASSERT_GE(shot.width, 294);
+        ASSERT_GE(shot.height, 263);
+        // The picture is the whole window, frame included: client points are moved by the client's origin in it.
+        win32::RECT frame{};
+        ASSERT_TRUE(win32::GetWindowRect(dialog->handle(), &frame));
+        win32::POINT origin{0, 0};
+        ASSERT_TRUE(win32::ClientToScreen(dialog->handle(), &origin));
+        const int32_t dx = origin.x - frame.left, dy = origin.y - frame.top;
+        auto at = [&](int32_t x, int32_t y) { return shot.at(x + dx, y + dy) & 0xFFFFFFu; };
+        const uint32_t background = at(20, 100);
+        for (int32_t y : {94, 215}) {
+            for (int32_t x = 65; x < 225; ++x) EXPECT_EQ(at(x, y), 0u) << x << ", " << y;
+            EXPECT_EQ(at(64, y), background) << y;
+            EXPECT_EQ(at(226, y), background) << y;
+            EXPECT_EQ(at(100, y - 1), background) << y;
+            EXPECT_EQ(at(100, y + 1), background) << y;
+        }
         choose(QuendStartupDialog::kNewScene);
     });
     ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_SETUP, instance), PF_Err_NONE);
