@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -263,6 +264,45 @@ TEST_F(CameraToolsTest, OrthographicZoomClick) {
     // The top edge: v is divided by the aspect (1.5).
     click(Manipulator::kZoom, 149.5, 0);
     expectNear(camera->eye(), Vector3(6, 0.3 * 100 * 0.5 / 1.5, 200));
+}
+
+// Each mode's pointer rates: a drag over the view's full width tumbles an orbit camera by 200 degrees and a hand-held
+// one by 67; a look-at tumble turns the eye by 0.01 radians per degree of drag (200 degrees a width), about the
+// target. Hand-held and look-at track and dolly move by the scene size at 0.52 and 0.67 (track) and 0.67 and 1
+// (dolly): the same drag moves them in those ratios.
+TEST_F(CameraToolsTest, PointerDragsMoveAtEachModesRate) {
+    for (const auto& [mode, degrees] : {std::pair{CameraBase::kOrbit, 200.0}, std::pair{CameraBase::kHandheld, 67.0}}) {
+        camera->setMode(mode);
+        camera->setTumbleLeftRight(10);
+        drag(Manipulator::kTumble, 0, 100, 299, 100);
+        EXPECT_NEAR(camera->tumbleLeftRight(), 10 - degrees, 1e-9) << mode;
+    }
+
+    camera->setMode(CameraBase::kLookAt);
+    camera->setEye(Vector3(0, 0, 200));
+    camera->setTarget(Vector3(0, 0, 0));
+    const Vector3 before = camera->eye() - camera->target();
+    drag(Manipulator::kTumble, 0, 100, 0.25 * 299, 100);
+    const Vector3 after = camera->eye() - camera->target();
+    const double turned = std::acos(before.dot(after) / (before.length() * after.length()));
+    EXPECT_NEAR(turned, 0.01 * 200 * 0.25, 1e-9);
+
+    auto eyeTravel = [&](int32_t mode, int32_t tool, double x1, double y1) {
+        camera->setMode(mode);
+        camera->setEye(Vector3(10, 20, 200));
+        camera->setTarget(Vector3(0, 0, 0));
+        const Vector3 start = camera->eye();
+        drag(tool, 150, 100, x1, y1);
+        return (camera->eye() - start).length();
+    };
+    const double trackHandheld = eyeTravel(CameraBase::kHandheld, Manipulator::kTrack, 220, 100);
+    const double trackLookAt = eyeTravel(CameraBase::kLookAt, Manipulator::kTrack, 220, 100);
+    ASSERT_GT(trackLookAt, 0);
+    EXPECT_NEAR(trackHandheld / trackLookAt, 0.52 / 0.67, 1e-9);
+    const double dollyHandheld = eyeTravel(CameraBase::kHandheld, Manipulator::kDolly, 150, 40);
+    const double dollyLookAt = eyeTravel(CameraBase::kLookAt, Manipulator::kDolly, 150, 40);
+    ASSERT_GT(dollyLookAt, 0);
+    EXPECT_NEAR(dollyHandheld / dollyLookAt, 0.67 / 1.0, 1e-9);
 }
 
 // A scene without objects or lights has no size; a hand-held camera then tracks at the rate of its distance
