@@ -180,6 +180,32 @@ TEST_F(ObjectToolsTest, TurnsAboutTheMeanPivotOfTheObjects) {
     expectNear(m->centre(), front->worldMatrix().translation(), 1e-9, "own pivot");
 }
 
+// Pointer turns run at 0.015 radians per degree of drag, 3 radians a view width or height: a quarter turns an object
+// by 0.75 radians, about the world's vertical (horizontal tumble), the camera's x axis (vertical tumble) or its z axis
+// (roll). The row of the turned axis keeps its place and the other two turn by the angle.
+TEST_F(ObjectToolsTest, PointerTurnsRunAtThreeRadiansAView) {
+    struct Case {
+        const char* what;
+        int32_t tool;
+        double x1, y1;
+        int32_t row; // a row of the world matrix that the turn moves by its angle
+    } cases[] = {
+        {"tumble across", Manipulator::kTumble, 150 + 0.25 * 299, 100, 0},
+        {"tumble up", Manipulator::kTumble, 150, 100 - 0.25 * 199, 1},
+        {"roll across", Manipulator::kRoll, 150 + 0.25 * 299, 100, 0},
+    };
+    for (const Case& c : cases) {
+        front->transform().reset();
+        front->transform().setTranslate(Vector3(0, 0, 50));
+        select({front});
+        gesture(c.tool, 150, 100, c.x1, c.y1);
+        const Vector3 row = front->worldMatrix().row(c.row);
+        const Vector3 axis(c.row == 0 ? 1 : 0, c.row == 1 ? 1 : 0, 0);
+        EXPECT_NEAR(std::acos(row.dot(axis) / row.length()), 0.75, 1e-9) << c.what;
+        expectNear(front->worldMatrix().translation(), Vector3(0, 0, 50), 1e-9, "about its own pivot");
+    }
+}
+
 TEST_F(ObjectToolsTest, LongTurnsReadTheirAnglesBackAtCheckpoints) {
     struct Case {
         const char* what;
