@@ -11,6 +11,7 @@
 #include "scene/ports/ImageCache.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/ktPicture.h"
+#include "shapes/build/PreviewDrawing.h"
 
 #include <GL/gl.h>
 
@@ -106,6 +107,8 @@ void GLViewTargets::makeBitmapContext(ktPicture& picture, HGLRC& context, HDC& d
 }
 
 void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& window, int32_t mode, LightX* light) {
+    // The meshes drawn from here on are previews: a build picks the draft tiles and edge meshing for them.
+    setPreviewDrawing(true);
     emptyFileImages();
     bool made = false;
     if (previewContext_ == nullptr || window.topLevelHandle != previewWindowHandle_) {
@@ -144,6 +147,7 @@ void GLViewTargets::drawPreview(RenderViewPort& view, const GLWindowSurface& win
 
 ktPicture* GLViewTargets::drawPreviewOffscreen(RenderViewPort& view, const GLRect& rect, int32_t bitsPerPixel,
                                                bool groundPlane, bool showSelection, bool overlay) {
+    setPreviewDrawing(true);
     if (!offscreenPicture_) {
         offscreenPicture_ = std::make_unique<ktPicture>(rect.width(), rect.height(), bitsPerPixel);
         makeBitmapContext(*offscreenPicture_, offscreenContext_, offscreenDevice_);
@@ -155,6 +159,7 @@ ktPicture* GLViewTargets::drawPreviewOffscreen(RenderViewPort& view, const GLRec
 
 ktPicture* GLViewTargets::renderDraftFrame(RenderViewPort& view, const GLRect& rect, int32_t bitsPerPixel,
                                            bool groundPlane, bool showSelection, bool overlay) {
+    setPreviewDrawing(true);
     emptyFileImages();
     bool fresh = false;
     if (draftPicture_ && (draftPicture_->width() != rect.width() || draftPicture_->height() != rect.height())) {

@@ -12,6 +12,7 @@
 #include "scene/ports/ImageCache.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/ktPicture.h"
+#include "shapes/build/PreviewDrawing.h"
 
 #include <GL/gl.h>
 
@@ -63,6 +64,8 @@ bool hiQualityWindowFits(int32_t width, int32_t height, ScreenRect* client) {
 
 int32_t renderHiQualityGL(GLViewTargets& gl, RenderViewPort& view, const HiQualitySettings& settings,
                           ktPicture& picture, bool hostFrame, bool showWindow, RenderControl& control) {
+    // A final render: the meshes built from here on take the best tiles and edge meshing.
+    setPreviewDrawing(false);
     const int32_t W = picture.width(), H = picture.height();
     control.setStoppedEarly(false);
     if (W <= 0 || H <= 0 || !picture.isValid() || picture.bitsPerPixel() != 32 || view.scene() == nullptr)

@@ -19,6 +19,7 @@ public:
 
     static PolygonBuilder initFaces(MeshSink* sink) { return PolygonBuilder(sink, kPolygonFace); }
     static PolygonBuilder initLines(MeshSink* sink) { return PolygonBuilder(sink, kPolygonLine); }
+    static PolygonBuilder initPoints(MeshSink* sink) { return PolygonBuilder(sink, kPolygonPoint); }
 
     void reset();
     void setKind(int32_t kind) { kind_ = kind; }

@@ -49,7 +49,9 @@ void ProfileT::copyFields(const ProfileT& source) {
     text_ = source.text_;
     fontName_ = source.fontName_;
     fontFlags_ = source.fontFlags_;
-    if (!source.kerning_.empty()) kerning_ = source.kerning_;
+    // Taken whole, also when the source has none: an assignment (undo, a merge) must not leave the spacing of the
+    // text it replaces on the text it brings.
+    kerning_ = source.kerning_;
     advances_ = source.advances_;
     lsbs_ = source.lsbs_;
     for (int32_t c = 0; c < kGlyphCount; ++c) glyphs_[c].assign(source.glyphs_[c]);

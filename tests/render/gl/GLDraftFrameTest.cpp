@@ -9,6 +9,7 @@
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
+#include "shapes/build/PreviewDrawing.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
@@ -18,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -84,6 +87,26 @@ TEST_F(GLFixture, DraftFrameWithoutDefaultCameraRaises) {
 }
 
 // The off-screen preview keeps its first size and draws the background with the scene's colour.
+// Drawings made for looking at while editing (the viewer, the panel's off-screen viewer, draft frames) tell the mesh
+// build that what it builds next is a preview.
+TEST_F(GLFixture, PreviewDrawingsMarkTheNextBuildsAsPreviews) {
+    auto scene = test::cubeScene();
+    DraftView d(scene.get(), 40, 30);
+    std::vector<uint8_t> frame(40 * 30 * 4, 0);
+    const GLWindowSurface window{7, {frame.data(), 40, 30, 160, 32}, 32};
+    const std::function<void()> drawings[] = {
+        [&] { (void)d.gl.renderDraftFrame(d.view, {0, 0, 40, 30}, 32, false, false, false); },
+        [&] { (void)d.gl.drawPreviewOffscreen(d.view, {0, 0, 40, 30}, 32, false, false, false); },
+        [&] { d.gl.drawPreview(d.view, window, 0); },
+    };
+    for (const std::function<void()>& draw : drawings) {
+        resetPreviewDrawing();
+        draw();
+        EXPECT_TRUE(previewDrawing());
+    }
+    resetPreviewDrawing();
+}
+
 TEST_F(GLFixture, OffscreenPreviewKeepsItsFirstSize) {
     auto scene = test::cubeScene();
     DraftView d(scene.get(), 40, 30);

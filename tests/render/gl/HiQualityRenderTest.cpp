@@ -7,6 +7,7 @@
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/RenderBufferWindow.h"
 #include "scene/ports/RenderViewPort.h"
+#include "shapes/build/PreviewDrawing.h"
 #include "tests/render/gl/GLTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,15 @@ TEST_F(HiQuality, BitmapTargetWhenTheFrameDoesNotFit) {
     EXPECT_GT(c.full, 100);
     EXPECT_GT(c.partial, 10);
     EXPECT_GT(c.empty, 100);
+}
+
+// A final render starts: the meshes built for it take the best tiles and edge meshing, even after a preview.
+TEST_F(HiQuality, AFinalRenderEndsThePreviewDrawing) {
+    setPreviewDrawing(true);
+    ktPicture picture(16, 16, 32);
+    EXPECT_EQ(render(picture, false), kHiQualityDone);
+    EXPECT_FALSE(previewDrawing());
+    resetPreviewDrawing();
 }
 
 TEST_F(HiQuality, EmptyPictureOrNoCameraFails) {

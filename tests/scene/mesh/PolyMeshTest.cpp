@@ -458,6 +458,9 @@ TEST(PolyMesh, DegeneracyComparesTheSquaredCrossProduct) {
         // Corner crosses of 0.02 * 1 = 0.02: squared 0.0004, under 0.001 although the length is not.
         {"thin sliver", {{0, 0, 0}, {1, 0, 0}, {0, 0.02, 0}}, 0.001, true},
         {"thin sliver, fine threshold", {{0, 0, 0}, {1, 0, 0}, {0, 0.02, 0}}, 1e-5, false},
+        // Every corner's cross has squared length 0.25 exactly: only a corner above the threshold counts.
+        {"corners exactly at the threshold", {{0, 0, 0}, {1, 0, 0}, {0, 0.5, 0}}, 0.25, true},
+        {"corners just above the threshold", {{0, 0, 0}, {1, 0, 0}, {0, 0.5, 0}}, 0.2499, false},
     };
     for (const Case& c : cases) {
         PolyMesh mesh;
@@ -504,6 +507,20 @@ TEST(PolyMesh, NormalsMergeWithinTheCreaseAngle) {
             EXPECT_EQ(mesh.getNormal(a.n[0]), Vector3(0, 0, 1));
         }
     }
+}
+
+TEST(PolyMesh, CoplanarFacesShareTheirNormalsEvenAtACreaseOfNothing) {
+    // Two triangles of the unit square, both facing +z: their faces are exactly the crease limit apart.
+    PolyMesh mesh;
+    for (Vector3 p : {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)}) mesh.addVertex(p);
+    int32_t a[] = {0, 1, 2}, b[] = {0, 2, 3};
+    mesh.addPolygon(kPolygonFace, -1, 3, a, 0, nullptr, 0, nullptr);
+    mesh.addPolygon(kPolygonFace, -1, 3, b, 0, nullptr, 0, nullptr);
+    mesh.computeNormals(0.0);
+    EXPECT_EQ(mesh.normalCount(), 4);
+    EXPECT_EQ(view(mesh, 0).n[0], view(mesh, 1).n[0]);
+    EXPECT_EQ(view(mesh, 0).n[2], view(mesh, 1).n[1]);
+    EXPECT_EQ(mesh.getNormal(view(mesh, 0).n[0]), Vector3(0, 0, 1));
 }
 
 TEST(PolyMesh, NormalsCompareWithTheSeedFaceOnly) {
@@ -618,6 +635,23 @@ TEST(PolyMesh, LinesHaveZeroNormalsSharedOnlyFromNinetyDegrees) {
         mesh.computeNormals(crease);
         EXPECT_EQ(mesh.normalCount(), crease >= 90 ? 3 : 4) << crease;
         for (int32_t k = 0; k < mesh.normalCount(); ++k) EXPECT_EQ(mesh.getNormal(k), Vector3(0, 0, 0));
+    }
+}
+
+TEST(PolygonBuilder, EachStartingKindReachesTheSink) {
+    PolyMesh mesh;
+    struct Case {
+        PolygonBuilder builder;
+        int32_t kind;
+    } cases[] = {{PolygonBuilder::initFaces(&mesh), kPolygonFace},
+                 {PolygonBuilder::initLines(&mesh), kPolygonLine},
+                 {PolygonBuilder::initPoints(&mesh), kPolygonPoint}};
+    for (Case& c : cases) {
+        c.builder.reset();
+        c.builder.addVertexIndex(0);
+        const int32_t i = c.builder.flush();
+        EXPECT_EQ(view(mesh, i).kind, c.kind);
+        EXPECT_EQ(view(mesh, i).section, -1);
     }
 }
 

@@ -277,6 +277,9 @@ TEST_F(ObjectToolsTest, ArrowStepsInObjectMode) {
         {"dolly Up: away", Manipulator::kDolly, Manipulator::kUp, 0, 0, -1, {0, 0, -1}, {1, 1, 1}},
         {"scale Left", Manipulator::kScale, Manipulator::kLeft, 0, 0, -1, {}, {0.99, 1, 1}},
         {"scale Shift+Right", Manipulator::kScale, Manipulator::kRight, 1, 0, -1, {}, {1 + 0.1 * 299 / 199.0, 1, 1}},
+        // The zoom and pick tools take no arrow steps.
+        {"zoom Left", Manipulator::kZoom, Manipulator::kLeft, 1, 0, 0, {}, {1, 1, 1}},
+        {"pick Up", Manipulator::kPick, Manipulator::kUp, 0, 1, 0, {}, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         front->transform().reset();

@@ -341,5 +341,50 @@ TEST(ViewerWindowSetUpView, PaintsProfilesOnWhiteAndTakesOnlyTheWellsAndSlotHand
     win32::resetDesktop();
 }
 
+// In the material set-up view a press with Space held moves the profile camera, dollying with Ctrl and tracking
+// without; the release gives the palette tool chosen before back.
+TEST(ViewerWindowSetUpView, SpaceTracksOrWithCtrlDolliesTheProfileCameraUntilTheRelease) {
+    win32::resetDesktop();
+    ViewerWindowFactory factory;
+    RecordingServices services;
+    {
+        test::ProfileView v;
+        ASSERT_TRUE(v.ready());
+        new CameraX(v.scene.get(), "dflt_cam");
+        ktWindow root(ktRect(0, 0, 400, 300), nullptr, "root", true, false, true);
+        ViewerController controller(ktRect(0, 0, 300, 200), ktRect(0, 200, 320, 222), &root, false,
+                                    ViewerPorts{&factory, &services});
+        controller.attachScene(v.scene.get());
+        controller.setViewKind(ViewerController::kMaterialSetupView);
+        ASSERT_EQ(controller.viewKind(), ViewerController::kMaterialSetupView);
+        auto* window = static_cast<QuendViewerWindow*>(controller.window());
+        struct Case {
+            bool ctrl;
+            int32_t tool; // the profile camera's tool while Space is held
+        } const cases[] = {{false, 4}, {true, 3}};
+        for (const Case& c : cases) {
+            controller.setPaletteTool(1);
+            win32::driver::keyDown(win32::VK_SPACE);
+            if (c.ctrl) win32::driver::keyDown(win32::VK_CONTROL);
+            ktEvent down(nullptr);
+            down.point.set(150, 100);
+            down.ctrl = c.ctrl;
+            window->onMouseDown(down);
+            EXPECT_TRUE(window->spaceToolActive()) << c.ctrl;
+            EXPECT_EQ(controller.currentPaletteTool(), c.tool) << c.ctrl;
+            EXPECT_EQ(controller.dragTarget(), ViewerController::kToProfileManipulator) << c.ctrl;
+            if (c.ctrl) win32::driver::keyUp(win32::VK_CONTROL);
+            win32::driver::keyUp(win32::VK_SPACE);
+            ktEvent up(nullptr);
+            up.point.set(150, 100);
+            window->onMouseUp(up);
+            EXPECT_FALSE(window->spaceToolActive()) << c.ctrl;
+            EXPECT_EQ(controller.currentPaletteTool(), 1) << c.ctrl;
+            EXPECT_EQ(controller.dragTarget(), ViewerController::kToProfileEditor) << c.ctrl;
+        }
+    }
+    win32::resetDesktop();
+}
+
 } // namespace
 } // namespace qx

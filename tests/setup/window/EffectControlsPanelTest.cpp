@@ -5,10 +5,13 @@
 #include "kt/controls/ktMenu.h"
 #include "kt/controls/ktPictureButton.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/InputDriver.h"
 #include "platform/win32/Snapshot.h"
 #include "platform/win32/User.h"
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"
+#include "scene/ports/RenderViewPort.h"
+#include "scene/project/QuendSceneManager.h"
 #include "setup/app/SetupHostGlue.h"
 #include "setup/app/SetupServices.h"
 #include "setup/app/SetupSide.h"
@@ -16,6 +19,9 @@
 #include "setup/viewer/Manipulator.h"
 #include "setup/viewer/ViewerController.h"
 #include "setup/window/EffectControlsPanel.h"
+#include "setup/window/SetupMainWindow.h"
+#include "tests/setup/kit/KitScenes.h"
+#include "tests/setup/kit/SceneFixtures.h"
 #include "tests/setup/window/SetupFixture.h"
 #include "tests/support/EachCase.h"
 
@@ -285,6 +291,36 @@ TEST_F(EffectPanelTest, TheSetPopupListsEightSetsAndRecenterKeepsTheShownSet) {
     command(P::kSetPopup, 0);
     EXPECT_EQ(panel().currentSet(), 0);
     EXPECT_STREQ(sets->label(), "None selected");
+}
+
+// A run of the Set-Up window opened from the panel may switch the project's drawing between wireframe and lit; the
+// panel puts back whichever of the two it was before, and shows again the set its viewer had picked.
+TEST_F(EffectPanelTest, OpeningTheSetUpWindowFromThePanelKeepsWireframeOrLitAndShowsThePickedSet) {
+    startInstance(13);
+    giveHostWindow();
+    ASSERT_EQ(draw(), PF_Err_NONE);
+    RenderViewPort& view = app().sceneManager()->renderView();
+    putInSet(scene(), *kit::addCube(scene(), "cube", 10), 2);
+    struct Case {
+        uint8_t before, duringRun, after;
+    } cases[] = {
+        {2, 0, 2}, // lit, switched to wireframe in the run: lit again, with mode 2
+        {3, 0, 2},
+        {0, 2, 0}, // wireframe, switched to lit: wireframe again
+        {2, 1, 1}, // lit both times: the run's choice stays
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        view.drawState.lightingMode = c.before;
+        panel().viewer()->setSetNumber(2);
+        win32::driver::whenIdle([&] {
+            view.drawState.lightingMode = c.duringRun;
+            press(SetupMainWindow::kOkButton);
+        });
+        command(P::kOpenSetUpButton, 0);
+        EXPECT_EQ(view.drawState.lightingMode, c.after);
+        EXPECT_EQ(panel().currentSet(), 2);
+        EXPECT_STREQ(panel().menu(P::kSetPopup)->label(), "Set 2");
+    });
 }
 
 TEST_F(EffectPanelTest, ModeSwitchesShareOnePlaceAmongThePopups) {

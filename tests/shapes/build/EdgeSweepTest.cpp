@@ -379,5 +379,26 @@ TEST(TangentFrames, CapsAndSlivers) {
     EXPECT_EQ(b, Vector3());
 }
 
+TEST(TangentFrames, AFramesDirectionsAreTheGradientsOfUAndVInTheTrianglesPlane) {
+    // Skewed triangles in general position: T meets e1 and e2 in du1 and du2 and lies in the plane; B the same for v.
+    struct Case {
+        Vector3 p0, p1, p2, t0, t1, t2;
+    } cases[] = {
+        {{1, 2, 3}, {4, 2.5, 1}, {0.5, 5, 4}, {0.1, 0.2, 0}, {0.7, 0.3, 0}, {0.2, 0.9, 0}},
+        {{-3, 0, 2}, {-1, 1, -2}, {2, -2, 0.5}, {1, 1, 0}, {0, 2, 0}, {3, -1, 0}},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        Vector3 T, B;
+        ASSERT_EQ(faceTangentFrame(c.p0, c.p1, c.p2, c.t0, c.t1, c.t2, T, B), 0);
+        const Vector3 e1 = c.p1 - c.p0, e2 = c.p2 - c.p0, N = e1.cross(e2);
+        EXPECT_NEAR(T.dot(e1), c.t1.x - c.t0.x, 1e-12);
+        EXPECT_NEAR(T.dot(e2), c.t2.x - c.t0.x, 1e-12);
+        EXPECT_NEAR(T.dot(N), 0, 1e-12);
+        EXPECT_NEAR(B.dot(e1), c.t1.y - c.t0.y, 1e-12);
+        EXPECT_NEAR(B.dot(e2), c.t2.y - c.t0.y, 1e-12);
+        EXPECT_NEAR(B.dot(N), 0, 1e-12);
+    });
+}
+
 } // namespace
 } // namespace qx

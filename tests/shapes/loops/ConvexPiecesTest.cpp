@@ -70,6 +70,16 @@ TEST(ConvexPieces, SmallCases) {
     }
 }
 
+TEST(ConvexPieces, AFanEndsBeforeACornerInLineWithItsStart) {
+    // The bottom edge has a corner at its middle: the fan from (0,0) meets (2,0) in line with its start and its
+    // first edge, says so and gives nothing; the fan from the middle corner then takes the whole loop.
+    PolyShape2 s = shapeOf({{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}});
+    Pieces p = extractAll(s, 256);
+    EXPECT_EQ(p.output, "coincident point in polygon !\n");
+    EXPECT_EQ(p.pieces, (std::vector<std::vector<int32_t>>{{1, 2, 3, 4, 0}}));
+    EXPECT_EQ(p.last, 0);
+}
+
 TEST(ConvexPieces, AFullFanKeepsItsFirstAndLastCornerLinked) {
     ConvexPartition partition(shapeOf({regularPolygon(300, 100)}));
     const PolyShape2& s = partition.shape();

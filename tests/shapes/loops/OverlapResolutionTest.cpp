@@ -252,6 +252,23 @@ TEST(OverlapResolution, EdgesSharingAVertexAreNeverSplit) {
     EXPECT_EQ(s.recordCount(), before);
 }
 
+TEST(OverlapResolution, TwoLoopsMeetingAtOneSharedCornerSayItAndStayApart) {
+    // Welded, the squares share the vertex of (1,1); both keep an edge leaving it, so there is nothing to re-link.
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1), square(1, 1, 2, 2)});
+    diagnosticsOf([&] { s.weld(0.001); });
+    ASSERT_EQ(s.record(4).vertexID, 2);
+    const std::string out = diagnosticsOf([&] { s = resolveOverlaps(std::move(s)); });
+    // Records 2 and 4 are the two corners at that vertex; which of them the message names first is open.
+    EXPECT_EQ(out.rfind("vertex 2 shared without merge.\n", 0), 0u) << out;
+    EXPECT_NE(out.find("  prec[2].vertexID = 2, .next = 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  prec[4].vertexID = 2, .next = 5\n"), std::string::npos) << out;
+    Rings loops = loopsOf(s);
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops[0].size(), 4u);
+    EXPECT_EQ(loops[1].size(), 4u);
+    EXPECT_DOUBLE_EQ(signedArea(loops), 2);
+}
+
 TEST(OverlapResolution, SeparateTouchingMovesAVertexOffAForeignEdge) {
     // The tip of a triangle rests exactly on the square's top edge.
     Rings rings = {square(0, 0, 4, 4), {{1, 5}, {3, 5}, {2, 4}}};

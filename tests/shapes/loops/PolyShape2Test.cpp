@@ -159,6 +159,19 @@ TEST(PolyShape2, AddLoopLinksOneClosedCycleOfNewVertices) {
     EXPECT_EQ(s.normalCount(), s.vertexCount());
 }
 
+TEST(PolyShape2, AnEmptyLoopAddsNothingAndMissingNormalsAreZero) {
+    PolyShape2 s = shapeOf({square(0, 0, 1, 1)});
+    // Nothing to close: the loop before keeps its closing link.
+    EXPECT_EQ(s.addLoop(Array<Point2>(0, 10), Array<Point2>(0, 10)), -1);
+    EXPECT_EQ(s.recordCount(), 4);
+    EXPECT_EQ(s.record(3).next, 0);
+    EXPECT_EQ(s.addLoop(toArray({{5, 5}, {6, 5}, {6, 6}}), toArray({{0, 1}})), 6);
+    ASSERT_EQ(s.normalCount(), 7);
+    EXPECT_EQ(s.normal(4), Point2(0, 1));
+    EXPECT_EQ(s.normal(5), Point2(0, 0));
+    EXPECT_EQ(s.normal(6), Point2(0, 0));
+}
+
 TEST(PolyShape2, WeldReportsItsWorkOnStandardOutput) {
     struct Case {
         const char* what;

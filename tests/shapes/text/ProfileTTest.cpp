@@ -240,5 +240,18 @@ TEST_F(ProfileTFont, CopiesCarryEverythingAndLayOutAnew) {
     resetMemberClasses();
 }
 
+TEST_F(ProfileTFont, AssigningAProfileWithoutKerningDropsTheOldKerning) {
+    FakeScene scene;
+    ProfileT source(&scene, "plain");
+    source.setText("AB");
+    ProfileT target(&scene, "kerned");
+    target.setText("XYZ");
+    const double kerning[] = {0.25, 0.5, 0.75};
+    target.setKerning(kerning, 3);
+    target.assign(source);
+    EXPECT_STREQ(target.text(), "AB");
+    EXPECT_EQ(target.kerningCount(), 0);
+}
+
 } // namespace
 } // namespace qx
