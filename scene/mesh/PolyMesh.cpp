@@ -325,6 +325,7 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     int32_t begin = 0;
     for (int32_t v = 0; v < vertexCount; ++v) {
         const int32_t end = bucket[v];
+        if (end == begin) continue; // a vertex no polygon uses (the table may be empty)
         Corner* const first = corners.data() + begin;
         Corner* const last = corners.data() + end;
         begin = end;
