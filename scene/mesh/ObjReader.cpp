@@ -25,8 +25,38 @@ namespace {
 // A lenient read looks at no more of a number's field than this, as atof of a fixed line buffer did; longer runs of
 // digits change nothing that a double can hold.
 constexpr size_t kLongestNumberText = 255;
+// References of up to this many digits are read in place; longer ones go through parseInt, which clamps them.
+constexpr size_t kPlainReferenceDigits = 9;
 // A field quoted in an error is cut to this many characters.
 constexpr int kQuotedField = 40;
+
+// A decimal that fits a double's mantissa whole is exactly the quotient of two numbers a double holds exactly, so one
+// division rounds it as the general parser does; files written by programs are almost all of this form.
+constexpr int kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A field that is wholly "[+-]digits[.digits]" of at most kExactDigits digits: true and its value. Anything else is
+// left to parseDouble.
+inline bool plainDecimal(const char* p, const char* end, double& value) {
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    const char* const first = p;
+    for (; p < end && static_cast<unsigned>(*p - '0') <= 9; ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
+    if (p == first) return false;
+    if (p < end && *p == '.') {
+        const char* const dot = ++p;
+        for (; p < end && static_cast<unsigned>(*p - '0') <= 9; ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
+        fraction = static_cast<int>(p - dot);
+        if (fraction == 0) return false;
+    }
+    if (p != end || digits > kExactDigits) return false;
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 // Lines of the text: a line ends at a carriage return or a line feed, and breaks met before any character are
 // skipped, so CR LF, LF and CR files read alike and blank lines vanish. A line is never cut.
@@ -89,6 +119,7 @@ public:
         std::string_view line;
         while (lines_.next(line)) {
             if (options_.step && ++linesRead_ % kObjLinesPerStep == 0) options_.step();
+            if (lenient_ && lenientRecord(line)) continue;
             if (!lenient_) line = line.substr(0, line.find('#'));
             split(line, fields_);
             if (fields_.empty()) continue;
@@ -132,6 +163,7 @@ private:
     // A strict number fills its whole field and is finite: 1e400, "inf" and "nan" must not reach the mesh. A lenient
     // one is what atof reads of the field, and one out of range becomes 0.
     bool number(std::string_view field, double& value) {
+        if (plainDecimal(field.data(), field.data() + field.size(), value)) return true;
         if (lenient_) {
             value = 0;
             parseDouble(field.data(), std::min(field.size(), kLongestNumberText), value);
@@ -165,6 +197,16 @@ private:
     // -1 for 0 and for anything outside what was read. A strict reference must fill its field; a lenient one is what
     // atoi reads of it.
     int64_t reference(std::string_view field, int32_t count, bool& whole) const {
+        // Plain digits, as most references are: what parseInt reads of them.
+        if (!field.empty() && field.size() <= kPlainReferenceDigits) {
+            int64_t raw = 0;
+            size_t i = 0;
+            for (; i < field.size() && static_cast<unsigned>(field[i] - '0') <= 9; ++i) raw = raw * 10 + (field[i] - '0');
+            if (i == field.size()) {
+                whole = true;
+                return raw > 0 ? raw - 1 : raw + count;
+            }
+        }
         int32_t raw = 0;
         const size_t used =
             parseInt(field.data(), lenient_ ? std::min(field.size(), kLongestNumberText) : field.size(), raw);
@@ -248,6 +290,61 @@ private:
             else
                 diagOut("OBJ Import: normal reference %lld out of range !\n", static_cast<long long>(n));
         }
+    }
+
+    // The lenient records that make up large files, read straight from the line: a vertex, texture vertex or
+    // normal, or a face not continued on the next line. Each reads as the general path reads it; false, with
+    // nothing done, for any other line.
+    bool lenientRecord(std::string_view line) {
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+        while (p < end && blank(*p)) ++p;
+        if (end - p < 2) return false;
+        // 'v', 't' (a texture vertex), 'n' (a normal) or 'f'.
+        char kind = *p;
+        const char* keyEnd = p + 1;
+        if (kind == 'v' && (p[1] == 't' || p[1] == 'n')) {
+            kind = p[1];
+            ++keyEnd;
+        } else if (kind != 'v' && kind != 'f') {
+            return false;
+        }
+        if (keyEnd < end && !blank(*keyEnd)) return false;
+        p = keyEnd;
+        if (kind == 'f') {
+            if (std::memchr(p, '\\', static_cast<size_t>(end - p)) != nullptr) return false;
+            const Counts counts{sink_.vertexCount(), sink_.uvCount(), sink_.normalCount()};
+            builder_.reset();
+            builder_.setKind(kPolygonFace);
+            builder_.setSection(section_);
+            while (true) {
+                while (p < end && blank(*p)) ++p;
+                if (p == end) break;
+                const char* const field = p;
+                while (p < end && !blank(*p)) ++p;
+                lenientCorner(std::string_view(field, static_cast<size_t>(p - field)), counts);
+            }
+            if (builder_.vertexIndexCount() > 0) builder_.flush();
+            return true;
+        }
+        double c[3] = {0, 0, 0};
+        for (double& value : c) {
+            while (p < end && blank(*p)) ++p;
+            if (p == end) break;
+            const char* const field = p;
+            while (p < end && !blank(*p)) ++p;
+            // Lenient: never fails.
+            (void)number(std::string_view(field, static_cast<size_t>(p - field)), value);
+        }
+        const Vector3 v(c[0], c[1], c[2]);
+        if (kind == 'v')
+            sink_.addVertex(v);
+        else if (kind == 'n')
+            sink_.addNormal(v);
+        else
+            sink_.addUV(v);
+        return true;
     }
 
     bool element(std::string_view key) {

@@ -239,33 +239,65 @@ Vector3 PolyMesh::polygonNormal(int32_t i) const {
     return polygonPlane(i).normal;
 }
 
+namespace {
+
+// Newell's normal of a polygon's corners, as Plane::fromPolygon gives it (zero for fewer than three corners or no
+// area), without gathering the points or finding the plane's offset.
+Vector3 newellNormal(const Array<Vector3>& vertices, const int32_t* list, int32_t count) {
+    if (count < 3) return Vector3(0, 0, 0);
+    Vector3 n(0, 0, 0);
+    const Vector3* p = &vertices[list[count - 1]];
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector3& c = vertices[list[i]];
+        n.x += (p->y - c.y) * (p->z + c.z);
+        n.y += (p->z - c.z) * (p->x + c.x);
+        n.z += (p->x - c.x) * (p->y + c.y);
+        p = &c;
+    }
+    const double len = n.length();
+    return len == 0 ? Vector3(0, 0, 0) : n.scaled(1.0 / len);
+}
+
+} // namespace
+
 int32_t PolyMesh::computeNormals(double creaseDegrees) {
     const double limit = std::cos(creaseDegrees * 0.01745329278);
 
-    // One list of -1 entries serves every polygon that has no normal list yet.
-    std::vector<int32_t> fill;
-    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
     size_t cornerCount = 0;
-    for (Polygon& p : polygons_) {
-        if (p.count <= 0) continue;
-        if (!p.normalList) {
-            if (fill.size() < static_cast<size_t>(p.count)) fill.assign(static_cast<size_t>(p.count), -1);
-            p.normalList = pool_.allocate(fill.data(), p.count);
-        }
-        for (int32_t k = 0; k < p.count; ++k) {
-            p.normalList[k] = -1;
-            lowest = std::min(lowest, p.vertexList[k]);
-            highest = std::max(highest, p.vertexList[k]);
-        }
-        cornerCount += static_cast<size_t>(p.count);
-    }
+    for (const Polygon& p : polygons_) cornerCount += static_cast<size_t>(std::max(p.count, 0));
+    if (cornerCount > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
 
     // The working tables are written whole before they are read: sized once, not cleared, and taken from the
     // large-block store when large, whose pages a former build has touched already.
     Array<Vector3> faceNormals(0, 100);
     faceNormals.setCapacityUnfilled(polygons_.count());
     faceNormals.setCount(polygons_.count());
-    for (int32_t i = 0; i < polygons_.count(); ++i) faceNormals[i] = polygonNormal(i);
+    // Corners per vertex, counted one place on (bucket[v + 1]) so that the running sums below give each vertex's
+    // first slot. Indices are those of existing vertices (the mesh's rule).
+    const int32_t vertexCount = vertices_.count();
+    Array<int32_t> bucket(0, 100);
+    bucket.setCapacityUnfilled(vertexCount + 1);
+    bucket.setCount(vertexCount + 1);
+    std::fill(bucket.begin(), bucket.end(), 0);
+
+    // One pass over the polygons: every corner's normal slot emptied (one list of -1 entries serves every polygon
+    // that has no normal list yet), its vertex counted, and the face's normal.
+    std::vector<int32_t> fill;
+    for (int32_t i = 0; i < polygons_.count(); ++i) {
+        Polygon& p = polygons_[i];
+        if (p.count > 0) {
+            if (!p.normalList) {
+                if (fill.size() < static_cast<size_t>(p.count)) fill.assign(static_cast<size_t>(p.count), -1);
+                p.normalList = pool_.allocate(fill.data(), p.count);
+            }
+            for (int32_t k = 0; k < p.count; ++k) {
+                p.normalList[k] = -1;
+                ++bucket[p.vertexList[k] + 1];
+            }
+        }
+        faceNormals[i] = newellNormal(vertices_, p.vertexList, p.count);
+    }
+    for (int32_t v = 1; v <= vertexCount; ++v) bucket[v] += bucket[v - 1];
 
     // A corner of a polygon; polygon is -1 once the corner has joined a normal. Which vertex it belongs to is
     // the bucket it lies in.
@@ -275,34 +307,33 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     // The corners ordered by vertex, then by position in their polygon, equal pairs in polygon order, so the seed of
     // a vertex is always its first polygon. Counted into one bucket per vertex (polygon order is kept within each),
     // then each bucket is put in position order stably: what a stable sort of all corners gives, without sorting
-    // millions of them.
-    if (cornerCount > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+    // millions of them. Placing a corner moves its vertex's start on, so that afterwards bucket[v] is where vertex
+    // v's corners end.
     Array<Corner> corners(0, 100);
     corners.setCapacityUnfilled(static_cast<int32_t>(cornerCount));
     corners.setCount(static_cast<int32_t>(cornerCount));
-    std::vector<size_t> bucket;
-    if (cornerCount > 0) {
-        bucket.assign(static_cast<size_t>(static_cast<int64_t>(highest) - lowest) + 2, 0);
-        for (const Polygon& p : polygons_)
-            for (int32_t k = 0; k < p.count; ++k) ++bucket[static_cast<size_t>(p.vertexList[k] - lowest) + 1];
-        for (size_t b = 1; b < bucket.size(); ++b) bucket[b] += bucket[b - 1];
-        std::vector<size_t> next(bucket.begin(), bucket.end() - 1);
-        for (int32_t i = 0; i < polygons_.count(); ++i) {
-            const Polygon& p = polygons_[i];
-            for (int32_t k = 0; k < p.count; ++k)
-                corners[static_cast<int32_t>(next[static_cast<size_t>(p.vertexList[k] - lowest)]++)] = {i, k};
-        }
-        auto byPosition = [](const Corner& a, const Corner& b) { return a.position < b.position; };
-        for (size_t b = 0; b + 1 < bucket.size(); ++b) {
-            Corner* first = corners.data() + bucket[b];
-            Corner* last = corners.data() + bucket[b + 1];
-            if (last - first < 2) continue;
-            // Most vertices have a handful of corners: an insertion sort, stable, serves them; a vertex that many
-            // polygons share gets the library's stable sort.
-            if (last - first > 32) {
-                std::stable_sort(first, last, byPosition);
-                continue;
-            }
+    for (int32_t i = 0; i < polygons_.count(); ++i) {
+        const Polygon& p = polygons_[i];
+        for (int32_t k = 0; k < p.count; ++k) corners[bucket[p.vertexList[k]]++] = {i, k};
+    }
+
+    normals_.setCount(0);
+    // About a normal per vertex of a smooth mesh: the table grows past it only at creases.
+    if (vertexCount > normals_.capacity()) normals_.setCapacityUnfilled(vertexCount);
+    auto byPosition = [](const Corner& a, const Corner& b) { return a.position < b.position; };
+    std::vector<int32_t*> members;
+    int32_t begin = 0;
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        const int32_t end = bucket[v];
+        if (end == begin) continue; // a vertex no polygon uses (the table may be empty)
+        Corner* const first = corners.data() + begin;
+        Corner* const last = corners.data() + end;
+        begin = end;
+        if (last - first > 32) {
+            // A vertex that many polygons share gets the library's stable sort.
+            std::stable_sort(first, last, byPosition);
+        } else {
+            // Most vertices have a handful of corners: an insertion sort, stable, serves them.
             for (Corner* c = first + 1; c < last; ++c) {
                 const Corner moving = *c;
                 Corner* at = c;
@@ -310,40 +341,27 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
                 *at = moving;
             }
         }
-    }
-
-    normals_.setCount(0);
-    // About a normal per vertex of a smooth mesh: the table grows past it only at creases.
-    if (!bucket.empty() && bucket.size() - 1 > static_cast<size_t>(normals_.capacity()) &&
-        bucket.size() - 1 <= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        normals_.setCapacityUnfilled(static_cast<int32_t>(bucket.size() - 1));
-    std::vector<int32_t*> members;
-    for (size_t b = 0; b + 1 < bucket.size(); ++b) {
-        const size_t end = bucket[b + 1];
-        for (size_t s = bucket[b]; s < end; ++s) {
-            const Corner seed = corners[static_cast<int32_t>(s)];
-            if (seed.polygon < 0) continue;
-            const Vector3 seedFace = faceNormals[seed.polygon];
+        for (Corner* s = first; s < last; ++s) {
+            if (s->polygon < 0) continue;
+            const Vector3 seedFace = faceNormals[s->polygon];
             Vector3 sum = seedFace;
             members.clear();
-            members.push_back(&polygons_[seed.polygon].normalList[seed.position]);
-            for (size_t r = s + 1; r < end; ++r) {
-                Corner& c = corners[static_cast<int32_t>(r)];
-                if (c.polygon < 0) continue;
-                const Vector3& face = faceNormals[c.polygon];
+            members.push_back(&polygons_[s->polygon].normalList[s->position]);
+            for (Corner* c = s + 1; c < last; ++c) {
+                if (c->polygon < 0) continue;
+                const Vector3& face = faceNormals[c->polygon];
                 // Always against the seed's face, never the running sum, so a fan of gently turning faces cannot
                 // drag one shared normal around a sharp edge.
                 if (seedFace.dot(face) >= limit) {
                     sum += face;
-                    members.push_back(&polygons_[c.polygon].normalList[c.position]);
-                    c.polygon = -1;
+                    members.push_back(&polygons_[c->polygon].normalList[c->position]);
+                    c->polygon = -1;
                 }
             }
-            int32_t index = normals_.append(sum);
+            const int32_t index = normals_.append(sum.normalized());
             for (int32_t* slot : members) *slot = index;
         }
     }
-    for (Vector3& n : normals_) n = n.normalized();
     return 0;
 }
 

@@ -53,7 +53,7 @@ constexpr uintptr_t kStorePage = 4096;
 // the pages blocks touch become memory, and few regions keep the free space in few runs.
 constexpr size_t kMinRegionBytes = size_t(64) << 20;
 // Free pages blocks have used are kept up to this much beyond what is handed out; past it, a free run at the top of
-// what a region has used goes back to the system, so that one huge build does not hold its memory for ever.
+// what a region has used is offered back to the system, so that one huge build does not hold its memory for ever.
 constexpr int64_t kKeptFreeBytes = int64_t(128) << 20;
 
 uintptr_t roundUp(uintptr_t x, uintptr_t to) {
@@ -108,9 +108,11 @@ public:
         Region& r = regions_[static_cast<size_t>(region)];
         const uintptr_t top = r.start + r.used;
         if (kept() - inUse_ > kKeptFreeBytes && run.start < top && run.start + run.size >= top) {
-            // The region's used part ends in this free run: its pages go back, and the next blocks cut there are
-            // fresh again.
-            (void)::madvise(reinterpret_cast<void*>(run.start), top - run.start, MADV_DONTNEED);
+            // The region's used part ends in this free run: its pages go back, and the next blocks cut there count
+            // as fresh again. They go back lazily: the system takes them when it needs the memory, and until then
+            // the next build finds them still mapped instead of faulting in and zeroing hundreds of megabytes again
+            // (a large import repeated in one process paid most of its system time there).
+            giveBack(run.start, top - run.start);
             r.used = run.start - r.start;
         }
     }
@@ -131,6 +133,14 @@ private:
         uintptr_t size;
         uintptr_t used; // from start to the end of the highest block handed out since its pages were last given back
     };
+
+    static void giveBack(uintptr_t start, uintptr_t bytes) {
+#ifdef MADV_FREE
+        if (::madvise(reinterpret_cast<void*>(start), bytes, MADV_FREE) == 0) return;
+#endif
+        // A system without lazy freeing takes the pages at once.
+        (void)::madvise(reinterpret_cast<void*>(start), bytes, MADV_DONTNEED);
+    }
 
     int64_t kept() const {
         int64_t total = 0;

@@ -1,11 +1,16 @@
 #include "scene/mesh/ObjReader.h"
 
 #include "scene/core/Diagnostics.h"
+#include "scene/core/NumberText.h"
 #include "scene/mesh/PolyMesh.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +141,70 @@ TEST(ObjReader, LenientReadTakesWhatTheStrictOneRefuses) {
     PolyMesh mesh;
     ASSERT_TRUE(parse(mesh, "v 2x 1\n", lenient()).ok());
     EXPECT_EQ(mesh.getVertex(0), Vector3(2, 1, 0));
+}
+
+// Every number of a record reads as the general number parser reads its field, bit for bit (the sign of a zero
+// included), whether the reader takes it by its short way or not: plain decimals of every length around a double's
+// exact digits, signs, exponents and the forms the short way leaves alone.
+TEST(ObjReader, NumbersReadAsTheNumberParserReadsThem) {
+    std::vector<std::string> fields = {"0",     "-0",         "+0",          "-0.000000",        "0.1",
+                                       "0.3",   "2.675",      "-1.5",        "+2.25",            "007.50",
+                                       "1.",    ".5",         "-.5",         "1e5",              "2.5E-3",
+                                       "123456789012345",     "1234567890123456",                "12345678901234567",
+                                       "0.123456789012345",   "-9.87654321098765", "0.1234567890123456",
+                                       "99999999999999.9",    "999999999999999.9", "4.35",         "1,5"};
+    std::mt19937 random(87);
+    for (int k = 0; k < 2000; ++k) {
+        // Decimals as programs write them: a few to seventeen digits, cut anywhere by the point.
+        std::uniform_int_distribution<int> length(1, 17);
+        const int digits = length(random);
+        std::string text;
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+        const size_t point = random() % (text.size() + 1);
+        if (point < text.size()) text.insert(point, ".");
+        if (random() % 3 == 0) text.insert(0, "-");
+        fields.push_back(text);
+    }
+    auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    test::eachCase(fields, [&](const std::string& field) {
+        double want = 0;
+        const size_t used = parseDouble(field.data(), field.size(), want);
+        PolyMesh lenientMesh;
+        ASSERT_TRUE(parse(lenientMesh, "v " + field + " 1 " + field + "\nvt " + field + " 0\n", lenient()).ok());
+        ASSERT_EQ(lenientMesh.vertexCount(), 1);
+        EXPECT_TRUE(sameBits(lenientMesh.getVertex(0).x, want)) << field << " " << lenientMesh.getVertex(0).x;
+        EXPECT_TRUE(sameBits(lenientMesh.getVertex(0).z, want)) << field;
+        EXPECT_TRUE(sameBits(lenientMesh.getUV(0).x, want)) << field;
+        // The strict read takes only a number that fills its field.
+        PolyMesh strictMesh;
+        const bool whole = used == field.size() && std::isfinite(want);
+        ASSERT_EQ(parse(strictMesh, "vn 0 " + field + " 1\n").ok(), whole) << field;
+        if (whole) {
+            EXPECT_TRUE(sameBits(strictMesh.getNormal(0).y, want)) << field;
+        }
+    });
+}
+
+// References of any length read as the general integer parser reads them: long ones are clamped, not wrapped round
+// onto an element that exists.
+TEST(ObjReader, LongReferencesAreClampedNotWrapped) {
+    struct Case {
+        const char* face;
+        std::vector<int32_t> vertices;
+    } cases[] = {
+        {"f 1 000000002 0000000003\n", {0, 1, 2}},
+        {"f 1 2 4294967299\n", {0, 1}},       // 2^32 + 3 would wrap onto vertex 3
+        {"f 1 2 99999999999999999999\n", {0, 1}},
+        {"f 1 2 -4294967295\n", {0, 1}},      // -(2^32 - 1) would wrap onto the last vertex
+        {"f 0000000001 -00000000001 2\n", {0, 2, 1}},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        PolyMesh mesh;
+        DiagnosticsCapture quiet;
+        ASSERT_TRUE(parse(mesh, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\n") + c.face, lenient()).ok());
+        ASSERT_EQ(mesh.polygonCount(), 1);
+        EXPECT_EQ(vertexList(mesh, 0), c.vertices);
+    });
 }
 
 TEST(ObjReader, GroupsNameTheSectionsOfWhatFollows) {
