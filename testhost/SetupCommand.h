@@ -3,7 +3,10 @@
 // instance shows the start-up dialog first. When that run ends the host shows the effect-controls panel in a window
 // of its own (319 x 260), drawn by the module into the window's pixels; the panel's Set-Up button opens the Set-Up
 // window again. Whenever a run changed the project (Ok, a camera dragged in the panel) it is written back; Cancel leaves
-// the file as it was. Closing the panel's window ends the command.
+// the file as it was. A write that fails keeps the work: the reason shows at the display (and on standard error), the
+// Set-Up window opens again with its edits after a failed Ok, and a change in the panel stays to be written with the
+// next one or at the close. Closing the panel's window ends the command; it exits 1 when a write failed and what it
+// was to write never was.
 //
 //     quendrix-setup [project.ktp]
 //
