@@ -304,6 +304,16 @@ private:
             return false;
         }
         known_ = text;
+        if (!window_) return true;
+        // The panel's first draw of the new instance settles its view's camera, as at the opening: that is no
+        // change of the project, which the file holds when the text was what it holds.
+        draw();
+        const bool wasSaved = text == saved_;
+        if (!currentText(host_, instance_, known_)) {
+            fail("the effect did not hand its project back");
+            return false;
+        }
+        if (wasSaved) saved_ = known_;
         return true;
     }
 
