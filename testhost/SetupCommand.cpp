@@ -2,6 +2,7 @@
 
 #include "platform/hostwindow/HostWindow.h"
 #include "testhost/CommandLine.h"
+#include "testhost/QuietOutput.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
 
@@ -28,6 +29,11 @@ std::vector<OptionSpec> setupOptionSpecs(SetupOptions& o) {
         {"--module", "PATH", "the effect module (default: beside this program)",
          [&o](const std::string& v, std::string&) {
              o.module = v;
+             return true;
+         }},
+        {"--verbose", "", "also the module's own notes on standard output",
+         [&o](const std::string&, std::string&) {
+             o.verbose = true;
              return true;
          }},
         {"--help", "", "this text", nullptr},
@@ -379,6 +385,8 @@ int runSetupCommand(const SetupOptions& o) {
         return kSetupUsage;
     }
     const std::string module = o.module.empty() ? defaultModulePath() : fs::absolute(o.module).string();
+    // The module's notes of its work (the welds of a build) are no words for the person at the display.
+    QuietOutput quiet(!o.verbose);
     std::unique_ptr<TestHost> host = TestHost::load(module, error);
     if (!host) {
         fail(error);

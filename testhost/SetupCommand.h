@@ -8,8 +8,9 @@
 // next one or at the close. Closing the panel's window ends the command; it exits 1 when a write failed and what it
 // was to write never was.
 //
-//     quendrix-setup [project.ktp]
+//     quendrix-setup [project.ktp] [--verbose]
 //
+// The module's own notes of its work (the welds of a build) reach standard output only with --verbose.
 // The host hands the module its display, where the module shows its own windows, and the render thread limit.
 #pragma once
 
@@ -23,6 +24,7 @@ struct SetupOptions {
     std::string module;  // empty: the module beside the program
     std::string display; // the X display to show the windows on (the program's DISPLAY); empty: none
     std::string renderThreads; // the render thread limit the host hands the module (empty: every core)
+    bool verbose = false; // the module's own notes reach standard output
 };
 
 // Exit codes.
