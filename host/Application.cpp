@@ -111,7 +111,14 @@ int32_t Application::run() {
         result = 100;
     }
     gReserve.reset();
+    if (result == 1) runEndedWithOk_ = true;
     return result;
+}
+
+bool Application::takeRunEndedWithOk() {
+    const bool ok = runEndedWithOk_;
+    runEndedWithOk_ = false;
+    return ok;
 }
 
 void Application::reportError(const char* text, bool fatal) {

@@ -36,6 +36,8 @@ public:
     virtual bool init();
     // The Set-Up run with its 1000-byte reserve: its result, or 100 after an error was reported.
     virtual int32_t run();
+    // Whether a run ended with Ok since this was last asked (the host keeps what such a run made); asking clears it.
+    bool takeRunEndedWithOk();
     virtual int32_t runSetup() = 0;
     // Frees the reserve, shows text in a plain message box, then (fatal) handleFatalError.
     virtual void reportError(const char* text, bool fatal);
@@ -65,6 +67,7 @@ protected:
     std::unique_ptr<QuendSceneManager> sceneManager_;
     // The swatches name members of the document's scenes: the bins go before the document.
     std::unique_ptr<ApplicationBins> bins_;
+    bool runEndedWithOk_ = false;
 };
 
 class EffectApplication : public Application {

@@ -22,6 +22,7 @@
 #include "scene/platform/ModulePath.h"
 #include "scene/platform/WaitCursor.h"
 #include "scene/ports/RenderViewPort.h"
+#include "scene/ports/UiServices.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/project/QuendSceneManager.h"
 #include "shapes/ShapeClasses.h"
@@ -86,6 +87,25 @@ void sequenceSetupCall(PF_InData* inData, PF_OutData* outData, SequenceLock& loc
     disposeSequenceHandle(lock);
     lock.reset(outData->sequence_data);
     state.sequence = lock.data();
+}
+
+// The host's message for the person (a project it could not write), shown before the call's own work: a host
+// without a window layer of its own has the effect show it at the display.
+void showHostReport(PF_InData* inData) {
+    const char* text = hostSettingText(inData, PF_PlatData_HOST_REPORT);
+    if (text == nullptr || *text == '\0') return;
+    try {
+        uiServices().showMessageBox(text);
+    } catch (const win32::driver::ScriptFailure&) {
+        // No display to show it on: the host has said it in its own way. A test's strict script hears of it.
+        if (win32::driver::strictModals()) throw;
+    }
+}
+
+// A dialog the person ended with Ok made what the host is to keep: the host is told so.
+void reportRunEndedWithOk(PF_OutData* outData, SequenceRecord& record) {
+    if (outData != nullptr && record.application != nullptr && record.application->takeRunEndedWithOk())
+        outData->out_flags |= PF_OutFlag_FORCE_RERENDER;
 }
 
 void doDialog(SequenceRecord& record) {
@@ -158,7 +178,11 @@ void runSelector(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef
         sequenceSetdown(inData, outData, lock);
         break;
     case PF_Cmd_DO_DIALOG:
-        if (record != nullptr) doDialog(*record);
+        if (record != nullptr) {
+            showHostReport(inData);
+            doDialog(*record);
+            reportRunEndedWithOk(outData, *record);
+        }
         state.errorCode = 0;
         break;
     case PF_Cmd_RENDER:
@@ -185,8 +209,10 @@ void runSelector(PF_Cmd cmd, PF_InData* inData, PF_OutData* outData, PF_ParamDef
                 paramsToScene(inData, outData, params, output, false);
                 record->lastSyncTime = inData->current_time;
             }
+            showHostReport(inData);
             state.panelTracking = event->e_type == PF_Event_DO_CLICK || event->e_type == PF_Event_DRAG;
             state.errorCode = hostGlue().handlePanelEvent(inData, outData, params, output, event);
+            reportRunEndedWithOk(outData, *record);
         }
         break;
     case PF_Cmd_QUERY_DYNAMIC_FLAGS:

@@ -2,6 +2,7 @@
 
 #include "testhost/CommandLine.h"
 #include "testhost/PngImage.h"
+#include "testhost/QuietOutput.h"
 #include "testhost/TestHost.h"
 
 #include <fcntl.h>
@@ -221,39 +222,6 @@ private:
     FILE* file_ = nullptr;
     int saved_ = -1;
     std::set<std::string> said_;
-};
-
-// The module's own notes on standard output (tiles, triangle counts) would run through the progress bar: they go
-// to /dev/null while the module works, unless asked for.
-class QuietOutput {
-public:
-    explicit QuietOutput(bool quiet) {
-        if (!quiet) return;
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0) {
-            if (null >= 0) close(null);
-            if (saved_ >= 0) close(saved_);
-            saved_ = -1;
-            return;
-        }
-        close(null);
-    }
-    ~QuietOutput() { restore(); }
-    // Standard output is the process's own again.
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        (void)dup2(saved_, STDOUT_FILENO); // restoring the stream: no stream is left to report to
-        close(saved_);
-        saved_ = -1;
-    }
-    QuietOutput(const QuietOutput&) = delete;
-    QuietOutput& operator=(const QuietOutput&) = delete;
-
-private:
-    int saved_ = -1;
 };
 
 bool readProject(const std::string& path, std::string& text, std::string& error) {
@@ -821,6 +789,7 @@ int runRenderCommand(const RenderOptions& o) {
     }
     host->quality = o.quality == "draft" ? PF_Quality_LO : PF_Quality_HI;
 
+    // The module's notes would run through the progress bar.
     QuietOutput quiet(!o.verbose);
     ModuleMessages messages;
     ProgressBar bar(o.progress);

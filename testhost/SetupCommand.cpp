@@ -2,6 +2,7 @@
 
 #include "platform/hostwindow/HostWindow.h"
 #include "testhost/CommandLine.h"
+#include "testhost/QuietOutput.h"
 #include "testhost/RenderCommand.h"
 #include "testhost/TestHost.h"
 
@@ -30,6 +31,11 @@ std::vector<OptionSpec> setupOptionSpecs(SetupOptions& o) {
              o.module = v;
              return true;
          }},
+        {"--verbose", "", "also the module's own notes on standard output",
+         [&o](const std::string&, std::string&) {
+             o.verbose = true;
+             return true;
+         }},
         {"--help", "", "this text", nullptr},
     };
 }
@@ -55,10 +61,24 @@ bool currentText(TestHost& host, Instance& instance, std::string& text) {
     return host.call(PF_Cmd_SEQUENCE_RESETUP, instance) == PF_Err_NONE && ok;
 }
 
+// What the person is told when the project could not be written, and what happens to the work.
+std::string saveFailureReport(const std::string& cause, const char* then) {
+    return "The project could not be saved:\n" + cause + "\n\n" + then;
+}
+constexpr const char* kSetupRunAgain =
+    "The Set-Up window opens again with your changes: Ok saves them once the cause is mended; Cancel leaves the "
+    "project as it is.";
+constexpr const char* kPanelKeeps =
+    "Your change is kept: it is saved with your next change, or when this window closes.";
+constexpr const char* kCloseAgain =
+    "Your changes are kept until you close this window again, which leaves them unsaved.";
+
 // The effect-controls panel in a window of the host: the effect draws it into the window's pixels, which the host
 // hands over through its platform data, and the host forwards the window's presses and drags as panel events. The
 // project is written back each time a run of the effect changed it (Ok in the Set-Up window, a camera dragged in the
-// panel), and only then.
+// panel), and only then. A write that fails loses nothing: the person is told why at the display (the effect shows
+// the host's report, the host having no message box of its own) and the instance keeps the work, so that the write
+// can be made again once the cause is mended.
 class PanelSession {
 public:
     static constexpr int kWidth = 319;
@@ -70,7 +90,10 @@ public:
 
     PanelSession(TestHost& host, Instance& instance, const std::string& project)
         : host_(host), instance_(instance), project_(project) {}
-    ~PanelSession() { host_.platformData = nullptr; }
+    ~PanelSession() {
+        host_.platformData = nullptr;
+        host_.report.clear();
+    }
 
     // The project as it is before the first run, which is what the file means to the effect.
     bool start(std::string& error) {
@@ -78,13 +101,15 @@ public:
             error = "the effect did not hand its project back";
             return false;
         }
+        known_ = saved_;
         return true;
     }
 
-    // After the first run: writes what it changed (not what a run that failed left), then shows the panel's window. The panel's first draw settles
-    // the view's camera from its eye and target, which changes the text but not the project: it is not written.
-    bool open(bool runFailed, std::string& error) {
-        if (!runFailed && !saveIfChanged()) return false;
+    // After the first run (runOk: the person ended it with Ok): keeps what it changed (not what a run that failed
+    // left), then shows the panel's window. The panel's first draw settles the view's camera from its eye and target,
+    // which changes the text but not the project: it is not written.
+    bool open(bool runFailed, bool runOk, std::string& error) {
+        if (!runFailed && !keepSetupRun(runOk)) return false;
         window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error, host_.display);
         if (!window_) return false;
         host_.platformData = [this](void* ref, int32_t which, void* data) { return platformData(ref, which, data); };
@@ -93,19 +118,32 @@ public:
             error = "the effect did not hand its project back";
             return false;
         }
+        known_ = saved_;
         return true;
     }
 
-    // Forwards the window's events until it is closed; false when a write failed or the effect failed an event.
+    // Forwards the window's events until it is closed; false when the effect failed an event or a write failed
+    // and what it was to write never was.
     bool run() {
         bool ok = true;
         bool dragging = false;
+        bool warnedAtClose = false;
         for (;;) {
             const HostWindow::Event e = window_->next(-1);
             switch (e.kind) {
             case HostWindow::Event::Closed:
+                // Work a failed write kept is tried again at each close; while that fails, the first close leaves
+                // the window open with the reason shown, the next one (or a window destroyed from outside, which
+                // cannot stay) leaves the work unsaved.
+                if (!writeKnown(kCloseAgain) && !warnedAtClose && !e.gone) {
+                    warnedAtClose = true;
+                    draw();
+                    break;
+                }
+                report_.clear();
+                return ok && !unwritten_;
             case HostWindow::Event::Lost:
-                return ok;
+                return ok && !unwritten_;
             case HostWindow::Event::Exposed:
                 draw();
                 break;
@@ -113,9 +151,13 @@ public:
                 PF_EventExtra extra = event(PF_Event_DO_CLICK, e);
                 // What an event the effect failed left behind is not written.
                 const bool handled = call(extra);
+                const bool setupOk = (host_.out().out_flags & PF_OutFlag_FORCE_RERENDER) != 0;
                 ok = handled && ok;
                 dragging = extra.u.do_click.send_drag != 0;
-                if (!dragging && handled) ok = saveIfChanged() && ok;
+                if (handled && setupOk)
+                    ok = keepSetupRun(true) && ok;
+                else if (!dragging && handled)
+                    ok = saveIfChanged() && ok;
                 draw();
                 break;
             }
@@ -126,10 +168,14 @@ public:
                 PF_EventExtra extra = event(PF_Event_DRAG, e);
                 extra.u.drag.last_time = last ? 1 : 0;
                 const bool handled = call(extra);
+                const bool setupOk = (host_.out().out_flags & PF_OutFlag_FORCE_RERENDER) != 0;
                 ok = handled && ok;
                 if (last) {
                     dragging = false;
-                    if (handled) ok = saveIfChanged() && ok;
+                    if (handled && setupOk)
+                        ok = keepSetupRun(true) && ok;
+                    else if (handled)
+                        ok = saveIfChanged() && ok;
                 } else {
                     dragging = extra.u.drag.send_drag != 0;
                 }
@@ -140,6 +186,31 @@ public:
                 break;
             }
         }
+    }
+
+    // Whether a write failed and what it was to write was never written (the person gave it up with Cancel).
+    bool unwritten() const { return unwritten_; }
+
+    // After a Set-Up run the person ended with Ok: what it changed is written. While the write fails, the person is
+    // told why and the window opens again on the same instance, which still holds the edits; a run ended with Ok
+    // writes again, one ended otherwise puts the instance back as it was before the first of these runs and writes
+    // nothing. False only when the effect failed.
+    bool keepSetupRun(bool runOk) {
+        if (!runOk) return true;
+        const std::string before = known_;
+        for (;;) {
+            std::string error;
+            if (writeCurrent(error)) return true;
+            host_.report = saveFailureReport(error, kSetupRunAgain);
+            const PF_Err err = host_.call(PF_Cmd_DO_DIALOG, instance_);
+            host_.report.clear();
+            if (err != PF_Err_NONE) {
+                fail("the Set-Up window did not run: " + hostErrorText(err));
+                break;
+            }
+            if ((host_.out().out_flags & PF_OutFlag_FORCE_RERENDER) == 0) break;
+        }
+        return restore(before);
     }
 
 private:
@@ -175,37 +246,90 @@ private:
         return err == PF_Err_NONE;
     }
 
+    // The panel drawn; a report waiting for the person is shown first.
     void draw() {
         PF_EventExtra extra{};
         extra.contextH = &reference_;
         extra.e_type = PF_Event_DRAW;
         extra.current_frame = {0, 0, kWidth, kHeight};
+        host_.report = report_;
+        report_.clear();
         (void)call(extra);
+        host_.report.clear();
         window_->show();
     }
 
-    // Writes the project when it differs from what the file holds (never without a project file).
-    bool saveIfChanged() {
-        std::string now;
-        if (!currentText(host_, instance_, now)) {
-            fail("the effect did not hand its project back");
-            return false;
-        }
-        if (project_.empty() || now == saved_) return true;
-        std::string error;
-        if (!writeProjectBack(project_, now, error)) {
+    // Writes the instance's project when it differs from what the file holds (never without a project file): true
+    // when the file holds it afterwards; false with the reason, the line said on standard error.
+    bool writeCurrent(std::string& error) {
+        if (!currentText(host_, instance_, known_)) {
+            error = "the effect did not hand its project back";
             fail(error);
             return false;
         }
-        saved_ = now;
+        return writeKnown(error);
+    }
+    bool writeKnown(std::string& error) {
+        if (project_.empty() || known_ == saved_) return true;
+        if (!writeProjectBack(project_, known_, error)) {
+            fail(error);
+            unwritten_ = true;
+            return false;
+        }
+        saved_ = known_;
+        unwritten_ = false;
         std::fprintf(stderr, "quendrix-setup: wrote %s\n", project_.c_str());
+        return true;
+    }
+    // The same, with a failure shown at the next draw of the panel and then.
+    bool writeKnown(const char* then) {
+        std::string error;
+        if (writeKnown(error)) return true;
+        report_ = saveFailureReport(error, then);
+        return false;
+    }
+
+    // After a change in the panel: written, or kept in the instance with the reason shown. False when the effect
+    // did not hand its project back.
+    bool saveIfChanged() {
+        if (!currentText(host_, instance_, known_)) {
+            fail("the effect did not hand its project back");
+            return false;
+        }
+        (void)writeKnown(kPanelKeeps); // a failure is shown and the work kept; the close tries again
+        return true;
+    }
+
+    // The instance made again from text, as the host had it before a run whose changes the person gave up.
+    bool restore(const std::string& text) {
+        (void)host_.call(PF_Cmd_SEQUENCE_SETDOWN, instance_); // the instance is replaced whatever this says
+        instance_.sequence = host_.heap().makeHandle(flattenedRecord(text));
+        const PF_Err err = host_.call(PF_Cmd_SEQUENCE_RESETUP, instance_);
+        if (err != PF_Err_NONE) {
+            fail("the project could not be taken up again: " + hostErrorText(err));
+            return false;
+        }
+        known_ = text;
+        if (!window_) return true;
+        // The panel's first draw of the new instance settles its view's camera, as at the opening: that is no
+        // change of the project, which the file holds when the text was what it holds.
+        draw();
+        const bool wasSaved = text == saved_;
+        if (!currentText(host_, instance_, known_)) {
+            fail("the effect did not hand its project back");
+            return false;
+        }
+        if (wasSaved) saved_ = known_;
         return true;
     }
 
     TestHost& host_;
     Instance& instance_;
     std::string project_;
-    std::string saved_;
+    std::string saved_; // what the file holds
+    std::string known_; // what the instance held at the end of the last call that was settled
+    std::string report_; // a failure to show at the next draw
+    bool unwritten_ = false;
     std::unique_ptr<HostWindow> window_;
     int reference_ = 0; // the window reference events carry
 };
@@ -261,6 +385,8 @@ int runSetupCommand(const SetupOptions& o) {
         return kSetupUsage;
     }
     const std::string module = o.module.empty() ? defaultModulePath() : fs::absolute(o.module).string();
+    // The module's notes of its work (the welds of a build) are no words for the person at the display.
+    QuietOutput quiet(!o.verbose);
     std::unique_ptr<TestHost> host = TestHost::load(module, error);
     if (!host) {
         fail(error);
@@ -309,9 +435,10 @@ int runSetupCommand(const SetupOptions& o) {
     }
     // The Set-Up window opens at once, as when the effect is first applied; then the panel shows until closed.
     err = host->call(PF_Cmd_DO_DIALOG, instance);
+    const bool runOk = (host->out().out_flags & PF_OutFlag_FORCE_RERENDER) != 0;
     int result = err == PF_Err_NONE ? kSetupOk : kSetupFailed;
     if (err != PF_Err_NONE) fail("the Set-Up window did not run: " + hostErrorText(err));
-    if (!panel.open(err != PF_Err_NONE, error)) {
+    if (!panel.open(err != PF_Err_NONE, runOk, error)) {
         if (!error.empty()) fail(error);
         result = kSetupFailed;
     } else if (!panel.run()) {

@@ -3,10 +3,14 @@
 // instance shows the start-up dialog first. When that run ends the host shows the effect-controls panel in a window
 // of its own (319 x 260), drawn by the module into the window's pixels; the panel's Set-Up button opens the Set-Up
 // window again. Whenever a run changed the project (Ok, a camera dragged in the panel) it is written back; Cancel leaves
-// the file as it was. Closing the panel's window ends the command.
+// the file as it was. A write that fails keeps the work: the reason shows at the display (and on standard error), the
+// Set-Up window opens again with its edits after a failed Ok, and a change in the panel stays to be written with the
+// next one or at the close. Closing the panel's window ends the command; it exits 1 when a write failed and what it
+// was to write never was.
 //
-//     quendrix-setup [project.ktp]
+//     quendrix-setup [project.ktp] [--verbose]
 //
+// The module's own notes of its work (the welds of a build) reach standard output only with --verbose.
 // The host hands the module its display, where the module shows its own windows, and the render thread limit.
 #pragma once
 
@@ -20,6 +24,7 @@ struct SetupOptions {
     std::string module;  // empty: the module beside the program
     std::string display; // the X display to show the windows on (the program's DISPLAY); empty: none
     std::string renderThreads; // the render thread limit the host hands the module (empty: every core)
+    bool verbose = false; // the module's own notes reach standard output
 };
 
 // Exit codes.

@@ -36,8 +36,11 @@ struct TestHost::Callbacks {
         return PF_Err_NONE;
     }
     static PF_Err platformData(PF_ProgPtr, void* windowRef, int32_t which, void* data) {
-        if (windowRef == nullptr && (which == PF_PlatData_X_DISPLAY || which == PF_PlatData_RENDER_THREADS)) {
-            const std::string& setting = which == PF_PlatData_X_DISPLAY ? gHost->display : gHost->renderThreads;
+        if (windowRef == nullptr && (which == PF_PlatData_X_DISPLAY || which == PF_PlatData_RENDER_THREADS ||
+                                     which == PF_PlatData_HOST_REPORT)) {
+            const std::string& setting = which == PF_PlatData_X_DISPLAY       ? gHost->display
+                                         : which == PF_PlatData_RENDER_THREADS ? gHost->renderThreads
+                                                                               : gHost->report;
             if (setting.empty() || data == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
             *static_cast<const char**>(data) = setting.c_str();
             return PF_Err_NONE;

@@ -72,9 +72,11 @@ public:
 
     // The host's settings for the whole module, handed over as platform data asked with no window: the X display its
     // windows are on (PF_PlatData_X_DISPLAY; the effect shows its own there) and the render thread limit as the
-    // person wrote it (PF_PlatData_RENDER_THREADS). Empty: the host has no such setting and refuses.
+    // person wrote it (PF_PlatData_RENDER_THREADS), and a message for the person that the effect shows at the start of
+    // its next dialog or panel event (PF_PlatData_HOST_REPORT). Empty: the host has no such setting and refuses.
     std::string display;
     std::string renderThreads;
+    std::string report;
 
     // The platform drawing data of a window the host gives the effect (the device context of its custom interface's
     // window, or its pixels as a PF_HostSurface, for the window reference an event carries). Unset: the host has no

@@ -60,6 +60,9 @@ enum PF_Cmd : int32_t {
 enum : int32_t {
     PF_OutFlag_KEEP_RESOURCE_OPEN = 0x00000001,
     PF_OutFlag_NON_PARAM_VARY = 0x00000004,
+    // Set in the answer to a dialog (PF_Cmd_DO_DIALOG, or a panel event whose button ran one) that the person ended
+    // with Ok: what the instance holds is to be kept. A dialog ended with Cancel or a close leaves it clear.
+    PF_OutFlag_FORCE_RERENDER = 0x00000008,
     PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING = 0x00000010,
     PF_OutFlag_I_DO_DIALOG = 0x00000020,
     PF_OutFlag_DISPLAY_ERROR_MESSAGE = 0x00000100,
@@ -245,13 +248,16 @@ enum : int32_t {
     PF_PlatData_HOST_SURFACE = 3,
     PF_PlatData_X_DISPLAY = 4,
     PF_PlatData_RENDER_THREADS = 5,
+    PF_PlatData_HOST_REPORT = 6,
 };
 
 // Settings of the host for the whole module, asked with no window reference; data is a const char** that the host
 // points at its text, valid until the call returns. A host without the setting refuses. PF_PlatData_X_DISPLAY names
 // the X display the host shows its windows on, where an effect whose window layer is not the host's shows its own;
 // PF_PlatData_RENDER_THREADS is the most threads an effect's render may use, as the person wrote it (a whole number;
-// 0: every core).
+// 0: every core). PF_PlatData_HOST_REPORT is a message of the host for the person (a project it could not write),
+// which a host with no window layer of its own asks the effect to show: the effect shows it in a message box at the
+// start of a PF_Cmd_DO_DIALOG or PF_Cmd_EVENT call, before that call's own work; a host with nothing to say refuses.
 
 // The pixels of the host window an event is for, asked with PF_PlatData_HOST_SURFACE by an effect whose window layer
 // is not the host's (a device context of the host means nothing to it). The effect sets struct_size before asking;

@@ -240,6 +240,7 @@ HostWindow::Event HostWindow::next(int timeoutMs) {
             // Destroyed by another client (a window manager's kill, a tool): it is closed all the same, or the
             // host would wait on a window nobody can see.
             out.kind = Event::Closed;
+            out.gone = true;
             return out;
         default:
             continue;

@@ -28,6 +28,7 @@ public:
         int x = 0; // in the window
         int y = 0;
         bool shift = false;
+        bool gone = false; // Closed: the window itself was destroyed by another client, not merely asked to close
     };
 
     // Opens the display the program names (":1") and maps a window of that size near (x, y); null with the reason.

@@ -4,6 +4,7 @@
 
 #include "host/Application.h"
 #include "host/ApplicationServices.h"
+#include "host/HostGlue.h"
 #include "host/SequenceData.h"
 #include "platform/win32/InputDriver.h"
 #include "scene/core/SystemErrors.h"
@@ -13,6 +14,7 @@
 #include "scene/ports/RenderViewPort.h"
 #include "scene/ports/UiServices.h"
 #include "scene/project/QuendSceneManager.h"
+#include "tests/support/EachCase.h"
 
 #include <cstring>
 #include <functional>
@@ -195,6 +197,79 @@ TEST_F(ApplicationTest, ErrorsInsideTheSetupRunAreShownAndTheHostGetsZero) {
         EXPECT_EQ(services.log[services.log.size() - 3], "popCamera ecw") << c.what;
         EXPECT_EQ(services.log[services.log.size() - 2], "popLights ecw") << c.what;
     }
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
+}
+
+// The host keeps what a Set-Up run made only when the person ended it with Ok: the answer to the dialog says so, and
+// only for that run, whether the host opened the window or the panel's Set-Up button did.
+TEST_F(ApplicationTest, TheHostIsToldWhichSetupRunsEndedWithOk) {
+    struct OkCase {
+        const char* what;
+        PF_Cmd cmd;
+        std::function<int32_t(EffectApplication&)> run;
+        bool ok;
+    };
+    // A panel whose Set-Up button runs the window, as the real panel does on a click.
+    struct ButtonGlue : HostGlue {
+        PF_Err handlePanelEvent(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, PF_EventExtra* e) override {
+            if (e->e_type == PF_Event_DO_CLICK) (void)currentEffectApplication()->run();
+            return PF_Err_NONE;
+        }
+    } glue;
+    setHostGlue(&glue);
+    const OkCase cases[] = {
+        {"Ok", PF_Cmd_DO_DIALOG, [](EffectApplication&) { return 1; }, true},
+        {"Cancel", PF_Cmd_DO_DIALOG, [](EffectApplication&) { return 0; }, false},
+        {"a run that failed", PF_Cmd_DO_DIALOG, [](EffectApplication&) -> int32_t { throw std::bad_alloc(); },
+         false},
+        {"Ok from the panel", PF_Cmd_EVENT, [](EffectApplication&) { return 1; }, true},
+        {"Cancel from the panel", PF_Cmd_EVENT, [](EffectApplication&) { return 0; }, false},
+    };
+    qxhost::Instance a;
+    setUpInstance(a);
+    eachCase(cases, [&](const OkCase& c) {
+        services.setup = c.run;
+        PF_EventExtra click{};
+        click.e_type = PF_Event_DO_CLICK;
+        ASSERT_EQ(host->call(c.cmd, a, c.cmd == PF_Cmd_EVENT ? &click : nullptr), PF_Err_NONE);
+        EXPECT_EQ((host->out().out_flags & PF_OutFlag_FORCE_RERENDER) != 0, c.ok);
+        // A later call that ran no window is no Ok.
+        PF_EventExtra draw{};
+        draw.e_type = PF_Event_DRAW;
+        ASSERT_EQ(host->call(PF_Cmd_EVENT, a, &draw), PF_Err_NONE);
+        EXPECT_EQ(host->out().out_flags & PF_OutFlag_FORCE_RERENDER, 0);
+    });
+    EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
+    setHostGlue(nullptr);
+}
+
+// A host with no message box of its own (the test host) has its report shown by the effect before the call's own
+// work: before the Set-Up window opens again after a failed save, before the panel draws. Calls without a report show
+// nothing.
+TEST_F(ApplicationTest, TheHostsReportIsShownBeforeTheCallsOwnWork) {
+    qxhost::Instance a;
+    setUpInstance(a);
+    std::vector<std::string> seenByRun;
+    services.setup = [&](EffectApplication&) {
+        seenByRun = ui.messages;
+        return 1;
+    };
+    host->report = "The project could not be saved:\ncannot write 'p.ktp.saving': Operation not permitted";
+    ASSERT_EQ(host->call(PF_Cmd_DO_DIALOG, a), PF_Err_NONE);
+    EXPECT_EQ(seenByRun, std::vector<std::string>{host->report});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{host->report});
+
+    ui.messages.clear();
+    PF_EventExtra draw{};
+    draw.e_type = PF_Event_DRAW;
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, a, &draw), PF_Err_NONE);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{host->report});
+
+    host->report.clear();
+    ui.messages.clear();
+    ASSERT_EQ(host->call(PF_Cmd_DO_DIALOG, a), PF_Err_NONE);
+    ASSERT_EQ(host->call(PF_Cmd_EVENT, a, &draw), PF_Err_NONE);
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(host->call(PF_Cmd_SEQUENCE_SETDOWN, a), PF_Err_NONE);
 }
 

@@ -88,10 +88,12 @@ public:
     std::string display;
 };
 
-// The command running in the background on the display.
+// The command running in the background on the display; its standard error goes to errFile, its standard output to
+// outFile.
 class Command {
 public:
-    Command(const std::string& display, const std::vector<std::string>& args, const fs::path& errFile) {
+    Command(const std::string& display, const std::vector<std::string>& args, const fs::path& errFile,
+            const fs::path& outFile = "/dev/null") {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
@@ -107,7 +109,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid, QX_SETUP_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
         posix_spawn_file_actions_destroy(&actions);
     }

@@ -88,6 +88,7 @@ TEST(HostWindowTest, AWindowDestroyedByAnotherClientEndsAsClosed) {
     qxhost::HostWindow::Event e;
     for (int wait = 0; wait < 50 && e.kind != qxhost::HostWindow::Event::Closed; ++wait) e = window->next(100);
     EXPECT_EQ(e.kind, qxhost::HostWindow::Event::Closed);
+    EXPECT_TRUE(e.gone);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/testhost/DisplayPerson.h"
 #include "testhost/PngImage.h"
 #include "testhost/SetupCommand.h"
+#include "tests/support/EachCase.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,44 @@ TEST_F(SetupCommandTest, WithoutAProjectTheStartupDialogComesFirst) {
     ASSERT_NE(panel, 0u) << fileText(scratch / "err.txt");
     person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(scratch / "err.txt");
+}
+
+// The module's notes of its work (the welds of logo.ktp's build) are no words for the person at the display: standard
+// output stays empty unless --verbose asks for them.
+TEST_F(SetupCommandTest, TheModulesNotesReachStandardOutputOnlyWhenAskedFor) {
+    Xvfb x;
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
+    const fs::path project = scratch / "logo.ktp";
+    fs::copy_file(fs::path(QX_TEST_DATA).parent_path().parent_path() / "examples" / "logo.ktp", project);
+    struct NotesCase {
+        const char* option; // empty: none
+        bool notes;
+    };
+    const NotesCase cases[] = {{"", false}, {"--verbose", true}};
+    // One person for both runs: the display starts afresh once its last client has gone.
+    Person person(x.display);
+    ASSERT_TRUE(person.ok());
+    qx::test::eachCase(cases, [&](const NotesCase& c) {
+        std::vector<std::string> args{project.string()};
+        if (*c.option != '\0') args.push_back(c.option);
+        const fs::path out = scratch / "out.txt";
+        Command command(x.display, args, scratch / "err.txt", out);
+        ASSERT_GT(command.pid, 0);
+        const Window setup = person.find(kSetupTitle);
+        ASSERT_NE(setup, 0u) << fileText(scratch / "err.txt");
+        person.click(setup, kSetupWidth, kSetupHeight, kCancelX, kCancelY);
+        EXPECT_TRUE(person.gone(setup));
+        const Window panel = person.find(kPanelTitle);
+        ASSERT_NE(panel, 0u) << fileText(scratch / "err.txt");
+        person.close(panel);
+        EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(scratch / "err.txt");
+        const std::string said = fileText(out);
+        if (c.notes) {
+            EXPECT_NE(said.find("prec's welded."), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    });
 }
 
 // The write-back on a disk that fills half-way (the process's file size limit stands in for it): the error names the
