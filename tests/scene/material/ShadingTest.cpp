@@ -121,6 +121,16 @@ TEST_F(Shading, LightsOpacityAndHighlights) {
          grey9,
          true,
          {1, -0.9f, 0.45f, 1}},
+        // A light colour that is not a number (damaged scene text) must not reach the picture as one.
+        {"not a number comes out as 1",
+         LightX::kAmbient,
+         {std::nanf(""), 1, 1, 1},
+         1,
+         true,
+         0,
+         grey9,
+         true,
+         {1, 0.9f, 0.9f, 1}},
     };
     for (const Case& c : cases) {
         SceneX local("case");
