@@ -298,6 +298,15 @@ TEST(Curve2, ClosingPointOnlyWhenTheEndsAreApart) {
         EXPECT_EQ(c.flatten(0.1, points, normals), 0);
         EXPECT_EQ(points.count(), k.points) << k.gap;
     }
+    // The same rule closes a Bezier segment: its first point again only when the ends are more than 0.01 apart.
+    for (double gap : {0.005, 0.02}) {
+        Curve2 c = makeCurve(Curve2::kBezier, {{0, 0}, {5, 10}, {gap, 0}}, Curve2::kClosed);
+        Array<Point2> points, normals;
+        ASSERT_EQ(c.flatten(0.1, points, normals), 0);
+        ASSERT_GT(points.count(), 2);
+        EXPECT_EQ(points[points.count() - 1], gap > 0.01 ? Point2(0, 0) : Point2(gap, 0)) << gap;
+        EXPECT_EQ(normals.count(), points.count());
+    }
 }
 
 TEST(Curve2, RemoveShortEdges) {
