@@ -388,6 +388,20 @@ TEST(CompositeCurve2, JointCreaseDecidesTheDuplicatePoint) {
     }
 }
 
+// A closed segment ends its outline even when it says it is attached to the next one: the outline closes on itself,
+// and the next segment starts an outline of its own.
+TEST(CompositeCurve2, AClosedSegmentEndsItsOutlineWhateverItsTail) {
+    CompositeCurve2 chain = chainOf(
+        {makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, Curve2::kClosed | Curve2::kAttachedTail),
+         makeCurve(Curve2::kLinear, {{20, 0}, {30, 0}}, Curve2::kAttachedHead)});
+    PolyMesh2 out;
+    ASSERT_EQ(chain.flatten(0.1, 20.0, out), 0);
+    ASSERT_EQ(out.polygonCount(), 2);
+    EXPECT_EQ(out.polygon(0).kind, 0); // closed
+    EXPECT_EQ(out.polygon(1).kind, 2); // open
+    EXPECT_EQ(out.polygon(1).vertexList.count(), 2);
+}
+
 TEST(CompositeCurve2, OutlineTextureCoordinatesFallFromOneToZero) {
     CompositeCurve2 chain = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {30, 0}, {30, 10}})});
     PolyMesh2 out;
