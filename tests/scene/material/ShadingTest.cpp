@@ -176,6 +176,17 @@ TEST_F(Shading, AmbientFlagUsesTheAmbientColour) {
     expectColour(shade(facingUp()), ColorRGBA(1, 0, 0, 1));
 }
 
+// A colour map whose alpha is below 1 is laid over the diffuse colour: diffuse (1 - a) + map a, on all four channels.
+TEST_F(Shading, ColourMapAlphaBlendsOverTheDiffuseColour) {
+    cache.add("halfred.tga", TinyImage(1, 1, {ColorRGBA(1, 0, 0, 0.5f)}, true));
+    auto* map = new ImageMap(&scene, "colours");
+    map->setImageFile("halfred.tga");
+    material->setColorMap("colours");
+    material->setFieldBits(MaterialX::kColorMap, true);
+    light(LightX::kAmbient, ColorRGBA(1, 1, 1, 1), 1);
+    expectColour(shade(facingUp()), ColorRGBA(0.95f, 0.45f, 0.45f, 1));
+}
+
 // A transparency map that is taken replaces the transparency flag: alpha = (1 - transparency) * map value.
 TEST_F(Shading, TransparencyMapOverridesTheFlag) {
     cache.add("grey.tga", TinyImage(1, 1, {ColorRGBA(0.5f, 0.5f, 0.5f, 1)}));
