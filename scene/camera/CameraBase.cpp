@@ -377,6 +377,9 @@ void CameraBase::fitMembers(const PtrArrayOf<TransformNode>& members, double mar
         TransformNode* node = members.at(i);
         Box3 local;
         node->localBounds(local, 0);
+        // A member without geometry has an empty box, whose corners are the +-1e20 markers of an empty range: as
+        // points they would move the camera 1e20 away. It has nothing to show, so it takes no part.
+        if (local.x.isEmpty() || local.y.isEmpty() || local.z.isEmpty()) continue;
         const Matrix4 world = node->worldMatrix();
         Vector3 corners[8];
         local.corners(corners);

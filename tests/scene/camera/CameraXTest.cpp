@@ -318,6 +318,33 @@ TEST(CameraX, FitOrbitCameraToObjects) {
     EXPECT_NEAR(untouched.distance(), tight.distance(), 1e-9);
 }
 
+// An object without geometry (an empty text, a mesh file with no vertices) has an empty box, whose corners are the
+// +-1e20 markers of an empty range: taken as points they would send the camera 1e20 away. Such an object has nothing
+// to show, so fitting looks only at the others, and a list of nothing but such objects leaves the camera as it is.
+TEST(CameraX, FitLeavesOutObjectsWithoutGeometry) {
+    resetMemberClasses();
+    SceneX scene;
+    TestObject* solid = new TestObject(&scene, "solid");
+    solid->transform().setTranslate(Vector3(10, 20, 30));
+    solid->box = Box3(Vector3(-5, -5, -5), Vector3(5, 5, 5));
+    TestObject* empty = new TestObject(&scene, "empty");
+    empty->box = Box3();
+
+    CameraX alone(&scene, "alone");
+    scene.select(empty);
+    alone.fitSelected(0.1);
+    expectNear(alone.target(), Vector3(0, 0, 0));
+    EXPECT_EQ(alone.distance(), 100);
+    EXPECT_EQ(alone.orthoWidth(), 400);
+
+    CameraX all(&scene, "all");
+    all.fitAll(0.0);
+    expectNear(all.target(), Vector3(10, 20, 30));
+    const double k = 2 * 50 / 35.0; // as for the solid object on its own
+    EXPECT_NEAR(all.distance(), 100 + (5 * k + 5 - 100), 1e-9);
+    EXPECT_NEAR(all.orthoWidth(), 10, 1e-9);
+}
+
 TEST(CameraX, FitSelectedListsAGroupsChildren) {
     resetMemberClasses();
     SceneX scene;

@@ -194,6 +194,8 @@ TEST(LightX, DiffuseFactorByFalloffAndCone) {
         {1.0, 1.0},
         {lamp.cosInner(), 1.0},
         {(lamp.cosInner() + lamp.cosOuter()) / 2, 0.5},
+        // A quarter of the way in cosine: smoothstep 3x^2 - 2x^3 of 0.25, not the linear 0.25.
+        {lamp.cosOuter() + (lamp.cosInner() - lamp.cosOuter()) / 4, 0.15625},
         {lamp.cosOuter() - 1e-6, 0.0},
     };
     for (const Cone& k : cone) {

@@ -188,6 +188,23 @@ TEST(DefaultScene, ViewPresetsOutsideTheTableChangeNothing) {
     }
 }
 
+// Presets 0 to 7 fit the view to the scene's objects; preset 8 (the lighting camera's) places the camera only.
+TEST(DefaultScene, OnlyTheEightViewPresetsOfTheMenuFit) {
+    SceneX scene("s");
+    auto* object = new ObjectP(&scene, "far");
+    const int32_t v[3] = {object->mesh().addVertex(Vector3(100, 0, 0)), object->mesh().addVertex(Vector3(102, 0, 0)),
+                          object->mesh().addVertex(Vector3(100, 2, 0))};
+    object->mesh().addPolygon(kPolygonFace, 0, 3, v, 0, nullptr, 0, nullptr);
+    object->addStateFlags(ObjectP::kBoundsStale);
+    CameraX cam(&scene, "cam");
+    applyCameraViewPreset(&cam, 8);
+    EXPECT_EQ(cam.target().x, 0);
+    EXPECT_EQ(cam.distance(), 9);
+    applyCameraViewPreset(&cam, 0);
+    EXPECT_NEAR(cam.target().x, 101, 1e-9); // fitted: the target is the object's centre
+    EXPECT_NEAR(cam.target().y, 1, 1e-9);
+}
+
 TEST(DefaultScene, PreviewSceneWithoutALightsScene) {
     std::unique_ptr<SceneX> scene(createLightingPreviewScene("renderBalls", nullptr));
     ASSERT_EQ(scene->cameraCount(), 1);

@@ -186,6 +186,25 @@ TEST(HandleSceneStream, OutputThatCannotGrowRaisesBadAlloc) {
     });
 }
 
+// Sequence data holds the host glue's eight bytes before the text, and the record's spare zero bytes after it: the
+// bytes a reader message names are the text's own (as a file of the same text would give them), and the zeros end
+// the input instead of reading as one more (empty) keyword.
+TEST(HandleSceneStream, PositionsCountFromTheTextAndTrailingZerosAreNoText) {
+    FakeHostHandles host;
+    HostHandle h = host.make(std::string("TAG\x01size") + "name x\n" + std::string(3, '\0'));
+    test::FakeScene scene;
+    HandleSceneStream s(&scene, host);
+    ASSERT_EQ(s.setInput(h, 8), 0);
+    char token[16];
+    ASSERT_EQ(s.readToken(token, sizeof token), 0);
+    EXPECT_STREQ(token, "name");
+    EXPECT_EQ(s.position(), 7); // past the line taken, counted from the text's first byte
+    ASSERT_EQ(s.readToken(token, sizeof token), 0);
+    EXPECT_STREQ(token, "x");
+    EXPECT_EQ(s.readToken(token, sizeof token), -3);
+    EXPECT_EQ(s.canRead(), 0);
+}
+
 TEST(HandleSceneStream, AttachFailures) {
     FakeHostHandles host;
     HostHandle h = host.make(8);

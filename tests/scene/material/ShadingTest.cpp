@@ -121,6 +121,16 @@ TEST_F(Shading, LightsOpacityAndHighlights) {
          grey9,
          true,
          {1, -0.9f, 0.45f, 1}},
+        // A light colour that is not a number (damaged scene text) must not reach the picture as one.
+        {"not a number comes out as 1",
+         LightX::kAmbient,
+         {std::nanf(""), 1, 1, 1},
+         1,
+         true,
+         0,
+         grey9,
+         true,
+         {1, 0.9f, 0.9f, 1}},
     };
     for (const Case& c : cases) {
         SceneX local("case");
@@ -164,6 +174,17 @@ TEST_F(Shading, AmbientFlagUsesTheAmbientColour) {
     // Without it the colour map is the base colour.
     material->setFieldBits(MaterialX::kAmbient, false);
     expectColour(shade(facingUp()), ColorRGBA(1, 0, 0, 1));
+}
+
+// A colour map whose alpha is below 1 is laid over the diffuse colour: diffuse (1 - a) + map a, on all four channels.
+TEST_F(Shading, ColourMapAlphaBlendsOverTheDiffuseColour) {
+    cache.add("halfred.tga", TinyImage(1, 1, {ColorRGBA(1, 0, 0, 0.5f)}, true));
+    auto* map = new ImageMap(&scene, "colours");
+    map->setImageFile("halfred.tga");
+    material->setColorMap("colours");
+    material->setFieldBits(MaterialX::kColorMap, true);
+    light(LightX::kAmbient, ColorRGBA(1, 1, 1, 1), 1);
+    expectColour(shade(facingUp()), ColorRGBA(0.95f, 0.45f, 0.45f, 1));
 }
 
 // A transparency map that is taken replaces the transparency flag: alpha = (1 - transparency) * map value.

@@ -168,6 +168,11 @@ TEST(Plane, ThreePointsAndNewell) {
     EXPECT_EQ(pl.fromPolygon(lifted.data(), 4), 0);
     EXPECT_EQ(pl.normal, Vector3(0, 0, -1));
     EXPECT_EQ(pl.offset, 3.0);
+    // A twisted quadrilateral: the plane passes through the mean of its corners, not through its first one.
+    std::vector<Vector3> twisted = {{0, 0, 0.1}, {1, 0, -0.1}, {1, 1, 0.1}, {0, 1, -0.1}};
+    EXPECT_EQ(pl.fromPolygon(twisted.data(), 4), 0);
+    EXPECT_EQ(pl.normal, Vector3(0, 0, 1));
+    EXPECT_NEAR(pl.offset, 0.0, 1e-15);
     EXPECT_EQ(pl.fromPolygon(square.data(), 2), -1);
     EXPECT_FALSE(pl.isValid());
     std::vector<Vector3> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};

@@ -155,6 +155,28 @@ TEST(MappedObject, PickMeshFindsTheNearerFace) {
     }
 }
 
+// A segment exactly along the line of an edge gives that edge a triple product of 0, which counts with the values
+// >= 0: a triangle whose inside gives positive products is hit on its border, one whose inside gives negative
+// products (the same corners in the other order) is passed by.
+TEST(MappedObject, AZeroSideTestCountsWithTheNonNegativeSide) {
+    struct Case {
+        int32_t order[3];
+        int32_t hit;
+    } cases[] = {{{0, 2, 1}, 1}, {{0, 1, 2}, 0}};
+    for (const Case& c : cases) {
+        TreeScene scene;
+        MeshObject tri(&scene, "tri");
+        const Vector3 corners[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+        int32_t v[3];
+        for (int32_t k = 0; k < 3; ++k) v[k] = tri.mesh.addVertex(corners[c.order[k]]);
+        tri.mesh.addPolygon(kPolygonFace, 0, 3, v, 0, nullptr, 0, nullptr);
+        int32_t polygon = -1;
+        double t = 0;
+        // Straight down through (1, 0), the middle of the edge from (0, 0) to (2, 0).
+        EXPECT_EQ(tri.pickMesh(Vector3(1, 0, 5), Vector3(1, 0, -5), polygon, t), c.hit) << c.order[1];
+    }
+}
+
 TEST(MappedObject, TinyPolygonIsDecidedByItsPlaneAlone) {
     TreeScene scene;
     MeshObject tiny(&scene, "tiny");

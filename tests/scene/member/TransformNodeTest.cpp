@@ -108,6 +108,21 @@ TEST(TransformNode, ReparentingKeepsWorldPlacement) {
     EXPECT_EQ(g.childCount(), 0);
 }
 
+// A parent that only turns (its origin where the node's is) changes the node's local rotation and nothing of its
+// translation: the world placement is kept by the turn alone.
+TEST(TransformNode, ReparentingUnderATurnedGroupKeepsTheOrientation) {
+    TreeScene scene;
+    Group g(&scene, "g");
+    g.transform().setRotate(Vector3(0, 0, 90));
+    BoxNode n(&scene, "n", unitBox());
+    n.transform().setRotate(Vector3(0, 0, 10));
+    const Matrix4 before = n.worldMatrix();
+    ASSERT_EQ(n.setParentByName("g"), 0);
+    expectNear(n.worldMatrix(), before, 1e-9);
+    expectNear(n.transform().translate(), Vector3(0, 0, 0), 1e-9);
+    EXPECT_NEAR(n.transform().rotate().z, -80, 1.5); // the Euler fit stops at a squared error of 0.001: a degree
+}
+
 TEST(TransformNode, ReparentingWithinToleranceKeepsComponentsExactly) {
     TreeScene scene;
     Group g(&scene, "g");

@@ -221,6 +221,27 @@ TEST_F(ObjectPTest, Tangents) {
     EXPECT_FALSE(o->stateFlags() & ObjectP::kBoundsStale);
 }
 
+// A fan triangle thinner than the limit (its cross product shorter than 1e-5) contributes nothing, even inside a
+// polygon that is not degenerate: inverting it would give tangents a million times longer than the others.
+TEST_F(ObjectPTest, AThinFanTriangleGivesNoTangent) {
+    auto* o = new ObjectP(&scene, "quad");
+    PolyMesh& m = o->mesh();
+    const Vector3 p[4] = {{0, 0, 0}, {1, 0, 0}, {2, 1e-7, 0}, {0, 1, 0}};
+    const Vector3 t[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (int32_t i = 0; i < 4; ++i) {
+        m.addVertex(p[i]);
+        m.addUV(t[i]);
+    }
+    const int32_t v[4] = {0, 1, 2, 3};
+    m.addPolygon(kPolygonFace, 0, 4, v, 4, v, 0, nullptr);
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+    ASSERT_EQ(o->tangentsU().count(), 4);
+    // Texture vertex 1 is a corner of the thin triangle (0, 1, 2) only.
+    EXPECT_EQ(o->tangentsU()[1], Vector3(0, 0, 0));
+    EXPECT_EQ(o->tangentsV()[1], Vector3(0, 0, 0));
+}
+
 TEST_F(ObjectPTest, HardShadingAngleKeepsOrRecomputesNormals) {
     // Two faces folded at 90 degrees, whose block carries one shared normal for the fold's corners.
     const std::string text = "begin ObjectP\nname \"fold\"\nhardShadingAngle -1.0\nbegin GeometryCmd\n"

@@ -298,6 +298,15 @@ TEST(Curve2, ClosingPointOnlyWhenTheEndsAreApart) {
         EXPECT_EQ(c.flatten(0.1, points, normals), 0);
         EXPECT_EQ(points.count(), k.points) << k.gap;
     }
+    // The same rule closes a Bezier segment: its first point again only when the ends are more than 0.01 apart.
+    for (double gap : {0.005, 0.02}) {
+        Curve2 c = makeCurve(Curve2::kBezier, {{0, 0}, {5, 10}, {gap, 0}}, Curve2::kClosed);
+        Array<Point2> points, normals;
+        ASSERT_EQ(c.flatten(0.1, points, normals), 0);
+        ASSERT_GT(points.count(), 2);
+        EXPECT_EQ(points[points.count() - 1], gap > 0.01 ? Point2(0, 0) : Point2(gap, 0)) << gap;
+        EXPECT_EQ(normals.count(), points.count());
+    }
 }
 
 TEST(Curve2, RemoveShortEdges) {
@@ -377,6 +386,20 @@ TEST(CompositeCurve2, JointCreaseDecidesTheDuplicatePoint) {
         EXPECT_EQ(out.polygon(0).kind, 2); // open
         EXPECT_EQ(out.polygon(0).vertexList.count(), crease == 20.0 ? 3 : 4) << crease;
     }
+}
+
+// A closed segment ends its outline even when it says it is attached to the next one: the outline closes on itself,
+// and the next segment starts an outline of its own.
+TEST(CompositeCurve2, AClosedSegmentEndsItsOutlineWhateverItsTail) {
+    CompositeCurve2 chain = chainOf(
+        {makeCurve(Curve2::kLinear, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, Curve2::kClosed | Curve2::kAttachedTail),
+         makeCurve(Curve2::kLinear, {{20, 0}, {30, 0}}, Curve2::kAttachedHead)});
+    PolyMesh2 out;
+    ASSERT_EQ(chain.flatten(0.1, 20.0, out), 0);
+    ASSERT_EQ(out.polygonCount(), 2);
+    EXPECT_EQ(out.polygon(0).kind, 0); // closed
+    EXPECT_EQ(out.polygon(1).kind, 2); // open
+    EXPECT_EQ(out.polygon(1).vertexList.count(), 2);
 }
 
 TEST(CompositeCurve2, OutlineTextureCoordinatesFallFromOneToZero) {

@@ -222,6 +222,12 @@ TEST(InputProfile2, OrientTurnsADownwardProfile) {
     InputProfile2 up = profileOf({{{0, 0}, {20, 50}, {0, 100}}});
     up.orient();
     EXPECT_EQ(up.curve(0).segment(0).point(0), Point2(0, 0));
+
+    // Falling below the axis's start does not count: both ends must lie at y >= 0 for a chain to decide.
+    InputProfile2 below = profileOf({{{0, 0}, {20, -50}, {0, -100}}});
+    below.orient();
+    EXPECT_EQ(below.curve(0).segment(0).point(0), Point2(0, 0));
+    EXPECT_EQ(below.curve(0).segment(0).point(2), Point2(0, -100));
 }
 
 // A profile that keeps its outlines with the common cache rule.

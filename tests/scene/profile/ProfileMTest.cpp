@@ -126,6 +126,9 @@ TEST_F(ProfileMTest, RandomTablesAreTheSameOnEveryRun) {
         {1, 3, 2, 6, {0, 0, 1, 1, 2, 2}},
         {1, 2, 1, 4, {0, 1, 0, 1}},
         {7, 4, 1, 8, {0, 2, 1, 3, 1, 3, 2, 0}},
+        // Worked out apart from this code from the stated generator and draw k = (n x) / 32768: one of its draws
+        // lies where dividing by 32767 would give the next entry instead.
+        {34, 7, 1, 14, {0, 2, 1, 6, 3, 4, 5, 3, 0, 1, 5, 6, 4, 2}},
     };
     for (const Case& c : cases) {
         setFrameCount(c.frameCount);

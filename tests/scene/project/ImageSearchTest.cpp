@@ -48,6 +48,15 @@ TEST_F(ImageSearchTest, FolderBesideTheModuleIsSearchedWithoutAsking) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// The environments folder is tried before the maps folder: an image in both is taken from the former.
+TEST_F(ImageSearchTest, EnvironmentsComeBeforeMaps) {
+    const std::string environment = put("Brinmoor Environments", "sky.tga");
+    put("Brinmoor Maps", "sky.tga");
+    EXPECT_EQ(search("C:\\old\\sky.tga"), 0);
+    EXPECT_EQ(std::string(found), environment);
+    EXPECT_TRUE(ui.dialogs.empty());
+}
+
 TEST_F(ImageSearchTest, FolderOfTheLastLocatedImageIsTriedFirst) {
     const std::string wood = put("NEW", "wood.tga");
     ui.answers.push_back(wood);

@@ -277,6 +277,22 @@ TEST_F(StyleEdit, SameAsComparesEachAspect) {
     EXPECT_EQ(a->sameAs(0, nullptr), 0);
 }
 
+// While a style tracks, the hole side in force is its perimeter, whatever its own hole handle names: a copy made
+// with mode 2 in the same scene names two different copies of the profile, and still agrees on the hole aspect with
+// a style whose perimeter is its perimeter copy.
+TEST_F(StyleEdit, TheHoleAspectOfATrackingStyleIsItsPerimeter) {
+    new StubProfile(&scene, "p", "ProfileI");
+    ObjectXStyle* a = style();
+    a->setPerimProfile("p");
+    auto* copy = new ObjectXStyle(&scene, *a, CopyMode::kCopyAnew);
+    ASSERT_TRUE(copy->trackProfile());
+    ASSERT_STRNE(copy->perimRef().name(), copy->holeRef().name());
+    auto* b = new ObjectXStyle(&scene, "b", 15);
+    b->setPerimProfile(copy->perimRef().name());
+    EXPECT_EQ(copy->sameAs(1, b), 1);
+    EXPECT_EQ(b->sameAs(1, copy), 1);
+}
+
 TEST_F(StyleEdit, MarkingReachesTheNamedProfilesAndMaterials) {
     auto* p = new StubProfile(&scene, "p", "ProfileI");
     auto* gold = new MaterialX(&scene, "gold");
