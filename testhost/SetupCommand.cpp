@@ -180,7 +180,7 @@ private:
         extra.contextH = &reference_;
         extra.e_type = PF_Event_DRAW;
         extra.current_frame = {0, 0, kWidth, kHeight};
-        (void)call(extra);
+        (void)call(extra); // a panel that fails to draw shows as such in the screenshot the command takes
         window_->show();
     }
 
