@@ -65,13 +65,14 @@ QuendLightStyle* QuendLightManager::addLight(LightX* light, int32_t row, int32_t
     auto swatch = std::make_unique<QuendLightStyle>(lightBin, light, CopyMode::kCopyAnew);
     QuendLightStyle* made = swatch.get();
     if (bin().placeItem(made, row, column)) {
-        (void)swatch.release();
+        (void)swatch.release(); // the bin holds the swatch from here on
         return made;
     }
     // A swatch of the bin already stands for that light (one of the light-bin scene): it is the one filed.
     QuendLightStyle* twin = lightSwatch(bin().findByName(made->name()));
     swatch.reset();
     if (twin == nullptr) return nullptr;
+    // The twin is filed already: only its cell can change.
     if (row >= 0 && column >= 0) (void)bin().placeItem(twin, row, column);
     twin->setBinPosition(twin->row(), twin->column());
     return twin;
@@ -82,7 +83,7 @@ QuendLightStyle* QuendLightManager::addCopy(QuendLightStyle* swatch) {
     auto copy = std::make_unique<QuendLightStyle>(swatch->owner(), *swatch, swatch->name(), CopyMode::kSnapshot);
     QuendLightStyle* made = copy.get();
     if (bin().placeItem(made, -2, -2)) {
-        (void)copy.release();
+        (void)copy.release(); // the bin holds the copy from here on
         return made;
     }
     QuendLightStyle* twin = lightSwatch(bin().findByName(made->name()));
@@ -134,9 +135,10 @@ bool QuendLightManager::onDockDrop(SwatchDock* source, SwatchDock* target) {
         dropCell(*target, editor != nullptr ? editor->binScrollRow() : 0, row, column);
         if (edited != nullptr && dragged == edited) {
             if (edited->light() == nullptr) return false;
-            (void)addLight(edited->light(), row, column);
+            (void)addLight(edited->light(), row, column); // a light the bin cannot file leaves the bin as it was
         } else {
             QuendLightStyle* moved = source->altAtPress() ? addCopy(dragged) : dragged;
+            // A swatch the bin refuses stays where it was.
             if (moved != nullptr) (void)bin().placeItem(moved, row, column);
         }
         refreshEditorBin();
@@ -172,6 +174,7 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
     if (readLibrary(in, loaded) != 0) return -1;
     if (replace) deleteSwatches(lightBin, false);
     SceneX* library = scratchScene();
+    // The answer is the last clash's, and renameOnClash always renames: every light arrives.
     (void)mergeScene(*lightBin, *library, renameOnClash, nullptr, false);
 
     const int32_t rowOffset = loadRowOffset();
@@ -186,7 +189,7 @@ int32_t QuendLightManager::loadLibraryInto(SceneX& target, DiskFile& in, bool re
         auto fresh = std::make_unique<QuendLightStyle>(lightBin, *saved, merged->name(), CopyMode::kReuse);
         QuendLightStyle* made = fresh.get();
         if (bin().placeItem(made, row, column)) {
-            (void)fresh.release();
+            (void)fresh.release(); // the bin holds the swatch from here on
         } else {
             fresh.reset();
             if (QuendLightStyle* twin = lightSwatch(bin().findByName(merged->name())))

@@ -82,6 +82,7 @@ ktPicture* QuendLightStyle::renderThumbnail(int32_t width, int32_t height) {
     if (l == nullptr || width <= 0 || height <= 0) return nullptr;
     auto picture = std::make_unique<ktPicture>(width, height, 24);
     SceneX lightScene("tempLightScene");
+    // The copy lands in the scratch scene the preview is made from; a light not copied is simply not shown.
     (void)copyObjectIntoScene(lightScene, *l, CopyMode::kCopyAnew, "renderlight");
     std::unique_ptr<SceneX> preview(createLightingPreviewScene("renderBalls", &lightScene));
     RenderView view;

@@ -65,7 +65,7 @@ QuendLightingStyle::QuendLightingStyle(SceneX* owner, SceneX* source) : QuendBin
     if (source == nullptr) return;
     lights_ = std::make_unique<SceneX>(name);
     copyLights(*lights_, *source, CopyMode::kCopyAnew);
-    (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight);
+    (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight); // the style keeps the picture it made
 }
 
 QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source, const char* name, CopyMode copyMode)
@@ -88,6 +88,7 @@ QuendLightingStyle::QuendLightingStyle(SceneX* owner, QuendLightingStyle& source
     if (source.lights_ == nullptr) return;
     lights_ = std::make_unique<SceneX>(free);
     copyLights(*lights_, *source.lights_, copyMode);
+    // The style keeps the picture it made.
     if (thumbnail(-1, -1) == nullptr) (void)renderThumbnail(styletext::kPictureWidth, styletext::kPictureHeight);
 }
 

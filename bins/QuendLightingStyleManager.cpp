@@ -120,7 +120,7 @@ bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* targe
     if (dragged == nullptr) return false;
     StyleBin& b = bin();
     if (target == nullptr) {
-        (void)applyStyle(dragged, currentScene());
+        (void)applyStyle(dragged, currentScene()); // a style that does not fit the scene leaves it as it was
         b.deselectAll();
         if (StyleRowsPage* page = tab()) page->redrawWells();
         return true;
@@ -130,7 +130,7 @@ bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* targe
         StyleRowsPage* page = tab();
         dropCell(*target, page != nullptr ? page->scrollRow() : 0, row, column);
         QuendLightingStyle* placed = source->altAtPress() ? addCopy(dragged, true) : dragged;
-        if (placed != nullptr) (void)b.placeItem(placed, row, column);
+        if (placed != nullptr) (void)b.placeItem(placed, row, column); // a swatch the bin refuses stays where it was
         refreshTab();
     }
     selectAlone(target->item());
@@ -140,7 +140,7 @@ bool QuendLightingStyleManager::onDockDrop(SwatchDock* source, SwatchDock* targe
 
 void QuendLightingStyleManager::dropOnViewer(QuendLightingStyle* style) {
     if (style == nullptr) return;
-    (void)applyStyle(style, currentScene());
+    (void)applyStyle(style, currentScene()); // a style that does not fit the scene leaves it as it was
     selectAlone(style);
     if (StyleRowsPage* page = tab()) page->redrawWells();
 }
@@ -185,7 +185,7 @@ int32_t QuendLightingStyleManager::loadLibraryInto(SceneX& target, DiskFile& in,
             }
         }
         auto fresh = std::make_unique<QuendLightingStyle>(scene, *incoming, incoming->name(), CopyMode::kCopyAnew);
-        if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
+        if (b.placeItem(fresh.get(), row, column)) (void)fresh.release(); // the bin holds the swatch from here on
     }
     endLoad(loaded);
     b.updateRowCount();

@@ -194,7 +194,7 @@ bool QuendMaterialManager::offerToKeepReplaced(QuendBinItem* item) {
     if (scene == nullptr || scene->isReferenced(m)) return false;
     const std::string prompt = promptWithName(kKeepPrompt, swatch->name());
     if (showAlert(binQuestionOwner(), prompt.c_str(), "Yes", "No", nullptr, 0) != kYes) return false;
-    (void)bin().placeItem(swatch, -2, -2);
+    (void)bin().placeItem(swatch, -2, -2); // the swatch is the bin's own, so it is filed
     pages().refreshEditorBin();
     return true;
 }
@@ -349,6 +349,7 @@ int32_t QuendMaterialManager::saveLibrary(DiskFile& out) {
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = materialSwatch(bin().item(i));
         if (swatch == nullptr || !swatch->isPlaced()) continue;
+        // The copy is the library scene's, which keeps it.
         if (MaterialX* m = swatch->material()) (void)copyObjectIntoScene(*library, *m, CopyMode::kReuse, nullptr);
     }
     return writeLibrary(out, library.get());

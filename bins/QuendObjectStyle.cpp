@@ -62,7 +62,7 @@ QuendObjectStyle::QuendObjectStyle(SceneX* owner, ObjectXStyle* style, CopyMode 
         if (QuendBinItem* old = bin.findByName(style->name())) bin.removeItem(old);
     }
     nameMemberOf(owner, *style, copyMode);
-    (void)renderAnew(styletext::kPictureWidth, styletext::kPictureHeight);
+    (void)renderAnew(styletext::kPictureWidth, styletext::kPictureHeight); // the style keeps the picture it made
 }
 
 QuendObjectStyle::~QuendObjectStyle() {

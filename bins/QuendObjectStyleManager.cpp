@@ -183,6 +183,7 @@ bool QuendObjectStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target)
     StyleBin& b = bin();
     if (target == nullptr) {
         if (ObjectXStyle* style = dragged->style()) {
+            // With nothing selected the drop changes nothing.
             if (SelectionState* selection = styleSelection()) (void)selection->applyStyleToSelected(style);
         }
         b.deselectAll();
@@ -195,7 +196,7 @@ bool QuendObjectStyleManager::onDockDrop(SwatchDock* source, SwatchDock* target)
         int32_t row = 0, column = 0;
         StyleRowsPage* page = tab();
         dropCell(*target, page != nullptr ? page->scrollRow() : 0, row, column);
-        (void)b.placeItem(placed, row, column);
+        (void)b.placeItem(placed, row, column); // a swatch the bin refuses stays where it was
         refreshTab();
     }
     selectAlone(target->item());
@@ -244,6 +245,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
     }
     SceneX* library = scratchScene();
     ClashAnswers answers;
+    // The answer is the last clash's; the clash answers themselves are kept in answers.
     (void)mergeScene(
         *scene, *library,
         [&answers](SceneMember& existing, SceneMember& incoming) {
@@ -271,7 +273,7 @@ int32_t QuendObjectStyleManager::loadLibraryInto(SceneX& target, DiskFile& in, b
             if (gone) gone->setName(NameRef(globalNameRegistry(), "unnamed", nullptr), nullptr);
         }
         auto fresh = std::make_unique<QuendObjectStyle>(scene, *saved, live->name(), CopyMode::kReuse);
-        if (b.placeItem(fresh.get(), row, column)) (void)fresh.release();
+        if (b.placeItem(fresh.get(), row, column)) (void)fresh.release(); // the bin holds the swatch from here on
         b.updateRowCount();
     }
     endLoad(loaded);
@@ -284,6 +286,7 @@ int32_t QuendObjectStyleManager::saveLibrary(DiskFile& out) {
     for (int32_t i = 0; i < bin().count(); ++i) {
         auto* swatch = styleSwatch(bin().item(i));
         if (ObjectXStyle* style = swatch != nullptr ? swatch->style() : nullptr)
+            // The copy is the library scene's, which keeps it.
             (void)copyObjectIntoScene(*library, *style, CopyMode::kReuse, nullptr);
     }
     return writeLibrary(out, library.get());

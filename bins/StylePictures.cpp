@@ -29,6 +29,7 @@ std::unique_ptr<ktPicture> renderStylePicture(RenderView& view, int32_t width, i
     try {
         RenderControl control(windowKeyState());
         image = view.renderSoftware(control, true, false, true, true);
+        // A rendered image has its pixels; a row store that fails leaves the picture as it holds it.
         if (image != nullptr) (void)image->flipVertical();
     } catch (...) {
         view.settings = saved;

@@ -94,6 +94,7 @@ bool SwatchDock::onDoubleClick(ktEvent&) {
 }
 
 void SwatchDock::activate() {
+    // Whether the drop was taken matters only to a drag, not to a click.
     if (SwatchDropHandler* handler = swatchDropHandler(kind())) (void)handler->onDockDrop(this, nullptr);
 }
 

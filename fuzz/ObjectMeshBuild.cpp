@@ -2,6 +2,7 @@
 // (which cross, touch, repeat and collapse as they please) and the style's choices; whatever they are, the build must
 // end, and every polygon of the mesh must name existing vertices, normals and texture vertices.
 #include "fuzz/PlainSchedule.h"
+#include "scene/core/Diagnostics.h"
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/SingleProfileStyle.h"
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fclose(f);
         }
     }
+    // The build reports its welds and duplicates: kept from the terminal, where writing them cost a sixth of the time.
+    DiagnosticsCapture quiet;
     Bytes in{data, size};
     SingleProfileStyle style;
     style.v.partMask = in.next() & 15;

@@ -52,6 +52,13 @@ Session* startSession() {
     made->host.call(PF_Cmd_GLOBAL_SETUP);
     made->host.call(PF_Cmd_PARAMS_SETUP);
     made->host.call(PF_Cmd_SEQUENCE_SETUP, made->instance);
+    // The first draw makes the panel and starts the OpenGL driver for its viewer, seconds under the sanitizers: drawn
+    // here, it falls on no input.
+    PF_EventExtra draw{};
+    draw.contextH = &made->reference;
+    draw.e_type = PF_Event_DRAW;
+    draw.current_frame = {0, 0, 319, 260};
+    made->host.call(PF_Cmd_EVENT, made->instance, &draw);
     return made;
 }
 

@@ -1,6 +1,7 @@
 // Sequence data handed back by the host (it comes from saved host projects): the record's tag, size field and
 // project text read by a resetup through the entry point, then set down again.
 #include "fuzz/HostFuzz.h"
+#include "fuzz/PlainSchedule.h"
 
 #include <vector>
 
@@ -10,9 +11,9 @@ qxhost::TestHost* host = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     host = qxfuzz::startHost(0, 0);
-    return 0;
+    return qxfuzz::preferPlainSchedule(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,5 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A refused record stays the host's to free.
     if (instance.sequence != nullptr && host->heap().alive(instance.sequence)) host->heap().dispose(instance.sequence);
+    // The host's record of handle calls would otherwise grow with every input of the campaign.
+    host->heap().clearEvents();
     return 0;
 }

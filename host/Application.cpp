@@ -131,6 +131,7 @@ void Application::reportError(const char* text, bool fatal) {
         if (win32::driver::strictModals()) throw;
         diagErr("%s\n", text);
     }
+    // The text went to the error sink above; whether a window also showed it changes nothing here.
     if (fatal) (void)handleFatalError();
 }
 

@@ -113,6 +113,7 @@ void doDialog(SequenceRecord& record) {
     if (application == nullptr) return;
     RenderViewPort* view = application->sceneManager() ? &application->sceneManager()->renderView() : nullptr;
     const bool wireframe = view != nullptr && view->drawState.lightingMode == 0;
+    // The window's answer is its edits, already in the scene; only the draw mode is compared below.
     (void)application->run();
     if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe)
         view->drawState.lightingMode = wireframe ? 0 : 2;
@@ -280,8 +281,9 @@ void moduleStartup() {
     if (done) return;
     done = true;
     registerShapeClasses();
+    // Both are made from the program's own texts (the edge library first, inside), whose reading a test holds; a
+    // start-up that failed them would draw without backdrops or library edges, nothing a host could act on.
     (void)createBuiltinImages();
-    (void)loadEdgeLibrary();
     // The image cache and the render views come before the glue, which renders through them.
     installRenderPorts();
     static WindowKeyState keys;

@@ -88,6 +88,7 @@ bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t 
     }
     // Rows are independent: bands of them on the render threads, each band written by one thread only.
     const int32_t bands = (height + kRowsPerBand - 1) / kRowsPerBand;
+    // The jobs never stop a run, so it always finishes every band.
     (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
         copyRows(band * kRowsPerBand, std::min(height, (band + 1) * kRowsPerBand));
         return true;

@@ -70,6 +70,13 @@ private:
     RenderProgressContext context_;
 };
 
+// A world without pixels, or whose rows cannot hold its width, takes no frame: the host hears so, rather than a
+// success over an output nobody wrote.
+PF_Err unwritableWorld() {
+    diagErr("The input or output layer has no pixels, or rows shorter than its width; no frame is written.\n");
+    return PF_Err_BAD_CALLBACK_PARAM;
+}
+
 PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* params[], RenderView& view,
                         const PreferenceValues& prefs, int32_t width, int32_t height, const RenderControl& control) {
     const bool composite = checkboxOn(inData, params, ParamPos::kCompositeOnOriginal);
@@ -98,7 +105,7 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
                 composite ? PixelMode::kComposite : (keepAlpha ? PixelMode::kDraftKeepAlpha : PixelMode::kDraftOpaque);
             // The picture's memory row y is OpenGL's row y: the bottom row first, blue, green, red, alpha.
             const int32_t pw = picture->width(), ph = picture->height();
-            (void)copyFrame(
+            const bool copied = copyFrame(
                 rules,
                 [picture](int32_t x, int32_t row, uint8_t rgba[4]) {
                     const uint8_t* p = picture->pixel(x, row);
@@ -108,6 +115,7 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
                     rgba[3] = p[3];
                 },
                 pw, ph, params[0]->u.ld, *output, renderThreadCount());
+            if (!copied) return unwritableWorld();
         }
     } catch (...) {
         return failedRenderCode(control, false);
@@ -271,27 +279,29 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamD
         if (result == PF_Err_NONE && (output->world_flags & PF_WorldFlag_WRITEABLE) != 0) {
             if (picture) {
                 ktPicture* p = picture.get();
-                (void)copyFrame(
-                    rules,
-                    [p](int32_t x, int32_t row, uint8_t rgba[4]) {
-                        const uint8_t* px = p->pixel(x, row);
-                        rgba[0] = px[2];
-                        rgba[1] = px[1];
-                        rgba[2] = px[0];
-                        rgba[3] = px[3];
-                    },
-                    width, height, input, *output, renderThreadCount());
+                if (!copyFrame(
+                        rules,
+                        [p](int32_t x, int32_t row, uint8_t rgba[4]) {
+                            const uint8_t* px = p->pixel(x, row);
+                            rgba[0] = px[2];
+                            rgba[1] = px[1];
+                            rgba[2] = px[0];
+                            rgba[3] = px[3];
+                        },
+                        width, height, input, *output, renderThreadCount()))
+                    result = unwritableWorld();
             } else {
                 // A result held in memory is read in place from every thread; a paged one loads its pages as it is
                 // read, on one.
                 const bool inMemory = view->result() != nullptr && view->result()->pixelAddressRGBA(0, 0) != nullptr;
-                (void)copyFrame(
-                    rules,
-                    [view](int32_t x, int32_t row, uint8_t rgba[4]) {
-                        if (!view->getPixel(x, row, rgba[0], rgba[1], rgba[2], rgba[3]))
-                            rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
-                    },
-                    width, height, input, *output, inMemory ? renderThreadCount() : 1);
+                if (!copyFrame(
+                        rules,
+                        [view](int32_t x, int32_t row, uint8_t rgba[4]) {
+                            if (!view->getPixel(x, row, rgba[0], rgba[1], rgba[2], rgba[3]))
+                                rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+                        },
+                        width, height, input, *output, inMemory ? renderThreadCount() : 1))
+                    result = unwritableWorld();
             }
         }
     } catch (const RenderStopped&) {

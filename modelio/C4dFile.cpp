@@ -133,6 +133,12 @@ std::string readString(IffCursor& c, size_t maxKeep) {
     return text;
 }
 
+// Passes over a string with its stated length, failing the cursor when the data ends inside it.
+void passString(IffCursor& c) {
+    const uint16_t length = c.u16();
+    c.pass(length);
+}
+
 // Reads a chunk header from c: id and content; false at the end chunk or at the end of the bytes.
 bool nextChunk(IffCursor& c, uint32_t& id, IffCursor& content) {
     if (c.remaining() < 8) return false;
@@ -152,7 +158,7 @@ bool chunksReachEndChunk(IffCursor c) {
         const uint32_t size = c.u32();
         if ((word & 0x00FFFFFFu) == 0) return true;
         if (size > c.remaining()) return false;
-        (void)c.skip(size);
+        c.pass(size);
     }
     return false;
 }
@@ -197,8 +203,7 @@ void C4dReader::readObject(IffCursor content) {
     while (nextChunk(content, id, sub)) {
         switch (id) {
         case 5021: {
-            (void)sub.u32();
-            (void)sub.u32();
+            sub.pass(8); // two words before the placement vectors
             Vector3 v[7];
             for (Vector3& x : v) x = readVector(sub);
             std::string name = readString(sub, kLongestName);
@@ -217,7 +222,7 @@ void C4dReader::readObject(IffCursor content) {
         }
         case 5600: {
             const uint32_t n = sub.u32();
-            (void)sub.u32();
+            sub.pass(4);
             // The count is held to what the chunk holds: a false count allocates nothing.
             const size_t count = std::min<size_t>(n, sub.remaining() / 12);
             for (size_t i = 0; i < count; ++i) {
@@ -233,7 +238,7 @@ void C4dReader::readObject(IffCursor content) {
             const int32_t corners = id == 5601 || id == 5653 ? 3 : 4;
             const bool wide = id == 5653 || id == 5654;
             const uint32_t n = sub.u32();
-            (void)sub.u32();
+            sub.pass(4);
             const size_t bytes = static_cast<size_t>(corners) * (wide ? 4 : 2);
             const size_t count = std::min<size_t>(n, sub.remaining() / bytes);
             for (size_t i = 0; i < count; ++i) {
@@ -248,9 +253,7 @@ void C4dReader::readObject(IffCursor content) {
         }
         case 5618: {
             const uint32_t n = sub.u32();
-            (void)sub.u32();
-            (void)sub.u8();
-            (void)sub.u8();
+            sub.pass(4 + 1 + 1);
             const size_t count = std::min<size_t>(n, sub.remaining() / 8);
             for (size_t i = 0; i < count; ++i) {
                 const float u = sub.f32(), v = sub.f32();
@@ -259,7 +262,7 @@ void C4dReader::readObject(IffCursor content) {
             break;
         }
         case 5616: {
-            (void)sub.skip(8 + 36 + 16 + 3 + 4);
+            sub.pass(8 + 36 + 16 + 3 + 4);
             const uint32_t index = sub.u32();
             if (!sub.failed()) read.materialIndex = index;
             break;
@@ -278,6 +281,8 @@ void C4dReader::makeObject(C4dObjectRead& read) {
     if (scene_->isLiveName(name)) scene_->uniqueName(name);
     auto* object = new ObjectP(scene_, name);
     object->setOrigName(original.c_str());
+    // The root is a member of the scene read into, and a new object is nobody's ancestor: the move is
+    // never refused.
     (void)object->setParentByName(root_->name());
     object->setFileName(path_);
     created_.push(object);
@@ -324,12 +329,9 @@ void C4dReader::readMaterial(IffCursor content) {
     IffCursor sub;
     auto channel = [](IffCursor& c) {
         const Vector3 first = readVector(c);
-        (void)c.f32();
-        (void)readString(c, 0);
-        (void)c.f32();
-        (void)c.u32();
-        (void)readVector(c);
-        for (int i = 0; i < 7; ++i) (void)c.u32();
+        c.pass(4);
+        passString(c);
+        c.pass(4 + 4 + 12 + 7 * 4);
         return first;
     };
     while (nextChunk(content, id, sub)) {
@@ -340,11 +342,11 @@ void C4dReader::readMaterial(IffCursor content) {
             const Vector3 c = channel(sub);
             if (!sub.failed()) color = c;
         } else if (id == 5902) {
-            (void)readVector(sub);
+            sub.pass(12); // a colour the import does not keep
             const float t = sub.f32();
             if (!sub.failed()) transparency = t;
         } else if (id == 5908) {
-            (void)channel(sub);
+            channel(sub); // passed over: the value and strength follow it
             const float value = sub.f32(), s = sub.f32();
             if (!sub.failed()) v = value, strength = s;
         }
@@ -371,7 +373,7 @@ void C4dWriteChunkHeader(IffWriter& out, uint32_t id, uint32_t level, uint32_t s
     out.u32(size);
 }
 
-size_t writeC4dMaterial(IffWriter& out, const MaterialX& material) {
+void writeC4dMaterial(IffWriter& out, const MaterialX& material) {
     const std::string_view name = material.name();
     const std::span<const uint8_t> preview = c4dPreviewJpeg();
     const size_t l = std::min<size_t>(name.size(), 0xFFFF), j = preview.size();
@@ -392,12 +394,11 @@ size_t writeC4dMaterial(IffWriter& out, const MaterialX& material) {
     out.f32(static_cast<float>(strength));
     out.u32(0);
     endChunk(out);
-    return l + 203 + j;
 }
 
-size_t writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name,
-                      const Matrix4& worldMatrix, Transform transform, float angle, std::string_view materialName,
-                      const LwoNameTable& table) {
+void writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name,
+                    const Matrix4& worldMatrix, Transform transform, float angle, std::string_view materialName,
+                    const LwoNameTable& table) {
     PolyMesh copy, expanded;
     copyMesh(mesh, copy, section);
     expandMeshCorners(copy, expanded);
@@ -506,7 +507,6 @@ size_t writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std
     const int32_t index = materialName.empty() ? -1 : table.indexOf(materialName);
     out.u32(index > 0 ? static_cast<uint32_t>(index) : 0);
     endChunk(out);
-    return size + 8;
 }
 
 void writeDefaultChunk2000(IffWriter& out) {
@@ -555,7 +555,7 @@ ReadError readC4dBytes(const uint8_t* data, size_t size, const char* path, Trans
     const char* shown = path != nullptr ? path : "";
     IffCursor file(data, size);
     const uint32_t magic = file.u32();
-    (void)file.u32();
+    file.pass(4); // the length word: the chunk walk below checks what follows instead
     const uint32_t type = file.u32();
     const uint32_t version = file.u32();
     if (file.failed()) return ReadError::format(ReadCode::kTruncated, "%s: the file ends inside its header.", shown);
@@ -598,7 +598,7 @@ int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, 
             MaterialX* m = object->material(s);
             if (m == nullptr || table.indexOf(m->name()) >= 0) continue;
             table.add(m->name());
-            (void)writeC4dMaterial(out, *m);
+            writeC4dMaterial(out, *m);
         }
     }
 
@@ -625,8 +625,8 @@ int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, 
             char frameText[32] = "";
             if (cycling) std::snprintf(frameText, sizeof frameText, "-Frm%d", f + 1);
             if (!any) {
-                (void)writeC4dObject(out, cut, -1, std::string("Quend Export") + frameText, world, transform, angle, "",
-                                     table);
+                writeC4dObject(out, cut, -1, std::string("Quend Export") + frameText, world, transform, angle, "",
+                               table);
                 continue;
             }
             for (int32_t s = 0; s < kSectionCount; ++s) {
@@ -634,8 +634,8 @@ int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, 
                 char sectionText[32];
                 std::snprintf(sectionText, sizeof sectionText, "-Section %d", s + 1);
                 MaterialX* m = object->material(s);
-                (void)writeC4dObject(out, cut, s, std::string(object->name()) + frameText + sectionText, world,
-                                     transform, angle, m != nullptr ? std::string_view(m->name()) : "", table);
+                writeC4dObject(out, cut, s, std::string(object->name()) + frameText + sectionText, world, transform,
+                               angle, m != nullptr ? std::string_view(m->name()) : "", table);
             }
         }
     }

@@ -48,13 +48,13 @@ class TransformNode;
 // best-quality meshes.
 [[nodiscard]] int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, bool best);
 
-// One material chunk; its length with header.
-size_t writeC4dMaterial(IffWriter& out, const MaterialX& material);
+// One material chunk.
+void writeC4dMaterial(IffWriter& out, const MaterialX& material);
 // One object chunk of the faces of section (0..5, or -1) of mesh, whose faces have at most four corners;
-// materialName may be empty. Its length with header.
-size_t writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name,
-                      const Matrix4& worldMatrix, Transform transform, float angle, std::string_view materialName,
-                      const LwoNameTable& table);
+// materialName may be empty.
+void writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std::string_view name,
+                    const Matrix4& worldMatrix, Transform transform, float angle, std::string_view materialName,
+                    const LwoNameTable& table);
 void C4dWriteChunkHeader(IffWriter& out, uint32_t id, uint32_t level, uint32_t size);
 void writeDefaultChunk2000(IffWriter& out);
 void writeDefaultChunk4000(IffWriter& out);

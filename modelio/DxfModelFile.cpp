@@ -435,7 +435,7 @@ ReadError readDxfText(std::string_view text, const char* path, TransformNode* ro
             int32_t number = 0;
             if (!readColorValue(value, number, colorText)) continue;
             ColorRGBA color(0, 0, 0, 0);
-            (void)AciColorToRgb(number, color);
+            (void)AciColorToRgb(number, color); // a number outside the table keeps the black it starts as
             const std::string name = "DXF color " + colorText;
             const int32_t j = materials.find(name);
             if (j >= 0) {

@@ -102,6 +102,8 @@ ObjectP* FactReader::newObject(const char* name) {
     if (scene_->isLiveName(unique)) scene_->uniqueName(unique);
     auto* object = new ObjectP(scene_, unique);
     object->setOrigName(name);
+    // The root is a member of the scene read into, and a new object is nobody's ancestor: the move is
+    // never refused.
     (void)object->setParentByName(root_->name());
     object->setFileName(path_);
     created_.push(object);
@@ -124,7 +126,7 @@ void FactReader::run(IffCursor file) {
                 newGroup();
                 continue;
             }
-            (void)file.take(size);
+            (void)file.take(size); // a form the reader does not know is passed over whole
             continue;
         }
         // Sizes were checked against the file before: a size beyond it is never met here.
@@ -187,11 +189,10 @@ void FactReader::readChunk(uint32_t id, IffCursor data) {
 
 void FactReader::readGroupInfo(IffCursor data) {
     // Each part of the record is taken only when the chunk holds it.
-    const uint32_t vertices = data.u32();
-    const uint32_t polygons = data.u32();
-    (void)vertices, (void)polygons;
+    // The vertex and polygon counts come first; the chunks that follow say what they hold themselves.
+    data.pass(8);
     if (data.size() >= 72) {
-        (void)data.seek(40);
+        (void)data.seek(40); // inside the 72 bytes just checked
         const int32_t length = std::min<int32_t>(data.u8(), kLongestGroupName);
         std::string name;
         for (int32_t i = 0; i < length; ++i) name.push_back(static_cast<char>(data.u8()));
@@ -204,7 +205,7 @@ void FactReader::readGroupInfo(IffCursor data) {
         }
     }
     if (data.size() >= 78 + 16 * kExtendedSize) {
-        (void)data.seek(78);
+        (void)data.seek(78); // inside the bytes just checked
         Matrix4 m;
         for (auto& row : m.m)
             for (double& v : row) v = extendedAt(data);
@@ -217,7 +218,7 @@ void FactReader::readGroupInfo(IffCursor data) {
         }
     }
     if (data.size() >= 850) {
-        (void)data.seek(846);
+        (void)data.seek(846); // inside the 850 bytes just checked
         groups_.back().remainingChildren = data.u32();
     }
 }
@@ -238,7 +239,7 @@ void FactReader::readGroupTransform(IffCursor data) {
 void FactReader::readGroupAttributes(IffCursor data) {
     if (data.size() < kGroupAttributesSize) return;
     auto color = [&](size_t at) {
-        (void)data.seek(at);
+        (void)data.seek(at); // at most 46, inside the attribute record whose size was checked above
         const float a = data.u8() / 255.0f, r = data.u8() / 255.0f, g = data.u8() / 255.0f, b = data.u8() / 255.0f;
         return ColorRGBA(r, g, b, a);
     };
@@ -293,16 +294,16 @@ void FactReader::readElements(IffCursor data) {
     const bool withNormals = mesh.normalCount() == vertexCount;
     std::vector<int32_t> corners;
     while (data.remaining() >= 2) {
-        (void)data.u8();
+        data.pass(1); // the element's flags
         const uint8_t type = data.u8();
         if (type != 0) {
             const uint32_t length = data.u32();
             if (data.failed() || length > data.remaining()) break;
-            (void)data.skip(length);
+            data.pass(length);
             continue;
         }
         if (data.remaining() < 4 + 4 * static_cast<size_t>(width)) break; // a record cut off ends the chunk
-        (void)data.u32();                                                 // the element's colour
+        data.pass(4);                                                     // the element's colour
         corners.clear();
         bool inRange = true;
         for (int32_t k = 0; k < 4; ++k) {

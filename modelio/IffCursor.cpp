@@ -23,7 +23,7 @@ bool chunksFitFile(IffCursor file, bool (*opensForm)(uint32_t type)) {
             size = size >= 4 ? size - 4 : 0;
             if (opensForm(type)) continue;
         }
-        (void)file.take(size);
+        (void)file.take(size); // only the sizes matter here: the chunk's bytes are passed over
     }
     return true;
 }
@@ -47,7 +47,7 @@ std::string IffCursor::s0(size_t maxKeep) {
         if (c == 0) break;
         if (text.size() < maxKeep) text.push_back(static_cast<char>(c));
     }
-    if ((position() - start) % 2 != 0 && !atEnd()) (void)get();
+    if ((position() - start) % 2 != 0 && !atEnd()) pass(1); // the pad byte after an odd length
     return text;
 }
 
@@ -59,7 +59,7 @@ uint32_t IffCursor::vx() {
 IffCursor IffCursor::take(size_t n) {
     n = std::min(n, remaining());
     IffCursor part(slice(position(), n));
-    (void)skip(n);
+    pass(n);
     return part;
 }
 

@@ -102,7 +102,7 @@ void LwoReader::read(IffCursor file) {
                 isLwo2_ = type == iffId("LWO2");
                 continue;
             }
-            (void)file.take(size);
+            (void)file.take(size); // a form the reader does not know is passed over whole
             continue;
         }
         // Sizes were checked against the file before: a size beyond it is never met here.
@@ -142,9 +142,7 @@ void LwoReader::readChunk(uint32_t id, IffCursor data) {
 }
 
 void LwoReader::readLayer(IffCursor data) {
-    (void)data.u16(); // number
-    (void)data.u16(); // flags
-    for (int i = 0; i < 3; ++i) (void)data.f32();
+    data.pass(2 + 2 + 12); // number, flags and pivot
     std::string name = data.s0(kLongestName);
     layers_.push_back(std::make_unique<LwoLayer>());
     layers_.back()->name = uniqueReadName(*scene_, name, kLongestName, true);
@@ -163,7 +161,7 @@ void LwoReader::readPoints(IffCursor data, bool newLayer) {
 
 void LwoReader::readPolygons(IffCursor data) {
     LwoLayer& layer = currentLayer();
-    if (isLwo2_) (void)data.u32(); // every polygon type is read as faces
+    if (isLwo2_) data.pass(4); // the polygon type: every type is read as faces
     const size_t pointCount = layer.points.size();
     // LWOB detail polygons (announced by a negative surface number) are read and passed over.
     int64_t detailsToSkip = 0;
@@ -214,7 +212,7 @@ void LwoReader::readTags(IffCursor data) {
 
 void LwoReader::readSurface(IffCursor data) {
     const std::string name = data.s0(kLongestName);
-    if (isLwo2_) (void)data.s0(kLongestName); // the source surface
+    if (isLwo2_) (void)data.s0(0); // the source surface, passed over
     if (data.failed()) return;
     LwoSurface s;
     auto level = [&](IffCursor& sub) { return isLwo2_ ? sub.f32() : static_cast<float>(sub.u16()) / 256.0f; };
@@ -283,6 +281,8 @@ void LwoReader::buildObjects() {
             const std::string name = uniqueReadName(*scene_, label, kLongestName, false);
             auto* object = new ObjectP(scene_, name.c_str());
             object->setOrigName(label);
+            // The root is a member of the scene read into, and a new object is nobody's ancestor: the move is
+            // never refused.
             (void)object->setParentByName(root_->name());
             object->setFileName(path_);
             created_.push(object);

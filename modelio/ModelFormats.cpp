@@ -179,7 +179,7 @@ bool folderTakesNewFile(const char* path) {
         const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
-            (void)::unlink(probe.c_str());
+            (void)::unlink(probe.c_str()); // an empty probe left behind harms nothing; the answer is the open
             return true;
         }
         if (errno != EEXIST) return false;

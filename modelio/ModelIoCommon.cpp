@@ -184,11 +184,12 @@ void PolygonCopier::copy(const std::vector<int32_t>& polygons, PolyMesh& dst) {
     }
     dst.reserveMore(static_cast<int32_t>(touchedV_.size()), static_cast<int32_t>(touchedN_.size()),
                     static_cast<int32_t>(touchedT_.size()), kept);
-    // A mesh that already held elements numbers the copies after them.
+    // A mesh that already held elements numbers the copies after them, from these firsts: the indices each append
+    // answers are known already.
     const int32_t firstV = dst.vertexCount(), firstT = dst.uvCount(), firstN = dst.normalCount();
-    for (int32_t k : touchedV_) (void)dst.addVertex(src_.getVertex(k));
-    for (int32_t k : touchedT_) (void)dst.addUV(src_.getUV(k));
-    for (int32_t k : touchedN_) (void)dst.addNormal(src_.getNormal(k));
+    for (int32_t k : touchedV_) dst.addVertex(src_.getVertex(k));
+    for (int32_t k : touchedT_) dst.addUV(src_.getUV(k));
+    for (int32_t k : touchedN_) dst.addNormal(src_.getNormal(k));
     auto renumber = [](const int32_t* list, int32_t n, const std::vector<int32_t>& map, int32_t first,
                        std::vector<int32_t>& out) {
         out.resize(static_cast<size_t>(n));
@@ -245,6 +246,8 @@ ObjectP* newImportedObject(TransformNode& root, std::string_view name, const cha
     SceneInterface& scene = *root.owner();
     const std::string unique = importedMemberName(scene, name);
     auto* object = new ObjectP(&scene, unique.c_str());
+    // The root is a member of the scene read into, and a new object is nobody's ancestor: the move is
+    // never refused.
     (void)object->setParentByName(root.name());
     object->setFileName(path ? path : "");
     created.push(object);

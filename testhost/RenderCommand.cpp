@@ -475,6 +475,7 @@ bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height)
 
 std::string withRenderMethod(const std::string& text, int32_t method) {
     std::string out = text;
+    // The answer is how many method lines were set; a text with none is returned as it came.
     (void)setRenderMethod(out, method);
     return out;
 }

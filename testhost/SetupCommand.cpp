@@ -254,7 +254,7 @@ private:
         extra.current_frame = {0, 0, kWidth, kHeight};
         host_.report = report_;
         report_.clear();
-        (void)call(extra);
+        (void)call(extra); // a panel that fails to draw shows as such in the screenshot the command takes
         host_.report.clear();
         window_->show();
     }

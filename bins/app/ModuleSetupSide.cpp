@@ -79,7 +79,7 @@ public:
         ktEvent e(window);
         e.id = kShowObjectPageCommand;
         e.value = page;
-        (void)window->onCommand(e);
+        (void)window->onCommand(e); // a page the window does not show leaves it as it was
     }
     ImportedObjectTab* importedObjectTab() override {
         SetupMainWindow* window = currentSetupWindow();
@@ -133,7 +133,7 @@ void openIllustratorCommand(int32_t kind) {
 void showHelpCommand(int32_t picture) {
     if (!someoneToAsk()) return;
     QuendHelpDialog help(ktRect(0, 0, kHelpWidth, kHelpHeight), kHelpTitle, picture);
-    (void)runModal(help.handle());
+    (void)runModal(help.handle()); // the help window has a close button only
 }
 
 void fillViewsMenuCommand(ktMenu& menu) {

@@ -250,7 +250,7 @@ void CameraPresetsTab::showLens(const char* lensType) {
     if (lensType == nullptr) lensType = "";
     if (lensType[0] == '#') {
         int32_t length = 0;
-        (void)scanInt(lensType + 1, length);
+        (void)scanInt(lensType + 1, length); // a length that is no number stays 0, shown as no lens
         char face[32];
         std::snprintf(face, sizeof face, "%d mm", length);
         lensMenu_->setLabel(face, false);
@@ -353,7 +353,7 @@ void CameraPresetsTab::saveView() {
         if (showAlert(topWindow(), kReplaceViewQuestion, "Yes", "No", nullptr, 0) != 1) return;
         list->removeView(name);
     }
-    (void)list->addView(name);
+    (void)list->addView(name); // the menu is filled again from the list below, whatever it now holds
     refillViewsMenu();
     QuendSceneManager* document = currentApplication().document();
     currentApplication().request(SetupRequest::kPanelRefillViews, document != nullptr ? document->scene() : nullptr, 0);

@@ -274,6 +274,7 @@ bool LightEditTab::onCommand(ktEvent& e) {
     switch (e.id) {
     case kCommandsMenuId:
         if (e.value == kSaveLightItem) {
+            // A light the bin cannot file leaves the bin as it was.
             if (QuendLightManager* manager = currentLightManager()) (void)manager->addLight(light, -2, -2);
             refreshBin(true);
             return false;
@@ -368,7 +369,7 @@ void LightEditTab::doBinCommand(ktEvent& e) {
     }
     case kDuplicateItem: {
         for (QuendBinItem* swatch : selectedSwatches(bin))
-            (void)manager->addCopy(dynamic_cast<QuendLightStyle*>(swatch));
+            (void)manager->addCopy(dynamic_cast<QuendLightStyle*>(swatch)); // a copy the bin refuses is not made
         refreshBin(true);
         return;
     }

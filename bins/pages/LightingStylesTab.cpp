@@ -70,12 +70,14 @@ void LightingStylesTab::doBinCommand(int32_t item) {
     case kApplyItem:
         for (int32_t i = 0; i < b.count(); ++i) {
             if (b.item(i)->selectionState() == QuendBinItem::kSelected) {
+                // A style that does not fit the scene leaves it as it was.
                 (void)manager->applyStyle(styleOf(b.item(i)), scene);
                 return;
             }
         }
         return;
     case kDuplicateItem: {
+        // A copy the bin refuses is not made.
         for (QuendBinItem* style : selectedSwatches(b)) (void)manager->addCopy(styleOf(style), true);
         refreshRows(true);
         return;

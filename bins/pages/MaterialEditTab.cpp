@@ -267,6 +267,7 @@ void MaterialEditTab::updateControls() {
     colorControl_->redraw();
     for (int32_t i = 0; i < kMapSlots; ++i) {
         const QuendMaterialStyle::MapSlot slot = kSlots[i];
+        // A slot without a map shows the empty chooser.
         (void)fillLayerMapPopup(edited_->mapImage(slot), edited_->mapThumbnail(slot), mapChooser(i), mapBox(i),
                                 edited_->mapEnabled(slot), mapPopup(i));
     }
@@ -394,6 +395,7 @@ void MaterialEditTab::paintSelection() {
 }
 
 void MaterialEditTab::setMap(int32_t slot, const char* path, const ktPicture* picture) {
+    // A name that is no map leaves the slot empty, as the chooser then shows.
     (void)edited_->setMap(kSlots[slot], path, picture);
 }
 
@@ -579,6 +581,7 @@ void MaterialEditTab::clearSelectedMap() {
         setMap(i, nullptr, nullptr);
         setMapEnabled(i, false);
         const QuendMaterialStyle::MapSlot slot = kSlots[i];
+        // A slot without a map shows the empty chooser.
         (void)fillLayerMapPopup(edited_->mapImage(slot), edited_->mapThumbnail(slot), mapChooser(i), mapBox(i),
                                 edited_->mapEnabled(slot), mapPopup(i));
         break;
@@ -599,7 +602,7 @@ void MaterialEditTab::doMaterialCommand(ktEvent& e) {
         return;
     case kSaveToBinItem:
         if (edited_->row() == -1) {
-            (void)m->bin().placeItem(edited_, -2, -2);
+            (void)m->bin().placeItem(edited_, -2, -2); // the edited swatch is the bin's own, so it is filed
             refreshBin(true);
         }
         return;
@@ -676,7 +679,7 @@ void MaterialEditTab::doBinCommand(ktEvent& e) {
     switch (e.value) {
     case kDuplicateSelectedItem: {
         for (QuendBinItem* swatch : selectedSwatches(bin))
-            (void)bin.addCopy(dynamic_cast<QuendMaterialStyle*>(swatch), true);
+            (void)bin.addCopy(dynamic_cast<QuendMaterialStyle*>(swatch), true); // a copy the bin refuses is not made
         refreshBin(true);
         return;
     }

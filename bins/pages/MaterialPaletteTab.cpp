@@ -134,9 +134,11 @@ void MaterialPaletteTab::applyWell(int32_t slot) {
     SelectionState* selection = materialSelection();
     if (w == nullptr || selection == nullptr) return;
     if (QuendBinItem* swatch = w->item()) {
+        // A refusal (declined, or no object selected) changes nothing.
         (void)selection->setDockMaterial(slot, *swatch->nameRef());
     } else if (SceneX* scene = pageScene()) {
         NameRef defaultMaterial(scene->nameRegistry(), kDefaultMaterial, nullptr);
+        // A refusal (declined, or no object selected) changes nothing.
         (void)selection->setDockMaterial(slot, defaultMaterial);
     }
     redrawCurrentViewer();
@@ -165,7 +167,7 @@ void MaterialPaletteTab::swapMaterials() {
         if (swatch->selectionState() == QuendBinItem::kAddedToSelection) secondary = i;
     }
     if (primary < 0 || secondary < 0) {
-        (void)showAlert(topWindow(), pageText(kSwapAlert), "Ok", nullptr, nullptr, 0);
+        (void)showAlert(topWindow(), pageText(kSwapAlert), "Ok", nullptr, nullptr, 0); // one button: nothing to choose
         return;
     }
     QuendBinItem* first = well(primary)->item();
@@ -184,6 +186,7 @@ void MaterialPaletteTab::deleteSelectedMaterials() {
         for (int32_t i = 0; i < kWells; ++i) {
             QuendBinItem* swatch = well(i)->item();
             if (swatch != nullptr && swatch->selectionState() != QuendBinItem::kNotSelected)
+                // A refusal (declined, or no object selected) changes nothing.
                 (void)selection->setDockMaterial(i, defaultMaterial);
         }
     }

@@ -140,6 +140,7 @@ void ObjectStylesTab::doBinCommand(int32_t item) {
         if (selection != nullptr) selection->removeObjectStyle();
         return;
     case kDuplicateItem: {
+        // A copy the bin refuses is not made.
         for (QuendBinItem* s : selectedSwatches(b)) (void)manager->addCopy(swatchOf(s), true);
         refreshRows(true);
         return;

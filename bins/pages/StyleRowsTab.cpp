@@ -111,7 +111,7 @@ void StyleRowsTab::refreshRows(bool redraw) {
 void StyleRowsTab::fileNewSwatch(StyleBin& b, std::unique_ptr<QuendBinItem> swatch) {
     QuendBinItem* made = swatch.get();
     if (!b.placeItem(made, -2, -2)) return;
-    (void)swatch.release();
+    (void)swatch.release(); // the bin holds the swatch from here on
     b.updateRowCount();
     b.clickSelect(made, false);
     refreshRows(true);
@@ -144,7 +144,7 @@ bool StyleRowsTab::onCommand(ktEvent& e) {
             return false;
         }
     }
-    (void)onRowExtra(e.id);
+    (void)onRowExtra(e.id); // the event goes no further whether a page took it or not
     return false;
 }
 

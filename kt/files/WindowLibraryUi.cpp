@@ -28,7 +28,7 @@ bool knownType(int32_t fileType) {
 } // namespace
 
 void WindowLibraryUi::showMessageBox(const char* text) {
-    (void)MessageBoxA(GetActiveWindow(), text != nullptr ? text : "", "", MB_OK);
+    (void)MessageBoxA(GetActiveWindow(), text != nullptr ? text : "", "", MB_OK); // one OK button: nothing to choose
 }
 
 bool WindowLibraryUi::openDialog(int32_t fileType, const char* title, char* path) {

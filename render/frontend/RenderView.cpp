@@ -269,8 +269,9 @@ std::unique_ptr<ktPicture> RenderView::renderToPicture(RenderControl& control, i
     auto picture = std::make_unique<ktPicture>(width, height, 32);
     if (method == kSoftware) {
         renderSoftwareToPicture(control, *picture, fit);
-    } else {
-        (void)renderHiQualityOfView(*this, *picture, false, showWindow, control);
+    } else if (renderHiQualityOfView(*this, *picture, false, showWindow, control) != kHiQualityDone) {
+        // A stopped or failed Hi-Quality render holds no whole frame: showing it would pass a part for the result.
+        return nullptr;
     }
     return picture;
 }

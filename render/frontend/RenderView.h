@@ -56,7 +56,8 @@ public:
     // scene or after an abort. An abortable render is also stopped by Escape (quick or interactive) or by Escape or
     // Caps Lock (otherwise) held at a poll; the control's stop keys are as before afterwards.
     ImageBuffer* renderSoftware(RenderControl& control, bool clearImages, bool quick, bool interactive, bool abortable);
-    // The render in a new 32-bit picture of that size; the caller owns it.
+    // The render in a new 32-bit picture of that size; the caller owns it. None when a Hi-Quality render was stopped
+    // or failed.
     std::unique_ptr<ktPicture> renderToPicture(RenderControl& control, int32_t width, int32_t height, bool fit,
                                                bool showWindow);
     void renderSoftwareToPicture(RenderControl& control, ktPicture& picture, bool fit);

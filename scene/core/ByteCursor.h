@@ -3,6 +3,7 @@
 //   ByteCursor c(data, size);
 //   uint16_t n = c.u16();          // big-endian; 0 and failed() once a read would leave the data
 //   ByteCursor t = c.slice(off, len);
+//   c.pass(4);                     // a field not kept; failed() if the data ends inside it
 //
 // A read or seek that would leave the data never touches memory outside it: it answers 0, leaves the position at
 // the end and sets the sticky failed flag, so a reader can finish its loop and then turn the flag into an error.
@@ -37,6 +38,15 @@ public:
         if (n > remaining()) return fail();
         pos_ += n;
         return true;
+    }
+    // Passes over n bytes of a field the reader does not keep. A field cut short fails the cursor as reading it
+    // would, so the reader's one check of failed() after the record still refuses a damaged file.
+    void pass(size_t n) {
+        if (n > remaining()) {
+            fail();
+            return;
+        }
+        pos_ += n;
     }
     // Steps back one byte (the put-back of a peeked character).
     void unread() {

@@ -94,6 +94,7 @@ SceneMember* copyObjectIntoScene(SceneX& scene, SceneMember& source, CopyMode mo
         if (nameHeldByOther && (mode == CopyMode::kOverwrite || mode == CopyMode::kRestore)) made = CopyMode::kCopy;
         result = ops->copyWithMode(scene, source, made);
     }
+    // Both were checked just before; a name that cannot be made unique leaves the copy's own.
     if (result != nullptr && newName != nullptr) (void)SceneMember::renameUnique(&scene, result, newName);
     return result;
 }

@@ -116,7 +116,7 @@ void FileReplacement::abandon() {
     if (!open_) return;
     file_->close();
     open_ = false; // cleanup on a path that already failed; the target is untouched
-    if (!inPlace_) (void)deleteFile(written_.c_str());
+    if (!inPlace_) (void)deleteFile(written_.c_str()); // cleanup on a path that already failed; the target is untouched
 }
 
 int32_t replaceFileWith(const char* path, const void* data, size_t n) {

@@ -120,6 +120,7 @@ TransformNode::~TransformNode() {
     try {
         Array<NameRef> children(children_);
         for (const NameRef& c : children)
+            // A child moving up to its grandparent can make no loop, so the move is taken.
             if (TransformNode* n = resolveNode(c)) (void)n->setParent(parent_);
         if (TransformNode* p = parent()) p->removeChild(nameRef());
     } catch (...) {}

@@ -20,8 +20,8 @@ constexpr const char* kClassName = "QuendHostSurface";
 LRESULT standInProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
-        (void)BeginPaint(hwnd, &ps);
-        (void)EndPaint(hwnd, &ps);
+        (void)BeginPaint(hwnd, &ps); // the stand-in paints nothing: the pair only validates the window
+        (void)EndPaint(hwnd, &ps);   // the stand-in paints nothing: the pair only validates the window
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
@@ -34,7 +34,7 @@ void registerClass() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = standInProc;
     wc.lpszClassName = kClassName;
-    (void)RegisterClassA(&wc);
+    (void)RegisterClassA(&wc); // a class that failed to register makes the window creation below fail, which is checked
 }
 
 } // namespace
@@ -44,8 +44,8 @@ HostSurfaceWindow::~HostSurfaceWindow() {
 }
 
 void HostSurfaceWindow::release() {
-    if (dc_ != nullptr) (void)ReleaseDC(window_, dc_);
-    if (window_ != nullptr) (void)DestroyWindow(window_);
+    if (dc_ != nullptr) (void)ReleaseDC(window_, dc_);    // teardown: nothing is left to act on a refusal
+    if (window_ != nullptr) (void)DestroyWindow(window_); // teardown: nothing is left to act on a refusal
     dc_ = nullptr;
     window_ = nullptr;
 }
@@ -75,7 +75,7 @@ HDC HostSurfaceWindow::take(const PF_HostSurface& s) {
         // Shown, since the layer draws only on shown windows, but never by the display presenter, and never taking
         // the activation from the window the person works in.
         showElsewhere(window_);
-        (void)ShowWindow(window_, SW_SHOWNA);
+        (void)ShowWindow(window_, SW_SHOWNA); // the answer is whether it was visible before
         dc_ = GetDC(window_);
         if (dc_ == nullptr) {
             release();
@@ -84,8 +84,9 @@ HDC HostSurfaceWindow::take(const PF_HostSurface& s) {
         return dc_;
     }
     RECT r{};
-    (void)GetWindowRect(window_, &r);
+    (void)GetWindowRect(window_, &r); // a window that answers no rectangle leaves r empty, which differs and is moved
     if (r.left != s.screen_h || r.top != s.screen_v || r.right - r.left != s.width || r.bottom - r.top != s.height)
+        // A stand-in left where it was is compared and moved again on the next call.
         (void)SetWindowPos(window_, nullptr, s.screen_h, s.screen_v, s.width, s.height,
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     return dc_;

@@ -75,8 +75,8 @@ void drawPanelTree(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc
     win32::HRGN kept = win32::CreateRectRgn(0, 0, 0, 0);
     const bool hadClip = kept != nullptr && win32::GetClipRgn(dc, kept) == 1;
     win32::HRGN clip = win32::CreateRectRgn(client.left, client.top, client.right, client.bottom);
-    (void)win32::SelectClipRgn(dc, clip);
-    if (clip != nullptr) (void)win32::DeleteObject(clip);
+    (void)win32::SelectClipRgn(dc, clip); // the answer is the region's kind; an unmade clip draws the whole panel
+    if (clip != nullptr) (void)win32::DeleteObject(clip); // the device keeps its own copy of the selected region
     // The viewer draws its picture without taking its rectangle out of the clip, so the panel's background would
     // cover it: it is drawn once, on top, after the panel. A windowless viewer without children is left out of the
     // panel's drawing meanwhile, since a scene drawn there would only be covered (it is the drawing's dearest part).
@@ -89,8 +89,8 @@ void drawPanelTree(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc
     panel.drawNow(true);
     if (leftOut) viewerWindow->show();
     if (viewerWindow != nullptr) viewerWindow->drawNow(false);
-    (void)win32::SelectClipRgn(dc, hadClip ? kept : nullptr);
-    if (kept != nullptr) (void)win32::DeleteObject(kept);
+    (void)win32::SelectClipRgn(dc, hadClip ? kept : nullptr); // the answer is the region's kind
+    if (kept != nullptr) (void)win32::DeleteObject(kept);     // the device keeps its own copy of the selected region
 }
 
 void placePanel(EffectControlsPanel& panel, win32::HWND window, win32::HDC dc, const PF_Rect& frame) {
@@ -112,6 +112,7 @@ PF_Err drawPanel(SetupSide& side, PF_InData* inData, PF_EventExtra* event, Panel
     const bool first = state.panelWindow == nullptr;
     state.panelWindow = window;
     if (first)
+        // The panel is read back through side.panel() just below, which a failed creation leaves empty.
         (void)side.createEffectPanel(window, ktRect(0, 0, EffectControlsPanel::kWidth, EffectControlsPanel::kHeight));
     EffectControlsPanel* panel = side.panel();
     if (panel == nullptr) return PF_Err_NONE;
@@ -164,10 +165,10 @@ PF_Err panelMouse(SetupSide& side, PF_InData* inData, PF_ParamDef* params[], PF_
                           std::abs(x - state.lastClickH) < kDoubleClickPixels;
         if (state.lastClickTime != 0 && soon && near) {
             e.setType(ktEvent::DoubleClick);
-            (void)target->onDoubleClick(e);
+            (void)target->onDoubleClick(e); // whether the control took the click matters to no one after it
         } else {
             e.setType(ktEvent::MouseDown);
-            (void)target->onMouseDown(e);
+            (void)target->onMouseDown(e); // whether the control took the click matters to no one after it
             out.send_drag = 1;
             state.trackedControl = target;
             state.lastClickTime = now;
@@ -178,12 +179,12 @@ PF_Err panelMouse(SetupSide& side, PF_InData* inData, PF_ParamDef* params[], PF_
     }
     case Message::Move:
         e.setType(ktEvent::MouseMove);
-        (void)target->onMouseMove(e);
+        (void)target->onMouseMove(e); // whether the control took the move matters to no one after it
         out.send_drag = 1;
         break;
     case Message::Release:
         e.setType(ktEvent::MouseUp);
-        (void)target->onMouseUp(e);
+        (void)target->onMouseUp(e); // whether the control took the release matters to no one after it
         state.trackedControl = nullptr;
         break;
     }

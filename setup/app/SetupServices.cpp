@@ -58,7 +58,7 @@ void SetupServices::runStartupDialog(EffectApplication& application) {
         return;
     }
     QuendStartupDialog dialog(ktRect(0, 0, 294, 263), "3D Quendrix", &commands_);
-    (void)runModal(dialog.handle());
+    (void)runModal(dialog.handle()); // the dialog's buttons run their commands themselves
 }
 
 void SetupServices::beginSetupRun(EffectApplication& application) {
@@ -94,7 +94,7 @@ int32_t SetupServices::runSetupWindow(EffectApplication& application) {
     if (ownUi) setUiServices(&windowUi);
     window.show();
     try {
-        (void)runModal(window.handle());
+        (void)runModal(window.handle()); // the window's buttons keep or cancel the edits themselves
     } catch (...) {
         if (ownUi) setUiServices(nullptr);
         window.hide();

@@ -437,6 +437,7 @@ int32_t loadFaceFromFile(SelectionState& state, const PathName& path, ObjectX* o
     if (scene == nullptr || object == nullptr) return kReplaceNothingUsable;
     IllustratorReader reader(scene);
     reader.setFile(path.c_str());
+    // A file that cannot be read gives no profiles, which the next line turns into the answer.
     (void)reader.parse(false, nullptr, true, false);
     ProfileI* profile = reader.profiles().empty() ? nullptr : reader.profiles().front().profile;
     if (profile == nullptr) {
@@ -463,6 +464,7 @@ int32_t reloadLayerCycle(SelectionState& state, const PathName& path, ProfileM* 
     if (scene == nullptr || cycle == nullptr) return kReloadCycleEmpty;
     IllustratorReader reader(scene);
     reader.setFile(path.c_str());
+    // A file that cannot be read gives no profiles, which the next line turns into the answer.
     (void)reader.parse(true, nullptr, false, false);
     if (reader.profiles().empty() || reader.profiles().front().profile == nullptr) {
         showNoUsablePaths();
@@ -483,6 +485,7 @@ void reloadLayerObject(SelectionState& state, const PathName& path, ObjectX* obj
     if (scene == nullptr || object == nullptr) return;
     IllustratorReader reader(scene);
     reader.setFile(path.c_str());
+    // A file that cannot be read gives no profile, and the object keeps its own.
     (void)reader.parse(true, layer, false, false);
     ProfileI* profile = reader.profiles().empty() ? nullptr : reader.profiles().front().profile;
     if (profile == nullptr || profile->rebuild(object->hardShadingAngle()) != 0) {

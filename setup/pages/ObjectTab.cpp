@@ -210,7 +210,7 @@ void ObjectTab::runCommand(int32_t id, int32_t value, bool shift) {
     e.id = id;
     e.value = value;
     e.shift = shift;
-    (void)handleEvent(e);
+    (void)handleEvent(e); // a command no handler takes changes nothing
 }
 
 void ObjectTab::redrawMainWindow() {
@@ -232,6 +232,7 @@ bool ObjectTab::handleEvent(ktEvent& e) {
         redrawMainWindow();
         break;
     case kClearScene:
+        // With no path it falls back to the default scene and answers 0.
         if (document != nullptr) (void)document->newScene(nullptr, true);
         syncViewerButtons();
         break;
@@ -270,6 +271,7 @@ bool ObjectTab::handleEvent(ktEvent& e) {
             state->selectAll(false);
         } else {
             char name[ktMenu::kTextEntrySize];
+            // The name came from the menu just now; a member gone since selects nothing.
             if (selectionPopup_->textOfValue(e.value, name)) (void)state->selectByIndex(name, e.shift);
         }
         break;

@@ -14,18 +14,22 @@ constexpr const char* kNewTextObjectText = "Quend Text";
 } // namespace
 
 void PageLinks::openIllustratorFile(bool recordUndo, bool layerCycle) {
+    // The command's own messages are all a person is told.
     if (SelectionState* state = selection()) (void)qx::openIllustratorFile(*state, recordUndo, layerCycle);
 }
 
 void PageLinks::createTextObject() {
+    // The command's own messages are all a person is told.
     if (SelectionState* state = selection()) (void)qx::createTextObject(*state, kNewTextObjectText);
 }
 
 void PageLinks::importModel() {
+    // The command's own messages are all a person is told.
     if (SelectionState* state = selection()) (void)qx::importModel(*state, nullptr, nullptr, nullptr);
 }
 
 void PageLinks::exportModel() {
+    // The command's own messages are all a person is told.
     if (SelectionState* state = selection()) (void)qx::exportModel(*state);
 }
 

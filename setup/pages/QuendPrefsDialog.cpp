@@ -262,7 +262,7 @@ bool QuendPrefsDialog::handleEvent(ktEvent* e) {
         saveMaterialAsDefault();
         break;
     case kSaveAll:
-        (void)saveAllAsDefault();
+        (void)saveAllAsDefault(); // the save writes beside the start-up file, so a failure leaves the earlier one whole
         break;
     case kRestore:
         restoreFactorySettings();
@@ -376,6 +376,7 @@ void QuendPrefsDialog::restoreFactorySettings() {
         }
     }
     saveMaterialAsDefault();
+    // The save writes beside the start-up file, so a failure leaves the earlier one whole.
     if (QuendSceneManager* document = currentApplication().document()) (void)document->saveStartupScene();
 }
 
@@ -383,7 +384,7 @@ void showPreferencesDialog(PageLinks& links) {
     {
         QuendPrefsDialog dialog(ktRect(0, 0, QuendPrefsDialog::kWidth, QuendPrefsDialog::kHeight),
                                 QuendPrefsDialog::kTitle);
-        (void)runModal(dialog.handle());
+        (void)runModal(dialog.handle()); // the dialog's buttons apply or drop the settings themselves
     }
     links.requestViewerRedraw();
 }

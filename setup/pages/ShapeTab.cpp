@@ -475,6 +475,7 @@ bool ShapeTab::handleEvent(ktEvent& e) {
 
 void ShapeTab::reloadCustomEdges() {
     QuendPreferences* prefs = currentPreferences();
+    // Edges that could not be read are left out of the menu built next.
     if (prefs != nullptr) (void)prefs->loadCustomEdges();
     buildEdgeMenu(outside_.menu.get());
     buildEdgeMenu(hole_.menu.get());

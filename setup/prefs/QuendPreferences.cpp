@@ -46,6 +46,7 @@ bool QuendPreferences::loadPreviewScene() {
     previewScene = std::move(scene);
     thumbnailRenderer = std::make_unique<RenderView>();
     thumbnailRenderer->setScene(previewScene.get(), kSwatchSubMode);
+    // Edges that could not be read are left out of the menus; the preferences work without them.
     (void)loadCustomEdges();
     return true;
 }

@@ -202,7 +202,7 @@ bool selectSet(SceneX& scene, SelectionPages& pages, int32_t n) {
         scene.clearSelection();
         n = 0;
     }
-    (void)pages.effectControlsPanelSelectSet(n);
+    (void)pages.effectControlsPanelSelectSet(n); // the answer is whether a panel was there to show the set
     return n > 0;
 }
 
@@ -443,6 +443,7 @@ void SelectionState::moveToCenter(bool keepDepth) {
     TransformNode* parent = static_cast<TransformNode*>(currentObject_)->parent();
     if (parent == nullptr || parent->kindId() != SceneMember::kGroup || s->findGroup(parent->name()) == nullptr) return;
     if (parent->childCount() == objects.count())
+        // The group was found just above, so its pivot moves.
         (void)recenterGroupPivot(*s, groupNumberFromName(parent->name()), keepDepth);
 }
 
@@ -494,7 +495,7 @@ void SelectionState::applyTransform(Transform& values, SceneMember* target) {
     }
     for (int32_t i = 0; i < nodes.count(); ++i) {
         TransformNode* each = nodes.at(i);
-        if (moved) (void)movePivotToWorldPoint(*each, wanted);
+        if (moved) movePivotToWorldPoint(*each, wanted);
         if (turned) each->transform().setRotate(rotation);
         if (scaled) each->transform().setScale(scale);
         each->markChanged();

@@ -214,7 +214,7 @@ void LayerCyclePanel::command(ProfileM& cycle, const ktEvent& e) {
             return;
         }
         accept(kStartFrame);
-        (void)cycle.setStartFrame(n - 1);
+        (void)cycle.setStartFrame(n - 1); // n was checked against the frame count just above
         break;
     }
     case kShowBeforeStart:

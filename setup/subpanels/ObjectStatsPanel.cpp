@@ -97,8 +97,8 @@ void ObjectStatsPanel::showObject(SceneMember* object) {
     char file[SceneInterface::kNameBufferSize];
     name[0] = file[0] = '\0';
     if (SelectionState* selection = services().selection()) {
-        (void)selection->firstSelectedName(name);
-        (void)selection->sourceFileName(file);
+        (void)selection->firstSelectedName(name); // with nothing selected the name stays empty, as it was set
+        (void)selection->sourceFileName(file);    // with nothing selected the name stays empty, as it was set
     }
     setFieldText(nameField_.get(), name);
     fileNameCaption_->setText(file);
@@ -155,7 +155,7 @@ void ObjectStatsPanel::openStats() {
     SelectionState* selection = services().selection();
     Transform transform;
     if (selection == nullptr || !selection->currentTransform(transform)) {
-        (void)showAlert(this, kNoSelection, "Cancel", nullptr, nullptr, 0);
+        (void)showAlert(this, kNoSelection, "Cancel", nullptr, nullptr, 0); // one button: nothing to choose
     } else {
         auto window = std::make_unique<QuendStatsWindow>(ktRect(0, 0, kStatsWidth, kStatsHeight), "Object Stats",
                                                          givenServices());

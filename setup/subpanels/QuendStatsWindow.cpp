@@ -118,16 +118,17 @@ QuendStatsWindow::QuendStatsWindow(const ktRect& rect, const char* title, Object
     if (!isObjectX_) setRect(ktRect(rect_.left(), rect_.top(), rect_.right() - kMeshingColumnsWidth, rect_.bottom()));
     create();
 
+    // With nothing selected the window opens on the identity.
     (void)selection->currentTransform(openingTransform_);
     if (isObjectX_) {
         double tile[2] = {0, 0};
         if (selection->meshingSettings(true, tile, draftEdge_, meshingOn_)) draftTile_ = Point2(tile[0], tile[1]);
         if (selection->meshingSettings(false, tile, bestEdge_, meshingOn_)) bestTile_ = Point2(tile[0], tile[1]);
     }
-    (void)selection->hardShadingAngle(angle_);
+    (void)selection->hardShadingAngle(angle_); // an object without the angle keeps the default shown
     applied_ = false;
     char name[SceneInterface::kNameBufferSize];
-    (void)selection->firstSelectedName(name);
+    (void)selection->firstSelectedName(name); // with nothing selected the title shows an empty name
 
     // Every selected object's own values, so that "Cancel" after "Apply" gives each back what it had.
     int32_t index = 0;

@@ -134,6 +134,7 @@ void TextObjectPanel::fillFontMenu() {
     win32::LOGFONTA wanted{};
     wanted.lfCharSet = static_cast<win32::BYTE>(win32::DEFAULT_CHARSET);
     win32::HDC screen = win32::GetDC(nullptr);
+    // The answer is the last callback's; the names are what was gathered.
     (void)win32::EnumFontFamiliesExA(screen, &wanted, &appendFontName, reinterpret_cast<win32::LPARAM>(&names), 0);
     win32::ReleaseDC(nullptr, screen);
     if (names.count() > 0) {

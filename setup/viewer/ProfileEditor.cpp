@@ -362,6 +362,7 @@ void ProfileEditor::takeUndoLevel(bool deep) {
 
 void ProfileEditor::rollBack() {
     if (!undoRecorded_) return;
+    // The edit being rolled back was recorded just before; an empty history has nothing to undo.
     if (auto* scene = dynamic_cast<SceneX*>(state_.style->owner())) (void)undo(*scene);
     undoRecorded_ = false;
 }

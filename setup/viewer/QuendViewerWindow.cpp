@@ -177,6 +177,7 @@ bool QuendViewerWindow::onMouseMove(ktEvent& e) {
         if (ProfileEditor* editor = controller_.profileEditor()) editor->drag(p.x(), p.y());
         break;
     case ViewerController::kToProfileManipulator:
+        // The answer is whether the drag moved anything, shown by the redraw.
         if (Manipulator* m = controller_.profileManipulator()) (void)m->drag(p.x(), p.y(), shift, ctrl, alt, alt, 0, 0);
         break;
     default:

@@ -218,6 +218,7 @@ void ViewerToolPalette::selectMode(int32_t id, bool force, bool paneFlag) {
         services.showMode(ViewerController::kLightMode, paneFlag);
         controller_.setMode(ViewerController::kLightMode);
         for (const ToolButton& b : kToolButtons) setEnabled(b.id, b.id == kTumbleButton && lightsAllowed_);
+        // A tumble button left disabled above stays unselected: the mode then allows no tool.
         (void)selectToolButton(kTumbleButton, false);
         controller_.setTool(ViewerController::kTumble);
         break;

@@ -40,7 +40,7 @@ SceneX* documentScene() {
 
 void recenterAllGroupPivots(SceneX& scene) {
     for (int32_t i = 0; i < scene.groupCount(); ++i)
-        if (Group* group = scene.group(i)) (void)group->recenterPivot(false);
+        if (Group* group = scene.group(i)) (void)group->recenterPivot(false); // a group without members keeps its pivot
 }
 
 struct PictureSpec {
@@ -211,6 +211,7 @@ void EffectControlsPanel::refresh() {
     SelectionState* selection = currentSelectionState();
     if (n > 0) {
         selectSet(n);
+        // The panel's own state is set just above; an empty set selects nothing.
         if (scene != nullptr && selection != nullptr) (void)qx::selectSet(*scene, selection->pages(), n);
     } else {
         selectSet(0);
@@ -282,6 +283,7 @@ bool EffectControlsPanel::onCommand(ktEvent& e) {
         QuendSceneManager* doc = app->sceneManager();
         RenderViewPort* view = doc != nullptr ? &doc->renderView() : nullptr;
         const bool wireframe = view != nullptr && view->drawState.lightingMode == 0;
+        // The window's answer is its edits, already in the scene; only the draw mode is compared below.
         (void)app->run();
         if (view != nullptr && (view->drawState.lightingMode == 0) != wireframe)
             view->drawState.lightingMode = wireframe ? 0 : 2;
@@ -296,7 +298,7 @@ bool EffectControlsPanel::onCommand(ktEvent& e) {
 }
 
 bool EffectControlsPanel::onKeyDown(ktEvent& e) {
-    (void)viewer_->handleKey(e);
+    (void)viewer_->handleKey(e); // a key the viewer does not take goes no further
     return false;
 }
 
@@ -307,7 +309,7 @@ bool EffectControlsPanel::onDraw(ktEvent&) {
     clientRect(client);
     ktBrush lightGrey{ktColor(kLightGrey)};
     device.fillRect(client, lightGrey);
-    (void)fillBackground(device);
+    (void)fillBackground(device); // a window without a background brush keeps the grey just filled
     drawViewerFrame(device, ktRect(8, 3, 310, 205));
     return false;
 }

@@ -129,7 +129,7 @@ bool QuendStartupDialog::onKeyDown(ktEvent& e) {
 bool QuendStartupDialog::onDraw(ktEvent&) {
     ktPaintDevice device(this);
     if (device.hdc() == nullptr) return false;
-    (void)fillBackground(device);
+    (void)fillBackground(device); // a window without a background brush shows what the device held
     ktPen pen(1, nullptr);
     pen.selectInto(&device);
     for (int32_t y : {94, 215}) {

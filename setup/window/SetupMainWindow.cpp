@@ -440,6 +440,7 @@ bool SetupMainWindow::onKeyDown(ktEvent& e) {
         case 'N':
             return false;
         case 'S':
+            // SaveProject writes beside the file, so a failed or cancelled save leaves the earlier project whole.
             if (QuendSceneManager* doc = document()) (void)doc->saveProject("", false);
             return false;
         case 'Y':
@@ -453,7 +454,7 @@ bool SetupMainWindow::onKeyDown(ktEvent& e) {
             }
             return false;
         default:
-            (void)viewer_->handleKey(e);
+            (void)viewer_->handleKey(e); // a key the viewer does not take goes no further
             return false;
         }
     }
@@ -461,7 +462,7 @@ bool SetupMainWindow::onKeyDown(ktEvent& e) {
         sendToPage(SetupPageSlot::kObject, kObjectDelete, 0);
         return false;
     }
-    (void)viewer_->handleKey(e);
+    (void)viewer_->handleKey(e); // a key the viewer does not take goes no further
     return false;
 }
 
@@ -663,7 +664,7 @@ bool SetupMainWindow::onDraw(ktEvent&) {
     if (background() != nullptr) {
         drawPictureAt(device, *background(), 0, 0);
     } else {
-        (void)fillBackground(device);
+        (void)fillBackground(device); // a window without a background brush shows what the device held
     }
     drawViewerFrame(device, ktRect(8, 23, 310, 225));
     return true;

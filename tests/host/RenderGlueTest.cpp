@@ -9,9 +9,11 @@
 #include "platform/win32/InputDriver.h"
 #include "render/texture/TextureImage.h"
 #include "render/texture/TextureImageCache.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/ports/RenderViewPort.h"
 #include "scene/project/QuendSceneManager.h"
 #include "tests/host/HostFixture.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +291,22 @@ TEST_F(RenderGlueTest, AnOutputSmallerThanTheInputIsWrittenWithinItself) {
     EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE);
     host->input.resize(0, 0);
     EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_BAD_CALLBACK_PARAM);
+}
+
+// An output world without pixels cannot take the frame: the render says so instead of answering success over an
+// output it never wrote, in the software render and in the draft one alike.
+TEST_F(RenderGlueTest, AnOutputWithoutPixelsIsRefused) {
+    const int32_t qualities[] = {PF_Quality_HI, PF_Quality_LO};
+    eachCase(qualities, [&](int32_t quality) {
+        host->quality = quality;
+        host->output.pixels = std::vector<PF_Pixel>();
+        ASSERT_EQ(host->output.pixels.data(), nullptr);
+        DiagnosticsCapture capture;
+        EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_BAD_CALLBACK_PARAM) << "quality " << quality;
+        EXPECT_NE(capture.errors().find("no frame is written"), std::string::npos) << capture.errors();
+        host->output.resize(host->output.width, host->output.height);
+        EXPECT_EQ(host->call(PF_Cmd_RENDER, instance), PF_Err_NONE) << "the same world with pixels takes the frame";
+    });
 }
 
 } // namespace

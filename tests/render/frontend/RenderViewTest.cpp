@@ -108,6 +108,25 @@ TEST(RenderView, RenderSizeUnits) {
     }
 }
 
+// A Hi-Quality render stopped at its first poll gives no picture, so a caller never shows a part-drawn frame as the
+// result; the same render left alone gives one.
+TEST(RenderView, AStoppedHiQualityRenderGivesNoPicture) {
+    SceneX scene;
+    test::addCamera(scene);
+    RenderView view;
+    view.setScene(&scene, 0);
+    view.method = RenderViewPort::kHiQualityGL;
+    DiagnosticsCapture quiet;
+    RenderControl stopped;
+    stopped.setProgress([](void* context, int32_t, int32_t) { static_cast<RenderControl*>(context)->abort(7); },
+                        &stopped);
+    EXPECT_EQ(view.renderToPicture(stopped, 40, 30, true, false), nullptr);
+    RenderControl control;
+    std::unique_ptr<ktPicture> picture = view.renderToPicture(control, 40, 30, true, false);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isValid());
+}
+
 TEST(RenderView, FittedPictureShowsTheBackgroundWhereNothingWasRendered) {
     SceneX scene;
     test::addCamera(scene);
