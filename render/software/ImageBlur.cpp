@@ -1,6 +1,7 @@
 #include "render/software/ImageBlur.h"
 
 #include "render/image/ImageBuffer.h"
+#include "render/software/TileWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,9 @@ constexpr float kThresholdFactors[3] = {102.0f, 77.0f, 153.0f};
 // value (254.99998 for opaque), which truncation would take a whole step down: opaque pixels would come out at 254
 // and every plain colour one darker. The slack is far above the floats' error and far below a step.
 constexpr double kWeightSumSlack = 1.0e-3;
+// Rows a thread blurs at a time: enough work to outweigh handing it out, few enough that four threads share a
+// 480-row frame evenly.
+constexpr int32_t kBlurBandRows = 8;
 
 uint8_t toByte(double v) {
     v += kWeightSumSlack;
@@ -132,6 +136,44 @@ int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurPa
     if (blur.kernelSize() == 1) return 0;
     ImageBuffer snapshot(w, h, kind, nullptr, memoryBudget);
     const size_t bytes = kind == ImageBuffer::kRGBA ? 4 : 3;
+    auto addressOf = [kind](ImageBuffer& b) {
+        return kind == ImageBuffer::kRGBA ? b.pixelAddressRGBA(0, 0) : b.pixelAddressRGB(0, 0);
+    };
+    uint8_t* const target = addressOf(image);
+    const uint8_t* const source = addressOf(snapshot);
+    if (target != nullptr && source != nullptr) {
+        // Both in memory: every thread reads the snapshot in place and writes rows of its own; each pixel is the same
+        // sum in the same order as on one thread, so the frame does not depend on the thread count.
+        std::memcpy(const_cast<uint8_t*>(source), target, size_t(w) * size_t(h) * bytes);
+        auto get = [&](int32_t x, int32_t y, uint8_t p[4]) {
+            const uint8_t* s = source + (size_t(y) * size_t(w) + size_t(x)) * bytes;
+            p[0] = s[0];
+            p[1] = s[1];
+            p[2] = s[2];
+            p[3] = kind == ImageBuffer::kRGBA ? s[3] : 255;
+        };
+        auto blurRowsOf = [&](int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    if (selective && !blur.isEdge(x, y, get)) continue;
+                    uint8_t out[4];
+                    blur.pixel(x, y, get, out);
+                    std::memcpy(target + (size_t(y) * size_t(w) + size_t(x)) * bytes, out, bytes);
+                }
+        };
+        const int32_t bands = (h + kBlurBandRows - 1) / kBlurBandRows;
+        const int32_t threads = bands > 1 ? renderThreadCount() : 1;
+        if (threads <= 1) {
+            blurRowsOf(0, h);
+            return 0;
+        }
+        (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
+            blurRowsOf(band * kBlurBandRows, std::min(h, (band + 1) * kBlurBandRows));
+            return true;
+        }); // the bands never stop a run
+        return 0;
+    }
+    // A paged image loads its pages as it is read: one thread, row by row.
     std::vector<uint8_t> row(static_cast<size_t>(w) * bytes);
     for (int32_t y = 0; y < h; ++y) {
         if (kind == ImageBuffer::kRGBA) {
