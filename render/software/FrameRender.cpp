@@ -74,6 +74,7 @@ struct FrameMemory {
     VisibilityMemory visibility;
     std::vector<TriangleShading> shadings;
     std::vector<MaterialX*> materials;
+    std::vector<uint8_t> blurSnapshot;
 };
 
 std::mutex& keptFrameMemoryLock() {
@@ -92,7 +93,7 @@ constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
 
 size_t keptBytes(const FrameMemory& m) {
     size_t bytes = m.shadings.capacity() * sizeof(TriangleShading) + m.materials.capacity() * sizeof(MaterialX*) +
-                   m.visibility.binned.capacity() * sizeof(TriangleRef);
+                   m.visibility.binned.capacity() * sizeof(TriangleRef) + m.blurSnapshot.capacity();
     for (const TriangleBlock& block : m.visibility.blocks)
         bytes += block.triangles.capacity() * sizeof(BinnedTriangle) + block.reach.capacity() * sizeof(block.reach[0]);
     for (const auto& work : m.visibility.spareWork)
@@ -412,7 +413,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     tiles.freeAllTiles();
     // The frame is always RGB or RGBA, the only kinds a blur refuses to take.
     if (settings.blurMode != 0)
-        (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
+        (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget,
+                        memory.memory->blurSnapshot);
     return image;
 }
 

@@ -169,7 +169,8 @@ TEST(ImageBlur, SamplesOutsideTheImageRepeatItsEdge) {
 }
 
 // The frame's blur runs in bands of rows on the render threads when the picture is in memory, and row by row through
-// the pages when it is paged: every way gives the same bytes, selective or not, with or without alpha.
+// the pages when it is paged: every way gives the same bytes, selective or not, with or without alpha, and with a
+// snapshot kept from an earlier blur.
 TEST(ImageBlur, SameOnOneThreadOnFourAndPaged) {
     // Over the paging reserve in either kind, so that a small budget pages it; rows not a multiple of any band.
     const int32_t w = 901, h = 703;
@@ -212,6 +213,8 @@ TEST(ImageBlur, SameOnOneThreadOnFourAndPaged) {
     } cases[] = {{ImageBuffer::kRGBA, false, 1.5f}, {ImageBuffer::kRGBA, true, 2.5f}, {ImageBuffer::kRGB, false, 1.0f},
                  {ImageBuffer::kRGB, true, 2.0f}};
     const int32_t limit = renderThreadLimit();
+    // A snapshot kept from blur to blur, as a run of frames keeps it: it holds the last picture, of another kind.
+    std::vector<uint8_t> kept(1000, 0xAB);
     qx::test::eachCase(cases, [&](const auto& c) {
         std::vector<std::vector<uint8_t>> results;
         for (const auto& [threads, budget] : {std::pair<int32_t, int64_t>{1, 0}, {4, 0}, {4, pagedBudget}}) {
@@ -221,10 +224,14 @@ TEST(ImageBlur, SameOnOneThreadOnFourAndPaged) {
             ASSERT_EQ(blurImage(*image, c.selective, c.radius, 1.0f, budget), 0);
             results.push_back(bytesOf(*image));
         }
+        auto image = picture(c.kind, 0);
+        ASSERT_EQ(blurImage(*image, c.selective, c.radius, 1.0f, 0, kept), 0);
+        results.push_back(bytesOf(*image));
         setRenderThreadLimit(limit);
         EXPECT_NE(results[0], bytesOf(*picture(c.kind, 0))) << "the blur changed the picture";
         EXPECT_TRUE(results[1] == results[0]) << "four threads";
         EXPECT_TRUE(results[2] == results[0]) << "paged";
+        EXPECT_TRUE(results[3] == results[0]) << "with a kept snapshot";
     });
 }
 
