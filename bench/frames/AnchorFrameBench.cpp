@@ -3,7 +3,8 @@
 // soft shadow from a 2048 map, a spot without one, 4 x 4 anti-aliasing), at 640 x 480 and 1920 x 1080 on one thread and
 // on four; and ten frames of one run with only the camera moving beside ten single-frame runs (BM_TenFramesOneRun).
 // BM_WriteTextProject writes the scene as a project file for the main command (bench/frames/command-speed): the
-// header and bins of a template project round this scene, its anti-aliasing and shadow map set to the ones here.
+// header and bins of a template project round this scene, its anti-aliasing and shadow map set to the ones here, and
+// with QX_BENCH_ANCHOR_MESH the peer's mesh of the text too.
 //
 //   QX_BENCH_PROJECT=/tmp/text.ktp QX_BENCH_PROJECT_TEMPLATE=examples/hello.ktp
 //   bench_frames --benchmark_filter=BM_WriteTextProject                          # with the two settings above
@@ -614,6 +615,14 @@ void BM_WriteTextProject(benchmark::State& state) {
         if (!out.flush()) state.SkipWithError("cannot write the project");
         const qx::MeshSink* mesh = b.text->getMesh(1, nullptr);
         state.counters["polygons"] = mesh != nullptr ? mesh->polygonCount() : 0;
+        // The peer's mesh of the same text, for its frame beside the command's.
+        const char* meshPath = std::getenv("QX_BENCH_ANCHOR_MESH");
+        if (meshPath != nullptr && *meshPath != '\0') {
+            std::ifstream from(anchorMesh(b), std::ios::binary);
+            std::ofstream to(meshPath, std::ios::binary);
+            to << from.rdbuf();
+            if (!to.flush()) state.SkipWithError("cannot write the peer's mesh");
+        }
     }
 }
 BENCHMARK(BM_WriteTextProject)->Iterations(1);
