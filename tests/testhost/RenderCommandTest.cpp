@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -302,20 +303,29 @@ TEST_F(RenderCommand, WritePastTheFileSizeLimitFailsCleanly) {
 }
 
 // A run's frames are the same bytes on one render thread and on four, each frame new (the camera keyed), whether the
-// frame ends with the anti-aliasing blur (hello.ktp) or not (model.ktp), and written while the next one renders.
+// frame ends with the anti-aliasing blur (hello.ktp) or not (model.ktp, its texture read through the triangles' texture
+// coordinates), and written while the next one renders. The model with a bump map reads the tangents too: its frames
+// differ from the plain model's.
 TEST_F(RenderCommand, FramesAreTheSameOnOneThreadAndOnFour) {
+    // model.ktp with its texture as a bump map as well, beside the files it names.
+    std::string bumped = fileText(examples / "model.ktp");
+    const std::string flag = "bumpMapFlag 0";
+    ASSERT_NE(bumped.find(flag), std::string::npos);
+    bumped.replace(bumped.find(flag), flag.size(), "bumpMap \"hopper map\" 3.000000\n\n   bumpMapFlag 1");
+    writeAll(scratch / "bumped.ktp", bumped);
+    for (const char* name : {"hopper.rgb", "regr01.obj"}) fs::copy_file(examples / name, scratch / name);
     const struct {
-        const char* project;
+        fs::path project;
         const char* stem;
-    } cases[] = {{"hello.ktp", "hello"}, {"model.ktp", "model"}};
+    } cases[] = {{examples / "hello.ktp", "hello"}, {examples / "model.ktp", "model"}, {scratch / "bumped.ktp", "bumped"}};
+    std::map<std::string, std::vector<std::string>> firstFrames;
     qx::test::eachCase(cases, [&](const auto& c) {
         std::vector<std::string> frames[2];
         for (int threads : {1, 4}) {
             const fs::path out = scratch / (std::string(c.stem) + std::to_string(threads));
-            const CommandRun r = runCommand({(examples / c.project).string(), out.string(), "--size", "200x130",
-                                             "--quality", "software", "--frames", "0-2", "--key",
-                                             "(O,H) Camera Tumble Left=-20@0", "--key",
-                                             "(O,H) Camera Tumble Left=20@2"},
+            const CommandRun r = runCommand({c.project.string(), out.string(), "--size", "200x130", "--quality",
+                                             "software", "--frames", "0-2", "--key", "(O,H) Camera Tumble Left=-20@0",
+                                             "--key", "(O,H) Camera Tumble Left=20@2"},
                                             scratch, "QX_THREADS=" + std::to_string(threads));
             ASSERT_EQ(r.code, 0) << r.err;
             for (int f = 0; f < 3; ++f)
@@ -324,10 +334,12 @@ TEST_F(RenderCommand, FramesAreTheSameOnOneThreadAndOnFour) {
         }
         for (int f = 0; f < 3; ++f) {
             ASSERT_FALSE(frames[0][size_t(f)].empty()) << f;
-            EXPECT_TRUE(frames[0][size_t(f)] == frames[1][size_t(f)]) << c.project << " frame " << f;
+            EXPECT_TRUE(frames[0][size_t(f)] == frames[1][size_t(f)]) << c.stem << " frame " << f;
         }
-        EXPECT_NE(frames[0][0], frames[0][2]) << "the camera moved";
+        EXPECT_TRUE(frames[0][0] != frames[0][2]) << "the camera moved";
+        firstFrames[c.stem] = frames[0];
     });
+    EXPECT_TRUE(firstFrames["model"] != firstFrames["bumped"]) << "the bump map changes the shading";
 }
 
 // A frame whose write fails while the next one renders stops the run there: one line naming it, exit code 3, the
