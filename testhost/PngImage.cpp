@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -98,12 +99,14 @@ bool readPng(const std::string& path, ArgbImage& out, std::string& error, const 
 namespace {
 
 // The file being written, for the handler of an interrupt to remove: a path kept in place and a flag set once it is
-// whole, both read from a signal handler.
+// whole, both read from a signal handler. Frames are written on a thread of their own and the signal may come to any
+// thread: the flag is a lock-free atomic, which a handler may read, and orders the path's bytes before it.
 char gPartialPath[4096];
-volatile std::sig_atomic_t gPartialSet = 0;
+std::atomic<int> gPartialSet{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void removePartialAndEnd(int sig) {
-    if (gPartialSet != 0) (void)unlink(gPartialPath); // the process ends either way
+    if (gPartialSet.load(std::memory_order_acquire) != 0) (void)unlink(gPartialPath); // the process ends either way
     std::signal(sig, SIG_DFL);
     (void)std::raise(sig); // delivered as the handler returns: the process ends by the signal, as it would have
 }
@@ -113,9 +116,9 @@ public:
     explicit PartialFile(const std::string& path) {
         if (path.size() >= sizeof gPartialPath) return;
         std::memcpy(gPartialPath, path.c_str(), path.size() + 1);
-        gPartialSet = 1;
+        gPartialSet.store(1, std::memory_order_release);
     }
-    ~PartialFile() { gPartialSet = 0; }
+    ~PartialFile() { gPartialSet.store(0, std::memory_order_release); }
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
 };
@@ -140,8 +143,8 @@ bool writePng(const std::string& path, int32_t width, int32_t height, const PF_P
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_ARGB;
-    // Frames are written as fast as they are compressed: the write runs on one thread between renders on every
-    // core, and the smallest file would cost it several times over.
+    // Frames are written as fast as they are compressed: a frame's write runs on one thread beside the next frame's
+    // render, and the smallest file would cost it several times over.
     image.flags |= PNG_IMAGE_FLAG_FAST;
     // The frame is written beside its name and renamed: a failed or interrupted write never leaves half a picture
     // under the name of a finished one.

@@ -2,6 +2,7 @@
 
 #include "testhost/CommandLine.h"
 #include "testhost/PngImage.h"
+#include "testhost/PngWriteQueue.h"
 #include "testhost/QuietOutput.h"
 #include "testhost/TestHost.h"
 
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #ifndef QX_DEFAULT_MODULE_NAME
 #define QX_DEFAULT_MODULE_NAME "QuendAEPro.aex"
@@ -844,6 +846,16 @@ int runRenderCommand(const RenderOptions& o) {
     const bool rendering = result == kExitOk;
     int32_t written = 0;
     std::vector<int32_t> emptyFrames;
+    // Each frame is written on the queue's thread while the next one renders; its pixel buffer comes back to be
+    // rendered into again.
+    PngWriteQueue files;
+    const size_t framePixels = size_t(width) * size_t(height);
+    auto noteWritten = [&] {
+        for (const std::string& file : files.takeWritten()) {
+            ++written;
+            if (o.progress) std::fprintf(stderr, "wrote %s\n", file.c_str());
+        }
+    };
     for (int32_t f = o.firstFrame; result == kExitOk && f <= o.lastFrame; ++f) {
         const int32_t index = f - o.firstFrame;
         host->currentTime = f;
@@ -863,16 +875,18 @@ int runRenderCommand(const RenderOptions& o) {
         if (showsNothing(host->output, host->input)) emptyFrames.push_back(f);
         char name[64];
         std::snprintf(name, sizeof name, "_%04d.png", static_cast<int>(f));
-        const std::string file = (outDir / (stem + name)).string();
-        if (!writePng(file, width, height, host->output.pixels.data(), error)) {
-            bar.end();
-            fail("cannot write '" + file + "': " + error);
-            result = kExitOutput;
-            break;
-        }
+        std::vector<PF_Pixel> frame = std::exchange(host->output.pixels, files.takeBuffer(framePixels));
+        const bool queued = files.write((outDir / (stem + name)).string(), width, height, std::move(frame));
         bar.end();
-        ++written;
-        if (o.progress) std::fprintf(stderr, "wrote %s\n", file.c_str());
+        noteWritten();
+        if (!queued) break; // an earlier frame's write failed: said below
+    }
+    files.finish();
+    noteWritten();
+    std::string failedFile;
+    if (result == kExitOk && files.failure(failedFile, error)) {
+        fail("cannot write '" + failedFile + "': " + error);
+        result = kExitOutput;
     }
     if (instance.sequence != nullptr) (void)call(PF_Cmd_SEQUENCE_SETDOWN, instance); // the frames' result holds
     (void)call(PF_Cmd_GLOBAL_SETDOWN, none);                                         // as above

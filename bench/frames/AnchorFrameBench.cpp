@@ -2,6 +2,12 @@
 // Quendrix 3D" in DejaVu Sans, "Round Edges, Small", depth 24, a ground, grey materials, a directional light with a
 // soft shadow from a 2048 map, a spot without one, 4 x 4 anti-aliasing), at 640 x 480 and 1920 x 1080 on one thread and
 // on four; and ten frames of one run with only the camera moving beside ten single-frame runs (BM_TenFramesOneRun).
+// BM_WriteTextProject writes the scene as a project file for the main command (bench/frames/command-speed): the
+// header and bins of a template project round this scene, its anti-aliasing and shadow map set to the ones here, and
+// with QX_BENCH_ANCHOR_MESH the peer's mesh of the text too.
+//
+//   QX_BENCH_PROJECT=/tmp/text.ktp QX_BENCH_PROJECT_TEMPLATE=examples/hello.ktp
+//   bench_frames --benchmark_filter=BM_WriteTextProject                          # with the two settings above
 //
 // The peer is llvmpipe through a small OpenGL program (16 jittered passes, a 2048 shadow map, 4 x 4 PCF): build it and
 // point the run at it, with its scene numbers; the mesh it draws is this scene's text, exported by the OBJ writer and
@@ -19,6 +25,8 @@
 #include "render/software/ShadowMapImage.h"
 #include "render/software/TileWorkers.h"
 #include "scene/core/Diagnostics.h"
+#include "scene/io/DiskFile.h"
+#include "scene/io/FileSceneStream.h"
 #include "tests/render/GoldenScenes.h"
 
 #include <benchmark/benchmark.h>
@@ -523,5 +531,100 @@ void BM_TenFramesOneRun(benchmark::State& state) {
                  processCpuRatio);
 }
 BENCHMARK(BM_TenFramesOneRun)->ArgNames({"threads"})->Arg(1)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The template's text with its main scene block replaced by scene and the header lines named set to the values given.
+bool projectText(const std::string& templateText, const std::string& sceneBlock,
+                 const std::map<std::string, std::string>& header, std::string& out) {
+    const size_t begin = templateText.find("begin SceneX");
+    if (begin == std::string::npos) return false;
+    const size_t end = templateText.find("end SceneX", begin);
+    if (end == std::string::npos) return false;
+    const size_t lineEnd = templateText.find('\n', end);
+    if (lineEnd == std::string::npos) return false;
+    const size_t newline = templateText.rfind('\n', begin);
+    const size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+    std::istringstream head(std::string(templateText, 0, lineStart));
+    for (std::string line; std::getline(head, line);) {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        auto set = header.find(keyword);
+        out += set != header.end() ? " " + keyword + " " + set->second : line;
+        out += '\n';
+    }
+    out += sceneBlock;
+    out.append(templateText, lineEnd + 1, std::string::npos);
+    return true;
+}
+
+// A header value as the project text writes it.
+std::string quoted(int32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "\"%d\"", static_cast<int>(value));
+    return text;
+}
+
+// Not a figure: writes the scene above as a project the main command renders (see the top of the file).
+void BM_WriteTextProject(benchmark::State& state) {
+    const char* path = std::getenv("QX_BENCH_PROJECT");
+    const char* templatePath = std::getenv("QX_BENCH_PROJECT_TEMPLATE");
+    for (auto _ : state) {
+        if (path == nullptr || templatePath == nullptr) {
+            state.SkipWithError("QX_BENCH_PROJECT and QX_BENCH_PROJECT_TEMPLATE name the project and its template");
+            return;
+        }
+        BenchScene& b = sharedScene();
+        if (b.scene == nullptr) {
+            state.SkipWithError("the font or the bevel is missing");
+            return;
+        }
+        const std::string blockPath = std::string(path) + ".scene";
+        {
+            qx::DiskFile file(blockPath.c_str());
+            if (file.create() != 0) {
+                state.SkipWithError("cannot write the project");
+                return;
+            }
+            qx::FileSceneStream stream(nullptr);
+            stream.pop();
+            (void)stream.setOutput(&file); // refused only for a null file
+            const bool written = b.scene->writeObject(stream) == 0 && !stream.hasWriteError();
+            file.close();
+            if (!written) {
+                state.SkipWithError("cannot write the scene");
+                return;
+            }
+        }
+        std::ifstream templateFile(templatePath, std::ios::binary), blockFile(blockPath, std::ios::binary);
+        std::stringstream templateText, blockText;
+        templateText << templateFile.rdbuf();
+        blockText << blockFile.rdbuf();
+        std::remove(blockPath.c_str());
+        const qx::RenderSettings settings = frameSettings(640, 480);
+        std::string text;
+        if (!projectText(templateText.str(), blockText.str(),
+                         {{"AntiAliasLevel", quoted(settings.antiAliasLevel & 0xFF)},
+                          {"ShadowQuality", quoted(settings.shadowMapSize)},
+                          {"RenderShadows", quoted(1)}},
+                         text)) {
+            state.SkipWithError("the template holds no scene");
+            return;
+        }
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        if (!out.flush()) state.SkipWithError("cannot write the project");
+        const qx::MeshSink* mesh = b.text->getMesh(1, nullptr);
+        state.counters["polygons"] = mesh != nullptr ? mesh->polygonCount() : 0;
+        // The peer's mesh of the same text, for its frame beside the command's.
+        const char* meshPath = std::getenv("QX_BENCH_ANCHOR_MESH");
+        if (meshPath != nullptr && *meshPath != '\0') {
+            std::ifstream from(anchorMesh(b), std::ios::binary);
+            std::ofstream to(meshPath, std::ios::binary);
+            to << from.rdbuf();
+            if (!to.flush()) state.SkipWithError("cannot write the peer's mesh");
+        }
+    }
+}
+BENCHMARK(BM_WriteTextProject)->Iterations(1);
 
 } // namespace

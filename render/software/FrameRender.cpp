@@ -72,8 +72,11 @@ struct ShadowMaps {
 // at the same time gets memory of its own.
 struct FrameMemory {
     VisibilityMemory visibility;
-    std::vector<TriangleShading> shadings;
+    std::vector<FrameShading> shadings;
+    // The texture coordinates (and tangents) of the records that need them, a list for each block of records.
+    std::vector<std::vector<Vector3>> mappings;
     std::vector<MaterialX*> materials;
+    std::vector<uint8_t> blurSnapshot;
 };
 
 std::mutex& keptFrameMemoryLock() {
@@ -91,8 +94,9 @@ std::unique_ptr<FrameMemory>& keptFrameMemory() {
 constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
 
 size_t keptBytes(const FrameMemory& m) {
-    size_t bytes = m.shadings.capacity() * sizeof(TriangleShading) + m.materials.capacity() * sizeof(MaterialX*) +
-                   m.visibility.binned.capacity() * sizeof(TriangleRef);
+    size_t bytes = m.shadings.capacity() * sizeof(FrameShading) + m.materials.capacity() * sizeof(MaterialX*) +
+                   m.visibility.binned.capacity() * sizeof(TriangleRef) + m.blurSnapshot.capacity();
+    for (const auto& list : m.mappings) bytes += list.capacity() * sizeof(list[0]);
     for (const TriangleBlock& block : m.visibility.blocks)
         bytes += block.triangles.capacity() * sizeof(BinnedTriangle) + block.reach.capacity() * sizeof(block.reach[0]);
     for (const auto& work : m.visibility.spareWork)
@@ -200,23 +204,24 @@ int64_t renderMemoryBudget(uint64_t freeBytes, bool blur) {
     return budget;
 }
 
-void evaluateTriangleShading(const TriangleShading& r, ShadeContext& c, float u, float v, const float cornerU[4],
+void evaluateTriangleShading(const FrameShading& r, ShadeContext& c, float u, float v, const float cornerU[4],
                              const float cornerV[4]) {
     c.position = at(r.position, u, v);
     c.normal = unit(at(r.normal, u, v));
-    if (r.needs & 1) {
-        Vector3 lo = at(r.uv, u, v), hi = lo;
+    const Vector3* uv = r.mapping;
+    if ((r.needs & 1) && uv != nullptr) {
+        Vector3 lo = at(uv, u, v), hi = lo;
         for (int32_t k = 0; k < 4; ++k) {
-            const Vector3 p = at(r.uv, cornerU[k], cornerV[k]);
+            const Vector3 p = at(uv, cornerU[k], cornerV[k]);
             lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), 0.0);
             hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), 0.0);
         }
         c.uvMin = Vector3(lo.x, lo.y, 0.0);
         c.uvMax = Vector3(hi.x, hi.y, 0.0);
     }
-    if (r.needs & 2) {
-        c.tangentU = at(r.tangentU, u, v);
-        c.tangentV = at(r.tangentV, u, v);
+    if ((r.needs & 2) && uv != nullptr) {
+        c.tangentU = at(uv + 3, u, v);
+        c.tangentV = at(uv + 6, u, v);
     }
     if (r.needs & 4)
         for (int32_t k = 0; k < 4; ++k) {
@@ -226,10 +231,10 @@ void evaluateTriangleShading(const TriangleShading& r, ShadeContext& c, float u,
 }
 
 ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
-                        const std::vector<const TriangleShading*>& shadings) {
+                        const std::vector<const FrameShading*>& shadings) {
     ColorRGBA acc(0, 0, 0, 0);
     for (const SurfaceRecord* s = surface; s != nullptr; s = s->other) {
-        const TriangleShading& record = *shadings[static_cast<size_t>(s->triangle)];
+        const FrameShading& record = *shadings[static_cast<size_t>(s->triangle)];
         ShadeContext ctx = context;
         evaluateTriangleShading(record, ctx, s->u, s->v, s->cornerU, s->cornerV);
         // A surface without any material is shaded as opaque white by no light: it still hides what is behind it.
@@ -290,7 +295,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // of each object, and each object's caches are settled here; the records are then filled in blocks on every
     // thread, each writing only its own, and the materials gathered in triangle order: the same for any thread count.
     const std::vector<TriangleRef>& refs = tiles.binnedTriangles();
-    std::vector<TriangleShading>& shadings = memory.memory->shadings;
+    std::vector<FrameShading>& shadings = memory.memory->shadings;
     std::vector<MaterialX*>& triangleMaterials = memory.memory->materials;
     shadings.resize(refs.size());
     triangleMaterials.resize(refs.size());
@@ -323,24 +328,48 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     }
     constexpr int32_t kRecordBlock = 1024;
     const int32_t recordBlocks = static_cast<int32_t>((refs.size() + kRecordBlock - 1) / kRecordBlock);
+    auto& mappings = memory.memory->mappings;
+    if (mappings.size() < size_t(recordBlocks)) mappings.resize(size_t(recordBlocks));
     // every job runs to its end: nothing stops the run
     (void)TileWorkers(renderThreadCount()).run(recordBlocks, [&](int32_t block, bool) {
-        const size_t end = std::min(refs.size(), size_t(block + 1) * kRecordBlock);
-        for (size_t k = size_t(block) * kRecordBlock; k < end; ++k) {
+        const size_t first = size_t(block) * kRecordBlock, end = std::min(refs.size(), first + kRecordBlock);
+        std::vector<Vector3>& blockMappings = mappings[size_t(block)];
+        blockMappings.clear();
+        std::vector<int32_t> mappingOf(end - first, -1);
+        for (size_t k = first; k < end; ++k) {
             const TriangleRef& ref = refs[k];
-            shadings[k] = TriangleShading{}; // a record of an earlier frame: a polygon that fails is left empty
+            TriangleShading full{}; // a polygon that fails is left empty
             ShadeRequest request;
             request.polygon = ref.polygon;
             request.fan = ref.fan;
             request.backFacing = ref.facesCamera() ? 0 : 1;
             request.prepared = true;
             request.material = triangleMaterials[k];
-            (void)ref.object->preparePolygon(request, shadings[k]); // every object answers 0; a failure leaves it empty
+            (void)ref.object->preparePolygon(request, full); // every object answers 0; a failure leaves it empty
+            FrameShading& record = shadings[k];
+            for (int32_t c = 0; c < 3; ++c) {
+                record.position[c] = full.position[c];
+                record.normal[c] = full.normal[c];
+            }
+            record.mapping = nullptr;
+            record.material = full.material;
+            record.needs = full.needs;
+            if ((full.needs & 3) != 0) {
+                mappingOf[k - first] = static_cast<int32_t>(blockMappings.size());
+                blockMappings.insert(blockMappings.end(), full.uv, full.uv + 3);
+                if ((full.needs & 2) != 0) {
+                    blockMappings.insert(blockMappings.end(), full.tangentU, full.tangentU + 3);
+                    blockMappings.insert(blockMappings.end(), full.tangentV, full.tangentV + 3);
+                }
+            }
         }
+        // The block's list is whole: its entries stay where they are for the rest of the frame.
+        for (size_t k = first; k < end; ++k)
+            if (mappingOf[k - first] >= 0) shadings[k].mapping = blockMappings.data() + mappingOf[k - first];
         return true;
     });
     std::vector<MaterialX*> materials;
-    for (const TriangleShading& record : shadings) {
+    for (const FrameShading& record : shadings) {
         MaterialX* material = record.material;
         if (material != nullptr && (materials.empty() || materials.back() != material) &&
             std::find(materials.begin(), materials.end(), material) == materials.end())
@@ -377,7 +406,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             }
             VisibilityTile* tile = tiles.tileToPrepare(t);
             if (tile == nullptr) return true;
-            std::vector<const TriangleShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
+            std::vector<const FrameShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
             for (int32_t k = 0; k < tile->triangleCount(); ++k)
                 tileShadings[size_t(k)] = &shadings[static_cast<size_t>(tile->triangle(k).screenIndex)];
             // A band of pixel rows at a time: its fragments stay in the processor's caches until they are shaded.
@@ -412,7 +441,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     tiles.freeAllTiles();
     // The frame is always RGB or RGBA, the only kinds a blur refuses to take.
     if (settings.blurMode != 0)
-        (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget);
+        (void)blurImage(*image, settings.blurMode == 2, settings.blurRadius, settings.blurParameter, budget,
+                        memory.memory->blurSnapshot);
     return image;
 }
 

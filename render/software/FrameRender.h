@@ -14,6 +14,7 @@
 
 #include "render/image/ImageBuffer.h"
 #include "scene/math/ColorRGBA.h"
+#include "scene/math/Vector3.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,12 +22,24 @@
 
 namespace qx {
 
+class MaterialX;
 class RenderControl;
 class SceneX;
 struct RenderSettings;
 struct ShadeContext;
 struct SurfaceRecord;
-struct TriangleShading;
+
+// What the tiles read of a triangle's shading record, kept for every triangle of a frame: its corners' positions and
+// normals, and apart from them (mapping) its texture coordinates uv[3] only when its material reads them (needs bit 1
+// or 2), followed by tangentU[3] and tangentV[3] only when it reads those (bit 2). A frame of millions of untextured
+// triangles holds less than half the whole record for each.
+struct FrameShading {
+    Vector3 position[3];
+    Vector3 normal[3];
+    const Vector3* mapping = nullptr;
+    MaterialX* material = nullptr;
+    int32_t needs = 0;
+};
 
 // The largest memory budget of a frame: enough for any frame in memory up to 16k x 16k RGBA, whatever the machine
 // reports as free, so a 64-bit machine never wraps the budget into a paging or out-of-memory failure.
@@ -47,9 +60,9 @@ std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene, RenderControl& contr
 
 // The premultiplied colour of one pixel from its surface tree.
 ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
-                        const std::vector<const TriangleShading*>& shadings);
+                        const std::vector<const FrameShading*>& shadings);
 // Fills the shading point of context from a triangle's record at weights (u, v) and the footprint's corner weights.
-void evaluateTriangleShading(const TriangleShading& record, ShadeContext& context, float u, float v,
+void evaluateTriangleShading(const FrameShading& record, ShadeContext& context, float u, float v,
                              const float cornerU[4], const float cornerV[4]);
 
 } // namespace qx

@@ -1,6 +1,7 @@
 #include "render/software/ImageBlur.h"
 
 #include "render/image/ImageBuffer.h"
+#include "render/software/TileWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,9 @@ constexpr float kThresholdFactors[3] = {102.0f, 77.0f, 153.0f};
 // value (254.99998 for opaque), which truncation would take a whole step down: opaque pixels would come out at 254
 // and every plain colour one darker. The slack is far above the floats' error and far below a step.
 constexpr double kWeightSumSlack = 1.0e-3;
+// Rows a thread blurs at a time: enough work to outweigh handing it out, few enough that four threads share a
+// 480-row frame evenly.
+constexpr int32_t kBlurBandRows = 8;
 
 uint8_t toByte(double v) {
     v += kWeightSumSlack;
@@ -125,13 +129,66 @@ void makeBlurKernel(float radius, int32_t n, std::vector<float>& weights) {
 }
 
 int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurParameter, int64_t memoryBudget) {
+    std::vector<uint8_t> scratch;
+    return blurImage(image, selective, radius, blurParameter, memoryBudget, scratch);
+}
+
+int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurParameter, int64_t memoryBudget,
+                  std::vector<uint8_t>& scratch) {
     const int32_t kind = image.kind();
     if (kind != ImageBuffer::kRGB && kind != ImageBuffer::kRGBA) return -1;
     const int32_t w = image.width(), h = image.height();
     Blur blur(selective, radius, blurParameter, w, h, kind == ImageBuffer::kRGBA);
     if (blur.kernelSize() == 1) return 0;
-    ImageBuffer snapshot(w, h, kind, nullptr, memoryBudget);
     const size_t bytes = kind == ImageBuffer::kRGBA ? 4 : 3;
+    uint8_t* const target = kind == ImageBuffer::kRGBA ? image.pixelAddressRGBA(0, 0) : image.pixelAddressRGB(0, 0);
+    if (target != nullptr) {
+        // In memory: the snapshot is the caller's scratch (kept from frame to frame, so its pages are not faulted in
+        // again), copied and then read in place by every thread, each writing bands of rows of its own. Each pixel is
+        // the same sum in the same order as on one thread, so the frame does not depend on the thread count.
+        const size_t rowBytes = size_t(w) * bytes;
+        scratch.resize(rowBytes * size_t(h));
+        const uint8_t* const source = scratch.data();
+        auto get = [&](int32_t x, int32_t y, uint8_t p[4]) {
+            const uint8_t* s = source + (size_t(y) * size_t(w) + size_t(x)) * bytes;
+            p[0] = s[0];
+            p[1] = s[1];
+            p[2] = s[2];
+            p[3] = kind == ImageBuffer::kRGBA ? s[3] : 255;
+        };
+        auto blurRowsOf = [&](int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    if (selective && !blur.isEdge(x, y, get)) continue;
+                    uint8_t out[4];
+                    blur.pixel(x, y, get, out);
+                    std::memcpy(target + (size_t(y) * size_t(w) + size_t(x)) * bytes, out, bytes);
+                }
+        };
+        auto copyRowsOf = [&](int32_t first, int32_t end) {
+            std::memcpy(scratch.data() + size_t(first) * rowBytes, target + size_t(first) * rowBytes,
+                        size_t(end - first) * rowBytes);
+        };
+        const int32_t bands = (h + kBlurBandRows - 1) / kBlurBandRows;
+        const int32_t threads = bands > 1 ? renderThreadCount() : 1;
+        if (threads <= 1) {
+            copyRowsOf(0, h);
+            blurRowsOf(0, h);
+            return 0;
+        }
+        // The whole snapshot is taken before any band is blurred: a band reads the rows round it.
+        (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
+            copyRowsOf(band * kBlurBandRows, std::min(h, (band + 1) * kBlurBandRows));
+            return true;
+        }); // the bands never stop a run
+        (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
+            blurRowsOf(band * kBlurBandRows, std::min(h, (band + 1) * kBlurBandRows));
+            return true;
+        }); // as above
+        return 0;
+    }
+    ImageBuffer snapshot(w, h, kind, nullptr, memoryBudget);
+    // A paged image loads its pages as it is read: one thread, row by row.
     std::vector<uint8_t> row(static_cast<size_t>(w) * bytes);
     for (int32_t y = 0; y < h; ++y) {
         if (kind == ImageBuffer::kRGBA) {

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,6 +308,66 @@ TEST_F(RenderCommand, WritePastTheFileSizeLimitFailsCleanly) {
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(countFiles(out), 0);
+}
+
+// A run's frames are the same bytes on one render thread and on four, each frame new (the camera keyed), whether the
+// frame ends with the anti-aliasing blur (hello.ktp) or not (model.ktp, its texture read through the triangles' texture
+// coordinates), and written while the next one renders. The model with a bump map reads the tangents too: its frames
+// differ from the plain model's.
+TEST_F(RenderCommand, FramesAreTheSameOnOneThreadAndOnFour) {
+    // model.ktp with its texture as a bump map as well, beside the files it names.
+    std::string bumped = fileText(examples / "model.ktp");
+    const std::string flag = "bumpMapFlag 0";
+    ASSERT_NE(bumped.find(flag), std::string::npos);
+    bumped.replace(bumped.find(flag), flag.size(), "bumpMap \"hopper map\" 3.000000\n\n   bumpMapFlag 1");
+    writeAll(scratch / "bumped.ktp", bumped);
+    for (const char* name : {"hopper.rgb", "regr01.obj"}) fs::copy_file(examples / name, scratch / name);
+    const struct {
+        fs::path project;
+        const char* stem;
+    } cases[] = {{examples / "hello.ktp", "hello"}, {examples / "model.ktp", "model"}, {scratch / "bumped.ktp", "bumped"}};
+    std::map<std::string, std::vector<std::string>> firstFrames;
+    qx::test::eachCase(cases, [&](const auto& c) {
+        std::vector<std::string> frames[2];
+        for (int threads : {1, 4}) {
+            const fs::path out = scratch / (std::string(c.stem) + std::to_string(threads));
+            const CommandRun r = runCommand({c.project.string(), out.string(), "--size", "200x130", "--quality",
+                                             "software", "--frames", "0-2", "--key", "(O,H) Camera Tumble Left=-20@0",
+                                             "--key", "(O,H) Camera Tumble Left=20@2"},
+                                            scratch, "QX_THREADS=" + std::to_string(threads));
+            ASSERT_EQ(r.code, 0) << r.err;
+            for (int f = 0; f < 3; ++f)
+                frames[threads == 4].push_back(
+                    readAll(out / (std::string(c.stem) + "_000" + std::to_string(f) + ".png")));
+        }
+        for (int f = 0; f < 3; ++f) {
+            ASSERT_FALSE(frames[0][size_t(f)].empty()) << f;
+            EXPECT_TRUE(frames[0][size_t(f)] == frames[1][size_t(f)]) << c.stem << " frame " << f;
+        }
+        EXPECT_TRUE(frames[0][0] != frames[0][2]) << "the camera moved";
+        firstFrames[c.stem] = frames[0];
+    });
+    EXPECT_TRUE(firstFrames["model"] != firstFrames["bumped"]) << "the bump map changes the shading";
+}
+
+// A frame whose write fails while the next one renders stops the run there: one line naming it, exit code 3, the
+// frames before it written and nothing of it or of any later frame left.
+TEST_F(RenderCommand, AFailedFrameWriteStopsTheRunAtThatFrame) {
+    const fs::path out = scratch / "out";
+    // A folder that is not empty holds frame 2's name: the finished picture cannot take it.
+    fs::create_directories(out / "hello_0002.png" / "taken");
+    const CommandRun r = runCommand({(examples / "hello.ktp").string(), out.string(), "--size", "64x36", "--quality",
+                                     "draft", "--frames", "0-5"},
+                                    scratch);
+    EXPECT_EQ(r.code, qxhost::kExitOutput) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + (out / "hello_0002.png").string() + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"hello_0000.png", "hello_0001.png", "hello_0002.png"}));
+    EXPECT_TRUE(fs::is_directory(out / "hello_0002.png"));
+    EXPECT_EQ(r.out, "quendrix-render: 2 of 6 frames written to " + out.string() + r.out.substr(r.out.find(" in ")))
+        << r.out;
 }
 
 // An interrupt while frames are written leaves no partial file: the signal is waited for until a frame is being

@@ -1,5 +1,7 @@
 #include "render/software/ImageBlur.h"
 #include "render/image/ImageBuffer.h"
+#include "render/software/TileWorkers.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,73 @@ TEST(ImageBlur, SamplesOutsideTheImageRepeatItsEdge) {
     // 255 x (0.25 + 0.0625) / 2.25.
     image.getRGB(1, 0, px);
     EXPECT_EQ(px[0], 35);
+}
+
+// The frame's blur runs in bands of rows on the render threads when the picture is in memory, and row by row through
+// the pages when it is paged: every way gives the same bytes, selective or not, with or without alpha, and with a
+// snapshot kept from an earlier blur.
+TEST(ImageBlur, SameOnOneThreadOnFourAndPaged) {
+    // Over the paging reserve in either kind, so that a small budget pages it; rows not a multiple of any band.
+    const int32_t w = 901, h = 703;
+    auto picture = [&](int32_t kind, int64_t budget) {
+        auto made = std::make_unique<ImageBuffer>(w, h, kind, nullptr, budget);
+        uint32_t seed = 12345;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Blocks of plain colour with noise at their borders: edges for the selective blur to find.
+                const uint8_t base = uint8_t(((x / 37 + y / 23) % 3) * 110);
+                const uint8_t noise = uint8_t((x % 37 == 0 || y % 23 == 0) ? (seed >> 24) : 0);
+                const uint8_t px[4] = {uint8_t(base + noise), uint8_t(base / 2), uint8_t(255 - base),
+                                       uint8_t((seed >> 28) == 0 ? 0 : 255)};
+                if (kind == ImageBuffer::kRGBA)
+                    made->setRGBA(x, y, px);
+                else
+                    made->setPixelRGB(x, y, px);
+            }
+        return made;
+    };
+    auto bytesOf = [&](ImageBuffer& image) {
+        std::vector<uint8_t> bytes;
+        uint8_t px[4] = {0, 0, 0, 0};
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (image.kind() == ImageBuffer::kRGBA)
+                    image.getRGBA(x, y, px);
+                else
+                    image.getRGB(x, y, px);
+                bytes.insert(bytes.end(), px, px + 4);
+            }
+        return bytes;
+    };
+    const int64_t pagedBudget = ImageBuffer::kPagingReserve + 40 * 2500 * 4;
+    const struct {
+        int32_t kind;
+        bool selective;
+        float radius;
+    } cases[] = {{ImageBuffer::kRGBA, false, 1.5f}, {ImageBuffer::kRGBA, true, 2.5f}, {ImageBuffer::kRGB, false, 1.0f},
+                 {ImageBuffer::kRGB, true, 2.0f}};
+    const int32_t limit = renderThreadLimit();
+    // A snapshot kept from blur to blur, as a run of frames keeps it: it holds the last picture, of another kind.
+    std::vector<uint8_t> kept(1000, 0xAB);
+    qx::test::eachCase(cases, [&](const auto& c) {
+        std::vector<std::vector<uint8_t>> results;
+        for (const auto& [threads, budget] : {std::pair<int32_t, int64_t>{1, 0}, {4, 0}, {4, pagedBudget}}) {
+            setRenderThreadLimit(threads);
+            auto image = picture(c.kind, budget);
+            ASSERT_EQ(image->isPaged(), budget != 0);
+            ASSERT_EQ(blurImage(*image, c.selective, c.radius, 1.0f, budget), 0);
+            results.push_back(bytesOf(*image));
+        }
+        auto image = picture(c.kind, 0);
+        ASSERT_EQ(blurImage(*image, c.selective, c.radius, 1.0f, 0, kept), 0);
+        results.push_back(bytesOf(*image));
+        setRenderThreadLimit(limit);
+        EXPECT_NE(results[0], bytesOf(*picture(c.kind, 0))) << "the blur changed the picture";
+        EXPECT_TRUE(results[1] == results[0]) << "four threads";
+        EXPECT_TRUE(results[2] == results[0]) << "paged";
+        EXPECT_TRUE(results[3] == results[0]) << "with a kept snapshot";
+    });
 }
 
 } // namespace
