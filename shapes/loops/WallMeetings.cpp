@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace qx {
 
@@ -162,50 +161,115 @@ bool pinchedEdges(List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64
     return false;
 }
 
-// Adds to pairs the triangles that meet, up to limit, and returns the count.
-int64_t sweptPairs(List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs) {
+// A triangle's box as the sweep reads it, apart from the triangle so that the sweep reads little memory.
+struct MeetSpan {
+    double lo, hi, yLo, yHi, zLo, zHi;
+    int32_t at;
+};
+
+// Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
+// counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
+// count; the count is the same whatever order the pairs are tested in.
+int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs) {
     const int32_t m = heights.count();
-    // Band by band in x order; only bands whose heights overlap are swept against each other.
-    std::sort(tris.begin(), tris.end(), [](const MeetTriangle& a, const MeetTriangle& b) {
-        return a.band < b.band || (a.band == b.band && a.lo[0] < b.lo[0]);
-    });
-    std::vector<size_t> start(static_cast<size_t>(m), 0);
-    for (const MeetTriangle& t : tris) ++start[static_cast<size_t>(t.band) + 1];
-    for (size_t j = 1; j < start.size(); ++j) start[j] += start[j - 1];
-    auto test = [&](const MeetTriangle& s, const MeetTriangle& t) {
-        if ((s.mate && t.mate) || s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2])
-            return false;
-        if (s.flatCorner || t.flatCorner) return false;
-        return trianglesMeet(s, t) && ++pairs >= limit;
+    const auto bands = static_cast<size_t>(m - 1);
+    // The spans of band j's own triangles, then of its mates', each run sorted along x: run 2j and 2j + 1 of one list,
+    // placed by counting, each closed by a span that starts at no number, where every sweep along the run stops.
+    // Triangles with a corner on a flat one never count and are left out.
+    const size_t runs = 2 * bands;
+    auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
+    List<size_t> runStart(runs + 1, 0);
+    for (const MeetTriangle& t : tris)
+        if (!t.flatCorner) ++runStart[runOf(t) + 1];
+    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
+    List<MeetSpan> spans(runStart[runs]);
+    {
+        List<size_t> fill(runStart.begin(), runStart.end() - 1);
+        for (size_t a = 0; a < tris.size(); ++a) {
+            const MeetTriangle& t = tris[a];
+            if (t.flatCorner) continue;
+            spans[fill[runOf(t)]++] = MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
+        }
+    }
+    size_t longest = 1;
+    for (size_t r = 0; r < runs; ++r) {
+        spans[runStart[r + 1] - 1] = MeetSpan{NAN, NAN, NAN, NAN, NAN, NAN, -1};
+        std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
+                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1] - 1),
+                  [](const MeetSpan& a, const MeetSpan& b) { return a.lo < b.lo; });
+        longest = std::max(longest, runStart[r + 1] - 1 - runStart[r]);
+    }
+    const MeetSpan* const all = spans.data();
+    auto runFirst = [&](size_t r) { return all + runStart[r]; };
+    auto runSize = [&](size_t r) { return runStart[r + 1] - 1 - runStart[r]; };
+    // The places in a run, from `from` on, of the spans starting no later than s ends whose boxes across y and z meet
+    // s's: written without a branch on the box tests, whose answers no prediction follows.
+    List<uint32_t> near(longest);
+    auto gather = [&](const MeetSpan& s, const MeetSpan* R, size_t from) {
+        uint32_t* const out = near.data();
+        size_t count = 0;
+        for (size_t k = from; R[k].lo <= s.hi; ++k) {
+            const MeetSpan& q = R[k];
+            out[count] = static_cast<uint32_t>(k);
+            count += static_cast<size_t>(!(s.yLo > q.yHi)) & static_cast<size_t>(!(q.yLo > s.yHi)) &
+                     static_cast<size_t>(!(s.zLo > q.zHi)) & static_cast<size_t>(!(q.zLo > s.zHi));
+        }
+        return count;
     };
-    for (int32_t j = 0; j + 1 < m; ++j) {
-        const size_t a0 = start[static_cast<size_t>(j)], a1 = start[static_cast<size_t>(j) + 1];
-        if (a0 == a1) continue;
-        const double zLo = std::min(heights[j], heights[j + 1]), zHi = std::max(heights[j], heights[j + 1]);
-        for (int32_t k = j; k + 1 < m; ++k) {
-            const size_t b0 = start[static_cast<size_t>(k)], b1 = start[static_cast<size_t>(k) + 1];
-            if (b0 == b1 || std::min(heights[k], heights[k + 1]) > zHi || std::max(heights[k], heights[k + 1]) < zLo)
-                continue;
-            if (k == j) {
-                for (size_t a = a0; a < a1; ++a)
-                    for (size_t b = a + 1; b < a1 && tris[b].lo[0] <= tris[a].hi[0]; ++b)
-                        if (test(tris[a], tris[b])) return pairs;
-                continue;
-            }
-            // Each overlapping pair once: from band j's side where k's starts no earlier, from k's where it starts
-            // earlier.
-            size_t first = b0;
-            for (size_t a = a0; a < a1; ++a) {
-                while (first < b1 && tris[first].lo[0] < tris[a].lo[0]) ++first;
-                for (size_t b = first; b < b1 && tris[b].lo[0] <= tris[a].hi[0]; ++b)
-                    if (test(tris[a], tris[b])) return pairs;
-            }
-            first = a0;
-            for (size_t b = b0; b < b1; ++b) {
-                while (first < a1 && tris[first].lo[0] <= tris[b].lo[0]) ++first;
-                for (size_t a = first; a < a1 && tris[a].lo[0] <= tris[b].hi[0]; ++a)
-                    if (test(tris[a], tris[b])) return pairs;
-            }
+    auto meet = [&](const MeetSpan& s, const MeetSpan& t) {
+        return trianglesMeet(tris[static_cast<size_t>(s.at)], tris[static_cast<size_t>(t.at)]) && ++pairs >= limit;
+    };
+    auto within = [&](size_t r) {
+        const MeetSpan* A = runFirst(r);
+        const size_t size = runSize(r);
+        for (size_t a = 0; a < size; ++a) {
+            const size_t count = gather(A[a], A, a + 1);
+            for (size_t i = 0; i < count; ++i)
+                if (meet(A[a], A[near[i]])) return true;
+        }
+        return false;
+    };
+    // Each overlapping pair once: from A's side where B's span starts no earlier, from B's where it starts earlier.
+    auto between = [&](size_t ra, size_t rb) {
+        const MeetSpan *A = runFirst(ra), *B = runFirst(rb);
+        const size_t sizeA = runSize(ra), sizeB = runSize(rb);
+        if (sizeA == 0 || sizeB == 0) return false;
+        size_t first = 0;
+        for (size_t a = 0; a < sizeA; ++a) {
+            while (first < sizeB && B[first].lo < A[a].lo) ++first;
+            const size_t count = gather(A[a], B, first);
+            for (size_t i = 0; i < count; ++i)
+                if (meet(A[a], B[near[i]])) return true;
+        }
+        first = 0;
+        for (size_t b = 0; b < sizeB; ++b) {
+            while (first < sizeA && A[first].lo <= B[b].lo) ++first;
+            const size_t count = gather(B[b], A, first);
+            for (size_t i = 0; i < count; ++i)
+                if (meet(A[near[i]], B[b])) return true;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < bands; ++j) {
+        if (runSize(2 * j) == 0) continue;
+        const double zLo = std::min(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]),
+                     zHi = std::max(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]);
+        if (within(2 * j) || between(2 * j, 2 * j + 1)) return pairs;
+        for (size_t k = j + 1; k < bands; ++k) {
+            const auto kk = static_cast<int32_t>(k);
+            if (std::min(heights[kk], heights[kk + 1]) > zHi || std::max(heights[kk], heights[kk + 1]) < zLo) continue;
+            if (between(2 * j, 2 * k) || between(2 * j, 2 * k + 1)) return pairs;
+        }
+    }
+    // A mate's triangles of band j with the own triangles of later bands: the pairs the loop above leaves.
+    for (size_t j = 0; j < bands; ++j) {
+        if (runSize(2 * j + 1) == 0) continue;
+        const double zLo = std::min(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]),
+                     zHi = std::max(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]);
+        for (size_t k = j + 1; k < bands; ++k) {
+            const auto kk = static_cast<int32_t>(k);
+            if (std::min(heights[kk], heights[kk + 1]) > zHi || std::max(heights[kk], heights[kk + 1]) < zLo) continue;
+            if (between(2 * j + 1, 2 * k)) return pairs;
         }
     }
     return pairs;
