@@ -1,6 +1,7 @@
 #include "shapes/build/EdgeSweep.h"
 
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
 
 #include <algorithm>
@@ -503,14 +504,31 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
     };
+    // The whole counts of the rings as made without repairs (as the mitre makes them, and the fast mitre's made as the
+    // complex mitre makes them) are kept: the repairs tried after them change the rings only near what each repairs,
+    // and their counts test only the walls that differ.
+    WallCrossingBase asMade, asOffset;
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         makeRings(repairs);
-        const int64_t pairs = mateCounts.count() > 0
-                                  ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
-                                  : crossingWallPairs(rings, heights, n, limit);
+        WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
+        const bool bare = (repairs & ~kOffsetRings) == 0;
+        int64_t pairs = 0;
+        if (widest == kNoNarrowing && bare && limit == std::numeric_limits<int64_t>::max())
+            pairs = base.set(rings, heights, n, mateRings, mateCounts);
+        else if (widest == kNoNarrowing && !bare && base.isSet())
+            pairs = base.count(rings, limit);
+        else
+            pairs = mateCounts.count() > 0 ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
+                                           : crossingWallPairs(rings, heights, n, limit);
         return pairs == 0 && ringsFoldBack(rings, heights, n) ? 1 : pairs;
+    };
+    // The mates' rings are made after the first count: a kept count without them no longer holds.
+    auto makeMateRings = [&]() {
+        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        asMade.clear();
+        asOffset.clear();
     };
     auto foldsAsMade = [&]() {
         makeRings(0);
@@ -539,7 +557,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
     if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
-        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
     // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
@@ -561,6 +579,10 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             best = repairs;
         }
     }
+    // The complex mitre's rings without repairs are counted whole where repairs follow them, so that theirs test
+    // only the walls they change: the comparison with the fewest so far is the same either way.
+    const bool repairsFollow =
+        (seen & (kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kStopEveryPointAtMidline)) != 0;
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
@@ -568,7 +590,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                                       uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
             if (fewest == 0) break;
             if ((repairs & ~seen) != 0) continue;
-            const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);
+            const int64_t pairs = wallsCrossing(
+                repairs | kOffsetRings,
+                repairs == 0 && repairsFollow ? std::numeric_limits<int64_t>::max() : fewest);
             if (pairs < fewest) {
                 fewest = pairs;
                 best = repairs | kOffsetRings;
@@ -616,8 +640,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
         const bool touching = marks.touch || marks.spike;
-        if (touching && matesAtHand && mateCounts.count() == 0)
-            mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best) > 0) {
             fewest = 1;
             holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });

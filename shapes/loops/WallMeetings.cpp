@@ -188,7 +188,8 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         for (size_t a = 0; a < tris.size(); ++a) {
             const MeetTriangle& t = tris[a];
             if (t.flatCorner) continue;
-            spans[fill[runOf(t)]++] = MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
+            spans[fill[runOf(t)]++] =
+                MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
         }
     }
     size_t longest = 1;
