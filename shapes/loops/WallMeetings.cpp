@@ -21,13 +21,20 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
                    List<MeetEdge>& edges) {
     const int32_t m = heights.count();
-    // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
-    // cells and their neighbours.
+    // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
+    // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
+    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells twice as large,
+    // eight of which hold the 27 (a cell's neighbours on each axis lie in the large cells of the ones on either side
+    // of it), and the first in that order is picked from all found: eight looks into the table instead of 27, most of
+    // them into empty cells.
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
-    // counts find ready. Each key's places are a chain in the order they came (first and last of the chain in the key's
-    // slot of an open table, the next of each place beside it), so a corner takes the first place near it in the same
-    // order as a list per key would give, without a block per key.
+    // counts find ready. Each large cell's places are a chain in the order they came (first and last of the chain in
+    // the key's slot of an open table, the next of each place beside it), without a block per key.
+    struct Cell {
+        int64_t x, y, z;
+    };
     List<P3> places;
+    List<Cell> cellOf;
     List<int32_t> nextInCell;
     const int64_t corners = static_cast<int64_t>(n) * m + mates;
     size_t slots = 16;
@@ -38,6 +45,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     };
     List<Slot> table(slots);
     places.reserve(static_cast<size_t>(corners));
+    cellOf.reserve(static_cast<size_t>(corners));
     nextInCell.reserve(static_cast<size_t>(corners));
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
         return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
@@ -47,25 +55,56 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         while (table[at].first >= 0 && table[at].key != key) at = (at + 1) & (slots - 1);
         return table[at];
     };
+    // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
+    auto large = [](int64_t c) { return c >> 1; };
     auto weldOf = [&](const Point2& p, double h) {
-        const auto cx = static_cast<int64_t>(std::floor(p.x / weld)), cy = static_cast<int64_t>(std::floor(p.y / weld)),
-                   cz = static_cast<int64_t>(std::floor(h / weld));
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    for (int32_t w = slotOf(cellKey(cx + dx, cy + dy, cz + dz)).first; w >= 0;
+        const Cell c{static_cast<int64_t>(std::floor(p.x / weld)), static_cast<int64_t>(std::floor(p.y / weld)),
+                     static_cast<int64_t>(std::floor(h / weld))};
+        // A place's rank: the first of the 27 cells, in the order they are looked at, whose key is its cell's.
+        int64_t keys[27];
+        bool keysMade = false;
+        auto rankOf = [&](const Cell& q) {
+            if (!keysMade) {
+                int32_t k = 0;
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                    for (int64_t dy = -1; dy <= 1; ++dy)
+                        for (int64_t dz = -1; dz <= 1; ++dz) keys[k++] = cellKey(c.x + dx, c.y + dy, c.z + dz);
+                keysMade = true;
+            }
+            const int64_t key = cellKey(q.x, q.y, q.z);
+            int32_t k = 0;
+            while (keys[k] != key) ++k;
+            return k;
+        };
+        int32_t found = -1, foundRank = 27;
+        for (const int64_t lx : {large(c.x - 1), large(c.x + 1)})
+            for (const int64_t ly : {large(c.y - 1), large(c.y + 1)})
+                for (const int64_t lz : {large(c.z - 1), large(c.z + 1)})
+                    for (int32_t w = slotOf(cellKey(lx, ly, lz)).first; w >= 0;
                          w = nextInCell[static_cast<size_t>(w)]) {
+                        const Cell& qc = cellOf[static_cast<size_t>(w)];
+                        if (qc.x < c.x - 1 || qc.x > c.x + 1 || qc.y < c.y - 1 || qc.y > c.y + 1 || qc.z < c.z - 1 ||
+                            qc.z > c.z + 1)
+                            continue;
                         const P3& q = places[static_cast<size_t>(w)];
-                        if (std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld && std::fabs(q.z - h) <= weld)
-                            return w;
+                        if (!(std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld &&
+                              std::fabs(q.z - h) <= weld))
+                            continue;
+                        const int32_t rank = rankOf(qc);
+                        if (rank < foundRank || (rank == foundRank && w < found)) {
+                            found = w;
+                            foundRank = rank;
+                        }
                     }
-                }
+        if (found >= 0) return found;
         const auto w = static_cast<int32_t>(places.size());
         places.push_back({p.x, p.y, h});
+        cellOf.push_back(c);
         nextInCell.push_back(-1);
-        Slot& slot = slotOf(cellKey(cx, cy, cz));
+        const int64_t key = cellKey(large(c.x), large(c.y), large(c.z));
+        Slot& slot = slotOf(key);
         if (slot.first < 0) {
-            slot.key = cellKey(cx, cy, cz);
+            slot.key = key;
             slot.first = w;
         } else {
             nextInCell[static_cast<size_t>(slot.last)] = w;
@@ -217,8 +256,45 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         }
         return count;
     };
+    // Triangles reaching one height from either side (most pairs of bands beside each other) meet only in what they
+    // have at that height, an edge or a corner of each: two corners there are none of a meeting (trianglesMeet's test
+    // at one height), nor are parts at that height whose boxes are apart. Each triangle's parts at its lowest and
+    // highest corners, read only for such pairs.
+    struct AtHeight {
+        double lo[2], hi[2];
+        int32_t corners;
+    };
+    List<AtHeight> ends(2 * tris.size());
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const MeetTriangle& t = tris[a];
+        for (int32_t e = 0; e < 2; ++e) {
+            const double h = e == 0 ? t.lo[2] : t.hi[2];
+            AtHeight part{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
+            for (const P3& q : t.p) {
+                if (q.z != h) continue;
+                part.lo[0] = std::min(part.lo[0], q.x);
+                part.hi[0] = std::max(part.hi[0], q.x);
+                part.lo[1] = std::min(part.lo[1], q.y);
+                part.hi[1] = std::max(part.hi[1], q.y);
+                ++part.corners;
+            }
+            ends[2 * a + static_cast<size_t>(e)] = part;
+        }
+    }
+    // Whether the top of the triangle at place below and the bottom of the one at above may meet.
+    auto partsMayMeet = [&](size_t below, size_t above) {
+        const AtHeight &a = ends[2 * below + 1], &b = ends[2 * above];
+        if (a.corners < 2 && b.corners < 2) return false;
+        return !(a.lo[0] > b.hi[0] || b.lo[0] > a.hi[0] || a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]);
+    };
     auto meet = [&](const MeetSpan& s, const MeetSpan& t) {
-        return trianglesMeet(tris[static_cast<size_t>(s.at)], tris[static_cast<size_t>(t.at)]) && ++pairs >= limit;
+        const auto sa = static_cast<size_t>(s.at), ta = static_cast<size_t>(t.at);
+        const MeetTriangle &u = tris[sa], &v = tris[ta];
+        if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
+            if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
+            if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
+        }
+        return trianglesMeet(u, v) && ++pairs >= limit;
     };
     auto within = [&](size_t r) {
         const MeetSpan* A = runFirst(r);
