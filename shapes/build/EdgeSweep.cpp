@@ -448,11 +448,20 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     return marks;
 }
 
+// The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
+// sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
+struct MadeRings {
+    bool made = false;
+    uint8_t repairs = 0;
+    double widest = 0;
+};
+
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r, SweepScratch& scratch) {
+                                int32_t r, SweepScratch& scratch, MadeRings& last) {
+    last.made = false;
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
     if (m < 2 || n < 3) return 0;
@@ -484,14 +493,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
     // The rings last made, and with what: counts of the same rings in turn make them once.
-    bool made = false;
-    uint8_t madeRepairs = 0;
-    double madeWidest = 0;
     auto makeRings = [&](uint8_t repairs) {
-        if (made && repairs == madeRepairs && widest == madeWidest) return;
-        made = true;
-        madeRepairs = repairs;
-        madeWidest = widest;
+        if (last.made && repairs == last.repairs && widest == last.widest) return;
+        last.made = true;
+        last.repairs = repairs;
+        last.widest = widest;
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
@@ -646,7 +652,6 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
         }
     }
-    if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
     return best;
 }
 
@@ -721,20 +726,30 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             sweepRing(offsetter, P, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
                       out);
         };
+        MadeRings made;
         uint8_t repairs =
             repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
-                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()), work);
+                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()), work, made);
+        const bool ringsMade = made.made && made.repairs == repairs && made.widest == widest &&
+                               work.rings.count() == static_cast<int64_t>(n) * m;
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) offsetter.setRepairs(repairs);
-        if (parts.mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
+        // The fast mitre's widest ring as the rings are to be made (not needed where they are made already).
+        if (parts.mitreMethod == 0 && !ringsMade) offsetter.offset(P, narrowed(largest, widest), fast);
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);
             const double v = rec.v[j];
-            makeRing(j, ring);
+            if (ringsMade) {
+                ring.setCount(n);
+                std::memcpy(ring.data(), work.rings.data() + static_cast<int64_t>(j) * n,
+                            static_cast<size_t>(n) * sizeof(Point2));
+            } else {
+                makeRing(j, ring);
+            }
             if (firstRing != nullptr && j == 0 && &rec == &records[0]) {
                 firstRing->setCount(n);
                 for (int32_t i = 0; i < n; ++i) (*firstRing)[i] = ring[i];
