@@ -4,18 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 namespace qx {
 
 struct WallCrossingBase::Work {
-    // Spans by band and kind (own walls, then mates'), each run sorted along x, with the widest span of each run: the
-    // spans of a run that overlap a given one along x start no earlier than its start less that width.
+    // Spans by band and kind (own walls, then mates'), each run sorted along x.
     struct Runs {
         List<size_t> start; // run r's spans from start[r] to start[r + 1]
         List<Span> spans;
-        List<double> widest;
 
         // places: the triangles to take from tris, in turn; kinds: 2 (own and mates) or 1 (own only) runs a band.
         void make(const List<Triangle>& tris, const List<int32_t>& places, size_t bands, size_t kinds) {
@@ -30,32 +27,10 @@ struct WallCrossingBase::Work {
                 const Triangle& t = tris[static_cast<size_t>(at)];
                 spans[fill[runOf(t)]++] = spanOf(t, static_cast<size_t>(at));
             }
-            widest.assign(runs, 0);
-            for (size_t r = 0; r < runs; ++r) {
+            for (size_t r = 0; r < runs; ++r)
                 std::sort(spans.begin() + static_cast<ptrdiff_t>(start[r]),
                           spans.begin() + static_cast<ptrdiff_t>(start[r + 1]),
                           [](const Span& a, const Span& b) { return a.lo < b.lo; });
-                for (size_t k = start[r]; k < start[r + 1]; ++k)
-                    widest[r] = std::max(widest[r], spans[k].hi - spans[k].lo);
-            }
-        }
-
-        // Calls visit(span) for each span of run r whose box across x and y overlaps s's (touching counts); stops and
-        // returns true where visit does.
-        template <class Visit>
-        bool overlapping(size_t r, const Span& s, Visit visit) const {
-            const Span* first = spans.data() + start[r];
-            const Span* last = spans.data() + start[r + 1];
-            if (first == last) return false;
-            // Spans that start a little before s's start less the run's widest span are taken too: the exact tests
-            // below settle them, and no rounding of the bound can leave one out.
-            const double from = s.lo - widest[r] - (std::fabs(s.lo) + widest[r]) * 1e-12;
-            const Span* at = std::lower_bound(first, last, from, [](const Span& a, double x) { return a.lo < x; });
-            for (; at != last && at->lo <= s.hi; ++at) {
-                if (at->hi < s.lo || s.yLo > at->yHi || at->yLo > s.yHi) continue;
-                if (visit(*at)) return true;
-            }
-            return false;
         }
     };
 
@@ -197,11 +172,86 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     w.changedRuns.make(w.other, w.changed, bands, 1);
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
-    for (const int32_t a : w.changed) {
-        const Triangle& c = w.other[static_cast<size_t>(a)];
-        const Span sc = spanOf(c, static_cast<size_t>(a));
-        const auto j = static_cast<size_t>(c.band);
-        for (size_t k = 0; k < bands; ++k) {
+    // A changed wall's span as the test takes it (its place in this list), and a kept one's (its place here too).
+    auto keptSpan = [&](const Span& q) {
+        Span at = q;
+        at.at = w.otherPlace[static_cast<size_t>(q.at)];
+        return at;
+    };
+    auto keptWall = [&](const Span& q) -> const Triangle& { return w.tris[static_cast<size_t>(q.at)]; };
+    auto changedWall = [&](const Span& q) -> const Triangle& { return w.other[static_cast<size_t>(q.at)]; };
+    auto isKept = [&](const Span& q) { return w.kept[static_cast<size_t>(q.at)] != 0; };
+    auto yMeet = [](const Span& p, const Span& q) { return !(p.yLo > q.yHi) && !(q.yLo > p.yHi); };
+    // Run C of changed walls of band jc against run K of the first set's walls of band jk (the kept ones), each pair
+    // whose spans overlap once: from C's side where K's span starts no earlier, from K's where it starts earlier, as
+    // the whole count's sweep takes them. sameStrip: neighbours along the strip are passed over.
+    auto againstKept = [&](const Span* C, size_t nc, size_t jc, const Span* K, size_t nk, size_t jk, bool flat,
+                           bool sameStrip) {
+        auto test = [&](const Span& c, const Span& q) {
+            if (sameStrip) {
+                const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
+                if (step == 1 || step == wrap) return false;
+            }
+            return pairCrosses(changedWall(c), c, zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk], zHi[jk], flat) &&
+                   ++pairs >= limit;
+        };
+        size_t first = 0;
+        for (size_t i = 0; i < nc; ++i) {
+            const Span& c = C[i];
+            while (first < nk && K[first].lo < c.lo) ++first;
+            for (size_t k = first; k < nk && K[k].lo <= c.hi; ++k)
+                if (yMeet(c, K[k]) && isKept(K[k]) && test(c, K[k])) return true;
+        }
+        first = 0;
+        for (size_t k = 0; k < nk; ++k) {
+            const Span& q = K[k];
+            while (first < nc && C[first].lo <= q.lo) ++first;
+            if (first == nc) break;
+            if (C[first].lo > q.hi || !isKept(q)) continue;
+            for (size_t i = first; i < nc && C[i].lo <= q.hi; ++i)
+                if (yMeet(C[i], q) && test(C[i], q)) return true;
+        }
+        return false;
+    };
+    // Changed walls against changed walls: within one run (each pair once, the later in x order from the earlier), or
+    // two runs of different bands as againstKept takes them.
+    auto changedPair = [&](const Span& p, size_t jp, const Span& q, size_t jq, bool flat, bool sameStrip) {
+        if (sameStrip) {
+            const int32_t step = p.strip > q.strip ? p.strip - q.strip : q.strip - p.strip;
+            if (step == 1 || step == wrap) return false;
+        }
+        return pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat) &&
+               ++pairs >= limit;
+    };
+    auto changedWithin = [&](const Span* C, size_t nc, size_t j, bool flat) {
+        for (size_t i = 0; i < nc; ++i)
+            for (size_t k = i + 1; k < nc && C[k].lo <= C[i].hi; ++k)
+                if (yMeet(C[i], C[k]) && changedPair(C[i], j, C[k], j, flat, !flat)) return true;
+        return false;
+    };
+    auto changedBetween = [&](const Span* A, size_t na, size_t ja, const Span* B, size_t nb, size_t jb, bool flat) {
+        size_t first = 0;
+        for (size_t i = 0; i < na; ++i) {
+            while (first < nb && B[first].lo < A[i].lo) ++first;
+            for (size_t k = first; k < nb && B[k].lo <= A[i].hi; ++k)
+                if (yMeet(A[i], B[k]) && changedPair(A[i], ja, B[k], jb, flat, false)) return true;
+        }
+        first = 0;
+        for (size_t k = 0; k < nb; ++k) {
+            while (first < na && A[first].lo <= B[k].lo) ++first;
+            for (size_t i = first; i < na && A[i].lo <= B[k].hi; ++i)
+                if (yMeet(A[i], B[k]) && changedPair(A[i], ja, B[k], jb, flat, false)) return true;
+        }
+        return false;
+    };
+    const Work::Runs& kept = w.runs;
+    const Work::Runs& changed = w.changedRuns;
+    auto run = [](const Work::Runs& r, size_t at) { return r.spans.data() + r.start[at]; };
+    auto size = [](const Work::Runs& r, size_t at) { return r.start[at + 1] - r.start[at]; };
+    for (size_t j = 0; j < bands; ++j) {
+        for (size_t k = j; k < bands; ++k) {
+            const size_t cj = size(changed, j), ck = size(changed, k);
+            if (cj == 0 && ck == 0) continue;
             // The bands swept against each other, as the whole count takes them.
             bool flat = zLo[j] == zHi[j];
             if (k != j) {
@@ -209,33 +259,18 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
                 if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k])) continue;
                 flat = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
             }
-            // Neighbours along one band's strip are passed over, as the whole count passes them.
-            auto neighbours = [&](const Span& q) {
-                if (k != j || flat) return false;
-                const int32_t step = sc.strip > q.strip ? sc.strip - q.strip : q.strip - sc.strip;
-                return step == 1 || step == wrap;
-            };
-            auto test = [&](const Triangle& v, Span q) {
-                return pairCrosses(c, sc, zLo[j], zHi[j], v, q, zLo[k], zHi[k], flat) && ++pairs >= limit;
-            };
-            // The first set's walls these rings keep, own and mates'.
-            for (size_t kind = 0; kind < 2; ++kind) {
-                const bool mates = kind == 1;
-                const bool stop = w.runs.overlapping(2 * k + kind, sc, [&](const Span& q) {
-                    const auto b = static_cast<size_t>(q.at);
-                    if (w.kept[b] == 0 || (!mates && neighbours(q))) return false;
-                    Span at = q;
-                    at.at = w.otherPlace[b];
-                    return test(w.tris[b], at);
-                });
-                if (stop) return pairs;
-            }
-            // The other differing walls, each pair once.
-            const bool stop = w.changedRuns.overlapping(k, sc, [&](const Span& q) {
-                if (q.at <= a || neighbours(q)) return false;
-                return test(w.other[static_cast<size_t>(q.at)], q);
-            });
-            if (stop) return pairs;
+            // Band j's changed walls against band k's kept walls, own (neighbours along one strip passed over) and
+            // mates'; band k's changed against band j's kept; and the changed against each other.
+            if (againstKept(run(changed, j), cj, j, run(kept, 2 * k), size(kept, 2 * k), k, flat, k == j && !flat) ||
+                againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false))
+                return pairs;
+            if (k != j &&
+                (againstKept(run(changed, k), ck, k, run(kept, 2 * j), size(kept, 2 * j), j, flat, false) ||
+                 againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat, false)))
+                return pairs;
+            if (k == j ? changedWithin(run(changed, j), cj, j, flat)
+                       : changedBetween(run(changed, j), cj, j, run(changed, k), ck, k, flat))
+                return pairs;
         }
     }
     return pairs;
