@@ -11,6 +11,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -493,6 +494,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
     // The rings last made, and with what: counts of the same rings in turn make them once.
+    // The offset rings made so far, by the repairs and the offset they were made with: a hold's halving makes the
+    // rings inside each offset it tries as they were, and those are taken from here rather than offset again (an
+    // offset's ring depends on nothing else).
+    struct OffsetRing {
+        uint8_t repairs;
+        double offset;
+        int64_t at;
+    };
+    std::vector<OffsetRing> offsetRingsMade;
+    Array<Point2> offsetRingPoints(0, 20);
     auto makeRings = [&](uint8_t repairs) {
         if (last.made && repairs == last.repairs && widest == last.widest) return;
         last.made = true;
@@ -504,7 +515,27 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
+            if (!offsetRings) {
+                makeRing(j, ring);
+                appendRing(rings, ring);
+                continue;
+            }
+            // The offset makeRing gives ring j.
+            const double offset = narrowed(xs * Q[j].x * depth, widest);
+            const auto made = std::find_if(offsetRingsMade.begin(), offsetRingsMade.end(), [&](const OffsetRing& o) {
+                return o.repairs == repairs && o.offset == offset;
+            });
+            if (made != offsetRingsMade.end()) {
+                const int64_t at = rings.count();
+                rings.setCount(static_cast<int32_t>(at + n));
+                std::memcpy(rings.data() + at, offsetRingPoints.data() + made->at, static_cast<size_t>(n) * sizeof(Point2));
+                continue;
+            }
             makeRing(j, ring);
+            if (ring.count() == n) {
+                offsetRingsMade.push_back({repairs, offset, offsetRingPoints.count()});
+                appendRing(offsetRingPoints, ring);
+            }
             appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
