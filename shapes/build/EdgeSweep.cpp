@@ -1,6 +1,7 @@
 #include "shapes/build/EdgeSweep.h"
 
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -447,11 +449,20 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     return marks;
 }
 
+// The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
+// sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
+struct MadeRings {
+    bool made = false;
+    uint8_t repairs = 0;
+    double widest = 0;
+};
+
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r, SweepScratch& scratch) {
+                                int32_t r, SweepScratch& scratch, MadeRings& last) {
+    last.made = false;
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
     if (m < 2 || n < 3) return 0;
@@ -483,34 +494,78 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     Array<Point2> mateRings(0, 20);
     Array<int32_t> mateCounts(0, 4);
     // The rings last made, and with what: counts of the same rings in turn make them once.
-    bool made = false;
-    uint8_t madeRepairs = 0;
-    double madeWidest = 0;
+    // The offset rings made so far, by the repairs and the offset they were made with: a hold's halving makes the
+    // rings inside each offset it tries as they were, and those are taken from here rather than offset again (an
+    // offset's ring depends on nothing else).
+    struct OffsetRing {
+        uint8_t repairs;
+        double offset;
+        int64_t at;
+    };
+    std::vector<OffsetRing> offsetRingsMade;
+    Array<Point2> offsetRingPoints(0, 20);
     auto makeRings = [&](uint8_t repairs) {
-        if (made && repairs == madeRepairs && widest == madeWidest) return;
-        made = true;
-        madeRepairs = repairs;
-        madeWidest = widest;
+        if (last.made && repairs == last.repairs && widest == last.widest) return;
+        last.made = true;
+        last.repairs = repairs;
+        last.widest = widest;
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
         if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
+            if (!offsetRings) {
+                makeRing(j, ring);
+                appendRing(rings, ring);
+                continue;
+            }
+            // The offset makeRing gives ring j.
+            const double offset = narrowed(xs * Q[j].x * depth, widest);
+            const auto made = std::find_if(offsetRingsMade.begin(), offsetRingsMade.end(), [&](const OffsetRing& o) {
+                return o.repairs == repairs && o.offset == offset;
+            });
+            if (made != offsetRingsMade.end()) {
+                const int64_t at = rings.count();
+                rings.setCount(static_cast<int32_t>(at + n));
+                std::memcpy(rings.data() + at, offsetRingPoints.data() + made->at, static_cast<size_t>(n) * sizeof(Point2));
+                continue;
+            }
             makeRing(j, ring);
+            if (ring.count() == n) {
+                offsetRingsMade.push_back({repairs, offset, offsetRingPoints.count()});
+                appendRing(offsetRingPoints, ring);
+            }
             appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
         offsetRings = mitreMethod == 1;
     };
+    // The whole counts of the rings as made without repairs (as the mitre makes them, and the fast mitre's made as the
+    // complex mitre makes them) are kept: the repairs tried after them change the rings only near what each repairs,
+    // and their counts test only the walls that differ.
+    WallCrossingBase asMade, asOffset;
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
     auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
         makeRings(repairs);
-        const int64_t pairs = mateCounts.count() > 0
-                                  ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
-                                  : crossingWallPairs(rings, heights, n, limit);
+        WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
+        const bool bare = (repairs & ~kOffsetRings) == 0;
+        int64_t pairs = 0;
+        if (widest == kNoNarrowing && bare && limit == std::numeric_limits<int64_t>::max())
+            pairs = base.set(rings, heights, n, mateRings, mateCounts);
+        else if (widest == kNoNarrowing && !bare && base.isSet())
+            pairs = base.count(rings, limit);
+        else
+            pairs = mateCounts.count() > 0 ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
+                                           : crossingWallPairs(rings, heights, n, limit);
         return pairs == 0 && ringsFoldBack(rings, heights, n) ? 1 : pairs;
+    };
+    // The mates' rings are made after the first count: a kept count without them no longer holds.
+    auto makeMateRings = [&]() {
+        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        asMade.clear();
+        asOffset.clear();
     };
     auto foldsAsMade = [&]() {
         makeRings(0);
@@ -539,7 +594,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
     if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
-        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
     // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
@@ -561,6 +616,10 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             best = repairs;
         }
     }
+    // The complex mitre's rings without repairs are counted whole where repairs follow them, so that theirs test
+    // only the walls they change: the comparison with the fewest so far is the same either way.
+    const bool repairsFollow =
+        (seen & (kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kStopEveryPointAtMidline)) != 0;
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
@@ -568,7 +627,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                                       uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
             if (fewest == 0) break;
             if ((repairs & ~seen) != 0) continue;
-            const int64_t pairs = wallsCrossing(repairs | kOffsetRings, fewest);
+            const int64_t pairs = wallsCrossing(
+                repairs | kOffsetRings,
+                repairs == 0 && repairsFollow ? std::numeric_limits<int64_t>::max() : fewest);
             if (pairs < fewest) {
                 fewest = pairs;
                 best = repairs | kOffsetRings;
@@ -616,14 +677,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
         const bool touching = marks.touch || marks.spike;
-        if (touching && matesAtHand && mateCounts.count() == 0)
-            mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best) > 0) {
             fewest = 1;
             holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
         }
     }
-    if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
     return best;
 }
 
@@ -698,20 +757,30 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             sweepRing(offsetter, P, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
                       out);
         };
+        MadeRings made;
         uint8_t repairs =
             repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
-                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()), work);
+                                    makeRing, mates, static_cast<int32_t>(&rec - records.data()), work, made);
+        const bool ringsMade = made.made && made.repairs == repairs && made.widest == widest &&
+                               work.rings.count() == static_cast<int64_t>(n) * m;
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) offsetter.setRepairs(repairs);
-        if (parts.mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
+        // The fast mitre's widest ring as the rings are to be made (not needed where they are made already).
+        if (parts.mitreMethod == 0 && !ringsMade) offsetter.offset(P, narrowed(largest, widest), fast);
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);
             const double v = rec.v[j];
-            makeRing(j, ring);
+            if (ringsMade) {
+                ring.setCount(n);
+                std::memcpy(ring.data(), work.rings.data() + static_cast<int64_t>(j) * n,
+                            static_cast<size_t>(n) * sizeof(Point2));
+            } else {
+                makeRing(j, ring);
+            }
             if (firstRing != nullptr && j == 0 && &rec == &records[0]) {
                 firstRing->setCount(n);
                 for (int32_t i = 0; i < n; ++i) (*firstRing)[i] = ring[i];

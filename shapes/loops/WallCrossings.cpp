@@ -50,6 +50,47 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
     }
 }
 
+// Whether triangles u and v of spans p and q (of bands from zpLo to zpHi and zqLo to zqHi, whose spans overlap) cross,
+// as the count tests each pair: the triangle starting first along x goes first, of two starting together the one
+// earlier in the walls' list (the spans' places). flat: both bands lie flat at one height.
+bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
+                 double zqLo, double zqHi, bool flat) {
+    const double size = pairSize(p, zpLo, zpHi, q, zqLo, zqHi);
+    if (!flat && planesPart(u, v, 1e-9 * size * size * size)) return false;
+    const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
+    return pFirst ? trianglesCross(u, v, size, flat)
+                  : trianglesCross(v, u, pairSize(q, zqLo, zqHi, p, zpLo, zpHi), flat);
+}
+
+// The span of a triangle, its place in the list at.
+Span spanOf(const Triangle& t, size_t at) {
+    const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
+    return Span{std::min(std::min(p0.x, p1.x), p2.x),
+                std::max(std::max(p0.x, p1.x), p2.x),
+                std::min(std::min(p0.y, p1.y), p2.y),
+                std::max(std::max(p0.y, p1.y), p2.y),
+                static_cast<int32_t>(at),
+                t.strip};
+}
+
+// The heights band j of the walls spans: its lowest and highest corner as taken in the order addWalls gives them
+// (this ring's corner first).
+void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& zHi) {
+    const int32_t bands = heights.count() - 1;
+    zLo.assign(static_cast<size_t>(bands), 0);
+    zHi.assign(static_cast<size_t>(bands), 0);
+    for (int32_t j = 0; j < bands; ++j) {
+        const double h = heights[j + 1], before = heights[j];
+        zLo[static_cast<size_t>(j)] = std::min(std::min(h, h), before);
+        zHi[static_cast<size_t>(j)] = std::max(std::max(h, h), before);
+    }
+}
+
+// Whether a triangle is so small that its tests' margins could fall among numbers too small to hold them.
+bool tinyTriangle(const Span& span, double zLo, double zHi) {
+    return !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi - zLo}) > 1e-60);
+}
+
 namespace {
 
 // One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
@@ -69,7 +110,8 @@ struct SpanRun {
 // them would. The walls are upright bands, so most triangles overlapping one in x and y lie in other bands, above or
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted. n is the number of points of the rings the own triangles join.
-int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit) {
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
+                   List<std::array<int32_t, 2>>* found) {
     const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
@@ -83,23 +125,16 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
     // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
     // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
-    List<double> zLo(static_cast<size_t>(bands), 0), zHi(static_cast<size_t>(bands), 0);
-    for (int32_t j = 0; j < bands; ++j) {
-        const double h = heights[j + 1], before = heights[j];
-        zLo[static_cast<size_t>(j)] = std::min(std::min(h, h), before);
-        zHi[static_cast<size_t>(j)] = std::max(std::max(h, h), before);
-    }
+    List<double> zLo, zHi;
+    bandHeights(heights, zLo, zHi);
     // Whether some triangle is so small that its tests' margins could fall among numbers too small to hold them.
     bool tiny = false;
     for (size_t a = 0; a < tris.size(); ++a) {
         const Triangle& t = tris[a];
-        const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
-        const Span span{std::min(std::min(p0.x, p1.x), p2.x), std::max(std::max(p0.x, p1.x), p2.x),
-                        std::min(std::min(p0.y, p1.y), p2.y), std::max(std::max(p0.y, p1.y), p2.y),
-                        static_cast<int32_t>(a), t.strip};
+        const Span span = spanOf(t, a);
         spans[fill[runOf(t)]++] = span;
         const auto b = static_cast<size_t>(t.band);
-        tiny = tiny || !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi[b] - zLo[b]}) > 1e-60);
+        tiny = tiny || tinyTriangle(span, zLo[b], zHi[b]);
     }
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
@@ -115,13 +150,11 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     // Whether the count has reached limit, for a pair whose spans overlap, of bands ub and vb (those of the runs in
     // hand, read from no triangle). The triangle starting first along x goes first.
     auto test = [&](const Span& p, const Span& q, size_t ub, size_t vb) {
-        const Triangle &u = tris[static_cast<size_t>(p.at)], &v = tris[static_cast<size_t>(q.at)];
-        const double size = pairSize(p, zLo[ub], zHi[ub], q, zLo[vb], zHi[vb]);
-        if (!flatBands && planesPart(u, v, 1e-9 * size * size * size)) return false;
-        const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
-        return (pFirst ? trianglesCross(u, v, size, flatBands)
-                       : trianglesCross(v, u, pairSize(q, zLo[vb], zHi[vb], p, zLo[ub], zHi[ub]), flatBands)) &&
-               ++pairs >= limit;
+        if (!pairCrosses(tris[static_cast<size_t>(p.at)], p, zLo[ub], zHi[ub], tris[static_cast<size_t>(q.at)], q,
+                         zLo[vb], zHi[vb], flatBands))
+            return false;
+        if (found != nullptr) found->push_back({p.at, q.at});
+        return ++pairs >= limit;
     };
     // The places in run R, from `from` on, of the spans starting no later than s ends whose spans across y meet s's,
     // in turn: written to near without a branch on the y test, whose answers (about a third pass) no prediction

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace qx {
 
@@ -22,13 +21,20 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
                    List<MeetEdge>& edges) {
     const int32_t m = heights.count();
-    // Corners within weld of one met before on every axis take its number and place, found in a grid of weld-sized
-    // cells and their neighbours.
+    // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
+    // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
+    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells twice as large,
+    // eight of which hold the 27 (a cell's neighbours on each axis lie in the large cells of the ones on either side
+    // of it), and the first in that order is picked from all found: eight looks into the table instead of 27, most of
+    // them into empty cells.
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
-    // counts find ready. Each key's places are a chain in the order they came (first and last of the chain in the key's
-    // slot of an open table, the next of each place beside it), so a corner takes the first place near it in the same
-    // order as a list per key would give, without a block per key.
+    // counts find ready. Each large cell's places are a chain in the order they came (first and last of the chain in
+    // the key's slot of an open table, the next of each place beside it), without a block per key.
+    struct Cell {
+        int64_t x, y, z;
+    };
     List<P3> places;
+    List<Cell> cellOf;
     List<int32_t> nextInCell;
     const int64_t corners = static_cast<int64_t>(n) * m + mates;
     size_t slots = 16;
@@ -39,6 +45,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     };
     List<Slot> table(slots);
     places.reserve(static_cast<size_t>(corners));
+    cellOf.reserve(static_cast<size_t>(corners));
     nextInCell.reserve(static_cast<size_t>(corners));
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
         return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
@@ -48,25 +55,56 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         while (table[at].first >= 0 && table[at].key != key) at = (at + 1) & (slots - 1);
         return table[at];
     };
+    // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
+    auto large = [](int64_t c) { return c >> 1; };
     auto weldOf = [&](const Point2& p, double h) {
-        const auto cx = static_cast<int64_t>(std::floor(p.x / weld)), cy = static_cast<int64_t>(std::floor(p.y / weld)),
-                   cz = static_cast<int64_t>(std::floor(h / weld));
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    for (int32_t w = slotOf(cellKey(cx + dx, cy + dy, cz + dz)).first; w >= 0;
+        const Cell c{static_cast<int64_t>(std::floor(p.x / weld)), static_cast<int64_t>(std::floor(p.y / weld)),
+                     static_cast<int64_t>(std::floor(h / weld))};
+        // A place's rank: the first of the 27 cells, in the order they are looked at, whose key is its cell's.
+        int64_t keys[27];
+        bool keysMade = false;
+        auto rankOf = [&](const Cell& q) {
+            if (!keysMade) {
+                int32_t k = 0;
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                    for (int64_t dy = -1; dy <= 1; ++dy)
+                        for (int64_t dz = -1; dz <= 1; ++dz) keys[k++] = cellKey(c.x + dx, c.y + dy, c.z + dz);
+                keysMade = true;
+            }
+            const int64_t key = cellKey(q.x, q.y, q.z);
+            int32_t k = 0;
+            while (keys[k] != key) ++k;
+            return k;
+        };
+        int32_t found = -1, foundRank = 27;
+        for (const int64_t lx : {large(c.x - 1), large(c.x + 1)})
+            for (const int64_t ly : {large(c.y - 1), large(c.y + 1)})
+                for (const int64_t lz : {large(c.z - 1), large(c.z + 1)})
+                    for (int32_t w = slotOf(cellKey(lx, ly, lz)).first; w >= 0;
                          w = nextInCell[static_cast<size_t>(w)]) {
+                        const Cell& qc = cellOf[static_cast<size_t>(w)];
+                        if (qc.x < c.x - 1 || qc.x > c.x + 1 || qc.y < c.y - 1 || qc.y > c.y + 1 || qc.z < c.z - 1 ||
+                            qc.z > c.z + 1)
+                            continue;
                         const P3& q = places[static_cast<size_t>(w)];
-                        if (std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld && std::fabs(q.z - h) <= weld)
-                            return w;
+                        if (!(std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld &&
+                              std::fabs(q.z - h) <= weld))
+                            continue;
+                        const int32_t rank = rankOf(qc);
+                        if (rank < foundRank || (rank == foundRank && w < found)) {
+                            found = w;
+                            foundRank = rank;
+                        }
                     }
-                }
+        if (found >= 0) return found;
         const auto w = static_cast<int32_t>(places.size());
         places.push_back({p.x, p.y, h});
+        cellOf.push_back(c);
         nextInCell.push_back(-1);
-        Slot& slot = slotOf(cellKey(cx, cy, cz));
+        const int64_t key = cellKey(large(c.x), large(c.y), large(c.z));
+        Slot& slot = slotOf(key);
         if (slot.first < 0) {
-            slot.key = cellKey(cx, cy, cz);
+            slot.key = key;
             slot.first = w;
         } else {
             nextInCell[static_cast<size_t>(slot.last)] = w;
@@ -162,50 +200,153 @@ bool pinchedEdges(List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64
     return false;
 }
 
-// Adds to pairs the triangles that meet, up to limit, and returns the count.
-int64_t sweptPairs(List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs) {
+// A triangle's box as the sweep reads it, apart from the triangle so that the sweep reads little memory.
+struct MeetSpan {
+    double lo, hi, yLo, yHi, zLo, zHi;
+    int32_t at;
+};
+
+// Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
+// counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
+// count; the count is the same whatever order the pairs are tested in.
+int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs) {
     const int32_t m = heights.count();
-    // Band by band in x order; only bands whose heights overlap are swept against each other.
-    std::sort(tris.begin(), tris.end(), [](const MeetTriangle& a, const MeetTriangle& b) {
-        return a.band < b.band || (a.band == b.band && a.lo[0] < b.lo[0]);
-    });
-    std::vector<size_t> start(static_cast<size_t>(m), 0);
-    for (const MeetTriangle& t : tris) ++start[static_cast<size_t>(t.band) + 1];
-    for (size_t j = 1; j < start.size(); ++j) start[j] += start[j - 1];
-    auto test = [&](const MeetTriangle& s, const MeetTriangle& t) {
-        if ((s.mate && t.mate) || s.lo[1] > t.hi[1] || t.lo[1] > s.hi[1] || s.lo[2] > t.hi[2] || t.lo[2] > s.hi[2])
-            return false;
-        if (s.flatCorner || t.flatCorner) return false;
-        return trianglesMeet(s, t) && ++pairs >= limit;
+    const auto bands = static_cast<size_t>(m - 1);
+    // The spans of band j's own triangles, then of its mates', each run sorted along x: run 2j and 2j + 1 of one list,
+    // placed by counting, each closed by a span that starts at no number, where every sweep along the run stops.
+    // Triangles with a corner on a flat one never count and are left out.
+    const size_t runs = 2 * bands;
+    auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
+    List<size_t> runStart(runs + 1, 0);
+    for (const MeetTriangle& t : tris)
+        if (!t.flatCorner) ++runStart[runOf(t) + 1];
+    for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
+    List<MeetSpan> spans(runStart[runs]);
+    {
+        List<size_t> fill(runStart.begin(), runStart.end() - 1);
+        for (size_t a = 0; a < tris.size(); ++a) {
+            const MeetTriangle& t = tris[a];
+            if (t.flatCorner) continue;
+            spans[fill[runOf(t)]++] =
+                MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
+        }
+    }
+    size_t longest = 1;
+    for (size_t r = 0; r < runs; ++r) {
+        spans[runStart[r + 1] - 1] = MeetSpan{NAN, NAN, NAN, NAN, NAN, NAN, -1};
+        std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
+                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1] - 1),
+                  [](const MeetSpan& a, const MeetSpan& b) { return a.lo < b.lo; });
+        longest = std::max(longest, runStart[r + 1] - 1 - runStart[r]);
+    }
+    const MeetSpan* const all = spans.data();
+    auto runFirst = [&](size_t r) { return all + runStart[r]; };
+    auto runSize = [&](size_t r) { return runStart[r + 1] - 1 - runStart[r]; };
+    // The places in a run, from `from` on, of the spans starting no later than s ends whose boxes across y and z meet
+    // s's: written without a branch on the box tests, whose answers no prediction follows.
+    List<uint32_t> near(longest);
+    auto gather = [&](const MeetSpan& s, const MeetSpan* R, size_t from) {
+        uint32_t* const out = near.data();
+        size_t count = 0;
+        for (size_t k = from; R[k].lo <= s.hi; ++k) {
+            const MeetSpan& q = R[k];
+            out[count] = static_cast<uint32_t>(k);
+            count += static_cast<size_t>(!(s.yLo > q.yHi)) & static_cast<size_t>(!(q.yLo > s.yHi)) &
+                     static_cast<size_t>(!(s.zLo > q.zHi)) & static_cast<size_t>(!(q.zLo > s.zHi));
+        }
+        return count;
     };
-    for (int32_t j = 0; j + 1 < m; ++j) {
-        const size_t a0 = start[static_cast<size_t>(j)], a1 = start[static_cast<size_t>(j) + 1];
-        if (a0 == a1) continue;
-        const double zLo = std::min(heights[j], heights[j + 1]), zHi = std::max(heights[j], heights[j + 1]);
-        for (int32_t k = j; k + 1 < m; ++k) {
-            const size_t b0 = start[static_cast<size_t>(k)], b1 = start[static_cast<size_t>(k) + 1];
-            if (b0 == b1 || std::min(heights[k], heights[k + 1]) > zHi || std::max(heights[k], heights[k + 1]) < zLo)
-                continue;
-            if (k == j) {
-                for (size_t a = a0; a < a1; ++a)
-                    for (size_t b = a + 1; b < a1 && tris[b].lo[0] <= tris[a].hi[0]; ++b)
-                        if (test(tris[a], tris[b])) return pairs;
-                continue;
+    // Triangles reaching one height from either side (most pairs of bands beside each other) meet only in what they
+    // have at that height, an edge or a corner of each: two corners there are none of a meeting (trianglesMeet's test
+    // at one height), nor are parts at that height whose boxes are apart. Each triangle's parts at its lowest and
+    // highest corners, read only for such pairs.
+    struct AtHeight {
+        double lo[2], hi[2];
+        int32_t corners;
+    };
+    List<AtHeight> ends(2 * tris.size());
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const MeetTriangle& t = tris[a];
+        for (int32_t e = 0; e < 2; ++e) {
+            const double h = e == 0 ? t.lo[2] : t.hi[2];
+            AtHeight part{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
+            for (const P3& q : t.p) {
+                if (q.z != h) continue;
+                part.lo[0] = std::min(part.lo[0], q.x);
+                part.hi[0] = std::max(part.hi[0], q.x);
+                part.lo[1] = std::min(part.lo[1], q.y);
+                part.hi[1] = std::max(part.hi[1], q.y);
+                ++part.corners;
             }
-            // Each overlapping pair once: from band j's side where k's starts no earlier, from k's where it starts
-            // earlier.
-            size_t first = b0;
-            for (size_t a = a0; a < a1; ++a) {
-                while (first < b1 && tris[first].lo[0] < tris[a].lo[0]) ++first;
-                for (size_t b = first; b < b1 && tris[b].lo[0] <= tris[a].hi[0]; ++b)
-                    if (test(tris[a], tris[b])) return pairs;
-            }
-            first = a0;
-            for (size_t b = b0; b < b1; ++b) {
-                while (first < a1 && tris[first].lo[0] <= tris[b].lo[0]) ++first;
-                for (size_t a = first; a < a1 && tris[a].lo[0] <= tris[b].hi[0]; ++a)
-                    if (test(tris[a], tris[b])) return pairs;
-            }
+            ends[2 * a + static_cast<size_t>(e)] = part;
+        }
+    }
+    // Whether the top of the triangle at place below and the bottom of the one at above may meet.
+    auto partsMayMeet = [&](size_t below, size_t above) {
+        const AtHeight &a = ends[2 * below + 1], &b = ends[2 * above];
+        if (a.corners < 2 && b.corners < 2) return false;
+        return !(a.lo[0] > b.hi[0] || b.lo[0] > a.hi[0] || a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]);
+    };
+    auto meet = [&](const MeetSpan& s, const MeetSpan& t) {
+        const auto sa = static_cast<size_t>(s.at), ta = static_cast<size_t>(t.at);
+        const MeetTriangle &u = tris[sa], &v = tris[ta];
+        if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
+            if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
+            if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
+        }
+        return trianglesMeet(u, v) && ++pairs >= limit;
+    };
+    auto within = [&](size_t r) {
+        const MeetSpan* A = runFirst(r);
+        const size_t size = runSize(r);
+        for (size_t a = 0; a < size; ++a) {
+            const size_t count = gather(A[a], A, a + 1);
+            for (size_t i = 0; i < count; ++i)
+                if (meet(A[a], A[near[i]])) return true;
+        }
+        return false;
+    };
+    // Each overlapping pair once: from A's side where B's span starts no earlier, from B's where it starts earlier.
+    auto between = [&](size_t ra, size_t rb) {
+        const MeetSpan *A = runFirst(ra), *B = runFirst(rb);
+        const size_t sizeA = runSize(ra), sizeB = runSize(rb);
+        if (sizeA == 0 || sizeB == 0) return false;
+        size_t first = 0;
+        for (size_t a = 0; a < sizeA; ++a) {
+            while (first < sizeB && B[first].lo < A[a].lo) ++first;
+            const size_t count = gather(A[a], B, first);
+            for (size_t i = 0; i < count; ++i)
+                if (meet(A[a], B[near[i]])) return true;
+        }
+        first = 0;
+        for (size_t b = 0; b < sizeB; ++b) {
+            while (first < sizeA && A[first].lo <= B[b].lo) ++first;
+            const size_t count = gather(B[b], A, first);
+            for (size_t i = 0; i < count; ++i)
+                if (meet(A[near[i]], B[b])) return true;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < bands; ++j) {
+        if (runSize(2 * j) == 0) continue;
+        const double zLo = std::min(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]),
+                     zHi = std::max(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]);
+        if (within(2 * j) || between(2 * j, 2 * j + 1)) return pairs;
+        for (size_t k = j + 1; k < bands; ++k) {
+            const auto kk = static_cast<int32_t>(k);
+            if (std::min(heights[kk], heights[kk + 1]) > zHi || std::max(heights[kk], heights[kk + 1]) < zLo) continue;
+            if (between(2 * j, 2 * k) || between(2 * j, 2 * k + 1)) return pairs;
+        }
+    }
+    // A mate's triangles of band j with the own triangles of later bands: the pairs the loop above leaves.
+    for (size_t j = 0; j < bands; ++j) {
+        if (runSize(2 * j + 1) == 0) continue;
+        const double zLo = std::min(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]),
+                     zHi = std::max(heights[static_cast<int32_t>(j)], heights[static_cast<int32_t>(j) + 1]);
+        for (size_t k = j + 1; k < bands; ++k) {
+            const auto kk = static_cast<int32_t>(k);
+            if (std::min(heights[kk], heights[kk + 1]) > zHi || std::max(heights[kk], heights[kk + 1]) < zLo) continue;
+            if (between(2 * j + 1, 2 * k)) return pairs;
         }
     }
     return pairs;

@@ -18,7 +18,6 @@
 
 namespace qx {
 
-
 struct P3 {
     double x, y, z;
 };
@@ -55,7 +54,7 @@ struct Triangle {
     std::array<P3, 3> p;
     P3 n; // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     bool mate = false;
-    int32_t band = 0; // which pair of rings the triangle joins
+    int32_t band = 0;  // which pair of rings the triangle joins
     int32_t strip = 0; // its place along its band's strip (see addWalls)
 };
 
@@ -88,7 +87,16 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
 // The crossing count's walls and sweep (WallCrossings.cpp).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate);
-int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit);
+// found: where given, each crossing pair's places in the list are added to it.
+int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
+                   List<std::array<int32_t, 2>>* found = nullptr);
+
+// The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
+bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
+                 double zqLo, double zqHi, bool flat);
+Span spanOf(const Triangle& t, size_t at);
+void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& zHi);
+bool tinyTriangle(const Span& span, double zLo, double zHi);
 
 // The exact tests (WallExactTests.cpp).
 void planeAxes(const P3& n, int& u, int& v);

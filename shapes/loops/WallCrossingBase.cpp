@@ -1,0 +1,279 @@
+#include "shapes/loops/WallCrossingBase.h"
+
+#include "shapes/loops/WallTriangles.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace qx {
+
+struct WallCrossingBase::Work {
+    // Spans by band and kind (own walls, then mates'), each run sorted along x.
+    struct Runs {
+        List<size_t> start; // run r's spans from start[r] to start[r + 1]
+        List<Span> spans;
+
+        // places: the triangles to take from tris, in turn; kinds: 2 (own and mates) or 1 (own only) runs a band.
+        void make(const List<Triangle>& tris, const List<int32_t>& places, size_t bands, size_t kinds) {
+            const size_t runs = kinds * bands;
+            auto runOf = [&](const Triangle& t) { return kinds * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
+            start.assign(runs + 1, 0);
+            for (const auto at : places) ++start[runOf(tris[static_cast<size_t>(at)]) + 1];
+            for (size_t r = 0; r < runs; ++r) start[r + 1] += start[r];
+            spans.resize(start[runs]);
+            List<size_t> fill(start.begin(), start.end() - 1);
+            for (const auto at : places) {
+                const Triangle& t = tris[static_cast<size_t>(at)];
+                spans[fill[runOf(t)]++] = spanOf(t, static_cast<size_t>(at));
+            }
+            for (size_t r = 0; r < runs; ++r)
+                std::sort(spans.begin() + static_cast<ptrdiff_t>(start[r]),
+                          spans.begin() + static_cast<ptrdiff_t>(start[r + 1]),
+                          [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        }
+    };
+
+    bool isSet = false;
+    Array<double> heights;
+    int32_t n = 0;
+    // The first set's walls (its own, then its mates') and the places of its crossing pairs.
+    List<Triangle> tris;
+    size_t own = 0;
+    List<std::array<int32_t, 2>> crossing;
+    // An own wall's place in tris by its band and its place along the band's strip (band * 2n + strip), or -1.
+    List<int32_t> placeOf;
+    bool prepared = false;
+    List<int32_t> all;
+    Runs runs;
+    List<double> zLo, zHi;
+    bool tiny = false;
+    void prepare();
+    // A later count's working lists, kept so that counts after the first take no new blocks.
+    List<Triangle> other;
+    List<char> kept;
+    List<int32_t> otherPlace;
+    List<int32_t> changed;
+    Runs changedRuns;
+};
+
+WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
+
+WallCrossingBase::~WallCrossingBase() = default;
+
+bool WallCrossingBase::isSet() const {
+    return work_->isSet;
+}
+
+void WallCrossingBase::clear() {
+    work_->isSet = false;
+}
+
+int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                              const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
+    Work& w = *work_;
+    w.isSet = false;
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    w.heights = heights;
+    w.n = n;
+    w.tris.clear();
+    size_t walls = static_cast<size_t>(n);
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) walls += static_cast<size_t>(k);
+        first += static_cast<int64_t>(k) * m;
+    }
+    w.tris.reserve(2 * walls * static_cast<size_t>(m - 1));
+    addWalls(w.tris, rings, 0, heights, n, false);
+    w.own = w.tris.size();
+    first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            addWalls(w.tris, mateRings, first, heights, k, true);
+        first += static_cast<int64_t>(k) * m;
+    }
+    w.crossing.clear();
+    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing);
+    w.isSet = true;
+    w.prepared = false;
+    return pairs;
+}
+
+// The first set's walls found by their place along their band and swept by band, made when a later count first needs
+// them: most first counts find no crossing and are never followed by another.
+void WallCrossingBase::Work::prepare() {
+    const auto bands = static_cast<size_t>(heights.count() - 1);
+    placeOf.assign(bands * 2 * static_cast<size_t>(n), -1);
+    for (size_t b = 0; b < own; ++b) {
+        const Triangle& t = tris[b];
+        placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)] =
+            static_cast<int32_t>(b);
+    }
+    all.resize(tris.size());
+    for (size_t b = 0; b < tris.size(); ++b) all[b] = static_cast<int32_t>(b);
+    runs.make(tris, all, bands, 2);
+    bandHeights(heights, zLo, zHi);
+    tiny = false;
+    for (const Span& s : runs.spans) {
+        const Triangle& t = tris[static_cast<size_t>(s.at)];
+        tiny = tiny || tinyTriangle(s, zLo[static_cast<size_t>(t.band)], zHi[static_cast<size_t>(t.band)]);
+    }
+    prepared = true;
+}
+
+int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
+    Work& w = *work_;
+    const int32_t n = w.n, m = w.heights.count();
+    if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    if (!w.prepared) w.prepare();
+    const auto bands = static_cast<size_t>(m - 1);
+    // The walls of these rings, their mates' after them as in the first set's list.
+    w.other.clear();
+    w.other.reserve(w.tris.size());
+    addWalls(w.other, rings, 0, w.heights, n, false);
+    const size_t own = w.other.size();
+    // Which of the first set's walls these rings have too (the mates' all), and where in this list.
+    w.kept.assign(w.tris.size(), 0);
+    w.otherPlace.assign(w.tris.size(), -1);
+    for (size_t b = w.own; b < w.tris.size(); ++b) {
+        w.kept[b] = 1;
+        w.otherPlace[b] = static_cast<int32_t>(own + (b - w.own));
+    }
+    w.changed.clear();
+    for (size_t a = 0; a < own; ++a) {
+        const Triangle& t = w.other[a];
+        const int32_t b =
+            w.placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)];
+        if (b >= 0) {
+            const Triangle& was = w.tris[static_cast<size_t>(b)];
+            if (same(t.p[0], was.p[0]) && same(t.p[1], was.p[1]) && same(t.p[2], was.p[2])) {
+                w.kept[static_cast<size_t>(b)] = 1;
+                w.otherPlace[static_cast<size_t>(b)] = static_cast<int32_t>(a);
+                continue;
+            }
+        }
+        w.changed.push_back(static_cast<int32_t>(a));
+    }
+    // Where most walls differ, or the margins of small walls may act otherwise, the walls are counted whole.
+    bool whole = w.tiny || 2 * w.changed.size() > own;
+    for (size_t k = 0; k < w.changed.size() && !whole; ++k) {
+        const Triangle& t = w.other[static_cast<size_t>(w.changed[k])];
+        whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
+    }
+    if (whole) {
+        w.other.insert(w.other.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
+        return countPairs(w.other, w.heights, n, limit);
+    }
+    int64_t pairs = 0;
+    for (const std::array<int32_t, 2>& p : w.crossing)
+        if (w.kept[static_cast<size_t>(p[0])] != 0 && w.kept[static_cast<size_t>(p[1])] != 0 && ++pairs >= limit)
+            return pairs;
+    w.changedRuns.make(w.other, w.changed, bands, 1);
+    const List<double>&zLo = w.zLo, &zHi = w.zHi;
+    const int32_t wrap = 2 * n - 1;
+    // A changed wall's span as the test takes it (its place in this list), and a kept one's (its place here too).
+    auto keptSpan = [&](const Span& q) {
+        Span at = q;
+        at.at = w.otherPlace[static_cast<size_t>(q.at)];
+        return at;
+    };
+    auto keptWall = [&](const Span& q) -> const Triangle& { return w.tris[static_cast<size_t>(q.at)]; };
+    auto changedWall = [&](const Span& q) -> const Triangle& { return w.other[static_cast<size_t>(q.at)]; };
+    auto isKept = [&](const Span& q) { return w.kept[static_cast<size_t>(q.at)] != 0; };
+    auto yMeet = [](const Span& p, const Span& q) { return !(p.yLo > q.yHi) && !(q.yLo > p.yHi); };
+    // Run C of changed walls of band jc against run K of the first set's walls of band jk (the kept ones), each pair
+    // whose spans overlap once: from C's side where K's span starts no earlier, from K's where it starts earlier, as
+    // the whole count's sweep takes them. sameStrip: neighbours along the strip are passed over.
+    auto againstKept = [&](const Span* C, size_t nc, size_t jc, const Span* K, size_t nk, size_t jk, bool flat,
+                           bool sameStrip) {
+        auto test = [&](const Span& c, const Span& q) {
+            if (sameStrip) {
+                const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
+                if (step == 1 || step == wrap) return false;
+            }
+            return pairCrosses(changedWall(c), c, zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk], zHi[jk], flat) &&
+                   ++pairs >= limit;
+        };
+        size_t first = 0;
+        for (size_t i = 0; i < nc; ++i) {
+            const Span& c = C[i];
+            while (first < nk && K[first].lo < c.lo) ++first;
+            for (size_t k = first; k < nk && K[k].lo <= c.hi; ++k)
+                if (yMeet(c, K[k]) && isKept(K[k]) && test(c, K[k])) return true;
+        }
+        first = 0;
+        for (size_t k = 0; k < nk; ++k) {
+            const Span& q = K[k];
+            while (first < nc && C[first].lo <= q.lo) ++first;
+            if (first == nc) break;
+            if (C[first].lo > q.hi || !isKept(q)) continue;
+            for (size_t i = first; i < nc && C[i].lo <= q.hi; ++i)
+                if (yMeet(C[i], q) && test(C[i], q)) return true;
+        }
+        return false;
+    };
+    // Changed walls against changed walls: within one run (each pair once, the later in x order from the earlier), or
+    // two runs of different bands as againstKept takes them.
+    auto changedPair = [&](const Span& p, size_t jp, const Span& q, size_t jq, bool flat, bool sameStrip) {
+        if (sameStrip) {
+            const int32_t step = p.strip > q.strip ? p.strip - q.strip : q.strip - p.strip;
+            if (step == 1 || step == wrap) return false;
+        }
+        return pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat) &&
+               ++pairs >= limit;
+    };
+    auto changedWithin = [&](const Span* C, size_t nc, size_t j, bool flat) {
+        for (size_t i = 0; i < nc; ++i)
+            for (size_t k = i + 1; k < nc && C[k].lo <= C[i].hi; ++k)
+                if (yMeet(C[i], C[k]) && changedPair(C[i], j, C[k], j, flat, !flat)) return true;
+        return false;
+    };
+    auto changedBetween = [&](const Span* A, size_t na, size_t ja, const Span* B, size_t nb, size_t jb, bool flat) {
+        size_t first = 0;
+        for (size_t i = 0; i < na; ++i) {
+            while (first < nb && B[first].lo < A[i].lo) ++first;
+            for (size_t k = first; k < nb && B[k].lo <= A[i].hi; ++k)
+                if (yMeet(A[i], B[k]) && changedPair(A[i], ja, B[k], jb, flat, false)) return true;
+        }
+        first = 0;
+        for (size_t k = 0; k < nb; ++k) {
+            while (first < na && A[first].lo <= B[k].lo) ++first;
+            for (size_t i = first; i < na && A[i].lo <= B[k].hi; ++i)
+                if (yMeet(A[i], B[k]) && changedPair(A[i], ja, B[k], jb, flat, false)) return true;
+        }
+        return false;
+    };
+    const Work::Runs& kept = w.runs;
+    const Work::Runs& changed = w.changedRuns;
+    auto run = [](const Work::Runs& r, size_t at) { return r.spans.data() + r.start[at]; };
+    auto size = [](const Work::Runs& r, size_t at) { return r.start[at + 1] - r.start[at]; };
+    for (size_t j = 0; j < bands; ++j) {
+        for (size_t k = j; k < bands; ++k) {
+            const size_t cj = size(changed, j), ck = size(changed, k);
+            if (cj == 0 && ck == 0) continue;
+            // The bands swept against each other, as the whole count takes them.
+            bool flat = zLo[j] == zHi[j];
+            if (k != j) {
+                if (zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
+                if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k])) continue;
+                flat = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
+            }
+            // Band j's changed walls against band k's kept walls, own (neighbours along one strip passed over) and
+            // mates'; band k's changed against band j's kept; and the changed against each other.
+            if (againstKept(run(changed, j), cj, j, run(kept, 2 * k), size(kept, 2 * k), k, flat, k == j && !flat) ||
+                againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false))
+                return pairs;
+            if (k != j &&
+                (againstKept(run(changed, k), ck, k, run(kept, 2 * j), size(kept, 2 * j), j, flat, false) ||
+                 againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat, false)))
+                return pairs;
+            if (k == j ? changedWithin(run(changed, j), cj, j, flat)
+                       : changedBetween(run(changed, j), cj, j, run(changed, k), ck, k, flat))
+                return pairs;
+        }
+    }
+    return pairs;
+}
+
+} // namespace qx

@@ -1,0 +1,49 @@
+// The crossing count of one loop's walls (crossingWallPairs, WallCrossings.h) for rings that differ from a first set
+// in places, as the repairs the offset may make are tried in turn: the first count's crossing pairs are kept, and a
+// later count tests only the pairs with a wall that differs. The owner (a loop's choice of repairs) keeps one per set
+// of rings it compares others with.
+//
+//   WallCrossingBase base;
+//   int64_t first = base.set(rings, heights, n, mateRings, mateCounts);   // every crossing pair, kept
+//   int64_t other = base.count(repairedRings, limit);                     // what crossingWallPairs would say
+#pragma once
+
+#include "scene/core/Array.h"
+#include "scene/math/Point2.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qx {
+
+// The crossing count of a loop's walls with its mates' (crossingWallPairs) for several sets of rings of the same loop
+// at the same heights, which differ from a first set in places: each repair the offset may make changes the rings only
+// near what it repairs, and counting every pair of walls again for each was most of a wide bevel's build. The first
+// count's crossing pairs are kept; a later count takes those whose two walls are the same in both sets as they were,
+// and tests only the pairs with a wall that differs, each against the first set's walls that stayed and the other
+// differing ones. Every count is the one crossingWallPairs would give (up to its limit): a pair's test reads nothing
+// but its two walls, their bands and their order in the list. Where most walls differ, or some wall is small enough
+// for the count's margins to act otherwise, the walls are counted whole.
+class WallCrossingBase {
+public:
+    WallCrossingBase();
+    ~WallCrossingBase();
+    WallCrossingBase(const WallCrossingBase&) = delete;
+    WallCrossingBase& operator=(const WallCrossingBase&) = delete;
+
+    // Counts every crossing pair of these walls, as crossingWallPairs without a limit, and keeps them and the walls
+    // for later counts (the mates' walls among them: later rings are counted with these mates).
+    int64_t set(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
+                const Array<int32_t>& mateCounts);
+    // Whether a set is kept; clear forgets it.
+    bool isSet() const;
+    void clear();
+    // crossingWallPairs of rings of the kept set's n points at its heights, with its mates, stopping at limit.
+    int64_t count(const Array<Point2>& rings, int64_t limit);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
+
+} // namespace qx

@@ -1,0 +1,106 @@
+// A kept crossing count gives, for rings changed in places, the count of the whole walls: pairs whose walls are the
+// same as the first set's keep their answer, pairs with a changed wall are tested, and walls gone or new are neither
+// lost nor counted twice.
+#include "shapes/loops/WallCrossingBase.h"
+#include "shapes/loops/WallCrossings.h"
+#include "tests/support/EachCase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace qx {
+namespace {
+
+// A slotted square (the slot narrower than the inset reaches), its rings moved inwards along each point's normal by
+// 0.6 per ring, as an offset without repairs moves them: the slot's walls cross each other from the third ring on.
+constexpr int32_t kRings = 5;
+
+Array<Point2> slotted() {
+    Array<Point2> outline(0, 40);
+    for (const Point2& p : {Point2(0, 0), Point2(4, 0), Point2(4, 6), Point2(4.5, 6), Point2(4.5, 0), Point2(10, 0),
+                            Point2(10, 10), Point2(6, 10), Point2(5, 9), Point2(4, 10), Point2(0, 10)})
+        outline.append(p);
+    // Corners along the long edges too, so that a change in one place leaves most walls as they were.
+    Array<Point2> fine(0, 80);
+    for (int32_t i = 0; i < outline.count(); ++i) {
+        const Point2 a = outline[i], b = outline[(i + 1) % outline.count()];
+        for (int32_t k = 0; k < 4; ++k) fine.append(a + (b - a) * (k / 4.0));
+    }
+    return fine;
+}
+
+Array<Point2> ringsOf(const Array<Point2>& outline, const std::function<double(int32_t, int32_t)>& inset) {
+    const int32_t n = outline.count();
+    Array<Point2> all(0, 400);
+    for (int32_t j = 0; j < kRings; ++j)
+        for (int32_t i = 0; i < n; ++i) {
+            const Point2 before = outline[(i + n - 1) % n], p = outline[i], after = outline[(i + 1) % n];
+            Point2 d = (after - before).normalized();
+            // Counter-clockwise: inwards is to the left of the way along.
+            const Point2 normal(-d.y, d.x);
+            all.append(p + normal * inset(i, j));
+        }
+    return all;
+}
+
+TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
+    const Array<Point2> outline = slotted();
+    const int32_t n = outline.count();
+    Array<double> heights(0, kRings);
+    for (int32_t j = 0; j < kRings; ++j) heights.append(-1.0 * j);
+    auto plain = [](int32_t, int32_t j) { return 0.6 * j; };
+    const Array<Point2> first = ringsOf(outline, plain);
+    // A counter in the square's right half, which the walls of the right edge cross past the fourth ring.
+    Array<Point2> counter(0, 40);
+    for (int32_t j = 0; j < kRings; ++j)
+        for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
+            counter.append(p);
+    Array<int32_t> one(0, 1);
+    one.append(4);
+    const Array<Point2> noMates;
+    const Array<int32_t> noCounts;
+    struct Case {
+        const char* what;
+        Array<Point2> rings;
+    } cases[] = {
+        {"as the first", first},
+        // The slot's points held back: its walls no longer cross.
+        {"slot held", ringsOf(outline, [](int32_t i, int32_t j) { return i >= 4 && i < 20 ? 0.2 * j : 0.6 * j; })},
+        // A point of the long left edge thrown across the slot: new crossings where the first set had none.
+        {"point thrown", ringsOf(outline, [](int32_t i, int32_t j) { return i == 41 && j >= 2 ? 5.5 : 0.6 * j; })},
+        // A corner brought onto its neighbour: walls of no area left out, others new.
+        {"corner merged",
+         [&] {
+             Array<Point2> r(first);
+             for (int32_t j = 1; j < kRings; ++j) r[j * n + 9] = r[j * n + 8];
+             return r;
+         }()},
+        // Every ring moved: counted whole.
+        {"all moved", ringsOf(outline, [](int32_t, int32_t j) { return 0.7 * j; })},
+    };
+    for (const bool withMates : {false, true}) {
+        const Array<Point2>& mates = withMates ? counter : noMates;
+        const Array<int32_t>& counts = withMates ? one : noCounts;
+        WallCrossingBase base;
+        const int64_t all = std::numeric_limits<int64_t>::max();
+        const int64_t whole = crossingWallPairs(first, heights, n, all, mates, counts);
+        ASSERT_GT(whole, 0);
+        EXPECT_EQ(base.set(first, heights, n, mates, counts), whole);
+        ASSERT_TRUE(base.isSet());
+        test::eachCase(cases, [&](const Case& c) {
+            for (const int64_t limit : {int64_t{1}, int64_t{3}, all}) {
+                EXPECT_EQ(base.count(c.rings, limit), crossingWallPairs(c.rings, heights, n, limit, mates, counts))
+                    << c.what << " limit " << limit << (withMates ? " with the counter" : "");
+            }
+        });
+        base.clear();
+        EXPECT_FALSE(base.isSet());
+    }
+}
+
+} // namespace
+} // namespace qx
