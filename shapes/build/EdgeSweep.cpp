@@ -891,6 +891,14 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 mateRingsOf(offsetter_, mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings,
                             mateCounts);
                 if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
+                // The chisel's rings lie inside the outline, where the offset repairs nothing: a short edge between
+                // two corners turned the same way comes out reversed, and its walls fold flat onto the band beside
+                // it, which the count's margin passes over. Rings that turn back or touch so are counted again
+                // without the margin.
+                const RingMarks marks = markRings(own, chiselHeights, ownCount[0]);
+                if ((marks.touch || marks.spike) &&
+                    meetingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts, kSameCorner) > 0)
+                    return false;
             }
             return true;
         };
