@@ -627,6 +627,62 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     return best;
 }
 
+// The fast mitre's rings of a loop that repairsForCrossingWalls left as made, where the widest ring was repaired: its
+// own walls may be shown apart, and are then never counted against its mates', yet a run collapsed across the outline
+// sends the straight ways to the widest ring through a counter (the hole of an "@" at a deep bevel). The walls are
+// counted with the mates' here, and only where they cross are the loop's rings made again, with the repair (or the
+// complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
+template <typename MakeRing>
+uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
+                                double depth, double largest, Array<Point2>& fast, bool& offsetRings,
+                                MakeRing makeRing, const SolidMates& mates, int32_t r, SweepScratch& scratch) {
+    const int32_t n = P.count(), m = Q.count();
+    if (m < 2 || n < 3 || largest == 0 || mates.count() == 0) return 0;
+    offsetter.takeRepairsSeen();
+    offsetter.offset(P, largest, fast);
+    uint8_t seen = offsetter.takeRepairsSeen();
+    if ((seen & kRingRepaired) == 0) return 0;
+    seen |= kStopEveryPointAtMidline;
+    Array<double>& heights = scratch.heights;
+    heights.setCount(m);
+    for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
+    Array<Point2>& rings = scratch.rings;
+    Array<Point2>& ring = scratch.wallRing;
+    Array<Point2> mateRings(0, 20);
+    Array<int32_t> mateCounts(0, 4);
+    mateRingsOf(offsetter, mates, r, Q, xs, depth, largest, 0, mateRings, mateCounts);
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        offsetRings = (repairs & kOffsetRings) != 0;
+        offsetter.setRepairs(static_cast<uint8_t>(repairs & ~kOffsetRings));
+        offsetter.offset(P, largest, fast);
+        rings.setCount(0);
+        for (int32_t j = 0; j < m; ++j) {
+            makeRing(j, ring);
+            appendRing(rings, ring);
+        }
+        offsetter.setRepairs(0);
+        offsetRings = false;
+        return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
+    };
+    int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    uint8_t best = 0;
+    for (const uint8_t offsetRingsToo : {uint8_t{0}, kOffsetRings})
+        for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
+                                      uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
+                                      uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
+                                      uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
+            if (fewest == 0) break;
+            if ((repairs == 0 && offsetRingsToo == 0) || (repairs & ~seen) != 0) continue;
+            const uint8_t tried = repairs | offsetRingsToo;
+            const int64_t pairs = wallsCrossing(tried, fewest);
+            if (pairs < fewest) {
+                fewest = pairs;
+                best = tried;
+            }
+        }
+    return best;
+}
+
 } // namespace
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
@@ -701,6 +757,9 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         uint8_t repairs =
             repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
                                     makeRing, mates, static_cast<int32_t>(&rec - records.data()), work);
+        if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr)
+            repairs = repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
+                                              static_cast<int32_t>(&rec - records.data()), work);
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
