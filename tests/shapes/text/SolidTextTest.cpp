@@ -236,6 +236,47 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
     }
 }
 
+// Glyphs of faces whose features are narrower than the bevel is wide, at the depth and with the edge where their walls
+// once crossed: each a clean solid with both mitres.
+TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
+    struct Case {
+        const char* font;
+        bool type1;
+        const char* glyphs;
+        const char* edge;
+        double depth;
+        bool draftToo; // the draft quality is held clean as well
+    } cases[] = {
+        // A deep bevel fills the counter of the "@": the fast mitre's walls running straight out to the repaired widest
+        // ring passed through the counter's walls.
+        {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72, false},
+        {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72, false},
+        // Edges with a flat step: in the crotch of the "n" the wide ring, repaired, leaves the narrow one, and the
+        // walls standing on it meet the flat band along a line.
+        {"NimbusRoman-Regular.pfb", true, "n", "Tongue, Large", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Flare, Straight", 24, true},
+    };
+    for (const Case& c : cases) {
+        const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
+        ASSERT_FALSE(font.empty());
+        const int32_t edge = findLibraryProfile(c.edge);
+        ASSERT_GE(edge, 0) << c.edge;
+        for (const char* g = c.glyphs; *g != 0; ++g) {
+            const std::string text(1, *g);
+            build(
+                font, text, edge,
+                [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                    // The draft quality's coarser outlines of the "@" still fold at the deep bevel; the best
+                    // quality, the one a render builds, is held clean.
+                    if (b.quality == 0 && !c.draftToo) return;
+                    EXPECT_TRUE(cleanGlyph(r)) << c.font << " depth " << c.depth << " " << where(text, edge, b)
+                                               << ": " << r.describe();
+                },
+                c.depth);
+        }
+    }
+}
+
 // The full sweep, too long for every test run under the sanitizers: every library edge on a line of text,
 // and every Latin-1 glyph with outlines, each on its own, in both fonts with the three common edges. Prints each
 // build that is not clean, the pairs of separate solids grown into each other on the line, and a count per font and
