@@ -381,8 +381,8 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
 struct RingMarks {
     // Some ring runs straight back along itself, or two runs of points on one place in rings beside each other reach
     // round the ring together (the band then joins one edge between their points from both their ends: four walls
-    // on one edge), or two rings beside each other lie at one height (a flat band). Walls there lie flat on other
-    // walls or touch them along a line without crossing them, which the margin of the crossing count passes over.
+    // on one edge). Walls there lie flat on other walls or touch them along a line without crossing them, which the
+    // margin of the crossing count passes over.
     bool touch = false;
     // Some ring turns back sharply (more than about 162 degrees): a spike where a run collapsing onto a point has
     // left the points beside it, whose walls may pass through the walls of the bands beside them.
@@ -412,9 +412,6 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
         if (j > 0 && std::equal(ring, ring + n, ring - n,
                                 [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }))
             continue;
-        // A ring at the height of the one before it, and not the same: the band between them lies flat (a step of
-        // the profile), and the walls standing on either ring meet it along a line wherever the rings do not nest.
-        if (j > 0 && heights[j] == heights[j - 1]) marks.touch = true;
         // From a point apart from the one before it round the ring, so that no run reaches round past the start: the
         // longest run (n: the whole ring on one place), and the turns.
         int32_t start = 0;
@@ -667,6 +664,8 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
         offsetRings = false;
         return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
     };
+    // Most such loops clear their mates: the first crossing found settles that, and only then are the pairs counted.
+    if (wallsCrossing(0, 1) == 0) return 0;
     int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     uint8_t best = 0;
     for (const uint8_t offsetRingsToo : {uint8_t{0}, kOffsetRings})

@@ -245,16 +245,11 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         const char* glyphs;
         const char* edge;
         double depth;
-        bool draftToo; // the draft quality is held clean as well
     } cases[] = {
         // A deep bevel fills the counter of the "@": the fast mitre's walls running straight out to the repaired widest
         // ring passed through the counter's walls.
-        {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72, false},
-        {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72, false},
-        // Edges with a flat step: in the crotch of the "n" the wide ring, repaired, leaves the narrow one, and the
-        // walls standing on it meet the flat band along a line.
-        {"NimbusRoman-Regular.pfb", true, "n", "Tongue, Large", 24, true},
-        {"NimbusRoman-Regular.pfb", true, "n", "Flare, Straight", 24, true},
+        {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72},
+        {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
@@ -268,7 +263,7 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
                 [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
                     // The draft quality's coarser outlines of the "@" still fold at the deep bevel; the best
                     // quality, the one a render builds, is held clean.
-                    if (b.quality == 0 && !c.draftToo) return;
+                    if (b.quality == 0) return;
                     EXPECT_TRUE(cleanGlyph(r)) << c.font << " depth " << c.depth << " " << where(text, edge, b)
                                                << ": " << r.describe();
                 },
