@@ -315,6 +315,10 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
+// A ring point farther than this many times the offset from its outline point was moved there by the repair: a mitre
+// goes no farther than the offset over the cosine of half the sharpest turn it mitres (30 degrees), about 1.035 times.
+constexpr double kFarFromMitre = 2;
+
 // No narrowing: every ring at the offset its profile point asks for.
 constexpr double kNoNarrowing = std::numeric_limits<double>::infinity();
 
@@ -642,6 +646,13 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
     offsetter.offset(P, largest, fast);
     uint8_t seen = offsetter.takeRepairsSeen();
     if ((seen & kRingRepaired) == 0) return 0;
+    // Only a point the repair sent far past where any mitre goes (a run collapsed onto a point across the outline) can
+    // take the straight way to the widest ring through a counter; walls of points held near their mitres stay beside
+    // their own outline, where the loop's own count looks.
+    const double far = kFarFromMitre * std::fabs(largest);
+    bool farPoint = false;
+    for (int32_t i = 0; i < n && !farPoint; ++i) farPoint = Point2::distanceSquared(P[i], fast[i]) > far * far;
+    if (!farPoint) return 0;
     seen |= kStopEveryPointAtMidline;
     Array<double>& heights = scratch.heights;
     heights.setCount(m);
