@@ -636,6 +636,25 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
 // sends the straight ways to the widest ring through a counter (the hole of an "@" at a deep bevel). The walls are
 // counted with the mates' here, and only where they cross are the loop's rings made again, with the repair (or the
 // complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
+// Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
+bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
+    const int32_t k = L.count();
+    const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
+                 hiY = std::max(a.y, b.y);
+    const Point2 ab = b - a;
+    for (int32_t i = 0, h = k - 1; i < k; h = i++) {
+        const Point2 &c = L[h], &d = L[i];
+        if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
+            std::min(c.y, d.y) > hiY)
+            continue;
+        const Point2 cd = d - c;
+        const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
+        if (((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0)))
+            return true;
+    }
+    return false;
+}
+
 template <typename MakeRing>
 uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, Array<Point2>& fast, bool& offsetRings,
@@ -647,12 +666,18 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
     uint8_t seen = offsetter.takeRepairsSeen();
     if ((seen & kRingRepaired) == 0) return 0;
     // Only a point the repair sent far past where any mitre goes (a run collapsed onto a point across the outline) can
-    // take the straight way to the widest ring through a counter; walls of points held near their mitres stay beside
-    // their own outline, where the loop's own count looks.
+    // take the straight way to the widest ring through a counter, and only one whose way crosses a mate's outline
+    // does; walls of points held near their mitres stay beside their own outline, where the loop's own count looks.
     const double far = kFarFromMitre * std::fabs(largest);
-    bool farPoint = false;
-    for (int32_t i = 0; i < n && !farPoint; ++i) farPoint = Point2::distanceSquared(P[i], fast[i]) > far * far;
-    if (!farPoint) return 0;
+    bool throughMate = false;
+    for (int32_t i = 0; i < n && !throughMate; ++i)
+        if (Point2::distanceSquared(P[i], fast[i]) > far * far)
+            for (const SolidMate& mate : mates)
+                if (mate.loop != nullptr && wayCrossesLoop(P[i], fast[i], *mate.loop)) {
+                    throughMate = true;
+                    break;
+                }
+    if (!throughMate) return 0;
     seen |= kStopEveryPointAtMidline;
     Array<double>& heights = scratch.heights;
     heights.setCount(m);
