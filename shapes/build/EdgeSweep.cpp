@@ -631,11 +631,6 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     return best;
 }
 
-// The fast mitre's rings of a loop that repairsForCrossingWalls left as made, where the widest ring was repaired: its
-// own walls may be shown apart, and are then never counted against its mates', yet a run collapsed across the outline
-// sends the straight ways to the widest ring through a counter (the hole of an "@" at a deep bevel). The walls are
-// counted with the mates' here, and only where they cross are the loop's rings made again, with the repair (or the
-// complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
 // Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
 bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
     const int32_t k = L.count();
@@ -655,6 +650,11 @@ bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
     return false;
 }
 
+// The fast mitre's rings of a loop that repairsForCrossingWalls left as made, where the widest ring was repaired: its
+// own walls may be shown apart, and are then never counted against its mates', yet a run collapsed across the outline
+// sends the straight ways to the widest ring through a counter (the hole of an "@" at a deep bevel). The walls are
+// counted with the mates' here, and only where they cross are the loop's rings made again, with the repair (or the
+// complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
 template <typename MakeRing>
 uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, Array<Point2>& fast, bool& offsetRings,
