@@ -317,6 +317,10 @@ namespace {
 // Besides the offset's repairs, the fast mitre's rings may be made as the complex mitre makes them (kOffsetRings).
 constexpr uint8_t kOffsetRings = 0x80;
 
+// A ring point farther than this many times the offset from its outline point was moved there by the repair: a mitre
+// goes no farther than the offset over the cosine of half the sharpest turn it mitres (30 degrees), about 1.035 times.
+constexpr double kFarFromMitre = 2;
+
 // No narrowing: every ring at the offset its profile point asks for.
 constexpr double kNoNarrowing = std::numeric_limits<double>::infinity();
 
@@ -686,6 +690,99 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     return best;
 }
 
+// Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
+bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
+    const int32_t k = L.count();
+    const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
+                 hiY = std::max(a.y, b.y);
+    const Point2 ab = b - a;
+    for (int32_t i = 0, h = k - 1; i < k; h = i++) {
+        const Point2 &c = L[h], &d = L[i];
+        if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
+            std::min(c.y, d.y) > hiY)
+            continue;
+        const Point2 cd = d - c;
+        const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
+        if (((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0)))
+            return true;
+    }
+    return false;
+}
+
+// The fast mitre's rings of a loop that repairsForCrossingWalls left as made, where the widest ring was repaired: its
+// own walls may be shown apart, and are then never counted against its mates', yet a run collapsed across the outline
+// sends the straight ways to the widest ring through a counter (the hole of an "@" at a deep bevel). The walls are
+// counted with the mates' here, and only where they cross are the loop's rings made again, with the repair (or the
+// complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
+template <typename MakeRing>
+uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
+                                double depth, double largest, Array<Point2>& fast, bool& offsetRings,
+                                MakeRing makeRing, const SolidMates& mates, int32_t r, SweepScratch& scratch,
+                                bool& counted) {
+    counted = false;
+    const int32_t n = P.count(), m = Q.count();
+    if (m < 2 || n < 3 || largest == 0 || mates.count() == 0) return 0;
+    offsetter.takeRepairsSeen();
+    offsetter.offset(P, largest, fast);
+    uint8_t seen = offsetter.takeRepairsSeen();
+    if ((seen & kRingRepaired) == 0) return 0;
+    // Only a point the repair sent far past where any mitre goes (a run collapsed onto a point across the outline) can
+    // take the straight way to the widest ring through a counter, and only one whose way crosses a mate's outline
+    // does; walls of points held near their mitres stay beside their own outline, where the loop's own count looks.
+    const double far = kFarFromMitre * std::fabs(largest);
+    bool throughMate = false;
+    for (int32_t i = 0; i < n && !throughMate; ++i)
+        if (Point2::distanceSquared(P[i], fast[i]) > far * far)
+            for (const SolidMate& mate : mates)
+                if (mate.loop != nullptr && wayCrossesLoop(P[i], fast[i], *mate.loop)) {
+                    throughMate = true;
+                    break;
+                }
+    if (!throughMate) return 0;
+    counted = true;
+    seen |= kStopEveryPointAtMidline;
+    Array<double>& heights = scratch.heights;
+    heights.setCount(m);
+    for (int32_t j = 0; j < m; ++j) heights[j] = -(depth * Q[j].y);
+    Array<Point2>& rings = scratch.rings;
+    Array<Point2>& ring = scratch.wallRing;
+    Array<Point2> mateRings(0, 20);
+    Array<int32_t> mateCounts(0, 4);
+    mateRingsOf(offsetter, mates, r, Q, xs, depth, largest, 0, mateRings, mateCounts);
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+        offsetRings = (repairs & kOffsetRings) != 0;
+        offsetter.setRepairs(static_cast<uint8_t>(repairs & ~kOffsetRings));
+        offsetter.offset(P, largest, fast);
+        rings.setCount(0);
+        for (int32_t j = 0; j < m; ++j) {
+            makeRing(j, ring);
+            appendRing(rings, ring);
+        }
+        offsetter.setRepairs(0);
+        offsetRings = false;
+        return crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
+    };
+    // Most such loops clear their mates: the first crossing found settles that, and only then are the pairs counted.
+    if (wallsCrossing(0, 1) == 0) return 0;
+    int64_t fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+    uint8_t best = 0;
+    for (const uint8_t offsetRingsToo : {uint8_t{0}, kOffsetRings})
+        for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
+                                      uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
+                                      uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
+                                      uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
+            if (fewest == 0) break;
+            if ((repairs == 0 && offsetRingsToo == 0) || (repairs & ~seen) != 0) continue;
+            const uint8_t tried = repairs | offsetRingsToo;
+            const int64_t pairs = wallsCrossing(tried, fewest);
+            if (pairs < fewest) {
+                fewest = pairs;
+                best = tried;
+            }
+        }
+    return best;
+}
+
 } // namespace
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
@@ -761,7 +858,12 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         uint8_t repairs =
             repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast, offsetRings, widest,
                                     makeRing, mates, static_cast<int32_t>(&rec - records.data()), work, made);
-        const bool ringsMade = made.made && made.repairs == repairs && made.widest == widest &&
+        // The mates' count makes rings of its own in the scratch: the rings the repair made are then no longer there.
+        bool matesCounted = false;
+        if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr)
+            repairs = repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
+                                              static_cast<int32_t>(&rec - records.data()), work, matesCounted);
+        const bool ringsMade = !matesCounted && made.made && made.repairs == repairs && made.widest == widest &&
                                work.rings.count() == static_cast<int64_t>(n) * m;
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
@@ -960,6 +1062,14 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 mateRingsOf(offsetter_, mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings,
                             mateCounts);
                 if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
+                // The chisel's rings lie inside the outline, where the offset repairs nothing: a short edge between
+                // two corners turned the same way comes out reversed, and its walls fold flat onto the band beside
+                // it, which the count's margin passes over. Rings that turn back or touch so are counted again
+                // without the margin.
+                const RingMarks marks = markRings(own, chiselHeights, ownCount[0]);
+                if ((marks.touch || marks.spike) &&
+                    meetingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts, kSameCorner) > 0)
+                    return false;
             }
             return true;
         };

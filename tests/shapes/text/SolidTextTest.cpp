@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace qx {
@@ -76,6 +77,14 @@ std::string fontOrFail(const char* relative) {
     const std::string path = installedFont(relative);
     EXPECT_FALSE(path.empty()) << relative << " is not installed (scripts/setup installs it)";
     return path;
+}
+
+// A Type 1 face of fonts-urw-base35 (whose serifs and hairlines are narrower than most bevels are wide).
+std::string type1FontOrFail(const char* file) {
+    const std::string path = std::string("/usr/share/fonts/X11/Type1/") + file;
+    const bool there = std::filesystem::exists(path);
+    EXPECT_TRUE(there) << path << " is not installed (scripts/setup installs it)";
+    return there ? path : std::string();
 }
 
 std::string where(const std::string& text, int32_t edge, const Build& b) {
@@ -139,18 +148,23 @@ TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
 // stroke is narrower than twice the chisel's inset, the chisel of that solid is scaled down until its walls clear
 // each other: the ridge stands lower.
 TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
-    const std::string font = fontOrFail("dejavu/DejaVuSans.ttf");
-    ASSERT_FALSE(font.empty());
     struct Case {
+        const char* font;
+        bool type1;
         const char* text;
         double depth;
         bool wholeChisel; // every stroke wider than twice the inset: the ridge a fifth of the depth in front
     } cases[] = {
-        {"o", 10, true},
+        {"dejavu/DejaVuSans.ttf", false, "o", 10, true},
         // Thin stems, a counter, sharp terminals and acute joins, with an inset of 4.8.
-        {"o3lW", 24, false},
+        {"dejavu/DejaVuSans.ttf", false, "o3lW", 24, false},
+        // The tail's blunt end: a short edge between two corners turned the same way, whose inset comes out
+        // reversed and folds its walls flat onto the band beside it.
+        {"NimbusRoman-Regular.pfb", true, "Q", 24, false},
     };
     for (const Case& c : cases) {
+        const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
+        ASSERT_FALSE(font.empty());
         const std::string text = c.text;
         int32_t chiseled = 0;
         for (int32_t edge = 0; edge < edgeLibraryCount(); ++edge) {
@@ -219,6 +233,42 @@ TEST_F(SolidText, GlyphsAreCleanSolids) {
                               << c.font << " " << where(text, findLibraryProfile(name), b) << ": " << r.describe();
                       });
             }
+    }
+}
+
+// Glyphs of faces whose features are narrower than the bevel is wide, at the depth and with the edge where their walls
+// once crossed: each a clean solid with both mitres.
+TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
+    struct Case {
+        const char* font;
+        bool type1;
+        const char* glyphs;
+        const char* edge;
+        double depth;
+    } cases[] = {
+        // A deep bevel fills the counter of the "@": the fast mitre's walls running straight out to the repaired widest
+        // ring passed through the counter's walls.
+        {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72},
+        {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72},
+    };
+    for (const Case& c : cases) {
+        const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
+        ASSERT_FALSE(font.empty());
+        const int32_t edge = findLibraryProfile(c.edge);
+        ASSERT_GE(edge, 0) << c.edge;
+        for (const char* g = c.glyphs; *g != 0; ++g) {
+            const std::string text(1, *g);
+            build(
+                font, text, edge,
+                [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+                    // The draft quality's coarser outlines of the "@" still fold at the deep bevel; the best
+                    // quality, the one a render builds, is held clean.
+                    if (b.quality == 0) return;
+                    EXPECT_TRUE(cleanGlyph(r)) << c.font << " depth " << c.depth << " " << where(text, edge, b)
+                                               << ": " << r.describe();
+                },
+                c.depth);
+        }
     }
 }
 
