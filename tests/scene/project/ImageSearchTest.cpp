@@ -48,6 +48,14 @@ TEST_F(ImageSearchTest, FolderBesideTheModuleIsSearchedWithoutAsking) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(ImageSearchTest, EnvironmentsFolderComesBeforeMapsFolder) {
+    const std::string environments = put("Brinmoor Environments", "sky.tga");
+    put("Brinmoor Maps", "sky.tga");
+    EXPECT_EQ(search("C:\\old\\sky.tga"), 0);
+    EXPECT_EQ(std::string(found), environments);
+    EXPECT_TRUE(ui.dialogs.empty());
+}
+
 TEST_F(ImageSearchTest, FolderOfTheLastLocatedImageIsTriedFirst) {
     const std::string wood = put("NEW", "wood.tga");
     ui.answers.push_back(wood);
