@@ -120,6 +120,31 @@ TEST_F(ObjectPTest, NewObjectWritesItsDefaultsAndReadsBackOfNoModelType) {
     EXPECT_TRUE(back->stateFlags() & ObjectP::kBoundsStale);
 }
 
+TEST_F(ObjectPTest, ModelTypeNamesAndCodes) {
+    const struct {
+        const char* text;
+        int32_t code;
+        bool warned;
+    } cases[] = {
+        {"FACT", 0, false}, {"C4D", 1, false}, {"OBJ", 2, false}, {"DXF", 3, false}, {"LWO", 4, false},
+        {"3DS", 5, false},
+        // A type this system does not know is never taken for OBJ: a reload would run the OBJ reader on its file.
+        {"Unknown", ObjectP::kUnknown, false}, {"obj", ObjectP::kUnknown, true}, {"XYZ", ObjectP::kUnknown, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* o = new ObjectP(&scene, "typed");
+        DiagnosticsCapture capture;
+        o->setFileTypeName(c.text);
+        EXPECT_EQ(o->fileType(), c.code);
+        EXPECT_STREQ(o->fileTypeName(), c.text[0] == 'U' || c.warned ? "Unknown" : c.text);
+        EXPECT_EQ(capture.errors().find("is not known") != std::string::npos, c.warned) << capture.errors();
+    }
+    auto* coded = new ObjectP(&scene, "coded");
+    coded->setFileTypeCode(7);
+    EXPECT_STREQ(coded->fileTypeName(), "Unknown");
+}
+
 TEST_F(ObjectPTest, SceneTextRoundTripIsByteIdentical) {
     auto* o = new ObjectP(&scene, "model \"a\"");
     o->setFileTypeCode(ObjectP::kLwo);
