@@ -222,6 +222,12 @@ TEST(InputProfile2, OrientTurnsADownwardProfile) {
     InputProfile2 up = profileOf({{{0, 0}, {20, 50}, {0, 100}}});
     up.orient();
     EXPECT_EQ(up.curve(0).segment(0).point(0), Point2(0, 0));
+
+    // A chiseled edge ends below its start, under the axis: only chains above it decide, so it keeps its direction.
+    InputProfile2 chiseled = profileOf({{{0, 0}, {-10, -5}, {-20, -20}}});
+    chiseled.orient();
+    EXPECT_EQ(chiseled.curve(0).segment(0).point(0), Point2(0, 0));
+    EXPECT_EQ(chiseled.curve(0).segment(0).point(2), Point2(-20, -20));
 }
 
 // A profile that keeps its outlines with the common cache rule.
