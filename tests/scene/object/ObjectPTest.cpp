@@ -339,6 +339,23 @@ TEST_F(ObjectPTest, WorldCachesFollowTheWorldMatrix) {
     EXPECT_EQ(o->worldNormals()[0], Vector3(0, 0, 0.5));
 }
 
+TEST_F(ObjectPTest, WorldNormalsStayPerpendicularToTheTurnedAndStretchedFace) {
+    // The face's own normal in the world, from its world corners, is the oracle: the stored normal must turn with
+    // the face and follow an uneven scale the way a normal does, not the way a position does.
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, false);
+    o->transform().setTranslate(Vector3(4, -1, 2));
+    o->transform().setRotate(Vector3(30, 45, 60));
+    o->transform().setScale(Vector3(1, 3, 0.5));
+    o->worldMatrix();
+    const Array<Vector3>& corners = o->worldVertices();
+    const Vector3 face = (corners[1] - corners[0]).cross(corners[2] - corners[0]).normalized();
+    const Vector3 normal = o->worldNormals()[0].normalized();
+    EXPECT_NEAR(normal.x, face.x, 1e-9);
+    EXPECT_NEAR(normal.y, face.y, 1e-9);
+    EXPECT_NEAR(normal.z, face.z, 1e-9);
+}
+
 TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
     const std::string base = ::testing::TempDir() + "qx_objectp_" + std::to_string(::getpid());
     const std::string target = base + "_saved.obj";
