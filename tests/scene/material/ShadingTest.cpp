@@ -182,6 +182,19 @@ TEST_F(Shading, TransparencyMapOverridesTheFlag) {
     expectColour(shade(facingUp()), ColorRGBA(0.9f, 0.9f, 0.9f, 1));
 }
 
+// The map's value also dims the highlights: 0.2 of white under a map of 0.5 adds 0.1 to each colour and to alpha.
+TEST_F(Shading, TransparencyMapDimsTheHighlights) {
+    cache.add("grey.tga", TinyImage(1, 1, {ColorRGBA(0.5f, 0.5f, 0.5f, 1)}));
+    auto* map = new ImageMap(&scene, "holes");
+    map->setImageFile("grey.tga");
+    material->setTransparencyMap("holes");
+    material->setTransparency(0);
+    material->setFieldBits(0xff, false);
+    material->setFieldBits(MaterialX::kSpecular | MaterialX::kTransparencyMap, true);
+    light(LightX::kPoint, ColorRGBA(1, 1, 1, 1), 1);
+    expectColour(shade(facingUp()), ColorRGBA(0.1f, 0.1f, 0.1f, 0.6f), 1e-5f);
+}
+
 // Brightness 0.25 and 0.75 side by side; the footprint [0.5, 1] reads 0.75 and the one moved back by its width
 // reads 0.25, so with bump amount 1/3 the normal leans by 0.5 against u.
 TEST_F(Shading, BumpMapBendsTheNormal) {
@@ -250,6 +263,31 @@ TEST_F(Shading, WrappedReflectionFootprintIsSampledInTwoPieces) {
     lookAlong(record, -1, directionAt(0.15, 0.5));
     expectColour(shade(record), ColorRGBA(0.5f, 0, 0, 1), 1e-4f);
     EXPECT_EQ(sky.asked.size(), 1u);
+}
+
+// Corners from u 0.1 to 0.7 span more than half the image: the footprint is taken as one that wraps round the seam
+// even though the point lies between them, and is read as [0, 0.1] and [0.7, 1], weighted 1 : 3.
+TEST_F(Shading, ReflectionFootprintWiderThanHalfTheImageWraps) {
+    std::vector<ColorRGBA> pixels(101, kRed);
+    for (size_t x = 51; x < pixels.size(); ++x) pixels[x] = kBlue;
+    TinyImage& sky = cache.add("sky.tga", TinyImage(101, 1, pixels));
+    auto* map = new ImageMap(&scene, "sky");
+    map->setImageFile("sky.tga");
+    material->setReflectionMap("sky");
+    material->setReflectivity(1);
+    material->setFieldBits(0xff, false);
+    material->setFieldBits(MaterialX::kReflectionMap, true);
+
+    ShadeContext record;
+    record.eye = Vector3(0, 0, 0);
+    const double corners[4][2] = {{0.1, 0.4}, {0.7, 0.4}, {0.1, 0.6}, {0.7, 0.6}};
+    for (int32_t i = 0; i < 4; ++i) lookAlong(record, i, directionAt(corners[i][0], corners[i][1]));
+    lookAlong(record, -1, directionAt(0.4, 0.5));
+    expectColour(shade(record), ColorRGBA(0.25f, 0, 0.75f, 1), 1e-4f);
+    ASSERT_EQ(sky.asked.size(), 2u);
+    const double want[2][4] = {{0, 0, 10, 0}, {70, 0, 100, 0}};
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t j = 0; j < 4; ++j) EXPECT_NEAR(sky.asked[size_t(k)][size_t(j)], want[k][j], 1e-3) << k << j;
 }
 
 // A scaled environment transform lengthens the mirror direction beyond the sine's range; the result stays finite.
