@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -188,16 +189,17 @@ TEST_F(ObjectPTest, MaterialLinesAndSections) {
     struct Case {
         int32_t section;
         MaterialX* material;
-    } cases[] = {{4, gold}, {0, defaultMtl}, {-1, defaultMtl}, {9, defaultMtl}};
+    } cases[] = {{4, gold}, {0, defaultMtl}, {-1, defaultMtl}, {9, defaultMtl}, {6, defaultMtl}};
     for (const Case& c : cases) addTriangle(*o, c.section, false, false);
-    for (int32_t i = 0; i < 4; ++i) {
+    const int32_t n = static_cast<int32_t>(std::size(cases));
+    for (int32_t i = 0; i < n; ++i) {
         EXPECT_EQ(o->polygonSection(i), cases[i].section);
         EXPECT_EQ(o->materialOrDefault(i), cases[i].material) << cases[i].section;
     }
     // A slot naming nothing resolves to nothing; sections beyond the slots still find the default.
     o->setMaterial(1, "missing");
     addTriangle(*o, 1, false, false);
-    EXPECT_EQ(o->materialOrDefault(4), nullptr);
+    EXPECT_EQ(o->materialOrDefault(n), nullptr);
     o->resolveMaterials();
     EXPECT_EQ(o->material(4), defaultMtl);
 }
