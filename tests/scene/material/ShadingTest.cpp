@@ -214,6 +214,12 @@ TEST_F(Shading, BumpMapBendsTheNormal) {
     EXPECT_NEAR(record.normal.x, -0.5 / std::sqrt(1.25), 1e-6);
     EXPECT_NEAR(record.normal.y, 0, 1e-6);
     EXPECT_NEAR(record.normal.z, 1 / std::sqrt(1.25), 1e-6);
+
+    // The map without its bit bends nothing.
+    material->setFieldBits(MaterialX::kBumpMap, false);
+    record.normal = Vector3(0, 0, 1);
+    material->shade(out, record, true);
+    EXPECT_EQ(record.normal, Vector3(0, 0, 1));
 }
 
 // A direction whose place in a latitude-longitude image is (u, v).

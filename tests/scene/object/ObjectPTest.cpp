@@ -279,6 +279,13 @@ TEST_F(ObjectPTest, HardShadingAngleKeepsOrRecomputesNormals) {
     src->setHardShadingAngle(45, false);
     angled->assignMesh(*src);
     EXPECT_GT(angled->mesh().normalCount(), 1);
+    // The source's -1 wins over a target's own angle: the file's normals stay, and so does the -1.
+    auto* keeps = new ObjectP(&scene, "keeps");
+    keeps->setHardShadingAngle(30, false);
+    src->setHardShadingAngle(-1, false);
+    keeps->assignMesh(*src);
+    EXPECT_EQ(keeps->mesh().normalCount(), 1);
+    EXPECT_EQ(keeps->hardShadingAngle(), -1.0);
 }
 
 TEST_F(ObjectPTest, PreparePolygonFillsTheRecord) {
