@@ -185,11 +185,13 @@ TEST_F(ObjectPTest, MaterialLinesAndSections) {
     EXPECT_EQ(read->material(7), nullptr);
     EXPECT_EQ(read->materialRef(-1), nullptr);
 
+    auto* silver = new MaterialX(&scene, "silver");
     o->setMaterial(4, "gold");
+    o->setMaterial(0, "silver");
     struct Case {
         int32_t section;
         MaterialX* material;
-    } cases[] = {{4, gold}, {0, defaultMtl}, {-1, defaultMtl}, {9, defaultMtl}, {6, defaultMtl}};
+    } cases[] = {{4, gold}, {0, silver}, {-1, defaultMtl}, {9, defaultMtl}, {6, defaultMtl}};
     for (const Case& c : cases) addTriangle(*o, c.section, false, false);
     const int32_t n = static_cast<int32_t>(std::size(cases));
     for (int32_t i = 0; i < n; ++i) {

@@ -200,6 +200,22 @@ TEST_F(ProjectTest, UndoDepthFromTheHeaderReachesTheScene) {
     EXPECT_EQ(doc.scene()->undoHistory()->depth(), 3);
 }
 
+TEST_F(ProjectTest, RenderShadowsLineChangesOnlyItsOwnBit) {
+    const struct {
+        const char* line;
+        int32_t before, after;
+    } cases[] = {{"RenderShadows 1", 6, 7}, {"RenderShadows 0", 7, 6}, {"RenderShadows on", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QuendSceneManager fresh;
+        app.doc = &fresh;
+        fresh.renderView().settings.flags = c.before;
+        EXPECT_EQ(readFile(fresh, std::string(c.line) + "\n"), 0);
+        EXPECT_EQ(fresh.renderView().settings.flags, c.after);
+    }
+    app.doc = &doc;
+}
+
 TEST_F(ProjectTest, EveryKnownVersionIsReadAndSetsTheMacFileFlag) {
     const struct {
         const char* version;
