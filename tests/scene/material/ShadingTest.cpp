@@ -180,6 +180,10 @@ TEST_F(Shading, TransparencyMapOverridesTheFlag) {
 
     map->setImageFile("missing.tga"); // not taken: back to the flag, which is clear
     expectColour(shade(facingUp()), ColorRGBA(0.9f, 0.9f, 0.9f, 1));
+
+    map->setImageFile("grey.tga"); // the map without its bit is not used either
+    material->setFieldBits(MaterialX::kTransparencyMap, false);
+    expectColour(shade(facingUp()), ColorRGBA(0.9f, 0.9f, 0.9f, 1));
 }
 
 // The map's value also dims the highlights: 0.2 of white under a map of 0.5 adds 0.1 to each colour and to alpha.
