@@ -164,6 +164,10 @@ TEST_F(Shading, AmbientFlagUsesTheAmbientColour) {
     // Without it the colour map is the base colour.
     material->setFieldBits(MaterialX::kAmbient, false);
     expectColour(shade(facingUp()), ColorRGBA(1, 0, 0, 1));
+
+    // And without the colour map's own bit the diffuse colour is: 0.9 times (1, 2, 2), held at 1.
+    material->setFieldBits(MaterialX::kColorMap, false);
+    expectColour(shade(facingUp()), ColorRGBA(0.9f, 1, 1, 1));
 }
 
 // A transparency map that is taken replaces the transparency flag: alpha = (1 - transparency) * map value.
@@ -273,6 +277,12 @@ TEST_F(Shading, WrappedReflectionFootprintIsSampledInTwoPieces) {
     lookAlong(record, -1, directionAt(0.15, 0.5));
     expectColour(shade(record), ColorRGBA(0.5f, 0, 0, 1), 1e-4f);
     EXPECT_EQ(sky.asked.size(), 1u);
+
+    // Without its bit the map is not looked at.
+    sky.asked.clear();
+    material->setFieldBits(MaterialX::kReflectionMap, false);
+    expectColour(shade(record), ColorRGBA(0, 0, 0, 1));
+    EXPECT_TRUE(sky.asked.empty());
 }
 
 // Corners from u 0.1 to 0.7 span more than half the image: the footprint is taken as one that wraps round the seam
