@@ -77,6 +77,7 @@ TEST_F(ProjectTest, HeaderReadsBackExceptFractionalAngleAndBackgroundAlpha) {
     app.viewer = FakeViewer();
     QuendSceneManager other;
     app.doc = &other;
+    other.renderView().drawState.groundPlane = 1; // the line must turn it off
     ASSERT_EQ(readFile(other, text), 0);
     EXPECT_TRUE(ui.messages.empty());
 
