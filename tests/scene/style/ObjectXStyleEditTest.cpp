@@ -290,6 +290,13 @@ TEST_F(StyleEdit, MarkingReachesTheNamedProfilesAndMaterials) {
     EXPECT_TRUE(p->isChanged());
     EXPECT_TRUE(gold->isChanged());
     EXPECT_FALSE(other->isChanged());
+
+    // A hole profile of its own is in use too.
+    auto* h = new StubProfile(&scene, "h", "ProfileI");
+    s->setTrackProfile(0);
+    s->setHoleProfile("h");
+    s->markChanged();
+    EXPECT_TRUE(h->isChanged());
 }
 
 } // namespace
