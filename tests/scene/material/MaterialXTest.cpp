@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -112,6 +113,30 @@ TEST(MaterialXText, ReadersSetBitsAndFlagLinesDecide) {
     readInto(*m, "colorMap \"w\" colorMapFlag 0 diffuse 0.5 x end MaterialX\n");
     EXPECT_EQ(m->diffuse(), ColorRGBA(0.5f, 0, 0, 0)); // components not read stay 0
     EXPECT_STREQ(m->colorMapRef().name(), "w");
+}
+
+// What a material marks is what a purge keeps: its four maps and, through each map, the map's image file.
+TEST(MaterialX, MarkingReachesEveryMapAndItsImageFile) {
+    MaterialScene scene;
+    auto* m = new MaterialX(&scene, "m");
+    std::vector<ImageMap*> maps;
+    for (const char* name : {"colour", "reflection", "transparency", "bump", "spare"}) {
+        auto* map = new ImageMap(&scene, name);
+        map->setImageFile((std::string(name) + ".tga").c_str());
+        ASSERT_NE(map->imageFile(), nullptr) << name;
+        maps.push_back(map);
+    }
+    m->setColorMap("colour");
+    m->setReflectionMap("reflection");
+    m->setTransparencyMap("transparency");
+    m->setBumpMap("bump");
+    m->markChanged();
+    EXPECT_TRUE(m->isChanged());
+    for (ImageMap* map : maps) {
+        const bool named = std::string(map->name()) != "spare";
+        EXPECT_EQ(map->isChanged(), named) << map->name();
+        EXPECT_EQ(map->imageFile()->isChanged(), named) << map->name();
+    }
 }
 
 TEST(MaterialX, MapSettersAndQueries) {

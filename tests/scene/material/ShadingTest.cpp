@@ -174,6 +174,10 @@ TEST_F(Shading, AmbientFlagUsesTheAmbientColour) {
     // Without it the colour map is the base colour.
     material->setFieldBits(MaterialX::kAmbient, false);
     expectColour(shade(facingUp()), ColorRGBA(1, 0, 0, 1));
+
+    // And without the colour map's own bit the diffuse colour is: 0.9 times (1, 2, 2), held at 1.
+    material->setFieldBits(MaterialX::kColorMap, false);
+    expectColour(shade(facingUp()), ColorRGBA(0.9f, 1, 1, 1));
 }
 
 // A colour map whose alpha is below 1 is laid over the diffuse colour: diffuse (1 - a) + map a, on all four channels.
@@ -201,6 +205,23 @@ TEST_F(Shading, TransparencyMapOverridesTheFlag) {
 
     map->setImageFile("missing.tga"); // not taken: back to the flag, which is clear
     expectColour(shade(facingUp()), ColorRGBA(0.9f, 0.9f, 0.9f, 1));
+
+    map->setImageFile("grey.tga"); // the map without its bit is not used either
+    material->setFieldBits(MaterialX::kTransparencyMap, false);
+    expectColour(shade(facingUp()), ColorRGBA(0.9f, 0.9f, 0.9f, 1));
+}
+
+// The map's value also dims the highlights: 0.2 of white under a map of 0.5 adds 0.1 to each colour and to alpha.
+TEST_F(Shading, TransparencyMapDimsTheHighlights) {
+    cache.add("grey.tga", TinyImage(1, 1, {ColorRGBA(0.5f, 0.5f, 0.5f, 1)}));
+    auto* map = new ImageMap(&scene, "holes");
+    map->setImageFile("grey.tga");
+    material->setTransparencyMap("holes");
+    material->setTransparency(0);
+    material->setFieldBits(0xff, false);
+    material->setFieldBits(MaterialX::kSpecular | MaterialX::kTransparencyMap, true);
+    light(LightX::kPoint, ColorRGBA(1, 1, 1, 1), 1);
+    expectColour(shade(facingUp()), ColorRGBA(0.1f, 0.1f, 0.1f, 0.6f), 1e-5f);
 }
 
 // Brightness 0.25 and 0.75 side by side; the footprint [0.5, 1] reads 0.75 and the one moved back by its width
@@ -222,6 +243,12 @@ TEST_F(Shading, BumpMapBendsTheNormal) {
     EXPECT_NEAR(record.normal.x, -0.5 / std::sqrt(1.25), 1e-6);
     EXPECT_NEAR(record.normal.y, 0, 1e-6);
     EXPECT_NEAR(record.normal.z, 1 / std::sqrt(1.25), 1e-6);
+
+    // The map without its bit bends nothing.
+    material->setFieldBits(MaterialX::kBumpMap, false);
+    record.normal = Vector3(0, 0, 1);
+    material->shade(out, record, true);
+    EXPECT_EQ(record.normal, Vector3(0, 0, 1));
 }
 
 // A direction whose place in a latitude-longitude image is (u, v).
@@ -271,6 +298,37 @@ TEST_F(Shading, WrappedReflectionFootprintIsSampledInTwoPieces) {
     lookAlong(record, -1, directionAt(0.15, 0.5));
     expectColour(shade(record), ColorRGBA(0.5f, 0, 0, 1), 1e-4f);
     EXPECT_EQ(sky.asked.size(), 1u);
+
+    // Without its bit the map is not looked at.
+    sky.asked.clear();
+    material->setFieldBits(MaterialX::kReflectionMap, false);
+    expectColour(shade(record), ColorRGBA(0, 0, 0, 1));
+    EXPECT_TRUE(sky.asked.empty());
+}
+
+// Corners from u 0.1 to 0.7 span more than half the image: the footprint is taken as one that wraps round the seam
+// even though the point lies between them, and is read as [0, 0.1] and [0.7, 1], weighted 1 : 3.
+TEST_F(Shading, ReflectionFootprintWiderThanHalfTheImageWraps) {
+    std::vector<ColorRGBA> pixels(101, kRed);
+    for (size_t x = 51; x < pixels.size(); ++x) pixels[x] = kBlue;
+    TinyImage& sky = cache.add("sky.tga", TinyImage(101, 1, pixels));
+    auto* map = new ImageMap(&scene, "sky");
+    map->setImageFile("sky.tga");
+    material->setReflectionMap("sky");
+    material->setReflectivity(1);
+    material->setFieldBits(0xff, false);
+    material->setFieldBits(MaterialX::kReflectionMap, true);
+
+    ShadeContext record;
+    record.eye = Vector3(0, 0, 0);
+    const double corners[4][2] = {{0.1, 0.4}, {0.7, 0.4}, {0.1, 0.6}, {0.7, 0.6}};
+    for (int32_t i = 0; i < 4; ++i) lookAlong(record, i, directionAt(corners[i][0], corners[i][1]));
+    lookAlong(record, -1, directionAt(0.4, 0.5));
+    expectColour(shade(record), ColorRGBA(0.25f, 0, 0.75f, 1), 1e-4f);
+    ASSERT_EQ(sky.asked.size(), 2u);
+    const double want[2][4] = {{0, 0, 10, 0}, {70, 0, 100, 0}};
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t j = 0; j < 4; ++j) EXPECT_NEAR(sky.asked[size_t(k)][size_t(j)], want[k][j], 1e-3) << k << j;
 }
 
 // A scaled environment transform lengthens the mirror direction beyond the sine's range; the result stays finite.

@@ -73,6 +73,7 @@ TEST(GeometryCmd, KeywordsStateKindAndSize) {
         {kPolygonFace, 5, " fn 5 -1 0// 1// 2// 3// 4//"},
         {kPolygonFace, 0, " fn 0 -1"},
         {kPolygonLine, 2, " l2 -1 0// 1//"},
+        {kPolygonLine, 3, " l3 -1 0// 1// 2//"},
         {kPolygonLine, 4, " l4 -1 0// 1// 2// 3//"},
         {kPolygonLine, 5, " ln 5 -1 0// 1// 2// 3// 4//"},
         {kPolygonPoint, 1, " p -1 0//"},
@@ -184,6 +185,18 @@ TEST(GeometryCmd, BadPolygonFailsAndKeepsWhatCameBefore) {
         EXPECT_EQ(mesh.polygonCount(), 1) << c.line;
         EXPECT_NE(why.find("for class <<GeometryCmd>>"), std::string::npos) << c.line;
     }
+}
+
+TEST(GeometryCmd, MeshNamingElementsItLacksIsNotWritten) {
+    // Written, such a block would read back as a different mesh or not at all.
+    PolyMesh mesh;
+    fillElements(mesh, 3);
+    const int32_t v[3] = {0, 1, 5};
+    mesh.addPolygon(kPolygonFace, 0, 3, v, 0, nullptr, 0, nullptr);
+    GeometryCmd block(&mesh);
+    test::MemorySceneStream out(nullptr);
+    out.pop();
+    EXPECT_NE(block.writeObject(out), 0);
 }
 
 TEST(GeometryCmd, CountedFormsReadCountBeforeSection) {

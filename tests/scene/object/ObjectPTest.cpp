@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -120,6 +121,31 @@ TEST_F(ObjectPTest, NewObjectWritesItsDefaultsAndReadsBackOfNoModelType) {
     EXPECT_TRUE(back->stateFlags() & ObjectP::kBoundsStale);
 }
 
+TEST_F(ObjectPTest, ModelTypeNamesAndCodes) {
+    const struct {
+        const char* text;
+        int32_t code;
+        bool warned;
+    } cases[] = {
+        {"FACT", 0, false}, {"C4D", 1, false}, {"OBJ", 2, false}, {"DXF", 3, false}, {"LWO", 4, false},
+        {"3DS", 5, false},
+        // A type this system does not know is never taken for OBJ: a reload would run the OBJ reader on its file.
+        {"Unknown", ObjectP::kUnknown, false}, {"obj", ObjectP::kUnknown, true}, {"XYZ", ObjectP::kUnknown, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* o = new ObjectP(&scene, "typed");
+        DiagnosticsCapture capture;
+        o->setFileTypeName(c.text);
+        EXPECT_EQ(o->fileType(), c.code);
+        EXPECT_STREQ(o->fileTypeName(), c.text[0] == 'U' || c.warned ? "Unknown" : c.text);
+        EXPECT_EQ(capture.errors().find("is not known") != std::string::npos, c.warned) << capture.errors();
+    }
+    auto* coded = new ObjectP(&scene, "coded");
+    coded->setFileTypeCode(7);
+    EXPECT_STREQ(coded->fileTypeName(), "Unknown");
+}
+
 TEST_F(ObjectPTest, SceneTextRoundTripIsByteIdentical) {
     auto* o = new ObjectP(&scene, "model \"a\"");
     o->setFileTypeCode(ObjectP::kLwo);
@@ -159,20 +185,23 @@ TEST_F(ObjectPTest, MaterialLinesAndSections) {
     EXPECT_EQ(read->material(7), nullptr);
     EXPECT_EQ(read->materialRef(-1), nullptr);
 
+    auto* silver = new MaterialX(&scene, "silver");
     o->setMaterial(4, "gold");
+    o->setMaterial(0, "silver");
     struct Case {
         int32_t section;
         MaterialX* material;
-    } cases[] = {{4, gold}, {0, defaultMtl}, {-1, defaultMtl}, {9, defaultMtl}};
+    } cases[] = {{4, gold}, {0, silver}, {-1, defaultMtl}, {9, defaultMtl}, {6, defaultMtl}};
     for (const Case& c : cases) addTriangle(*o, c.section, false, false);
-    for (int32_t i = 0; i < 4; ++i) {
+    const int32_t n = static_cast<int32_t>(std::size(cases));
+    for (int32_t i = 0; i < n; ++i) {
         EXPECT_EQ(o->polygonSection(i), cases[i].section);
         EXPECT_EQ(o->materialOrDefault(i), cases[i].material) << cases[i].section;
     }
     // A slot naming nothing resolves to nothing; sections beyond the slots still find the default.
     o->setMaterial(1, "missing");
     addTriangle(*o, 1, false, false);
-    EXPECT_EQ(o->materialOrDefault(4), nullptr);
+    EXPECT_EQ(o->materialOrDefault(n), nullptr);
     o->resolveMaterials();
     EXPECT_EQ(o->material(4), defaultMtl);
 }
@@ -273,6 +302,13 @@ TEST_F(ObjectPTest, HardShadingAngleKeepsOrRecomputesNormals) {
     src->setHardShadingAngle(45, false);
     angled->assignMesh(*src);
     EXPECT_GT(angled->mesh().normalCount(), 1);
+    // The source's -1 wins over a target's own angle: the file's normals stay, and so does the -1.
+    auto* keeps = new ObjectP(&scene, "keeps");
+    keeps->setHardShadingAngle(30, false);
+    src->setHardShadingAngle(-1, false);
+    keeps->assignMesh(*src);
+    EXPECT_EQ(keeps->mesh().normalCount(), 1);
+    EXPECT_EQ(keeps->hardShadingAngle(), -1.0);
 }
 
 TEST_F(ObjectPTest, PreparePolygonFillsTheRecord) {
@@ -333,6 +369,23 @@ TEST_F(ObjectPTest, WorldCachesFollowTheWorldMatrix) {
     o->transform().setScale(Vector3(2, 2, 2));
     o->worldMatrix();
     EXPECT_EQ(o->worldNormals()[0], Vector3(0, 0, 0.5));
+}
+
+TEST_F(ObjectPTest, WorldNormalsStayPerpendicularToTheTurnedAndStretchedFace) {
+    // The face's own normal in the world, from its world corners, is the oracle: the stored normal must turn with
+    // the face and follow an uneven scale the way a normal does, not the way a position does.
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, false);
+    o->transform().setTranslate(Vector3(4, -1, 2));
+    o->transform().setRotate(Vector3(30, 45, 60));
+    o->transform().setScale(Vector3(1, 3, 0.5));
+    o->worldMatrix();
+    const Array<Vector3>& corners = o->worldVertices();
+    const Vector3 face = (corners[1] - corners[0]).cross(corners[2] - corners[0]).normalized();
+    const Vector3 normal = o->worldNormals()[0].normalized();
+    EXPECT_NEAR(normal.x, face.x, 1e-9);
+    EXPECT_NEAR(normal.y, face.y, 1e-9);
+    EXPECT_NEAR(normal.z, face.z, 1e-9);
 }
 
 TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {

@@ -420,6 +420,13 @@ TEST(CompositeCurve2, OutlineTextureCoordinatesFallFromOneToZero) {
     EXPECT_EQ(square.flatten(0.1, 20.0, sq), 0);
     EXPECT_EQ(sq.polygon(0).kind, 0);
     EXPECT_EQ(sq.polygon(0).vertexList.count(), 7);
+    // Under a crease above those 90 degrees the closing joint is smooth: the closing point, which coincides with the
+    // first, is left out.
+    PolyMesh2 smooth;
+    EXPECT_EQ(square.flatten(0.1, 120.0, smooth), 0);
+    EXPECT_EQ(smooth.polygon(0).kind, 0);
+    ASSERT_EQ(smooth.polygon(0).vertexList.count(), 6);
+    EXPECT_EQ(smooth.getVertex(smooth.polygon(0).vertexList[5]), Point2(0, 100));
     // Empty segments add nothing, not even the previous segment's points again.
     CompositeCurve2 withEmpty = chainOf({makeCurve(Curve2::kLinear, {{0, 0}, {5, 0}}), makeCurve(Curve2::kEmpty, {})});
     PolyMesh2 e;

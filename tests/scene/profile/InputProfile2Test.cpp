@@ -64,6 +64,24 @@ TEST(InputProfile2, TextRoundTripIsByteExact) {
 
 // Translated copies are appended with their segments moved and no flags: into a profile emptied before (whose
 // chains kept their flags), and onto the profile itself.
+// Of a chain's flags only the closed bit is copied.
+TEST(InputProfile2, AssignCopiesOnlyTheClosedBit) {
+    InputProfile2 source;
+    CompositeCurve2& closed = source.addCurve();
+    closed.setFlags(CompositeCurve2::kClosed | 0x10, 1);
+    closed.addSegment().addPoint(Point2(1, 2));
+    CompositeCurve2& open = source.addCurve();
+    open.setFlags(0x10, 1);
+    InputProfile2 copy;
+    copy.addCurve(); // emptied first
+    copy.assign(source);
+    ASSERT_EQ(copy.curveCount(), 2);
+    EXPECT_EQ(copy.curve(0).flags(), static_cast<uint32_t>(CompositeCurve2::kClosed));
+    EXPECT_EQ(copy.curve(1).flags(), 0u);
+    ASSERT_EQ(copy.curve(0).segmentCount(), 1);
+    EXPECT_EQ(copy.curve(0).segment(0).point(0), Point2(1, 2));
+}
+
 TEST(InputProfile2, AssignTranslatedAppendsMovedChainsWithoutFlags) {
     auto chainOf = [](std::vector<std::vector<Point2>> segments) {
         CompositeCurve2 chain;
@@ -228,6 +246,12 @@ TEST(InputProfile2, OrientTurnsADownwardProfile) {
     below.orient();
     EXPECT_EQ(below.curve(0).segment(0).point(0), Point2(0, 0));
     EXPECT_EQ(below.curve(0).segment(0).point(2), Point2(0, -100));
+
+    // A chiseled edge ends below its start, under the axis: only chains above it decide, so it keeps its direction.
+    InputProfile2 chiseled = profileOf({{{0, 0}, {-10, -5}, {-20, -20}}});
+    chiseled.orient();
+    EXPECT_EQ(chiseled.curve(0).segment(0).point(0), Point2(0, 0));
+    EXPECT_EQ(chiseled.curve(0).segment(0).point(2), Point2(-20, -20));
 }
 
 // A profile that keeps its outlines with the common cache rule.

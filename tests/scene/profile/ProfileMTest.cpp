@@ -177,6 +177,17 @@ TEST_F(ProfileMTest, RandomCountsAreBounded) {
     EXPECT_EQ(p.randomEntry(-1), -1);
 }
 
+// Every listed profile is in use, not only the one due now: marking reaches them all.
+TEST_F(ProfileMTest, MarkingReachesEveryListedProfile) {
+    ProfileM& p = cycleOf(3, ProfileM::kLoop);
+    auto unlisted = std::make_unique<LayerStub>(&scene, "unlisted");
+    setCurrentFrame(0);
+    p.markChanged();
+    EXPECT_TRUE(p.isChanged());
+    for (const auto& layer : layers) EXPECT_TRUE(layer->isChanged()) << layer->name();
+    EXPECT_FALSE(unlisted->isChanged());
+}
+
 TEST_F(ProfileMTest, ProfileOperationsGoToTheProfileDue) {
     ProfileM& p = cycleOf(2, ProfileM::kLoop);
     setCurrentFrame(1);

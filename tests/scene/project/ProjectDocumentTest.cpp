@@ -37,6 +37,7 @@ std::string startupText(bool withDefaultCamera) {
 TEST_F(ProjectTest, WithoutAStartupFileANewSceneIsTheUntitledDefaultWithFallBackSettings) {
     app.prefs.saveMode = 1;
     app.prefs.groundOffset = -12;
+    app.prefs.groundPlane = 0;
     ASSERT_EQ(doc.newScene(nullptr, true), 0);
     ASSERT_NE(doc.scene(), nullptr);
     EXPECT_STREQ(doc.scene()->name(), "Untitled");
@@ -53,6 +54,7 @@ TEST_F(ProjectTest, WithoutAStartupFileANewSceneIsTheUntitledDefaultWithFallBack
     EXPECT_EQ(rv.settings.flags & 1, 1);
     EXPECT_EQ(rv.settings.shadowMapSize, 512);
     EXPECT_EQ(rv.drawState.lightingMode, 2);
+    EXPECT_EQ(rv.drawState.groundPlane, 0);
     EXPECT_EQ(rv.drawState.groundHeight, -12.0f);
     EXPECT_FLOAT_EQ(rv.drawState.background.r, 0xE500 / 65535.0f);
     EXPECT_EQ(rv.drawState.background.a, 1.0f);

@@ -77,6 +77,7 @@ TEST_F(ProjectTest, HeaderReadsBackExceptFractionalAngleAndBackgroundAlpha) {
     app.viewer = FakeViewer();
     QuendSceneManager other;
     app.doc = &other;
+    other.renderView().drawState.groundPlane = 1; // the line must turn it off
     ASSERT_EQ(readFile(other, text), 0);
     EXPECT_TRUE(ui.messages.empty());
 
@@ -198,6 +199,22 @@ TEST_F(ProjectTest, UndoDepthFromTheHeaderReachesTheScene) {
     ASSERT_EQ(readText("NumberUndos 3\n"), 0);
     ASSERT_NE(doc.scene(), nullptr);
     EXPECT_EQ(doc.scene()->undoHistory()->depth(), 3);
+}
+
+TEST_F(ProjectTest, RenderShadowsLineChangesOnlyItsOwnBit) {
+    const struct {
+        const char* line;
+        int32_t before, after;
+    } cases[] = {{"RenderShadows 1", 6, 7}, {"RenderShadows 0", 7, 6}, {"RenderShadows on", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QuendSceneManager fresh;
+        app.doc = &fresh;
+        fresh.renderView().settings.flags = c.before;
+        EXPECT_EQ(readFile(fresh, std::string(c.line) + "\n"), 0);
+        EXPECT_EQ(fresh.renderView().settings.flags, c.after);
+    }
+    app.doc = &doc;
 }
 
 TEST_F(ProjectTest, EveryKnownVersionIsReadAndSetsTheMacFileFlag) {

@@ -69,6 +69,7 @@ TEST_F(StyleEdit, EverySetterRaisesTheCountersOfWhatItChanges) {
         {"hole x, untracked, no holes", 7, untrackX, [](ObjectXStyle& s) { s.setHoleXScale(2); }, 0, 0},
         {"depth, front only", 1, none, [](ObjectXStyle& s) { s.setDepth(5); }, 0, 0},
         {"depth, back", 2, none, [](ObjectXStyle& s) { s.setDepth(5); }, 1, 0},
+        {"depth, perimeter", 4, none, [](ObjectXStyle& s) { s.setDepth(5); }, 1, 0},
         {"depth, holes", 8, none, [](ObjectXStyle& s) { s.setDepth(5); }, 1, 0},
         {"perim profile, tracked", 15, none, [](ObjectXStyle& s) { s.setPerimProfile("p"); }, 0, 2},
         {"perim profile, faces only", 3, none, [](ObjectXStyle& s) { s.setPerimProfile("p"); }, 0, 0},
@@ -305,6 +306,13 @@ TEST_F(StyleEdit, MarkingReachesTheNamedProfilesAndMaterials) {
     EXPECT_TRUE(p->isChanged());
     EXPECT_TRUE(gold->isChanged());
     EXPECT_FALSE(other->isChanged());
+
+    // A hole profile of its own is in use too.
+    auto* h = new StubProfile(&scene, "h", "ProfileI");
+    s->setTrackProfile(0);
+    s->setHoleProfile("h");
+    s->markChanged();
+    EXPECT_TRUE(h->isChanged());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "scene/style/ObjectXStyle.h"
 
 #include "scene/camera/LightX.h"
+#include "scene/core/Diagnostics.h"
 #include "scene/doc/SceneX.h"
+#include "scene/io/SceneStream.h"
 #include "scene/material/MaterialX.h"
 #include "tests/scene/style/StyleTestSupport.h"
 #include "tests/support/EachCase.h"
@@ -175,6 +177,30 @@ TEST_F(StyleText, OnlyTheExactWordComplexSelectsComplexMitres) {
         s->setMitreMethod(1 - c.method);
         ASSERT_EQ(readInto(*s, std::string("mitreMethod ") + c.word + "\nend ObjectXStyle\n"), 0);
         EXPECT_EQ(s->mitreMethod(), c.method) << c.word;
+    });
+}
+
+TEST_F(StyleText, StoredSizesBeyondTheLargestSceneExtentAreHeld) {
+    // A depth or edge scale from a damaged file is held at the largest extent the mesh build takes, and says so.
+    const struct {
+        const char* line;
+        double depth, perimX, holeX;
+        bool held;
+    } cases[] = {
+        {"depth 1e9", kMaxSceneExtent, 1, 1, true},
+        {"depth -1e9", -kMaxSceneExtent, 1, 1, true},
+        {"depth 250", 250, 1, 1, false},
+        {"perimXScale 1e7", 30, kMaxSceneExtent, kMaxSceneExtent, true},
+        {"trackXScale 0 holeXScale -1e7", 30, 1, -kMaxSceneExtent, true},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        ObjectXStyle* s = style();
+        DiagnosticsCapture capture;
+        ASSERT_EQ(readInto(*s, std::string(c.line) + "\nend ObjectXStyle\n"), 0);
+        EXPECT_EQ(s->depth(), c.depth) << c.line;
+        EXPECT_EQ(s->perimXScale(), c.perimX) << c.line;
+        EXPECT_EQ(s->holeXScale(), c.holeX) << c.line;
+        EXPECT_EQ(capture.errors().find("is held at") != std::string::npos, c.held) << capture.errors();
     });
 }
 
