@@ -176,15 +176,17 @@ int32_t blurImage(ImageBuffer& image, bool selective, float radius, float blurPa
             blurRowsOf(0, h);
             return 0;
         }
-        // The whole snapshot is taken before any band is blurred: a band reads the rows round it.
+        // The whole snapshot is taken before any band is blurred: a band reads the rows round it. Both runs finish
+        // whatever they answer: the bands never stop a run.
         (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
             copyRowsOf(band * kBlurBandRows, std::min(h, (band + 1) * kBlurBandRows));
             return true;
-        }); // the bands never stop a run
+        });
+        // The bands never stop a run, as above.
         (void)TileWorkers(threads).run(bands, [&](int32_t band, bool) {
             blurRowsOf(band * kBlurBandRows, std::min(h, (band + 1) * kBlurBandRows));
             return true;
-        }); // as above
+        });
         return 0;
     }
     ImageBuffer snapshot(w, h, kind, nullptr, memoryBudget);
