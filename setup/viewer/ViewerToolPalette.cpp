@@ -50,6 +50,23 @@ public:
         press(0);
         return false;
     }
+    // The pointer is followed by holding the mouse while it is over the button, as the window library's controls
+    // do, so that its leaving is seen too.
+    bool onMouseMove(ktEvent& e) override {
+        if (isWindowless()) return false;
+        ktRect r;
+        clientRect(r);
+        r.moveToOrigin();
+        const bool over = r.Contains(e.point);
+        if (over == over_) return false;
+        over_ = over;
+        if (over)
+            captureMouse();
+        else
+            releaseMouse();
+        palette_.setHover(id_, over);
+        return false;
+    }
     bool onDoubleClick(ktEvent&) override {
         press(1);
         return false;
@@ -64,6 +81,7 @@ private:
     ViewerToolPalette& palette_;
     int32_t id_;
     int32_t shown_ = -1;
+    bool over_ = false;
 };
 
 ViewerToolPalette::Pictures ViewerToolPalette::picturesOf(int32_t id, bool inPanel) {
@@ -75,7 +93,7 @@ ViewerToolPalette::Pictures ViewerToolPalette::picturesOf(int32_t id, bool inPan
     case kObjectButton:
         return inPanel ? Pictures{313, 314, 315, 0} : Pictures{109, 107, 200, 0};
     case kTexturesButton:
-        return {114, 208, 196, 0};
+        return {114, 208, 196, 0, 310};
     case kTumbleButton:
         return {127, 115, 195, 128};
     case kRollButton:
@@ -100,7 +118,15 @@ int32_t ViewerToolPalette::pictureShown(int32_t id) const {
     if (b == nullptr) return 0;
     const Pictures p = picturesOf(id, inPanel_);
     if (!b->enabled && p.disabled != 0) return p.disabled;
-    return b->on ? p.on : p.normal;
+    if (b->on) return b->hover && p.onHilited != 0 ? p.onHilited : p.on;
+    return b->hover && p.hilited != 0 ? p.hilited : p.normal;
+}
+
+void ViewerToolPalette::setHover(int32_t id, bool over) {
+    Button* b = find(id);
+    if (b == nullptr || b->hover == over) return;
+    b->hover = over;
+    showPicture(*b);
 }
 
 void ViewerToolPalette::showPicture(const Button& b) {

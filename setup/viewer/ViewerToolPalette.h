@@ -36,10 +36,13 @@ public:
         int32_t x;
         bool on;
         bool enabled;
+        // The pointer is over the button (its window's own pointer tracking; the panel's windowless palette is
+        // handed no moves without a press, so there it stays false).
+        bool hover = false;
     };
-    // The bitmap resources of a button's looks; 0 where the button has none (the normal look stands in).
+    // The bitmap resources of a button's looks; 0 where the button has none (the normal or on look stands in).
     struct Pictures {
-        int32_t normal, on, hilited, disabled;
+        int32_t normal, on, hilited, disabled, onHilited = 0;
     };
 
     ViewerToolPalette(const ktRect& rect, ktWindow* parent, ViewerController& controller, bool inPanel);
@@ -73,8 +76,11 @@ public:
     // The button under a point of the palette, or 0.
     int32_t buttonAt(int32_t x, int32_t y) const;
 
-    // The resource a button shows now: its disabled, on or normal look.
+    // The resource a button shows now: its disabled look, else its on or normal look, each under the pointer where
+    // it has one.
     int32_t pictureShown(int32_t id) const;
+    // The pointer came over a button or left it.
+    void setHover(int32_t id, bool over);
     static Pictures picturesOf(int32_t id, bool inPanel);
 
     static int32_t toolOfButton(int32_t id);

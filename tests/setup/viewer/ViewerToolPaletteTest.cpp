@@ -40,9 +40,10 @@ protected:
         controller.reset();
         win32::resetDesktop();
     }
-    void make(bool inPanel) {
+    void make(bool inPanel, ktWindow* parent = nullptr) {
         controller = std::make_unique<ViewerController>(ktRect(0, 0, test::kViewWidth, test::kViewHeight),
-                                                        ktRect(0, 200, 320, 222), &root, inPanel,
+                                                        ktRect(0, 200, 320, 222), parent != nullptr ? parent : &root,
+                                                        inPanel,
                                                         ViewerPorts{&factory, &services});
         controller->attachScene(v.scene.get());
         palette = static_cast<ViewerToolPalette*>(controller->toolPalette());
@@ -92,6 +93,35 @@ TEST_F(ToolPaletteTest, EachButtonShowsThePictureOfItsState) {
     controller.reset();
     make(true);
     EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kObjectButton), 313);
+}
+
+// Under the pointer a button shows its hilited look (an on button the on look, the textures switch its own on and
+// hilited look), and its usual look again once the pointer leaves.
+TEST_F(ToolPaletteTest, ButtonsShowTheirLookUnderThePointer) {
+    // The Set-Up window's palette: buttons of windows of their own, which follow the pointer.
+    ktWindow window(ktRect(0, 0, 400, 300), nullptr, "window", true, false, false);
+    window.create();
+    make(false, &window);
+    auto pointAt = [&](int32_t x) {
+        win32::driver::mouseMoveClient(palette->handle(), x, 10);
+        win32::driver::pumpMessages();
+    };
+    pointAt(146 + 5);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kRollButton), 203);
+    pointAt(122 + 5);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kRollButton), 122);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kTumbleButton), 115) << "on, and no look of its own for that";
+    pointAt(85 + 5);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kTexturesButton), 196);
+    palette->handleCommand(ViewerToolPalette::kTexturesButton, 0);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kTexturesButton), 310);
+    pointAt(80);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kTexturesButton), 208);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kTumbleButton), 115);
+    // A disabled button keeps its disabled look under the pointer.
+    pointAt(218 + 5);
+    EXPECT_EQ(palette->pictureShown(ViewerToolPalette::kScaleButton), 124);
+    controller.reset(); // before the window it lives in
 }
 
 TEST_F(ToolPaletteTest, ButtonsAndToolsPairUp) {
