@@ -151,11 +151,19 @@ TEST_F(MenuTest, ASubmenuChoiceIsHeldByTheSubmenuItem) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(GetMenuItemID(inner, 0), 40u);
     EXPECT_EQ(GetMenuItemID(inner, 1), 50u);
+    // The entry of the submenu that holds the selection is marked; the others are indented by three spaces.
+    char entry[64];
+    EXPECT_EQ(GetMenuStringA(popup, 2, entry, sizeof entry, MF_BYPOSITION), 5);
+    EXPECT_STREQ(entry, ">More");
     DestroyMenu(popup);
 
     menu->selectIndex(0);
     EXPECT_EQ(menu->submenuIndex(), -1);
     EXPECT_EQ(menu->value(), 10);
+    popup = menu->buildPopup(false);
+    GetMenuStringA(popup, 2, entry, sizeof entry, MF_BYPOSITION);
+    EXPECT_STREQ(entry, "   More");
+    DestroyMenu(popup);
 }
 
 TEST_F(MenuTest, FindingByTextReachesDirectSubmenusButSelectValueOnlyOwnItems) {
