@@ -359,7 +359,7 @@ TEST_F(ktFileDialogsTest, EachDialogIsOwnedByTheForegroundWindowWithItsFlagsTemp
         });
         ktFileSpec spec("/keep/me.ktm");
         EXPECT_FALSE(c.run(spec));
-        EXPECT_STREQ(spec.path(), ""); // a cancelled dialog clears the specification
+        EXPECT_STREQ(spec.path(), ""); // a cancelled dialog leaves no file named
         EXPECT_EQ(seenRecord.hwndOwner, owner_);
         EXPECT_EQ(seenRecord.Flags, c.flags);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(seenRecord.lpTemplateName), c.templateId);
