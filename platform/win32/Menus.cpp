@@ -515,6 +515,18 @@ HMENU GetSubMenu(HMENU handle, int position) {
     return menu->items[static_cast<size_t>(position)].submenu;
 }
 
+int GetMenuStringA(HMENU handle, UINT item, LPSTR text, int max, UINT flags) {
+    Menu* menu = menuOf(handle);
+    int i = menu ? positionOf(menu, item, flags) : -1;
+    if (i < 0) return 0;
+    const std::string& s = menu->items[static_cast<size_t>(i)].text;
+    if (!text || max <= 0) return static_cast<int>(s.size());
+    size_t n = std::min(s.size(), static_cast<size_t>(max - 1));
+    s.copy(text, n);
+    text[n] = '\0';
+    return static_cast<int>(n);
+}
+
 int liveMenuCount() {
     return static_cast<int>(menus().table.size());
 }
@@ -584,8 +596,8 @@ UINT_PTR trackWindowMenu(HWND window) {
     // Below the left end of the caption, where a click on the window's icon would open it.
     RECT r{};
     GetWindowRect(window, &r);
-    UINT_PTR chosen = track(menu, r.left, r.top + GetSystemMetrics(SM_CYCAPTION), window,
-                            "window menu of \"" + w->text + "\"");
+    UINT_PTR chosen =
+        track(menu, r.left, r.top + GetSystemMetrics(SM_CYCAPTION), window, "window menu of \"" + w->text + "\"");
     DestroyMenu(menu);
     return chosen;
 }

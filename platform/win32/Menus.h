@@ -72,6 +72,8 @@ BOOL IsMenu(HMENU menu);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position); // -1 (as UINT) for a submenu or a bad position
 HMENU GetSubMenu(HMENU menu, int position);
+// The item's text, cut to max - 1 characters and terminated; the characters copied, 0 for an item not found.
+int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int max, UINT flags);
 // With TPM_RETURNCMD the chosen command id, or 0; without it the command is posted to the owner as WM_COMMAND and
 // the answer is whether one was chosen.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);

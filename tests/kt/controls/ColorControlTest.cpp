@@ -78,6 +78,31 @@ TEST_F(ColorControlTest, AConfirmedColourIsTakenPaintedAndTold) {
     EXPECT_EQ(offered, violet);
 }
 
+TEST_F(ColorControlTest, TheChooserBelongsToTheTopWindowAndADoubleClickIsToldAsOne) {
+    // The first release opens the chooser and tells a click (value 0); the double click opens it again and tells
+    // value 1. Each chooser is owned by the swatch's top window.
+    std::vector<HWND> owners;
+    const COLORREF colours[2] = {RGB(10, 20, 30), RGB(40, 50, 60)};
+    for (const COLORREF chosen : colours) {
+        driver::expectModal(driver::ModalKind::ColorChooser,
+                            [&owners, chosen](const driver::ModalEntry& e) -> LONG_PTR {
+                                auto* cc = static_cast<CHOOSECOLORA*>(e.data);
+                                owners.push_back(cc->hwndOwner);
+                                cc->rgbResult = chosen;
+                                return IDOK;
+                            });
+    }
+    driver::advanceTime(1000);
+    driver::clickClient(swatch->handle(), 5, 5);
+    driver::mouseDown(); // at the same place, within the double-click time
+    driver::mouseUp();
+    driver::pumpMessages();
+    EXPECT_EQ(driver::scriptStepsLeft(), 0);
+    EXPECT_EQ(owners, (std::vector<HWND>{parent->handle(), parent->handle()}));
+    EXPECT_EQ(notices(), (Notices{{21, 0}, {21, 1}}));
+    EXPECT_EQ(swatch->color().r(), 40 << 8);
+}
+
 TEST_F(ColorControlTest, CancelChangesAndSendsNothing) {
     clickAndChoose(*swatch, nullptr, nullptr);
     EXPECT_EQ(swatch->color().r(), 0x12FF);

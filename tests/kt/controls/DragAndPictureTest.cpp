@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <tuple>
@@ -173,6 +175,30 @@ TEST_F(DragTest, TheOutlineFollowsThePointerAndNeverStaysAfterTheRelease) {
     moveTo(120, 30);
     EXPECT_TRUE(button->isOutlineShown());
     EXPECT_NE(compareImages(before, snapshot(top->handle())).differingPixels, 0);
+    // A dotted frame of the control's size (30 x 30), centred on the pointer: (105, 15) to (134, 44) in the top
+    // window's client area. The pixels it inverted span exactly that frame.
+    {
+        Image during = snapshot(top->handle());
+        RECT frame{};
+        GetWindowRect(top->handle(), &frame);
+        POINT origin{0, 0};
+        ClientToScreen(top->handle(), &origin);
+        const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+        int left = 1 << 20, topmost = 1 << 20, right = -1, bottom = -1;
+        for (int y = 0; y < during.height; ++y) {
+            for (int x = 0; x < during.width; ++x) {
+                if (during.at(x, y) == before.at(x, y)) continue;
+                left = std::min(left, x - dx);
+                right = std::max(right, x - dx);
+                topmost = std::min(topmost, y - dy);
+                bottom = std::max(bottom, y - dy);
+            }
+        }
+        EXPECT_EQ(left, 105);
+        EXPECT_EQ(topmost, 15);
+        EXPECT_EQ(right, 134);
+        EXPECT_EQ(bottom, 44);
+    }
     a->clearOutline = true;
     moveTo(130, 40);
     EXPECT_FALSE(button->isOutlineShown());

@@ -3,6 +3,7 @@
 #include "kt/controls/ktMenu.h"
 #include "../window/Recorder.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -151,11 +152,19 @@ TEST_F(MenuTest, ASubmenuChoiceIsHeldByTheSubmenuItem) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(GetMenuItemID(inner, 0), 40u);
     EXPECT_EQ(GetMenuItemID(inner, 1), 50u);
+    // The entry of the submenu that holds the selection is marked; the others are indented by three spaces.
+    char entry[64];
+    EXPECT_EQ(GetMenuStringA(popup, 2, entry, sizeof entry, MF_BYPOSITION), 5);
+    EXPECT_STREQ(entry, ">More");
     DestroyMenu(popup);
 
     menu->selectIndex(0);
     EXPECT_EQ(menu->submenuIndex(), -1);
     EXPECT_EQ(menu->value(), 10);
+    popup = menu->buildPopup(false);
+    GetMenuStringA(popup, 2, entry, sizeof entry, MF_BYPOSITION);
+    EXPECT_STREQ(entry, "   More");
+    DestroyMenu(popup);
 }
 
 TEST_F(MenuTest, FindingByTextReachesDirectSubmenusButSelectValueOnlyOwnItems) {
@@ -421,6 +430,41 @@ TEST_F(MenuTest, ThePressPaintsThePressedLookAndTheCloseTheNormalOne) {
     EXPECT_EQ(after.at(104, 8), rgb(221, 221, 221));
 }
 
+TEST_F(MenuTest, ThePressedLookLineByLine) {
+    // 120 x 20: W = 22. Each case a pixel of one line of the pressed look, in the shade that line is drawn in.
+    fillOneTwoThree();
+    Image pressed;
+    choose(0, [&] { pressed = snapshot(menu->handle()); });
+    ASSERT_EQ(pressed.width, 120);
+    ASSERT_EQ(pressed.height, 20);
+    struct Case {
+        int x, y;
+        uint32_t shade;
+    };
+    const uint32_t s7 = rgb(136, 136, 136), s8 = rgb(119, 119, 119), s10 = rgb(85, 85, 85), s11 = rgb(68, 68, 68);
+    const Case cases[] = {
+        {1, 10, s10},  {1, 3, s10},   {50, 1, s10},  {98, 1, s10}, // left and top of the text part
+        {2, 18, s8},   {97, 18, s8},  {98, 10, s8},  {98, 3, s8},  // its lower right corner
+        {99, 18, s11}, {99, 2, s11},  {116, 1, s11},               // the arrow section's outer edge
+        {100, 18, s7}, {116, 18, s7}, {118, 10, s7}, {118, 4, s7}, // its bottom and right
+        {101, 17, s8}, {116, 17, s8}, {117, 10, s8}, {117, 4, s8}, // its inner lower right corner
+    };
+    qx::test::eachCase(cases, [&](const Case& c) { EXPECT_EQ(pressed.at(c.x, c.y), c.shade) << c.x << "," << c.y; });
+    // The lines end one pixel before their end points.
+    EXPECT_NE(pressed.at(117, 1), s11);
+    EXPECT_NE(pressed.at(99, 1), s10);
+}
+
+TEST(MenuShades, TheTwentyShades) {
+    const uint32_t shades[20][3] = {{255, 255, 255}, {238, 238, 238}, {221, 221, 221}, {204, 204, 204}, {187, 187, 187},
+                                    {170, 170, 170}, {153, 153, 153}, {136, 136, 136}, {119, 119, 119}, {102, 102, 102},
+                                    {85, 85, 85},    {68, 68, 68},    {34, 34, 34},    {0, 0, 0},       {51, 51, 51},
+                                    {17, 17, 17},    {204, 204, 255}, {153, 153, 255}, {102, 102, 204}, {51, 51, 153}};
+    for (int32_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(ktMenu::menuShade(i), RGB(shades[i][0], shades[i][1], shades[i][2])) << i;
+    }
+}
+
 // The darkest pixel of the text part and whether any pixel of it differs from the body.
 std::pair<int, bool> textInk(const Image& image) {
     int darkest = 255;
@@ -619,6 +663,21 @@ TEST(MenuWindowless, PlainPopupAndSubmenusOutsideTheChildList) {
             for (int x = 18; x < 100; ++x) dark += (image.at(dx + x, dy + y) & 0xFF) < 100;
         }
         EXPECT_GT(dark, 0); // the text arrived on the host's window
+        // Off screen, the text part is filled with the body's shade and lit by a white line on its second row; the
+        // part is as high as an "X" of its font, centred in the button.
+        HDC screen = GetDC(nullptr);
+        HFONT font = CreateFontA(8, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+        HGDIOBJ old = SelectObject(screen, font);
+        SIZE x{0, 0};
+        GetTextExtentPoint32A(screen, "X", 1, &x);
+        SelectObject(screen, old);
+        DeleteObject(font);
+        ReleaseDC(nullptr, screen);
+        const int partTop = (20 - x.cy) / 2;
+        EXPECT_EQ(image.at(dx + 10 + 9, dy + 10 + partTop + 1), rgb(255, 255, 255));
+        EXPECT_EQ(image.at(dx + 10 + 9, dy + 10 + partTop), rgb(221, 221, 221));
+        EXPECT_EQ(image.at(dx + 10 + 9, dy + 10 + partTop + 2), rgb(221, 221, 221));
         driver::expectModal(driver::ModalKind::Menu, [](const driver::ModalEntry&) { return 20; });
         ktEvent e(&menu);
         e.point.set(15, 15);

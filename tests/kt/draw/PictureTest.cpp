@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -23,6 +25,18 @@ uint32_t rgbAt(const ktPicture& p, int x, int y) {
     const uint8_t* px = p.pixel(x, y);
     return (uint32_t{px[2]} << 16) | (uint32_t{px[1]} << 8) | px[0];
 }
+
+// Raw bytes read in turn, as the file streams read a binary thumbnail's rows; more than remain reads nothing.
+class RawInput : public test::MemorySceneStream {
+public:
+    explicit RawInput(std::string bytes) : MemorySceneStream(nullptr, std::move(bytes)) {}
+    int32_t readBytes(void* buffer, int32_t size) override {
+        if (size < 0 || in.size() - pos < static_cast<size_t>(size)) return -3;
+        std::memcpy(buffer, in.data() + pos, static_cast<size_t>(size));
+        pos += static_cast<size_t>(size);
+        return 0;
+    }
+};
 
 ktPicture numbered(int w, int h, int bits) {
     ktPicture p(w, h, bits);
@@ -56,6 +70,24 @@ TEST(PictureTest, TwoByOneThumbnailInTextAndBinaryForm) {
     ASSERT_EQ(mac.ReadThumbnail(macIn, false, true), 0);
     EXPECT_EQ(rgbAt(mac, 0, 0), 0x102030u);
     EXPECT_EQ(rgbAt(mac, 1, 0), 0xFF0080u);
+
+    // The binary forms: three raw bytes a pixel in memory order (blue, green, red); on a Mac four, the first ignored,
+    // then red, green, blue. The rows follow one another with nothing between them.
+    const char binaryRows[] = {'\x30', '\x20', '\x10', '\x80', '\x00', '\xff',
+                               '\x01', '\x02', '\x03', '\x04', '\x05', '\x06'};
+    ktPicture fromBinary(2, 2, 24);
+    RawInput binaryIn(std::string(binaryRows, sizeof binaryRows));
+    ASSERT_EQ(fromBinary.ReadThumbnail(binaryIn, true, false), 0);
+    EXPECT_EQ(rgbAt(fromBinary, 0, 0), 0x102030u);
+    EXPECT_EQ(rgbAt(fromBinary, 1, 0), 0xFF0080u);
+    EXPECT_EQ(rgbAt(fromBinary, 0, 1), 0x030201u);
+    EXPECT_EQ(rgbAt(fromBinary, 1, 1), 0x060504u);
+    const char macRows[] = {'\x77', '\x10', '\x20', '\x30', '\x77', '\xff', '\x00', '\x80'};
+    ktPicture fromMacBinary(2, 1, 24);
+    RawInput macBinaryIn(std::string(macRows, sizeof macRows));
+    ASSERT_EQ(fromMacBinary.ReadThumbnail(macBinaryIn, true, true), 0);
+    EXPECT_EQ(rgbAt(fromMacBinary, 0, 0), 0x102030u);
+    EXPECT_EQ(rgbAt(fromMacBinary, 1, 0), 0xFF0080u);
 
     ktPicture empty(0, 0, 24);
     test::MemorySceneStream none(nullptr, "00");

@@ -314,6 +314,70 @@ TEST_F(ktFileDialogsTest, PlainOpenAndSave) {
     EXPECT_EQ(std::string(spec.path()), dir_ + "/Stone.ktm");
 }
 
+TEST_F(ktFileDialogsTest, EachDialogIsOwnedByTheForegroundWindowWithItsFlagsTemplateAndExtension) {
+    // Opening: explorer, hook, template, hide read-only (0x80064); saving adds the overwrite prompt (0x80066).
+    struct Case {
+        const char* dialog;
+        std::function<bool(ktFileSpec&)> run;
+        DWORD flags;
+        uintptr_t templateId;
+        const char* defaultExtension; // null: none given
+        const char* fileBox;
+    };
+    const int32_t library[] = {5};
+    float scale = 1.0f;
+    bool flag = false;
+    int32_t scope = 0, quality = 0;
+    const std::vector<Case> cases = {
+        {"open", [&](ktFileSpec& s) { return s.openDialog(1, library, "Select Material Library"); }, 0x80064, 300,
+         nullptr, ""},
+        {"save", [&](ktFileSpec& s) { return s.saveDialog(1, library, "Save Materials Library", nullptr, nullptr); },
+         0x80066, 300, "ktm", ".ktm"},
+        {"Illustrator",
+         [&](ktFileSpec& s) {
+             return s.openIllustratorDialog(nullptr, false, true, &flag, &flag, &flag, &flag, &flag, 0);
+         },
+         0x80064, 173, "ai", ""},
+        {"import", [&](ktFileSpec& s) { return s.openModelDialog("Select File to Import", nullptr, &scale, &flag); },
+         0x80064, 302, nullptr, ""},
+        {"export",
+         [&](ktFileSpec& s) { return s.saveModelDialog("Export object(s) to:", &scope, &quality, &flag, &scale); },
+         0x80066, 301, "", "Untitled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        OPENFILENAMEA seenRecord{};
+        std::string fileBox;
+        bool hasDefault = false;
+        std::string defaultExtension; // the record's texts live only as long as the dialog
+        driver::expectModal(driver::ModalKind::FileDialog, [&](const driver::ModalEntry& e) {
+            seenRecord = *static_cast<const OPENFILENAMEA*>(e.data);
+            fileBox = seenRecord.lpstrFile ? seenRecord.lpstrFile : "";
+            hasDefault = seenRecord.lpstrDefExt != nullptr;
+            defaultExtension = hasDefault ? seenRecord.lpstrDefExt : "";
+            return LONG_PTR{IDCANCEL};
+        });
+        ktFileSpec spec("/keep/me.ktm");
+        EXPECT_FALSE(c.run(spec));
+        EXPECT_STREQ(spec.path(), ""); // a cancelled dialog leaves no file named
+        EXPECT_EQ(seenRecord.hwndOwner, owner_);
+        EXPECT_EQ(seenRecord.Flags, c.flags);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(seenRecord.lpTemplateName), c.templateId);
+        EXPECT_NE(seenRecord.lpfnHook, nullptr);
+        EXPECT_EQ(seenRecord.nMaxFile, 260u);
+        EXPECT_EQ(seenRecord.nMaxFileTitle, 260u);
+        EXPECT_EQ(fileBox, c.fileBox);
+        if (!c.defaultExtension) {
+            EXPECT_FALSE(hasDefault);
+        } else if (c.defaultExtension[0]) {
+            EXPECT_TRUE(hasDefault);
+            EXPECT_EQ(defaultExtension, c.defaultExtension);
+        } else {
+            EXPECT_TRUE(hasDefault); // some extension completes a name typed without one
+        }
+    }
+}
+
 // A header with an 8-bit thumbnail of one colour (palette entry 1 is red) and the given size.
 void writeThumbnailFile(const std::string& path, int w, int h) {
     std::string hex;

@@ -111,12 +111,43 @@ TEST(ktFileSpecTest, DefaultExtensionsAndTables) {
         spec.defaultExtension(c.type, out);
         EXPECT_STREQ(out, c.out) << c.type;
     }
-    EXPECT_STREQ(ktFileTypeTable[8].name, "Brinmoor Lighting Styling Library (*.kti)");
-    EXPECT_STREQ(ktFileTypeTable[8].pattern, "*.kdi");
-    EXPECT_STREQ(ktFileTypeTable[15].pattern, "*.ttf;*.pfb;*.pfa");
-    EXPECT_STREQ(ktFileTypeTable[17].name, "All files");
-    EXPECT_STREQ(ktModelTypeTable[0].pattern, "*.fac;*.c4d;*.obj;*.lwo;*.dxf");
-    EXPECT_STREQ(ktModelTypeTable[3].name, "Wavefront Models (*.obj)");
+    // Every row, as the dialogs offer them by index.
+    const char* const types[kFileTypeCount][2] = {
+        {"Adobe Illustrator 8 (or earlier) Files (*.ai)", "*.ai"},
+        {"Images (*.tga)", "*.tga"},
+        {"PICT (*.pic)", "*.pic"},
+        {"Targa (*.tga)", "*.tga"},
+        {"Bitmap (*.bmp)", "*.bmp"},
+        {"Brinmoor Material Library (*.ktm)", "*.ktm"},
+        {"Brinmoor Object Style Library (*.kts)", "*.kts"},
+        {"Brinmoor Light Library (*.ktl)", "*.ktl"},
+        {"Brinmoor Lighting Styling Library (*.kti)", "*.kdi"},
+        {"Brinmoor Project (*.ktp)", "*.ktp"},
+        {"FACT (*.fac)", "*.fac"},
+        {"C4D (*.c4d)", "*.c4d"},
+        {"OBJ (*.obj)", "*.obj"},
+        {"DXF (*.dxf)", "*.dxf"},
+        {"LWO (*.lwo)", "*.lwo"},
+        {"Font files", "*.ttf;*.pfb;*.pfa"},
+        {"Text files", "*.txt"},
+        {"All files", "*.*"},
+    };
+    for (int32_t i = 0; i < kFileTypeCount; ++i) {
+        EXPECT_STREQ(ktFileTypeTable[i].name, types[i][0]) << i;
+        EXPECT_STREQ(ktFileTypeTable[i].pattern, types[i][1]) << i;
+    }
+    const char* const models[kModelTypeCount][2] = {
+        {"All formats", "*.fac;*.c4d;*.obj;*.lwo;*.dxf"},
+        {"ElectricImage Models (*.fac)", "*.fac"},
+        {"Cinema 4D Models (*.c4d)", "*.c4d"},
+        {"Wavefront Models (*.obj)", "*.obj"},
+        {"Lightwave Models (*.lwo)", "*.lwo"},
+        {"Autocad Models (*.dxf)", "*.dxf"},
+    };
+    for (int32_t i = 0; i < kModelTypeCount; ++i) {
+        EXPECT_STREQ(ktModelTypeTable[static_cast<size_t>(i)].name, models[i][0]) << i;
+        EXPECT_STREQ(ktModelTypeTable[static_cast<size_t>(i)].pattern, models[i][1]) << i;
+    }
     for (const ktFileType& t : ktFileTypeTable) {
         EXPECT_LE(std::strlen(t.name), 255u);
         EXPECT_LE(std::strlen(t.pattern), 31u);

@@ -3,6 +3,7 @@
 #include "kt/window/ktEvent.h"
 #include "platform/win32/Win32.h"
 #include "scene/ports/ktPicture.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,28 @@ TEST_F(EventTest, WmCommandValues) {
     EXPECT_EQ(of("command")[1].value, 123456);
     EXPECT_EQ(of("command")[2].id, 5);
     EXPECT_EQ(of("command")[2].value, 0);
+}
+
+TEST_F(EventTest, CommandNotificationCodesThatOnlyGetTheDefaultProcessing) {
+    // Codes 3, 7, 8 and 9 (focus, drop-down and list notices of native controls) are no commands: no handler runs.
+    // Every other code but 0 and 1 is a command whose value stays 0.
+    struct Case {
+        WORD code;
+        int32_t type;
+    };
+    const Case cases[] = {{3, ktEvent::CommandNotice}, {7, ktEvent::CommandNotice}, {8, ktEvent::CommandNotice},
+                          {9, ktEvent::CommandNotice}, {2, ktEvent::Command},       {4, ktEvent::Command},
+                          {6, ktEvent::Command},       {10, ktEvent::Command},      {0x300, ktEvent::Command}};
+    Recorder top("top", ktRect(0, 0, 100, 100), nullptr);
+    qx::test::eachCase(cases, [&](const Case& c) {
+        ktEvent e(&top, WM_COMMAND, MAKEWPARAM(17, c.code), 0x1234);
+        EXPECT_EQ(e.type(), c.type) << c.code;
+        EXPECT_EQ(e.id, 17);
+        EXPECT_EQ(e.value, 0);
+        seen().clear();
+        SendMessageA(top.handle(), WM_COMMAND, MAKEWPARAM(17, c.code), 0);
+        EXPECT_EQ(of("command").size(), c.type == ktEvent::Command ? 1u : 0u) << c.code;
+    });
 }
 
 TEST_F(EventTest, DestroyNeverReachesOnDestroy) {

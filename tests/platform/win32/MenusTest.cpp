@@ -2,6 +2,7 @@
 #include "DesktopFixture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,24 @@ TEST_F(MenusTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
                                            {8, ODA_SELECT, ODS_GRAYED, 20},
                                            {7, ODA_SELECT, ODS_SELECTED, 0}}));
     DestroyMenu(drawnMenu);
+}
+
+TEST_F(MenusTest, ItemTextsByPositionOrByCommand) {
+    char text[16] = "unchanged";
+    EXPECT_EQ(GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION), 6);
+    EXPECT_STREQ(text, "Twenty");
+    EXPECT_EQ(GetMenuStringA(menu, 30, text, sizeof text, MF_BYCOMMAND), 6);
+    EXPECT_STREQ(text, "Greyed");
+    EXPECT_EQ(GetMenuStringA(menu, 4, text, sizeof text, MF_BYPOSITION), 4); // a submenu's entry
+    EXPECT_STREQ(text, "More");
+    EXPECT_EQ(GetMenuStringA(menu, 1, text, 4, MF_BYPOSITION), 3); // cut to the room given, terminated
+    EXPECT_STREQ(text, "Twe");
+    EXPECT_EQ(GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION), 0); // a separator has none
+    EXPECT_STREQ(text, "");
+    std::strcpy(text, "kept");
+    EXPECT_EQ(GetMenuStringA(menu, 5, text, sizeof text, MF_BYPOSITION), 0); // no such item
+    EXPECT_EQ(GetMenuStringA(menu, 99, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "kept");
 }
 
 TEST_F(MenusTest, BuildingRemovingAndDestroying) {
