@@ -89,6 +89,50 @@ protected:
     ImageCache* previous_ = nullptr;
 };
 
+// The material's colours as OpenGL takes them: ambient from the material's ambient (or diffuse) colour times the
+// scene's ambient sum, diffuse with alpha 1 (white without the component), specular white times the strength with
+// the exponent held to 128 (black and 0 without the component).
+TEST_F(TextureCacheTest, MaterialColoursAsOpenGLTakesThem) {
+    test::BitmapTarget target(4, 4);
+    SceneX scene("materials");
+    auto* material = new MaterialX(&scene, "m");
+    material->setDiffuse(ColorRGBA(0.8f, 0.4f, 0.2f, 0.5f));
+    material->setAmbient(ColorRGBA(0.5f, 0.5f, 1, 1));
+    const ColorRGBA ambientSum(0.5f, 0.25f, 1, 1);
+    struct Case {
+        int32_t components;
+        const ColorRGBA* ambient;
+        double exponent, strength;
+        std::vector<float> expectAmbient, expectDiffuse, expectSpecular;
+        float expectShininess;
+    };
+    const int32_t all = MaterialX::kAmbient | MaterialX::kDiffuse | MaterialX::kSpecular;
+    const std::vector<Case> cases = {
+        {all, &ambientSum, 80, 0.2, {0.25f, 0.125f, 1, 1}, {0.8f, 0.4f, 0.2f, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, 80},
+        {MaterialX::kDiffuse | MaterialX::kSpecular, &ambientSum, 300, 1, {0.4f, 0.1f, 0.2f, 1},
+         {0.8f, 0.4f, 0.2f, 1}, {1, 1, 1, 1}, 128},
+        {all, nullptr, 80, 0.2, {0, 0, 0, 1}, {0.8f, 0.4f, 0.2f, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, 80},
+        {MaterialX::kAmbient, &ambientSum, 80, 0.2, {0.25f, 0.125f, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, 0},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        material->setFieldBits(all, false);
+        material->setFieldBits(c.components, true);
+        material->setSpecular(c.exponent, c.strength);
+        applyGLMaterial(material, c.ambient);
+        GLfloat ambient[4] = {}, diffuse[4] = {}, specular[4] = {}, shininess = -1;
+        glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+        glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        glGetMaterialfv(GL_BACK, GL_SHININESS, &shininess);
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(ambient[i], c.expectAmbient[i], 1e-6) << "ambient " << i;
+            EXPECT_NEAR(diffuse[i], c.expectDiffuse[i], 1e-6) << "diffuse " << i;
+            EXPECT_NEAR(specular[i], c.expectSpecular[i], 1e-6) << "specular " << i;
+        }
+        EXPECT_FLOAT_EQ(shininess, c.expectShininess);
+    });
+}
+
 TEST_F(TextureCacheTest, MapsOfOneFileShareATexture) {
     test::BitmapTarget target(4, 4);
     SceneX scene("maps");
@@ -205,6 +249,23 @@ TEST_F(TextureCacheTest, ExtMapTexturesAreUploadedAgainAfterTheirDeletion) {
 }
 
 // Inner = outer: full inside the cone, nothing beyond it; the levels under 8 texels are black.
+// The cone a texture of n texels covers ends two texels inside its border: atan(half tan(outer) / (half - 2)).
+// Between the angles a texel falls off as 3v^2 - 2v^3 of the straight fraction v, truncated to a byte: with inner
+// 0.2 and outer 0.5 radians, texel (100, 64) of the 128 level lies at 0.3112 (v = 0.6294, 175, not 160 as a
+// straight fall-off would give), (110, 64) at 0.3889 (v = 0.3704, 79), (5, 4) of the 8 level at 0.4077 (57).
+TEST(SpotTexture, ConeAngleAndSmoothFallOff) {
+    EXPECT_NEAR(spotTextureAngle(45 * Matrix4::kDegToRad, 128) / Matrix4::kDegToRad, 45.909380, 1e-5);
+    EXPECT_NEAR(spotTextureAngle(45 * Matrix4::kDegToRad, 8) / Matrix4::kDegToRad, 63.434949, 1e-5);
+    struct Case {
+        int32_t column, row, n;
+        uint8_t texel;
+    };
+    const std::vector<Case> cases = {
+        {100, 64, 128, 175}, {90, 64, 128, 248}, {110, 64, 128, 79}, {5, 4, 8, 57}, {4, 4, 8, 255}, {6, 4, 8, 0},
+    };
+    test::eachCase(cases, [](const Case& c) { EXPECT_EQ(spotTexel(c.column, c.row, c.n, 0.2, 0.5), c.texel); });
+}
+
 TEST_F(TextureCacheTest, SpotTextureTexelsReadBack) {
     test::BitmapTarget target(4, 4);
     const double angle = 30 * Matrix4::kDegToRad;
