@@ -310,6 +310,26 @@ TEST_F(FactTest, RotationOfTheTransformValuesIsMirrored) {
     }
 }
 
+// A colour component above 1 is written as full (0xFF) rather than wrapping in its byte; below 0 as 0.
+TEST_F(FactTest, ColourComponentsOutsideTheRangeAreHeld) {
+    auto* bright = new MaterialX(&scene, "bright");
+    bright->setDiffuse(ColorRGBA(1.5f, -0.5f, 0.5f, 1.0f));
+    auto* o = new ObjectP(&scene, "lit");
+    for (int32_t i = 0; i < 3; ++i) o->mesh().addVertex(Vector3(i, i * i, 0));
+    const int32_t tri[3] = {0, 1, 2};
+    o->mesh().addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    o->setMaterial(0, "bright");
+    ASSERT_EQ(write({o}), 0);
+    const std::vector<uint8_t> b = bytes();
+    const std::vector<Chunk> gatr = chunks(b, "GATR"), elem = chunks(b, "ELEM");
+    ASSERT_EQ(gatr.size(), 1u);
+    ASSERT_EQ(elem.size(), 1u);
+    IffCursor a(b.data() + gatr[0].data + 2, 4);
+    EXPECT_EQ(a.u32(), 0xFFFF007Fu) << "alpha, red held to 1, green held to 0, blue";
+    IffCursor e(b.data() + elem[0].data + 2, 4);
+    EXPECT_EQ(e.u32(), 0xFFFF007Fu) << "the element colour alike";
+}
+
 TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
     ObjectP* o = cube("box", true);
     o->transform().setTranslate(Vector3(1, 2, 3));
