@@ -1,6 +1,7 @@
 // The per-context texture caches, the spot cone textures and the colour-map pass.
 #include "render/gl/GLTextureCache.h"
 #include "render/control/RenderControl.h"
+#include "render/gl/GLLightTable.h"
 #include "render/gl/GLMaterialPass.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
@@ -293,6 +294,54 @@ TEST_F(TextureCacheTest, SpotTextureTexelsReadBack) {
 }
 
 // A colour map tints the lit faces with the texture; presence bit 0x200 turns the maps off.
+// Under a textured spot the reflection pass covers only the sections whose material has a reflection map: a
+// section without one is passed over (there is no map to bind), not drawn with whatever texture was bound last.
+TEST_F(TextureCacheTest, ReflectionPassUnderATexturedSpotSkipsSectionsWithoutAMap) {
+    SceneX scene("reflections");
+    auto* camera = new CameraX(&scene, "dflt_cam");
+    camera->setMode(CameraBase::kLookAt);
+    camera->setEye(Vector3(0, 0, 200));
+    camera->setTarget(Vector3(0, 0, 0));
+    auto* spot = new LightX(&scene, "spot");
+    spot->setType(LightX::kSpot);
+    map(scene, "envMap", "env.tga"); // green, as every image of the test cache
+    auto* shiny = new MaterialX(&scene, "shiny");
+    shiny->setDiffuse(ColorRGBA(0.8f, 0.1f, 0.1f, 1));
+    shiny->setReflectionMap("envMap");
+    shiny->setFieldBits(MaterialX::kReflectionMap, true);
+    shiny->setReflectivity(1.0);
+    auto* plain = new MaterialX(&scene, "plain");
+    plain->setDiffuse(ColorRGBA(0.8f, 0.1f, 0.1f, 1));
+    auto* object = new ObjectP(&scene, "two faces");
+    PolyMesh& mesh = object->mesh();
+    for (double x0 : {-40.0, 10.0}) {
+        int32_t v[4];
+        v[0] = mesh.addVertex(Vector3(x0, -15, 0));
+        v[1] = mesh.addVertex(Vector3(x0 + 30, -15, 0));
+        v[2] = mesh.addVertex(Vector3(x0 + 30, 15, 0));
+        v[3] = mesh.addVertex(Vector3(x0, 15, 0));
+        mesh.addPolygon(kPolygonFace, x0 < 0 ? 0 : 1, 4, v, 0, nullptr, 0, nullptr);
+    }
+    object->addStateFlags(ObjectP::kBoundsStale);
+    object->setMaterial(0, "shiny");
+    object->setMaterial(1, "plain");
+
+    GLDrawState state;
+    state.lightingMode = 2;
+    state.textureFlags = 2 | 4; // reflection maps and textured spots
+    state.viewportWidth = state.viewportHeight = 64;
+    state.jitterX = state.jitterY = 0;
+    test::BitmapTarget target(64, 64);
+    GLLightTable lights;
+    ASSERT_EQ(drawScene(scene, state, nullptr, nullptr, {}, &lights), kDrawn);
+    ASSERT_EQ(lights.spotCount, 1);
+    uint8_t reflected[3] = {}, passedOver[3] = {};
+    target.readRGB(32 - 11, 32, reflected);
+    target.readRGB(32 + 11, 32, passedOver);
+    EXPECT_GT(reflected[1], 200) << "the shiny section takes the green reflection";
+    EXPECT_LT(passedOver[1], 60) << "the plain section takes none";
+}
+
 TEST_F(TextureCacheTest, ColourMapDrawsUnlessTheMaterialTurnsMapsOff) {
     auto scene = test::cubeScene();
     images_.colours["blue.tga"] = ColorRGBA(0, 0, 1, 1);
