@@ -522,7 +522,9 @@ void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::
     for (int i = 0; i < 6; ++i) writeExtended(out, 0.0);
     writeMatrix(out, Matrix4::identity());
     out.u32(kLinkFlags);
-    for (double value : {scale.x, scale.y, scale.z}) writeExtended(out, firstSection ? value : 1.0);
+    // The link's scale is the other way round from the transform values below: 1 for the first section's group,
+    // the object's scale for the groups of the further sections.
+    for (double value : {scale.x, scale.y, scale.z}) writeExtended(out, firstSection ? 1.0 : value);
     out.endChunk(at);
 
     at = out.beginChunk("GSTR");

@@ -99,10 +99,12 @@ void applyGLMaterial(const MaterialX* material, const ColorRGBA* ambient) {
 
     GLfloat shininess = 0;
     value[0] = value[1] = value[2] = 0;
+    value[3] = 1;
     if (material != nullptr && material->hasComponent(MaterialX::kSpecular)) {
         double exponent = 0, strength = 0;
         material->specular(exponent, strength);
-        value[0] = value[1] = value[2] = static_cast<GLfloat>(strength);
+        // White scaled by the strength, alpha included; the lit colour's alpha comes from the diffuse colour.
+        value[0] = value[1] = value[2] = value[3] = static_cast<GLfloat>(strength);
         shininess = static_cast<GLfloat>(std::clamp(exponent, 0.0, kMaxShininess));
     }
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);

@@ -19,6 +19,7 @@
 #include "setup/selection/SelectionState.h"
 #include "setup/strings/UIStrings.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,8 @@ constexpr const char* kImportFailedText = "This %s file was unable to be importe
 constexpr const char* kUnknownExtensionText =
     "Unable to open file with extension: %s\r\rBe sure to select the correct file type\rin the import dialog.\r";
 constexpr const char* kExportPrompt = "Export object(s) to:";
+// How much of an import's extension is taken in lower case: the dot and three letters.
+constexpr size_t kShownLowerCase = 4;
 // A message holds a 259-character path and the text around it.
 constexpr size_t kMessageSize = 1024;
 
@@ -100,6 +103,10 @@ int32_t chooseImportFile(char* pathOut, int32_t* formatOut) {
         return kModelDialogCancelled;
     char ext[kPathSize];
     extensionOf(spec.path(), ext, sizeof ext);
+    // The extension is shown and matched with its dot and first three letters in lower case, as the formats'
+    // extensions are written.
+    for (size_t i = 0; i < kShownLowerCase && ext[i] != '\0'; ++i)
+        ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
     const int32_t format = modelFormatOfExtension(ext);
     if (format < 0) {
         char message[kMessageSize];

@@ -256,6 +256,80 @@ TEST_F(FactTest, MaterialsNamesAndSections) {
     EXPECT_EQ(made.at(1)->material(0), nullptr);
 }
 
+// The scale goes to the first section's transform values (and 1 to its link), and to the further sections' links
+// (and 1 to their transform values); the pivot to both links, its negation only to the first.
+TEST_F(FactTest, ScaleAndPivotInLinksAndTransformValues) {
+    auto* o = new ObjectP(&scene, "scaled");
+    for (int32_t i = 0; i < 3; ++i) o->mesh().addVertex(Vector3(i, i * i, 0));
+    const int32_t tri[3] = {0, 1, 2};
+    o->mesh().addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    o->mesh().addPolygon(kPolygonFace, 3, 3, tri, 0, nullptr, 0, nullptr);
+    o->transform().setScale(Vector3(2, 3, 4));
+    o->transform().setOrigin(Vector3(0.5, 1.5, 2.5));
+    ASSERT_EQ(write({o}), 0);
+    const std::vector<uint8_t> b = bytes();
+    auto extended = [&](size_t at) { return ExtendedToDouble(b.data() + at); };
+    auto three = [&](size_t at) {
+        return std::vector<double>{extended(at), extended(at + 12), extended(at + 24)};
+    };
+    const std::vector<Chunk> links = chunks(b, "GLNK"), values = chunks(b, "GSTR");
+    ASSERT_EQ(links.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    using V = std::vector<double>;
+    EXPECT_EQ(three(links[0].data + 146), (V{0.5, 1.5, -2.5}));
+    EXPECT_EQ(three(links[0].data + 182), (V{-0.5, -1.5, 2.5}));
+    EXPECT_EQ(three(links[0].data + 486), (V{1, 1, 1}));
+    EXPECT_EQ(three(links[1].data + 146), (V{0.5, 1.5, -2.5}));
+    EXPECT_EQ(three(links[1].data + 182), (V{0, 0, 0}));
+    EXPECT_EQ(three(links[1].data + 486), (V{2, 3, 4}));
+    EXPECT_EQ(three(values[0].data + 108), (V{2, 3, 4}));
+    EXPECT_EQ(three(values[1].data + 108), (V{1, 1, 1}));
+    EXPECT_EQ(three(values[0].data), (V{0.5, 1.5, -2.5}));
+}
+
+// The rotation of the transform values is the object's in degrees with x and y negated for the file's mirrored z.
+// The angles are read back from the transform's matrix by the transform's own coarse fit, within two degrees.
+TEST_F(FactTest, RotationOfTheTransformValuesIsMirrored) {
+    struct Case {
+        Vector3 rotate, written;
+    } cases[] = {{{10, 0, 0}, {-10, 0, 0}}, {{0, 20, 0}, {0, -20, 0}}, {{0, 0, 30}, {0, 0, 30}}};
+    for (const Case& c : cases) {
+        auto* o = new ObjectP(&scene, "turned");
+        for (int32_t i = 0; i < 3; ++i) o->mesh().addVertex(Vector3(i, i * i, 0));
+        const int32_t tri[3] = {0, 1, 2};
+        o->mesh().addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+        o->transform().setRotate(c.rotate);
+        ASSERT_EQ(write({o}), 0);
+        const std::vector<uint8_t> b = bytes();
+        const std::vector<Chunk> values = chunks(b, "GSTR");
+        ASSERT_EQ(values.size(), 1u);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(ExtendedToDouble(b.data() + values[0].data + 72 + 12 * k), (&c.written.x)[k], 2.0)
+                << c.rotate.x << " " << c.rotate.y << " " << c.rotate.z << " axis " << k;
+        delete o;
+    }
+}
+
+// A colour component above 1 is written as full (0xFF) rather than wrapping in its byte; below 0 as 0.
+TEST_F(FactTest, ColourComponentsOutsideTheRangeAreHeld) {
+    auto* bright = new MaterialX(&scene, "bright");
+    bright->setDiffuse(ColorRGBA(1.5f, -0.5f, 0.5f, 1.0f));
+    auto* o = new ObjectP(&scene, "lit");
+    for (int32_t i = 0; i < 3; ++i) o->mesh().addVertex(Vector3(i, i * i, 0));
+    const int32_t tri[3] = {0, 1, 2};
+    o->mesh().addPolygon(kPolygonFace, 0, 3, tri, 0, nullptr, 0, nullptr);
+    o->setMaterial(0, "bright");
+    ASSERT_EQ(write({o}), 0);
+    const std::vector<uint8_t> b = bytes();
+    const std::vector<Chunk> gatr = chunks(b, "GATR"), elem = chunks(b, "ELEM");
+    ASSERT_EQ(gatr.size(), 1u);
+    ASSERT_EQ(elem.size(), 1u);
+    IffCursor a(b.data() + gatr[0].data + 2, 4);
+    EXPECT_EQ(a.u32(), 0xFFFF007Fu) << "alpha, red held to 1, green held to 0, blue";
+    IffCursor e(b.data() + elem[0].data + 2, 4);
+    EXPECT_EQ(e.u32(), 0xFFFF007Fu) << "the element colour alike";
+}
+
 TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
     ObjectP* o = cube("box", true);
     o->transform().setTranslate(Vector3(1, 2, 3));

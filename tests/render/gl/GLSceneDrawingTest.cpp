@@ -56,6 +56,24 @@ TEST_F(GLFixture, DrawsTheLitCubeOverTheBackground) {
     EXPECT_EQ(corner[0], corner[2]);
 }
 
+// The draft frame sets the aspect of "dflt_cam", so the scene is drawn from it even when another camera comes first.
+TEST_F(GLFixture, DrawsFromTheDefaultCameraBeforeAnEarlierOne) {
+    BitmapTarget target(64, 64);
+    auto scene = test::cubeScene();
+    CameraX* first = scene->findCamera("dflt_cam");
+    first->rename("first");
+    first->setTarget(Vector3(0, 0, 400)); // looks away from the cube
+    auto* camera = new CameraX(scene.get(), "dflt_cam");
+    camera->setMode(CameraBase::kLookAt);
+    camera->setEye(Vector3(0, 0, 200));
+    camera->setTarget(Vector3(0, 0, 0));
+    ASSERT_EQ(scene->camera(0), first);
+    ASSERT_EQ(drawScene(*scene, litState(), nullptr, nullptr), kDrawn);
+    uint8_t centre[3] = {};
+    target.readRGB(32, 32, centre);
+    EXPECT_GT(centre[0], 2 * centre[1]) << "the cube seen from dflt_cam";
+}
+
 // Lights past the eighth enabled one are not handed to OpenGL; disabled and ambient lights take no number.
 TEST_F(GLFixture, OnlyTheFirstEightLightsAreUsed) {
     BitmapTarget target(8, 8);
@@ -239,6 +257,95 @@ TEST_F(GLFixture, FrameOverlayDarkensOutsideTheFrame) {
     uint8_t rgb[3] = {};
     target.readRGB(10, 150, rgb);
     EXPECT_EQ(rgb[0], 255);
+}
+
+// A 300 x 400 view with a 300 x 300 frame: m = 49, dark bars from y = 0 to 50 and from 351.5 to 401, lines at
+// y = 50 and 351; a frame as large as the view marks nothing.
+TEST_F(GLFixture, FrameOverlayDarkensAboveAndBelowATallView) {
+    BitmapTarget target(300, 400);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLDrawState state;
+    state.frameWidth = 300;
+    state.frameHeight = 300;
+    drawFrameOverlay(state);
+    struct Case {
+        int32_t y;
+        int32_t level; // 255 clear, 178 darkened by black at 0.3, 0 line
+    } cases[] = {{0, 178}, {25, 178}, {48, 178}, {50, 255}, {200, 255}, {349, 255}, {352, 178}, {399, 178}};
+    for (const Case& c : cases) {
+        uint8_t rgb[3] = {};
+        target.readRGB(150, c.y, rgb);
+        EXPECT_NEAR(rgb[0], c.level, 1) << "y = " << c.y;
+    }
+    for (int32_t at : {50, 351}) {
+        int32_t darkRows = 0;
+        for (int32_t y = at - 1; y <= at + 1; ++y) {
+            uint8_t rgb[3] = {};
+            target.readRGB(150, y, rgb);
+            if (rgb[0] == 0) ++darkRows;
+        }
+        EXPECT_EQ(darkRows, 1) << "one line near y = " << at;
+    }
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    state.frameHeight = 400;
+    drawFrameOverlay(state);
+    uint8_t rgb[3] = {};
+    target.readRGB(150, 10, rgb);
+    EXPECT_EQ(rgb[0], 255);
+    target.readRGB(10, 200, rgb);
+    EXPECT_EQ(rgb[0], 255);
+}
+
+// How each kind of light is handed to OpenGL: a point or directional light has no cone, a spot's cone ends one degree
+// past its outer angle (at most 90) and its exponent is the one that gives nine tenths at the middle of the cone.
+TEST_F(GLFixture, LightsPlacedWithTheirConesAndColours) {
+    BitmapTarget target(8, 8);
+    struct Case {
+        int32_t type;
+        double inner, outer;
+        float cutoff, w;
+    } cases[] = {
+        {LightX::kPoint, 15, 30, 180, 1},
+        {LightX::kDirectional, 15, 30, 180, 0},
+        {LightX::kSpot, 10, 20, 21, 1},
+        {LightX::kSpot, 60, 90, 90, 1},
+    };
+    SceneX scene("lights");
+    for (const Case& c : cases) {
+        LightX light(&scene, "l");
+        light.setType(c.type);
+        light.setAngles(c.inner, c.outer);
+        light.setColor(ColorRGBA(1, 0.5f, 0.25f, 1));
+        light.setIntensity(0.5);
+        GLDrawState state = litState();
+        GLLightTable table;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        setupGLLight(light, state, table);
+        ASSERT_EQ(table.lightCount, 1);
+        EXPECT_EQ(table.plainCount, 1);
+        EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+        GLfloat cutoff = 0, exponent = -1, position[4] = {}, diffuse[4] = {}, ambient[4] = {1, 1, 1, 1};
+        glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
+        glGetLightfv(GL_LIGHT0, GL_SPOT_EXPONENT, &exponent);
+        glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+        glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        EXPECT_FLOAT_EQ(cutoff, c.cutoff) << c.type << " " << c.outer;
+        EXPECT_FLOAT_EQ(position[3], c.w) << c.type;
+        if (c.type == LightX::kSpot) {
+            EXPECT_NEAR(exponent, spotExponent(c.inner, c.outer), 1e-4);
+        }
+        EXPECT_FLOAT_EQ(diffuse[0], 0.5f);
+        EXPECT_FLOAT_EQ(diffuse[1], 0.25f);
+        EXPECT_FLOAT_EQ(diffuse[2], 0.125f);
+        EXPECT_FLOAT_EQ(diffuse[3], 1.0f);
+        EXPECT_FLOAT_EQ(ambient[0], 0.0f);
+        EXPECT_FLOAT_EQ(ambient[3], 0.0f);
+        glDisable(GL_LIGHT0);
+    }
 }
 
 TEST(SpotExponent, GivesNineTenthsAtTheMiddleOfTheCone) {

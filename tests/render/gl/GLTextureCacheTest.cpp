@@ -1,6 +1,7 @@
 // The per-context texture caches, the spot cone textures and the colour-map pass.
 #include "render/gl/GLTextureCache.h"
 #include "render/control/RenderControl.h"
+#include "render/gl/GLLightTable.h"
 #include "render/gl/GLMaterialPass.h"
 #include "render/gl/GLSceneDrawing.h"
 #include "render/gl/GLTargets.h"
@@ -88,6 +89,50 @@ protected:
     TestImageCache images_;
     ImageCache* previous_ = nullptr;
 };
+
+// The material's colours as OpenGL takes them: ambient from the material's ambient (or diffuse) colour times the
+// scene's ambient sum, diffuse with alpha 1 (white without the component), specular white times the strength with
+// the exponent held to 128 (black and 0 without the component).
+TEST_F(TextureCacheTest, MaterialColoursAsOpenGLTakesThem) {
+    test::BitmapTarget target(4, 4);
+    SceneX scene("materials");
+    auto* material = new MaterialX(&scene, "m");
+    material->setDiffuse(ColorRGBA(0.8f, 0.4f, 0.2f, 0.5f));
+    material->setAmbient(ColorRGBA(0.5f, 0.5f, 1, 1));
+    const ColorRGBA ambientSum(0.5f, 0.25f, 1, 1);
+    struct Case {
+        int32_t components;
+        const ColorRGBA* ambient;
+        double exponent, strength;
+        std::vector<float> expectAmbient, expectDiffuse, expectSpecular;
+        float expectShininess;
+    };
+    const int32_t all = MaterialX::kAmbient | MaterialX::kDiffuse | MaterialX::kSpecular;
+    const std::vector<Case> cases = {
+        {all, &ambientSum, 80, 0.2, {0.25f, 0.125f, 1, 1}, {0.8f, 0.4f, 0.2f, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, 80},
+        {MaterialX::kDiffuse | MaterialX::kSpecular, &ambientSum, 300, 1, {0.4f, 0.1f, 0.2f, 1},
+         {0.8f, 0.4f, 0.2f, 1}, {1, 1, 1, 1}, 128},
+        {all, nullptr, 80, 0.2, {0, 0, 0, 1}, {0.8f, 0.4f, 0.2f, 1}, {0.2f, 0.2f, 0.2f, 0.2f}, 80},
+        {MaterialX::kAmbient, &ambientSum, 80, 0.2, {0.25f, 0.125f, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, 0},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        material->setFieldBits(all, false);
+        material->setFieldBits(c.components, true);
+        material->setSpecular(c.exponent, c.strength);
+        applyGLMaterial(material, c.ambient);
+        GLfloat ambient[4] = {}, diffuse[4] = {}, specular[4] = {}, shininess = -1;
+        glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+        glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        glGetMaterialfv(GL_BACK, GL_SHININESS, &shininess);
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(ambient[i], c.expectAmbient[i], 1e-6) << "ambient " << i;
+            EXPECT_NEAR(diffuse[i], c.expectDiffuse[i], 1e-6) << "diffuse " << i;
+            EXPECT_NEAR(specular[i], c.expectSpecular[i], 1e-6) << "specular " << i;
+        }
+        EXPECT_FLOAT_EQ(shininess, c.expectShininess);
+    });
+}
 
 TEST_F(TextureCacheTest, MapsOfOneFileShareATexture) {
     test::BitmapTarget target(4, 4);
@@ -205,6 +250,23 @@ TEST_F(TextureCacheTest, ExtMapTexturesAreUploadedAgainAfterTheirDeletion) {
 }
 
 // Inner = outer: full inside the cone, nothing beyond it; the levels under 8 texels are black.
+// The cone a texture of n texels covers ends two texels inside its border: atan(half tan(outer) / (half - 2)).
+// Between the angles a texel falls off as 3v^2 - 2v^3 of the straight fraction v, truncated to a byte: with inner
+// 0.2 and outer 0.5 radians, texel (100, 64) of the 128 level lies at 0.3112 (v = 0.6294, 175, not 160 as a
+// straight fall-off would give), (110, 64) at 0.3889 (v = 0.3704, 79), (5, 4) of the 8 level at 0.4077 (57).
+TEST(SpotTexture, ConeAngleAndSmoothFallOff) {
+    EXPECT_NEAR(spotTextureAngle(45 * Matrix4::kDegToRad, 128) / Matrix4::kDegToRad, 45.909380, 1e-5);
+    EXPECT_NEAR(spotTextureAngle(45 * Matrix4::kDegToRad, 8) / Matrix4::kDegToRad, 63.434949, 1e-5);
+    struct Case {
+        int32_t column, row, n;
+        uint8_t texel;
+    };
+    const std::vector<Case> cases = {
+        {100, 64, 128, 175}, {90, 64, 128, 248}, {110, 64, 128, 79}, {5, 4, 8, 57}, {4, 4, 8, 255}, {6, 4, 8, 0},
+    };
+    test::eachCase(cases, [](const Case& c) { EXPECT_EQ(spotTexel(c.column, c.row, c.n, 0.2, 0.5), c.texel); });
+}
+
 TEST_F(TextureCacheTest, SpotTextureTexelsReadBack) {
     test::BitmapTarget target(4, 4);
     const double angle = 30 * Matrix4::kDegToRad;
@@ -232,6 +294,54 @@ TEST_F(TextureCacheTest, SpotTextureTexelsReadBack) {
 }
 
 // A colour map tints the lit faces with the texture; presence bit 0x200 turns the maps off.
+// Under a textured spot the reflection pass covers only the sections whose material has a reflection map: a
+// section without one is passed over (there is no map to bind), not drawn with whatever texture was bound last.
+TEST_F(TextureCacheTest, ReflectionPassUnderATexturedSpotSkipsSectionsWithoutAMap) {
+    SceneX scene("reflections");
+    auto* camera = new CameraX(&scene, "dflt_cam");
+    camera->setMode(CameraBase::kLookAt);
+    camera->setEye(Vector3(0, 0, 200));
+    camera->setTarget(Vector3(0, 0, 0));
+    auto* spot = new LightX(&scene, "spot");
+    spot->setType(LightX::kSpot);
+    map(scene, "envMap", "env.tga"); // green, as every image of the test cache
+    auto* shiny = new MaterialX(&scene, "shiny");
+    shiny->setDiffuse(ColorRGBA(0.8f, 0.1f, 0.1f, 1));
+    shiny->setReflectionMap("envMap");
+    shiny->setFieldBits(MaterialX::kReflectionMap, true);
+    shiny->setReflectivity(1.0);
+    auto* plain = new MaterialX(&scene, "plain");
+    plain->setDiffuse(ColorRGBA(0.8f, 0.1f, 0.1f, 1));
+    auto* object = new ObjectP(&scene, "two faces");
+    PolyMesh& mesh = object->mesh();
+    for (double x0 : {-40.0, 10.0}) {
+        int32_t v[4];
+        v[0] = mesh.addVertex(Vector3(x0, -15, 0));
+        v[1] = mesh.addVertex(Vector3(x0 + 30, -15, 0));
+        v[2] = mesh.addVertex(Vector3(x0 + 30, 15, 0));
+        v[3] = mesh.addVertex(Vector3(x0, 15, 0));
+        mesh.addPolygon(kPolygonFace, x0 < 0 ? 0 : 1, 4, v, 0, nullptr, 0, nullptr);
+    }
+    object->addStateFlags(ObjectP::kBoundsStale);
+    object->setMaterial(0, "shiny");
+    object->setMaterial(1, "plain");
+
+    GLDrawState state;
+    state.lightingMode = 2;
+    state.textureFlags = 2 | 4; // reflection maps and textured spots
+    state.viewportWidth = state.viewportHeight = 64;
+    state.jitterX = state.jitterY = 0;
+    test::BitmapTarget target(64, 64);
+    GLLightTable lights;
+    ASSERT_EQ(drawScene(scene, state, nullptr, nullptr, {}, &lights), kDrawn);
+    ASSERT_EQ(lights.spotCount, 1);
+    uint8_t reflected[3] = {}, passedOver[3] = {};
+    target.readRGB(32 - 11, 32, reflected);
+    target.readRGB(32 + 11, 32, passedOver);
+    EXPECT_GT(reflected[1], 200) << "the shiny section takes the green reflection";
+    EXPECT_LT(passedOver[1], 60) << "the plain section takes none";
+}
+
 TEST_F(TextureCacheTest, ColourMapDrawsUnlessTheMaterialTurnsMapsOff) {
     auto scene = test::cubeScene();
     images_.colours["blue.tga"] = ColorRGBA(0, 0, 1, 1);

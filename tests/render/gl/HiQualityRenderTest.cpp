@@ -145,6 +145,30 @@ TEST_F(HiQuality, AFinalRenderEndsThePreviewDrawing) {
     resetPreviewDrawing();
 }
 
+// A host frame takes OpenGL's rows in the order they are read, bottom row first; a picture of the Set-Up window
+// takes them in reverse. The camera looks above the cube, so the cube is in the lower half of the image.
+TEST_F(HiQuality, HostFrameRowsAsReadSetUpPictureReversed) {
+    CameraX* camera = scene_->findCamera("dflt_cam");
+    camera->setEye(Vector3(0, 40, 200));
+    camera->setTarget(Vector3(0, 40, 0));
+    for (bool showWindow : {false, true}) {
+        for (bool hostFrame : {true, false}) {
+            ktPicture picture(32, 32, 32);
+            HiQualitySettings s;
+            s.aaGrid = 1;
+            ASSERT_EQ(renderHiQualityGL(gl_, view_, s, picture, hostFrame, showWindow, control_), kHiQualityDone);
+            int32_t firstRows = 0, lastRows = 0;
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    if (picture.pixel(x, y)[3] == 255) ++(y < 16 ? firstRows : lastRows);
+            const bool cubeInFirstRows = firstRows > 0 && lastRows == 0;
+            const bool cubeInLastRows = lastRows > 0 && firstRows == 0;
+            EXPECT_EQ(cubeInFirstRows, hostFrame) << firstRows << " / " << lastRows << ", window " << showWindow;
+            EXPECT_EQ(cubeInLastRows, !hostFrame) << firstRows << " / " << lastRows << ", window " << showWindow;
+        }
+    }
+}
+
 TEST_F(HiQuality, EmptyPictureOrNoCameraFails) {
     ktPicture empty(0, 0, 32);
     EXPECT_EQ(render(empty, false), kHiQualityFailed);

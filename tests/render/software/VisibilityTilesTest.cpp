@@ -199,14 +199,52 @@ TEST(VisibilityTiles, PerspectiveCorrectTextureWeights) {
             ASSERT_TRUE(rayWeights(dir, p, u, v));
             EXPECT_NEAR(s->u, u, 2e-5) << px << "," << py;
             EXPECT_NEAR(s->v, v, 2e-5) << px << "," << py;
-            // The footprint's first corner (X0, Y0) by the same oracle.
-            const Vector3 corner((px - W / 2.0) / scale, (py - W / 2.0) / scale, -1.0);
-            ASSERT_TRUE(rayWeights(corner, p, u, v));
-            EXPECT_NEAR(s->cornerU[0], u, 2e-5);
-            EXPECT_NEAR(s->cornerV[0], v, 2e-5);
+            // The footprint's corners (X0, Y0), (X0, Y0 + 1), (X0 + 1, Y0 + 1), (X0 + 1, Y0) by the same oracle.
+            const int32_t offsets[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            for (int32_t c = 0; c < 4; ++c) {
+                const Vector3 corner((px + offsets[c][0] - W / 2.0) / scale, (py + offsets[c][1] - W / 2.0) / scale,
+                                     -1.0);
+                ASSERT_TRUE(rayWeights(corner, p, u, v));
+                EXPECT_NEAR(s->cornerU[c], u, 2e-5) << "corner " << c;
+                EXPECT_NEAR(s->cornerV[c], v, 2e-5) << "corner " << c;
+            }
             ++checked;
         }
     EXPECT_GT(checked, 20);
+}
+
+// An orthographic view 10 units wide on a 40 x 20 screen (aspect 2): a 2 x 2 square covers sx x sy subpixels per
+// unit with sx = sy = the larger of W / ow = 4 and H c / ow (c the target aspect, else the camera's), or, when the
+// camera scales vertically, sx = W / ow and sy = H c / ow.
+TEST(VisibilityTiles, OrthographicScaleFromTheWiderSide) {
+    struct Case {
+        double cameraAspect, targetAspect;
+        bool scaleVertically;
+        int32_t across, down;
+    } cases[] = {
+        {1, 0, false, 8, 8},   // c = 1 below a = 2: W / ow = 4
+        {4, 0, false, 16, 16}, // c = 4: H c / ow = 8
+        {1, 4, false, 16, 16}, // the target aspect before the camera's
+        {1, 0, true, 8, 4},    // sx = 4, sy = H c / ow = 2
+    };
+    for (const Case& c : cases) {
+        SceneX scene;
+        CameraX* camera = orthoCamera(scene);
+        camera->setAspect(c.cameraAspect);
+        camera->setScaleVertically(c.scaleVertically);
+        addFace(scene, "square", square(1, -5));
+        RenderSettings s = settingsOf(40, 20, 1);
+        s.targetAspect = c.targetAspect;
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, s, nullptr);
+        ASSERT_EQ(vis.tileCount(), 1);
+        VisibilityTile* tile = vis.getTile(0);
+        int32_t across = 0, down = 0;
+        for (int32_t x = 0; x < 40; ++x) across += tile->fragmentListAt(x, 10) != nullptr;
+        for (int32_t y = 0; y < 20; ++y) down += tile->fragmentListAt(20, y) != nullptr;
+        EXPECT_EQ(across, c.across) << c.cameraAspect << " " << c.targetAspect << " " << c.scaleVertically;
+        EXPECT_EQ(down, c.down) << c.cameraAspect << " " << c.targetAspect << " " << c.scaleVertically;
+    }
 }
 
 TEST(VisibilityTiles, FacesOfAnyCornerCountAndDegenerateFaces) {

@@ -80,6 +80,16 @@ TEST(TextureImage, FootprintSizesChooseTheFilter) {
     }
 }
 
+// Bilinear mixing truncates after each step: a footprint at (0.55, 0.81) mixes texels (0..1, 0..1) with tx = 0.05
+// and ty = 0.31: left trunc(10 + 40 x 0.31) = 22, right trunc(26 + 40 x 0.31) = 38, then trunc(22 + 16 x 0.05) = 22
+// (23 without the first truncation).
+TEST(TextureImage, BilinearTruncatesEachStep) {
+    auto tex = gradient();
+    ColorRGBA c;
+    ASSERT_EQ(tex->sampleArea(0.5, 0.76, 0.6, 0.86, c), 0);
+    EXPECT_EQ(byteOf(c.r), 22);
+}
+
 TEST(TextureImage, MixedFootprintsBlendAreaAndBilinear) {
     auto tex = gradient();
     // 1.5 x 0.5 texels: half the area colour and half the bilinear colour.
@@ -89,6 +99,12 @@ TEST(TextureImage, MixedFootprintsBlendAreaAndBilinear) {
     // Bilinear at the centre (1.25, 1.5): columns 0, 1 with tx = 0.75, rows 1, 2 with ty = 0: 50 + 16 x 0.75 = 62.
     const float expected = 60 * kUnit * 0.5f + 62 * kUnit * 0.5f;
     EXPECT_NEAR(mixed.r, expected, 1e-6);
+    // 1.8 x 0.5: 0.8 of the area colour and 0.2 of the bilinear one. Area over columns 0.2..2 (weights 0.8, 1, 0),
+    // row 1: (0.8 x 50 + 66) / 1.8 = 58.9 -> 58. Bilinear at the centre (1.1, 1.5): columns 0, 1 with tx = 0.6, rows
+    // 1, 2 with ty = 0: trunc(50 + 16 x 0.6) = 59.
+    ColorRGBA longer;
+    ASSERT_EQ(tex->sampleArea(0.2, 1.25, 2.0, 1.75, longer), 0);
+    EXPECT_NEAR(longer.r, 58 * kUnit * 0.8f + 59 * kUnit * 0.2f, 1e-6);
     // 3.0 x 0.5: the area colour alone. Columns 0..3, row 1 only: (50 + 66 + 82) / 3 = 66.
     ASSERT_EQ(tex->sampleArea(0.0, 1.25, 3.0, 1.75, lin), 0);
     EXPECT_EQ(byteOf(lin.r), 66);

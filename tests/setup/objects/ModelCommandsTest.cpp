@@ -174,6 +174,11 @@ TEST_F(ModelCommandsTest, TheFormatComesFromTheExtension) {
     script.messageBox(unknownExtensionText(".objx"));
     EXPECT_EQ(import(folder.path("box.objx"), script), kModelUnknownExtension);
     EXPECT_EQ(sceneText(), before);
+    // The message shows the extension with its first four characters in lower case.
+    folder.copyInto("BOX.OBJX", kit::testData("modelio/obj/box.obj"));
+    script.messageBox(unknownExtensionText(".objX"));
+    EXPECT_EQ(import(folder.path("BOX.OBJX"), script), kModelUnknownExtension);
+    EXPECT_EQ(sceneText(), before);
 }
 
 TEST_F(ModelCommandsTest, AFailedReadNamesTheFormatAndAnEmptyOneSaysSo) {
