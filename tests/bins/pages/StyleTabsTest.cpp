@@ -220,6 +220,26 @@ TEST_F(StyleTabs, ApplyUsesTheStyleSelectedFirst) {
     EXPECT_DOUBLE_EQ(scene().light(1)->intensity(), 0.75);
 }
 
+TEST_F(StyleTabs, DuplicateLightingStyleCopiesEachSelectedStyleIntoTheNextFreeRows) {
+    LightingStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    StyleBin& bin = lighting().bin();
+    QuendLightingStyle* a = lightingStyle(0, "first");
+    (void)lightingStyle(1);
+    QuendLightingStyle* c = lightingStyle(2, "third");
+    bin.clickSelect(a, true);
+    bin.clickSelect(c, true);
+    tab.doBinCommand(LightingStylesTab::kDuplicateItem);
+    ASSERT_EQ(bin.count(), 5);
+    auto* copyA = dynamic_cast<QuendLightingStyle*>(bin.itemAt(3, 0));
+    auto* copyC = dynamic_cast<QuendLightingStyle*>(bin.itemAt(4, 0));
+    ASSERT_NE(copyA, nullptr);
+    ASSERT_NE(copyC, nullptr);
+    EXPECT_EQ(std::string(copyA->name()), std::string(a->name()) + "1");
+    EXPECT_EQ(copyA->description(), "first");
+    EXPECT_EQ(copyC->description(), "third");
+    EXPECT_EQ(tab.dock(3)->item(), copyA);
+}
+
 TEST_F(StyleTabs, ClearBinEmptiesTheBinAndAStyleSavedAfterIsSelectedFirst) {
     LightingStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
     StyleBin& bin = lighting().bin();
