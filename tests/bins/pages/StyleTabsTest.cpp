@@ -286,6 +286,38 @@ TEST_F(StyleTabs, DeleteSelectedAndClearBinClearTheUndoHistory) {
     EXPECT_EQ(objects().bin().count(), 0);
 }
 
+TEST_F(StyleTabs, DuplicateObjectStyleCopiesEachSelectedSwatchUnderAFreeStyleName) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    QuendObjectStyle* gold = objectStyle("gold", 0);
+    (void)objectStyle("silver", 1);
+    StyleBin& bin = objects().bin();
+    bin.clickSelect(gold, false);
+    tab.doBinCommand(ObjectStylesTab::kDuplicateItem);
+    ASSERT_EQ(bin.count(), 3);
+    auto* copy = dynamic_cast<QuendObjectStyle*>(bin.itemAt(2, 0));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->style(), nullptr);
+    EXPECT_NE(copy->style(), gold->style());
+    EXPECT_STRNE(copy->name(), "gold");
+    EXPECT_EQ(copy->selectionState(), QuendBinItem::kNotSelected);
+    EXPECT_EQ(tab.dock(2)->item(), copy);
+}
+
+TEST_F(StyleTabs, LoadObjectStyleLibraryOnAnEmptyBinAsksNothing) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    objectStyle("library", 0);
+    const std::string path = folder.file("styles.kts");
+    ASSERT_EQ(objects().saveLibraryFile(path.c_str()), 0);
+    objects().deleteItems(false);
+    ASSERT_EQ(objects().bin().count(), 0);
+    kit::KitModalScript script;
+    script.openFile(ObjectStylesTab::kOpenPrompt, ObjectStylesTab::kLibraryFiles, path);
+    tab.doBinCommand(ObjectStylesTab::kLoadItem);
+    EXPECT_TRUE(script.leftovers().empty());
+    ASSERT_EQ(objects().bin().count(), 1);
+    EXPECT_STREQ(objects().bin().itemAt(0, 0)->name(), "library");
+}
+
 TEST_F(StyleTabs, LoadKeepingTheUsedDeletesTheUnusedPacksTheRestAndAppendsBelow) {
     ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
     objectStyle("library", 0);
