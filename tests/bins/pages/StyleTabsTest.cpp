@@ -428,6 +428,25 @@ TEST_F(StyleTabs, TheViewersDropOfAnObjectStyleGoesToTheSelectionFirst) {
     EXPECT_EQ(objects().bin().selectedCount(), 1);
 }
 
+// "Remove Object Style" gives each selected object a style of its own, named after the object; the bin stays.
+TEST_F(StyleTabs, RemoveObjectStyleGivesTheSelectedObjectItsOwnStyle) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    const std::string font = kit::kitFont("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    ObjectX* word = kit::addTextObject(scene(), "word", "A", font);
+    ASSERT_NE(word, nullptr);
+    (void)objectStyle("gold", 0);
+    word->setStyle("gold");
+    scene().select(word);
+    currentSelectionState()->update();
+    const int32_t before = undoLevels();
+    tab.doBinCommand(ObjectStylesTab::kRemoveItem);
+    EXPECT_EQ(undoLevels(), before + 1);
+    EXPECT_EQ(std::string(word->styleRef().name()).rfind("word-style ", 0), 0u) << word->styleRef().name();
+    EXPECT_NE(scene().findObjectStyle("gold"), nullptr);
+    EXPECT_EQ(objects().bin().count(), 1);
+}
+
 TEST_F(StyleTabs, TheLightingStylesTabLooksLikeTheCheckedInPicture) {
     ktWindow window(ktRect(0, 0, 320, 420), nullptr, "", true, false, false);
     window.create();
