@@ -30,7 +30,9 @@ void copyLights(SceneX& to, SceneX& from, CopyMode copyMode) {
         LightX* light = from.light(i);
         if (light == nullptr) continue;
         SceneMember* copy = copyObjectIntoScene(to, *light, copyMode, nullptr);
-        if (auto* copied = dynamic_cast<LightX*>(copy)) copied->setFlags(!light->isEnabled(), LightX::kFlagDisabled);
+        // The node's on/off bit, not the light's own flags (whose setter of the same name would turn on shadows).
+        if (auto* copied = dynamic_cast<LightX*>(copy))
+            copied->TransformNode::setFlags(!light->isEnabled(), TransformNode::kFlagDisabled);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -305,6 +306,62 @@ TEST_F(LightingStyles, RenameNewAppendsUnderAFreeNameAndIgnoreNewTakesNothing) {
     ASSERT_EQ(bin().count(), 2);
     ASSERT_NE(bin().itemAt(1, 0), nullptr);
     EXPECT_STREQ(bin().itemAt(1, 0)->name(), "Dawn1");
+}
+
+TEST_F(LightingStyles, AStyleKeepsEachLightOnOrOffAsInTheSceneItWasSavedFrom) {
+    auto lights = lightScene("lights", {{"A", 0.1}, {"B", 0.2}});
+    lights->light(1)->TransformNode::setFlags(true, TransformNode::kFlagDisabled);
+    ASSERT_FALSE(lights->light(1)->castsShadow());
+    QuendLightingStyle* style = saved(*lights);
+    ASSERT_NE(style->scene(), nullptr);
+    ASSERT_EQ(style->scene()->lightCount(), 2);
+    EXPECT_TRUE(style->scene()->light(0)->isEnabled());
+    EXPECT_FALSE(style->scene()->light(1)->isEnabled());
+    EXPECT_FALSE(style->scene()->light(1)->castsShadow());
+}
+
+// A description read back is kept up to 254 characters; a longer one is ignored.
+TEST_F(LightingStyles, DescriptionsOf255CharactersOrMoreAreIgnoredWhenRead) {
+    auto one = lightScene("one", {{"A", 0.1}});
+    saved(*one)->setDescription("short");
+    const std::string path = folder.file("styles.kdi");
+    ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
+    const std::string text = fileText(path);
+    const size_t at = text.find("Description \"short\"");
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        size_t length;
+        bool kept;
+    } cases[] = {{254, true}, {255, false}};
+    eachCase(cases, [&](const Case& c) {
+        const std::string description(c.length, 'd');
+        std::string edited = text;
+        edited.replace(at, std::strlen("Description \"short\""), "Description \"" + description + "\"");
+        const std::string file = folder.file("edited.kdi");
+        writeWhole(file, edited);
+        ASSERT_EQ(load(file, true), 0) << c.length;
+        auto* back = dynamic_cast<QuendLightingStyle*>(bin().itemAt(0, 0));
+        ASSERT_NE(back, nullptr) << c.length;
+        EXPECT_EQ(back->description(), c.kept ? description : std::string()) << c.length;
+    });
+}
+
+TEST_F(LightingStyles, ABlockInsideAStyleOtherThanItsSceneStopsTheRead) {
+    auto one = lightScene("one", {{"A", 0.1}});
+    saved(*one);
+    const std::string path = folder.file("styles.kdi");
+    ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
+    std::string text = fileText(path);
+    const size_t style = text.find("begin QuendLightingStyle");
+    ASSERT_NE(style, std::string::npos);
+    const size_t nested = text.find("begin SceneX", style);
+    ASSERT_NE(nested, std::string::npos);
+    text.replace(nested, std::strlen("begin SceneX"), "begin LightX");
+    const std::string bad = folder.file("bad.kdi");
+    writeWhole(bad, text);
+    EXPECT_EQ(load(bad, false), -1);
+    EXPECT_EQ(bin().count(), 1);
+    EXPECT_EQ(manager().libraryReadError().code(), ReadCode::kDamaged);
 }
 
 TEST_F(LightingStyles, AStyleWithoutSceneWritesNoBlockAndTheLibraryStaysReadable) {

@@ -195,6 +195,36 @@ TEST_F(Library, ClashAsksOnceAndEachAnswerDoesItsPart) {
     });
 }
 
+// The clash question speaks of materials: an image map of the library whose name the scene already uses takes a
+// free name without asking, and the scene's own map (another material's picture) stays as it was.
+TEST_F(Library, ImageMapOfTheSameNameIsRenamedWithoutAQuestion) {
+    test::TempFolder dir;
+    const std::string woodPath = dir.file("wood.tga"), stonePath = dir.file("stone.tga");
+    test::writeWhole(woodPath, "wood");
+    test::writeWhole(stonePath, "stone");
+    QuendMaterialStyle* wood = swatch("wood", 0, 0);
+    ASSERT_TRUE(wood->setColorMap(woodPath.c_str(), nullptr));
+    ASSERT_STREQ(wood->material()->colorMapRef().name(), "ImageMap1");
+    ASSERT_EQ(manager().saveLibraryFile(dir.file("maps.ktm").c_str()), 0);
+    manager().clear();
+    if (MaterialX* m = scene().findMaterial("wood")) m->setDefaultFlag(false);
+    scene().purgeUnused(1);
+    ASSERT_EQ(scene().findMaterial("wood"), nullptr);
+    QuendMaterialStyle* stone = swatch("stone", 0, 1);
+    ASSERT_TRUE(stone->setColorMap(stonePath.c_str(), nullptr));
+    ASSERT_STREQ(stone->material()->colorMapRef().name(), "ImageMap1");
+
+    kit::KitModalScript script;
+    ASSERT_EQ(load(dir.file("maps.ktm"), false), 0);
+    EXPECT_TRUE(script.leftovers().empty());
+    EXPECT_EQ(stone->colorMapImage(), stonePath);
+    MaterialX* loaded = scene().findMaterial("wood");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STRNE(loaded->colorMapRef().name(), "ImageMap1");
+    ASSERT_NE(loaded->colorMap(), nullptr);
+    EXPECT_EQ(std::string(loaded->colorMap()->imageFileSpec()), woodPath);
+}
+
 TEST_F(Library, ReadsThatFailChangeNothing) {
     test::TempFolder dir;
     swatch("kept", 0, 0);

@@ -11,6 +11,7 @@
 #include "scene/object/ObjectP.h"
 #include "setup/prefs/QuendPreferences.h"
 #include "setup/selection/SelectionState.h"
+#include "setup/viewer/ObjectPicking.h"
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitScenes.h"
 #include "tests/support/EachCase.h"
@@ -178,6 +179,19 @@ TEST_F(Manager, EditedSwatchDroppedOnABinDockAsksForACopyWhenAlreadyPlaced) {
     });
 }
 
+TEST_F(Manager, UnplacedEditedSwatchDroppedOnABinDockIsFiledWithoutAQuestion) {
+    QuendMaterialStyle* gold = swatch("gold", -1, -1);
+    pages->loadMaterial(gold);
+    pages->scroll = 1;
+    kit::KitModalScript script;
+    EXPECT_TRUE(manager().onDockDrop(pages->large.get(), &pages->binDock(1, 2)));
+    EXPECT_TRUE(script.leftovers().empty());
+    EXPECT_EQ(gold->row(), 2);
+    EXPECT_EQ(gold->column(), 2);
+    EXPECT_EQ(bin().count(), 1);
+    EXPECT_EQ(pages->edited, gold);
+}
+
 TEST_F(Manager, WellToWellMovesOrWithCopyRequestFilesAnUnplacedCopy) {
     QuendMaterialStyle* red = inWell("red", 0);
     EXPECT_TRUE(manager().onDockDrop(&pages->well(0), &pages->well(3)));
@@ -322,6 +336,20 @@ TEST_F(Manager, DropOnTheViewerAssignsTheHitSlotOfTheObjectUnderThePixel) {
     EXPECT_STREQ(cube->materialRef(0)->name(), "gold");
     manager().dropOnViewer(nullptr, ktRect(0, 0, 300, 200), ktPoint(150, 100));
     EXPECT_EQ(pages->log.size(), 1u);
+
+    // The viewer's rows count downward: a drop at row y picks the view's row h - 1 - y, counted from the bottom.
+    // Find the cube's top row in the view's own counting, then drop just on it and just above it.
+    int32_t top = -1;
+    for (int32_t row = 100; row < 200 && top < 0; ++row) {
+        MappedObject* hit = nullptr;
+        if (applyToObjectAt(camera, 300, 200, 150, row + 1, hit) < 0) top = row;
+    }
+    ASSERT_GT(top, 100);
+    pages->log.clear();
+    manager().dropOnViewer(gold, ktRect(0, 0, 300, 200), ktPoint(150, 200 - 1 - (top + 1)));
+    EXPECT_TRUE(pages->log.empty());
+    manager().dropOnViewer(gold, ktRect(0, 0, 300, 200), ktPoint(150, 200 - 1 - top));
+    EXPECT_EQ(pages->log, (std::vector<std::string>{"palette"}));
 }
 
 TEST_F(Manager, AddMaterialFilesOneUnplacedSwatchPerMaterial) {

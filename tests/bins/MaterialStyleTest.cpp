@@ -79,6 +79,34 @@ TEST_F(Materials, EditorUnitsConvertAndEachSetterRecordsAnUndoLevel) {
     EXPECT_EQ(back.b(), 32768);
 }
 
+// A colour box reads each channel times 65536, kept within 16 bits.
+TEST_F(Materials, ColourBoxReadsEachChannelTimes65536) {
+    QuendMaterialStyle* s = swatch("paint", 0, 0);
+    s->material()->setDiffuse(ColorRGBA(0.25f, 0.5f, 2.0f, 1.0f));
+    ktColor colour(0);
+    s->getColor(colour);
+    EXPECT_EQ(colour.r(), 16384);
+    EXPECT_EQ(colour.g(), 32768);
+    EXPECT_EQ(colour.b(), 65535);
+}
+
+// A new swatch for a material takes the place of the bin's swatch of that name, and that swatch's selection with it.
+TEST_F(Materials, SwatchMadeForAMaterialReplacesTheBinsSwatchOfItsName) {
+    QuendMaterialStyle* old = swatch("gold", 0, 0);
+    QuendMaterialStyle* other = swatch("silver", 0, 1);
+    bin().clickSelect(old, false);
+    ASSERT_EQ(bin().selectedCount(), 1);
+    const int32_t before = bin().count();
+    QuendMaterialStyle fresh(&scene(), old->material(), CopyMode::kOverwrite);
+    EXPECT_EQ(bin().count(), before - 1);
+    EXPECT_EQ(bin().findByName("gold"), nullptr);
+    EXPECT_TRUE(bin().contains(other));
+    EXPECT_EQ(bin().selectedCount(), 0);
+    ASSERT_NE(fresh.material(), nullptr);
+    EXPECT_STREQ(fresh.name(), "gold");
+    EXPECT_TRUE(fresh.material()->isDefaultObject());
+}
+
 TEST_F(Materials, BlockOfAMaterialAtZeroTwoWithAFortyPixelThumbnail) {
     QuendMaterialStyle* s = swatch("gold", 0, 2);
     auto picture = std::make_unique<ktPicture>(40, 40, 24);

@@ -200,6 +200,17 @@ TEST_F(ObjectStyles, ADropOnTheViewerTakesOnlyAnExtrudedObject) {
     EXPECT_EQ(undoLevels(), before + 1);
     // The object shares the bin's style.
     EXPECT_EQ(scene().findObjectStyle("gold"), gold->style());
+
+    // The viewer's rows count downward: a drop at row y picks the view's row h - 1 - y, counted from the bottom.
+    int32_t top = -1;
+    for (int32_t row = 100; row < 200 && top < 0; ++row)
+        if (objectAtPixel(camera, 300, 200, 150, row + 1) != word) top = row;
+    ASSERT_GT(top, 100);
+    QuendObjectStyle* silver = saved(style("silver"));
+    manager().dropOnViewer(silver, client, ktPoint(150, 200 - 1 - (top + 1)));
+    EXPECT_STREQ(word->styleRef().name(), "gold");
+    manager().dropOnViewer(silver, client, ktPoint(150, 200 - 1 - top));
+    EXPECT_STREQ(word->styleRef().name(), "silver");
 }
 
 TEST_F(ObjectStyles, DeletingClearsTheUndoHistoryAndPurgesStylesNothingUses) {
@@ -267,6 +278,25 @@ TEST_F(ObjectStyles, ClashesAskOncePerKindAndEachAnswerHolds) {
     ASSERT_NE(bin().itemAt(3, 0), nullptr);
     EXPECT_STREQ(bin().itemAt(2, 0)->name(), "gold1");
     EXPECT_STREQ(bin().itemAt(3, 0)->name(), "silver1");
+}
+
+// "Ignore new" answers for the clashing style alone: a style of the library that clashed with nothing still comes.
+TEST_F(ObjectStyles, IgnoreNewLeavesTheClashingStyleAndStillAddsTheOthers) {
+    saved(style("gold"));
+    QuendObjectStyle* bronze = saved(style("bronze"));
+    const std::string path = folder.file("styles.kts");
+    ASSERT_EQ(manager().saveLibraryFile(path.c_str()), 0);
+    bin().removeItem(bronze);
+    scene().purgeUnused(1);
+    ASSERT_EQ(scene().findObjectStyle("bronze"), nullptr);
+
+    kit::KitModalScript script;
+    script.alert(3, "object styles");
+    ASSERT_EQ(load(path, false), 0);
+    EXPECT_TRUE(script.leftovers().empty());
+    ASSERT_EQ(bin().count(), 2);
+    EXPECT_NE(bin().findByName("gold"), nullptr);
+    EXPECT_NE(bin().findByName("bronze"), nullptr);
 }
 
 TEST_F(ObjectStyles, ReplaceOldPutsTheNewSwatchInTheOldRow) {

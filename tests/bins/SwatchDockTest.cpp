@@ -138,6 +138,24 @@ TEST_F(Docks, SelectionRingsWinOverTheDropHighlight) {
     EXPECT_EQ(further, (std::vector<int32_t>{6, 16, 16, 16, 6}));
 }
 
+TEST_F(Docks, RingColoursOfTheNormalAndHighlightFrames) {
+    const std::vector<int32_t> normal(SwatchDock::normalFramePens(), SwatchDock::normalFramePens() + 5);
+    const std::vector<int32_t> highlight(SwatchDock::dropHighlightPens(), SwatchDock::dropHighlightPens() + 5);
+    EXPECT_EQ(normal, (std::vector<int32_t>{10, 11, 12, 13, 10}));
+    EXPECT_EQ(highlight, (std::vector<int32_t>{6, 14, 14, 14, 6}));
+}
+
+TEST_F(Docks, DockThatHidesSelectionShowsOnlyTheDropHighlight) {
+    SwatchDock plain(ktRect(10, 100, 70, 160), top.get(), 10801, SwatchDock::kMaterialKind, false, true);
+    plain.setItem(&b, false);
+    b.select();
+    EXPECT_EQ(plain.currentPens(), SwatchDock::normalFramePens());
+    ASSERT_TRUE(plain.dragEnter(cell.get(), event));
+    EXPECT_EQ(plain.currentPens(), SwatchDock::dropHighlightPens());
+    b.addToSelection();
+    EXPECT_EQ(plain.currentPens(), SwatchDock::dropHighlightPens());
+}
+
 TEST_F(Docks, SixtyPixelDockAsksFiftyAndDrawsFiveRingsAroundThePicture) {
     cell->setItem(&a, true);
     a.select();

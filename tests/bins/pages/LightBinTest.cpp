@@ -313,6 +313,26 @@ TEST_F(LightBin, TheIconIsFiftyPixelsAndGreyBeyond) {
     EXPECT_GT(differing, 50);
 }
 
+// The picture keeps its bytes blue, green, red: a red light gives a ball whose lit side is red, not blue.
+TEST_F(LightBin, ARedLightShowsARedBall) {
+    LightX* light = sceneLight("Light 1");
+    ASSERT_NE(light, nullptr);
+    light->setColor(ColorRGBA(1.0f, 0.0f, 0.0f, 1.0f));
+    QuendLightStyle* swatch = lights().addLight(light, -2, -2);
+    ktPicture* icon = swatch->thumbnail(50, 50);
+    ASSERT_NE(icon, nullptr);
+    int32_t red = 0, blue = 0;
+    for (int32_t y = 0; y < 50; ++y) {
+        for (int32_t x = 0; x < 50; ++x) {
+            const uint8_t* p = icon->pixel(x, y);
+            red += p[2] > p[0] + 40;
+            blue += p[0] > p[2] + 40;
+        }
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(blue, 0);
+}
+
 } // namespace
 } // namespace qx::test
 

@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qx::test {
 namespace {
@@ -306,6 +307,34 @@ TEST_F(MaterialEditor, TheScrollRangeLeavesOneEmptyRowAndTheDocksFollowIt) {
     editor().refreshBin(true);
     EXPECT_EQ(editor().scrollBar()->maximum(), 0);
     EXPECT_EQ(editor().scrollValue(), 0);
+}
+
+// An edit repaints the bin dock that shows the edited swatch, and no dock when the swatch is scrolled out of view.
+// With the large well hidden, only a bin dock's paint renders the edited swatch's picture again.
+TEST_F(MaterialEditor, AnEditRepaintsOnlyTheBinDockShowingTheEditedSwatch) {
+    for (int32_t r = 0; r < 5; ++r) (void)swatch(("m" + std::to_string(r)).c_str(), r, 0);
+    QuendMaterialStyle* corner = swatch("corner", 2, 4);
+    QuendMaterialStyle* above = swatch("above", 1, 3);
+    editor().refreshBin(true);
+    ktEvent thumb(editor().scrollBar());
+    thumb.setType(ktEvent::ScrollThumb);
+    thumb.id = MaterialEditTab::kScrollBarId;
+    thumb.value = 2;
+    EXPECT_FALSE(editor().onCommand(thumb));
+    ASSERT_EQ(editor().scrollValue(), 2);
+    struct Case {
+        QuendMaterialStyle* swatch;
+        bool repainted;
+    } cases[] = {{corner, true}, {above, false}};
+    eachCase(cases, [&](const Case& c) {
+        editor().loadMaterial(c.swatch);
+        editor().bigDock()->hide();
+        driver::pumpMessages();
+        editor().refreshCurrentSwatch();
+        driver::pumpMessages();
+        EXPECT_EQ(c.swatch->isThumbnailDirty(), !c.repainted) << c.swatch->name();
+        editor().bigDock()->show();
+    });
 }
 
 TEST_F(MaterialEditor, SaveMaterialToBinPlacesOnlyANewMaterial) {

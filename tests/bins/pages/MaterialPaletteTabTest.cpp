@@ -19,10 +19,12 @@
 #include "tests/setup/kit/KitModalScript.h"
 #include "tests/setup/kit/KitScenes.h"
 #include "tests/setup/kit/SceneFixtures.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qx::test {
 namespace {
@@ -135,6 +137,31 @@ TEST_F(MaterialPalette, SwapExchangesThePrimaryAndSecondaryWells) {
     selection().update();
     EXPECT_EQ(slotName(1), "A");
     EXPECT_EQ(slotName(4), "B");
+}
+
+// A swatch shown in two wells: the later well of a selection state replaces the earlier one, and the walk stops at
+// the first well at which both the primary and the secondary are known.
+TEST_F(MaterialPalette, SwapTakesTheWellsWhereTheWalkFirstKnowsBoth) {
+    ASSERT_NE(selectText(), nullptr);
+    QuendMaterialStyle* a = swatch("A", 0, 0);
+    QuendMaterialStyle* b = swatch("B", 0, 1);
+    struct Case {
+        int32_t bSlot;
+        std::vector<std::string> after; // slots 0, 1, 2, 4
+    } cases[] = {{4, {"A", "defaultMtl", "B", "A"}}, {1, {"B", "A", "A", "defaultMtl"}}};
+    eachCase(cases, [&](const Case& c) {
+        NameRef none(scene().nameRegistry(), "defaultMtl", nullptr);
+        for (int32_t slot = 0; slot < 6; ++slot) ASSERT_TRUE(selection().setDockMaterial(slot, none));
+        assign(0, a);
+        assign(2, a);
+        assign(c.bSlot, b);
+        palette().refresh();
+        click(0, false);
+        click(c.bSlot, true);
+        palette().swapMaterials();
+        EXPECT_EQ((std::vector<std::string>{slotName(0), slotName(1), slotName(2), slotName(4)}), c.after)
+            << c.bSlot;
+    });
 }
 
 TEST_F(MaterialPalette, OneSelectedWellGivesTheAlertAndNoChange) {

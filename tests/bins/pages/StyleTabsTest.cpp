@@ -220,6 +220,26 @@ TEST_F(StyleTabs, ApplyUsesTheStyleSelectedFirst) {
     EXPECT_DOUBLE_EQ(scene().light(1)->intensity(), 0.75);
 }
 
+TEST_F(StyleTabs, DuplicateLightingStyleCopiesEachSelectedStyleIntoTheNextFreeRows) {
+    LightingStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    StyleBin& bin = lighting().bin();
+    QuendLightingStyle* a = lightingStyle(0, "first");
+    (void)lightingStyle(1);
+    QuendLightingStyle* c = lightingStyle(2, "third");
+    bin.clickSelect(a, true);
+    bin.clickSelect(c, true);
+    tab.doBinCommand(LightingStylesTab::kDuplicateItem);
+    ASSERT_EQ(bin.count(), 5);
+    auto* copyA = dynamic_cast<QuendLightingStyle*>(bin.itemAt(3, 0));
+    auto* copyC = dynamic_cast<QuendLightingStyle*>(bin.itemAt(4, 0));
+    ASSERT_NE(copyA, nullptr);
+    ASSERT_NE(copyC, nullptr);
+    EXPECT_EQ(std::string(copyA->name()), std::string(a->name()) + "1");
+    EXPECT_EQ(copyA->description(), "first");
+    EXPECT_EQ(copyC->description(), "third");
+    EXPECT_EQ(tab.dock(3)->item(), copyA);
+}
+
 TEST_F(StyleTabs, ClearBinEmptiesTheBinAndAStyleSavedAfterIsSelectedFirst) {
     LightingStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
     StyleBin& bin = lighting().bin();
@@ -264,6 +284,38 @@ TEST_F(StyleTabs, DeleteSelectedAndClearBinClearTheUndoHistory) {
         EXPECT_EQ(undoLevels(), 0);
     }
     EXPECT_EQ(objects().bin().count(), 0);
+}
+
+TEST_F(StyleTabs, DuplicateObjectStyleCopiesEachSelectedSwatchUnderAFreeStyleName) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    QuendObjectStyle* gold = objectStyle("gold", 0);
+    (void)objectStyle("silver", 1);
+    StyleBin& bin = objects().bin();
+    bin.clickSelect(gold, false);
+    tab.doBinCommand(ObjectStylesTab::kDuplicateItem);
+    ASSERT_EQ(bin.count(), 3);
+    auto* copy = dynamic_cast<QuendObjectStyle*>(bin.itemAt(2, 0));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->style(), nullptr);
+    EXPECT_NE(copy->style(), gold->style());
+    EXPECT_STRNE(copy->name(), "gold");
+    EXPECT_EQ(copy->selectionState(), QuendBinItem::kNotSelected);
+    EXPECT_EQ(tab.dock(2)->item(), copy);
+}
+
+TEST_F(StyleTabs, LoadObjectStyleLibraryOnAnEmptyBinAsksNothing) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    objectStyle("library", 0);
+    const std::string path = folder.file("styles.kts");
+    ASSERT_EQ(objects().saveLibraryFile(path.c_str()), 0);
+    objects().deleteItems(false);
+    ASSERT_EQ(objects().bin().count(), 0);
+    kit::KitModalScript script;
+    script.openFile(ObjectStylesTab::kOpenPrompt, ObjectStylesTab::kLibraryFiles, path);
+    tab.doBinCommand(ObjectStylesTab::kLoadItem);
+    EXPECT_TRUE(script.leftovers().empty());
+    ASSERT_EQ(objects().bin().count(), 1);
+    EXPECT_STREQ(objects().bin().itemAt(0, 0)->name(), "library");
 }
 
 TEST_F(StyleTabs, LoadKeepingTheUsedDeletesTheUnusedPacksTheRestAndAppendsBelow) {
@@ -374,6 +426,25 @@ TEST_F(StyleTabs, TheViewersDropOfAnObjectStyleGoesToTheSelectionFirst) {
     EXPECT_STREQ(word->styleRef().name(), "gold");
     EXPECT_EQ(gold->selectionState(), 1);
     EXPECT_EQ(objects().bin().selectedCount(), 1);
+}
+
+// "Remove Object Style" gives each selected object a style of its own, named after the object; the bin stays.
+TEST_F(StyleTabs, RemoveObjectStyleGivesTheSelectedObjectItsOwnStyle) {
+    ObjectStylesTab tab(ktRect(0, 0, 316, 415), nullptr);
+    const std::string font = kit::kitFont("dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    ObjectX* word = kit::addTextObject(scene(), "word", "A", font);
+    ASSERT_NE(word, nullptr);
+    (void)objectStyle("gold", 0);
+    word->setStyle("gold");
+    scene().select(word);
+    currentSelectionState()->update();
+    const int32_t before = undoLevels();
+    tab.doBinCommand(ObjectStylesTab::kRemoveItem);
+    EXPECT_EQ(undoLevels(), before + 1);
+    EXPECT_EQ(std::string(word->styleRef().name()).rfind("word-style ", 0), 0u) << word->styleRef().name();
+    EXPECT_NE(scene().findObjectStyle("gold"), nullptr);
+    EXPECT_EQ(objects().bin().count(), 1);
 }
 
 TEST_F(StyleTabs, TheLightingStylesTabLooksLikeTheCheckedInPicture) {
