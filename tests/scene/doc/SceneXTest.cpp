@@ -408,7 +408,9 @@ TEST_F(SceneDoc, BoundsCoverObjectsAndLights) {
     obj->transform().setTranslate(Vector3(10, 0, 0));
     LightX* lamp = new LightX(&scene, "lamp");
     lamp->transform().setTranslate(Vector3(0, -5, 0));
-    lamp->setFlags(TransformNode::kFlagDisabled, 1);
+    lamp->TransformNode::setFlags(true, TransformNode::kFlagDisabled); // the node's switch, not the light's own flags
+    ASSERT_FALSE(lamp->isEnabled());
+    // Lights count whether they are on or not.
     Box3 b = scene.bounds();
     EXPECT_EQ(b.minCorner(), Vector3(0, -5, -1));
     EXPECT_EQ(b.maxCorner(), Vector3(11, 1, 1));
