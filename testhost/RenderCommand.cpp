@@ -278,6 +278,23 @@ std::string hostErrorText(PF_Err code) {
     return hostCodeText(code);
 }
 
+// The reader counts bytes of the text it was given: where the command changed the text (the render method line) the
+// message's byte is moved back to the file's own, and a byte in what the command appended (the end marker that
+// closes a cut file) is the file's last: the message names a byte of the file the user has.
+std::string withFileBytes(const std::string& message, size_t changedAt, int64_t shift, size_t fileSize) {
+    static const std::string kAt = " at byte ";
+    const size_t at = message.rfind(kAt);
+    if (at == std::string::npos) return message;
+    size_t end = at + kAt.size();
+    int64_t byte = 0;
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9' && byte < (int64_t{1} << 40))
+        byte = byte * 10 + (message[end++] - '0');
+    if (end == at + kAt.size()) return message;
+    if (byte >= static_cast<int64_t>(changedAt)) byte = std::max<int64_t>(0, byte - shift);
+    if (fileSize > 0) byte = std::min<int64_t>(byte, static_cast<int64_t>(fileSize) - 1);
+    return message.substr(0, at + kAt.size()) + std::to_string(byte) + message.substr(end);
+}
+
 bool readProjectFile(const std::string& path, std::string& text, std::string& error) {
     return readProject(path, text, error);
 }
@@ -649,23 +666,6 @@ void applyKeys(TestHost& host, const std::vector<KeyedParam>& keyed, int32_t fra
         }
         host.setParamAt(k.index, frame, def);
     }
-}
-
-// The reader counts bytes of the text it was given: where the command changed the text (the render method line) the
-// message's byte is moved back to the file's own, and a byte in what the command appended (the end marker that
-// closes a cut file) is the file's last: the message names a byte of the file the user has.
-std::string withFileBytes(const std::string& message, size_t changedAt, int64_t shift, size_t fileSize) {
-    static const std::string kAt = " at byte ";
-    const size_t at = message.rfind(kAt);
-    if (at == std::string::npos) return message;
-    size_t end = at + kAt.size();
-    int64_t byte = 0;
-    while (end < message.size() && message[end] >= '0' && message[end] <= '9' && byte < (int64_t{1} << 40))
-        byte = byte * 10 + (message[end++] - '0');
-    if (end == at + kAt.size()) return message;
-    if (byte >= static_cast<int64_t>(changedAt)) byte = std::max<int64_t>(0, byte - shift);
-    if (fileSize > 0) byte = std::min<int64_t>(byte, static_cast<int64_t>(fileSize) - 1);
-    return message.substr(0, at + kAt.size()) + std::to_string(byte) + message.substr(end);
 }
 
 // A frame every pixel of which is the same (the background, or nothing over a transparent layer), or which is the

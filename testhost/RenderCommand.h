@@ -85,6 +85,10 @@ std::vector<uint8_t> flattenedRecord(const std::string& text);
 std::string defaultModulePath();
 std::string hostErrorText(PF_Err code);
 bool readProjectFile(const std::string& path, std::string& text, std::string& error);
+// A scene reader's message naming a byte of the text the module was given (" at byte N"), with N moved back to the
+// file's own byte: by shift from changedAt on (where the command changed the text), and no further than the file's
+// last byte (the end marker the command appends to close a cut file is not the user's).
+std::string withFileBytes(const std::string& message, size_t changedAt, int64_t shift, size_t fileSize);
 
 // Runs the command; messages go to standard error. Returns an exit code.
 int runRenderCommand(const RenderOptions& options);

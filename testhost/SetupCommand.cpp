@@ -414,7 +414,8 @@ int runSetupCommand(const SetupOptions& o) {
         if ((host->out().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) != 0) {
             const PF_OutData& out = host->out();
             fail("the project '" + o.project + "' is damaged: " +
-                 std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)));
+                 withFileBytes(std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)),
+                               text.size(), 0, text.size()));
             (void)host->call(PF_Cmd_GLOBAL_SETDOWN); // cleanup on the way out: the result is decided
             return kSetupUsage;
         }

@@ -92,7 +92,7 @@ TEST_F(SetupCommandTest, WithoutADisplayItSaysSoInOneLine) {
 }
 
 // A project cut short opens no window: the module would go on with a new scene, and Ok would write that over the
-// project. The command says where the text ends, in one line, and the file stays as it was.
+// project. The command says where the text ends (a byte of the file), in one line, and the file stays as it was.
 TEST_F(SetupCommandTest, ADamagedProjectOpensNoWindowAndStaysAsItWas) {
     Xvfb x;
     if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot be started (scripts/setup installs xvfb)";
@@ -107,6 +107,8 @@ TEST_F(SetupCommandTest, ADamagedProjectOpensNoWindowAndStaysAsItWas) {
     const std::string err = fileText(scratch / "err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+    // The byte named is the file's own: the end marker the command appends to close the text is not the user's.
+    EXPECT_NE(err.find("at byte 2999"), std::string::npos) << err;
     EXPECT_EQ(fileText(project), whole.substr(0, 3000));
 }
 
