@@ -400,6 +400,57 @@ TEST_F(FactTest, AnObjectWithoutFacesLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A mesh's index lists are not trusted to stay inside its tables. A corner naming a texture coordinate or a normal
+// past the end is written as one without (no entry is read for it, and it shares its distinct corner with another
+// bare corner of that vertex); a face naming a vertex past the end has no position to write and is left out whole.
+TEST_F(FactTest, IndicesPastTheMeshTablesAreWrittenAsNone) {
+    auto* o = new ObjectP(&scene, "odd");
+    PolyMesh& mesh = o->mesh();
+    for (const Vector3& p : {Vector3(0, 0, 1), Vector3(1, 0, 2), Vector3(1, 1, 3), Vector3(0, 1, 4)}) mesh.addVertex(p);
+    mesh.addUV(Vector3(0.25, 0.5, 0));
+    mesh.addUV(Vector3(0.75, 0.5, 0));
+    mesh.addNormal(Vector3(0, 0, 1));
+    const int32_t textured[3] = {0, 1, 2}, uvs[3] = {0, 1, 7}, normals[3] = {0, 0, 9};
+    mesh.addPolygon(kPolygonFace, 0, 3, textured, 3, uvs, 3, normals);
+    const int32_t bare[3] = {0, 2, 3};
+    mesh.addPolygon(kPolygonFace, 0, 3, bare, 0, nullptr, 0, nullptr);
+    const int32_t pastTheEnd[3] = {0, 2, 12};
+    mesh.addPolygon(kPolygonFace, 0, 3, pastTheEnd, 0, nullptr, 0, nullptr);
+    ASSERT_EQ(write({o}), 0);
+    const std::vector<uint8_t> b = bytes();
+
+    // Corners {vertex, texture, normal} in key order: {0,-1,-1} {0,0,0} {1,1,0} {2,-1,-1} {3,-1,-1}; the textured
+    // face's third corner {2,7,9} is {2,-1,-1}, the bare face's second.
+    IffCursor ginf(b.data() + chunks(b, "GINF")[0].data, 8);
+    EXPECT_EQ(ginf.u32(), 5u) << "distinct corners";
+    EXPECT_EQ(ginf.u32(), 2u) << "faces written";
+    auto triples = [&](const char* id) {
+        const Chunk c = chunks(b, id)[0];
+        IffCursor r(b.data() + c.data, c.size);
+        std::vector<Vector3> out;
+        for (uint32_t i = 0; i < c.size / 12; ++i) {
+            const float x = r.f32(), y = r.f32(), z = r.f32();
+            out.emplace_back(x, y, z);
+        }
+        return out;
+    };
+    EXPECT_EQ(triples("CORD"), (std::vector<Vector3>{{0, 0, -1}, {0, 0, -1}, {1, 0, -2}, {1, 1, -3}, {0, 1, -4}}));
+    EXPECT_EQ(triples("NVRT"), (std::vector<Vector3>{{0, 0, 0}, {0, 0, -1}, {0, 0, -1}, {0, 0, 0}, {0, 0, 0}}));
+    EXPECT_EQ(triples("TVRT"),
+              (std::vector<Vector3>{{0, 0, 0}, {0.25, 0.5, 0}, {0.75, 0.5, 0}, {0, 0, 0}, {0, 0, 0}}));
+    // Two triangles of 1-byte indices, 1-based, the fourth 0; nothing of the face past the vertex table.
+    const Chunk elem = chunks(b, "ELEM")[0];
+    ASSERT_EQ(elem.size, 20u);
+    IffCursor e(b.data() + elem.data, elem.size);
+    for (const std::vector<uint8_t>& corners : {std::vector<uint8_t>{2, 3, 4, 0}, std::vector<uint8_t>{1, 4, 5, 0}}) {
+        EXPECT_EQ(e.u16(), 0);
+        EXPECT_EQ(e.u32(), 0xFF7F7F7Fu);
+        std::vector<uint8_t> read;
+        for (int i = 0; i < 4; ++i) read.push_back(e.u8());
+        EXPECT_EQ(read, corners);
+    }
+}
+
 // ---- hand-built files for the reader
 
 class FactBuilder {
