@@ -586,7 +586,8 @@ void writeFactGroup(IffWriter& out, const MeshSink& mesh, int32_t section, std::
     at = out.beginChunk("NVRT");
     for (int32_t i = 0; i < distinct; ++i) {
         const int32_t k = static_cast<CornerKey*>(table.unique(i))->n;
-        triple(k >= 0 ? mesh.getNormal(k) : Vector3(0, 0, 0), true);
+        // A corner without a normal is three zero numbers; mirrored, its z would be written as negative zero.
+        triple(k >= 0 ? mesh.getNormal(k) : Vector3(0, 0, 0), k >= 0);
     }
     out.endChunk(at);
     at = out.beginChunk("TVRT");

@@ -435,7 +435,9 @@ TEST_F(FactTest, IndicesPastTheMeshTablesAreWrittenAsNone) {
         return out;
     };
     EXPECT_EQ(triples("CORD"), (std::vector<Vector3>{{0, 0, -1}, {0, 0, -1}, {1, 0, -2}, {1, 1, -3}, {0, 1, -4}}));
-    EXPECT_EQ(triples("NVRT"), (std::vector<Vector3>{{0, 0, 0}, {0, 0, -1}, {0, 0, -1}, {0, 0, 0}, {0, 0, 0}}));
+    const std::vector<Vector3> written = triples("NVRT");
+    EXPECT_EQ(written, (std::vector<Vector3>{{0, 0, 0}, {0, 0, -1}, {0, 0, -1}, {0, 0, 0}, {0, 0, 0}}));
+    for (size_t i : {0u, 3u, 4u}) EXPECT_FALSE(i < written.size() && std::signbit(written[i].z)) << "zeros, not -0";
     EXPECT_EQ(triples("TVRT"),
               (std::vector<Vector3>{{0, 0, 0}, {0.25, 0.5, 0}, {0.75, 0.5, 0}, {0, 0, 0}, {0, 0, 0}}));
     // Two triangles of 1-byte indices, 1-based, the fourth 0; nothing of the face past the vertex table.
