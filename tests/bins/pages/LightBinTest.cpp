@@ -88,6 +88,41 @@ TEST_F(LightBin, SavingOneLightTwiceGivesTwoCopies) {
     EXPECT_TRUE(first->light()->isDefaultObject());
 }
 
+// The bin holds one swatch per light. Saving a light that a swatch of the bin already names (a light of the
+// light-bin scene) makes no second swatch or light: the swatch it has is the one filed, moved into the cell asked for
+// (its occupant unplaced), or left where it is for the first free cell, and it is the answer. Its light stays kept
+// from purging.
+TEST_F(LightBin, SavingALightTheBinAlreadyNamesFilesItsOwnSwatch) {
+    QuendLightStyle* a = lights().addLight(sceneLight("Light 1"), 0, 0);
+    QuendLightStyle* b = lights().addLight(sceneLight("Light 2"), 0, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    LightX* saved = a->light();
+    const int32_t lightsBefore = lightBin().lightCount();
+    struct Case {
+        const char* what;
+        int32_t row, column;
+        int32_t expectRow, expectColumn;
+    };
+    const std::vector<Case> cases = {
+        {"onto the other swatch's cell", 0, 1, 0, 1},
+        {"onto a free cell", 2, 3, 2, 3},
+        {"to the first free cell: stays placed where it is", -2, -2, 2, 3},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        EXPECT_EQ(lights().addLight(saved, c.row, c.column), a) << c.what;
+        EXPECT_EQ(a->row(), c.expectRow) << c.what;
+        EXPECT_EQ(a->column(), c.expectColumn) << c.what;
+        EXPECT_EQ(a->light(), saved) << c.what;
+        EXPECT_TRUE(saved->isDefaultObject()) << c.what;
+        EXPECT_EQ(lights().bin().count(), 2) << c.what;
+        EXPECT_EQ(lightBin().lightCount(), lightsBefore) << c.what;
+        EXPECT_EQ(swatchAt(0, 0), nullptr) << c.what;
+    });
+    EXPECT_FALSE(b->isPlaced()) << "the occupant of the asked cell";
+    EXPECT_NE(b->light(), nullptr);
+}
+
 TEST_F(LightBin, ApplyingToALightThatIsOffKeepsItOff) {
     LightX* source = sceneLight("Light 3");
     source->setIntensity(0.25);
