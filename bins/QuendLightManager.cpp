@@ -68,13 +68,15 @@ QuendLightStyle* QuendLightManager::addLight(LightX* light, int32_t row, int32_t
         (void)swatch.release(); // the bin holds the swatch from here on
         return made;
     }
-    // A swatch of the bin already stands for that light (one of the light-bin scene): it is the one filed.
+    // A swatch of the bin already stands for that light (one of the light-bin scene): it is the one filed, where the
+    // new one would have gone: the cell asked for, or for the first free cell its own cell, or the first free one
+    // when it has none.
     QuendLightStyle* twin = lightSwatch(bin().findByName(made->name()));
     swatch.reset();
     if (twin == nullptr) return nullptr;
-    // The twin is filed already: only its cell can change.
-    if (row >= 0 && column >= 0) (void)bin().placeItem(twin, row, column);
-    twin->setBinPosition(twin->row(), twin->column());
+    // The twin is in the bin already, so this only moves it, and keeps its light from purging again (the dropped
+    // swatch's end has just cleared that).
+    (void)bin().placeItem(twin, row, column);
     return twin;
 }
 

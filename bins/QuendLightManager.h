@@ -37,7 +37,8 @@ public:
     std::unique_ptr<QuendBinItem> makeStreamSwatch(SceneX* owner) override;
 
     // Saves light into the bin at (row, column) (-2, -2: the first free cell) as a copy in the light-bin scene (a
-    // light of that scene is named itself). Answers the bin's swatch of it; null without a light-bin scene.
+    // light of that scene is named itself, and when a swatch of the bin names it already, that swatch is the one
+    // filed). Answers the bin's swatch of it; null without a light-bin scene.
     QuendLightStyle* addLight(LightX* light, int32_t row, int32_t column);
     // A deep copy of swatch's light under a free name, filed at the first free cell; the copy.
     QuendLightStyle* addCopy(QuendLightStyle* swatch);

@@ -89,38 +89,42 @@ TEST_F(LightBin, SavingOneLightTwiceGivesTwoCopies) {
 }
 
 // The bin holds one swatch per light. Saving a light that a swatch of the bin already names (a light of the
-// light-bin scene) makes no second swatch or light: the swatch it has is the one filed, moved into the cell asked for
-// (its occupant unplaced), or left where it is for the first free cell, and it is the answer. Its light stays kept
-// from purging.
+// light-bin scene) makes no second swatch or light: the swatch it has is the one filed, at the cell the save asks
+// for (its occupant unplaced) or, for the first free cell, at its own cell, or at the first free one when it has
+// none. That swatch is the answer, and its light stays kept from purging.
 TEST_F(LightBin, SavingALightTheBinAlreadyNamesFilesItsOwnSwatch) {
     QuendLightStyle* a = lights().addLight(sceneLight("Light 1"), 0, 0);
     QuendLightStyle* b = lights().addLight(sceneLight("Light 2"), 0, 1);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    LightX* saved = a->light();
     const int32_t lightsBefore = lightBin().lightCount();
     struct Case {
         const char* what;
+        QuendLightStyle* saved;
         int32_t row, column;
         int32_t expectRow, expectColumn;
+        bool otherPlaced;
     };
+    // In turn, each on the bin the one before left.
     const std::vector<Case> cases = {
-        {"onto the other swatch's cell", 0, 1, 0, 1},
-        {"onto a free cell", 2, 3, 2, 3},
-        {"to the first free cell: stays placed where it is", -2, -2, 2, 3},
+        {"onto the other swatch's cell", a, 0, 1, 0, 1, false},
+        {"onto a free cell", a, 2, 3, 2, 3, false},
+        {"to the first free cell: stays where it is", a, -2, -2, 2, 3, false},
+        {"to the first free cell while unplaced: the first free cell", b, -2, -2, 0, 0, true},
     };
     test::eachCase(cases, [&](const Case& c) {
-        EXPECT_EQ(lights().addLight(saved, c.row, c.column), a) << c.what;
-        EXPECT_EQ(a->row(), c.expectRow) << c.what;
-        EXPECT_EQ(a->column(), c.expectColumn) << c.what;
-        EXPECT_EQ(a->light(), saved) << c.what;
-        EXPECT_TRUE(saved->isDefaultObject()) << c.what;
+        LightX* light = c.saved->light();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(lights().addLight(light, c.row, c.column), c.saved) << c.what;
+        EXPECT_EQ(swatchAt(c.expectRow, c.expectColumn), c.saved) << c.what;
+        EXPECT_EQ(c.saved->row(), c.expectRow) << c.what;
+        EXPECT_EQ(c.saved->column(), c.expectColumn) << c.what;
+        EXPECT_EQ(c.saved->light(), light) << c.what;
+        EXPECT_TRUE(light->isDefaultObject()) << c.what;
+        EXPECT_EQ((c.saved == a ? b : a)->isPlaced(), c.otherPlaced) << c.what;
         EXPECT_EQ(lights().bin().count(), 2) << c.what;
         EXPECT_EQ(lightBin().lightCount(), lightsBefore) << c.what;
-        EXPECT_EQ(swatchAt(0, 0), nullptr) << c.what;
     });
-    EXPECT_FALSE(b->isPlaced()) << "the occupant of the asked cell";
-    EXPECT_NE(b->light(), nullptr);
 }
 
 TEST_F(LightBin, ApplyingToALightThatIsOffKeepsItOff) {
