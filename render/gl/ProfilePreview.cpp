@@ -5,6 +5,7 @@
 #include "scene/camera/CameraBase.h"
 #include "scene/doc/SceneX.h"
 #include "scene/member/MappedObject.h"
+#include "scene/profile/Curve2.h"
 #include "scene/profile/InputProfile2.h"
 #include "scene/profile/Profile.h"
 #include "scene/profile/ProfileProperty.h"
@@ -122,6 +123,18 @@ const std::vector<double>* ProfileEditorState::stopsOf(bool outside, int32_t i) 
     return nullptr;
 }
 
+std::vector<Point2> highlightedStretch(const CompositeCurve2& curve, double a, double b) {
+    std::vector<Point2> points;
+    points.reserve(kHighlightSamples + 1);
+    Point2 n;
+    for (int32_t i = 0; i <= kHighlightSamples; ++i) {
+        // The last step lands on b itself: a + (b - a) can miss it by a rounding.
+        const double t = i == kHighlightSamples ? b : a + (b - a) * i / kHighlightSamples;
+        points.push_back(curve.evaluate(t, &n));
+    }
+    return points;
+}
+
 void drawStartMarker(Point2 P, Point2 D, double s, int32_t flags) {
     const Point2 Q(-D.y, D.x);
     auto at = [&](double d, double q) {
@@ -169,9 +182,8 @@ void drawMaterialMarker(Profile* profile, const ProfileEditorState& editor, Poin
             if (curve != nullptr && set != nullptr && first >= 0 && k < set->count()) {
                 const double a = set->interval(first).start(), b = set->interval(k).end();
                 glBegin(GL_LINE_STRIP);
-                for (int32_t i = 0; i <= kHighlightSamples; ++i) {
-                    Point2 n;
-                    const Point2 p = place(evaluate(*curve, a + (b - a) * i / kHighlightSamples, n), flags);
+                for (const Point2& q : highlightedStretch(*curve, a, b)) {
+                    const Point2 p = place(q, flags);
                     glVertex3d(p.x, p.y, 5);
                 }
                 glEnd();

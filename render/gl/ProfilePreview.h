@@ -21,6 +21,7 @@
 namespace qx {
 
 class CameraBase;
+class CompositeCurve2;
 class MtlIntervalSet;
 class ObjectXStyle;
 class Profile;
@@ -92,6 +93,9 @@ void drawMaterialMarker(Profile* profile, const ProfileEditorState& editor, Poin
                         int32_t highlight, int32_t flags);
 void drawDraggedMarker(Profile* profile, const ProfileEditorState& editor, double s);
 void drawStartMarker(Point2 point, Point2 direction, double s, int32_t flags);
+// The points the highlighted stretch of an outline from parameter a to b is drawn through, in the outline's own
+// (unmirrored) coordinates: the curve at 32 even steps of the parameter, the ends its points at a and b themselves.
+std::vector<Point2> highlightedStretch(const CompositeCurve2& curve, double a, double b);
 void drawBreakMarker(Point2 point, Point2 direction, double s, int32_t fillMode, int32_t flags);
 
 } // namespace qx

@@ -3,12 +3,16 @@
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/ProfilePreviewImages.h"
 #include "scene/doc/DefaultScene.h"
+#include "scene/profile/Curve2.h"
 #include "scene/profile/EdgeLibrary.h"
+#include "scene/profile/InputProfile2.h"
+#include "scene/profile/Profile.h"
 #include "scene/profile/ProfileProperty.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
 #include "tests/render/gl/GLTestSupport.h"
 #include "tests/render/gl/PngFiles.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,92 @@ TEST_F(ProfilePreview, TrackedHoleSideHasNoHandles) {
     EXPECT_GT(handles(tracked), 0) << "the outside side's handles";
     EXPECT_GT(handles(own), handles(tracked)) << "the hole side's handles join them";
     EXPECT_GT(halfGrey(own), halfGrey(tracked)) << "a full, solid hole outline instead of a dashed grey one";
+}
+
+// The stretch a dragged material would cover (the hit interval, or with a break dragged the intervals either side of
+// it) is drawn along its own outline: the curve at 32 even steps of the parameter, one strip of 32 lines whose ends
+// are the outline's points at the stretch's two ends exactly, whatever the flattened outline's corners are. The
+// interval from 0.2 to 0.9 is one whose end a step of (0.9 - 0.2) from 0.2 misses by a rounding.
+TEST_F(ProfilePreview, AHighlightedStretchIsTheCurveAtThirtyTwoStepsWithExactEnds) {
+    Array<MtlInterval> list;
+    list.append(MtlInterval(0, 0.2, 0));
+    list.append(MtlInterval(0.2, 0.9, 1));
+    list.append(MtlInterval(0.9, 1, 2));
+    style_->setPerimIntervals(-1, list);
+    Profile* outside = style_->perimProfile();
+    ASSERT_NE(outside, nullptr);
+    ASSERT_NE(outside->sourceCurves(), nullptr);
+    ASSERT_GT(outside->sourceCurves()->curveCount(), 0);
+    const CompositeCurve2& curve = outside->sourceCurves()->curve(0);
+    editor_.style = style_;
+    editor_.faceHit = ProfileEditorState::kIntervalMarker;
+    editor_.outline = 0;
+    editor_.index = 1;
+
+    constexpr int32_t kSteps = 32;
+    constexpr double kPixel = 2; // window pixels per profile unit below
+    struct Case {
+        int32_t highlight;
+        double a, b;
+    };
+    const std::vector<Case> cases = {{1, 0.2, 0.9}, {2, 0.0, 0.9}};
+    test::eachCase(cases, [&](const Case& c) {
+        Point2 n;
+        const Point2 start = curve.evaluate(c.a, &n), end = curve.evaluate(c.b, &n);
+        const std::vector<Point2> points = highlightedStretch(curve, c.a, c.b);
+        ASSERT_EQ(points.size(), size_t{kSteps + 1});
+        EXPECT_EQ(points.front().x, start.x);
+        EXPECT_EQ(points.front().y, start.y);
+        EXPECT_EQ(points.back().x, end.x) << "the outline's own point at the stretch's end";
+        EXPECT_EQ(points.back().y, end.y);
+        for (int32_t i = 1; i < kSteps; ++i) {
+            const Point2 on = curve.evaluate(c.a + (c.b - c.a) * i / kSteps, &n);
+            EXPECT_NEAR(points[static_cast<size_t>(i)].x, on.x, 1e-9) << i;
+            EXPECT_NEAR(points[static_cast<size_t>(i)].y, on.y, 1e-9) << i;
+        }
+
+        // Drawn (outside side: mirrored to x = -33 - x): lines as OpenGL's feedback gives them, in window pixels of
+        // an orthographic view with the profile's origin at (100, 50).
+        test::BitmapTarget target(200, 300);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-100 / kPixel, 100 / kPixel, -50 / kPixel, 250 / kPixel, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        std::vector<GLfloat> feedback(4096);
+        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        drawMaterialMarker(outside, editor_, Point2(-10, 50), 1, c.highlight, kSideOutside | kSideFullColour);
+        const GLint used = glRenderMode(GL_RENDER);
+        ASSERT_GT(used, 0);
+        std::vector<Point2> strip;
+        int32_t lines = 0;
+        for (GLint i = 0; i < used;) {
+            const GLint token = static_cast<GLint>(feedback[static_cast<size_t>(i)]);
+            if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+                const Point2 from(feedback[static_cast<size_t>(i) + 1], feedback[static_cast<size_t>(i) + 2]);
+                const Point2 to(feedback[static_cast<size_t>(i) + 4], feedback[static_cast<size_t>(i) + 5]);
+                if (lines == 0) strip.push_back(from);
+                EXPECT_NEAR(from.x, strip.back().x, 1e-3) << "line " << lines << " starts where the last ended";
+                EXPECT_NEAR(from.y, strip.back().y, 1e-3) << "line " << lines;
+                strip.push_back(to);
+                ++lines;
+                i += 7;
+            } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
+                       token == GL_COPY_PIXEL_TOKEN) {
+                i += 4;
+            } else if (token == GL_PASS_THROUGH_TOKEN) {
+                i += 2;
+            } else {
+                FAIL() << "feedback token " << token;
+            }
+        }
+        ASSERT_EQ(lines, kSteps);
+        for (size_t i = 0; i < strip.size(); ++i) {
+            EXPECT_NEAR(strip[i].x, 100 + kPixel * (-33 - points[i].x), 1e-3) << i;
+            EXPECT_NEAR(strip[i].y, 50 + kPixel * points[i].y, 1e-3) << i;
+        }
+    });
 }
 
 } // namespace
