@@ -1,5 +1,6 @@
 #include "render/gl/GLTextureCache.h"
 
+#include "render/texture/TextureImage.h"
 #include "scene/material/ImageMap.h"
 #include "scene/ports/FloatImage.h"
 #include "scene/ports/ImageCache.h"
@@ -172,11 +173,18 @@ void uploadImageTexture(TextureEntry& entry, const ImageMap& map) {
     const int32_t channels = alpha ? 4 : 3;
     std::vector<uint8_t> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * channels);
     auto toByte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // The texels are the image's own pixels. The renderer's images give them byte for byte; their filtered samples
+    // would not: a texel there covers [i, i + 1), so a footprint around a pixel mixes it with its neighbours.
+    const auto* texture = dynamic_cast<const TextureImage*>(image);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = bytes.data() + (static_cast<size_t>(y) * width + x) * channels;
+            if (texture != nullptr) {
+                texture->boxAverage(x, y, x, y, p);
+                continue;
+            }
             ColorRGBA c;
             image->sampleArea(x - 0.5, y - 0.5, x + 0.5, y + 0.5, c);
-            uint8_t* p = bytes.data() + (static_cast<size_t>(y) * width + x) * channels;
             p[0] = toByte(c.r);
             p[1] = toByte(c.g);
             p[2] = toByte(c.b);

@@ -7,6 +7,8 @@
 #include "render/gl/GLTargets.h"
 #include "render/gl/GLViewTargets.h"
 #include "render/gl/HiQualityRender.h"
+#include "render/image/ImageBuffer.h"
+#include "render/texture/TextureImage.h"
 #include "scene/material/ImageMap.h"
 #include "scene/ports/FloatImage.h"
 #include "scene/ports/ImageCache.h"
@@ -170,6 +172,52 @@ TEST_F(TextureCacheTest, MapsOfOneFileShareATexture) {
     const GLuint before = bound();
     bindImageTexture(*none);
     EXPECT_EQ(bound(), before);
+}
+
+// A texture is made from the image the image cache gives for the map: with four bytes a texel when that image has
+// alpha (an image of RGBA pixels), three when it has none (RGB pixels), which OpenGL then takes as opaque. The texels
+// are the image's own bytes, row 0 first (sides of powers of two, which gluBuild2DMipmaps does not rescale).
+TEST_F(TextureCacheTest, AnImageWithAlphaSendsRGBAAndOneWithoutRGB) {
+    test::BitmapTarget target(4, 4);
+    SceneX scene("maps");
+    constexpr int32_t kW = 4, kH = 2;
+    struct Case {
+        const char* file;
+        int32_t kind;
+        GLint internalFormat;
+        bool alpha;
+    };
+    const std::vector<Case> cases = {
+        {"with-alpha.tga", ImageBuffer::kRGBA, GL_RGBA, true},
+        {"without-alpha.sgi", ImageBuffer::kRGB, GL_RGB, false},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        ImageBuffer image(kW, kH, c.kind, nullptr, 0);
+        std::vector<uint8_t> expected;
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                // Neighbours far apart, so a texel mixed with another shows.
+                const uint8_t px[4] = {static_cast<uint8_t>(60 * x + 7), static_cast<uint8_t>(200 - 90 * y),
+                                       static_cast<uint8_t>(x == y ? 255 : 0), static_cast<uint8_t>(20 + 50 * x + 30 * y)};
+                ASSERT_EQ(c.alpha ? image.setRGBA(x, y, px) : image.setPixelRGB(x, y, px), 0);
+                expected.insert(expected.end(), {px[0], px[1], px[2], c.alpha ? px[3] : uint8_t{255}});
+            }
+        auto texture = std::make_unique<TextureImage>(&image, c.file);
+        ASSERT_EQ(texture->hasAlpha(), c.alpha);
+        images_.images[c.file] = std::move(texture);
+        bindImageTexture(*map(scene, c.file, c.file));
+        GLint format = 0, alphaBits = -1, width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(format, c.internalFormat);
+        EXPECT_EQ(alphaBits > 0, c.alpha);
+        ASSERT_EQ(width, kW);
+        std::vector<uint8_t> texels(kW * kH * 4, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ(texels, expected);
+    });
 }
 
 TEST_F(TextureCacheTest, SixtyFifthTextureReusesTheLeastRecentlyUsedName) {
