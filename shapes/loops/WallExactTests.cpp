@@ -113,6 +113,16 @@ int crossInto(const Difference& u, const Difference& v, const Difference& w, con
 // sizes), far below anything that is not a rounding.
 constexpr double kRoundingBound = 1e-14;
 
+// The sign of orient(a, b, c, d) where the rounding of the plain product cannot have turned it, else 2.
+int clearOrient(const P3& a, const P3& b, const P3& c, const P3& d) {
+    const P3 u = sub(b, a), v = sub(c, a), w = sub(d, a);
+    const double value = dot(cross(u, v), w);
+    const double size = (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z)) *
+                        (std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z)) *
+                        (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z));
+    return std::fabs(value) > kRoundingBound * size ? signOf(value) : 2;
+}
+
 // The sign of orient(a, b, c, d), exact.
 int orientSign(const P3& a, const P3& b, const P3& c, const P3& d) {
     const P3 u = sub(b, a), v = sub(c, a), w = sub(d, a);
@@ -275,6 +285,20 @@ bool clearlyApart(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, 
     return false;
 }
 
+// Whether t's corners but the one it shares with s (at place at in t, where shared is 1; every corner where it is 0)
+// lie on one side of s's plane, clear of rounding: t then meets that plane only in the shared corner, if anywhere,
+// and so meets s nowhere else. Neighbours on a curved band lie so; those in one plane are left to the lines below.
+bool planeParts(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, int32_t at) {
+    int side = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (shared == 1 && k == at) continue;
+        const int sign = clearOrient(s.p[0], s.p[1], s.p[2], t.p[k]);
+        if (sign == 0 || sign == 2 || (side != 0 && sign != side)) return false;
+        side = sign;
+    }
+    return true;
+}
+
 // Whether point q lies on segment a-b, all three at one height: in one line seen from above, and within its span.
 bool onSegmentAtHeight(const P3& q, const P3& a, const P3& b) {
     if (turnSign(a, b, q, 0, 1) != 0) return false;
@@ -347,6 +371,7 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
         const int a = turnSign(p, q, r, u, v), b = turnSign(p, q, w, u, v);
         return a != 0 && a == b && orientSign(p, q, r, w) == 0;
     }
+    if (planeParts(s, t, shared, sb[0]) || planeParts(t, s, shared, sa[0])) return false;
     if (clearlyApart(s, t, shared, sa[0], sb[0])) return false;
     if (shared == 1) {
         const int32_t ia = sa[0], ib = sb[0];
