@@ -198,11 +198,15 @@ int turnSign(const P3& o, const P3& a, const P3& b, int u, int v) {
 bool collinear(const P3& a, const P3& b, const P3& c) {
     const P3 n = cross(sub(b, a), sub(c, a));
     const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    // Most triangles turn clearly in the plane they show most: settled there without ordering the planes.
+    const int most = az >= ax && az >= ay ? 0 : ax >= ay ? 1 : 2;
+    const int turn = clearTurn(a, b, c, kAxes[most][0], kAxes[most][1]);
+    if (turn != 0 && turn != kUnclear) return false;
     // The planes' axes in the order of the normal's parts they see (z: x and y; x: y and z; y: z and x).
     int order[3] = {0, 1, 2};
     const double part[3] = {az, ax, ay};
     std::sort(order, order + 3, [&](int i, int j) { return part[i] > part[j]; });
-    constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
     for (const int i : order)
         if (turnSign(a, b, c, kAxes[i][0], kAxes[i][1]) != 0) return false;
     return true;
@@ -306,6 +310,9 @@ bool onSegmentAtHeight(const P3& q, const P3& a, const P3& b) {
            q.y <= std::max(a.y, b.y);
 }
 
+
+} // namespace
+
 // Triangles of bands on either side of height h (below under it, reaching it; above over it, from it) have in common
 // only what they have at that height: each its corner or its edge there. The corners at h of each (places differ
 // wherever the weld numbers do) settle it without looking at the triangles' planes: a corner shared is no meeting,
@@ -343,8 +350,6 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
     }
     return segmentsMeetOn(a0, a1, b0, b1, 0, 1);
 }
-
-} // namespace
 
 bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
     int32_t shared = 0, sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};

@@ -171,31 +171,46 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     return places.size();
 }
 
+// The most edges of one corner sorted by insertion.
+constexpr size_t kLookedAlong = 24;
+
 // Adds to pairs the edges where the walls pinch; true when the count reached limit there.
-bool pinchedEdges(List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64_t& pairs) {
+bool pinchedEdges(const List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64_t& pairs) {
     // An edge of more than two triangles, one of them this loop's, is where its walls pinch onto walls of another part
     // of the ring (or of a mate) and the surface stops being a surface: counted as a pair.
     // The edges by their lower corner, counted into place (corners are numbered densely), then each corner's few
     // by the upper one: the groups of one edge are the same as a sort of the whole list would make them.
+    List<int32_t> startOf(placeCount + 1, 0);
+    for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
+    for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
+    List<MeetEdge> placed(edges.size());
     {
-        List<int32_t> startOf(placeCount + 1, 0);
-        for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
-        for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
-        List<MeetEdge> placed(edges.size());
         List<int32_t> fill(startOf.begin(), startOf.end() - 1);
         for (const MeetEdge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
-        for (size_t k = 0; k + 1 < startOf.size(); ++k)
-            std::sort(placed.begin() + startOf[k], placed.begin() + startOf[k + 1],
-                      [](const MeetEdge& x, const MeetEdge& y) { return x.b < y.b; });
-        edges.swap(placed);
     }
-    for (size_t e = 0; e < edges.size();) {
-        size_t f = e;
-        bool own = false;
-        for (; f < edges.size() && edges[f].a == edges[e].a && edges[f].b == edges[e].b; ++f)
-            own = own || !edges[f].mate;
-        if (f - e > 2 && own && ++pairs >= limit) return true;
-        e = f;
+    for (size_t k = 0; k + 1 < startOf.size(); ++k) {
+        const auto from = static_cast<size_t>(startOf[k]), to = static_cast<size_t>(startOf[k + 1]);
+        if (to - from < 3) continue;
+        // Few edges each: sorted by insertion, many (runs welded onto one point) by the library's sort.
+        MeetEdge* const run = placed.data() + from;
+        const size_t size = to - from;
+        if (size > kLookedAlong) {
+            std::sort(run, run + size, [](const MeetEdge& x, const MeetEdge& y) { return x.b < y.b; });
+        } else {
+            for (size_t e = 1; e < size; ++e) {
+                const MeetEdge moved = run[e];
+                size_t f = e;
+                for (; f > 0 && run[f - 1].b > moved.b; --f) run[f] = run[f - 1];
+                run[f] = moved;
+            }
+        }
+        for (size_t e = 0; e < size;) {
+            size_t f = e;
+            bool own = false;
+            for (; f < size && run[f].b == run[e].b; ++f) own = own || !run[f].mate;
+            if (f - e > 2 && own && ++pairs >= limit) return true;
+            e = f;
+        }
     }
     return false;
 }
@@ -293,6 +308,12 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
             if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
             if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
+        }
+        // Triangles on either side of one height share no three corners: trianglesMeet goes straight to their parts
+        // there.
+        if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
+            if (u.hi[2] == v.lo[2]) return meetAtHeight(u, v, u.hi[2]) && ++pairs >= limit;
+            if (v.hi[2] == u.lo[2]) return meetAtHeight(v, u, v.hi[2]) && ++pairs >= limit;
         }
         return trianglesMeet(u, v) && ++pairs >= limit;
     };

@@ -102,5 +102,8 @@ bool tinyTriangle(const Span& span, double zLo, double zHi);
 void planeAxes(const P3& n, int& u, int& v);
 bool collinear(const P3& a, const P3& b, const P3& c);
 bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
+// Whether triangles below height h (reaching it) and above it (from it), neither flat across z, meet: what
+// trianglesMeet answers for such a pair, from their parts at h alone.
+bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h);
 
 } // namespace qx
