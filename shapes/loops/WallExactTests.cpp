@@ -113,16 +113,6 @@ int crossInto(const Difference& u, const Difference& v, const Difference& w, con
 // sizes), far below anything that is not a rounding.
 constexpr double kRoundingBound = 1e-14;
 
-// The sign of orient(a, b, c, d) where the rounding of the plain product cannot have turned it, else 2.
-int clearOrient(const P3& a, const P3& b, const P3& c, const P3& d) {
-    const P3 u = sub(b, a), v = sub(c, a), w = sub(d, a);
-    const double value = dot(cross(u, v), w);
-    const double size = (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z)) *
-                        (std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z)) *
-                        (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z));
-    return std::fabs(value) > kRoundingBound * size ? signOf(value) : 2;
-}
-
 // The sign of orient(a, b, c, d), exact.
 int orientSign(const P3& a, const P3& b, const P3& c, const P3& d) {
     const P3 u = sub(b, a), v = sub(c, a), w = sub(d, a);
@@ -296,12 +286,27 @@ bool planeParts(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, in
     int side = 0;
     for (int k = 0; k < 3; ++k) {
         if (shared == 1 && k == at) continue;
-        const int sign = clearOrient(s.p[0], s.p[1], s.p[2], t.p[k]);
+        // clearOrient(s.p[0], s.p[1], s.p[2], t.p[k]) with s's cross product and sizes made once.
+        const P3 w = sub(t.p[k], s.p[0]);
+        const double value = dot(s.n, w);
+        const int sign = std::fabs(value) > kRoundingBound * (s.sides * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z)))
+                             ? signOf(value)
+                             : 2;
         if (sign == 0 || sign == 2 || (side != 0 && sign != side)) return false;
         side = sign;
     }
     return true;
 }
+
+} // namespace
+
+void setPlane(MeetTriangle& t) {
+    const P3 u = sub(t.p[1], t.p[0]), v = sub(t.p[2], t.p[0]);
+    t.n = cross(u, v);
+    t.sides = (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z)) * (std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z));
+}
+
+namespace {
 
 // Whether point q lies on segment a-b, all three at one height: in one line seen from above, and within its span.
 bool onSegmentAtHeight(const P3& q, const P3& a, const P3& b) {

@@ -143,8 +143,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 t.lo[q] = std::min({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
                 t.hi[q] = std::max({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
             }
+            setPlane(t);
             int u = 0, v = 1;
-            planeAxes(cross(sub(t.p[1], t.p[0]), sub(t.p[2], t.p[0])), u, v);
+            planeAxes(t.n, u, v);
             t.u = static_cast<int8_t>(u);
             t.v = static_cast<int8_t>(v);
             tris.push_back(t);
