@@ -282,20 +282,32 @@ bool clearlyApart(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, 
 // Whether t's corners but the one it shares with s (at place at in t, where shared is 1; every corner where it is 0)
 // lie on one side of s's plane, clear of rounding: t then meets that plane only in the shared corner, if anywhere,
 // and so meets s nowhere else. Neighbours on a curved band lie so; those in one plane are left to the lines below.
-bool planeParts(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, int32_t at) {
-    int side = 0;
+// Of triangles sharing no corner, one corner of t may lie in s's plane where the other two clearly lie on one side
+// (bands meeting at a corner of the outline, a ring's edge running on along the other's plane): t then meets the
+// plane in that corner alone, and s only if the corner lies in s, which one exact sign and the turns in s's plane
+// settle (cornerInPlane: tried after the lines below, which settle most such pairs without an exact sign).
+bool planeParts(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, int32_t at, bool cornerInPlane) {
+    int side = 0, inPlane = -1;
     for (int k = 0; k < 3; ++k) {
         if (shared == 1 && k == at) continue;
-        // clearOrient(s.p[0], s.p[1], s.p[2], t.p[k]) with s's cross product and sizes made once.
+        // The sign of orient(s.p[0], s.p[1], s.p[2], t.p[k]) where the rounding cannot have turned it, with s's cross
+        // product and sizes made once.
         const P3 w = sub(t.p[k], s.p[0]);
         const double value = dot(s.n, w);
-        const int sign = std::fabs(value) > kRoundingBound * (s.sides * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z)))
-                             ? signOf(value)
-                             : 2;
-        if (sign == 0 || sign == 2 || (side != 0 && sign != side)) return false;
+        if (!(std::fabs(value) > kRoundingBound * (s.sides * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z))))) {
+            if (!cornerInPlane || shared != 0 || inPlane >= 0) return false;
+            inPlane = k;
+            continue;
+        }
+        const int sign = signOf(value);
+        if (side != 0 && sign != side) return false;
         side = sign;
     }
-    return true;
+    if (inPlane < 0) return true;
+    const P3& q = t.p[inPlane];
+    const int exact = orientSign(s.p[0], s.p[1], s.p[2], q);
+    if (exact != 0) return exact == side;
+    return !onTriangleOn(q, s, s.u, s.v);
 }
 
 } // namespace
@@ -381,8 +393,9 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
         const int a = turnSign(p, q, r, u, v), b = turnSign(p, q, w, u, v);
         return a != 0 && a == b && orientSign(p, q, r, w) == 0;
     }
-    if (planeParts(s, t, shared, sb[0]) || planeParts(t, s, shared, sa[0])) return false;
+    if (planeParts(s, t, shared, sb[0], false) || planeParts(t, s, shared, sa[0], false)) return false;
     if (clearlyApart(s, t, shared, sa[0], sb[0])) return false;
+    if (shared == 0 && (planeParts(s, t, 0, 0, true) || planeParts(t, s, 0, 0, true))) return false;
     if (shared == 1) {
         const int32_t ia = sa[0], ib = sb[0];
         return segmentMeets(t.p[(ib + 1) % 3], t.p[(ib + 2) % 3], s) ||
