@@ -23,10 +23,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
-    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells twice as large,
-    // eight of which hold the 27 (a cell's neighbours on each axis lie in the large cells of the ones on either side
-    // of it), and the first in that order is picked from all found: eight looks into the table instead of 27, most of
-    // them into empty cells.
+    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells four times as
+    // large on each axis, of which one or two hold a cell and its neighbours on each axis (the large cells of the ones
+    // on either side of it, the same where the cell is not at a large cell's border), and the first in that order is
+    // picked from all found: three or four looks into the table on average instead of 27, most of them into empty
+    // cells.
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
     // counts find ready. Each large cell's places are a chain in the order they came (first and last of the chain in
     // the key's slot of an open table, the next of each place beside it), without a block per key.
@@ -56,7 +57,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         return table[at];
     };
     // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
-    auto large = [](int64_t c) { return c >> 1; };
+    auto large = [](int64_t c) { return c >> 2; };
     auto weldOf = [&](const Point2& p, double h) {
         const Cell c{static_cast<int64_t>(std::floor(p.x / weld)), static_cast<int64_t>(std::floor(p.y / weld)),
                      static_cast<int64_t>(std::floor(h / weld))};
@@ -77,9 +78,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             return k;
         };
         int32_t found = -1, foundRank = 27;
-        for (const int64_t lx : {large(c.x - 1), large(c.x + 1)})
-            for (const int64_t ly : {large(c.y - 1), large(c.y + 1)})
-                for (const int64_t lz : {large(c.z - 1), large(c.z + 1)})
+        for (int64_t lx = large(c.x - 1); lx <= large(c.x + 1); ++lx)
+            for (int64_t ly = large(c.y - 1); ly <= large(c.y + 1); ++ly)
+                for (int64_t lz = large(c.z - 1); lz <= large(c.z + 1); ++lz)
                     for (int32_t w = slotOf(cellKey(lx, ly, lz)).first; w >= 0;
                          w = nextInCell[static_cast<size_t>(w)]) {
                         const Cell& qc = cellOf[static_cast<size_t>(w)];
