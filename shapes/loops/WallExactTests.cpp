@@ -312,6 +312,18 @@ bool planeParts(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, in
 
 } // namespace
 
+bool turnsClearly(const MeetTriangle& t) {
+    const double ax = std::fabs(t.n.x), ay = std::fabs(t.n.y), az = std::fabs(t.n.z);
+    const P3 a = sub(t.p[1], t.p[0]), b = sub(t.p[2], t.p[0]);
+    // The turn in the plane of axes u, v is the normal's part across it (clearTurn's product, to the last bit).
+    const int most = az >= ax && az >= ay ? 0 : ax >= ay ? 1 : 2;
+    constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    const int u = kAxes[most][0], v = kAxes[most][1];
+    const double value = most == 0 ? t.n.z : most == 1 ? t.n.x : t.n.y;
+    return std::fabs(value) >
+           kRoundingBound * (std::fabs(axis(a, u)) + std::fabs(axis(a, v))) * (std::fabs(axis(b, u)) + std::fabs(axis(b, v)));
+}
+
 void setPlane(MeetTriangle& t) {
     const P3 u = sub(t.p[1], t.p[0]), v = sub(t.p[2], t.p[0]);
     t.n = cross(u, v);

@@ -135,7 +135,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
             }
-            if (collinear(t.p[0], t.p[1], t.p[2])) {
+            setPlane(t);
+            if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
                 onFlat.resize(places.size(), 0);
                 for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
                 return;
@@ -144,7 +145,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 t.lo[q] = std::min({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
                 t.hi[q] = std::max({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
             }
-            setPlane(t);
             int u = 0, v = 1;
             planeAxes(t.n, u, v);
             t.u = static_cast<int8_t>(u);

@@ -105,6 +105,9 @@ void planeAxes(const P3& n, int& u, int& v);
 bool collinear(const P3& a, const P3& b, const P3& c);
 // Sets n and sides of a triangle whose corners are set.
 void setPlane(MeetTriangle& t);
+// Whether a triangle whose n is set turns clearly of rounding in the plane it shows most: its corners then lie on no
+// one line (collinear is false), and the check needs nothing more.
+bool turnsClearly(const MeetTriangle& t);
 bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
 // Whether triangles below height h (reaching it) and above it (from it), neither flat across z, meet: what
 // trianglesMeet answers for such a pair, from their parts at h alone.
