@@ -320,8 +320,8 @@ bool turnsClearly(const MeetTriangle& t) {
     constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
     const int u = kAxes[most][0], v = kAxes[most][1];
     const double value = most == 0 ? t.n.z : most == 1 ? t.n.x : t.n.y;
-    return std::fabs(value) >
-           kRoundingBound * (std::fabs(axis(a, u)) + std::fabs(axis(a, v))) * (std::fabs(axis(b, u)) + std::fabs(axis(b, v)));
+    return std::fabs(value) > kRoundingBound * (std::fabs(axis(a, u)) + std::fabs(axis(a, v))) *
+                                  (std::fabs(axis(b, u)) + std::fabs(axis(b, v)));
 }
 
 void setPlane(MeetTriangle& t) {
@@ -338,7 +338,6 @@ bool onSegmentAtHeight(const P3& q, const P3& a, const P3& b) {
     return q.x >= std::min(a.x, b.x) && q.x <= std::max(a.x, b.x) && q.y >= std::min(a.y, b.y) &&
            q.y <= std::max(a.y, b.y);
 }
-
 
 } // namespace
 
