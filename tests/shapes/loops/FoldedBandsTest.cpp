@@ -435,9 +435,7 @@ TEST(WallCrossings, CountsAWallTouchingAnotherAtOneCornerOnly) {
     for (double z : {0.0, -1.0}) heights.append(z);
     const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
     // A wedge below the square's first side, its tip on that side's line at the top ring only.
-    auto wedge = [](double x) {
-        return rings({{x, 0}, {x - 1, -3}, {x + 1, -3}, {x, -1}, {x - 1, -4}, {x + 1, -4}});
-    };
+    auto wedge = [](double x) { return rings({{x, 0}, {x - 1, -3}, {x + 1, -3}, {x, -1}, {x - 1, -4}, {x + 1, -4}}); };
     Array<int32_t> three(0, 1);
     three.append(3);
     struct Case {
