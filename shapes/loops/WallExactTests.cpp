@@ -188,11 +188,15 @@ int turnSign(const P3& o, const P3& a, const P3& b, int u, int v) {
 bool collinear(const P3& a, const P3& b, const P3& c) {
     const P3 n = cross(sub(b, a), sub(c, a));
     const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    // Most triangles turn clearly in the plane they show most: settled there without ordering the planes.
+    const int most = az >= ax && az >= ay ? 0 : ax >= ay ? 1 : 2;
+    const int turn = clearTurn(a, b, c, kAxes[most][0], kAxes[most][1]);
+    if (turn != 0 && turn != kUnclear) return false;
     // The planes' axes in the order of the normal's parts they see (z: x and y; x: y and z; y: z and x).
     int order[3] = {0, 1, 2};
     const double part[3] = {az, ax, ay};
     std::sort(order, order + 3, [&](int i, int j) { return part[i] > part[j]; });
-    constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
     for (const int i : order)
         if (turnSign(a, b, c, kAxes[i][0], kAxes[i][1]) != 0) return false;
     return true;
@@ -275,12 +279,67 @@ bool clearlyApart(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, 
     return false;
 }
 
+// Whether t's corners but the one it shares with s (at place at in t, where shared is 1; every corner where it is 0)
+// lie on one side of s's plane, clear of rounding: t then meets that plane only in the shared corner, if anywhere,
+// and so meets s nowhere else. Neighbours on a curved band lie so; those in one plane are left to the lines below.
+// Of triangles sharing no corner, one corner of t may lie in s's plane where the other two clearly lie on one side
+// (bands meeting at a corner of the outline, a ring's edge running on along the other's plane): t then meets the
+// plane in that corner alone, and s only if the corner lies in s, which one exact sign and the turns in s's plane
+// settle (cornerInPlane: tried after the lines below, which settle most such pairs without an exact sign).
+bool planeParts(const MeetTriangle& s, const MeetTriangle& t, int32_t shared, int32_t at, bool cornerInPlane) {
+    int side = 0, inPlane = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (shared == 1 && k == at) continue;
+        // The sign of orient(s.p[0], s.p[1], s.p[2], t.p[k]) where the rounding cannot have turned it, with s's cross
+        // product and sizes made once.
+        const P3 w = sub(t.p[k], s.p[0]);
+        const double value = dot(s.n, w);
+        if (!(std::fabs(value) > kRoundingBound * (s.sides * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z))))) {
+            if (!cornerInPlane || shared != 0 || inPlane >= 0) return false;
+            inPlane = k;
+            continue;
+        }
+        const int sign = signOf(value);
+        if (side != 0 && sign != side) return false;
+        side = sign;
+    }
+    if (inPlane < 0) return true;
+    const P3& q = t.p[inPlane];
+    const int exact = orientSign(s.p[0], s.p[1], s.p[2], q);
+    if (exact != 0) return exact == side;
+    return !onTriangleOn(q, s, s.u, s.v);
+}
+
+} // namespace
+
+bool turnsClearly(const MeetTriangle& t) {
+    const double ax = std::fabs(t.n.x), ay = std::fabs(t.n.y), az = std::fabs(t.n.z);
+    const P3 a = sub(t.p[1], t.p[0]), b = sub(t.p[2], t.p[0]);
+    // The turn in the plane of axes u, v is the normal's part across it (clearTurn's product, to the last bit).
+    const int most = az >= ax && az >= ay ? 0 : ax >= ay ? 1 : 2;
+    constexpr int kAxes[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    const int u = kAxes[most][0], v = kAxes[most][1];
+    const double value = most == 0 ? t.n.z : most == 1 ? t.n.x : t.n.y;
+    return std::fabs(value) > kRoundingBound * (std::fabs(axis(a, u)) + std::fabs(axis(a, v))) *
+                                  (std::fabs(axis(b, u)) + std::fabs(axis(b, v)));
+}
+
+void setPlane(MeetTriangle& t) {
+    const P3 u = sub(t.p[1], t.p[0]), v = sub(t.p[2], t.p[0]);
+    t.n = cross(u, v);
+    t.sides = (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z)) * (std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z));
+}
+
+namespace {
+
 // Whether point q lies on segment a-b, all three at one height: in one line seen from above, and within its span.
 bool onSegmentAtHeight(const P3& q, const P3& a, const P3& b) {
     if (turnSign(a, b, q, 0, 1) != 0) return false;
     return q.x >= std::min(a.x, b.x) && q.x <= std::max(a.x, b.x) && q.y >= std::min(a.y, b.y) &&
            q.y <= std::max(a.y, b.y);
 }
+
+} // namespace
 
 // Triangles of bands on either side of height h (below under it, reaching it; above over it, from it) have in common
 // only what they have at that height: each its corner or its edge there. The corners at h of each (places differ
@@ -320,8 +379,6 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
     return segmentsMeetOn(a0, a1, b0, b1, 0, 1);
 }
 
-} // namespace
-
 bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
     int32_t shared = 0, sa[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
     for (int a = 0; a < 3; ++a)
@@ -347,7 +404,9 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t) {
         const int a = turnSign(p, q, r, u, v), b = turnSign(p, q, w, u, v);
         return a != 0 && a == b && orientSign(p, q, r, w) == 0;
     }
+    if (planeParts(s, t, shared, sb[0], false) || planeParts(t, s, shared, sa[0], false)) return false;
     if (clearlyApart(s, t, shared, sa[0], sb[0])) return false;
+    if (shared == 0 && (planeParts(s, t, 0, 0, true) || planeParts(t, s, 0, 0, true))) return false;
     if (shared == 1) {
         const int32_t ia = sa[0], ib = sb[0];
         return segmentMeets(t.p[(ib + 1) % 3], t.p[(ib + 2) % 3], s) ||

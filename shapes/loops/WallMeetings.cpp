@@ -23,10 +23,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
-    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells twice as large,
-    // eight of which hold the 27 (a cell's neighbours on each axis lie in the large cells of the ones on either side
-    // of it), and the first in that order is picked from all found: eight looks into the table instead of 27, most of
-    // them into empty cells.
+    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells four times as
+    // large on each axis, of which one or two hold a cell and its neighbours on each axis (the large cells of the ones
+    // on either side of it, the same where the cell is not at a large cell's border), and the first in that order is
+    // picked from all found: three or four looks into the table on average instead of 27, most of them into empty
+    // cells.
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
     // counts find ready. Each large cell's places are a chain in the order they came (first and last of the chain in
     // the key's slot of an open table, the next of each place beside it), without a block per key.
@@ -56,7 +57,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         return table[at];
     };
     // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
-    auto large = [](int64_t c) { return c >> 1; };
+    auto large = [](int64_t c) { return c >> 2; };
     auto weldOf = [&](const Point2& p, double h) {
         const Cell c{static_cast<int64_t>(std::floor(p.x / weld)), static_cast<int64_t>(std::floor(p.y / weld)),
                      static_cast<int64_t>(std::floor(h / weld))};
@@ -77,9 +78,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             return k;
         };
         int32_t found = -1, foundRank = 27;
-        for (const int64_t lx : {large(c.x - 1), large(c.x + 1)})
-            for (const int64_t ly : {large(c.y - 1), large(c.y + 1)})
-                for (const int64_t lz : {large(c.z - 1), large(c.z + 1)})
+        for (int64_t lx = large(c.x - 1); lx <= large(c.x + 1); ++lx)
+            for (int64_t ly = large(c.y - 1); ly <= large(c.y + 1); ++ly)
+                for (int64_t lz = large(c.z - 1); lz <= large(c.z + 1); ++lz)
                     for (int32_t w = slotOf(cellKey(lx, ly, lz)).first; w >= 0;
                          w = nextInCell[static_cast<size_t>(w)]) {
                         const Cell& qc = cellOf[static_cast<size_t>(w)];
@@ -134,7 +135,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
             }
-            if (collinear(t.p[0], t.p[1], t.p[2])) {
+            setPlane(t);
+            if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
                 onFlat.resize(places.size(), 0);
                 for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
                 return;
@@ -144,7 +146,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 t.hi[q] = std::max({axis(t.p[0], q), axis(t.p[1], q), axis(t.p[2], q)});
             }
             int u = 0, v = 1;
-            planeAxes(cross(sub(t.p[1], t.p[0]), sub(t.p[2], t.p[0])), u, v);
+            planeAxes(t.n, u, v);
             t.u = static_cast<int8_t>(u);
             t.v = static_cast<int8_t>(v);
             tris.push_back(t);
@@ -171,31 +173,46 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     return places.size();
 }
 
+// The most edges of one corner sorted by insertion.
+constexpr size_t kLookedAlong = 24;
+
 // Adds to pairs the edges where the walls pinch; true when the count reached limit there.
-bool pinchedEdges(List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64_t& pairs) {
+bool pinchedEdges(const List<MeetEdge>& edges, size_t placeCount, int64_t limit, int64_t& pairs) {
     // An edge of more than two triangles, one of them this loop's, is where its walls pinch onto walls of another part
     // of the ring (or of a mate) and the surface stops being a surface: counted as a pair.
     // The edges by their lower corner, counted into place (corners are numbered densely), then each corner's few
     // by the upper one: the groups of one edge are the same as a sort of the whole list would make them.
+    List<int32_t> startOf(placeCount + 1, 0);
+    for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
+    for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
+    List<MeetEdge> placed(edges.size());
     {
-        List<int32_t> startOf(placeCount + 1, 0);
-        for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
-        for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
-        List<MeetEdge> placed(edges.size());
         List<int32_t> fill(startOf.begin(), startOf.end() - 1);
         for (const MeetEdge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
-        for (size_t k = 0; k + 1 < startOf.size(); ++k)
-            std::sort(placed.begin() + startOf[k], placed.begin() + startOf[k + 1],
-                      [](const MeetEdge& x, const MeetEdge& y) { return x.b < y.b; });
-        edges.swap(placed);
     }
-    for (size_t e = 0; e < edges.size();) {
-        size_t f = e;
-        bool own = false;
-        for (; f < edges.size() && edges[f].a == edges[e].a && edges[f].b == edges[e].b; ++f)
-            own = own || !edges[f].mate;
-        if (f - e > 2 && own && ++pairs >= limit) return true;
-        e = f;
+    for (size_t k = 0; k + 1 < startOf.size(); ++k) {
+        const auto from = static_cast<size_t>(startOf[k]), to = static_cast<size_t>(startOf[k + 1]);
+        if (to - from < 3) continue;
+        // Few edges each: sorted by insertion, many (runs welded onto one point) by the library's sort.
+        MeetEdge* const run = placed.data() + from;
+        const size_t size = to - from;
+        if (size > kLookedAlong) {
+            std::sort(run, run + size, [](const MeetEdge& x, const MeetEdge& y) { return x.b < y.b; });
+        } else {
+            for (size_t e = 1; e < size; ++e) {
+                const MeetEdge moved = run[e];
+                size_t f = e;
+                for (; f > 0 && run[f - 1].b > moved.b; --f) run[f] = run[f - 1];
+                run[f] = moved;
+            }
+        }
+        for (size_t e = 0; e < size;) {
+            size_t f = e;
+            bool own = false;
+            for (; f < size && run[f].b == run[e].b; ++f) own = own || !run[f].mate;
+            if (f - e > 2 && own && ++pairs >= limit) return true;
+            e = f;
+        }
     }
     return false;
 }
@@ -293,6 +310,12 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
             if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
             if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
+        }
+        // Triangles on either side of one height share no three corners: trianglesMeet goes straight to their parts
+        // there.
+        if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
+            if (u.hi[2] == v.lo[2]) return meetAtHeight(u, v, u.hi[2]) && ++pairs >= limit;
+            if (v.hi[2] == u.lo[2]) return meetAtHeight(v, u, v.hi[2]) && ++pairs >= limit;
         }
         return trianglesMeet(u, v) && ++pairs >= limit;
     };

@@ -73,6 +73,8 @@ struct MeetTriangle {
     int32_t band;
     bool flatCorner = false; // a corner of some triangle whose corners lie on one line
     int8_t u = 0, v = 1;     // the axes of the plane it shows most (planeAxes)
+    P3 n{0, 0, 0};           // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
+    double sides = 0;        // the sizes of p[1] - p[0] and p[2] - p[0] (sums of their parts), multiplied
 };
 
 inline double axis(const P3& p, int k) {
@@ -101,6 +103,14 @@ bool tinyTriangle(const Span& span, double zLo, double zHi);
 // The exact tests (WallExactTests.cpp).
 void planeAxes(const P3& n, int& u, int& v);
 bool collinear(const P3& a, const P3& b, const P3& c);
+// Sets n and sides of a triangle whose corners are set.
+void setPlane(MeetTriangle& t);
+// Whether a triangle whose n is set turns clearly of rounding in the plane it shows most: its corners then lie on no
+// one line (collinear is false), and the check needs nothing more.
+bool turnsClearly(const MeetTriangle& t);
 bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
+// Whether triangles below height h (reaching it) and above it (from it), neither flat across z, meet: what
+// trianglesMeet answers for such a pair, from their parts at h alone.
+bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h);
 
 } // namespace qx

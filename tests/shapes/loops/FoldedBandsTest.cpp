@@ -427,6 +427,34 @@ TEST(WallCrossings, CountsWallsThatMeetWithoutCrossing) {
     EXPECT_EQ(meetingWallPairs(broken, heights, 5, 1000, none, noCounts, 1e-6), 0);
 }
 
+// A mate's wall whose one corner lies in the plane of a wall of the loop, its other corners clearly to one side, meets
+// that wall only in that corner: where the corner lies on the wall, the walls touch there and the margin-free count
+// finds them; a hair past the wall's end they meet nowhere. Neither crosses.
+TEST(WallCrossings, CountsAWallTouchingAnotherAtOneCornerOnly) {
+    Array<double> heights(0, 2);
+    for (double z : {0.0, -1.0}) heights.append(z);
+    const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    // A wedge below the square's first side, its tip on that side's line at the top ring only.
+    auto wedge = [](double x) { return rings({{x, 0}, {x - 1, -3}, {x + 1, -3}, {x, -1}, {x - 1, -4}, {x + 1, -4}}); };
+    Array<int32_t> three(0, 1);
+    three.append(3);
+    struct Case {
+        const char* what;
+        double tip;
+        bool meeting;
+    } cases[] = {
+        {"tip in the middle of the side", 5, true},
+        {"tip just inside the side's end", 9.999, true},
+        {"tip just past the side's end", 10.001, false},
+        {"tip far past the side's end", 15, false},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const Array<Point2> mate = wedge(c.tip);
+        EXPECT_EQ(crossingWallPairs(square, heights, 4, 1000, mate, three), 0) << c.what;
+        EXPECT_EQ(meetingWallPairs(square, heights, 4, 1000, mate, three, 1e-6) > 0, c.meeting) << c.what;
+    });
+}
+
 // The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
 // straight walls of its counter crosses them, though neither loop's own walls cross.
 TEST(WallCrossings, CountsWallsOfTheLoopAgainstItsSolidsOtherLoops) {
