@@ -642,22 +642,58 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // Where no repair clears the walls, the feature is narrower than the bevel is wide and the rings fold through it:
     // the record's rings are held within the widest offset (no less than its end rings', which meet the caps and the
     // other records) at which the walls clear, found by halving: the bevel grows only as wide as the feature lets it.
-    // Only a record running straight back is held so: one that bulges in front of its start or turns back meets its
-    // caps and its own other rings elsewhere.
     bool straightBack = true;
     for (int32_t j = 1; j < m; ++j) straightBack = straightBack && Q[j].y >= Q[j - 1].y;
+    // A record that turns back in depth (a rim standing out in front of the face, a bead round the outline) is held
+    // no narrower than the offset of any point where it turns: rings held there would run up one wall and straight
+    // back down it, the profile folded onto itself.
+    double turnFloor = 0;
+    if (!straightBack) {
+        Array<int8_t> before(m, 20);
+        before.setCount(m);
+        int8_t dir = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            if (j > 0 && Q[j].y != Q[j - 1].y) dir = Q[j].y > Q[j - 1].y ? 1 : -1;
+            before[j] = dir;
+        }
+        dir = 0;
+        for (int32_t j = m - 1; j >= 0; --j) {
+            if (j + 1 < m && Q[j + 1].y != Q[j].y) dir = Q[j + 1].y > Q[j].y ? 1 : -1;
+            if (before[j] * dir < 0) turnFloor = std::max(turnFloor, std::fabs(xs * Q[j].x * depth));
+        }
+    }
+    // Whether the profile with its offsets held within w runs straight back along itself somewhere: then its walls lie
+    // flat on each other whatever the outline.
+    auto profileFolds = [&](double w) {
+        Point2 a, b;
+        int32_t kept = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            const Point2 c(narrowed(xs * Q[j].x * depth, w), Q[j].y);
+            if (kept > 0 && c.x == b.x && c.y == b.y) continue;
+            if (kept >= 2) {
+                const Point2 d1 = b - a, d2 = c - b;
+                if (d1.cross(d2) == 0 && d1.dot(d2) < 0) return true;
+            }
+            a = b;
+            b = c;
+            ++kept;
+        }
+        return false;
+    };
     // Held within the widest offset at which clear(repairs) holds, found by halving; where even the end rings' offset
-    // does not clear, the rings stay as they were.
+    // (or a turn's) does not clear, the rings stay as they were.
     auto holdWithin = [&](auto clear) {
         double ends = std::max(std::fabs(xs * Q[0].x * depth), std::fabs(xs * Q[m - 1].x * depth)), far = 0;
         for (int32_t j = 0; j < m; ++j) far = std::max(far, std::fabs(xs * Q[j].x * depth));
+        ends = std::max(ends, turnFloor);
         if (far <= ends) return;
+        auto held = [&]() { return (straightBack || !profileFolds(widest)) && clear(best); };
         widest = ends;
-        if (clear(best)) {
+        if (held()) {
             double lo = ends, hi = far;
             for (int32_t step = 0; step < 8; ++step) {
                 widest = (lo + hi) / 2;
-                if (clear(best))
+                if (held())
                     lo = widest;
                 else
                     hi = widest;
@@ -668,7 +704,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             widest = kNoNarrowing;
         }
     };
-    if (fewest > 0 && straightBack) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+    if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
