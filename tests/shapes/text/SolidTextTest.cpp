@@ -261,6 +261,12 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         {"NimbusRoman-Regular.pfb", true, "n", "Piping, Small", 24, true},
         {"NimbusRoman-Regular.pfb", true, "n", "Round, Bubble Rims", 24, true},
         {"dejavu/DejaVuSans-Bold.ttf", false, "@", "Heart", 20, true},
+        // Rims that do not clear even clamped where they turn back in depth: squeezed toward the offset of their end
+        // rings, their shape kept.
+        {"NimbusRoman-Regular.pfb", true, "n", "Round, Mushroom Cap", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Outline, Pressed Box", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Halo", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "u", "Piping, Large", 24, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
