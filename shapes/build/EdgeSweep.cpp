@@ -350,18 +350,15 @@ RecordHold recordHold(const Array<Point2>& Q, double xs, double depth) {
     h.ends = std::max(std::fabs(xs * Q[0].x * depth), std::fabs(xs * Q[m - 1].x * depth));
     for (int32_t j = 0; j < m; ++j) h.far = std::max(h.far, std::fabs(xs * Q[j].x * depth));
     if (h.straightBack) return h;
-    // The direction in depth before each point (over points at one depth, the last one that differs).
-    Array<int8_t> before(m, 20);
-    before.setCount(m);
+    // Runs of points at one depth, each taken with the directions in depth of the steps before and after it.
     int8_t dir = 0;
-    for (int32_t j = 0; j < m; ++j) {
-        if (j > 0 && Q[j].y != Q[j - 1].y) dir = Q[j].y > Q[j - 1].y ? 1 : -1;
-        before[j] = dir;
-    }
-    dir = 0;
-    for (int32_t j = m - 1; j >= 0; --j) {
-        if (j + 1 < m && Q[j + 1].y != Q[j].y) dir = Q[j + 1].y > Q[j].y ? 1 : -1;
-        if (before[j] * dir < 0) h.turn = std::max(h.turn, std::fabs(xs * Q[j].x * depth));
+    for (int32_t j = 1, run = 0; j < m; ++j) {
+        if (Q[j].y == Q[j - 1].y) continue;
+        const int8_t next = Q[j].y > Q[j - 1].y ? 1 : -1;
+        if (dir * next < 0)
+            for (int32_t k = run; k < j; ++k) h.turn = std::max(h.turn, std::fabs(xs * Q[k].x * depth));
+        dir = next;
+        run = j;
     }
     return h;
 }
