@@ -329,6 +329,49 @@ double narrowed(double offset, double widest) {
     return offset > widest ? widest : offset < -widest ? -widest : offset;
 }
 
+// What holding a record's rings within a widest offset does to it. A record running straight back has its offsets
+// clamped. One that turns back in depth (a rim standing out in front of the face, a bead round the outline) is
+// clamped no narrower than the offset of any point where it turns: clamped there, its rings would run up one wall and
+// straight back down it. Held narrower than that, the part of it past its end rings' offset is squeezed toward that
+// offset instead, its shape kept, so that it never folds onto itself; its end rings, which meet the caps and the other
+// records, stay where they are either way.
+struct RecordHold {
+    bool straightBack = true;
+    double ends = 0; // the larger offset of its end rings
+    double far = 0;  // its largest offset
+    double turn = 0; // its largest offset where it turns back in depth
+};
+
+RecordHold recordHold(const Array<Point2>& Q, double xs, double depth) {
+    RecordHold h;
+    const int32_t m = Q.count();
+    if (m == 0) return h;
+    for (int32_t j = 1; j < m; ++j) h.straightBack = h.straightBack && Q[j].y >= Q[j - 1].y;
+    h.ends = std::max(std::fabs(xs * Q[0].x * depth), std::fabs(xs * Q[m - 1].x * depth));
+    for (int32_t j = 0; j < m; ++j) h.far = std::max(h.far, std::fabs(xs * Q[j].x * depth));
+    if (h.straightBack) return h;
+    // Runs of points at one depth, each taken with the directions in depth of the steps before and after it.
+    int8_t dir = 0;
+    for (int32_t j = 1, run = 0; j < m; ++j) {
+        if (Q[j].y == Q[j - 1].y) continue;
+        const int8_t next = Q[j].y > Q[j - 1].y ? 1 : -1;
+        if (dir * next < 0)
+            for (int32_t k = run; k < j; ++k) h.turn = std::max(h.turn, std::fabs(xs * Q[k].x * depth));
+        dir = next;
+        run = j;
+    }
+    return h;
+}
+
+// A ring's offset with the record's rings held within widest as h says (kNoNarrowing: as it is).
+double heldOffset(double offset, double widest, const RecordHold& h) {
+    if (h.straightBack || widest >= h.turn) return narrowed(offset, widest);
+    const double a = std::fabs(offset);
+    if (a <= h.ends || h.far <= h.ends) return offset;
+    const double squeezed = h.ends + (a - h.ends) * ((widest - h.ends) / (h.far - h.ends));
+    return offset < 0 ? -squeezed : squeezed;
+}
+
 // One ring of a loop's sweep at the given offset: the complex mitre offsets the outline (a ring of no offset is the
 // outline itself, bit for bit, so that it meets the cap corner for corner); the fast mitre moves each point along
 // the way to the widest ring, fast.
@@ -364,6 +407,7 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
     rings.setCount(0);
     counts.setCount(0);
     Array<Point2> ring(0, 20), fast(0, 20);
+    const RecordHold hold = recordHold(Q, xs, depth);
     for (const SolidMate& mate : mates) {
         const Array<Point2>& M = *mate.loop;
         const int32_t k = M.count();
@@ -372,10 +416,10 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
         const double widest = mate.widest != nullptr && r < mate.widest->count() ? (*mate.widest)[r] : kNoNarrowing;
         const bool offsetRings = mitreMethod == 1 || (chosen & kOffsetRings) != 0;
         offsetter.setRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
-        if (mitreMethod == 0) offsetter.offset(M, narrowed(largest, widest), fast);
+        if (mitreMethod == 0) offsetter.offset(M, heldOffset(largest, widest, hold), fast);
         for (int32_t j = 0; j < Q.count(); ++j) {
-            sweepRing(offsetter, M, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
-                      ring);
+            sweepRing(offsetter, M, fast, heldOffset(xs * Q[j].x * depth, widest, hold),
+                      heldOffset(largest, widest, hold), offsetRings, ring);
             appendRing(rings, ring);
         }
         offsetter.setRepairs(0);
@@ -507,6 +551,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         int64_t at;
     };
     std::vector<OffsetRing> offsetRingsMade;
+    const RecordHold hold = recordHold(Q, xs, depth);
     Array<Point2> offsetRingPoints(0, 20);
     auto makeRings = [&](uint8_t repairs) {
         if (last.made && repairs == last.repairs && widest == last.widest) return;
@@ -516,7 +561,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
-        if (mitreMethod == 0) offsetter.offset(P, narrowed(largest, widest), fast);
+        if (mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             if (!offsetRings) {
@@ -525,7 +570,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                 continue;
             }
             // The offset makeRing gives ring j.
-            const double offset = narrowed(xs * Q[j].x * depth, widest);
+            const double offset = heldOffset(xs * Q[j].x * depth, widest, hold);
             const auto made = std::find_if(offsetRingsMade.begin(), offsetRingsMade.end(), [&](const OffsetRing& o) {
                 return o.repairs == repairs && o.offset == offset;
             });
@@ -642,33 +687,54 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // Where no repair clears the walls, the feature is narrower than the bevel is wide and the rings fold through it:
     // the record's rings are held within the widest offset (no less than its end rings', which meet the caps and the
     // other records) at which the walls clear, found by halving: the bevel grows only as wide as the feature lets it.
-    // Only a record running straight back is held so: one that bulges in front of its start or turns back meets its
-    // caps and its own other rings elsewhere.
-    bool straightBack = true;
-    for (int32_t j = 1; j < m; ++j) straightBack = straightBack && Q[j].y >= Q[j - 1].y;
-    // Held within the widest offset at which clear(repairs) holds, found by halving; where even the end rings' offset
-    // does not clear, the rings stay as they were.
-    auto holdWithin = [&](auto clear) {
-        double ends = std::max(std::fabs(xs * Q[0].x * depth), std::fabs(xs * Q[m - 1].x * depth)), far = 0;
-        for (int32_t j = 0; j < m; ++j) far = std::max(far, std::fabs(xs * Q[j].x * depth));
-        if (far <= ends) return;
-        widest = ends;
-        if (clear(best)) {
-            double lo = ends, hi = far;
-            for (int32_t step = 0; step < 8; ++step) {
-                widest = (lo + hi) / 2;
-                if (clear(best))
-                    lo = widest;
-                else
-                    hi = widest;
+    const bool straightBack = hold.straightBack;
+    // Whether the profile with its rings held within w runs straight back along itself somewhere: then its walls lie
+    // flat on each other whatever the outline.
+    auto profileFolds = [&](double w) {
+        Point2 a, b;
+        int32_t kept = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            const Point2 c(heldOffset(xs * Q[j].x * depth, w, hold), Q[j].y);
+            if (kept > 0 && c.x == b.x && c.y == b.y) continue;
+            if (kept >= 2) {
+                const Point2 d1 = b - a, d2 = c - b;
+                if (d1.cross(d2) == 0 && d1.dot(d2) < 0) return true;
             }
-            widest = lo;
-            fewest = 0;
-        } else {
-            widest = kNoNarrowing;
+            a = b;
+            b = c;
+            ++kept;
         }
+        return false;
     };
-    if (fewest > 0 && straightBack) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+    // Held within the widest offset between lo and hi at which clear(repairs) holds, found by halving from lo; where
+    // lo does not clear, the rings stay as they were.
+    auto holdBetween = [&](double lo, double hi, auto clear) {
+        auto held = [&]() { return (straightBack || !profileFolds(widest)) && clear(best); };
+        widest = lo;
+        if (!held()) {
+            widest = kNoNarrowing;
+            return false;
+        }
+        for (int32_t step = 0; step < 8; ++step) {
+            widest = (lo + hi) / 2;
+            if (held())
+                lo = widest;
+            else
+                hi = widest;
+        }
+        widest = lo;
+        fewest = 0;
+        return true;
+    };
+    // Clamped first, as wide as the walls let it and no narrower than the end rings' offset or a turn's; a record that
+    // turns back and does not clear so is squeezed, from an eighth of the way from its end rings' offset to its turn's.
+    auto holdWithin = [&](auto clear) {
+        const double floor = std::max(hold.ends, hold.turn);
+        if (hold.far <= floor) return;
+        if (holdBetween(floor, hold.far, clear) || straightBack || hold.turn <= hold.ends) return;
+        holdBetween(hold.ends + (hold.turn - hold.ends) / 8, hold.turn, clear);
+    };
+    if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
@@ -850,9 +916,10 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         // fast mitre's rings may take the complex mitre's instead (offsetRings).
         bool offsetRings = parts.mitreMethod == 1;
         double widest = kNoNarrowing;
+        const RecordHold hold = recordHold(Q, xs, depth);
         auto makeRing = [&](int32_t j, Array<Point2>& out) {
-            sweepRing(offsetter, P, fast, narrowed(xs * Q[j].x * depth, widest), narrowed(largest, widest), offsetRings,
-                      out);
+            sweepRing(offsetter, P, fast, heldOffset(xs * Q[j].x * depth, widest, hold),
+                      heldOffset(largest, widest, hold), offsetRings, out);
         };
         MadeRings made;
         uint8_t repairs =
@@ -871,7 +938,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         if (repairs != 0) offsetter.setRepairs(repairs);
         // The fast mitre's widest ring as the rings are to be made (not needed where they are made already).
-        if (parts.mitreMethod == 0 && !ringsMade) offsetter.offset(P, narrowed(largest, widest), fast);
+        if (parts.mitreMethod == 0 && !ringsMade) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);

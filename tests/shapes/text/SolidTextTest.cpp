@@ -245,11 +245,28 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         const char* glyphs;
         const char* edge;
         double depth;
+        // The draft quality's coarser outlines of the "@" still fold at the deep bevel; the best quality, the one a
+        // render builds, is held clean.
+        bool draftToo;
     } cases[] = {
         // A deep bevel fills the counter of the "@": the fast mitre's walls running straight out to the repaired widest
         // ring passed through the counter's walls.
-        {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72},
-        {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72},
+        {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72, false},
+        {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72, false},
+        // Rims that stand out in front of the face and come back to the side, wider than the serifs and the crotches
+        // between the strokes: their rings are held narrower, no narrower than where the rim turns back in depth.
+        {"NimbusRoman-Regular.pfb", true, "x", "Heart", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "x", "Round, Mushroom Cap", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Circle, Rim", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Piping, Small", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Round, Bubble Rims", 24, true},
+        {"dejavu/DejaVuSans-Bold.ttf", false, "@", "Heart", 20, true},
+        // Rims that do not clear even clamped where they turn back in depth: squeezed toward the offset of their end
+        // rings, their shape kept.
+        {"NimbusRoman-Regular.pfb", true, "n", "Round, Mushroom Cap", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Outline, Pressed Box", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Halo", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "u", "Piping, Large", 24, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
@@ -261,9 +278,7 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
             build(
                 font, text, edge,
                 [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
-                    // The draft quality's coarser outlines of the "@" still fold at the deep bevel; the best
-                    // quality, the one a render builds, is held clean.
-                    if (b.quality == 0) return;
+                    if (b.quality == 0 && !c.draftToo) return;
                     EXPECT_TRUE(cleanGlyph(r)) << c.font << " depth " << c.depth << " " << where(text, edge, b)
                                                << ": " << r.describe();
                 },
