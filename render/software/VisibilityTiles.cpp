@@ -53,7 +53,6 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
         memory = ownMemory_.get();
     }
     memory_ = memory;
-    memory_->binned.clear();
     for (TriangleBlock& block : memory_->blocks) {
         block.triangles.clear();
         block.reach.clear();
@@ -186,17 +185,11 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
         addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
         return true;
     });
-    std::vector<TriangleRef>& binned = memory_->binned;
-    size_t total = 0;
-    for (size_t k = 0; k < runs.size(); ++k) total += blocks[k].triangles.size();
-    binned.reserve(binned.size() + total);
+    usedBlocks_ = runs.size();
     for (size_t b = 0; b < runs.size(); ++b) {
         TriangleBlock& block = blocks[b];
         triangleCount_ += block.tried;
-        for (BinnedTriangle& t : block.triangles) {
-            t.screenIndex = static_cast<int32_t>(binned.size());
-            binned.push_back(t.ref);
-        }
+        for (BinnedTriangle& t : block.triangles) t.screenIndex = binnedCount_++;
     }
     // Each group of tile columns goes to one thread, which looks through every triangle in order.
     const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
@@ -334,6 +327,13 @@ void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], T
     // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
     out.triangles.push_back(t);
     out.reach.push_back({ix0 / tileSide_, ix1 / tileSide_, iy0 / tileSide_, iy1 / tileSide_});
+}
+
+std::vector<TriangleRef> VisibilityTiles::binnedTriangles() const {
+    std::vector<TriangleRef> out;
+    out.reserve(static_cast<size_t>(binnedCount_));
+    forEachBinned([&](const BinnedTriangle& t) { out.push_back(t.ref); });
+    return out;
 }
 
 VisibilityTile* VisibilityTiles::getTile(int32_t i) {

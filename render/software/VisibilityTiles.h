@@ -104,7 +104,6 @@ struct TileWork {
 // the VisibilityTiles made with it while that lives.
 struct VisibilityMemory {
     std::vector<TriangleBlock> blocks;
-    std::vector<TriangleRef> binned;
     // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
     std::mutex spareLock;
     std::vector<std::unique_ptr<TileWork>> spareWork;
@@ -211,8 +210,16 @@ public:
     int32_t allTileCount() const { return static_cast<int32_t>(tiles_.size()); }
     const VisibilityTile* tileAt(int32_t index) const { return tiles_[static_cast<size_t>(index)].get(); }
     int32_t triangleCount() const { return triangleCount_; }
-    // What each binned triangle is, by its screenIndex.
-    const std::vector<TriangleRef>& binnedTriangles() const { return memory_->binned; }
+    // The triangles binned on the whole screen (those whose box reaches a tile); screenIndex runs below it.
+    int32_t binnedCount() const { return binnedCount_; }
+    // Calls f(triangle) for every binned triangle in binning order (screenIndex 0, 1, ...).
+    template <typename F>
+    void forEachBinned(F&& f) const {
+        for (size_t b = 0; b < usedBlocks_; ++b)
+            for (const BinnedTriangle& t : memory_->blocks[b].triangles) f(t);
+    }
+    // What each binned triangle is, by its screenIndex (a list made for the asker).
+    std::vector<TriangleRef> binnedTriangles() const;
     bool perspective() const { return perspective_ != 0; }
     CameraX* camera() const { return camera_; }
     bool hasCamera() const { return camera_ != nullptr; }
@@ -248,6 +255,8 @@ private:
     CameraX* camera_ = nullptr;
     int32_t cutBehindOpaque_ = 1;
     int32_t triangleCount_ = 0;
+    int32_t binnedCount_ = 0;
+    size_t usedBlocks_ = 0; // the memory's blocks that hold this frame's triangles
     int32_t tileSide_ = 1;
     int32_t tilesDown_ = 1;
 };
