@@ -97,7 +97,7 @@ size_t keptBytes(const FrameMemory& m) {
     size_t bytes = m.materials.capacity() * sizeof(MaterialX*) + m.blurSnapshot.capacity();
     for (const auto& records : m.spareRecords) bytes += records->keptBytes();
     for (const TriangleBlock& block : m.visibility.blocks)
-        bytes += block.triangles.capacity() * sizeof(BinnedTriangle) + block.reach.capacity() * sizeof(block.reach[0]);
+        bytes += block.triangles.capacity() * sizeof(BinnedTriangle);
     for (const auto& work : m.visibility.spareWork)
         bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
                  (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +

@@ -33,6 +33,17 @@ int32_t truncTo(double v) {
     return static_cast<int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
 }
 
+// The smallest and largest of a coordinate (0 for x, 1 for y) of a triangle's screen corners, held to the
+// coordinate limit.
+void rangeOf(const double screen[3][2], int32_t axis, double& lo, double& hi) {
+    lo = kCoordinateLimit;
+    hi = -kCoordinateLimit;
+    for (int32_t k = 0; k < 3; ++k) {
+        lo = std::min(lo, screen[k][axis]);
+        hi = std::max(hi, screen[k][axis]);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -55,7 +66,6 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
     memory_ = memory;
     for (TriangleBlock& block : memory_->blocks) {
         block.triangles.clear();
-        block.reach.clear();
         block.tried = 0;
     }
     diagOut("creating visibility tiles...\n");
@@ -185,27 +195,41 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
         addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
         return true;
     });
+    // The camera-space corners are all in the triangles now: the tiles' lists take their memory instead.
+    for (ObjectInput& in : objects) {
+        std::vector<Vector3>().swap(in.cameraSpace);
+        std::vector<uint8_t>().swap(in.opaque);
+    }
     usedBlocks_ = runs.size();
     for (size_t b = 0; b < runs.size(); ++b) {
         TriangleBlock& block = blocks[b];
         triangleCount_ += block.tried;
         for (BinnedTriangle& t : block.triangles) t.screenIndex = binnedCount_++;
     }
-    // Each group of tile columns goes to one thread, which looks through every triangle in order.
+    // Each group of tile columns goes to one thread, which looks through every triangle in order. A triangle's box
+    // is the one bin() kept it for; one whose subpixel columns miss the group's is passed over before any division.
     const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
     const int32_t groups = std::min(across, std::max(1, 4 * workers.threads()));
     // every job runs to its end: nothing stops the run
     (void)workers.run(groups, [&](int32_t g, bool) {
         const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
         const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;
+        const int64_t xFirst = int64_t(c0) * tileSide_, xLast = (int64_t(c1) + 1) * tileSide_ - 1;
         for (size_t b = 0; b < runs.size(); ++b) {
             const TriangleBlock& block = blocks[b];
-            for (size_t k = 0; k < block.triangles.size(); ++k) {
-                const std::array<int32_t, 4>& r = block.reach[k];
+            for (const BinnedTriangle& t : block.triangles) {
+                double xMin, xMax;
+                rangeOf(t.screen, 0, xMin, xMax);
+                const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
+                if (ix1 < xFirst || ix0 > xLast) continue;
+                double yMin, yMax;
+                rangeOf(t.screen, 1, yMin, yMax);
+                const int32_t iy0 = std::max(truncTo(yMin + 0.5), 0), iy1 = std::min(truncTo(yMax - 0.5), H_ - 1);
+                const int32_t r[4] = {ix0 / tileSide_, ix1 / tileSide_, iy0 / tileSide_, iy1 / tileSide_};
                 for (int32_t i = std::max(r[0], c0); i <= std::min(r[1], c1); ++i)
                     for (int32_t j = r[2]; j <= r[3]; ++j)
                         tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
-                            ->triangles_.push_back(&block.triangles[k]);
+                            ->triangles_.push_back(&t);
             }
         }
         return true;
@@ -308,25 +332,20 @@ void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], Tr
 void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], TriangleBlock& out) const {
     ++out.tried;
     BinnedTriangle t = prototype;
-    double xMin = kCoordinateLimit, xMax = -kCoordinateLimit;
-    t.yMin = kCoordinateLimit;
-    t.yMax = -kCoordinateLimit;
     for (int32_t k = 0; k < 3; ++k) {
         const Vector3 s = project(q[k]);
         if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
         t.screen[k][0] = s.x;
         t.screen[k][1] = s.y;
-        xMin = std::min(xMin, s.x);
-        xMax = std::max(xMax, s.x);
-        t.yMin = std::min(t.yMin, s.y);
-        t.yMax = std::max(t.yMax, s.y);
     }
+    double xMin, xMax, yMin, yMax;
+    rangeOf(t.screen, 0, xMin, xMax);
+    rangeOf(t.screen, 1, yMin, yMax);
     const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
-    const int32_t iy0 = std::max(truncTo(t.yMin + 0.5), 0), iy1 = std::min(truncTo(t.yMax - 0.5), H_ - 1);
+    const int32_t iy0 = std::max(truncTo(yMin + 0.5), 0), iy1 = std::min(truncTo(yMax - 0.5), H_ - 1);
     if (ix1 < ix0 || iy1 < iy0) return;
-    // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
+    // Only triangles whose box reaches a subpixel; the tiles it reaches list it in binning order.
     out.triangles.push_back(t);
-    out.reach.push_back({ix0 / tileSide_, ix1 / tileSide_, iy0 / tileSide_, iy1 / tileSide_});
 }
 
 std::vector<TriangleRef> VisibilityTiles::binnedTriangles() const {
@@ -452,8 +471,10 @@ void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
 
 void VisibilityTile::rasterize(int32_t k) {
     const BinnedTriangle& t = *triangles_[static_cast<size_t>(k)];
-    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), rowsY0_);
-    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), rowsY1_);
+    double yMin, yMax;
+    rangeOf(t.screen, 1, yMin, yMax);
+    const int32_t rowFirst = std::max(truncTo(yMin + 0.5), rowsY0_);
+    const int32_t rowLast = std::min(truncTo(yMax - 0.5), rowsY1_);
     if (rowLast < rowFirst) return;
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
         spanMin_[size_t(y - rowsY0_)] = kEmptySpan;

@@ -23,7 +23,6 @@
 #include "scene/math/Matrix4.h"
 #include "scene/math/Vector3.h"
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -57,7 +56,6 @@ struct ScreenPlane {
 struct BinnedTriangle {
     double screen[3][2];
     TriangleRef ref;
-    double yMin = 0, yMax = 0;
     // The triangle's number among those binned on the whole screen (binning order), shared by every tile it reaches.
     int32_t screenIndex = 0;
     // Depth D (orthographic) or 1 / D (perspective); u and v (times 1 / D for perspective cameras).
@@ -83,11 +81,11 @@ struct SurfaceRecord {
     SurfaceRecord* behind = nullptr;
 };
 
-// The triangles of a run of polygons in binning order, each with the tile columns and rows its box reaches.
+// The triangles of a run of polygons in binning order. Each reaches the tiles its box of screen corners reaches,
+// found again from the corners where needed rather than kept: a frame of millions of triangles holds less.
 struct TriangleBlock {
     std::vector<BinnedTriangle> triangles;
-    std::vector<std::array<int32_t, 4>> reach; // first and last column, first and last row
-    int32_t tried = 0;                          // triangles that came to binning, off the screen or not
+    int32_t tried = 0; // triangles that came to binning, off the screen or not
 };
 
 // The working memory of a tile while it is prepared: fragment blocks, fragment lists, spans, surface records. A tile
