@@ -97,11 +97,12 @@ size_t keptBytes(const FrameMemory& m) {
     size_t bytes = m.materials.capacity() * sizeof(MaterialX*) + m.blurSnapshot.capacity();
     for (const auto& records : m.spareRecords) bytes += records->keptBytes();
     for (const TriangleBlock& block : m.visibility.blocks)
-        bytes += block.triangles.capacity() * sizeof(BinnedTriangle);
+        bytes += block.triangles.capacity() * sizeof(BinnedRef) + block.box.capacity() * sizeof(block.box[0]);
     for (const auto& work : m.visibility.spareWork)
         bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
                  (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +
-                 (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double);
+                 (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double) +
+                 work->setup.capacity() * sizeof(BinnedTriangle);
     return bytes;
 }
 
@@ -327,8 +328,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         int32_t lastSection = 0;
         MaterialX* lastMaterial = nullptr;
         size_t k = 0;
-        tiles.forEachBinned([&](const BinnedTriangle& t) {
-            const TriangleRef& ref = t.ref;
+        tiles.forEachBinned([&](const TriangleRef& ref) {
             const int32_t section = ref.object->polygonSection(ref.polygon);
             if (ref.object != lastObject || section != lastSection) {
                 if (ref.object != lastObject &&

@@ -15,7 +15,7 @@ void TileShadingRecords::begin(const VisibilityTile& tile, const std::vector<Mat
 }
 
 const FrameShading& TileShadingRecords::make(int32_t k) {
-    const BinnedTriangle& t = tile_->triangle(k);
+    const BinnedTriangle t = tile_->triangle(k);
     const TriangleRef& ref = t.ref;
     TriangleShading full{}; // a polygon that fails is left empty
     ShadeRequest request;
