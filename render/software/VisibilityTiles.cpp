@@ -554,10 +554,11 @@ void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
     spanMin_.assign(rows, kEmptySpan);
     spanMax_.assign(rows, -kEmptySpan);
     if (rows == 0) return;
+    const size_t kept = static_cast<size_t>(std::max(owner_->memory_->setupsKept, 1));
     for (int32_t k = 0; k < static_cast<int32_t>(triangles_.size()); ++k) {
         const VisibilityTileEntry& e = entries_[static_cast<size_t>(k)];
         if (e.row1 < rowsY0_ || e.row0 > rowsY1_) continue;
-        if (slots_[static_cast<size_t>(k)] < 0 && held_.size() >= size_t(kSetupBlock) * kSetupBlocksKept)
+        if (slots_[static_cast<size_t>(k)] < 0 && held_.size() >= kept)
             forgetSetups(); // no set-up triangle is in use between two scan conversions
         rasterize(k);
     }

@@ -106,6 +106,10 @@ struct TriangleBlock {
     int32_t tried = 0; // triangles that came to binning, off the screen or not
 };
 
+// A tile keeps about this many set-up triangles (152 bytes each) while it scan converts: a tile that lists more sets
+// up again those it needs again rather than holding them all.
+constexpr int32_t kSetupsKept = 8192;
+
 // A tile's triangle while the tile is prepared: where its numbers are and the subpixel rows its box spans.
 struct VisibilityTileEntry {
     const BinnedRef* ref;
@@ -130,6 +134,8 @@ struct TileWork {
 // the VisibilityTiles made with it while that lives.
 struct VisibilityMemory {
     std::vector<TriangleBlock> blocks;
+    // The set-up triangles a tile keeps while it scan converts before it starts its scratch afresh (at least 1).
+    int32_t setupsKept = kSetupsKept;
     // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
     std::mutex spareLock;
     std::vector<std::unique_ptr<TileWork>> spareWork;
@@ -140,11 +146,9 @@ class VisibilityTiles;
 class VisibilityTile {
 public:
     static constexpr int32_t kFragmentBlock = 1024;
-    // Set-up triangles are kept in blocks of this many. Once this many blocks are full, the next triangle to scan
-    // convert starts them afresh: a tile's scratch holds at most about this many set-up triangles while it scan
-    // converts, however many it lists, and one that is needed again is set up again.
+    // Set-up triangles are kept in blocks of this many, which stay where they are until the scratch starts afresh:
+    // once the memory's setupsKept are held, the next triangle to scan convert does that.
     static constexpr int32_t kSetupBlock = 1024;
-    static constexpr int32_t kSetupBlocksKept = 8;
 
     VisibilityTile(VisibilityTiles* owner, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t grid);
     ~VisibilityTile();
