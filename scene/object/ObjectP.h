@@ -59,7 +59,10 @@ public:
     const Array<NameRef>& materialNames() override { return materials_; }
     bool sameMaterials(int32_t mode, MappedObject& other) override;
     int32_t preparePolygon(ShadeRequest& request, TriangleShading& record) override;
-    void prepareShading(bool) override { updateWorldCaches(); }
+    // Pins the world matrix (and its inverse for normals) that prepared requests place the mesh by: they then find
+    // each corner's world position and normal from the mesh as the world caches would hold it, without the caches
+    // (a copy of the mesh's vertices and normals that a scene of many models cannot spare while it renders).
+    void prepareShading(bool) override;
     void setMaterial(int32_t slot, const char* name) override;
     void resolveMaterials() override;
     int32_t materialCount() override { return materials_.count(); }
@@ -141,6 +144,7 @@ private:
     Array<Vector3> worldNormalCache_{0, 10};
     Array<Vector3> tangentU_{0, 10};
     Array<Vector3> tangentV_{0, 10};
+    Matrix4 shadingWorld_, shadingInverse_;
     int32_t stateFlags_ = 0;
     uint32_t meshStamp_ = 1;
 };

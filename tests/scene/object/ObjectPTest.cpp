@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -386,6 +387,37 @@ TEST_F(ObjectPTest, WorldNormalsStayPerpendicularToTheTurnedAndStretchedFace) {
     EXPECT_NEAR(normal.x, face.x, 1e-9);
     EXPECT_NEAR(normal.y, face.y, 1e-9);
     EXPECT_NEAR(normal.z, face.z, 1e-9);
+}
+
+// A renderer's prepared requests place the corners by the matrices prepareShading pins rather than by the world
+// caches: positions and normals come out the very numbers of the caches, for a face turned, stretched and moved,
+// facing either way, and follow the object when it moves and is prepared again.
+TEST_F(ObjectPTest, PreparedRequestsGiveTheCachesNumbers) {
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, false);
+    o->transform().setTranslate(Vector3(4, -1, 2));
+    o->transform().setRotate(Vector3(30, 45, 60));
+    o->transform().setScale(Vector3(1, 3, 0.5));
+    for (const Vector3 move : {Vector3(0, 0, 0), Vector3(-7, 0.25, 3)}) {
+        o->transform().setTranslate(Vector3(4, -1, 2) + move);
+        o->worldMatrix();
+        o->prepareShading(false);
+        for (int32_t backFacing : {0, 1}) {
+            ShadeRequest plain{0, 0, backFacing, 0};
+            TriangleShading cached;
+            ASSERT_EQ(o->preparePolygon(plain, cached), 0);
+            ShadeRequest prepared{0, 0, backFacing, 0};
+            prepared.prepared = true;
+            prepared.material = cached.material;
+            TriangleShading pinned;
+            ASSERT_EQ(o->preparePolygon(prepared, pinned), 0);
+            EXPECT_EQ(std::memcmp(cached.position, pinned.position, sizeof cached.position), 0) << backFacing;
+            EXPECT_EQ(std::memcmp(cached.normal, pinned.normal, sizeof cached.normal), 0) << backFacing;
+            // The caches themselves are the oracle's numbers: corner 2 and the first normal as they hold them.
+            EXPECT_EQ(pinned.position[2], o->worldVertices()[2]);
+            EXPECT_EQ(pinned.normal[2], backFacing != 0 ? -o->worldNormals()[2] : o->worldNormals()[2]);
+        }
+    }
 }
 
 TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
