@@ -102,7 +102,9 @@ size_t keptBytes(const FrameMemory& m) {
         bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
                  (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +
                  (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double) +
-                 work->setup.capacity() * sizeof(BinnedTriangle);
+                 work->setup.size() * VisibilityTile::kSetupBlock * sizeof(BinnedTriangle) +
+                 work->entries.capacity() * sizeof(VisibilityTileEntry) +
+                 (work->slots.capacity() + work->held.capacity()) * sizeof(int32_t);
     return bytes;
 }
 
