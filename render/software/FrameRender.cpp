@@ -66,13 +66,13 @@ struct ShadowMaps {
     }
 };
 
-// The memory a frame fills and the next frame of the run fills again: the binned triangles, their materials and the
-// tiles' shading records. Pages the system hands out fresh cost more to fault in than the work that fills them, so
+// The memory a frame fills and the next frame of the run fills again: the binned triangles, the runs of their
+// materials and the tiles' shading records. Pages the system hands out fresh cost more to fault in than the work that fills them, so
 // the vectors keep their capacity. A frame borrows the memory for its whole length and gives it back on every way
 // out; a second frame made at the same time gets memory of its own.
 struct FrameMemory {
     VisibilityMemory visibility;
-    std::vector<MaterialX*> materials;
+    std::vector<MaterialRun> materials;
     // One for each tile being shaded at a time: a tile takes one under the lock and gives it back when done.
     std::mutex spareLock;
     std::vector<std::unique_ptr<TileShadingRecords>> spareRecords;
@@ -94,7 +94,7 @@ std::unique_ptr<FrameMemory>& keptFrameMemory() {
 constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
 
 size_t keptBytes(const FrameMemory& m) {
-    size_t bytes = m.materials.capacity() * sizeof(MaterialX*) + m.blurSnapshot.capacity();
+    size_t bytes = m.materials.capacity() * sizeof(MaterialRun) + m.blurSnapshot.capacity();
     for (const auto& records : m.spareRecords) bytes += records->keptBytes();
     for (const TriangleBlock& block : m.visibility.blocks)
         bytes += block.triangles.capacity() * sizeof(BinnedRef) + block.box.capacity() * sizeof(block.box[0]);
@@ -314,11 +314,11 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // The eye is that of the camera the visibility stage looked through.
     if (CameraX* camera = tiles.camera()) context.eye = camera->worldMatrix().translation();
 
-    // Each binned triangle's material, looked up here once a section of each object, and each object's caches
+    // The binned triangles' materials, looked up here once a section of each object, and each object's caches
     // settled here: the tiles then make the shading records of the triangles they show on every thread, each record
     // only read from its object, the same whichever thread makes it.
-    std::vector<MaterialX*>& triangleMaterials = memory.memory->materials;
-    triangleMaterials.resize(static_cast<size_t>(tiles.binnedCount()));
+    std::vector<MaterialRun>& triangleMaterials = memory.memory->materials;
+    triangleMaterials.clear();
     std::vector<MaterialX*> materials;
     {
         struct Prepared {
@@ -329,7 +329,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         MappedObject* lastObject = nullptr;
         int32_t lastSection = 0;
         MaterialX* lastMaterial = nullptr;
-        size_t k = 0;
+        int32_t k = 0;
         tiles.forEachBinned([&](const TriangleRef& ref) {
             const int32_t section = ref.object->polygonSection(ref.polygon);
             if (ref.object != lastObject || section != lastSection) {
@@ -347,7 +347,9 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                     std::find(materials.begin(), materials.end(), lastMaterial) == materials.end())
                     materials.push_back(lastMaterial);
             }
-            triangleMaterials[k++] = lastMaterial;
+            if (triangleMaterials.empty() || triangleMaterials.back().material != lastMaterial)
+                triangleMaterials.push_back(MaterialRun{k, lastMaterial});
+            ++k;
         });
         for (const Prepared& p : objects) p.object->prepareShading(p.tangents);
     }

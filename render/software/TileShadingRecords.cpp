@@ -4,10 +4,11 @@
 #include "scene/member/MappedObject.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qx {
 
-void TileShadingRecords::begin(const VisibilityTile& tile, const std::vector<MaterialX*>& materials) {
+void TileShadingRecords::begin(const VisibilityTile& tile, const std::vector<MaterialRun>& materials) {
     tile_ = &tile;
     materials_ = &materials;
     slot_.assign(static_cast<size_t>(std::max(tile.triangleCount(), 0)), -1);
@@ -23,7 +24,10 @@ const FrameShading& TileShadingRecords::make(int32_t k) {
     request.fan = ref.fan;
     request.backFacing = ref.facesCamera() ? 0 : 1;
     request.prepared = true;
-    request.material = (*materials_)[static_cast<size_t>(t.screenIndex)];
+    // The last run starting at or before the triangle.
+    const auto run = std::upper_bound(materials_->begin(), materials_->end(), t.screenIndex,
+                                      [](int32_t index, const MaterialRun& r) { return index < r.first; });
+    request.material = run != materials_->begin() ? std::prev(run)->material : nullptr;
     (void)ref.object->preparePolygon(request, full); // every object answers 0; a failure leaves it empty
 
     if (static_cast<size_t>(used_ / kChunk) == chunks_.size()) chunks_.push_back(std::make_unique<Made[]>(kChunk));

@@ -3,7 +3,7 @@
 // records only for the triangles its tiles show, a few tiles' worth at a time, however many it bins.
 //
 //   TileShadingRecords records;                        // one per render thread, reused
-//   records.begin(*tile, materials);                   // materials: each binned triangle's, by its screenIndex
+//   records.begin(*tile, materials);                   // materials: the runs of binned triangles' materials
 //   const FrameShading& r = records.record(k);         // tile triangle k's record, made on first call
 //
 // The objects' shading caches must be settled before (MappedObject::prepareShading): records are made on several
@@ -33,6 +33,13 @@ struct FrameShading {
     int32_t needs = 0;
 };
 
+// Binned triangles from screenIndex first on (to the next run's first) have this material. A frame's triangles
+// change material only where their object or section does: a list of runs holds far less than one a triangle.
+struct MaterialRun {
+    int32_t first;
+    MaterialX* material;
+};
+
 class TileShadingRecords {
 public:
     // Records are kept in chunks of this many, which never move while a tile is shaded.
@@ -43,8 +50,8 @@ public:
     TileShadingRecords& operator=(const TileShadingRecords&) = delete;
 
     // Forgets the records of the tile before (keeping their memory) and serves tile's triangles, whose materials
-    // are materials[screenIndex].
-    void begin(const VisibilityTile& tile, const std::vector<MaterialX*>& materials);
+    // the runs give (in screenIndex order, the first from 0).
+    void begin(const VisibilityTile& tile, const std::vector<MaterialRun>& materials);
     // Tile triangle k's record (0 <= k < the tile's triangle count).
     const FrameShading& record(int32_t k) {
         const int32_t at = slot_[static_cast<size_t>(k)];
@@ -63,7 +70,7 @@ private:
     const FrameShading& make(int32_t k);
 
     const VisibilityTile* tile_ = nullptr;
-    const std::vector<MaterialX*>* materials_ = nullptr;
+    const std::vector<MaterialRun>* materials_ = nullptr;
     std::vector<int32_t> slot_; // tile triangle -> record, -1 before it is made
     std::vector<std::unique_ptr<Made[]>> chunks_;
     int32_t used_ = 0;

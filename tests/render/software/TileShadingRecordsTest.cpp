@@ -47,8 +47,15 @@ TEST(TileShadingRecords, RecordsBeyondOneChunkAreTheSameInAnyOrderAndStayPut) {
     settings.maxTileArea = 1 << 20; // one tile
     VisibilityTiles vis(*scene, settings, nullptr);
     ASSERT_EQ(vis.tileCount(), 1);
+    // Each triangle's material, in runs of 37 the bump-mapped one and a plain one by turns, and the runs of them the
+    // records are given.
+    MaterialX* plain = test::addMaterial(*scene, "plain", ColorRGBA(0.5f, 0.5f, 0.5f, 1), 0.0);
     std::vector<MaterialX*> materials;
-    vis.forEachBinned([&](const TriangleRef& ref) { materials.push_back(ref.object->materialOrDefault(ref.polygon)); });
+    vis.forEachBinned([&](const TriangleRef&) { materials.push_back(materials.size() / 37 % 2 == 0 ? skin : plain); });
+    std::vector<MaterialRun> runs;
+    for (size_t k = 0; k < materials.size(); ++k)
+        if (runs.empty() || runs.back().material != materials[k])
+            runs.push_back(MaterialRun{static_cast<int32_t>(k), materials[k]});
     for (int32_t i = 0; i < scene->objectCount(); ++i) scene->object(i)->prepareShading(true);
     VisibilityTile* tile = vis.prepareTile(0);
     ASSERT_NE(tile, nullptr);
@@ -56,7 +63,7 @@ TEST(TileShadingRecords, RecordsBeyondOneChunkAreTheSameInAnyOrderAndStayPut) {
     ASSERT_GT(n, 2 * TileShadingRecords::kChunk + 10);
 
     TileShadingRecords forward;
-    forward.begin(*tile, materials);
+    forward.begin(*tile, runs);
     const FrameShading& first = forward.record(0);
     const std::vector<double> firstFields = fieldsOf(first);
     std::vector<std::vector<double>> expected;
@@ -68,10 +75,11 @@ TEST(TileShadingRecords, RecordsBeyondOneChunkAreTheSameInAnyOrderAndStayPut) {
     int32_t textured = 0;
     for (int32_t k = 0; k < n; ++k) textured += forward.record(k).mapping != nullptr;
     EXPECT_GT(textured, TileShadingRecords::kChunk);
+    EXPECT_LT(textured, n); // the plain runs have none
 
     // Reused from the start, asked back to front and every other one.
     for (int32_t step : {-1, 2}) {
-        forward.begin(*tile, materials);
+        forward.begin(*tile, runs);
         EXPECT_EQ(forward.madeCount(), 0);
         for (int32_t i = 0; i < n; ++i) {
             const int32_t k = step < 0 ? n - 1 - i : (2 * i) % n + ((2 * i) / n) % 2;
