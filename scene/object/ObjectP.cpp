@@ -228,8 +228,14 @@ MeshSink* ObjectP::getMesh(int32_t quality, uint32_t* stamp) {
 void ObjectP::updateMesh(int32_t) {
     meshBounds_.reset();
     for (int32_t i = 0; i < mesh_.vertexCount(); ++i) meshBounds_.extend(mesh_.getVertex(i));
-    if (stateFlags_ & kBoundsStale) computeTangents();
+    if (stateFlags_ & kBoundsStale) tangentsStale_ = true;
     stateFlags_ &= ~kBoundsStale;
+}
+
+void ObjectP::ensureTangents() {
+    if (!tangentsStale_) return;
+    computeTangents();
+    tangentsStale_ = false;
 }
 
 void ObjectP::computeTangents() {
@@ -305,11 +311,13 @@ const Array<Vector3>& ObjectP::worldNormals() {
 
 const Array<Vector3>& ObjectP::tangentsU() {
     updateWorldCaches();
+    ensureTangents();
     return tangentU_;
 }
 
 const Array<Vector3>& ObjectP::tangentsV() {
     updateWorldCaches();
+    ensureTangents();
     return tangentV_;
 }
 
@@ -322,7 +330,8 @@ bool ObjectP::sameMaterials(int32_t mode, MappedObject& other) {
     return true;
 }
 
-void ObjectP::prepareShading(bool) {
+void ObjectP::prepareShading(bool tangents) {
+    if (tangents) ensureTangents();
     shadingWorld_ = worldMatrix();
     shadingInverse_ = shadingWorld_.inverse();
 }
@@ -332,7 +341,10 @@ int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) 
     record.material = request.prepared ? request.material : materialOrDefault(request.polygon);
     if (record.material != nullptr) request.needs = record.material->shadingNeeds();
     record.needs = request.needs;
-    if (!request.prepared) updateWorldCaches();
+    if (!request.prepared) {
+        updateWorldCaches();
+        if ((record.needs & 2) != 0) ensureTangents();
+    }
 
     const int32_t polygon = request.polygon, fan = request.fan;
     if (polygon < 0 || polygon >= mesh_.polygonCount()) return -1;

@@ -420,6 +420,48 @@ TEST_F(ObjectPTest, PreparedRequestsGiveTheCachesNumbers) {
     }
 }
 
+// Tangents are made when first asked for: a renderer that prepares the object for tangents finds them in its
+// prepared requests, the numbers an unprepared request and the accessors give.
+TEST_F(ObjectPTest, TangentsAreMadeForTheRequestsThatReadThem) {
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, true); // u grows along x, v along y
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+    o->worldMatrix();
+    o->prepareShading(true);
+    ShadeRequest prepared{0, 0, 0, 3};
+    prepared.prepared = true;
+    TriangleShading pinned;
+    ASSERT_EQ(o->preparePolygon(prepared, pinned), 0);
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(pinned.tangentU[k], Vector3(0, 0, 0)) << k; // corner k less corner 2
+        EXPECT_EQ(pinned.tangentV[k], Vector3(0, 0, 0)) << k;
+    }
+    EXPECT_EQ(pinned.tangentU[2], Vector3(1, 0, 0));
+    EXPECT_EQ(pinned.tangentV[2], Vector3(0, 1, 0));
+    // Made again after the mesh is, for the accessors as for a renderer.
+    // A second face whose u grows along y and v along x.
+    PolyMesh& m = o->mesh();
+    const Vector3 corners[3] = {{0, 0, 2}, {2, 0, 2}, {0, 2, 2}};
+    const Vector3 uvs[3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    int32_t v[3], t[3];
+    for (int32_t k = 0; k < 3; ++k) {
+        v[k] = m.addVertex(corners[k]);
+        t[k] = m.addUV(uvs[k]);
+    }
+    m.addPolygon(kPolygonFace, 0, 3, v, 3, t, 0, nullptr);
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+    ASSERT_EQ(o->tangentsU().count(), 6);
+    EXPECT_EQ(o->tangentsU()[5], Vector3(0, 1, 0));
+    o->prepareShading(true);
+    ShadeRequest second{1, 0, 0, 3};
+    second.prepared = true;
+    ASSERT_EQ(o->preparePolygon(second, pinned), 0);
+    EXPECT_EQ(pinned.tangentU[2], Vector3(0, 1, 0));
+    EXPECT_EQ(pinned.tangentV[2], Vector3(1, 0, 0));
+}
+
 TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
     const std::string base = ::testing::TempDir() + "qx_objectp_" + std::to_string(::getpid());
     const std::string target = base + "_saved.obj";
