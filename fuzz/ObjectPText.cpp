@@ -1,6 +1,6 @@
 // Fuzz target: imported objects read from scene text. Whatever the text, reading must end, and every object read
-// must answer for its mesh (bounds, world caches, shading records of every fan triangle, picks and the selection
-// volume) without reading outside it, and write itself again.
+// must answer for its mesh (bounds, world caches, shading records of every fan triangle, the same prepared as not,
+// picks and the selection volume) without reading outside it, and write itself again.
 #include "scene/doc/SceneX.h"
 #include "scene/member/ObjectPlacement.h"
 #include "scene/object/ObjectP.h"
@@ -8,6 +8,7 @@
 #include "tests/scene/doc/TextStream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,7 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t fan = 0; fan + 2 < n && fan < 64; ++fan) {
                 qx::ShadeRequest request{k, fan, fan & 1, 3};
                 qx::TriangleShading record;
-                p->preparePolygon(request, record);
+                const int32_t answer = p->preparePolygon(request, record);
+                // A renderer's prepared request places the corners by the pinned matrices instead of the caches:
+                // the same numbers.
+                p->prepareShading(false);
+                qx::ShadeRequest prepared{k, fan, fan & 1, 3};
+                prepared.prepared = true;
+                prepared.material = record.material;
+                qx::TriangleShading again;
+                if (p->preparePolygon(prepared, again) != answer) __builtin_trap();
+                if (answer == 0 && (std::memcmp(record.position, again.position, sizeof record.position) != 0 ||
+                                    std::memcmp(record.normal, again.normal, sizeof record.normal) != 0))
+                    __builtin_trap();
             }
         }
         p->touchesVolume(volume);

@@ -66,16 +66,16 @@ struct ShadowMaps {
     }
 };
 
-// The memory a frame fills and the next frame of the run fills again: the binned triangles and the shading records.
-// Pages the system hands out fresh cost more to fault in than the work that fills them, so the vectors keep their
-// capacity. A frame borrows the memory for its whole length and gives it back on every way out; a second frame made
-// at the same time gets memory of its own.
+// The memory a frame fills and the next frame of the run fills again: the binned triangles, the runs of their
+// materials and the tiles' shading records. Pages the system hands out fresh cost more to fault in than the work that fills them, so
+// the vectors keep their capacity. A frame borrows the memory for its whole length and gives it back on every way
+// out; a second frame made at the same time gets memory of its own.
 struct FrameMemory {
     VisibilityMemory visibility;
-    std::vector<FrameShading> shadings;
-    // The texture coordinates (and tangents) of the records that need them, a list for each block of records.
-    std::vector<std::vector<Vector3>> mappings;
-    std::vector<MaterialX*> materials;
+    std::vector<MaterialRun> materials;
+    // One for each tile being shaded at a time: a tile takes one under the lock and gives it back when done.
+    std::mutex spareLock;
+    std::vector<std::unique_ptr<TileShadingRecords>> spareRecords;
     std::vector<uint8_t> blurSnapshot;
 };
 
@@ -94,15 +94,17 @@ std::unique_ptr<FrameMemory>& keptFrameMemory() {
 constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
 
 size_t keptBytes(const FrameMemory& m) {
-    size_t bytes = m.shadings.capacity() * sizeof(FrameShading) + m.materials.capacity() * sizeof(MaterialX*) +
-                   m.visibility.binned.capacity() * sizeof(TriangleRef) + m.blurSnapshot.capacity();
-    for (const auto& list : m.mappings) bytes += list.capacity() * sizeof(list[0]);
+    size_t bytes = m.materials.capacity() * sizeof(MaterialRun) + m.blurSnapshot.capacity();
+    for (const auto& records : m.spareRecords) bytes += records->keptBytes();
     for (const TriangleBlock& block : m.visibility.blocks)
-        bytes += block.triangles.capacity() * sizeof(BinnedTriangle) + block.reach.capacity() * sizeof(block.reach[0]);
+        bytes += block.triangles.capacity() * sizeof(BinnedRef) + block.box.capacity() * sizeof(block.box[0]);
     for (const auto& work : m.visibility.spareWork)
         bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
                  (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +
-                 (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double);
+                 (work->spanMin.capacity() + work->spanMax.capacity()) * sizeof(double) +
+                 work->setup.size() * VisibilityTile::kSetupBlock * sizeof(BinnedTriangle) +
+                 work->entries.capacity() * sizeof(VisibilityTileEntry) +
+                 (work->slots.capacity() + work->held.capacity()) * sizeof(int32_t);
     return bytes;
 }
 
@@ -122,6 +124,28 @@ struct FrameMemoryLoan {
     }
     FrameMemoryLoan(const FrameMemoryLoan&) = delete;
     FrameMemoryLoan& operator=(const FrameMemoryLoan&) = delete;
+};
+
+// A tile's shading records, borrowed from the frame's spares for as long as the tile is shaded.
+struct RecordsLoan {
+    FrameMemory& memory;
+    std::unique_ptr<TileShadingRecords> records;
+    explicit RecordsLoan(FrameMemory& m) : memory(m) {
+        {
+            const std::lock_guard<std::mutex> hold(memory.spareLock);
+            if (!memory.spareRecords.empty()) {
+                records = std::move(memory.spareRecords.back());
+                memory.spareRecords.pop_back();
+            }
+        }
+        if (records == nullptr) records = std::make_unique<TileShadingRecords>();
+    }
+    ~RecordsLoan() {
+        const std::lock_guard<std::mutex> hold(memory.spareLock);
+        memory.spareRecords.push_back(std::move(records));
+    }
+    RecordsLoan(const RecordsLoan&) = delete;
+    RecordsLoan& operator=(const RecordsLoan&) = delete;
 };
 
 // Loads the images the material's shading will read (the same tests as the shading's), so that the image cache is
@@ -230,18 +254,17 @@ void evaluateTriangleShading(const FrameShading& r, ShadeContext& c, float u, fl
         }
 }
 
-ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
-                        const std::vector<const FrameShading*>& shadings) {
+ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context, TileShadingRecords& records) {
     ColorRGBA acc(0, 0, 0, 0);
     for (const SurfaceRecord* s = surface; s != nullptr; s = s->other) {
-        const FrameShading& record = *shadings[static_cast<size_t>(s->triangle)];
+        const FrameShading& record = records.record(s->triangle);
         ShadeContext ctx = context;
         evaluateTriangleShading(record, ctx, s->u, s->v, s->cornerU, s->cornerV);
         // A surface without any material is shaded as opaque white by no light: it still hides what is behind it.
         ColorRGBA c(0, 0, 0, 1);
         if (record.material != nullptr) record.material->shade(c, ctx, true);
         if (s->behind != nullptr && c.a < 1.0f && s->coverage > 0.0f) {
-            const ColorRGBA b = shadeSurfaces(s->behind, context, shadings).scaled(1.0f / s->coverage);
+            const ColorRGBA b = shadeSurfaces(s->behind, context, records).scaled(1.0f / s->coverage);
             c.blendUnder(b);
         }
         acc = acc.added(c.scaled(s->coverage));
@@ -291,14 +314,12 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // The eye is that of the camera the visibility stage looked through.
     if (CameraX* camera = tiles.camera()) context.eye = camera->worldMatrix().translation();
 
-    // Every binned triangle's shading record, made once before the tiles. Materials are looked up here, once a section
-    // of each object, and each object's caches are settled here; the records are then filled in blocks on every
-    // thread, each writing only its own, and the materials gathered in triangle order: the same for any thread count.
-    const std::vector<TriangleRef>& refs = tiles.binnedTriangles();
-    std::vector<FrameShading>& shadings = memory.memory->shadings;
-    std::vector<MaterialX*>& triangleMaterials = memory.memory->materials;
-    shadings.resize(refs.size());
-    triangleMaterials.resize(refs.size());
+    // The binned triangles' materials, looked up here once a section of each object, and each object's caches
+    // settled here: the tiles then make the shading records of the triangles they show on every thread, each record
+    // only read from its object, the same whichever thread makes it.
+    std::vector<MaterialRun>& triangleMaterials = memory.memory->materials;
+    triangleMaterials.clear();
+    std::vector<MaterialX*> materials;
     {
         struct Prepared {
             MappedObject* object;
@@ -308,8 +329,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
         MappedObject* lastObject = nullptr;
         int32_t lastSection = 0;
         MaterialX* lastMaterial = nullptr;
-        for (size_t k = 0; k < refs.size(); ++k) {
-            const TriangleRef& ref = refs[k];
+        int32_t k = 0;
+        tiles.forEachBinned([&](const TriangleRef& ref) {
             const int32_t section = ref.object->polygonSection(ref.polygon);
             if (ref.object != lastObject || section != lastSection) {
                 if (ref.object != lastObject &&
@@ -321,59 +342,16 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                 if (lastMaterial != nullptr && (lastMaterial->shadingNeeds() & MaterialX::kNeedsTangents) != 0)
                     for (Prepared& p : objects)
                         if (p.object == ref.object) p.tangents = true;
+                // The images each material reads, loaded in triangle order before the tiles share the cache.
+                if (lastMaterial != nullptr && (materials.empty() || materials.back() != lastMaterial) &&
+                    std::find(materials.begin(), materials.end(), lastMaterial) == materials.end())
+                    materials.push_back(lastMaterial);
             }
-            triangleMaterials[k] = lastMaterial;
-        }
+            if (triangleMaterials.empty() || triangleMaterials.back().material != lastMaterial)
+                triangleMaterials.push_back(MaterialRun{k, lastMaterial});
+            ++k;
+        });
         for (const Prepared& p : objects) p.object->prepareShading(p.tangents);
-    }
-    constexpr int32_t kRecordBlock = 1024;
-    const int32_t recordBlocks = static_cast<int32_t>((refs.size() + kRecordBlock - 1) / kRecordBlock);
-    auto& mappings = memory.memory->mappings;
-    if (mappings.size() < size_t(recordBlocks)) mappings.resize(size_t(recordBlocks));
-    // every job runs to its end: nothing stops the run
-    (void)TileWorkers(renderThreadCount()).run(recordBlocks, [&](int32_t block, bool) {
-        const size_t first = size_t(block) * kRecordBlock, end = std::min(refs.size(), first + kRecordBlock);
-        std::vector<Vector3>& blockMappings = mappings[size_t(block)];
-        blockMappings.clear();
-        std::vector<int32_t> mappingOf(end - first, -1);
-        for (size_t k = first; k < end; ++k) {
-            const TriangleRef& ref = refs[k];
-            TriangleShading full{}; // a polygon that fails is left empty
-            ShadeRequest request;
-            request.polygon = ref.polygon;
-            request.fan = ref.fan;
-            request.backFacing = ref.facesCamera() ? 0 : 1;
-            request.prepared = true;
-            request.material = triangleMaterials[k];
-            (void)ref.object->preparePolygon(request, full); // every object answers 0; a failure leaves it empty
-            FrameShading& record = shadings[k];
-            for (int32_t c = 0; c < 3; ++c) {
-                record.position[c] = full.position[c];
-                record.normal[c] = full.normal[c];
-            }
-            record.mapping = nullptr;
-            record.material = full.material;
-            record.needs = full.needs;
-            if ((full.needs & 3) != 0) {
-                mappingOf[k - first] = static_cast<int32_t>(blockMappings.size());
-                blockMappings.insert(blockMappings.end(), full.uv, full.uv + 3);
-                if ((full.needs & 2) != 0) {
-                    blockMappings.insert(blockMappings.end(), full.tangentU, full.tangentU + 3);
-                    blockMappings.insert(blockMappings.end(), full.tangentV, full.tangentV + 3);
-                }
-            }
-        }
-        // The block's list is whole: its entries stay where they are for the rest of the frame.
-        for (size_t k = first; k < end; ++k)
-            if (mappingOf[k - first] >= 0) shadings[k].mapping = blockMappings.data() + mappingOf[k - first];
-        return true;
-    });
-    std::vector<MaterialX*> materials;
-    for (const FrameShading& record : shadings) {
-        MaterialX* material = record.material;
-        if (material != nullptr && (materials.empty() || materials.back() != material) &&
-            std::find(materials.begin(), materials.end(), material) == materials.end())
-            materials.push_back(material);
     }
     for (MaterialX* material : materials) loadShadingImages(*material);
 
@@ -406,9 +384,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
             }
             VisibilityTile* tile = tiles.tileToPrepare(t);
             if (tile == nullptr) return true;
-            std::vector<const FrameShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
-            for (int32_t k = 0; k < tile->triangleCount(); ++k)
-                tileShadings[size_t(k)] = &shadings[static_cast<size_t>(tile->triangle(k).screenIndex)];
+            RecordsLoan records(*memory.memory);
+            records.records->begin(*tile, triangleMaterials);
             // A band of pixel rows at a time: its fragments stay in the processor's caches until they are shaded.
             for (int32_t band = tile->py0; band <= tile->py1; band += kBandRows) {
                 const int32_t last = std::min(tile->py1, band + kBandRows - 1);
@@ -418,7 +395,7 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                     for (int32_t px = tile->px0; px <= tile->px1; ++px) {
                         const SurfaceRecord* surface = tile->pixelSurfaces(px, py);
                         if (surface == nullptr) continue;
-                        ColorRGBA colour = shadeSurfaces(surface, context, tileShadings);
+                        ColorRGBA colour = shadeSurfaces(surface, context, *records.records);
                         if (settings.unpremultiply != 0 && colour.a != 0.0f) {
                             const float inv = 1.0f / colour.a;
                             colour = ColorRGBA(colour.r * inv, colour.g * inv, colour.b * inv, colour.a);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "render/image/ImageBuffer.h"
+#include "render/software/TileShadingRecords.h"
 #include "scene/math/ColorRGBA.h"
 #include "scene/math/Vector3.h"
 
@@ -29,18 +30,6 @@ struct RenderSettings;
 struct ShadeContext;
 struct SurfaceRecord;
 
-// What the tiles read of a triangle's shading record, kept for every triangle of a frame: its corners' positions and
-// normals, and apart from them (mapping) its texture coordinates uv[3] only when its material reads them (needs bit 1
-// or 2), followed by tangentU[3] and tangentV[3] only when it reads those (bit 2). A frame of millions of untextured
-// triangles holds less than half the whole record for each.
-struct FrameShading {
-    Vector3 position[3];
-    Vector3 normal[3];
-    const Vector3* mapping = nullptr;
-    MaterialX* material = nullptr;
-    int32_t needs = 0;
-};
-
 // The largest memory budget of a frame: enough for any frame in memory up to 16k x 16k RGBA, whatever the machine
 // reports as free, so a 64-bit machine never wraps the budget into a paging or out-of-memory failure.
 constexpr int64_t kMaxRenderBudget = int64_t{1} << 30;
@@ -50,7 +39,7 @@ int64_t renderMemoryBudget(uint64_t freeBytes, bool blur);
 
 std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& settings, bool interactive,
                                                  RenderControl& control);
-// A frame keeps the memory it filled (binned triangles, shading records) for the next frame of the run, which fills
+// A frame keeps the memory it filled (binned triangles, the tiles' shading records) for the next frame of the run, which fills
 // it again; this gives it back to the system (tests, and a host that wants the memory back).
 void clearKeptFrameMemory();
 // The 50 x 50 material or style swatch and the lighting-style icon, composited over their backdrops, row 0 at the
@@ -58,9 +47,8 @@ void clearKeptFrameMemory();
 std::unique_ptr<ImageBuffer> renderSwatchPreview(SceneX& scene, RenderControl& control);
 std::unique_ptr<ImageBuffer> renderLightIcon(SceneX& scene, RenderControl& control);
 
-// The premultiplied colour of one pixel from its surface tree.
-ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context,
-                        const std::vector<const FrameShading*>& shadings);
+// The premultiplied colour of one pixel from its surface tree, whose triangles are those of the tile records serves.
+ColorRGBA shadeSurfaces(const SurfaceRecord* surface, const ShadeContext& context, TileShadingRecords& records);
 // Fills the shading point of context from a triangle's record at weights (u, v) and the footprint's corner weights.
 void evaluateTriangleShading(const FrameShading& record, ShadeContext& context, float u, float v,
                              const float cornerU[4], const float cornerV[4]);

@@ -33,6 +33,17 @@ int32_t truncTo(double v) {
     return static_cast<int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
 }
 
+// The smallest and largest of a coordinate (0 for x, 1 for y) of a triangle's screen corners, held to the
+// coordinate limit.
+void rangeOf(const double screen[3][2], int32_t axis, double& lo, double& hi) {
+    lo = kCoordinateLimit;
+    hi = -kCoordinateLimit;
+    for (int32_t k = 0; k < 3; ++k) {
+        lo = std::min(lo, screen[k][axis]);
+        hi = std::max(hi, screen[k][axis]);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -53,10 +64,10 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
         memory = ownMemory_.get();
     }
     memory_ = memory;
-    memory_->binned.clear();
     for (TriangleBlock& block : memory_->blocks) {
         block.triangles.clear();
-        block.reach.clear();
+        block.box.clear();
+        block.first = 0;
         block.tried = 0;
     }
     diagOut("creating visibility tiles...\n");
@@ -109,7 +120,7 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
     triangleCount_ = 0;
     if (!tiles_.empty()) {
         const Matrix4 viewInverse = camera_->worldMatrix().inverse();
-        std::vector<ObjectInput> objects;
+        std::vector<ObjectInput>& objects = objects_;
         for (int32_t i = 0; i < scene.objectCount(); ++i) {
             MappedObject* object = scene.object(i);
             if (object == nullptr || !object->isEnabled()) continue;
@@ -140,7 +151,7 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
                 }
             }
         }
-        addObjects(objects);
+        addObjects();
     }
     diagOut("Scene contains %d triangles.\n", triangleCount_);
     for (size_t t = 0; t < tiles_.size(); ++t)
@@ -162,19 +173,19 @@ Vector3 VisibilityTiles::project(const Vector3& p) const {
     return Vector3(W_ / 2.0 + sx_ * x, H_ / 2.0 + sy_ * y, depth);
 }
 
-void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
+void VisibilityTiles::addObjects() {
     // Runs of polygons are cut into triangles on every thread, then the tiles take them in binning order, each tile
     // filled by one thread: the lists come out the same for any thread count.
     constexpr int32_t kPolygonsPerBlock = 512;
     struct Run {
-        size_t object;
+        int32_t object;
         int32_t first, end;
     };
     std::vector<Run> runs;
-    for (size_t o = 0; o < objects.size(); ++o) {
-        const int32_t count = objects[o].mesh->polygonCount();
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        const int32_t count = objects_[o].mesh->polygonCount();
         for (int32_t first = 0; first < count; first += kPolygonsPerBlock)
-            runs.push_back(Run{o, first, std::min(count, first + kPolygonsPerBlock)});
+            runs.push_back(Run{static_cast<int32_t>(o), first, std::min(count, first + kPolygonsPerBlock)});
     }
     // Blocks beyond this frame's runs keep their capacity for a later frame with more polygons.
     std::vector<TriangleBlock>& blocks = memory_->blocks;
@@ -183,20 +194,17 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
     // every job runs to its end: nothing stops the run
     (void)workers.run(static_cast<int32_t>(runs.size()), [&](int32_t k, bool) {
         const Run& run = runs[size_t(k)];
-        addPolygons(objects[run.object], run.first, run.end, blocks[size_t(k)]);
+        addPolygons(run.object, run.first, run.end, blocks[size_t(k)]);
         return true;
     });
-    std::vector<TriangleRef>& binned = memory_->binned;
-    size_t total = 0;
-    for (size_t k = 0; k < runs.size(); ++k) total += blocks[k].triangles.size();
-    binned.reserve(binned.size() + total);
+    // The triangles name their opacity themselves now.
+    for (ObjectInput& in : objects_) std::vector<uint8_t>().swap(in.opaque);
+    usedBlocks_ = runs.size();
     for (size_t b = 0; b < runs.size(); ++b) {
         TriangleBlock& block = blocks[b];
         triangleCount_ += block.tried;
-        for (BinnedTriangle& t : block.triangles) {
-            t.screenIndex = static_cast<int32_t>(binned.size());
-            binned.push_back(t.ref);
-        }
+        block.first = binnedCount_;
+        binnedCount_ += static_cast<int32_t>(block.triangles.size());
     }
     // Each group of tile columns goes to one thread, which looks through every triangle in order.
     const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
@@ -208,18 +216,23 @@ void VisibilityTiles::addObjects(std::vector<ObjectInput>& objects) {
         for (size_t b = 0; b < runs.size(); ++b) {
             const TriangleBlock& block = blocks[b];
             for (size_t k = 0; k < block.triangles.size(); ++k) {
-                const std::array<int32_t, 4>& r = block.reach[k];
-                for (int32_t i = std::max(r[0], c0); i <= std::min(r[1], c1); ++i)
-                    for (int32_t j = r[2]; j <= r[3]; ++j)
+                const std::array<int32_t, 4>& box = block.box[k];
+                const int32_t i0 = std::max(box[0] / tileSide_, c0), i1 = std::min(box[1] / tileSide_, c1);
+                if (i1 < i0) continue;
+                const int32_t j0 = box[2] / tileSide_, j1 = box[3] / tileSide_;
+                const int32_t index = block.first + static_cast<int32_t>(k);
+                for (int32_t i = i0; i <= i1; ++i)
+                    for (int32_t j = j0; j <= j1; ++j)
                         tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
-                            ->triangles_.push_back(&block.triangles[k]);
+                            ->triangles_.push_back(index);
             }
         }
         return true;
     });
 }
 
-void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t end, TriangleBlock& out) const {
+void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out) const {
+    const ObjectInput& in = objects_[size_t(object)];
     MeshSink* mesh = in.mesh;
     const int32_t vertexCount = static_cast<int32_t>(in.cameraSpace.size());
     std::vector<int32_t> corners;
@@ -233,15 +246,12 @@ void VisibilityTiles::addPolygons(const ObjectInput& in, int32_t first, int32_t 
         if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
         const bool opaque = in.opaque[size_t(i)] != 0;
         for (int32_t j = 0; j + 2 < n; ++j) {
-            const Vector3 p[3] = {in.cameraSpace[size_t(corners[0])], in.cameraSpace[size_t(corners[size_t(j) + 1])],
-                                  in.cameraSpace[size_t(corners[size_t(j) + 2])]};
-            if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
-            TriangleRef ref;
-            ref.object = in.object;
-            ref.polygon = i;
-            ref.fan = j;
-            ref.flags = opaque ? TriangleRef::kOpaque : 0;
-            addTriangle(ref, p, out);
+            const BinnedRef ref{object, i, j, opaque ? TriangleRef::kOpaque : 0,
+                                {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}};
+            const Vector3* p = in.cameraSpace.data();
+            if (-p[ref.corner[0]].z < nearClip_ && -p[ref.corner[1]].z < nearClip_ && -p[ref.corner[2]].z < nearClip_)
+                continue;
+            addTriangle(ref, out);
         }
     }
 }
@@ -281,16 +291,17 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
     return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
 }
 
-void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], TriangleBlock& out) const {
+bool VisibilityTiles::startTriangle(const BinnedRef& ref, BinnedTriangle& t, Vector3 q[4], int32_t& count) const {
+    const std::vector<Vector3>& space = objects_[size_t(ref.object)].cameraSpace;
+    const Vector3 p[3] = {space[size_t(ref.corner[0])], space[size_t(ref.corner[1])], space[size_t(ref.corner[2])]};
     const Vector3 s[3] = {project(p[0]), project(p[1]), project(p[2])};
-    BinnedTriangle t;
-    t.ref = ref;
+    t.ref = refOf(ref);
+    t.ref.flags &= TriangleRef::kOpaque;
     double plane[4];
-    if (!makePlanes(p, s, t, plane)) return;
+    if (!makePlanes(p, s, t, plane)) return false;
     if (perspective_ != 0 ? plane[3] > 0.0 : plane[2] > 0.0) t.ref.flags |= TriangleRef::kFacesCamera;
     // Clip against the near plane, one plane of Sutherland-Hodgman: 0, 3 or 4 corners.
-    Vector3 q[4];
-    int32_t count = 0;
+    count = 0;
     auto outside = [&](const Vector3& v) { return -v.z < nearClip_; };
     const Vector3* prev = &p[2];
     for (int32_t k = 0; k < 3; ++k) {
@@ -302,38 +313,77 @@ void VisibilityTiles::addTriangle(const TriangleRef& ref, const Vector3 p[3], Tr
         if (!outside(cur)) q[count++] = cur;
         prev = &cur;
     }
-    if (count >= 3) {
-        const Vector3 first[3] = {q[0], q[1], q[2]};
-        bin(t, first, out);
+    return true;
+}
+
+bool VisibilityTiles::pieceCorners(const Vector3 q[4], int32_t piece, BinnedTriangle& t) const {
+    static constexpr int32_t kPieces[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int32_t k = 0; k < 3; ++k) {
+        const Vector3 s = project(q[kPieces[piece][k]]);
+        if (!std::isfinite(s.x) || !std::isfinite(s.y)) return false;
+        t.screen[k][0] = s.x;
+        t.screen[k][1] = s.y;
     }
-    if (count == 4) {
-        const Vector3 second[3] = {q[0], q[2], q[3]};
-        bin(t, second, out);
+    return true;
+}
+
+void VisibilityTiles::addTriangle(const BinnedRef& ref, TriangleBlock& out) const {
+    BinnedTriangle t;
+    Vector3 q[4];
+    int32_t count = 0;
+    if (!startTriangle(ref, t, q, count)) return;
+    for (int32_t piece = 0; piece < (count == 4 ? 2 : count == 3 ? 1 : 0); ++piece) {
+        ++out.tried;
+        if (!pieceCorners(q, piece, t)) continue;
+        double xMin, xMax, yMin, yMax;
+        rangeOf(t.screen, 0, xMin, xMax);
+        rangeOf(t.screen, 1, yMin, yMax);
+        const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
+        const int32_t iy0 = std::max(truncTo(yMin + 0.5), 0), iy1 = std::min(truncTo(yMax - 0.5), H_ - 1);
+        if (ix1 < ix0 || iy1 < iy0) continue;
+        // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
+        BinnedRef kept = ref;
+        kept.flags = t.ref.flags | (piece == 1 ? BinnedRef::kSecondPiece : 0);
+        out.triangles.push_back(kept);
+        out.box.push_back({ix0, ix1, iy0, iy1});
     }
 }
 
-void VisibilityTiles::bin(const BinnedTriangle& prototype, const Vector3 q[3], TriangleBlock& out) const {
-    ++out.tried;
-    BinnedTriangle t = prototype;
-    double xMin = kCoordinateLimit, xMax = -kCoordinateLimit;
-    t.yMin = kCoordinateLimit;
-    t.yMax = -kCoordinateLimit;
-    for (int32_t k = 0; k < 3; ++k) {
-        const Vector3 s = project(q[k]);
-        if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;
-        t.screen[k][0] = s.x;
-        t.screen[k][1] = s.y;
-        xMin = std::min(xMin, s.x);
-        xMax = std::max(xMax, s.x);
-        t.yMin = std::min(t.yMin, s.y);
-        t.yMax = std::max(t.yMax, s.y);
+TriangleRef VisibilityTiles::refOf(const BinnedRef& r) const {
+    TriangleRef ref;
+    ref.object = objects_[size_t(r.object)].object;
+    ref.polygon = r.polygon;
+    ref.fan = r.fan;
+    ref.flags = r.flags & (TriangleRef::kOpaque | TriangleRef::kFacesCamera);
+    return ref;
+}
+
+const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex) const {
+    const auto begin = memory_->blocks.begin(), end = begin + static_cast<std::ptrdiff_t>(usedBlocks_);
+    // The last block starting at or before the index that holds any triangle: empty blocks start where the next does.
+    auto at = std::upper_bound(begin, end, screenIndex,
+                               [](int32_t index, const TriangleBlock& b) { return index < b.first; });
+    while (at != begin) {
+        --at;
+        if (screenIndex - at->first < static_cast<int32_t>(at->triangles.size())) break;
     }
-    const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
-    const int32_t iy0 = std::max(truncTo(t.yMin + 0.5), 0), iy1 = std::min(truncTo(t.yMax - 0.5), H_ - 1);
-    if (ix1 < ix0 || iy1 < iy0) return;
-    // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
-    out.triangles.push_back(t);
-    out.reach.push_back({ix0 / tileSide_, ix1 / tileSide_, iy0 / tileSide_, iy1 / tileSide_});
+    return at->triangles[size_t(screenIndex - at->first)];
+}
+
+void VisibilityTiles::setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const {
+    // The numbers binning took it from give the planes and corners it was kept for.
+    Vector3 q[4];
+    int32_t count = 0;
+    (void)startTriangle(ref, t, q, count); // it had planes when it was binned
+    (void)pieceCorners(q, (ref.flags & BinnedRef::kSecondPiece) != 0 ? 1 : 0, t); // finite when it was binned
+    t.screenIndex = screenIndex;
+}
+
+std::vector<TriangleRef> VisibilityTiles::binnedTriangles() const {
+    std::vector<TriangleRef> out;
+    out.reserve(static_cast<size_t>(binnedCount_));
+    forEachBinned([&](const TriangleRef& ref) { out.push_back(ref); });
+    return out;
 }
 
 VisibilityTile* VisibilityTiles::getTile(int32_t i) {
@@ -381,6 +431,10 @@ void VisibilityTiles::lendWork(VisibilityTile& tile) {
     tile.surfaces_.swap(work->surfaces);
     tile.spanMin_.swap(work->spanMin);
     tile.spanMax_.swap(work->spanMax);
+    tile.entries_.swap(work->entries);
+    tile.slots_.swap(work->slots);
+    tile.held_.swap(work->held);
+    tile.setup_.swap(work->setup);
 }
 
 void VisibilityTiles::takeBackWork(VisibilityTile& tile) {
@@ -391,7 +445,12 @@ void VisibilityTiles::takeBackWork(VisibilityTile& tile) {
     work->surfaces.swap(tile.surfaces_);
     work->spanMin.swap(tile.spanMin_);
     work->spanMax.swap(tile.spanMax_);
+    work->entries.swap(tile.entries_);
+    work->slots.swap(tile.slots_);
+    work->held.swap(tile.held_);
+    work->setup.swap(tile.setup_);
     tile.borrowed_ = false;
+    tile.listed_ = false;
     const std::lock_guard<std::mutex> hold(memory_->spareLock);
     memory_->spareWork.push_back(std::move(work));
 }
@@ -436,8 +495,56 @@ void VisibilityTile::prepareRows(int32_t pyFirst, int32_t pyLast) {
     prepareSubpixelRows(static_cast<int32_t>(first), static_cast<int32_t>(last));
 }
 
+BinnedTriangle VisibilityTile::triangle(int32_t k) const {
+    if (listed_) {
+        const int32_t at = slots_[static_cast<size_t>(k)];
+        if (at >= 0) return setup_[static_cast<size_t>(at / kSetupBlock)][at % kSetupBlock];
+    }
+    BinnedTriangle t;
+    const int32_t index = triangles_[static_cast<size_t>(k)];
+    owner_->setUp(index, owner_->binnedRef(index), t);
+    return t;
+}
+
+void VisibilityTile::listEntries() {
+    entries_.resize(triangles_.size());
+    // The list is in binning order: the blocks are walked once.
+    const std::vector<TriangleBlock>& blocks = owner_->memory_->blocks;
+    size_t b = 0;
+    for (size_t k = 0; k < triangles_.size(); ++k) {
+        const int32_t index = triangles_[k];
+        while (index - blocks[b].first >= static_cast<int32_t>(blocks[b].triangles.size())) ++b;
+        const size_t at = static_cast<size_t>(index - blocks[b].first);
+        entries_[k] = VisibilityTileEntry{&blocks[b].triangles[at], index, blocks[b].box[at][2], blocks[b].box[at][3]};
+    }
+    slots_.assign(triangles_.size(), -1);
+    held_.clear();
+    setups_ = 0;
+    listed_ = true;
+}
+
+const BinnedTriangle& VisibilityTile::setUpTriangle(int32_t k) {
+    int32_t& slot = slots_[static_cast<size_t>(k)];
+    if (slot < 0) {
+        const size_t at = held_.size();
+        if (at / kSetupBlock == setup_.size()) setup_.push_back(std::make_unique<BinnedTriangle[]>(kSetupBlock));
+        slot = static_cast<int32_t>(at);
+        held_.push_back(k);
+        const VisibilityTileEntry& e = entries_[static_cast<size_t>(k)];
+        owner_->setUp(e.screenIndex, *e.ref, setup_[at / kSetupBlock][at % kSetupBlock]);
+        ++setups_;
+    }
+    return setup_[static_cast<size_t>(slot / kSetupBlock)][slot % kSetupBlock];
+}
+
+void VisibilityTile::forgetSetups() {
+    for (const int32_t k : held_) slots_[static_cast<size_t>(k)] = -1;
+    held_.clear();
+}
+
 void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
     if (!borrowed_) owner_->lendWork(*this);
+    if (!listed_) listEntries();
     blocksUsed_ = 0;
     freeInBlock_ = 0;
     rowsY0_ = first;
@@ -447,14 +554,23 @@ void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
     spanMin_.assign(rows, kEmptySpan);
     spanMax_.assign(rows, -kEmptySpan);
     if (rows == 0) return;
-    for (int32_t k = 0; k < static_cast<int32_t>(triangles_.size()); ++k) rasterize(k);
+    const size_t kept = static_cast<size_t>(std::max(owner_->memory_->setupsKept, 1));
+    for (int32_t k = 0; k < static_cast<int32_t>(triangles_.size()); ++k) {
+        const VisibilityTileEntry& e = entries_[static_cast<size_t>(k)];
+        if (e.row1 < rowsY0_ || e.row0 > rowsY1_) continue;
+        if (slots_[static_cast<size_t>(k)] < 0 && held_.size() >= kept)
+            forgetSetups(); // no set-up triangle is in use between two scan conversions
+        rasterize(k);
+    }
 }
 
 void VisibilityTile::rasterize(int32_t k) {
-    const BinnedTriangle& t = *triangles_[static_cast<size_t>(k)];
-    const int32_t rowFirst = std::max(truncTo(t.yMin + 0.5), rowsY0_);
-    const int32_t rowLast = std::min(truncTo(t.yMax - 0.5), rowsY1_);
+    const VisibilityTileEntry& e = entries_[static_cast<size_t>(k)];
+    // The box's rows are those of the screen corners (as binning found them), held to the screen.
+    const int32_t rowFirst = std::max(e.row0, rowsY0_);
+    const int32_t rowLast = std::min(e.row1, rowsY1_);
     if (rowLast < rowFirst) return;
+    const BinnedTriangle& t = setUpTriangle(k);
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
         spanMin_[size_t(y - rowsY0_)] = kEmptySpan;
         spanMax_[size_t(y - rowsY0_)] = -kEmptySpan;
@@ -594,7 +710,7 @@ SurfaceRecord* VisibilityTile::resolve(int32_t X0, int32_t Y0, size_t at) {
                 ++otherCount;
             }
         }
-    const BinnedTriangle& t = *triangles_[static_cast<size_t>(T)];
+    const BinnedTriangle& t = setUpTriangle(T);
     const bool perspective = owner_->perspective_ != 0;
     auto uvAt = [&](double X, double Y, float& u, float& v) {
         double du = t.uPlane.at(X, Y), dv = t.vPlane.at(X, Y);

@@ -15,9 +15,11 @@
 // Faces of any corner count are cut into fans with buffers sized per polygon; faces under three corners and corners
 // naming missing vertices are dropped. Only one tile's fragments exist at a time.
 //
-// The binned triangles are stored once for the whole screen; a tile lists the ones it reaches. A caller that makes
-// many frames passes the same VisibilityMemory to each: its blocks keep their capacity, so a frame does not ask the
-// system for fresh pages (which costs more than the binning itself).
+// The binned triangles are stored once for the whole screen, each as the few numbers that name it; a tile lists the
+// ones it reaches and makes their screen corners and planes when it is first prepared, in working memory the tiles
+// being prepared at a time share out, so a frame of millions of triangles holds a few dozen bytes of each. A caller
+// that makes many frames passes the same VisibilityMemory to each: its blocks keep their capacity, so a frame does
+// not ask the system for fresh pages (which costs more than the binning itself).
 #pragma once
 
 #include "scene/math/Matrix4.h"
@@ -54,10 +56,10 @@ struct ScreenPlane {
     double at(double x, double y) const { return ax * x + ay * y + a0; }
 };
 
+// A binned triangle set up for scan conversion.
 struct BinnedTriangle {
     double screen[3][2];
     TriangleRef ref;
-    double yMin = 0, yMax = 0;
     // The triangle's number among those binned on the whole screen (binning order), shared by every tile it reaches.
     int32_t screenIndex = 0;
     // Depth D (orthographic) or 1 / D (perspective); u and v (times 1 / D for perspective cameras).
@@ -83,11 +85,36 @@ struct SurfaceRecord {
     SurfaceRecord* behind = nullptr;
 };
 
-// The triangles of a run of polygons in binning order, each with the tile columns and rows its box reaches.
+// A binned triangle as the frame keeps it: its object (by its place among the frame's objects), polygon and fan,
+// the corners' vertex numbers and, for a triangle the near plane cut into two, which of the two it is. The same
+// numbers give the same screen corners and planes each time it is set up.
+struct BinnedRef {
+    int32_t object;
+    int32_t polygon;
+    int32_t fan;
+    int32_t flags; // TriangleRef's, and kSecondPiece
+    int32_t corner[3];
+    static constexpr int32_t kSecondPiece = 4;
+};
+
+// The triangles of a run of polygons in binning order, each with its box of subpixels (first and last column,
+// first and last row), which says the tiles it reaches.
 struct TriangleBlock {
-    std::vector<BinnedTriangle> triangles;
-    std::vector<std::array<int32_t, 4>> reach; // first and last column, first and last row
-    int32_t tried = 0;                          // triangles that came to binning, off the screen or not
+    std::vector<BinnedRef> triangles;
+    std::vector<std::array<int32_t, 4>> box;
+    int32_t first = 0; // the screenIndex of triangles[0]
+    int32_t tried = 0; // triangles that came to binning, off the screen or not
+};
+
+// A tile keeps about this many set-up triangles (152 bytes each) while it scan converts: a tile that lists more sets
+// up again those it needs again rather than holding them all.
+constexpr int32_t kSetupsKept = 8192;
+
+// A tile's triangle while the tile is prepared: where its numbers are and the subpixel rows its box spans.
+struct VisibilityTileEntry {
+    const BinnedRef* ref;
+    int32_t screenIndex;
+    int32_t row0, row1;
 };
 
 // The working memory of a tile while it is prepared: fragment blocks, fragment lists, spans, surface records. A tile
@@ -98,13 +125,17 @@ struct TileWork {
     std::vector<Fragment*> heads, lists;
     std::deque<SurfaceRecord> surfaces;
     std::vector<double> spanMin, spanMax;
+    std::vector<VisibilityTileEntry> entries;
+    std::vector<int32_t> slots, held;
+    std::vector<std::unique_ptr<BinnedTriangle[]>> setup;
 };
 
 // What a VisibilityTiles fills, kept by the caller from one frame to the next (see above). Its contents belong to
 // the VisibilityTiles made with it while that lives.
 struct VisibilityMemory {
     std::vector<TriangleBlock> blocks;
-    std::vector<TriangleRef> binned;
+    // The set-up triangles a tile keeps while it scan converts before it starts its scratch afresh (at least 1).
+    int32_t setupsKept = kSetupsKept;
     // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
     std::mutex spareLock;
     std::vector<std::unique_ptr<TileWork>> spareWork;
@@ -115,6 +146,9 @@ class VisibilityTiles;
 class VisibilityTile {
 public:
     static constexpr int32_t kFragmentBlock = 1024;
+    // Set-up triangles are kept in blocks of this many, which stay where they are until the scratch starts afresh:
+    // once the memory's setupsKept are held, the next triangle to scan convert does that.
+    static constexpr int32_t kSetupBlock = 1024;
 
     VisibilityTile(VisibilityTiles* owner, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t grid);
     ~VisibilityTile();
@@ -134,9 +168,12 @@ public:
     const Fragment* const* fragmentRow(int32_t y) const {
         return &heads_[static_cast<size_t>(y - rowsY0_) * static_cast<size_t>(x1 - x0 + 1)];
     }
-    // The tile's triangles in binning order; fragments and surface records name them by their place here.
+    // The tile's triangles in binning order; fragments and surface records name them by their place here, set up
+    // for the asker.
     int32_t triangleCount() const { return static_cast<int32_t>(triangles_.size()); }
-    const BinnedTriangle& triangle(int32_t k) const { return *triangles_[static_cast<size_t>(k)]; }
+    BinnedTriangle triangle(int32_t k) const;
+    // Triangles set up since the tile was last prepared from its start: a measure of the scratch's work.
+    int64_t setupCount() const { return setups_; }
 
     int32_t px0, px1, py0, py1; // output pixels, inclusive
     int32_t x0, x1, y0, y1;     // subpixels, inclusive
@@ -146,6 +183,11 @@ private:
     friend class VisibilityTiles;
     void prepare();
     void prepareSubpixelRows(int32_t first, int32_t last);
+    void listEntries();
+    // Tile triangle k set up, from the scratch or made into it; the reference holds until the scratch starts afresh,
+    // which only a scan conversion's next triangle does.
+    const BinnedTriangle& setUpTriangle(int32_t k);
+    void forgetSetups();
     void rasterize(int32_t k);
     // Most subpixels of a scene of opaque surfaces are empty or take a nearer opaque fragment: that much is done here,
     // in the scan-conversion loop, and the rest (see-through surfaces, a fragment behind) in insertBehind.
@@ -180,7 +222,14 @@ private:
     std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
     std::vector<double> spanMin_, spanMax_;
-    std::vector<const BinnedTriangle*> triangles_; // into the owner's blocks
+    std::vector<int32_t> triangles_; // screen indices, in binning order
+    // From the first prepare on: each triangle's entry, its place in the set-up scratch (-1 when not there), the
+    // triangle each scratch place holds, and the scratch.
+    std::vector<VisibilityTileEntry> entries_;
+    std::vector<int32_t> slots_, held_;
+    std::vector<std::unique_ptr<BinnedTriangle[]>> setup_;
+    bool listed_ = false;
+    int64_t setups_ = 0;
 };
 
 class VisibilityTiles {
@@ -211,8 +260,16 @@ public:
     int32_t allTileCount() const { return static_cast<int32_t>(tiles_.size()); }
     const VisibilityTile* tileAt(int32_t index) const { return tiles_[static_cast<size_t>(index)].get(); }
     int32_t triangleCount() const { return triangleCount_; }
-    // What each binned triangle is, by its screenIndex.
-    const std::vector<TriangleRef>& binnedTriangles() const { return memory_->binned; }
+    // The triangles binned on the whole screen (those whose box reaches a tile); screenIndex runs below it.
+    int32_t binnedCount() const { return binnedCount_; }
+    // Calls f(ref) with the TriangleRef of every binned triangle in binning order (screenIndex 0, 1, ...).
+    template <typename F>
+    void forEachBinned(F&& f) const {
+        for (size_t b = 0; b < usedBlocks_; ++b)
+            for (const BinnedRef& r : memory_->blocks[b].triangles) f(refOf(r));
+    }
+    // What each binned triangle is, by its screenIndex (a list made for the asker).
+    std::vector<TriangleRef> binnedTriangles() const;
     bool perspective() const { return perspective_ != 0; }
     CameraX* camera() const { return camera_; }
     bool hasCamera() const { return camera_ != nullptr; }
@@ -229,16 +286,25 @@ private:
     // Swaps a spare working memory into the tile's, or the tile's back into a spare.
     void lendWork(VisibilityTile& tile);
     void takeBackWork(VisibilityTile& tile);
-    void addObjects(std::vector<ObjectInput>& objects);
-    void addPolygons(const ObjectInput& object, int32_t first, int32_t end, TriangleBlock& out) const;
-    void addTriangle(const TriangleRef& ref, const Vector3 corners[3], TriangleBlock& out) const;
+    void addObjects();
+    void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out) const;
+    void addTriangle(const BinnedRef& ref, TriangleBlock& out) const;
+    // The corners of ref in camera space, its planes, its TriangleRef's flags and its corners cut by the near plane
+    // (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
+    bool startTriangle(const BinnedRef& ref, BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
     bool makePlanes(const Vector3 corners[3], const Vector3 screen[3], BinnedTriangle& t, double plane[4]) const;
-    void bin(const BinnedTriangle& prototype, const Vector3 q[3], TriangleBlock& out) const;
+    // The screen corners of piece (0 or 1) of the cut corners q; false when one is not finite.
+    bool pieceCorners(const Vector3 q[4], int32_t piece, BinnedTriangle& t) const;
+    TriangleRef refOf(const BinnedRef& r) const;
+    const BinnedRef& binnedRef(int32_t screenIndex) const;
+    void setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const;
 
     double pixelAspect_ = 1;
     // Before the tiles: they give their working memory back to it when they go.
     std::unique_ptr<VisibilityMemory> ownMemory_;
     VisibilityMemory* memory_ = nullptr;
+    // The enabled objects with meshes, their vertices in camera space, for the tiles to set their triangles up.
+    std::vector<ObjectInput> objects_;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;
     std::vector<int32_t> nonEmptyTiles_;
     double sx_ = 1, sy_ = 1;
@@ -248,6 +314,8 @@ private:
     CameraX* camera_ = nullptr;
     int32_t cutBehindOpaque_ = 1;
     int32_t triangleCount_ = 0;
+    int32_t binnedCount_ = 0;
+    size_t usedBlocks_ = 0; // the memory's blocks that hold this frame's triangles
     int32_t tileSide_ = 1;
     int32_t tilesDown_ = 1;
 };

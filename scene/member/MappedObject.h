@@ -96,8 +96,8 @@ public:
     virtual bool sameMaterials(int32_t mode, MappedObject& other) = 0;
     // Fills the record for the polygon and fan triangle of the request; 0.
     virtual int32_t preparePolygon(ShadeRequest& request, TriangleShading& record) = 0;
-    // Brings every cache preparePolygon reads up to date (world vertices and normals; tangents too when asked), for
-    // prepared requests that follow while the object does not change.
+    // Brings up to date what preparePolygon reads (the world placement; tangents too when asked), for prepared
+    // requests that follow while the object does not change.
     virtual void prepareShading(bool tangents) { (void)tangents; }
     virtual void setMaterial(int32_t slot, const char* name) = 0;
     virtual void resolveMaterials() = 0;

@@ -228,8 +228,14 @@ MeshSink* ObjectP::getMesh(int32_t quality, uint32_t* stamp) {
 void ObjectP::updateMesh(int32_t) {
     meshBounds_.reset();
     for (int32_t i = 0; i < mesh_.vertexCount(); ++i) meshBounds_.extend(mesh_.getVertex(i));
-    if (stateFlags_ & kBoundsStale) computeTangents();
+    if (stateFlags_ & kBoundsStale) tangentsStale_ = true;
     stateFlags_ &= ~kBoundsStale;
+}
+
+void ObjectP::ensureTangents() {
+    if (!tangentsStale_) return;
+    computeTangents();
+    tangentsStale_ = false;
 }
 
 void ObjectP::computeTangents() {
@@ -305,11 +311,13 @@ const Array<Vector3>& ObjectP::worldNormals() {
 
 const Array<Vector3>& ObjectP::tangentsU() {
     updateWorldCaches();
+    ensureTangents();
     return tangentU_;
 }
 
 const Array<Vector3>& ObjectP::tangentsV() {
     updateWorldCaches();
+    ensureTangents();
     return tangentV_;
 }
 
@@ -322,12 +330,21 @@ bool ObjectP::sameMaterials(int32_t mode, MappedObject& other) {
     return true;
 }
 
+void ObjectP::prepareShading(bool tangents) {
+    if (tangents) ensureTangents();
+    shadingWorld_ = worldMatrix();
+    shadingInverse_ = shadingWorld_.inverse();
+}
+
 int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) {
-    // A prepared request comes with its material and finds the caches settled: it only reads.
+    // A prepared request comes with its material and finds the matrices pinned: it only reads.
     record.material = request.prepared ? request.material : materialOrDefault(request.polygon);
     if (record.material != nullptr) request.needs = record.material->shadingNeeds();
     record.needs = request.needs;
-    if (!request.prepared) updateWorldCaches();
+    if (!request.prepared) {
+        updateWorldCaches();
+        if ((record.needs & 2) != 0) ensureTangents();
+    }
 
     const int32_t polygon = request.polygon, fan = request.fan;
     if (polygon < 0 || polygon >= mesh_.polygonCount()) return -1;
@@ -342,10 +359,20 @@ int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) 
         out[2] = c2;
     };
     auto from = [](const Array<Vector3>& values) { return [&values](int32_t i) { return values[i]; }; };
-    fill(record.position, p.vertexList, from(worldVertexCache_));
+    if (request.prepared) {
+        // The same products the world caches are filled with.
+        fill(record.position, p.vertexList,
+             [this](int32_t i) { return Matrix4::transformPoint(shadingWorld_, mesh_.getVertex(i)); });
+    } else {
+        fill(record.position, p.vertexList, from(worldVertexCache_));
+    }
 
     if (p.normalList != nullptr) {
-        fill(record.normal, p.normalList, from(worldNormalCache_));
+        if (request.prepared)
+            fill(record.normal, p.normalList,
+                 [this](int32_t i) { return Matrix4::rotateVector(shadingInverse_, mesh_.getNormal(i)); });
+        else
+            fill(record.normal, p.normalList, from(worldNormalCache_));
     } else {
         const Vector3 n = record.position[0].cross(record.position[1]).normalized();
         record.normal[0] = record.normal[1] = record.normal[2] = n;

@@ -6,8 +6,9 @@
 // mesh's sections (0..5) their materials by name, where the mesh came from, and caches derived from the mesh:
 // bounds, world-space vertices and normals, and tangent directions for bump mapping.
 //
-// State flags: 2 = bounds and tangents stale (cleared by updateMesh, which every getMesh runs); 8 = world caches
-// stale (raised whenever the node's world matrix is recomputed, cleared by the world-cache rebuild).
+// State flags: 2 = bounds and tangents stale (cleared by updateMesh, which every getMesh runs; the tangents are then
+// made when first asked for, as only bump mapping reads them); 8 = world caches stale (raised whenever the node's
+// world matrix is recomputed, cleared by the world-cache rebuild).
 #pragma once
 
 #include "scene/core/Array.h"
@@ -59,7 +60,11 @@ public:
     const Array<NameRef>& materialNames() override { return materials_; }
     bool sameMaterials(int32_t mode, MappedObject& other) override;
     int32_t preparePolygon(ShadeRequest& request, TriangleShading& record) override;
-    void prepareShading(bool) override { updateWorldCaches(); }
+    // Pins the world matrix (and its inverse for normals) that prepared requests place the mesh by: they then find
+    // each corner's world position and normal from the mesh as the world caches would hold it, without the caches
+    // (a copy of the mesh's vertices and normals that a scene of many models cannot spare while it renders). Makes
+    // the tangents when asked and stale.
+    void prepareShading(bool tangents) override;
     void setMaterial(int32_t slot, const char* name) override;
     void resolveMaterials() override;
     int32_t materialCount() override { return materials_.count(); }
@@ -113,6 +118,7 @@ private:
     // where an existing material is only named).
     void copySlots(const ObjectP& source, CopyMode mode, bool nameExisting);
     void updateWorldCaches();
+    void ensureTangents();
     void meshChanged();
 
     static int32_t readMaterial(SceneStream& stream, Serializable& object);
@@ -141,6 +147,8 @@ private:
     Array<Vector3> worldNormalCache_{0, 10};
     Array<Vector3> tangentU_{0, 10};
     Array<Vector3> tangentV_{0, 10};
+    Matrix4 shadingWorld_, shadingInverse_;
+    bool tangentsStale_ = false; // since the last updateMesh, until the tangents are next made
     int32_t stateFlags_ = 0;
     uint32_t meshStamp_ = 1;
 };

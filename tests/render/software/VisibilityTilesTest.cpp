@@ -3,10 +3,13 @@
 #include "scene/ports/RenderViewPort.h"
 #include "tests/render/GoldenScenes.h"
 #include "tests/render/RenderTestScene.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,74 @@ TEST(VisibilityTiles, BandsOfRowsGiveTheWholeTilesLists) {
         vis.releaseTile(t);
     }
     EXPECT_GT(fragments, 10000);
+}
+
+// The surface trees of every pixel of every tile, flattened (triangle, coverage, weights, then the trees beside and
+// behind), each tile made a band of `rows` pixel rows at a time; setups adds up the triangles the tiles set up.
+std::vector<double> surfacesOf(VisibilityTiles& vis, int32_t rows, int64_t& setups, int64_t& listed) {
+    std::vector<double> out;
+    auto add = [&out](const SurfaceRecord* s, auto& self) -> void {
+        if (s == nullptr) {
+            out.push_back(-1);
+            return;
+        }
+        out.insert(out.end(), {double(s->triangle), s->coverage, s->u, s->v});
+        for (int32_t c = 0; c < 4; ++c) out.insert(out.end(), {double(s->cornerU[c]), double(s->cornerV[c])});
+        self(s->other, self);
+        self(s->behind, self);
+    };
+    setups = listed = 0;
+    for (int32_t t = 0; t < vis.tileCount(); ++t) {
+        VisibilityTile* tile = vis.tileToPrepare(t);
+        for (int32_t band = tile->py0; band <= tile->py1; band += rows) {
+            const int32_t last = std::min(tile->py1, band + rows - 1);
+            tile->prepareRows(band, last);
+            for (int32_t py = band; py <= last; ++py)
+                for (int32_t px = tile->px0; px <= tile->px1; ++px) add(tile->pixelSurfaces(px, py), add);
+        }
+        setups += tile->setupCount();
+        listed += tile->triangleCount();
+        vis.releaseTile(t);
+    }
+    return out;
+}
+
+// A tile sets its triangles up in a scratch of bounded size and sets up again one it needs after the scratch started
+// afresh: with a scratch of a single triangle, or a few, every pixel's surfaces are those of a scratch that holds the
+// whole tile, whole tiles or bands of rows at a time, in tiles large or small.
+TEST(VisibilityTiles, ASetUpScratchSmallerThanTheTileGivesTheSameSurfaces) {
+    DiagnosticsCapture quiet;
+    std::unique_ptr<SceneX> scene = test::bevelledTextScene();
+    ASSERT_NE(scene, nullptr) << "DejaVu Sans Bold is not installed";
+    struct Case {
+        const char* what;
+        int32_t tileArea, rows;
+    } cases[] = {{"one tile, whole", 1 << 20, 1000}, {"one tile, bands of 3 rows", 1 << 20, 3},
+                 {"tiles of 30 pixels, bands of 8 rows", 900, 8}};
+    test::eachCase(cases, [&](const Case& c) {
+        RenderSettings s = settingsOf(160, 120, 3);
+        s.maxTileArea = c.tileArea;
+        VisibilityMemory whole;
+        whole.setupsKept = 1 << 30;
+        int64_t setups = 0, listed = 0;
+        std::vector<double> expected;
+        {
+            VisibilityTiles vis(*scene, s, nullptr, &whole);
+            expected = surfacesOf(vis, c.rows, setups, listed);
+        }
+        EXPECT_EQ(setups, listed) << c.what; // each triangle set up once
+        EXPECT_GT(listed, 2000) << c.what;
+        for (int32_t kept : {1, 7, 100}) {
+            VisibilityMemory small;
+            small.setupsKept = kept;
+            VisibilityTiles vis(*scene, s, nullptr, &small);
+            const std::vector<double> got = surfacesOf(vis, c.rows, setups, listed);
+            EXPECT_GT(setups, listed) << c.what << ", " << kept; // the scratch did start afresh
+            ASSERT_EQ(got.size(), expected.size()) << c.what << ", " << kept;
+            EXPECT_TRUE(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)) == 0)
+                << c.what << ", " << kept;
+        }
+    });
 }
 
 // Only sample centres count: a triangle that lies between two centres of every row it spans leaves no fragment,

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -386,6 +387,79 @@ TEST_F(ObjectPTest, WorldNormalsStayPerpendicularToTheTurnedAndStretchedFace) {
     EXPECT_NEAR(normal.x, face.x, 1e-9);
     EXPECT_NEAR(normal.y, face.y, 1e-9);
     EXPECT_NEAR(normal.z, face.z, 1e-9);
+}
+
+// A renderer's prepared requests place the corners by the matrices prepareShading pins rather than by the world
+// caches: positions and normals come out the very numbers of the caches, for a face turned, stretched and moved,
+// facing either way, and follow the object when it moves and is prepared again.
+TEST_F(ObjectPTest, PreparedRequestsGiveTheCachesNumbers) {
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, false);
+    o->transform().setTranslate(Vector3(4, -1, 2));
+    o->transform().setRotate(Vector3(30, 45, 60));
+    o->transform().setScale(Vector3(1, 3, 0.5));
+    for (const Vector3 move : {Vector3(0, 0, 0), Vector3(-7, 0.25, 3)}) {
+        o->transform().setTranslate(Vector3(4, -1, 2) + move);
+        o->worldMatrix();
+        o->prepareShading(false);
+        for (int32_t backFacing : {0, 1}) {
+            ShadeRequest plain{0, 0, backFacing, 0};
+            TriangleShading cached;
+            ASSERT_EQ(o->preparePolygon(plain, cached), 0);
+            ShadeRequest prepared{0, 0, backFacing, 0};
+            prepared.prepared = true;
+            prepared.material = cached.material;
+            TriangleShading pinned;
+            ASSERT_EQ(o->preparePolygon(prepared, pinned), 0);
+            EXPECT_EQ(std::memcmp(cached.position, pinned.position, sizeof cached.position), 0) << backFacing;
+            EXPECT_EQ(std::memcmp(cached.normal, pinned.normal, sizeof cached.normal), 0) << backFacing;
+            // The caches themselves are the oracle's numbers: corner 2 and the first normal as they hold them.
+            EXPECT_EQ(pinned.position[2], o->worldVertices()[2]);
+            EXPECT_EQ(pinned.normal[2], backFacing != 0 ? -o->worldNormals()[2] : o->worldNormals()[2]);
+        }
+    }
+}
+
+// Tangents are made when first asked for: a renderer that prepares the object for tangents finds them in its
+// prepared requests, the numbers an unprepared request and the accessors give.
+TEST_F(ObjectPTest, TangentsAreMadeForTheRequestsThatReadThem) {
+    auto* o = new ObjectP(&scene, "obj");
+    addTriangle(*o, 0, true, true); // u grows along x, v along y
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+    o->worldMatrix();
+    o->prepareShading(true);
+    ShadeRequest prepared{0, 0, 0, 3};
+    prepared.prepared = true;
+    TriangleShading pinned;
+    ASSERT_EQ(o->preparePolygon(prepared, pinned), 0);
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(pinned.tangentU[k], Vector3(0, 0, 0)) << k; // corner k less corner 2
+        EXPECT_EQ(pinned.tangentV[k], Vector3(0, 0, 0)) << k;
+    }
+    EXPECT_EQ(pinned.tangentU[2], Vector3(1, 0, 0));
+    EXPECT_EQ(pinned.tangentV[2], Vector3(0, 1, 0));
+    // Made again after the mesh is, for the accessors as for a renderer.
+    // A second face whose u grows along y and v along x.
+    PolyMesh& m = o->mesh();
+    const Vector3 corners[3] = {{0, 0, 2}, {2, 0, 2}, {0, 2, 2}};
+    const Vector3 uvs[3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    int32_t v[3], t[3];
+    for (int32_t k = 0; k < 3; ++k) {
+        v[k] = m.addVertex(corners[k]);
+        t[k] = m.addUV(uvs[k]);
+    }
+    m.addPolygon(kPolygonFace, 0, 3, v, 3, t, 0, nullptr);
+    o->addStateFlags(ObjectP::kBoundsStale);
+    o->getMesh(0, nullptr);
+    ASSERT_EQ(o->tangentsU().count(), 6);
+    EXPECT_EQ(o->tangentsU()[5], Vector3(0, 1, 0));
+    o->prepareShading(true);
+    ShadeRequest second{1, 0, 0, 3};
+    second.prepared = true;
+    ASSERT_EQ(o->preparePolygon(second, pinned), 0);
+    EXPECT_EQ(pinned.tangentU[2], Vector3(0, 1, 0));
+    EXPECT_EQ(pinned.tangentV[2], Vector3(1, 0, 0));
 }
 
 TEST_F(ObjectPTest, SaveLinesWriteNoFileAndLoadReadsOnlyRegularFiles) {
