@@ -805,7 +805,14 @@ private:
         }
         case KeyPress:
         case KeyRelease: {
-            if (!IsWindowEnabled(hwnd)) return false;
+            // Keys go to the focus of the desktop's active window, whichever of our X windows the server gave them
+            // to: the server's keyboard may still be on an owner that a dialog just disabled (the dialog not yet
+            // mapped, or a window manager slow to move the focus), and keys typed then are the dialog's. Only when
+            // no enabled window is active are keys over a disabled window dropped.
+            if (!IsWindowEnabled(hwnd)) {
+                const HWND active = desktop().foreground;
+                if (!active || !IsWindowEnabled(active)) return false;
+            }
             bool extended = false;
             int vk = virtualKeyOf(XLookupKeysym(&e.xkey, 0), extended);
             if (!vk) return false;

@@ -532,5 +532,32 @@ TEST_F(PresenterTest, AHeldKeyRepeatsAsPressesWithTheRepeatBit) {
     EXPECT_NE(keys[1].second & KF_REPEAT_BIT, 0);
 }
 
+// A dialog opens over its owner, which it disables, while the server's keyboard is still on the owner's X window (a
+// window manager that has not yet moved it, or a person typing before the presenter moved it): the keys typed then are
+// the dialog's, as they are on Windows, where keys go to the focus of the active window whichever window they were
+// typed over.
+TEST_F(PresenterTest, KeysTypedWhileTheServerStillFocusesTheDisabledOwnerReachTheDialog) {
+    HWND owner = makeOwner();
+    SetForegroundWindow(owner);
+    presentWindows();
+    HWND dialog = makeDialog("Ask", 300, 120, owner);
+    HWND edit = addEdit(dialog, 102, 20, 40, 200, 22);
+    EnableWindow(owner, FALSE);
+    SetFocus(edit);
+    ASSERT_EQ(GetForegroundWindow(), dialog);
+    driver::whenIdle([&] {
+        Display* d = static_cast<Display*>(person_);
+        XSetInputFocus(d, presenterWindowOf(owner), RevertToParent, CurrentTime);
+        XSync(d, False);
+        // No loop of the desktop runs inside this step: every key reaches the owner's X window.
+        tapKey(XK_o);
+        tapKey(XK_k);
+    });
+    runUntil([&] { return textOf(edit) == "ok"; });
+    EXPECT_EQ(textOf(edit), "ok");
+    EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+}
+
 } // namespace
 } // namespace x11test
