@@ -209,6 +209,19 @@ public:
         }
     }
     bool isShown(Window w) { return mapped(w); }
+    // Waits until the server gives the window the keyboard, as the command does for the window it makes active:
+    // keys typed before then go to whichever window had it. False when it has not within the wait.
+    bool keyboardOn(Window w) {
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        while (std::chrono::steady_clock::now() < end) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &focus, &revert);
+            if (focus == w && mapped(w)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
     // Whether window a lies above window b on the screen (the server lists its top-level windows bottom first).
     bool above(Window a, Window b) {
         Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
