@@ -359,6 +359,9 @@ public:
         for (auto it = shown_.begin(); it != shown_.end();) {
             if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end()) {
                 if (grabbed_ == it->first) grabbed_ = nullptr;
+                // The keyboard went with the X window (its unmapping is no longer read once the window is
+                // forgotten): shown again, the window's new X window is to be given it.
+                if (focused_ == it->first) focused_ = nullptr;
                 byX_.erase(it->second.xid);
                 destroy(it->second);
                 it = shown_.erase(it);

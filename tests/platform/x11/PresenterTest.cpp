@@ -559,5 +559,35 @@ TEST_F(PresenterTest, KeysTypedWhileTheServerStillFocusesTheDisabledOwnerReachTh
     DestroyWindow(dialog);
 }
 
+// A window hidden and shown again (a Set-Up window closed and opened again from the panel) gets a new X window, which
+// is given the keyboard as the first one was: keys typed with the pointer elsewhere reach it.
+TEST_F(PresenterTest, AWindowShownAgainGetsTheKeyboardAgain) {
+    HWND page = makeDialog("Page", 300, 120, nullptr);
+    HWND edit = addEdit(page, 102, 20, 40, 200, 22);
+    Display* d = static_cast<Display*>(person_);
+    const auto keyboardOnPage = [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus != 0 && focus == presenterWindowOf(page);
+    };
+    for (int shown = 0; shown < 2; ++shown) {
+        ShowWindow(page, SW_SHOW);
+        SetForegroundWindow(page);
+        SetFocus(edit);
+        SetWindowTextA(edit, "");
+        driver::whenIdle([&] {
+            EXPECT_TRUE(keyboardOnPage()) << "shown " << shown;
+            moveTo(1000, 750); // the pointer away from every window
+            tapKey(XK_o);
+            tapKey(XK_k);
+        });
+        runUntil([&] { return textOf(edit) == "ok"; });
+        EXPECT_EQ(textOf(edit), "ok") << "shown " << shown;
+        ShowWindow(page, SW_HIDE);
+        presentWindows();
+    }
+}
+
 } // namespace
 } // namespace x11test
