@@ -142,14 +142,7 @@ protected:
         return changeOf(setup, from, atLeast, left, top, right, bottom);
     }
     int changeOf(Window w, const qxhost::ArgbImage& from, int atLeast, int left, int top, int right, int bottom) {
-        const auto end = std::chrono::steady_clock::now() + kWindowWait;
-        int n = changedPixels(from, person->image(w), left, top, right, bottom);
-        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            n = changedPixels(from, person->image(w), left, top, right, bottom);
-        }
-        person->settled(w);
-        return n;
+        return person->changeWithin(w, from, atLeast, left, top, right, bottom);
     }
     // How many pixels of the box still differ from a look the window is to come back to, once fewer than atMost do or
     // the wait is over: "held still" alone cannot tell a module that has finished from one that has not yet begun.
@@ -187,10 +180,13 @@ protected:
         const Window menu = person->appeared(before);
         ASSERT_NE(menu, 0u) << step << "\n" << fileText(err);
         shot(*person, step);
+        const bool popup = person->isPopup(menu);
         person->clickOn(menu, 30, 1 + row * rowHeight + rowHeight / 2 + separators * Person::kSeparatorHeight);
-        // The menu goes once the module has taken the click: only then is waiting for the window to settle a wait
-        // for what the item does.
-        EXPECT_TRUE(person->gone(menu)) << step;
+        // A menu goes once the module has taken the click: only then is waiting for the window to settle a wait for
+        // what the item does. (A control that asks at once, in a dialog of its own, shows no menu to go.)
+        if (popup) {
+            EXPECT_TRUE(person->gone(menu)) << step;
+        }
         person->settled(setup);
     }
     // A path typed into the open or save dialog that a command opened.
