@@ -368,6 +368,9 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // for, the panel shows no trace of the closed pop-up.
     const Window panel = person.find(kPanelTitle);
     ASSERT_NE(panel, 0u) << fileText(err);
+    // The panel as it shows once it has held still twice over: a panel just shown on a loaded machine may not yet
+    // have drawn all of itself.
+    person.settled(panel);
     const qxhost::ArgbImage panelBefore = person.image(panel);
     before = person.shown();
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
