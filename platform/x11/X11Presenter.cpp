@@ -359,6 +359,9 @@ public:
         for (auto it = shown_.begin(); it != shown_.end();) {
             if (std::find(wanted.begin(), wanted.end(), it->first) == wanted.end()) {
                 if (grabbed_ == it->first) grabbed_ = nullptr;
+                // The keyboard went with the X window (its unmapping is no longer read once the window is
+                // forgotten): shown again, the window's new X window is to be given it.
+                if (focused_ == it->first) focused_ = nullptr;
                 byX_.erase(it->second.xid);
                 destroy(it->second);
                 it = shown_.erase(it);
@@ -805,7 +808,14 @@ private:
         }
         case KeyPress:
         case KeyRelease: {
-            if (!IsWindowEnabled(hwnd)) return false;
+            // Keys go to the focus of the desktop's active window, whichever of our X windows the server gave them
+            // to: the server's keyboard may still be on an owner that a dialog just disabled (the dialog not yet
+            // mapped, or a window manager slow to move the focus), and keys typed then are the dialog's. Only when
+            // no enabled window is active are keys over a disabled window dropped.
+            if (!IsWindowEnabled(hwnd)) {
+                const HWND active = desktop().foreground;
+                if (!active || !IsWindowEnabled(active)) return false;
+            }
             bool extended = false;
             int vk = virtualKeyOf(XLookupKeysym(&e.xkey, 0), extended);
             if (!vk) return false;

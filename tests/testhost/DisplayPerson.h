@@ -208,7 +208,39 @@ public:
             last = std::move(now);
         }
     }
+    // How many pixels of a box of the window differ from an earlier look once more than atLeast do, or when the wait
+    // is over; then the window is let settle. A module slowed down (a sanitizer build on a loaded machine) may hold
+    // still for a while before it paints what a step changed, so holding still alone says nothing.
+    int changeWithin(Window w, const qxhost::ArgbImage& from, int atLeast, int left = 0, int top = 0,
+                     int right = 1 << 20, int bottom = 1 << 20) {
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        int n = changedPixels(from, image(w), left, top, right, bottom);
+        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(200ms);
+            n = changedPixels(from, image(w), left, top, right, bottom);
+        }
+        settled(w);
+        return n;
+    }
     bool isShown(Window w) { return mapped(w); }
+    // Whether the window is a pop-up placed by its program past any window manager (menus and drop-downs are).
+    bool isPopup(Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy_, w, &a) && a.override_redirect;
+    }
+    // Waits until the server gives the window the keyboard, as the command does for the window it makes active:
+    // keys typed before then go to whichever window had it. False when it has not within the wait.
+    bool keyboardOn(Window w) {
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        while (std::chrono::steady_clock::now() < end) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &focus, &revert);
+            if (focus == w && mapped(w)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
     // Whether window a lies above window b on the screen (the server lists its top-level windows bottom first).
     bool above(Window a, Window b) {
         Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;

@@ -141,12 +141,15 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     const Window setup = person.find(kSetupTitle);
     ASSERT_NE(setup, 0u) << fileText(err);
     shot(person, "setup");
-    // A click on the window, then the person waits at least `settle` and until the window holds still: a slow or
-    // loaded machine only makes the tour longer, never a click land on what was there before.
-    auto at = [&](int cx, int cy, std::chrono::milliseconds settle = 1200ms) {
+    // A click on the window, then the person waits until the window has changed (for a click that changes it) and
+    // holds still: a slow or loaded machine only makes the tour longer, never a click land on what was there before.
+    auto at = [&](int cx, int cy, bool changes = true) {
+        const qxhost::ArgbImage before = person.image(setup);
         person.click(setup, kSetupWidth, kSetupHeight, cx, cy);
-        std::this_thread::sleep_for(settle);
-        person.settled(setup);
+        if (changes)
+            person.changeWithin(setup, before, 0);
+        else
+            person.settled(setup);
     };
     // A pick from a pop-up of the window: the person waits for the pop-up, looks at it, clicks the item and waits
     // until the pop-up has gone and the window holds still.
@@ -168,13 +171,9 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
             std::this_thread::sleep_for(100ms);
         return fs::is_regular_file(file);
     };
-    auto pause = [&](std::chrono::milliseconds least) {
-        std::this_thread::sleep_for(least);
-        person.settled(setup);
-    };
 
     // The help page opens on "?" and closes on a click.
-    at(kHelpX, kHelpY, 100ms);
+    at(kHelpX, kHelpY, false);
     const Window help = person.find(kHelpTitle);
     ASSERT_NE(help, 0u) << fileText(err);
     shot(person, "help");
@@ -182,7 +181,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     EXPECT_TRUE(person.gone(help));
 
     // The user preferences open and close on their OK.
-    at(kUserPrefsX, kUserPrefsY, 100ms);
+    at(kUserPrefsX, kUserPrefsY, false);
     const Window prefs = person.find(kPrefsTitle);
     ASSERT_NE(prefs, 0u) << fileText(err);
     shot(person, "preferences");
@@ -196,14 +195,14 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     pick(kLensMenuX, kLensMenuY, kOtherLensItemX, kOtherLensItemY, "lens-menu");
     const Window lens = person.appeared(before);
     ASSERT_NE(lens, 0u) << fileText(err);
+    ASSERT_TRUE(person.keyboardOn(lens));
     person.clickOn(lens, kLensFieldX, kLensFieldY);
     person.key("a", true);
     person.type("85");
     shot(person, "lens-dialog");
     person.key("Return");
     EXPECT_TRUE(person.gone(lens));
-    pause(1500ms);
-    EXPECT_GT(changedPixels(beforeLens, person.image(setup)), 5000);
+    EXPECT_GT(person.changeWithin(setup, beforeLens, 5000), 5000);
 
     // A view saved by name, and again under the same name: the message box asks before replacing it.
     for (int time = 0; time < 2; ++time) {
@@ -212,6 +211,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
              "views-menu");
         const Window name = person.appeared(before);
         ASSERT_NE(name, 0u) << fileText(err);
+        ASSERT_TRUE(person.keyboardOn(name));
         person.clickOn(name, kNameFieldX, kNameFieldY);
         person.type("tour");
         shot(person, "view-name");
@@ -228,18 +228,20 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // file's thumbnail once the file is picked in the list.
     at(kObjectModeX, kObjectModeY);
     const qxhost::ArgbImage beforeClear = person.image(setup);
-    at(kClearSceneX, kClearSceneY, 1500ms);
+    at(kClearSceneX, kClearSceneY, false);
+    EXPECT_GT(person.changeWithin(setup, beforeClear, 5000), 5000);
     const qxhost::ArgbImage cleared = person.image(setup);
-    EXPECT_GT(changedPixels(beforeClear, cleared), 5000);
     shot(person, "new-scene");
     pick(kObjectMenuX, kObjectMenuY, kVectorShapeItemX, kVectorShapeItemY, "object-menu");
     const Window art = person.find(kOpenTitle);
     ASSERT_NE(art, 0u) << fileText(err);
     person.moveOn(art, kSecondRowX, kSecondRowY);
+    ASSERT_TRUE(person.keyboardOn(art));
+    const qxhost::ArgbImage otherFolder = person.image(art);
     person.type(scratch.string() + "/");
     person.key("Return");
-    std::this_thread::sleep_for(800ms);
-    person.settled(art);
+    // The dialog lists the folder typed (and empties its name box) once it has taken the Return.
+    person.changeWithin(art, otherFolder, 0);
     const qxhost::ArgbImage unpicked = person.image(art);
     person.clickOn(art, kSecondRowX, kSecondRowY);
     // The preview shows the picked file's thumbnail once the dialog has read it.
@@ -254,19 +256,20 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     EXPECT_GT(previewChange(), 5000);
     person.key("Return");
     EXPECT_TRUE(person.gone(art));
-    pause(1500ms);
+    EXPECT_GT(person.changeWithin(setup, cleared, 1000), 1000);
     shot(person, "illustrator-object");
-    EXPECT_GT(changedPixels(cleared, person.image(setup)), 1000);
 
     // The object page's pop-up: its import item opens the open dialog, where the model's path is typed.
     pick(kObjectMenuX, kObjectMenuY, kImportItemX, kImportItemY, "import-menu");
     const Window open = person.find(kOpenTitle);
     ASSERT_NE(open, 0u) << fileText(err);
     shot(person, "import-dialog");
+    ASSERT_TRUE(person.keyboardOn(open));
+    const qxhost::ArgbImage beforeImport = person.image(setup);
     person.type(model.string());
     person.key("Return");
     EXPECT_TRUE(person.gone(open));
-    pause(1500ms);
+    person.changeWithin(setup, beforeImport, 1000); // the model in the view
     shot(person, "imported");
 
     // The export item's save dialog writes the objects where the person says.
@@ -274,6 +277,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     const Window save = person.find(kSaveTitle);
     ASSERT_NE(save, 0u) << fileText(err);
     person.moveOn(save, 200, 100);
+    ASSERT_TRUE(person.keyboardOn(save));
     person.type(exported.string());
     shot(person, "export-dialog");
     person.key("Return");
@@ -284,12 +288,14 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // A new material saved to the bin and dropped from the bin onto the object's first well: the object takes it.
     at(kPaletteBoxX, kPaletteBoxY);
     at(kMaterialsTabX, kMaterialsTabY);
+    const qxhost::ArgbImage beforeNew = person.image(setup);
     pick(kMaterialCommandsX, kMaterialCommandsY, kNewMaterialItemX, kNewMaterialItemY, "material-commands");
-    pause(1000ms);
+    person.changeWithin(setup, beforeNew, 0); // the new material's page
     // A red the new material is given through the colour chooser, so that the drop shows in the object's palette.
     person.click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
     const Window red = person.find(kColourTitle);
     ASSERT_NE(red, 0u) << fileText(err);
+    ASSERT_TRUE(person.keyboardOn(red));
     for (const char* value : {"220", "30", "30"}) {
         person.type(value);
         person.key("Tab");
@@ -297,14 +303,16 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     }
     person.key("Return");
     EXPECT_TRUE(person.gone(red));
+    const qxhost::ArgbImage beforeSave = person.image(setup);
     pick(kMaterialCommandsX, kMaterialCommandsY, kSaveMaterialItemX, kSaveMaterialItemY, "material-commands");
-    pause(1500ms);
+    person.changeWithin(setup, beforeSave, 0); // the swatch in the bin
     shot(person, "material-in-bin");
     // The bin is saved as a library through the save dialog.
     pick(kBinMenuX, kBinMenuY, kSaveBinItemX, kSaveBinItemY, "bin-menu");
     const Window library = person.find(kSaveTitle);
     ASSERT_NE(library, 0u) << fileText(err);
     person.moveOn(library, 200, 100);
+    ASSERT_TRUE(person.keyboardOn(library));
     person.key("a", true);
     person.type((scratch / "tour-bin").string());
     shot(person, "save-bin-dialog");
@@ -313,24 +321,23 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     EXPECT_TRUE(appearsOnDisk(scratch / "tour-bin.ktm"));
     const qxhost::ArgbImage beforeDrop = person.image(setup);
     person.drag(setup, kSetupWidth, kSetupHeight, kFirstBinSwatchX, kFirstBinSwatchY, kFirstWellX, kFirstWellY);
-    pause(1500ms);
+    EXPECT_GT(person.changeWithin(setup, beforeDrop, 1000, kWellLeft, kWellTop, kWellRight, kWellBottom), 1000);
     shot(person, "material-dropped");
     const qxhost::ArgbImage dropped = person.image(setup);
-    EXPECT_GT(changedPixels(beforeDrop, dropped, kWellLeft, kWellTop, kWellRight, kWellBottom), 1000);
 
     // The next click right after the drop is the light mode's: a light saved to its bin, its colour typed into the
     // colour chooser's red, green and blue fields.
     person.click(setup, kSetupWidth, kSetupHeight, kLightModeX, kLightModeY);
-    pause(1500ms);
-    EXPECT_GT(changedPixels(dropped, person.image(setup)), 5000);
+    EXPECT_GT(person.changeWithin(setup, dropped, 5000), 5000);
     const qxhost::ArgbImage lights = person.image(setup);
     pick(kLightCommandsX, kLightCommandsY, kSaveLightItemX, kSaveLightItemY, "light-commands");
-    pause(1500ms);
+    EXPECT_GT(person.changeWithin(setup, lights, 500), 500);
     shot(person, "light-in-bin");
-    EXPECT_GT(changedPixels(lights, person.image(setup)), 500);
+    const qxhost::ArgbImage uncoloured = person.image(setup);
     person.click(setup, kSetupWidth, kSetupHeight, kColourWellX, kColourWellY);
     const Window chooser = person.find(kColourTitle);
     ASSERT_NE(chooser, 0u) << fileText(err);
+    ASSERT_TRUE(person.keyboardOn(chooser));
     for (const char* value : {"200", "100", "50"}) {
         person.type(value);
         person.key("Tab");
@@ -339,7 +346,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "colour-chooser");
     person.key("Return");
     EXPECT_TRUE(person.gone(chooser));
-    pause(1000ms);
+    person.changeWithin(setup, uncoloured, 0); // the light's new colour
     shot(person, "light-coloured");
     // Nothing was written while the window was open.
     EXPECT_EQ(fileText(project), original);
@@ -361,6 +368,9 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     // for, the panel shows no trace of the closed pop-up.
     const Window panel = person.find(kPanelTitle);
     ASSERT_NE(panel, 0u) << fileText(err);
+    // The panel as it shows once it has held still twice over: a panel just shown on a loaded machine may not yet
+    // have drawn all of itself.
+    person.settled(panel);
     const qxhost::ArgbImage panelBefore = person.image(panel);
     before = person.shown();
     person.click(panel, kPanelWidth, kPanelHeight, kViewsX, kViewsY);
@@ -373,6 +383,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     ASSERT_NE(panelName, 0u) << fileText(err);
     shot(person, "panel-view-name");
     EXPECT_EQ(changedPixels(panelBefore, person.image(panel), 0, kPanelHeight - 8), 0);
+    ASSERT_TRUE(person.keyboardOn(panelName));
     person.clickOn(panelName, kNameFieldX, kNameFieldY);
     person.type("panel");
     person.clickOn(panelName, kNameOkX, kNameOkY);
@@ -384,8 +395,7 @@ TEST_F(SetupTourTest, MenusAndDialogsRunOnTheDisplayAndOnlyOkWritesTheProject) {
     shot(person, "views-menu");
     person.click(panel, kPanelWidth, kPanelHeight, kFrontX, kFrontY);
     EXPECT_TRUE(person.gone(views));
-    std::this_thread::sleep_for(1000ms);
-    person.settled(panel);
+    person.changeWithin(panel, panelBefore, 0); // the front view
     shot(person, "front-view");
     person.close(panel);
     EXPECT_EQ(command.wait(60s), qxhost::kSetupOk) << fileText(err);

@@ -97,6 +97,7 @@ TEST_F(SetupArtTourTest, CustomEdgesAndAnArtObjectsStatsReloadAndReplaceAnswerTh
     {
         const Window stats = person->find("Object Stats");
         ASSERT_NE(stats, 0u) << fileText(err);
+        ASSERT_TRUE(person->keyboardOn(stats));
         person->clickOn(stats, kPositionZX, kPositionZY);
         person->key("a", true);
         person->type("150");

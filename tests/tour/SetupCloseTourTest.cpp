@@ -103,6 +103,7 @@ TEST_F(SetupCloseTourTest, CancelAfterAnOkWritesNothing) {
     setup = person->find(kSetupTitle);
     ASSERT_NE(setup, 0u) << fileText(err);
     clickAndSettle(kEmptyViewX, kEmptyViewY);
+    ASSERT_TRUE(person->keyboardOn(setup));
     for (const char* key : {"l", "o", "c"}) {
         person->key(key);
         person->settled(setup);
@@ -118,6 +119,7 @@ TEST_F(SetupCloseTourTest, CancelAfterAnOkWritesNothing) {
     setup = person->find(kSetupTitle);
     ASSERT_NE(setup, 0u) << fileText(err);
     clickAndSettle(kEmptyViewX, kEmptyViewY);
+    ASSERT_TRUE(person->keyboardOn(setup));
     for (const char* key : {"l", "c"}) {
         person->key(key);
         person->settled(setup);
@@ -194,6 +196,7 @@ protected:
     // The camera tumbled in the viewer: the view the window then shows.
     qxhost::ArgbImage tumble(int dx, int dy) {
         clickAndSettle(kEmptyViewX, kEmptyViewY);
+        EXPECT_TRUE(person->keyboardOn(setup));
         person->key("c");
         person->settled(setup);
         const qxhost::ArgbImage before = look();
@@ -212,6 +215,7 @@ protected:
         int dark = 0;
         for (const PF_Pixel& p : said.pixels) dark += p.red < kDark && p.green < kDark && p.blue < kDark;
         EXPECT_GT(dark, kTextPixels) << step;
+        ASSERT_TRUE(person->keyboardOn(box)) << step;
         person->key("Return");
         EXPECT_TRUE(person->gone(box)) << step;
     }
@@ -240,7 +244,7 @@ TEST_F(SetupSaveTourTest, AFailedSaveKeepsTheWorkUntilItCanBeWritten) {
         const int fromEdited = viewerAgainFrom(edited);
         ASSERT_GE(fromEdited, 0) << fileText(err);
         EXPECT_LE(fromEdited, kSameView);
-        EXPECT_GT(changedPixels(opened, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), 100);
+        EXPECT_GT(changeFrom(opened, 100, kViewLeft, kViewTop, kViewRight, kViewBottom), 100);
         shot(*person, "window-again");
         EXPECT_TRUE(fileText(project) == original);
         // A second Ok before the cause is mended fails the same way.
@@ -295,7 +299,7 @@ TEST_F(SetupSaveTourTest, AFailedSaveKeepsTheWorkUntilItCanBeWritten) {
         failureShown(before, "panel-change-failed");
         EXPECT_TRUE(person->isShown(panel));
         person->settled(panel);
-        EXPECT_GT(changedPixels(unchanged, lookAtPanel()), 3000);
+        EXPECT_GT(changeOf(panel, unchanged, 3000, 0, 0, 1 << 20, 1 << 20), 3000);
         shot(*person, "panel-change-kept");
         EXPECT_TRUE(fileText(project) == written);
         folder.mend();
@@ -333,6 +337,7 @@ TEST_F(SetupLocateTourTest, AMissingImageIsLocatedAtTheDisplay) {
     ASSERT_NE(dialog, 0u) << fileText(err);
     shot(person, "locate-image");
     person.moveOn(dialog, 200, 100);
+    ASSERT_TRUE(person.keyboardOn(dialog));
     person.key("a", true);
     person.type(image.string());
     person.key("Return");

@@ -46,7 +46,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     shot(*person, "bump-map-chosen");
     EXPECT_GT(changeFrom(noBump, 300, kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 300);
     pick(kBumpLayerMapX, kBumpLayerMapY, 0, 0, "layer-map-popup");
-    EXPECT_LT(changedPixels(noBump, look(), kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 50);
+    EXPECT_LT(nearFrom(noBump, 50, kBumpLeft, kBumpTop, kBumpRight, kBumpBottom), 50);
 
     // A material saved to the bin and duplicated there, the material duplicated, its map cleared; the bin's unused
     // materials selected and deleted, the bin saved, cleared, loaded and appended.
@@ -61,13 +61,13 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     EXPECT_GT(changeFrom(before, 1000), 1000);
     pick(kBinMenuX, kBinMenuY, 5, 1, "save-material-bin");
     answerFileDialog("Save As", scratch / "tour-materials", "save-material-dialog");
-    const std::vector<fs::path> materialsLibrary = filesStartingWith(scratch, "tour-materials");
+    const std::vector<fs::path> materialsLibrary = writtenFiles(scratch, "tour-materials");
     ASSERT_EQ(materialsLibrary.size(), 1u);
     pick(kBinMenuX, kBinMenuY, 1, 0, "select-unused-materials");
     pick(kBinMenuX, kBinMenuY, 2, 0, "delete-materials");
     shot(*person, "materials-deleted");
     pick(kBinMenuX, kBinMenuY, 6, 1, "clear-material-bin");
-    EXPECT_LT(changedPixels(emptyMaterialBin, look()), 500);
+    EXPECT_LT(nearFrom(emptyMaterialBin, 500), 500);
     pick(kBinMenuX, kBinMenuY, 3, 1, "load-material-library");
     answerFileDialog("Open", materialsLibrary[0], "load-material-dialog");
     EXPECT_GT(changeFrom(emptyMaterialBin, 1000), 1000);
@@ -94,6 +94,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     person->click(setup, kSetupWidth, kSetupHeight, kMaterialColourX, kMaterialColourY);
     const Window red = person->find("Color");
     ASSERT_NE(red, 0u) << fileText(err);
+    ASSERT_TRUE(person->keyboardOn(red));
     for (const char* value : {"220", "30", "30"}) {
         person->type(value);
         person->key("Tab");
@@ -125,7 +126,7 @@ TEST_F(SetupMaterialsTourTest, EveryMaterialCommandAndBinItemAnswersThePersonAnd
     // and the library's names the scene already has are renamed.
     pick(kBinMenuX, kBinMenuY, 5, 1, "save-copies-bin");
     answerFileDialog("Save As", scratch / "tour-copies", "save-copies-dialog");
-    const std::vector<fs::path> copiesLibrary = filesStartingWith(scratch, "tour-copies");
+    const std::vector<fs::path> copiesLibrary = writtenFiles(scratch, "tour-copies");
     ASSERT_EQ(copiesLibrary.size(), 1u);
     before = steadyLook();
     pick(kBinMenuX, kBinMenuY, 3, 1, "load-copies-library");

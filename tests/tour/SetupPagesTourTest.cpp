@@ -76,10 +76,10 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     EXPECT_GT(edgesChange, 3000);
     clickAndSettle(kUndoX, kButtonsY);
     shot(*person, "edges-undone");
-    EXPECT_LT(changedPixels(before, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), edgesChange / 20);
+    EXPECT_LT(nearFrom(before, edgesChange / 20, kViewLeft, kViewTop, kViewRight, kViewBottom), edgesChange / 20);
     clickAndSettle(kRedoX, kButtonsY);
     shot(*person, "edges-redone");
-    EXPECT_LT(changedPixels(newEdges, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), edgesChange / 20);
+    EXPECT_LT(nearFrom(newEdges, edgesChange / 20, kViewLeft, kViewTop, kViewRight, kViewBottom), edgesChange / 20);
 
     // The hole edges, once no longer tied to the outside ones, from the hole edge menu: "Sharp", then its third edge.
     at(kSameHoleProfileX, kSameHoleProfileY);
@@ -107,7 +107,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
     pick(kSelectionX, kSelectionY, 2, 0, "select-invisible");
     EXPECT_LT(changedPixels(none, look()), 200);
     pick(kSelectionX, kSelectionY, 3, 1, "select-by-name");
-    EXPECT_LT(changedPixels(selected, look()), 1500);
+    EXPECT_LT(nearFrom(selected, 1500), 1500);
     pick(kSelectionX, kSelectionY, 1, 0, "select-all");
     pick(kSetX, kSetY, 1, 0, "set-popup");
     clickAndSettle(kOnTextX, kOnTextY);
@@ -127,6 +127,7 @@ TEST_F(SetupPagesTourTest, EveryMenuOfTheObjectPageAnswersThePerson) {
         const Window ask = person->appeared(shown);
         ASSERT_NE(ask, 0u) << fileText(err);
         person->moveOn(ask, 100, 40);
+        ASSERT_TRUE(person->keyboardOn(ask));
         person->key("a", true);
         person->type("6");
         shot(*person, "change-every-custom");

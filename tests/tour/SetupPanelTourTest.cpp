@@ -76,27 +76,23 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     onPanel(kPanelCameraModeX, kPanelModeY);
     const qxhost::ArgbImage panelCamera = lookAtPanel();
     onPanel(kUpdateCameraX, kPanelMenusY);
+    EXPECT_GT(changeOf(panel, panelCamera, 3000, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
+              3000);
     shot(*person, "panel-camera-updated");
     const qxhost::ArgbImage setupCamera = lookAtPanel();
-    EXPECT_GT(changedPixels(panelCamera, setupCamera, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
-              3000);
     pickOnPanel(kPanelPopupX, 0, 0, "panel-views-front");
-    EXPECT_GT(
-        changedPixels(setupCamera, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
-        3000);
+    EXPECT_GT(changeOf(panel, setupCamera, 3000, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
+              3000);
     onPanel(kUpdateCameraX, kPanelMenusY);
-    EXPECT_LT(
-        changedPixels(setupCamera, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
-        200);
+    EXPECT_LT(nearOf(panel, setupCamera, 200, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom), 200);
 
     // Its lights are its own too, until its lights button takes those of the Set-Up window, "Light 1" switched among
     // them.
     const qxhost::ArgbImage panelLights = lookAtPanel();
     onPanel(kUpdateLightsX, kPanelMenusY);
+    EXPECT_GT(changeOf(panel, panelLights, 1000, kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
+              1000);
     shot(*person, "panel-lights-updated");
-    EXPECT_GT(
-        changedPixels(panelLights, lookAtPanel(), kPanelViewLeft, kPanelViewTop, kPanelViewRight, kPanelViewBottom),
-        1000);
 
     // Its Object menu imports the model; its set pop-up recentres the pivots, its light pop-up takes "Light 2"; "?"
     // shows the help, which a click closes.
@@ -106,6 +102,7 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
         const Window open = person->find("Open");
         ASSERT_NE(open, 0u) << fileText(err);
         person->moveOn(open, 200, 100);
+        ASSERT_TRUE(person->keyboardOn(open));
         person->type(model.string());
         shot(*person, "panel-import-dialog");
         person->key("Return");
@@ -132,7 +129,7 @@ TEST_F(SetupPanelTourTest, TheCameraAndLightsPagesAndEveryControlOfThePanelAnswe
     pickOnPanel(kPanelObjectMenuX, 3, 1, "panel-export-menu");
     answerFileDialog("Save As", scratch / "panel-export", "panel-export-dialog");
     person->settled(panel);
-    EXPECT_EQ(filesStartingWith(scratch, "panel-export").size(), 1u);
+    EXPECT_EQ(writtenFiles(scratch, "panel-export").size(), 1u);
 
     onPanel(kPanelObjectModeX, kPanelModeY);
     pickOnPanel(kPanelPopupX, 9, 1, "panel-set-popup");

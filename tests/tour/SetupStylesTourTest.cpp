@@ -28,13 +28,13 @@ TEST_F(SetupStylesTourTest, EveryItemOfTheObjectStyleBinAnswersThePersonAndClear
     pick(kBinMenuX, kBinMenuY, 3, 1, "duplicate-object-style");
     pick(kBinMenuX, kBinMenuY, 8, 2, "save-style-bin");
     answerFileDialog("Save As", scratch / "tour-styles", "save-style-dialog");
-    const std::vector<fs::path> stylesLibrary = filesStartingWith(scratch, "tour-styles");
+    const std::vector<fs::path> stylesLibrary = writtenFiles(scratch, "tour-styles");
     ASSERT_EQ(stylesLibrary.size(), 1u);
     pick(kBinMenuX, kBinMenuY, 4, 1, "select-unused-styles");
     pick(kBinMenuX, kBinMenuY, 5, 1, "delete-object-styles");
     shot(*person, "styles-deleted");
     pick(kBinMenuX, kBinMenuY, 9, 2, "clear-style-bin");
-    EXPECT_LT(changedPixels(emptyStyleBin, look()), 500);
+    EXPECT_LT(nearFrom(emptyStyleBin, 500), 500);
     pick(kBinMenuX, kBinMenuY, 6, 2, "load-style-library");
     answerFileDialog("Open", stylesLibrary[0], "load-style-dialog");
     renameNew("load-style-conflict", 2);
@@ -54,10 +54,10 @@ TEST_F(SetupStylesTourTest, EveryItemOfTheObjectStyleBinAnswersThePersonAndClear
     const int clearing = changedPixels(withText, cleared, kViewLeft, kViewTop, kViewRight, kViewBottom);
     EXPECT_GT(clearing, 3000);
     clickAndSettle(kUndoX, kButtonsY);
+    EXPECT_LT(nearFrom(withText, clearing / 20, kViewLeft, kViewTop, kViewRight, kViewBottom), clearing / 20);
     shot(*person, "clear-undone");
-    EXPECT_LT(changedPixels(withText, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), clearing / 20);
     clickAndSettle(kRedoX, kButtonsY);
-    EXPECT_LT(changedPixels(cleared, look(), kViewLeft, kViewTop, kViewRight, kViewBottom), clearing / 20);
+    EXPECT_LT(nearFrom(cleared, clearing / 20, kViewLeft, kViewTop, kViewRight, kViewBottom), clearing / 20);
 
     // Ok writes the project without its objects.
     ok();

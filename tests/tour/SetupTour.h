@@ -67,6 +67,19 @@ inline std::vector<fs::path> filesStartingWith(const fs::path& folder, const std
     return out;
 }
 
+// The files a save wrote into the folder under names that start so, once it has: a save dialog is gone before the
+// command has written the file, which it writes beside the target (a ".part" name) and then renames.
+inline std::vector<fs::path> writtenFiles(const fs::path& folder, const std::string& start) {
+    const auto end = std::chrono::steady_clock::now() + kWindowWait;
+    for (;;) {
+        const std::vector<fs::path> found = filesStartingWith(folder, start);
+        const bool partial = std::any_of(found.begin(), found.end(),
+                                         [](const fs::path& p) { return p.extension() == ".part"; });
+        if ((!found.empty() && !partial) || std::chrono::steady_clock::now() > end) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 class SetupTour : public TourTest {
 protected:
     explicit SetupTour(std::string prefix) : TourTest(std::move(prefix)) {}
@@ -129,14 +142,23 @@ protected:
         return changeOf(setup, from, atLeast, left, top, right, bottom);
     }
     int changeOf(Window w, const qxhost::ArgbImage& from, int atLeast, int left, int top, int right, int bottom) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int n = changedPixels(from, person->image(w), left, top, right, bottom);
-        while (n <= atLeast && std::chrono::steady_clock::now() < end) {
+        return person->changeWithin(w, from, atLeast, left, top, right, bottom);
+    }
+    // How many pixels of the box still differ from a look the window is to come back to, once fewer than atMost do or
+    // the wait is over: "held still" alone cannot tell a module that has finished from one that has not yet begun.
+    int nearFrom(const qxhost::ArgbImage& to, int atMost, int left = 0, int top = 0, int right = 1 << 20,
+                 int bottom = 1 << 20) {
+        return nearOf(setup, to, atMost, left, top, right, bottom);
+    }
+    int nearOf(Window w, const qxhost::ArgbImage& to, int atMost, int left, int top, int right, int bottom) {
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        int n = changedPixels(to, person->image(w), left, top, right, bottom);
+        while (n >= atMost && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            n = changedPixels(from, person->image(w), left, top, right, bottom);
+            n = changedPixels(to, person->image(w), left, top, right, bottom);
         }
         person->settled(w);
-        return n;
+        return changedPixels(to, person->image(w), left, top, right, bottom);
     }
     // What the window shows once it has held still twice over, for a look that later ones are compared with.
     qxhost::ArgbImage steadyLook() {
@@ -158,7 +180,13 @@ protected:
         const Window menu = person->appeared(before);
         ASSERT_NE(menu, 0u) << step << "\n" << fileText(err);
         shot(*person, step);
+        const bool popup = person->isPopup(menu);
         person->clickOn(menu, 30, 1 + row * rowHeight + rowHeight / 2 + separators * Person::kSeparatorHeight);
+        // A menu goes once the module has taken the click: only then is waiting for the window to settle a wait for
+        // what the item does. (A control that asks at once, in a dialog of its own, shows no menu to go.)
+        if (popup) {
+            EXPECT_TRUE(person->gone(menu)) << step;
+        }
         person->settled(setup);
     }
     // A path typed into the open or save dialog that a command opened.
@@ -167,6 +195,7 @@ protected:
         const Window dialog = person->find(title);
         ASSERT_NE(dialog, 0u) << step << "\n" << fileText(err);
         person->moveOn(dialog, 200, 100);
+        ASSERT_TRUE(person->keyboardOn(dialog)) << step;
         person->key("a", true);
         person->type(path.string());
         shot(*person, step);
@@ -198,15 +227,26 @@ protected:
         }
         person->settled(setup);
     }
-    // Ok: nothing was written while the window was open; Ok writes the project and the panel comes.
+    // Ok: nothing was written while the window was open; Ok writes the project and the panel comes. (The texts are
+    // compared as booleans: a difference would print two whole projects.)
     void ok() {
         if (HasFatalFailure()) return;
-        EXPECT_EQ(fileText(project), original);
+        EXPECT_TRUE(fileText(project) == original);
         person->click(setup, kSetupWidth, kSetupHeight, kOkX, kButtonsY);
         EXPECT_TRUE(person->gone(setup)) << fileText(err);
         panel = person->find(kPanelTitle);
         ASSERT_NE(panel, 0u) << fileText(err);
-        EXPECT_NE(fileText(project), original);
+        EXPECT_TRUE(projectWritten()) << fileText(err);
+    }
+    // Whether the project on disk differs from what it held at the start, waited for: the write may still be under
+    // way when the panel shows.
+    bool projectWritten() {
+        const auto end = std::chrono::steady_clock::now() + kWindowWait;
+        while (fileText(project) == original) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
     }
     // The panel closed as a window manager does it: the command ends as after Ok, having said no error.
     void closePanel() {

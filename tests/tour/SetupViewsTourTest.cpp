@@ -36,9 +36,6 @@ protected:
         shot(*person, step);
         return look();
     }
-    int viewChange(const qxhost::ArgbImage& from) {
-        return changedPixels(from, look(), kViewLeft, kViewTop, kViewRight, kViewBottom);
-    }
 };
 
 TEST_F(SetupViewsTourTest, TheViewsAndLensMenusSaveAndBringBackAViewAndTheMaterialSetUpViewAnswers) {
@@ -70,6 +67,7 @@ TEST_F(SetupViewsTourTest, TheViewsAndLensMenusSaveAndBringBackAViewAndTheMateri
         ASSERT_FALSE(HasFatalFailure());
         const Window name = person->appeared(shown);
         ASSERT_NE(name, 0u) << fileText(err);
+        ASSERT_TRUE(person->keyboardOn(name));
         person->clickOn(name, kNameFieldX, kNameFieldY);
         person->type("fitted");
         shot(*person, "view-name");
@@ -83,7 +81,7 @@ TEST_F(SetupViewsTourTest, TheViewsAndLensMenusSaveAndBringBackAViewAndTheMateri
     pick(kViewsX, kViewsY, 8, 1, "views-saved-view");
     EXPECT_GT(changeFrom(awayAgain, 3000, kViewLeft, kViewTop, kViewRight, kViewBottom), 3000);
     shot(*person, "saved-view-back");
-    EXPECT_LT(viewChange(fitted), 100);
+    EXPECT_LT(nearFrom(fitted, 100, kViewLeft, kViewTop, kViewRight, kViewBottom), 100);
 
     // The material set-up view: the text's edge profiles on white in place of the scene, the palette below with the
     // strip of its commands.
@@ -97,7 +95,7 @@ TEST_F(SetupViewsTourTest, TheViewsAndLensMenusSaveAndBringBackAViewAndTheMateri
     const qxhost::ArgbImage profilesAway = dragDown(look(), "profiles-dollied");
     pick(kPaletteCommandsX, kStripY, 1, 0, "palette-fit-all");
     EXPECT_GT(changeFrom(profilesAway, 1000, kViewLeft, kViewTop, kViewRight, kViewBottom), 1000);
-    EXPECT_LT(viewChange(profiles), 100);
+    EXPECT_LT(nearFrom(profiles, 100, kViewLeft, kViewTop, kViewRight, kViewBottom), 100);
     // "Clear all Splits"; then the first well picked and "Delete Selected Materials" empties it.
     pick(kPaletteCommandsX, kStripY, 0, 0, "palette-clear-splits");
     at(kFirstWellX, kFirstWellY);

@@ -532,5 +532,62 @@ TEST_F(PresenterTest, AHeldKeyRepeatsAsPressesWithTheRepeatBit) {
     EXPECT_NE(keys[1].second & KF_REPEAT_BIT, 0);
 }
 
+// A dialog opens over its owner, which it disables, while the server's keyboard is still on the owner's X window (a
+// window manager that has not yet moved it, or a person typing before the presenter moved it): the keys typed then are
+// the dialog's, as they are on Windows, where keys go to the focus of the active window whichever window they were
+// typed over.
+TEST_F(PresenterTest, KeysTypedWhileTheServerStillFocusesTheDisabledOwnerReachTheDialog) {
+    HWND owner = makeOwner();
+    SetForegroundWindow(owner);
+    presentWindows();
+    HWND dialog = makeDialog("Ask", 300, 120, owner);
+    HWND edit = addEdit(dialog, 102, 20, 40, 200, 22);
+    EnableWindow(owner, FALSE);
+    SetFocus(edit);
+    ASSERT_EQ(GetForegroundWindow(), dialog);
+    driver::whenIdle([&] {
+        Display* d = static_cast<Display*>(person_);
+        XSetInputFocus(d, presenterWindowOf(owner), RevertToParent, CurrentTime);
+        XSync(d, False);
+        // No loop of the desktop runs inside this step: every key reaches the owner's X window.
+        tapKey(XK_o);
+        tapKey(XK_k);
+    });
+    runUntil([&] { return textOf(edit) == "ok"; });
+    EXPECT_EQ(textOf(edit), "ok");
+    EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+}
+
+// A window hidden and shown again (a Set-Up window closed and opened again from the panel) gets a new X window, which
+// is given the keyboard as the first one was: keys typed with the pointer elsewhere reach it.
+TEST_F(PresenterTest, AWindowShownAgainGetsTheKeyboardAgain) {
+    HWND page = makeDialog("Page", 300, 120, nullptr);
+    HWND edit = addEdit(page, 102, 20, 40, 200, 22);
+    Display* d = static_cast<Display*>(person_);
+    const auto keyboardOnPage = [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus != 0 && focus == presenterWindowOf(page);
+    };
+    for (int shown = 0; shown < 2; ++shown) {
+        ShowWindow(page, SW_SHOW);
+        SetForegroundWindow(page);
+        SetFocus(edit);
+        SetWindowTextA(edit, "");
+        driver::whenIdle([&] {
+            EXPECT_TRUE(keyboardOnPage()) << "shown " << shown;
+            moveTo(1000, 750); // the pointer away from every window
+            tapKey(XK_o);
+            tapKey(XK_k);
+        });
+        runUntil([&] { return textOf(edit) == "ok"; });
+        EXPECT_EQ(textOf(edit), "ok") << "shown " << shown;
+        ShowWindow(page, SW_HIDE);
+        presentWindows();
+    }
+}
+
 } // namespace
 } // namespace x11test
