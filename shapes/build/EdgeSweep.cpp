@@ -707,12 +707,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return false;
     };
     // Held within the widest offset between lo and hi at which clear(repairs) holds, found by halving from lo; where
-    // lo does not clear, the rings stay as they were.
+    // lo does not clear, the rings stay as they were: held as an earlier count found them clear, where one did.
     auto holdBetween = [&](double lo, double hi, auto clear) {
         auto held = [&]() { return (straightBack || !profileFolds(widest)) && clear(best); };
+        const double before = widest;
         widest = lo;
         if (!held()) {
-            widest = kNoNarrowing;
+            widest = before;
             return false;
         }
         for (int32_t step = 0; step < 8; ++step) {

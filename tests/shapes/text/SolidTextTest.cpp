@@ -307,15 +307,19 @@ void roundBevel(InputProfile2& p, double width) {
 
 // Glyphs whose counter is narrower than a round bevel of 6 % of the line height is wide, built at best quality with
 // both mitres: the fast mitre's rings of the counter, as made before its own repair, fold out through the outline's
-// walls however far the outline is held in, and the outline's own walls (a bulge filling the notch of the "E") were
-// then kept crossing.
+// walls however far the outline is held in.
 TEST_F(SolidText, RoundBevelsWiderThanACounterAreCleanSolids) {
     struct Case {
         const char* font;
         const char* glyphs;
     } cases[] = {
+        // No hold of the outline cleared them, and its own crossing walls were kept: a bulge filling the notch of
+        // the "E".
         {"NimbusMonoPS-Bold.pfb", "\xC6"},
         {"NimbusMonoPS-BoldItalic.pfb", "\xC6"},
+        // The outline of the "4" was held clear of its own walls, then its walls were found meeting, and the second
+        // hold, which no offset cleared, gave up the first: the full width's crossing rings were kept.
+        {"C059-BdIta.pfb", "\xBC\xBE"},
     };
     for (const Case& c : cases) {
         const std::string font = type1FontOrFail(c.font);
