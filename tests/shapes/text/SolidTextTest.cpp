@@ -345,8 +345,8 @@ TEST_F(SolidText, RoundBevelsWiderThanACounterAreCleanSolids) {
                 ASSERT_NE(mesh, nullptr);
                 const test::SolidReport r = test::checkSolid(*mesh);
                 EXPECT_GT(r.triangles, 0) << c.font << " code " << (*g & 0xFF) << " mitre " << mitre;
-                EXPECT_TRUE(cleanGlyph(r)) << c.font << " code " << (*g & 0xFF) << " mitre " << mitre << ": "
-                                           << r.describe();
+                EXPECT_TRUE(cleanGlyph(r))
+                    << c.font << " code " << (*g & 0xFF) << " mitre " << mitre << ": " << r.describe();
             }
         }
     }
