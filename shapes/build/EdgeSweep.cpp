@@ -707,12 +707,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return false;
     };
     // Held within the widest offset between lo and hi at which clear(repairs) holds, found by halving from lo; where
-    // lo does not clear, the rings stay as they were.
+    // lo does not clear, the rings stay as they were: held as an earlier count found them clear, where one did.
     auto holdBetween = [&](double lo, double hi, auto clear) {
         auto held = [&]() { return (straightBack || !profileFolds(widest)) && clear(best); };
+        const double before = widest;
         widest = lo;
         if (!held()) {
-            widest = kNoNarrowing;
+            widest = before;
             return false;
         }
         for (int32_t step = 0; step < 8; ++step) {
@@ -735,6 +736,23 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         holdBetween(hold.ends + (hold.turn - hold.ends) / 8, hold.turn, clear);
     };
     if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+    // The mates not swept yet are counted with their rings as made without repairs, and those of a counter narrower
+    // than the bevel fold out through the outline's walls however far the loop is held in (the counter of an "A" at a
+    // deep round bevel): no hold clears them, and the loop's own crossing walls were kept. Where its own walls still
+    // cross, it is held in again against the mates swept already only; the others count its walls as held when their
+    // turn comes, and mend their own.
+    if (fewest > 0 && widest == kNoNarrowing && mateCounts.count() > 0) {
+        makeRings(best);
+        SolidMates swept(0, 4);
+        for (const SolidMate& mate : *mates)
+            if (mate.repairs != nullptr && r < mate.repairs->count()) swept.append(mate);
+        if (swept.count() < mates->count() && crossingWallPairs(rings, heights, n, 1) > 0) {
+            mateRingsOf(offsetter, swept, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+            asMade.clear();
+            asOffset.clear();
+            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+        }
+    }
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge

@@ -7,6 +7,7 @@
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
+#include "shapes/illustrator/ProfileI.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/shapes/build/SolidCheck.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -283,6 +285,69 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
                                                << ": " << r.describe();
                 },
                 c.depth);
+        }
+    }
+}
+
+// A quarter round out to `width` hundredths of the depth over the first `width` of the depth, straight on, and back
+// in over the last `width`: a round bevel no wider than half the depth.
+void roundBevel(InputProfile2& p, double width) {
+    Curve2& s = p.addCurve().addSegment();
+    s.setType(Curve2::kLinear);
+    for (int32_t k = 0; k <= 8; ++k) {
+        const double a = M_PI / 2 * k / 8;
+        s.addPoint(Point2(width * std::sin(a), width * (1 - std::cos(a))));
+    }
+    for (int32_t k = 0; k <= 8; ++k) {
+        const double a = M_PI / 2 * k / 8;
+        s.addPoint(Point2(width * std::cos(a), 100 - width + width * std::sin(a)));
+    }
+    s.updateLength();
+}
+
+// Glyphs whose counter is narrower than a round bevel of 6 % of the line height is wide, built at best quality with
+// both mitres: the fast mitre's rings of the counter, as made before its own repair, fold out through the outline's
+// walls however far the outline is held in.
+TEST_F(SolidText, RoundBevelsWiderThanACounterAreCleanSolids) {
+    struct Case {
+        const char* font;
+        const char* glyphs;
+    } cases[] = {
+        // No hold of the outline cleared them, and its own crossing walls were kept: a bulge filling the notch of
+        // the "E".
+        {"NimbusMonoPS-Bold.pfb", "\xC6"},
+        {"NimbusMonoPS-BoldItalic.pfb", "\xC6"},
+        // The outline of the "4" was held clear of its own walls, then its walls were found meeting, and the second
+        // hold, which no offset cleared, gave up the first: the full width's crossing rings were kept.
+        {"C059-BdIta.pfb", "\xBC\xBE"},
+    };
+    for (const Case& c : cases) {
+        const std::string font = type1FontOrFail(c.font);
+        ASSERT_FALSE(font.empty());
+        for (const char* g = c.glyphs; *g != 0; ++g) {
+            SceneX scene;
+            auto* profile = new ProfileT(&scene, "text");
+            ASSERT_EQ(profile->setFont(font.c_str(), -1), 0) << font;
+            profile->setText(std::string(1, *g).c_str());
+            auto* edge = new ProfileI(&scene, "edge");
+            roundBevel(*edge->sourceCurves(), 0.06 * profile->lineHeight() / kDepth * 100);
+            auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+            style->setPerimProfile("edge");
+            style->setDepth(kDepth);
+            auto* object = new ObjectX(&scene, "object");
+            object->setFace("text");
+            object->setStyle("style");
+            for (const int32_t mitre : {0, 1}) {
+                style->setMitreMethod(mitre);
+                DiagnosticsCapture capture;
+                object->setFlags(ObjectX::kRebuildForced);
+                const PolyMesh* mesh = object->getMesh(1, nullptr);
+                ASSERT_NE(mesh, nullptr);
+                const test::SolidReport r = test::checkSolid(*mesh);
+                EXPECT_GT(r.triangles, 0) << c.font << " code " << (*g & 0xFF) << " mitre " << mitre;
+                EXPECT_TRUE(cleanGlyph(r))
+                    << c.font << " code " << (*g & 0xFF) << " mitre " << mitre << ": " << r.describe();
+            }
         }
     }
 }
