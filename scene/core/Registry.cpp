@@ -24,12 +24,11 @@ bool sameName(const char* stored, const char* name) {
 } // namespace
 
 Registry::Registry(int32_t bucketCount)
-    : bucketCount_(bucketCount < 1 ? 1 : bucketCount), pages_((bucketCount_ + kPageBuckets - 1) / kPageBuckets) {}
+    : bucketCount_(bucketCount < 1 ? 1 : bucketCount), pageOf_((bucketCount_ + kPageBuckets - 1) / kPageBuckets, 0) {}
 
 Registry::~Registry() {
-    for (const std::unique_ptr<Page>& page : pages_) {
-        if (!page) continue;
-        for (Entry* e : *page) {
+    for (const Page& page : pages_) {
+        for (Entry* e : page) {
             while (e) {
                 Entry* next = e->next;
                 delete e;
@@ -40,25 +39,30 @@ Registry::~Registry() {
 }
 
 Registry::Entry* Registry::head(int32_t bucket) const {
-    const Page* page = pages_[static_cast<size_t>(bucket / kPageBuckets)].get();
-    return page != nullptr ? (*page)[static_cast<size_t>(bucket % kPageBuckets)] : nullptr;
+    const int32_t page = pageOf_[static_cast<size_t>(bucket / kPageBuckets)];
+    return page != 0 ? pages_[static_cast<size_t>(page - 1)][static_cast<size_t>(bucket % kPageBuckets)] : nullptr;
 }
 
 Registry::Entry*& Registry::headSlot(int32_t bucket) {
-    std::unique_ptr<Page>& page = pages_[static_cast<size_t>(bucket / kPageBuckets)];
-    if (!page) page = std::make_unique<Page>(Page{});
-    return (*page)[static_cast<size_t>(bucket % kPageBuckets)];
+    int32_t& page = pageOf_[static_cast<size_t>(bucket / kPageBuckets)];
+    if (page == 0) {
+        // A few growths of the one block serve a scene's names.
+        if (pages_.capacity() == 0) pages_.reserve(8);
+        pages_.push_back(Page{});
+        page = static_cast<int32_t>(pages_.size());
+    }
+    return pages_[static_cast<size_t>(page - 1)][static_cast<size_t>(bucket % kPageBuckets)];
 }
 
 // The first bucket at or after `from` that holds a name, passing over pages never made; -1 when none does.
 int32_t Registry::firstUsedBucket(int32_t from) const {
     for (int32_t b = from; b < bucketCount_;) {
-        const Page* page = pages_[static_cast<size_t>(b / kPageBuckets)].get();
-        if (page == nullptr) {
+        const int32_t page = pageOf_[static_cast<size_t>(b / kPageBuckets)];
+        if (page == 0) {
             b = (b / kPageBuckets + 1) * kPageBuckets;
             continue;
         }
-        if ((*page)[static_cast<size_t>(b % kPageBuckets)] != nullptr) return b;
+        if (pages_[static_cast<size_t>(page - 1)][static_cast<size_t>(b % kPageBuckets)] != nullptr) return b;
         ++b;
     }
     return -1;

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace qx {
@@ -50,9 +49,10 @@ public:
     int32_t bucketOf(const char* name) const;
 
 private:
-    // The buckets are kept in pages made when a name first lands in one of them. A scene's table holds a few dozen
-    // names in its 4,093 buckets: a whole table zeroed when every scene is made and walked when it goes cost more
-    // than reading the scene. What a table holds and the order it is walked in do not depend on the pages.
+    // The buckets are kept in pages of 32, made when a name first lands in one of them and held together in one
+    // block. A scene's table holds a few dozen names in its 4,093 buckets: a whole table zeroed when every scene is
+    // made and walked when it goes cost more than reading the scene. What a table holds and the order it is walked
+    // in do not depend on the pages.
     static constexpr int32_t kPageBuckets = 32;
     using Page = std::array<Entry*, kPageBuckets>;
 
@@ -63,7 +63,9 @@ private:
     bool unlink(Entry* entry);
 
     int32_t bucketCount_;
-    std::vector<std::unique_ptr<Page>> pages_;
+    // For each run of kPageBuckets buckets, its page's number in pages_ plus one; 0 while none of them was used.
+    std::vector<int32_t> pageOf_;
+    std::vector<Page> pages_;
     int32_t iterBucket_ = -1;
     int32_t iterPos_ = -1;
 };
