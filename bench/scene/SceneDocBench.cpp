@@ -1,5 +1,6 @@
-// Scene document figures: reading and writing scenes of many lights, cameras and groups, and the per-sample cost of
-// a light's diffuse and highlight terms (which rebuild the light's world matrix on every call).
+// Scene document figures: reading and writing scenes of many lights, cameras and groups, a small scene made and
+// dropped (what every resetup pays before it reads anything), and the per-sample cost of a light's diffuse and
+// highlight terms (which rebuild the light's world matrix on every call).
 #include "scene/camera/CameraX.h"
 #include "scene/camera/LightX.h"
 #include "scene/doc/SceneX.h"
@@ -55,6 +56,16 @@ void BM_WriteScene(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_WriteScene)->Arg(100)->Arg(3000);
+
+void BM_SceneMadeAndGone(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        qx::SceneX scene;
+        for (int i = 0; i < n; ++i) new qx::LightX(&scene, ("light " + std::to_string(i)).c_str());
+        benchmark::DoNotOptimize(&scene);
+    }
+}
+BENCHMARK(BM_SceneMadeAndGone)->Arg(0)->Arg(20);
 
 void BM_SpotLightSample(benchmark::State& state) {
     qx::SceneX scene;

@@ -23,19 +23,49 @@ bool sameName(const char* stored, const char* name) {
 
 } // namespace
 
-Registry::Registry(int32_t bucketCount) : buckets_(0, 10) {
-    buckets_.setCount(bucketCount < 1 ? 1 : bucketCount);
-    for (Entry*& head : buckets_) head = nullptr;
-}
+Registry::Registry(int32_t bucketCount)
+    : bucketCount_(bucketCount < 1 ? 1 : bucketCount), pageOf_((bucketCount_ + kPageBuckets - 1) / kPageBuckets, 0) {}
 
 Registry::~Registry() {
-    for (Entry* head : buckets_) {
-        while (head) {
-            Entry* next = head->next;
-            delete head;
-            head = next;
+    for (const Page& page : pages_) {
+        for (Entry* e : page) {
+            while (e) {
+                Entry* next = e->next;
+                delete e;
+                e = next;
+            }
         }
     }
+}
+
+Registry::Entry* Registry::head(int32_t bucket) const {
+    const int32_t page = pageOf_[static_cast<size_t>(bucket / kPageBuckets)];
+    return page != 0 ? pages_[static_cast<size_t>(page - 1)][static_cast<size_t>(bucket % kPageBuckets)] : nullptr;
+}
+
+Registry::Entry*& Registry::headSlot(int32_t bucket) {
+    int32_t& page = pageOf_[static_cast<size_t>(bucket / kPageBuckets)];
+    if (page == 0) {
+        // A few growths of the one block serve a scene's names.
+        if (pages_.capacity() == 0) pages_.reserve(8);
+        pages_.push_back(Page{});
+        page = static_cast<int32_t>(pages_.size());
+    }
+    return pages_[static_cast<size_t>(page - 1)][static_cast<size_t>(bucket % kPageBuckets)];
+}
+
+// The first bucket at or after `from` that holds a name, passing over pages never made; -1 when none does.
+int32_t Registry::firstUsedBucket(int32_t from) const {
+    for (int32_t b = from; b < bucketCount_;) {
+        const int32_t page = pageOf_[static_cast<size_t>(b / kPageBuckets)];
+        if (page == 0) {
+            b = (b / kPageBuckets + 1) * kPageBuckets;
+            continue;
+        }
+        if (pages_[static_cast<size_t>(page - 1)][static_cast<size_t>(b % kPageBuckets)] != nullptr) return b;
+        ++b;
+    }
+    return -1;
 }
 
 int32_t Registry::hash(const char* name) {
@@ -50,12 +80,12 @@ int32_t Registry::hash(const char* name) {
 }
 
 int32_t Registry::bucketOf(const char* name) const {
-    int32_t r = hash(name) % buckets_.count();
+    int32_t r = hash(name) % bucketCount_;
     return r < 0 ? -r : r;
 }
 
 Registry::Entry* Registry::find(const char* name) const {
-    for (Entry* e = buckets_[bucketOf(name)]; e; e = e->next)
+    for (Entry* e = head(bucketOf(name)); e; e = e->next)
         if (sameName(e->name, name)) return e;
     return nullptr;
 }
@@ -71,14 +101,16 @@ Registry::Entry* Registry::acquire(const char* name, void* value) {
     e->value = value;
     e->refCount = 1;
     e->forward = nullptr;
-    Entry*& head = buckets_[bucketOf(e->name)];
-    e->next = head;
-    head = e;
+    Entry*& first = headSlot(bucketOf(e->name));
+    e->next = first;
+    first = e;
     return e;
 }
 
 bool Registry::unlink(Entry* entry) {
-    Entry** link = &buckets_[bucketOf(entry->name)];
+    const int32_t bucket = bucketOf(entry->name);
+    if (head(bucket) == nullptr) return false;
+    Entry** link = &headSlot(bucket);
     for (; *link; link = &(*link)->next) {
         if (*link == entry) {
             *link = entry->next;
@@ -108,21 +140,15 @@ void Registry::rename(Entry* entry, const char* newName) {
 }
 
 Registry::Entry* Registry::entryAt(int32_t bucket, int32_t pos) const {
-    Entry* e = buckets_[bucket];
+    Entry* e = head(bucket);
     for (int32_t i = 0; e && i < pos; ++i) e = e->next;
     return e;
 }
 
 Registry::Entry* Registry::first() {
-    for (int32_t b = 0; b < buckets_.count(); ++b) {
-        if (buckets_[b]) {
-            iterBucket_ = b;
-            iterPos_ = 0;
-            return buckets_[b];
-        }
-    }
-    iterBucket_ = iterPos_ = -1;
-    return nullptr;
+    iterBucket_ = firstUsedBucket(0);
+    iterPos_ = iterBucket_ < 0 ? -1 : 0;
+    return iterBucket_ < 0 ? nullptr : head(iterBucket_);
 }
 
 Registry::Entry* Registry::next() {
@@ -131,15 +157,9 @@ Registry::Entry* Registry::next() {
         ++iterPos_;
         return e;
     }
-    for (int32_t b = iterBucket_ + 1; b < buckets_.count(); ++b) {
-        if (buckets_[b]) {
-            iterBucket_ = b;
-            iterPos_ = 0;
-            return buckets_[b];
-        }
-    }
-    iterBucket_ = iterPos_ = -1;
-    return nullptr;
+    iterBucket_ = firstUsedBucket(iterBucket_ + 1);
+    iterPos_ = iterBucket_ < 0 ? -1 : 0;
+    return iterBucket_ < 0 ? nullptr : head(iterBucket_);
 }
 
 Registry& globalNameRegistry() {

@@ -7,7 +7,9 @@
 
 #include "scene/core/Array.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qx {
 
@@ -42,15 +44,28 @@ public:
     Entry* first();
     Entry* next();
 
-    int32_t bucketCount() const { return buckets_.count(); }
+    int32_t bucketCount() const { return bucketCount_; }
     static int32_t hash(const char* name);
     int32_t bucketOf(const char* name) const;
 
 private:
+    // The buckets are kept in pages of 32, made when a name first lands in one of them and held together in one
+    // block. A scene's table holds a few dozen names in its 4,093 buckets: a whole table zeroed when every scene is
+    // made and walked when it goes cost more than reading the scene. What a table holds and the order it is walked
+    // in do not depend on the pages.
+    static constexpr int32_t kPageBuckets = 32;
+    using Page = std::array<Entry*, kPageBuckets>;
+
+    Entry* head(int32_t bucket) const;
+    Entry*& headSlot(int32_t bucket);
+    int32_t firstUsedBucket(int32_t from) const;
     Entry* entryAt(int32_t bucket, int32_t pos) const;
     bool unlink(Entry* entry);
 
-    Array<Entry*> buckets_;
+    int32_t bucketCount_;
+    // For each run of kPageBuckets buckets, its page's number in pages_ plus one; 0 while none of them was used.
+    std::vector<int32_t> pageOf_;
+    std::vector<Page> pages_;
     int32_t iterBucket_ = -1;
     int32_t iterPos_ = -1;
 };

@@ -1,9 +1,12 @@
 #include "scene/core/Registry.h"
 
 #include "scene/core/Diagnostics.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,47 @@ TEST(Registry, ChainOrderIsNewestFirst) {
     std::vector<std::string> order;
     for (Registry::Entry* e = r.first(); e; e = r.next()) order.emplace_back(e->name);
     EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+// Names spread over the table, bucket 0 ("") and the last bucket ("OmVEgjxnpG", hash 57301) among them, some given
+// up again: every name is found where it was left, and a walk meets each live name once, by bucket and then newest
+// first, as a plain table of chains would.
+TEST(Registry, ManyNamesKeepTheirBucketsAndOrder) {
+    struct Case {
+        int32_t buckets;
+        int32_t names;
+    };
+    const Case cases[] = {{1, 40}, {31, 200}, {32, 200}, {33, 200}, {4093, 9000}};
+    qx::test::eachCase(cases, [](const Case& c) {
+        std::vector<std::string> names = {"", "OmVEgjxnpG"};
+        for (int32_t i = 0; i < c.names; ++i) names.push_back("n" + std::to_string(i * 7919));
+        Registry r(c.buckets);
+        std::map<int32_t, std::vector<std::string>> chains; // bucket -> names, newest first
+        std::vector<Registry::Entry*> entries;
+        for (const std::string& name : names) {
+            entries.push_back(r.acquire(name.c_str(), nullptr));
+            auto& chain = chains[r.bucketOf(name.c_str())];
+            chain.insert(chain.begin(), name);
+        }
+        for (size_t i = 2; i < names.size(); i += 3) {
+            auto& chain = chains[r.bucketOf(names[i].c_str())];
+            chain.erase(std::find(chain.begin(), chain.end(), names[i]));
+            r.release(entries[i]);
+            entries[i] = nullptr;
+        }
+        std::vector<std::string> expected;
+        for (const auto& [bucket, chain] : chains) expected.insert(expected.end(), chain.begin(), chain.end());
+        std::vector<std::string> walked;
+        for (Registry::Entry* e = r.first(); e != nullptr; e = r.next()) walked.emplace_back(e->name);
+        EXPECT_EQ(walked, expected) << c.buckets << " buckets";
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(r.find(names[i].c_str()), entries[i]) << names[i];
+        if (c.buckets == 4093) {
+            EXPECT_EQ(r.bucketOf(""), 0);
+            EXPECT_EQ(r.bucketOf("OmVEgjxnpG"), 4092);
+            ASSERT_FALSE(walked.empty());
+            EXPECT_EQ(walked.back(), "OmVEgjxnpG");
+        }
+    });
 }
 
 TEST(NameRef, DefaultsToUnnamedInTheGlobalTable) {
