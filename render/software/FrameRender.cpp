@@ -389,58 +389,29 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
     // subpixels, whose lists and fragments fit a core's own cache, where a whole tile's would not.
     constexpr int32_t kBandRows = 8;
     TileWorkers workers(renderThreadCount());
-    // A small frame has few tiles, some far busier than the rest: on several threads a tile is cut into parts of a few
-    // bands, each prepared by whichever thread is free on a twin of the tile (a band's surfaces do not depend on the
-    // tile that prepares it). The parts of a tile follow each other in the busiest-first order.
-    constexpr int32_t kBandsPerPart = 2;
-    const int32_t partRows = workers.threads() > 1 ? kBandRows * kBandsPerPart : INT32_MAX;
-    struct Part {
-        int32_t tile; // the place in order
-        int32_t pyFirst, pyLast;
-    };
-    std::vector<Part> parts;
-    std::vector<std::atomic<int32_t>> partsLeft(static_cast<size_t>(count));
-    for (int32_t k = 0; k < count; ++k) {
-        const VisibilityTile* tile = tiles.tileToPrepare(order[size_t(k)]);
-        if (tile == nullptr) continue;
-        int32_t n = 0;
-        for (int64_t py = tile->py0; py <= tile->py1; py += partRows, ++n)
-            parts.push_back(Part{k, static_cast<int32_t>(py),
-                                 static_cast<int32_t>(std::min<int64_t>(tile->py1, py + partRows - 1))});
-        partsLeft[size_t(k)].store(n);
-    }
-    const int32_t partCount = static_cast<int32_t>(parts.size());
     std::atomic<int32_t> finished{0};
     int32_t reported = 0;
-    // A tile is reported when its first part is handed out, in the order of the tiles.
     auto report = [&] {
-        const int32_t out = workers.handedOut();
-        const int32_t upTo = out >= partCount ? count : (out > 0 ? parts[size_t(out - 1)].tile + 1 : 0);
-        for (; reported < upTo; ++reported) diagOut("getting tile %d\n", order[size_t(reported)]);
+        for (const int32_t out = workers.handedOut(); reported < out; ++reported)
+            diagOut("getting tile %d\n", order[size_t(reported)]);
     };
     const bool complete = workers.run(
-        partCount,
-        [&](int32_t j, bool onCaller) {
-            const Part& part = parts[size_t(j)];
-            const int32_t t = order[size_t(part.tile)];
+        count,
+        [&](int32_t k, bool onCaller) {
+            const int32_t t = order[size_t(k)];
             auto stop = [&] { return onCaller ? control.poll(finished.load(), count) : workers.stopped(); };
             if (onCaller) {
                 cursor.step();
                 report();
             }
-            std::unique_ptr<VisibilityTile> twin;
             VisibilityTile* tile = tiles.tileToPrepare(t);
             if (tile == nullptr) return true;
-            if (part.pyFirst != tile->py0 || part.pyLast != tile->py1) {
-                twin = tiles.twinTile(t);
-                tile = twin.get();
-            }
             std::vector<const FrameShading*> tileShadings(static_cast<size_t>(tile->triangleCount()));
             for (int32_t k = 0; k < tile->triangleCount(); ++k)
                 tileShadings[size_t(k)] = &shadings[static_cast<size_t>(tile->triangle(k).screenIndex)];
             // A band of pixel rows at a time: its fragments stay in the processor's caches until they are shaded.
-            for (int32_t band = part.pyFirst; band <= part.pyLast; band += kBandRows) {
-                const int32_t last = std::min(part.pyLast, band + kBandRows - 1);
+            for (int32_t band = tile->py0; band <= tile->py1; band += kBandRows) {
+                const int32_t last = std::min(tile->py1, band + kBandRows - 1);
                 tile->prepareRows(band, last);
                 for (int32_t py = band; py <= last; ++py) {
                     if (stop()) return false;
@@ -456,11 +427,8 @@ std::unique_ptr<ImageBuffer> renderSoftwareFrame(SceneX& scene, RenderSettings& 
                     }
                 }
             }
-            twin.reset(); // its memory goes back before the tile can go
-            if (partsLeft[size_t(part.tile)].fetch_sub(1) == 1) {
-                tiles.releaseTile(t);
-                finished.fetch_add(1);
-            }
+            tiles.releaseTile(t);
+            finished.fetch_add(1);
             return !stop();
         },
         [&] {

@@ -353,14 +353,6 @@ VisibilityTile* VisibilityTiles::tileToPrepare(int32_t i) {
     return tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();
 }
 
-std::unique_ptr<VisibilityTile> VisibilityTiles::twinTile(int32_t i) {
-    const VisibilityTile* tile = tileToPrepare(i);
-    if (tile == nullptr) return nullptr;
-    auto twin = std::make_unique<VisibilityTile>(this, tile->x0, tile->x1, tile->y0, tile->y1, tile->grid);
-    twin->triangles_ = tile->triangles_;
-    return twin;
-}
-
 int32_t VisibilityTiles::tileTriangleCount(int32_t i) const {
     if (i < 0 || i >= tileCount()) return 0;
     const VisibilityTile* tile = tiles_[static_cast<size_t>(nonEmptyTiles_[static_cast<size_t>(i)])].get();

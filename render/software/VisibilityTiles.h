@@ -200,10 +200,6 @@ public:
     // Non-empty tile i as it is, for a caller that prepares it a band of rows at a time (prepareRows); null past the
     // end. Each tile on one thread at a time.
     VisibilityTile* tileToPrepare(int32_t i);
-    // A tile over the same pixels and triangles as non-empty tile i with working memory of its own, for a caller
-    // that prepares bands of rows of one tile on several threads at once, each band on one tile (prepareRows): its
-    // surfaces are those of tile i. Null past the end or once tile i was given back. It must go before these tiles.
-    std::unique_ptr<VisibilityTile> twinTile(int32_t i);
     // The triangles binned into non-empty tile i (0 for a tile given back): a measure of its work.
     int32_t tileTriangleCount(int32_t i) const;
     void releaseTile(int32_t i);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -329,31 +328,8 @@ TEST(VisibilityTiles, BandsOfRowsGiveTheWholeTilesLists) {
             }
             EXPECT_EQ(at, whole.size());
         }
-        // Bands shared between the tile and its twins, each twin with its own lists while the others hold theirs.
-        std::unique_ptr<VisibilityTile> twins[2] = {vis.twinTile(t), vis.twinTile(t)};
-        ASSERT_NE(twins[0], nullptr);
-        ASSERT_NE(twins[1], nullptr);
-        EXPECT_EQ(twins[0]->triangleCount(), tile->triangleCount());
-        EXPECT_EQ(twins[0]->px0, tile->px0);
-        EXPECT_EQ(twins[0]->py1, tile->py1);
-        VisibilityTile* sharing[3] = {tile, twins[0].get(), twins[1].get()};
-        const int32_t rows = 5;
-        for (int32_t k = 0; k < 3; ++k)
-            sharing[k]->prepareRows(tile->py0 + k * rows, tile->py0 + k * rows + rows - 1);
-        for (int32_t k = 0; k < 3; ++k) {
-            const int32_t y0 = (tile->py0 + k * rows) * tile->grid;
-            for (int32_t y = y0; y <= std::min(tile->y1, y0 + rows * tile->grid - 1); ++y)
-                for (int32_t x = tile->x0; x <= tile->x1; ++x)
-                    ASSERT_TRUE(listOf(sharing[k]->fragmentListAt(x, y)) ==
-                                whole[size_t(y - tile->y0) * size_t(tile->x1 - tile->x0 + 1) + size_t(x - tile->x0)])
-                        << "tile " << t << ", part " << k << ", subpixel " << x << ", " << y;
-        }
-        twins[0].reset();
-        twins[1].reset();
         vis.releaseTile(t);
-        EXPECT_EQ(vis.twinTile(t), nullptr); // given back
     }
-    EXPECT_EQ(vis.twinTile(vis.tileCount()), nullptr);
     EXPECT_GT(fragments, 10000);
 }
 
