@@ -9,18 +9,13 @@
 //       return !(onCaller && control.poll(i, count));   // false stops the run
 //   }, [&] { return !control.poll(0, 0); });             // while the caller waits for the others' last tiles
 //
-// A job that throws stops the run; the first exception is raised again on the caller's thread once every job has
+// A job that throws stops the run; the first exception is raised again on the caller's thread once every thread has
 // ended. The limit on threads is process-wide: the program sets it from its own setting (QX_THREADS), 0 is every core.
-// The threads that help are kept for the process and wait between runs: a frame has several short stages, and a
-// thread started for each would cost its start, and the caller would wait for it to be scheduled at all, every stage.
-// A run waits only for the helpers that took an index; one that wakes after the last index was taken goes back to
-// waiting without touching the run's job.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace qx {
 
@@ -49,16 +44,15 @@ public:
     bool run(int32_t count, const std::function<bool(int32_t index, bool onCaller)>& job,
              const std::function<bool()>& idle = {});
     // Set once a job has stopped the run: jobs read it to leave a long tile early.
-    bool stopped() const;
+    bool stopped() const { return stop_.load(std::memory_order_relaxed); }
     // How many indices have been handed out so far (read on the caller's thread to report them in order).
     int32_t handedOut() const;
 
-    // What one run shares with the threads that help it (TileWorkers.cpp).
-    struct Run;
-
 private:
     int32_t threads_;
-    std::shared_ptr<Run> run_;
+    int32_t count_ = 0;
+    std::atomic<int32_t> next_{0};
+    std::atomic<bool> stop_{false};
 };
 
 } // namespace qx

@@ -17,11 +17,8 @@
 #include <sched.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -118,63 +115,6 @@ TEST(TileWorkers, AStopOrAFailureEndsTheRun) {
     ran = 0;
     EXPECT_TRUE(workers.run(100, [&](int32_t, bool) { return ran.fetch_add(1) >= 0; }));
     EXPECT_EQ(ran.load(), 100);
-}
-
-// Numbers the threads as they first ask: a thread started anew gets a new number even where the system gives it the
-// id of one that ended.
-std::atomic<int32_t> threadsSeen{0};
-int32_t threadSerial() {
-    thread_local const int32_t serial = threadsSeen.fetch_add(1);
-    return serial;
-}
-
-// The threads that help are kept from run to run: a hundred runs on four threads see no more helpers than the pool
-// was ever asked for (fewer than kMaxRenderThreads), not three new ones a run. A job may run a stage of its own on the same pool (the nested run finishes, on however many helpers
-// are free), and two runs at once on two callers each run every index once.
-TEST(TileWorkers, HelpersAreKeptBetweenRunsAndRunsMayNestOrOverlap) {
-    const int32_t caller = threadSerial();
-    std::mutex lock;
-    std::set<int32_t> helpers;
-    for (int32_t r = 0; r < 100; ++r) {
-        TileWorkers workers(4);
-        // Each of two jobs waits for the other to start: they run on two threads, so a helper took part.
-        std::atomic<int32_t> started{0};
-        EXPECT_TRUE(workers.run(2, [&](int32_t, bool) {
-            started.fetch_add(1);
-            for (int32_t wait = 0; started.load() < 2 && wait < 5000; ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (threadSerial() != caller) {
-                const std::lock_guard<std::mutex> hold(lock);
-                helpers.insert(threadSerial());
-            }
-            return true;
-        }));
-    }
-    EXPECT_GE(helpers.size(), 1u);
-    EXPECT_LT(helpers.size(), size_t(kMaxRenderThreads));
-    std::vector<std::atomic<int32_t>> inner(8 * 50);
-    TileWorkers outer(4);
-    EXPECT_TRUE(outer.run(8, [&](int32_t i, bool) {
-        return TileWorkers(3).run(50, [&](int32_t k, bool) {
-            inner[size_t(i) * 50 + size_t(k)].fetch_add(1);
-            return true;
-        });
-    }));
-    for (const auto& n : inner) EXPECT_EQ(n.load(), 1);
-    std::vector<std::atomic<int32_t>> both(2 * 2000);
-    auto runOn = [&](int32_t half) {
-        TileWorkers workers(4);
-        EXPECT_TRUE(workers.run(2000, [&](int32_t i, bool) {
-            both[size_t(half) * 2000 + size_t(i)].fetch_add(1);
-            return true;
-        }));
-        EXPECT_EQ(workers.handedOut(), 2000);
-        EXPECT_FALSE(workers.stopped());
-    };
-    std::thread other(runOn, 1);
-    runOn(0);
-    other.join();
-    for (const auto& n : both) EXPECT_EQ(n.load(), 1);
 }
 
 // The golden scene's frame, shadows of both lights included, in many small tiles: byte for byte the same on one
