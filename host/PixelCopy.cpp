@@ -64,23 +64,19 @@ PF_Pixel copyPixel(const PixelRules& rules, const uint8_t rendered[4], const PF_
     return in;
 }
 
-bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t renderWidth, int32_t renderHeight,
-               const PF_LayerDef& input, PF_LayerDef& output, int32_t threads) {
+namespace {
+
+// Writes the output's rows from readRow(y, out, in, width), which fills output row y from input row y.
+template <class RowCopy>
+bool copyRowsOf(int32_t renderWidth, int32_t renderHeight, const PF_LayerDef& input, PF_LayerDef& output,
+                int32_t threads, const RowCopy& copyRow) {
     const int32_t inWidth = usableWidth(input), outWidth = usableWidth(output);
     if (inWidth < 0 || outWidth < 0 || renderWidth <= 0 || renderHeight <= 0) return false;
     const int32_t width = std::min({inWidth, outWidth, renderWidth});
     const int32_t height = std::min({input.height, output.height, renderHeight});
     auto copyRows = [&](int32_t first, int32_t end) {
-        uint8_t px[4];
-        for (int32_t y = first; y < end; ++y) {
-            const PF_Pixel* in = rowOf(input, y);
-            auto* out = const_cast<PF_Pixel*>(rowOf(output, y));
-            const int32_t row = renderHeight - 1 - y;
-            for (int32_t x = 0; x < width; ++x) {
-                rendered(x, row, px);
-                out[x] = copyPixel(rules, px, in[x]);
-            }
-        }
+        for (int32_t y = first; y < end; ++y)
+            copyRow(renderHeight - 1 - y, const_cast<PF_Pixel*>(rowOf(output, y)), rowOf(input, y), width);
     };
     if (threads <= 1 || height < 2 * kRowsPerBand) {
         copyRows(0, height);
@@ -94,6 +90,29 @@ bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t 
         return true;
     }); // the jobs never stop a run
     return true;
+}
+
+} // namespace
+
+bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t renderWidth, int32_t renderHeight,
+               const PF_LayerDef& input, PF_LayerDef& output, int32_t threads) {
+    return copyRowsOf(renderWidth, renderHeight, input, output, threads,
+                      [&](int32_t row, PF_Pixel* out, const PF_Pixel* in, int32_t width) {
+                          uint8_t px[4];
+                          for (int32_t x = 0; x < width; ++x) {
+                              rendered(x, row, px);
+                              out[x] = copyPixel(rules, px, in[x]);
+                          }
+                      });
+}
+
+bool copyFrameRows(const PixelRules& rules, const RenderedRows& rows, int32_t renderWidth, int32_t renderHeight,
+                   const PF_LayerDef& input, PF_LayerDef& output, int32_t threads) {
+    return copyRowsOf(renderWidth, renderHeight, input, output, threads,
+                      [&](int32_t row, PF_Pixel* out, const PF_Pixel* in, int32_t width) {
+                          const uint8_t* px = rows(row);
+                          for (int32_t x = 0; x < width; ++x, px += 4) out[x] = copyPixel(rules, px, in[x]);
+                      });
 }
 
 } // namespace qx

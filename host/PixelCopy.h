@@ -6,6 +6,7 @@
 //   PixelRules rules{PixelMode::kComposite, {0.9, 0.9, 0.9}};
 //   PF_Pixel out = copyPixel(rules, rendered, input);
 //   copyFrame(rules, source, input, output);            // every pixel both worlds hold
+//   copyFrameRows(rules, rows, width, height, input, output, threads);   // a frame whose rows lie in memory
 #pragma once
 
 #include "platform/effectsdk/EffectSdk.h"
@@ -47,5 +48,13 @@ using RenderedPixels = std::function<void(int32_t x, int32_t row, uint8_t rgba[4
 // and must only read.
 bool copyFrame(const PixelRules& rules, const RenderedPixels& rendered, int32_t renderWidth, int32_t renderHeight,
                const PF_LayerDef& input, PF_LayerDef& output, int32_t threads = 1);
+
+// The rendered frame's row (row 0 the bottom row) as renderWidth pixels of red, green, blue, alpha in place.
+using RenderedRows = std::function<const uint8_t*(int32_t row)>;
+
+// copyFrame for a frame held in memory, read a row at a time rather than a pixel at a time: the same pixels. Every
+// row 0..renderHeight-1 must be readable; with threads above 1, rows is called from all of them at once.
+bool copyFrameRows(const PixelRules& rules, const RenderedRows& rows, int32_t renderWidth, int32_t renderHeight,
+                   const PF_LayerDef& input, PF_LayerDef& output, int32_t threads = 1);
 
 } // namespace qx

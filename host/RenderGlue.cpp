@@ -291,17 +291,24 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamD
                         width, height, input, *output, renderThreadCount()))
                     result = unwritableWorld();
             } else {
-                // A result held in memory is read in place from every thread; a paged one loads its pages as it is
-                // read, on one.
-                const bool inMemory = view->result() != nullptr && view->result()->pixelAddressRGBA(0, 0) != nullptr;
-                if (!copyFrame(
+                // A result held in memory is read in place, a row at a time, from every thread; a paged one loads
+                // its pages as it is read, a pixel at a time, on one.
+                ImageBuffer* frame = view->result();
+                const bool inMemory = frame != nullptr && frame->pixelAddressRGBA(0, 0) != nullptr;
+                bool copied = false;
+                if (inMemory && frame->width() == width && frame->height() == height)
+                    copied = copyFrameRows(
+                        rules, [frame](int32_t row) { return frame->pixelAddressRGBA(0, row); }, width, height, input,
+                        *output, renderThreadCount());
+                else
+                    copied = copyFrame(
                         rules,
                         [view](int32_t x, int32_t row, uint8_t rgba[4]) {
                             if (!view->getPixel(x, row, rgba[0], rgba[1], rgba[2], rgba[3]))
                                 rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
                         },
-                        width, height, input, *output, inMemory ? renderThreadCount() : 1))
-                    result = unwritableWorld();
+                        width, height, input, *output, inMemory ? renderThreadCount() : 1);
+                if (!copied) result = unwritableWorld();
             }
         }
     } catch (const RenderStopped&) {

@@ -164,6 +164,52 @@ TEST(PixelCopy, ThreadsCopyTheSameFrame) {
     EXPECT_NE(one[0].alpha, 0);
 }
 
+// A frame read a row at a time in place gives the pixels of the frame read a pixel at a time, in every mode, on one
+// thread and on several, over an output narrower and shorter than the frame.
+TEST(PixelCopy, RowsInPlaceCopyThePixelsOfPixelReads) {
+    const int32_t w = 41, h = 70;
+    std::vector<uint8_t> frame(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>((i * 37 + i / 7) % 256);
+    for (size_t i = 3; i < frame.size(); i += 40) frame[i] = 0; // some transparent pixels
+    for (size_t i = 7; i < frame.size(); i += 36) frame[i] = 255; // and some opaque ones
+    const RenderedPixels pixels = [&](int32_t x, int32_t row, uint8_t rgba[4]) {
+        std::memcpy(rgba, &frame[(size_t(row) * size_t(w) + size_t(x)) * 4], 4);
+    };
+    const RenderedRows rows = [&](int32_t row) { return &frame[size_t(row) * size_t(w) * 4]; };
+    std::vector<PF_Pixel> inPixels;
+    const PF_LayerDef input = worldOf(inPixels, w, h, w);
+    for (size_t i = 0; i < inPixels.size(); ++i)
+        inPixels[i] = PF_Pixel{uint8_t(i % 3 == 0 ? 0 : 255 - i % 50), uint8_t(i), uint8_t(i * 3), uint8_t(i * 11)};
+    struct Case {
+        PixelMode mode;
+        int32_t outWidth, outHeight, threads;
+    } cases[] = {{PixelMode::kComposite, w, h, 1},      {PixelMode::kComposite, w, h, 4},
+                 {PixelMode::kAsRendered, w, h, 4},     {PixelMode::kOverBackground, w, h, 1},
+                 {PixelMode::kOverBackground, 30, 50, 3}, {PixelMode::kComposite, 13, 40, 4}};
+    test::eachCase(cases, [&](const Case& c) {
+        PixelRules rules;
+        rules.mode = c.mode;
+        rules.background[0] = 0.25;
+        rules.background[1] = 0.5;
+        rules.background[2] = 0.9;
+        std::vector<PF_Pixel> byPixel, byRow;
+        PF_LayerDef first = worldOf(byPixel, c.outWidth, c.outHeight, c.outWidth);
+        PF_LayerDef second = worldOf(byRow, c.outWidth, c.outHeight, c.outWidth);
+        ASSERT_TRUE(copyFrame(rules, pixels, w, h, input, first, c.threads));
+        ASSERT_TRUE(copyFrameRows(rules, rows, w, h, input, second, c.threads));
+        EXPECT_EQ(std::memcmp(byPixel.data(), byRow.data(), byPixel.size() * sizeof(PF_Pixel)), 0);
+        // Output row 0 is the frame's top row.
+        uint8_t top[4];
+        pixels(0, h - 1, top);
+        EXPECT_EQ(std::memcmp(&byRow[0], &byPixel[0], sizeof(PF_Pixel)), 0);
+        EXPECT_EQ(byRow[0].red, copyPixel(rules, top, inPixels[0]).red);
+    });
+    std::vector<PF_Pixel> none;
+    PF_LayerDef broken = worldOf(none, w, h, w);
+    broken.data = nullptr;
+    EXPECT_FALSE(copyFrameRows(PixelRules{}, rows, w, h, input, broken));
+}
+
 TEST(LayerMaps, ALayerBecomesATextureWithItsRowsReversed) {
     std::vector<PF_Pixel> pixels;
     PF_LayerDef layer = worldOf(pixels, 2, 2, 2);
