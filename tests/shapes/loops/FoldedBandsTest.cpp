@@ -30,22 +30,6 @@ namespace {
 
 constexpr double kDepth = 24;
 
-// A quarter round out to r (hundredths of the depth) over the first r of the depth, straight on, and back in.
-void roundBevel(InputProfile2& p, double r) {
-    CompositeCurve2& c = p.addCurve();
-    Curve2& s = c.addSegment();
-    s.setType(Curve2::kLinear);
-    for (int32_t k = 0; k <= 8; ++k) {
-        const double a = M_PI / 2 * k / 8;
-        s.addPoint(Point2(r * std::sin(a), r * (1 - std::cos(a))));
-    }
-    for (int32_t k = 0; k <= 8; ++k) {
-        const double a = M_PI / 2 * k / 8;
-        s.addPoint(Point2(r * std::cos(a), 100 - r + r * std::sin(a)));
-    }
-    s.updateLength();
-}
-
 class FoldedBands : public test::NoDefaultFont {
 protected:
     static void SetUpTestSuite() {
@@ -76,7 +60,7 @@ protected:
             style->setPerimProfile(edge);
         } else {
             auto* bevel = new ProfileI(&scene, "round");
-            roundBevel(*bevel->sourceCurves(), roundPercent / 100 * profile->lineHeight() / kDepth * 100);
+            test::roundBevel(*bevel->sourceCurves(), roundPercent / 100 * profile->lineHeight() / kDepth * 100);
             style->setPerimProfile("round");
         }
         style->setDepth(kDepth);

@@ -289,22 +289,6 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
     }
 }
 
-// A quarter round out to `width` hundredths of the depth over the first `width` of the depth, straight on, and back
-// in over the last `width`: a round bevel no wider than half the depth.
-void roundBevel(InputProfile2& p, double width) {
-    Curve2& s = p.addCurve().addSegment();
-    s.setType(Curve2::kLinear);
-    for (int32_t k = 0; k <= 8; ++k) {
-        const double a = M_PI / 2 * k / 8;
-        s.addPoint(Point2(width * std::sin(a), width * (1 - std::cos(a))));
-    }
-    for (int32_t k = 0; k <= 8; ++k) {
-        const double a = M_PI / 2 * k / 8;
-        s.addPoint(Point2(width * std::cos(a), 100 - width + width * std::sin(a)));
-    }
-    s.updateLength();
-}
-
 // Glyphs whose counter is narrower than a round bevel of 6 % of the line height is wide, built at best quality with
 // both mitres: the fast mitre's rings of the counter, as made before its own repair, fold out through the outline's
 // walls however far the outline is held in.
@@ -330,7 +314,7 @@ TEST_F(SolidText, RoundBevelsWiderThanACounterAreCleanSolids) {
             ASSERT_EQ(profile->setFont(font.c_str(), -1), 0) << font;
             profile->setText(std::string(1, *g).c_str());
             auto* edge = new ProfileI(&scene, "edge");
-            roundBevel(*edge->sourceCurves(), 0.06 * profile->lineHeight() / kDepth * 100);
+            test::roundBevel(*edge->sourceCurves(), 0.06 * profile->lineHeight() / kDepth * 100);
             auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
             style->setPerimProfile("edge");
             style->setDepth(kDepth);

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "scene/math/Point2.h"
+#include "scene/profile/InputProfile2.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
 
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,6 +46,22 @@ inline std::vector<Point2> placedOrigins(const ProfileT& p) {
     std::vector<Point2> out;
     for (int32_t i = 0; i < p.laidOut().curveCount(); ++i) out.push_back(p.laidOut().curve(i).segment(0).point(0));
     return out;
+}
+
+// A round bevel as an edge profile: a quarter round out to `width` (hundredths of the depth) over the first `width` of
+// the depth, straight on, and back in over the last `width`; no wider than half the depth.
+inline void roundBevel(InputProfile2& p, double width) {
+    Curve2& s = p.addCurve().addSegment();
+    s.setType(Curve2::kLinear);
+    for (int32_t k = 0; k <= 8; ++k) {
+        const double a = M_PI / 2 * k / 8;
+        s.addPoint(Point2(width * std::sin(a), width * (1 - std::cos(a))));
+    }
+    for (int32_t k = 0; k <= 8; ++k) {
+        const double a = M_PI / 2 * k / 8;
+        s.addPoint(Point2(width * std::cos(a), 100 - width + width * std::sin(a)));
+    }
+    s.updateLength();
 }
 
 } // namespace qx::test
