@@ -77,6 +77,17 @@ PF_Err unwritableWorld() {
     return PF_Err_BAD_CALLBACK_PARAM;
 }
 
+// A picture's pixels as the copy reads them: its rows hold blue, green, red, alpha.
+auto picturePixels(const ktPicture* picture) {
+    return [picture](int32_t x, int32_t row, uint8_t rgba[4]) {
+        const uint8_t* p = picture->pixel(x, row);
+        rgba[0] = p[2];
+        rgba[1] = p[1];
+        rgba[2] = p[0];
+        rgba[3] = p[3];
+    };
+}
+
 PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* params[], RenderView& view,
                         const PreferenceValues& prefs, int32_t width, int32_t height, const RenderControl& control) {
     const bool composite = checkboxOn(inData, params, ParamPos::kCompositeOnOriginal);
@@ -105,16 +116,8 @@ PF_Err renderDraftFrame(PF_InData* inData, PF_LayerDef* output, PF_ParamDef* par
                 composite ? PixelMode::kComposite : (keepAlpha ? PixelMode::kDraftKeepAlpha : PixelMode::kDraftOpaque);
             // The picture's memory row y is OpenGL's row y: the bottom row first, blue, green, red, alpha.
             const int32_t pw = picture->width(), ph = picture->height();
-            const bool copied = copyFrame(
-                rules,
-                [picture](int32_t x, int32_t row, uint8_t rgba[4]) {
-                    const uint8_t* p = picture->pixel(x, row);
-                    rgba[0] = p[2];
-                    rgba[1] = p[1];
-                    rgba[2] = p[0];
-                    rgba[3] = p[3];
-                },
-                pw, ph, params[0]->u.ld, *output, renderThreadCount());
+            const bool copied =
+                copyFrame(rules, picturePixels(picture), pw, ph, params[0]->u.ld, *output, renderThreadCount());
             if (!copied) return unwritableWorld();
         }
     } catch (...) {
@@ -278,17 +281,7 @@ PF_Err RenderGlue::renderFrame(PF_InData* inData, PF_OutData* outData, PF_ParamD
                                : (view->settings.alphaMode == 4 ? PixelMode::kAsRendered : PixelMode::kOverBackground);
         if (result == PF_Err_NONE && (output->world_flags & PF_WorldFlag_WRITEABLE) != 0) {
             if (picture) {
-                ktPicture* p = picture.get();
-                if (!copyFrame(
-                        rules,
-                        [p](int32_t x, int32_t row, uint8_t rgba[4]) {
-                            const uint8_t* px = p->pixel(x, row);
-                            rgba[0] = px[2];
-                            rgba[1] = px[1];
-                            rgba[2] = px[0];
-                            rgba[3] = px[3];
-                        },
-                        width, height, input, *output, renderThreadCount()))
+                if (!copyFrame(rules, picturePixels(picture.get()), width, height, input, *output, renderThreadCount()))
                     result = unwritableWorld();
             } else {
                 // A result held in memory is read in place, a row at a time, from every thread; a paged one loads
