@@ -599,7 +599,8 @@ int main(int argc, char** argv) {
     } else {
         if (part == "edges" || part.empty()) {
             std::vector<double> depths = depthsOf(o);
-            if (fonts.size() > 1) {
+            // Only `edges TEXT DEPTH` names a depth here: a run of every part has filled the list with faces.
+            if (part == "edges" && fonts.size() > 1) {
                 depths = {std::atof(fonts[1])};
                 if (!(depths[0] > 0 && depths[0] < 1e6)) {
                     std::fprintf(stderr, "solid_sweep: the depth must be a positive number\n");
