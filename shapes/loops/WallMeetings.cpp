@@ -122,15 +122,16 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 ids[static_cast<size_t>(j) * k + i] =
                     weldOf(from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)], heights[j]);
         int32_t band = 0;
+        // Each triangle is made in its place at the end of the list and taken off again where it is flat.
         auto tri = [&](int32_t a, int32_t b, int32_t c) {
             if (a == b || b == c || a == c) return;
-            MeetTriangle t{
+            MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
                 {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)], places[static_cast<size_t>(c)]},
                 {},
                 {},
                 mate,
-                band};
+                band});
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -139,6 +140,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
                 onFlat.resize(places.size(), 0);
                 for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
+                tris.pop_back();
                 return;
             }
             for (int q = 0; q < 3; ++q) {
@@ -149,7 +151,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             planeAxes(t.n, u, v);
             t.u = static_cast<int8_t>(u);
             t.v = static_cast<int8_t>(v);
-            tris.push_back(t);
         };
         for (int32_t j = 1; j < m; ++j)
             for (int32_t i = 0; i < k; ++i) {
@@ -161,6 +162,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 tri(at(j, i), at(j - 1, i1), at(j - 1, i));
             }
     };
+    // Two triangles a ring edge and band at most, three edges each: made in place without the list growing.
+    tris.reserve(2 * static_cast<size_t>(corners));
+    edges.reserve(6 * static_cast<size_t>(corners));
     addLoop(rings, 0, n, false);
     int64_t first = 0;
     for (const int32_t k : mateCounts) {
@@ -298,6 +302,74 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
             ends[2 * a + static_cast<size_t>(e)] = part;
         }
     }
+    // Runs whose triangles all reach from one height to another, higher one (corners welded across heights, or rings
+    // that turn back in height, make others), and for each the parts of its triangles at the lower height and at the
+    // higher one, each list sorted along x and closed by a part that starts at no number. Two such runs of bands
+    // meeting at one height (the bands on either side of a ring) meet only there, so that only their parts at that
+    // height, an edge or a corner of a ring each, are swept against each other: far fewer and smaller boxes than
+    // their triangles', whose pairs partsMayMeet would turn away after the sweep found them.
+    struct Part {
+        double lo[2], hi[2];
+        int32_t at, corners;
+    };
+    List<char> level(runs, 0);
+    List<double> runLo(runs, 0), runHi(runs, 0);
+    List<size_t> partStart(2 * runs + 1, 0);
+    for (size_t r = 0; r < runs; ++r) {
+        const MeetSpan* R = runFirst(r);
+        const size_t size = runSize(r);
+        bool same = size > 0 && R[0].zLo < R[0].zHi;
+        for (size_t k = 1; k < size && same; ++k) same = R[k].zLo == R[0].zLo && R[k].zHi == R[0].zHi;
+        level[r] = same ? 1 : 0;
+        if (same) {
+            runLo[r] = R[0].zLo;
+            runHi[r] = R[0].zHi;
+        }
+        const size_t listed = same ? size + 1 : 0;
+        partStart[2 * r + 1] = partStart[2 * r] + listed;
+        partStart[2 * r + 2] = partStart[2 * r + 1] + listed;
+    }
+    List<Part> parts(partStart[2 * runs]);
+    for (size_t r = 0; r < runs; ++r) {
+        if (level[r] == 0) continue;
+        const MeetSpan* R = runFirst(r);
+        const size_t size = runSize(r);
+        for (size_t e = 0; e < 2; ++e) {
+            Part* const list = parts.data() + partStart[2 * r + e];
+            for (size_t k = 0; k < size; ++k) {
+                const AtHeight& end = ends[2 * static_cast<size_t>(R[k].at) + e];
+                list[k] = Part{{end.lo[0], end.lo[1]}, {end.hi[0], end.hi[1]}, R[k].at, end.corners};
+            }
+            std::sort(list, list + size, [](const Part& a, const Part& b) { return a.lo[0] < b.lo[0]; });
+            list[size] = Part{{NAN, NAN}, {NAN, NAN}, -1, 0};
+        }
+    }
+    // Run below's top parts against run above's bottom parts, at their one height h: each pair whose parts' boxes
+    // overlap (touching counts), but for two corners, tested once, as between sweeps the triangles.
+    auto partsBetween = [&](size_t below, size_t above, double h) {
+        const Part* const A = parts.data() + partStart[2 * below + 1];
+        const Part* const B = parts.data() + partStart[2 * above];
+        const size_t sizeA = runSize(below), sizeB = runSize(above);
+        auto test = [&](const Part& a, const Part& b) {
+            if (a.corners < 2 && b.corners < 2) return false;
+            if (a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]) return false;
+            return meetAtHeight(tris[static_cast<size_t>(a.at)], tris[static_cast<size_t>(b.at)], h) &&
+                   ++pairs >= limit;
+        };
+        size_t first = 0;
+        for (size_t a = 0; a < sizeA; ++a) {
+            while (first < sizeB && B[first].lo[0] < A[a].lo[0]) ++first;
+            for (size_t k = first; B[k].lo[0] <= A[a].hi[0]; ++k)
+                if (test(A[a], B[k])) return true;
+        }
+        first = 0;
+        for (size_t b = 0; b < sizeB; ++b) {
+            while (first < sizeA && A[first].lo[0] <= B[b].lo[0]) ++first;
+            for (size_t k = first; A[k].lo[0] <= B[b].hi[0]; ++k)
+                if (test(A[k], B[b])) return true;
+        }
+        return false;
+    };
     // Whether the top of the triangle at place below and the bottom of the one at above may meet.
     auto partsMayMeet = [&](size_t below, size_t above) {
         const AtHeight &a = ends[2 * below + 1], &b = ends[2 * above];
@@ -334,6 +406,10 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         const MeetSpan *A = runFirst(ra), *B = runFirst(rb);
         const size_t sizeA = runSize(ra), sizeB = runSize(rb);
         if (sizeA == 0 || sizeB == 0) return false;
+        if (level[ra] != 0 && level[rb] != 0) {
+            if (runHi[ra] == runLo[rb]) return partsBetween(ra, rb, runHi[ra]);
+            if (runHi[rb] == runLo[ra]) return partsBetween(rb, ra, runHi[rb]);
+        }
         size_t first = 0;
         for (size_t a = 0; a < sizeA; ++a) {
             while (first < sizeB && B[first].lo < A[a].lo) ++first;

@@ -439,6 +439,36 @@ TEST(WallCrossings, CountsAWallTouchingAnotherAtOneCornerOnly) {
     });
 }
 
+// Walls that touch at one point of a ring are counted pair by pair, those of the bands on either side of the ring among
+// them. A square's upright walls, rings at 0, -1 and -2, and a mate's wedge below its first side whose tip reaches the
+// side at the middle ring only: the point lies on the middle ring's edge along that side, on the lower edge of one
+// triangle of the upper band and the upper edge of one of the lower band (each band's quad is fanned from the lower
+// ring's first corner of the side); of the wedge's triangles, three of each band have the tip as a corner. Each of the
+// square's two meets each of the wedge's six there and nowhere else: 12 pairs, half of them across the ring, some of
+// those between an edge and a corner. With the tip a hair short of the side, nothing meets.
+TEST(WallCrossings, CountsEveryPairTouchingAtARingPoint) {
+    Array<double> heights(0, 3);
+    for (double z : {0.0, -1.0, -2.0}) heights.append(z);
+    const Array<Point2> square =
+        rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Array<int32_t> three(0, 1);
+    three.append(3);
+    struct Case {
+        const char* what;
+        double tip;
+        int64_t pairs;
+    } cases[] = {
+        {"tip on the side", 0, 12},
+        {"tip a hair short of the side", -0.001, 0},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const Array<Point2> wedge =
+            rings({{5, -1}, {4, -3}, {6, -3}, {5, c.tip}, {4, -3}, {6, -3}, {5, -1}, {4, -3}, {6, -3}});
+        EXPECT_EQ(crossingWallPairs(square, heights, 4, 1000, wedge, three), 0) << c.what;
+        EXPECT_EQ(meetingWallPairs(square, heights, 4, 1000, wedge, three, 1e-6), c.pairs) << c.what;
+    });
+}
+
 // The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
 // straight walls of its counter crosses them, though neither loop's own walls cross.
 TEST(WallCrossings, CountsWallsOfTheLoopAgainstItsSolidsOtherLoops) {
