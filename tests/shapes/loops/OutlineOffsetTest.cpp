@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -420,7 +422,8 @@ TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
 // takes it from those it kept, or takes a ring made with other alternatives that ring could not have applied.
 TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBefore) {
     Rings loops;
-    for (const char* file : {"dejavu-sans-bold-TY.txt", "liberation-serif-italic-f-paren.txt"}) {
+    for (const char* file :
+         {"dejavu-sans-bold-TY.txt", "liberation-serif-italic-f-paren.txt", "dejavu-sans-accented.txt"}) {
         Rings rings = readLoopFixture(file);
         ASSERT_FALSE(rings.empty()) << file;
         PolyShape2 s = shapeOf(rings);
@@ -431,12 +434,20 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
         });
         for (const Ring& r : loopsOf(s)) loops.push_back(r);
     }
-    // Distances in each outline's own units: the glyphs' in font units, past their stems' half widths; the disc's
-    // past its channel's.
-    std::vector<std::vector<double>> steps(loops.size(), std::vector<double>{12, 55, 90, 140, 55});
-    const ChannelDisc disc = channelDisc();
-    loops.push_back(toRing(disc.P));
-    steps.push_back({0.4, 1.5, 3, 5, 1.5});
+    loops.push_back(toRing(channelDisc().P));
+    // Distances as fractions of each outline's size, from a hair to past the half widths of its stems and channels.
+    std::vector<std::vector<double>> steps;
+    for (const Ring& r : loops) {
+        double x0 = r[0].x, x1 = r[0].x, y0 = r[0].y, y1 = r[0].y;
+        for (const Point2& p : r) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        const double size = std::max(x1 - x0, y1 - y0);
+        steps.push_back({0.01 * size, 0.04 * size, 0.08 * size, 0.15 * size, 0.04 * size});
+    }
     const uint8_t repairSets[] = {0,
                                   kJoinFolds,
                                   kCollapseFromRunEnd,
