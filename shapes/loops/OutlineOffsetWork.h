@@ -115,8 +115,8 @@ struct OutlineCorners {
         for (size_t k = 0; k < ringsKept; ++k) {
             const Ring& r = rings[k];
             const uint8_t differ = static_cast<uint8_t>(r.repairs ^ repairs);
-            if (std::memcmp(&r.d, &d, sizeof d) == 0 && r.rule == rule &&
-                (differ & ~kConsultedWhereSeen) == 0 && (differ & r.seen) == 0) {
+            if (std::memcmp(&r.d, &d, sizeof d) == 0 && r.rule == rule && (differ & ~kConsultedWhereSeen) == 0 &&
+                (differ & r.seen) == 0) {
                 seen = r.seen;
                 return &r.points;
             }

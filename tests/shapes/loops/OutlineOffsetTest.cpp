@@ -476,8 +476,8 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
                             alone.offset(P, d, own);
                             const uint8_t ownSeen = alone.takeRepairsSeen();
                             seenAnywhere |= ownSeen;
-                            EXPECT_EQ(int{keptSeen}, int{ownSeen}) << "loop " << l << " d " << d << " repairs "
-                                                                   << int{repairs};
+                            EXPECT_EQ(int{keptSeen}, int{ownSeen})
+                                << "loop " << l << " d " << d << " repairs " << int{repairs};
                             ASSERT_EQ(Q.count(), own.count());
                             EXPECT_EQ(0, std::memcmp(Q.data(), own.data(), sizeof(Point2) * own.count()))
                                 << "loop " << l << " d " << d << " repairs " << int{repairs};
