@@ -189,15 +189,13 @@ TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
     }
 }
 
-TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
-    // Real glyph loops (font units, holes turned clockwise by nesting) and random stars with spikes, slots and
-    // nearly straight runs, each offset ring after ring as a bevel's sweep does (growing distances, then the same
-    // again), once with the repair's shortcuts and once without: every ring and every diagnostic agrees, bit for bit.
+// Real glyph loops in font units, welded and resolved as a face's outline is, holes turned clockwise by nesting.
+Rings glyphFixtureLoops() {
     Rings loops;
     for (const char* file :
          {"dejavu-sans-bold-TY.txt", "dejavu-sans-accented.txt", "liberation-serif-italic-f-paren.txt"}) {
         Rings rings = readLoopFixture(file);
-        ASSERT_FALSE(rings.empty()) << file;
+        EXPECT_FALSE(rings.empty()) << file;
         PolyShape2 s = shapeOf(rings);
         diagnosticsOf([&] {
             s.weld(0.001);
@@ -206,6 +204,14 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
         });
         for (const Ring& r : loopsOf(s)) loops.push_back(r);
     }
+    return loops;
+}
+
+TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
+    // Real glyph loops (font units, holes turned clockwise by nesting) and random stars with spikes, slots and
+    // nearly straight runs, each offset ring after ring as a bevel's sweep does (growing distances, then the same
+    // again), once with the repair's shortcuts and once without: every ring and every diagnostic agrees, bit for bit.
+    Rings loops = glyphFixtureLoops();
     const size_t glyphLoops = loops.size();
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -421,19 +427,7 @@ TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
 // says it could apply, as an engine of its own gives them, bit for bit: whether it works an outline out afresh,
 // takes it from those it kept, or takes a ring made with other alternatives that ring could not have applied.
 TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBefore) {
-    Rings loops;
-    for (const char* file :
-         {"dejavu-sans-bold-TY.txt", "liberation-serif-italic-f-paren.txt", "dejavu-sans-accented.txt"}) {
-        Rings rings = readLoopFixture(file);
-        ASSERT_FALSE(rings.empty()) << file;
-        PolyShape2 s = shapeOf(rings);
-        diagnosticsOf([&] {
-            s.weld(0.001);
-            s.organizeLoops();
-            s = resolveOverlaps(std::move(s));
-        });
-        for (const Ring& r : loopsOf(s)) loops.push_back(r);
-    }
+    Rings loops = glyphFixtureLoops();
     loops.push_back(toRing(channelDisc().P));
     // Distances as fractions of each outline's size, from a hair to past the half widths of its stems and channels.
     std::vector<std::vector<double>> steps;
