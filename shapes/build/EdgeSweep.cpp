@@ -592,7 +592,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     };
     // The whole counts of the rings as made without repairs (as the mitre makes them, and the fast mitre's made as the
     // complex mitre makes them) are kept: the repairs tried after them change the rings only near what each repairs,
-    // and their counts test only the walls that differ.
+    // and a hold's narrowing only the rings past the offset it tries, so their counts test only the walls that differ.
     WallCrossingBase asMade, asOffset;
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
@@ -603,7 +603,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         int64_t pairs = 0;
         if (widest == kNoNarrowing && bare && limit == std::numeric_limits<int64_t>::max())
             pairs = base.set(rings, heights, n, mateRings, mateCounts);
-        else if (widest == kNoNarrowing && !bare && base.isSet())
+        else if ((widest != kNoNarrowing || !bare) && base.isSet())
             pairs = base.count(rings, limit);
         else
             pairs = mateCounts.count() > 0 ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace qx {
 
@@ -30,15 +31,45 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         apart1 = std::min(apart1, n - apart1);
         return apart <= kLocalEdges || apart1 <= kLocalEdges;
     };
-    auto distanceTo = [&](const Point2& X, int32_t e) {
+    // The squared distance of X from edge e, as Point2::distance squares it. The clamp settles most points past an
+    // end without the division: a share at or below 0 is clamped to 0, and one of at least a finite squared length
+    // to 1, as the quotient would be.
+    auto squaredDistanceTo = [&](const Point2& X, int32_t e) {
         const int32_t e1 = e + 1 == n ? 0 : e + 1;
         const Point2 &a = P[e], &b = P[e1];
         const Point2 ab = b - a;
         const double len2 = ab.lengthSquared();
-        double t = len2 > 0 ? (X - a).dot(ab) / len2 : 0;
-        t = std::min(1.0, std::max(0.0, t));
-        return Point2::distance(X, a + ab * t);
+        double t = 0;
+        if (len2 > 0) {
+            const double along = (X - a).dot(ab);
+            if (along >= len2 && len2 < std::numeric_limits<double>::infinity())
+                t = 1;
+            else if (!(along <= 0))
+                t = std::min(1.0, std::max(0.0, along / len2));
+        }
+        return Point2::distanceSquared(X, a + ab * t);
     };
+    // Point2::distance from the squared distance.
+    auto rootOf = [](double q) { return q > 0 ? std::sqrt(q) : 0.0; };
+    auto distanceTo = [&](const Point2& X, int32_t e) { return rootOf(squaredDistanceTo(X, e)); };
+    // Whether X lies nearer than bound to edge e, as distanceTo(X, e) < bound says: the root is taken only where the
+    // squares lie too near each other for their order to settle it (the root rounds correctly, so a square clearly
+    // below bound's square has its root below bound, and one clearly above, above or at it).
+    auto nearerThan = [&](const Point2& X, int32_t e, double bound) {
+        const double q = squaredDistanceTo(X, e), b2 = bound * bound;
+        if (!(q > 0) || !(bound > 0) || !(b2 >= std::numeric_limits<double>::min())) return rootOf(q) < bound;
+        if (q < b2 * (1 - 1e-12)) return true;
+        if (q > b2 * (1 + 1e-12)) return false;
+        return std::sqrt(q) < bound;
+    };
+    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried.
+    int32_t ownEdges[2 * kLocalEdges + 2];
+    int32_t ownCount = 0;
+    if (byOwnEdges)
+        for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
+            const auto e = static_cast<int32_t>(((i + off) % n + n) % n);
+            if (isLocal(e)) ownEdges[ownCount++] = e;
+        }
     // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
     // of d, or the stop's distance from its own edges, no more than its distance from P[i]): the far edges nearer the
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
@@ -59,7 +90,9 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
             const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - x1, x0 - std::max(a.x, b.x)));
             const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - y1, y0 - std::max(a.y, b.y)));
-            nearEdges.append(NearEdge{std::max(gx, gy) - slack, e});
+            // An edge whose floor reaches the widest bound is read by no try that reads the list.
+            const double floor = std::max(gx, gy) - slack;
+            if (floor < widest) nearEdges.append(NearEdge{floor, e});
         });
         std::sort(nearEdges.begin(), nearEdges.end(),
                   [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
@@ -74,20 +107,21 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // finds every edge whose distance can fall below it.
     auto clear = [&](double mid) {
         const Point2 X = P[i] + (q - P[i]) * mid;
-        double own = std::numeric_limits<double>::infinity();
-        // The own edges are those within kLocalEdges of i at either end (a smallest distance, whatever the order,
-        // or an edge met twice on a short outline).
-        if (byOwnEdges)
-            for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
-                const auto e = static_cast<int32_t>(((i + off) % n + n) % n);
-                if (isLocal(e)) own = std::min(own, distanceTo(X, e));
-            }
+        // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
+        // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
+        // not above 0, a NaN among them, to 0, the smallest root).
+        double ownSquared = std::numeric_limits<double>::infinity();
+        for (int32_t k = 0; k < ownCount; ++k) {
+            const double q = squaredDistanceTo(X, ownEdges[k]);
+            ownSquared = std::min(ownSquared, q > 0 ? q : 0.0);
+        }
+        const double own = rootOf(ownSquared);
         const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
         if (gathered && bound <= widest) {
             // Edges whose floor reaches the bound are no nearer than it, nor are any after them.
             for (const NearEdge& e : nearEdges) {
                 if (e.floor >= bound) break;
-                if (distanceTo(X, e.edge) < bound) return false;
+                if (nearerThan(X, e.edge, bound)) return false;
             }
             return true;
         }

@@ -42,14 +42,11 @@ double doubleArea(const Array<Point2>& P) {
 
 } // namespace
 
-void OutlineCorners::prepare(const Array<Point2>& P, bool withShortcuts) {
+void OutlineCorners::prepare(const Array<Point2>& P, bool withShortcuts, uint64_t outlineStamp) {
     const int32_t n = P.count();
-    if (shortcuts == withShortcuts && outline.count() == n &&
-        std::memcmp(outline.data(), P.data(), sizeof(Point2) * n) == 0)
-        return;
     shortcuts = withShortcuts;
     ringsKept = 0;
-    ++stamp;
+    stamp = outlineStamp;
     clearanceReady = false;
     outline.setCount(0);
     sizeForFill(lines, n);

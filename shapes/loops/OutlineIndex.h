@@ -2,7 +2,7 @@
 // point, the last clear point on a way towards the outline, whether a point lies inside; and the index helpers the
 // offset's files share (wrap, sizeForFill). Internal to the offset's files (OutlineOffset.cpp and the stages beside it).
 //
-//   OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), shortcuts, corners.stamp, work.index);
+//   OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), shortcuts, corners.stamp, corners.index);
 //   int32_t edge;
 //   if (outline.anyNear(q, near)) outline.pullBack(anchor, q, near, R, edge);   // R: the last clear point
 //   const bool in = outline.inside(q);
@@ -72,9 +72,9 @@ struct NearEdgeBox {
     int32_t edge;
 };
 
-// What OutlineIndex keeps between the offsets of one engine, so that the sweep's ring after ring builds its grid and
-// gathers its edges without allocating: the outline's grid, the stamp of the outline it was built for, and the
-// pull-back's gathered edges.
+// What OutlineIndex keeps between the offsets of one outline (each outline an engine keeps has its own), so that the
+// sweep's ring after ring builds its grid once and gathers its edges without allocating: the outline's grid, the
+// stamp of the outline it was built for, and the pull-back's gathered edges.
 struct OutlineIndexScratch {
     SegmentGrid2 grid;
     uint64_t griddedOutline = ~uint64_t{0};
@@ -92,7 +92,7 @@ public:
     // least and greatest y of each edge in turn. shortcuts: whether the pull-back may search the edges near its way
     // only (the offset's shortcuts).
     // outline: the stamp of P (OutlineCorners), which changes whenever P does.
-    // scratch: the engine's, which the index uses for its grid and its searches.
+    // scratch: the outline's, which the index uses for its grid and its searches.
     OutlineIndex(const Array<Point2>& P, const Array<Line2>& lines, const double* boxes, bool shortcuts,
                  uint64_t outline, OutlineIndexScratch& scratch)
         : P_(P), lines_(lines), boxes_(boxes), gridded_(P.count() > kGridFrom), shortcuts_(shortcuts),

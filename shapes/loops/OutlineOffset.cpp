@@ -79,7 +79,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     Array<uint8_t>& stopped = work.stopped;
     stopped.setCount(0);
     const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
-                               work.index);
+                               corners.index);
     if ((work.repairs & kStopEveryPointAtMidline) != 0) {
         sizeForFill(stopped, n);
         for (int32_t i = 0; i < n; ++i) {
@@ -116,8 +116,8 @@ int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         Q.setCount(0);
         return 0;
     }
+    work.useOutline(P);
     OutlineCorners& corners = work.corners;
-    corners.use(P, work.shortcuts);
     uint8_t seen = 0;
     if (const Array<Point2>* ring = corners.remembered(d, rule, work.repairs, seen)) {
         OutlineCorners::copyPoints(*ring, Q);
@@ -163,9 +163,9 @@ void OutlineOffsetter::setShortcuts(bool on) {
 
 void OutlineOffsetter::pullBack(const Point2& A, const Point2& B, const Array<Point2>& P, double dist, Point2& R,
                                 int32_t& edge) {
+    work_->useOutline(P);
     OutlineCorners& corners = work_->corners;
-    corners.use(P, work_->shortcuts);
-    OutlineIndex(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp, work_->index)
+    OutlineIndex(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp, corners.index)
         .pullBack(A, B, dist, R, edge);
 }
 

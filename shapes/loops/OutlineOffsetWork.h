@@ -6,7 +6,7 @@
 // (OffsetSelfCrossings.cpp). Internal to those files.
 //
 //   OutlineOffsetWork& work = ...;                       // owned by the OutlineOffsetter
-//   work.corners.use(P, work.shortcuts);                 // once per outline, kept while P stays the same
+//   work.useOutline(P);                                  // work.corners: P's, made once and kept with a few others
 //   mitreRing(P, d, Q, rule, work.corners);              // then the repairs, as computeOffset runs them
 #pragma once
 
@@ -17,9 +17,11 @@
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/SegmentGrid2.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -40,9 +42,15 @@ enum class ShortEdgeRule { RightTurns, ByDistanceSign };
 // edge's normal from that edge's start (a straight stretch), or mitred where the two offset lines meet.
 constexpr int8_t kAlongNextNormal = 0, kAlongPrevNormal = 1, kStraight = 2, kMitre = 3;
 
+// The alternatives an offset reads only at the step where it marks them seen, and nowhere else: a ring that did not
+// see one is made the same, bit for bit and with the same repairs seen, with it or without it.
+// (kStopEveryPointAtMidline is read at every point whether seen or not.)
+constexpr uint8_t kConsultedWhereSeen = kJoinFolds | kCollapseFromRunEnd | kStopAtMidline;
+
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
 // give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the
-// engine keeps the last outline's corners, and they serve again while the outline is the same, bit for bit.
+// engine keeps the outline's corners (with its grid and the rings made from it), and they serve again while the
+// outline is the same, bit for bit.
 struct OutlineCorners {
     Array<Point2> outline{0, 100};
     Array<Line2> lines{0, 100}; // the line of edge e, from point e to point e + 1
@@ -64,7 +72,9 @@ struct OutlineCorners {
     // Every edge's box: its least and greatest x, then y (std::min and std::max of its start and end, in that order).
     Array<double> edgeBoxes{0, 100};
     double area = 0;    // doubleArea(outline)
-    uint64_t stamp = 0; // changes whenever the outline does
+    uint64_t stamp = 0; // the engine's number for this outline: no two outlines it keeps share one
+    // The outline's grid and the repair's searches through it.
+    OutlineIndexScratch index;
 
     // The repair's shortcut (prepareClearances): per point, how far from it every outline edge outside the point's
     // supported run lies (minus a safety margin; 0 or less: no shortcut), and the even-odd side of the region
@@ -87,19 +97,30 @@ struct OutlineCorners {
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
 
-    // Made for P, unless they are P's already (with the same shortcut switch).
-    void use(const Array<Point2>& P, bool withShortcuts) { prepare(P, withShortcuts); }
+    // Whether these are P's, worked out with the shortcut switch given.
+    bool isFor(const Array<Point2>& P, bool withShortcuts) const {
+        return shortcuts == withShortcuts && outline.count() == P.count() &&
+               std::memcmp(outline.data(), P.data(), sizeof(Point2) * static_cast<size_t>(P.count())) == 0;
+    }
+    // Works the corners and mitres out for P (OutlineCorners.cpp), numbered outlineStamp; the rings kept are dropped.
+    void prepare(const Array<Point2>& P, bool withShortcuts, uint64_t outlineStamp);
 
     // Rings already made from this outline: the front and back of a symmetric edge, and the rings of equal
     // offset along a straight stretch of a profile, ask for the same distance again.
-    // A ring made with other repairs is another ring; each keeps which repairs it could have applied.
+    // A ring made with other repairs is another ring, unless they differ only in alternatives it could not have
+    // applied (kConsultedWhereSeen): the sweep tries each alternative on every ring of a loop, and most rings have
+    // nothing any of them changes. Each keeps which repairs it could have applied.
     const Array<Point2>* remembered(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t& seen) const {
         // The distance first: the rings kept for an outline differ in it nearly always.
-        for (size_t k = 0; k < ringsKept; ++k)
-            if (std::memcmp(&rings[k].d, &d, sizeof d) == 0 && rings[k].rule == rule && rings[k].repairs == repairs) {
-                seen = rings[k].seen;
-                return &rings[k].points;
+        for (size_t k = 0; k < ringsKept; ++k) {
+            const Ring& r = rings[k];
+            const uint8_t differ = static_cast<uint8_t>(r.repairs ^ repairs);
+            if (std::memcmp(&r.d, &d, sizeof d) == 0 && r.rule == rule && (differ & ~kConsultedWhereSeen) == 0 &&
+                (differ & r.seen) == 0) {
+                seen = r.seen;
+                return &r.points;
             }
+        }
         return nullptr;
     }
     void remember(double d, ShortEdgeRule rule, uint8_t repairs, uint8_t seen, const Array<Point2>& Q) {
@@ -132,9 +153,6 @@ private:
     static constexpr size_t kRingsKept = 64;
     std::vector<Ring> rings;
     size_t ringsKept = 0;
-
-    // Works the corners and mitres out for P (OutlineCorners.cpp), unless they are P's already.
-    void prepare(const Array<Point2>& P, bool withShortcuts);
 };
 
 // An edge's box in the crossing sweep.
@@ -158,11 +176,18 @@ struct NearEdge {
     int32_t edge;
 };
 
-// Everything an engine keeps between its offsets: the last outline's corners and rings, the grids and lists of the
-// repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut switch.
+// Everything an engine keeps between its offsets: the corners and rings of the last few outlines, the grids and lists
+// of the repair, the alternative repairs rings are made with and those rings could have applied, and the shortcut
+// switch.
 struct OutlineOffsetWork {
+    // The outline offset last (useOutline makes it the one asked for), and those offset before it, the latest first.
+    // The sweep of a loop counts its walls against its mates' and offsets each mate's outline between its own rings:
+    // coming back to its own outline it finds the corners, grid, clearances and rings as it left them. Past
+    // kOutlinesKept, the outline offset longest ago gives its storage to the new one.
+    static constexpr size_t kOutlinesKept = 4;
     OutlineCorners corners;
-    OutlineIndexScratch index;
+    std::array<OutlineCorners, kOutlinesKept - 1> earlier;
+    uint64_t stamps = 0; // the last stamp given to an outline
     // The far edges that may stop a point at the channel's middle, gathered once per point, nearest box first.
     Array<NearEdge> nearEdges{0, 64};
     CrossingScratch crossings;
@@ -171,6 +196,18 @@ struct OutlineOffsetWork {
     uint8_t repairs = 0;
     uint8_t seen = 0;
     bool shortcuts = true;
+
+    // Makes corners P's (with the engine's shortcut switch): kept ones where P was offset lately, else worked out.
+    void useOutline(const Array<Point2>& P) {
+        if (corners.isFor(P, shortcuts)) return;
+        size_t k = 0;
+        while (k + 1 < earlier.size() && !earlier[k].isFor(P, shortcuts)) ++k;
+        const bool found = earlier[k].isFor(P, shortcuts);
+        // earlier[k] to the front, the ones before it one place back, and the current outline first among them.
+        for (; k > 0; --k) std::swap(earlier[k], earlier[k - 1]);
+        std::swap(corners, earlier[0]);
+        if (!found) corners.prepare(P, shortcuts, ++stamps);
+    }
 };
 
 // A collision with an edge within this many edges of the run along the outline is local: the run's points fan out

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -187,15 +189,13 @@ TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
     }
 }
 
-TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
-    // Real glyph loops (font units, holes turned clockwise by nesting) and random stars with spikes, slots and
-    // nearly straight runs, each offset ring after ring as a bevel's sweep does (growing distances, then the same
-    // again), once with the repair's shortcuts and once without: every ring and every diagnostic agrees, bit for bit.
+// Real glyph loops in font units, welded and resolved as a face's outline is, holes turned clockwise by nesting.
+Rings glyphFixtureLoops() {
     Rings loops;
     for (const char* file :
          {"dejavu-sans-bold-TY.txt", "dejavu-sans-accented.txt", "liberation-serif-italic-f-paren.txt"}) {
         Rings rings = readLoopFixture(file);
-        ASSERT_FALSE(rings.empty()) << file;
+        EXPECT_FALSE(rings.empty()) << file;
         PolyShape2 s = shapeOf(rings);
         diagnosticsOf([&] {
             s.weld(0.001);
@@ -204,6 +204,14 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
         });
         for (const Ring& r : loopsOf(s)) loops.push_back(r);
     }
+    return loops;
+}
+
+TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
+    // Real glyph loops (font units, holes turned clockwise by nesting) and random stars with spikes, slots and
+    // nearly straight runs, each offset ring after ring as a bevel's sweep does (growing distances, then the same
+    // again), once with the repair's shortcuts and once without: every ring and every diagnostic agrees, bit for bit.
+    Rings loops = glyphFixtureLoops();
     const size_t glyphLoops = loops.size();
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -357,13 +365,17 @@ TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
 // all along it. Collapsed as one run onto one point, the channel's walls would fan across the inner disc; stopped at
 // the channel's middle, every ring point stays on its own side of the middle (radius 11), where it stopped on its
 // way out, and the repair says it could apply.
-TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
-    Array<Point2> P(0, 400);
-    Array<int8_t> side(0, 400); // -1 inner wall, 1 outer wall of the channel, 0 elsewhere
+struct ChannelDisc {
+    Array<Point2> P{0, 400};
+    Array<int8_t> side{0, 400}; // -1 inner wall, 1 outer wall of the channel, 0 elsewhere
+};
+
+ChannelDisc channelDisc() {
+    ChannelDisc disc;
     auto at = [&](double r, double degrees, int8_t wall) {
         const double a = degrees * M_PI / 180;
-        P.append(Point2(r * std::cos(a), r * std::sin(a)));
-        side.append(wall);
+        disc.P.append(Point2(r * std::cos(a), r * std::sin(a)));
+        disc.side.append(wall);
     };
     for (int32_t a = 136; a <= 494; a += 2) at(20, a, 0);   // the rim, counter-clockwise
     for (int32_t r = 19; r > 12; --r) at(r, 134, 0);         // into the slot
@@ -371,6 +383,13 @@ TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
     for (int32_t a = 0; a <= 270; a += 2) at(10, a, -1);     // its inner wall, round to its other end
     for (int32_t a = 270; a >= 136; a -= 2) at(12, a, 1);    // the outer wall again, back to the slot
     for (int32_t r = 13; r < 20; ++r) at(r, 136, 0);         // out of the slot
+    return disc;
+}
+
+TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
+    const ChannelDisc disc = channelDisc();
+    const Array<Point2>& P = disc.P;
+    const Array<int8_t>& side = disc.side;
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped at the middle" : "collapsed");
         Array<Point2> Q(0, 400);
@@ -400,6 +419,68 @@ TEST(OutlineOffset, ARunAlongACurvedChannelStopsAtItsMiddle) {
             EXPECT_GT(wrongSide, 0);
         }
     }
+}
+
+// The sweep of a loop offsets its mates' outlines between its own rings and tries each alternative repair on every
+// ring. One engine kept across outlines taken in turn, in groups that fit among the outlines it keeps and in groups
+// that do not, each ring made with every set of alternatives the sweep tries, gives every ring, and the repairs it
+// says it could apply, as an engine of its own gives them, bit for bit: whether it works an outline out afresh,
+// takes it from those it kept, or takes a ring made with other alternatives that ring could not have applied.
+TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBefore) {
+    Rings loops = glyphFixtureLoops();
+    loops.push_back(toRing(channelDisc().P));
+    // Distances as fractions of each outline's size, from a hair to past the half widths of its stems and channels.
+    std::vector<std::vector<double>> steps;
+    for (const Ring& r : loops) {
+        double x0 = r[0].x, x1 = r[0].x, y0 = r[0].y, y1 = r[0].y;
+        for (const Point2& p : r) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        const double size = std::max(x1 - x0, y1 - y0);
+        steps.push_back({0.01 * size, 0.04 * size, 0.08 * size, 0.15 * size, 0.04 * size});
+    }
+    const uint8_t repairSets[] = {0,
+                                  kJoinFolds,
+                                  kCollapseFromRunEnd,
+                                  kJoinFolds | kCollapseFromRunEnd,
+                                  kStopAtMidline,
+                                  kStopAtMidline | kJoinFolds,
+                                  kStopEveryPointAtMidline,
+                                  kStopEveryPointAtMidline | kStopAtMidline};
+    uint8_t seenAnywhere = 0;
+    for (const size_t group : {size_t{3}, size_t{6}}) {
+        SCOPED_TRACE(::testing::Message() << "outlines in turn: " << group);
+        OutlineOffsetter kept;
+        (void)diagnosticsOf([&] {
+            for (size_t first = 0; first < loops.size(); first += group)
+                for (const uint8_t repairs : repairSets)
+                    for (size_t k = 0; k < steps[first].size(); ++k)
+                        for (size_t l = first; l < std::min(loops.size(), first + group); ++l) {
+                            const Array<Point2> P = toArray(loops[l]);
+                            const double d = steps[l][k];
+                            Array<Point2> Q(0, 10), own(0, 10);
+                            kept.setRepairs(repairs);
+                            kept.offset(P, d, Q);
+                            const uint8_t keptSeen = kept.takeRepairsSeen();
+                            OutlineOffsetter alone;
+                            alone.setRepairs(repairs);
+                            alone.offset(P, d, own);
+                            const uint8_t ownSeen = alone.takeRepairsSeen();
+                            seenAnywhere |= ownSeen;
+                            EXPECT_EQ(int{keptSeen}, int{ownSeen})
+                                << "loop " << l << " d " << d << " repairs " << int{repairs};
+                            ASSERT_EQ(Q.count(), own.count());
+                            EXPECT_EQ(0, std::memcmp(Q.data(), own.data(), sizeof(Point2) * own.count()))
+                                << "loop " << l << " d " << d << " repairs " << int{repairs};
+                        }
+        });
+    }
+    // The outlines give every alternative something to apply somewhere, so the kept rings are taken across them.
+    for (const uint8_t repair : {kJoinFolds, kCollapseFromRunEnd, kStopAtMidline, kStopEveryPointAtMidline})
+        EXPECT_NE(seenAnywhere & repair, 0) << int{repair};
 }
 
 } // namespace
