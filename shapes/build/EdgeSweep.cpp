@@ -509,7 +509,7 @@ template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r, SweepScratch& scratch, MadeRings& last) {
+                                int32_t r, SweepScratch& scratch, MadeRings& last, bool matesFirst = false) {
     last.made = false;
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
@@ -622,14 +622,14 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
     // that may touch, or a spike whose walls are then counted: most such loops keep their rings uncounted.
-    if (alternatives == 0 && !foldsAsMade()) {
+    if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
         if (!marks.touch && (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0)) return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
     // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave
     // them.
-    if (mitreMethod == 0 && largest != 0) {
+    if (!matesFirst && mitreMethod == 0 && largest != 0) {
         Array<double> fractions(m, 20);
         fractions.setCount(m);
         for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
@@ -642,7 +642,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
-    if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
+    if ((fewest > 0 || matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
         makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
@@ -802,8 +802,9 @@ template <typename MakeRing>
 uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, Array<Point2>& fast, bool& offsetRings,
                                 MakeRing makeRing, const SolidMates& mates, int32_t r, SweepScratch& scratch,
-                                bool& counted) {
+                                bool& counted, int64_t& pairsLeft) {
     counted = false;
+    pairsLeft = 0;
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3 || largest == 0 || mates.count() == 0) return 0;
     offsetter.takeRepairsSeen();
@@ -864,6 +865,7 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
                 best = tried;
             }
         }
+    pairsLeft = fewest;
     return best;
 }
 
@@ -945,9 +947,22 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                                     makeRing, mates, static_cast<int32_t>(&rec - records.data()), work, made);
         // The mates' count makes rings of its own in the scratch: the rings the repair made are then no longer there.
         bool matesCounted = false;
-        if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr)
+        if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr) {
+            int64_t pairsLeft = 0;
             repairs = repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
-                                              static_cast<int32_t>(&rec - records.data()), work, matesCounted);
+                                              static_cast<int32_t>(&rec - records.data()), work, matesCounted,
+                                              pairsLeft);
+            // No repair at the full width takes the walls clear of the mates' (a bay's collapse reaching across a
+            // bar into the counter above it): the loop is repaired again as one whose own walls cross, counted with
+            // its mates from the start, so that the complex mitre's rings and the hold are tried too.
+            if (pairsLeft > 0) {
+                offsetRings = false;
+                repairs = repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast,
+                                                  offsetRings, widest, makeRing, mates,
+                                                  static_cast<int32_t>(&rec - records.data()), work, made, true);
+                matesCounted = false;
+            }
+        }
         const bool ringsMade = !matesCounted && made.made && made.repairs == repairs && made.widest == widest &&
                                work.rings.count() == static_cast<int64_t>(n) * m;
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
