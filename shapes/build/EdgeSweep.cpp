@@ -497,6 +497,44 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     return marks;
 }
 
+// Whether a repair sent some point of a loop's rings (heights.count() rings of n points, in turn, ring j at offset
+// offsetOf(j)) farther from its outline point than any mitre goes: a run collapsed onto a point across the outline,
+// whose walls fan from the run over a long way. Such fans may pass through walls they share a corner with, or graze
+// walls beside them, where the margin of the crossing count sees nothing.
+template <typename OffsetOf>
+bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, OffsetOf offsetOf) {
+    const int32_t n = P.count();
+    for (int32_t j = 0; j < m; ++j) {
+        const double far = kFarFromMitre * std::fabs(offsetOf(j));
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i)
+            if (Point2::distanceSquared(P[i], ring[i]) > far * far) return true;
+    }
+    return false;
+}
+
+// The first alternative repair (after the one chosen so far) whose rings clear(repairs) finds clear, in the order the
+// crossing count tries them: the offset's repairs the rings could have applied, then for the fast mitre the complex
+// mitre's rings with each; fewest becomes 0 where one clears, and the chosen repair stays where none does.
+template <typename Clear>
+uint8_t repairMeetingWalls(uint8_t seen, int32_t mitreMethod, uint8_t chosen, int64_t& fewest, Clear clear) {
+    static constexpr uint8_t kRepairs[] = {
+        0, kJoinFolds, kCollapseFromRunEnd, kJoinFolds | kCollapseFromRunEnd, kStopAtMidline,
+        kStopAtMidline | kJoinFolds, kStopEveryPointAtMidline, kStopEveryPointAtMidline | kStopAtMidline};
+    for (const uint8_t rings : {uint8_t{0}, kOffsetRings}) {
+        if (rings != 0 && mitreMethod != 0) break;
+        for (const uint8_t repairs : kRepairs) {
+            const uint8_t tried = repairs | rings;
+            if (tried == chosen || (repairs & ~seen) != 0 || (tried == 0 && mitreMethod == 1)) continue;
+            if (clear(tried)) {
+                fewest = 0;
+                return tried;
+            }
+        }
+    }
+    return chosen;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -764,11 +802,21 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
-        const bool touching = marks.touch || marks.spike;
+        const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
+                                 return heldOffset(xs * Q[j].x * depth, widest, hold);
+                             });
+        const bool touching = marks.touch || marks.spike || sentFar;
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best) > 0) {
             fewest = 1;
-            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
+            // Walls fanning far that only the margin-free count sees meeting may clear with another repair at the
+            // full width, as crossing ones are tried before they are held in.
+            if (sentFar && !marks.touch && !marks.spike)
+                best = repairMeetingWalls(seen, mitreMethod, best, fewest, [&](uint8_t repairs) {
+                    return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0;
+                });
+            if (fewest > 0)
+                holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
         }
     }
     return best;
