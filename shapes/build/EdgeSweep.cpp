@@ -513,6 +513,38 @@ bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m,
     return false;
 }
 
+// Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
+bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
+    const int32_t k = L.count();
+    const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
+                 hiY = std::max(a.y, b.y);
+    const Point2 ab = b - a;
+    for (int32_t i = 0, h = k - 1; i < k; h = i++) {
+        const Point2 &c = L[h], &d = L[i];
+        if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
+            std::min(c.y, d.y) > hiY)
+            continue;
+        const Point2 cd = d - c;
+        const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
+        if (((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0)))
+            return true;
+    }
+    return false;
+}
+
+// Whether some point of ring, made at offset d from the outline P, lies farther from its outline point than any mitre
+// goes (a run collapsed onto a point across the outline) on a way that crosses the outline of one of the mates: the
+// walls on that way then pass through the mate's walls, whatever either loop's count of its own walls says.
+bool waySentThroughMate(const Array<Point2>& P, const Array<Point2>& ring, double d, const SolidMates& mates) {
+    const double far = kFarFromMitre * std::fabs(d);
+    const int32_t n = std::min(P.count(), ring.count());
+    for (int32_t i = 0; i < n; ++i)
+        if (Point2::distanceSquared(P[i], ring[i]) > far * far)
+            for (const SolidMate& mate : mates)
+                if (mate.loop != nullptr && wayCrossesLoop(P[i], ring[i], *mate.loop)) return true;
+    return false;
+}
+
 // The first alternative repair (after the one chosen so far) whose rings clear(repairs) finds clear, in the order the
 // crossing count tries them: the offset's repairs the rings could have applied, then for the fast mitre the complex
 // mitre's rings with each; fewest becomes 0 where one clears, and the chosen repair stays where none does.
@@ -822,25 +854,6 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     return best;
 }
 
-// Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
-bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
-    const int32_t k = L.count();
-    const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
-                 hiY = std::max(a.y, b.y);
-    const Point2 ab = b - a;
-    for (int32_t i = 0, h = k - 1; i < k; h = i++) {
-        const Point2 &c = L[h], &d = L[i];
-        if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
-            std::min(c.y, d.y) > hiY)
-            continue;
-        const Point2 cd = d - c;
-        const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
-        if (((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0)))
-            return true;
-    }
-    return false;
-}
-
 // The fast mitre's rings of a loop that repairsForCrossingWalls left as made, where the widest ring was repaired: its
 // own walls may be shown apart, and are then never counted against its mates', yet a run collapsed across the outline
 // sends the straight ways to the widest ring through a counter (the hole of an "@" at a deep bevel). The walls are
@@ -862,16 +875,7 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
     // Only a point the repair sent far past where any mitre goes (a run collapsed onto a point across the outline) can
     // take the straight way to the widest ring through a counter, and only one whose way crosses a mate's outline
     // does; walls of points held near their mitres stay beside their own outline, where the loop's own count looks.
-    const double far = kFarFromMitre * std::fabs(largest);
-    bool throughMate = false;
-    for (int32_t i = 0; i < n && !throughMate; ++i)
-        if (Point2::distanceSquared(P[i], fast[i]) > far * far)
-            for (const SolidMate& mate : mates)
-                if (mate.loop != nullptr && wayCrossesLoop(P[i], fast[i], *mate.loop)) {
-                    throughMate = true;
-                    break;
-                }
-    if (!throughMate) return 0;
+    if (!waySentThroughMate(P, fast, largest, mates)) return 0;
     counted = true;
     seen |= kStopEveryPointAtMidline;
     Array<double>& heights = scratch.heights;
