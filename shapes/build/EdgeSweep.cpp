@@ -497,28 +497,16 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     return marks;
 }
 
-// Whether a repair sent some point of a loop's rings (heights.count() rings of n points, in turn, ring j at offset
-// offsetOf(j)) farther from its outline point than any mitre goes: a run collapsed onto a point across the outline,
-// whose walls fan from the run over a long way. Such fans may pass through walls they share a corner with, or graze
-// walls beside them, where the margin of the crossing count sees nothing.
-template <typename OffsetOf>
-bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, OffsetOf offsetOf) {
-    const int32_t n = P.count();
-    for (int32_t j = 0; j < m; ++j) {
-        const double far = kFarFromMitre * std::fabs(offsetOf(j));
-        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
-        for (int32_t i = 0; i < n; ++i)
-            if (Point2::distanceSquared(P[i], ring[i]) > far * far) return true;
-    }
-    return false;
-}
-
-// Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
-bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
+// Whether the segment from a to b crosses an edge of the closed loop L (touching counts unless strictly).
+bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L, bool strictly = false) {
     const int32_t k = L.count();
     const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
                  hiY = std::max(a.y, b.y);
     const Point2 ab = b - a;
+    // Whether two points lie on either side of a line, given their sides (a point on it counts unless strictly).
+    auto apart = [strictly](double p, double q) {
+        return strictly ? (p < 0 && q > 0) || (p > 0 && q < 0) : (p <= 0 && q >= 0) || (p >= 0 && q <= 0);
+    };
     for (int32_t i = 0, h = k - 1; i < k; h = i++) {
         const Point2 &c = L[h], &d = L[i];
         if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
@@ -526,8 +514,25 @@ bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
             continue;
         const Point2 cd = d - c;
         const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
-        if (((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0)))
-            return true;
+        if (apart(s1, s2) && apart(s3, s4)) return true;
+    }
+    return false;
+}
+
+// Whether a repair sent some point of a loop's rings (heights.count() rings of n points, in turn, ring j at offset
+// offsetOf(j)) farther from its outline point than any mitre goes, across the outline P itself: a run collapsed onto a
+// point on the far side of a stroke, whose walls fan from the run over the stroke. Such fans may pass through walls
+// they share a corner with, or graze walls beside them, where the margin of the crossing count sees nothing. (A run
+// collapsed onto a point in its own bay fans over the bay only, beside walls the count sees.)
+template <typename OffsetOf>
+bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, OffsetOf offsetOf) {
+    const int32_t n = P.count();
+    for (int32_t j = 0; j < m; ++j) {
+        const double far = kFarFromMitre * std::fabs(offsetOf(j));
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i)
+            if (Point2::distanceSquared(P[i], ring[i]) > far * far && wayCrossesLoop(P[i], ring[i], P, true))
+                return true;
     }
     return false;
 }
