@@ -580,6 +580,8 @@ struct MadeRings {
     double widest = 0;
 };
 
+// matesFirst: the walls are counted with the mates' from the start, none of the shortcuts that keep a loop's rings
+// uncounted taken (a loop no repair at the full width took clear of its mates' walls).
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
