@@ -855,7 +855,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                     return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0;
                 });
             if (fewest > 0)
-                holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
+                holdWithin(
+                    [&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
         }
     }
     return best;
@@ -868,9 +869,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
 // complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
 template <typename MakeRing>
 uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
-                                double depth, double largest, Array<Point2>& fast, bool& offsetRings,
-                                MakeRing makeRing, const SolidMates& mates, int32_t r, SweepScratch& scratch,
-                                bool& counted, int64_t& pairsLeft) {
+                                double depth, double largest, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing,
+                                const SolidMates& mates, int32_t r, SweepScratch& scratch, bool& counted,
+                                int64_t& pairsLeft) {
     counted = false;
     pairsLeft = 0;
     const int32_t n = P.count(), m = Q.count();
@@ -1008,9 +1009,9 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         bool matesCounted = false;
         if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr) {
             int64_t pairsLeft = 0;
-            repairs = repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
-                                              static_cast<int32_t>(&rec - records.data()), work, matesCounted,
-                                              pairsLeft);
+            repairs =
+                repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
+                                        static_cast<int32_t>(&rec - records.data()), work, matesCounted, pairsLeft);
             // No repair at the full width takes the walls clear of the mates' (a bay's collapse reaching across a
             // bar into the counter above it): the loop is repaired again as one whose own walls cross, counted with
             // its mates from the start, so that the complex mitre's rings and the hold are tried too.
