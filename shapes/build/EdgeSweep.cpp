@@ -497,6 +497,81 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     return marks;
 }
 
+// Whether the segment from a to b crosses an edge of the closed loop L (touching counts unless strictly).
+bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L, bool strictly = false) {
+    const int32_t k = L.count();
+    const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
+                 hiY = std::max(a.y, b.y);
+    const Point2 ab = b - a;
+    // Whether two points lie on either side of a line, given their sides (a point on it counts unless strictly).
+    auto apart = [strictly](double p, double q) {
+        return strictly ? (p < 0 && q > 0) || (p > 0 && q < 0) : (p <= 0 && q >= 0) || (p >= 0 && q <= 0);
+    };
+    for (int32_t i = 0, h = k - 1; i < k; h = i++) {
+        const Point2 &c = L[h], &d = L[i];
+        if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
+            std::min(c.y, d.y) > hiY)
+            continue;
+        const Point2 cd = d - c;
+        const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
+        if (apart(s1, s2) && apart(s3, s4)) return true;
+    }
+    return false;
+}
+
+// Whether a repair sent some point of a loop's rings (heights.count() rings of n points, in turn, ring j at offset
+// offsetOf(j)) farther from its outline point than any mitre goes, across the outline P itself: a run collapsed onto a
+// point on the far side of a stroke, whose walls fan from the run over the stroke. Such fans may pass through walls
+// they share a corner with, or graze walls beside them, where the margin of the crossing count sees nothing. (A run
+// collapsed onto a point in its own bay fans over the bay only, beside walls the count sees.)
+template <typename OffsetOf>
+bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, OffsetOf offsetOf) {
+    const int32_t n = P.count();
+    for (int32_t j = 0; j < m; ++j) {
+        const double far = kFarFromMitre * std::fabs(offsetOf(j));
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i)
+            if (Point2::distanceSquared(P[i], ring[i]) > far * far && wayCrossesLoop(P[i], ring[i], P, true))
+                return true;
+    }
+    return false;
+}
+
+// Whether some point of ring, made at offset d from the outline P, lies farther from its outline point than any mitre
+// goes (a run collapsed onto a point across the outline) on a way that crosses the outline of one of the mates: the
+// walls on that way then pass through the mate's walls, whatever either loop's count of its own walls says.
+bool waySentThroughMate(const Array<Point2>& P, const Array<Point2>& ring, double d, const SolidMates& mates) {
+    const double far = kFarFromMitre * std::fabs(d);
+    const int32_t n = std::min(P.count(), ring.count());
+    for (int32_t i = 0; i < n; ++i)
+        if (Point2::distanceSquared(P[i], ring[i]) > far * far)
+            for (const SolidMate& mate : mates)
+                if (mate.loop != nullptr && wayCrossesLoop(P[i], ring[i], *mate.loop)) return true;
+    return false;
+}
+
+// The first alternative repair (after the one chosen so far) whose rings clear(repairs) finds clear, in the order the
+// crossing count tries them: the offset's repairs the rings could have applied, then for the fast mitre the complex
+// mitre's rings with each; fewest becomes 0 where one clears, and the chosen repair stays where none does.
+template <typename Clear>
+uint8_t repairMeetingWalls(uint8_t seen, int32_t mitreMethod, uint8_t chosen, int64_t& fewest, Clear clear) {
+    static constexpr uint8_t kRepairs[] = {
+        0, kJoinFolds, kCollapseFromRunEnd, kJoinFolds | kCollapseFromRunEnd, kStopAtMidline,
+        kStopAtMidline | kJoinFolds, kStopEveryPointAtMidline, kStopEveryPointAtMidline | kStopAtMidline};
+    for (const uint8_t rings : {uint8_t{0}, kOffsetRings}) {
+        if (rings != 0 && mitreMethod != 0) break;
+        for (const uint8_t repairs : kRepairs) {
+            const uint8_t tried = repairs | rings;
+            if (tried == chosen || (repairs & ~seen) != 0 || (tried == 0 && mitreMethod == 1)) continue;
+            if (clear(tried)) {
+                fewest = 0;
+                return tried;
+            }
+        }
+    }
+    return chosen;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -505,11 +580,13 @@ struct MadeRings {
     double widest = 0;
 };
 
+// matesFirst: the walls are counted with the mates' from the start, none of the shortcuts that keep a loop's rings
+// uncounted taken (a loop no repair at the full width took clear of its mates' walls).
 template <typename MakeRing>
 uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
                                 double depth, double largest, int32_t mitreMethod, Array<Point2>& fast,
                                 bool& offsetRings, double& widest, MakeRing makeRing, const SolidMates* mates,
-                                int32_t r, SweepScratch& scratch, MadeRings& last) {
+                                int32_t r, SweepScratch& scratch, MadeRings& last, bool matesFirst = false) {
     last.made = false;
     const int32_t n = P.count(), m = Q.count();
     widest = kNoNarrowing;
@@ -622,14 +699,14 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
     // that may touch, or a spike whose walls are then counted: most such loops keep their rings uncounted.
-    if (alternatives == 0 && !foldsAsMade()) {
+    if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
         if (!marks.touch && (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0)) return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
     // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave
     // them.
-    if (mitreMethod == 0 && largest != 0) {
+    if (!matesFirst && mitreMethod == 0 && largest != 0) {
         Array<double> fractions(m, 20);
         fractions.setCount(m);
         for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
@@ -642,7 +719,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
-    if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
+    if ((fewest > 0 || matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
         makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
@@ -764,33 +841,25 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
-        const bool touching = marks.touch || marks.spike;
+        const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
+                                 return heldOffset(xs * Q[j].x * depth, widest, hold);
+                             });
+        const bool touching = marks.touch || marks.spike || sentFar;
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best) > 0) {
             fewest = 1;
-            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
+            // Walls fanning far that only the margin-free count sees meeting may clear with another repair at the
+            // full width, as crossing ones are tried before they are held in.
+            if (sentFar && !marks.touch && !marks.spike)
+                best = repairMeetingWalls(seen, mitreMethod, best, fewest, [&](uint8_t repairs) {
+                    return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0;
+                });
+            if (fewest > 0)
+                holdWithin(
+                    [&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
         }
     }
     return best;
-}
-
-// Whether the segment from a to b crosses an edge of the closed loop L (touching counts).
-bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
-    const int32_t k = L.count();
-    const double loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x), loY = std::min(a.y, b.y),
-                 hiY = std::max(a.y, b.y);
-    const Point2 ab = b - a;
-    for (int32_t i = 0, h = k - 1; i < k; h = i++) {
-        const Point2 &c = L[h], &d = L[i];
-        if (std::max(c.x, d.x) < loX || std::min(c.x, d.x) > hiX || std::max(c.y, d.y) < loY ||
-            std::min(c.y, d.y) > hiY)
-            continue;
-        const Point2 cd = d - c;
-        const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
-        if (((s1 <= 0 && s2 >= 0) || (s1 >= 0 && s2 <= 0)) && ((s3 <= 0 && s4 >= 0) || (s3 >= 0 && s4 <= 0)))
-            return true;
-    }
-    return false;
 }
 
 // The fast mitre's rings of a loop that repairsForCrossingWalls left as made, where the widest ring was repaired: its
@@ -800,10 +869,11 @@ bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L) {
 // complex mitre's rings) that leaves the fewest crossing pairs. Loops whose walls clear the mates' keep their rings.
 template <typename MakeRing>
 uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& Q, double xs,
-                                double depth, double largest, Array<Point2>& fast, bool& offsetRings,
-                                MakeRing makeRing, const SolidMates& mates, int32_t r, SweepScratch& scratch,
-                                bool& counted) {
+                                double depth, double largest, Array<Point2>& fast, bool& offsetRings, MakeRing makeRing,
+                                const SolidMates& mates, int32_t r, SweepScratch& scratch, bool& counted,
+                                int64_t& pairsLeft) {
     counted = false;
+    pairsLeft = 0;
     const int32_t n = P.count(), m = Q.count();
     if (m < 2 || n < 3 || largest == 0 || mates.count() == 0) return 0;
     offsetter.takeRepairsSeen();
@@ -813,16 +883,7 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
     // Only a point the repair sent far past where any mitre goes (a run collapsed onto a point across the outline) can
     // take the straight way to the widest ring through a counter, and only one whose way crosses a mate's outline
     // does; walls of points held near their mitres stay beside their own outline, where the loop's own count looks.
-    const double far = kFarFromMitre * std::fabs(largest);
-    bool throughMate = false;
-    for (int32_t i = 0; i < n && !throughMate; ++i)
-        if (Point2::distanceSquared(P[i], fast[i]) > far * far)
-            for (const SolidMate& mate : mates)
-                if (mate.loop != nullptr && wayCrossesLoop(P[i], fast[i], *mate.loop)) {
-                    throughMate = true;
-                    break;
-                }
-    if (!throughMate) return 0;
+    if (!waySentThroughMate(P, fast, largest, mates)) return 0;
     counted = true;
     seen |= kStopEveryPointAtMidline;
     Array<double>& heights = scratch.heights;
@@ -864,6 +925,7 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
                 best = tried;
             }
         }
+    pairsLeft = fewest;
     return best;
 }
 
@@ -945,9 +1007,22 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                                     makeRing, mates, static_cast<int32_t>(&rec - records.data()), work, made);
         // The mates' count makes rings of its own in the scratch: the rings the repair made are then no longer there.
         bool matesCounted = false;
-        if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr)
-            repairs = repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
-                                              static_cast<int32_t>(&rec - records.data()), work, matesCounted);
+        if (repairs == 0 && widest == kNoNarrowing && parts.mitreMethod == 0 && mates != nullptr) {
+            int64_t pairsLeft = 0;
+            repairs =
+                repairsForCrossingMates(offsetter, P, Q, xs, depth, largest, fast, offsetRings, makeRing, *mates,
+                                        static_cast<int32_t>(&rec - records.data()), work, matesCounted, pairsLeft);
+            // No repair at the full width takes the walls clear of the mates' (a bay's collapse reaching across a
+            // bar into the counter above it): the loop is repaired again as one whose own walls cross, counted with
+            // its mates from the start, so that the complex mitre's rings and the hold are tried too.
+            if (pairsLeft > 0) {
+                offsetRings = false;
+                repairs = repairsForCrossingWalls(offsetter, P, Q, xs, depth, largest, parts.mitreMethod, fast,
+                                                  offsetRings, widest, makeRing, mates,
+                                                  static_cast<int32_t>(&rec - records.data()), work, made, true);
+                matesCounted = false;
+            }
+        }
         const bool ringsMade = !matesCounted && made.made && made.repairs == repairs && made.widest == widest &&
                                work.rings.count() == static_cast<int64_t>(n) * m;
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);

@@ -255,6 +255,12 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // ring passed through the counter's walls.
         {"dejavu/DejaVuSans.ttf", false, "@", "Bevel, Medium", 72, false},
         {"NimbusRoman-Regular.pfb", true, "@", "Bevel, Medium", 72, false},
+        // The mouth of the "e" collapses across the bar, sending the fast mitre's walls through the counter's at any
+        // repair of the full width: held narrower, as the complex mitre is.
+        {"NimbusMonoPS-Regular.pfb", true, "e", "Bevel, Medium", 72, true},
+        // The gap between the serifs collapses onto a point across the stem: walls fanning from there pass through
+        // walls they share a corner with, which only the count without a margin sees.
+        {"C059-BdIta.pfb", true, "H", "Bevel, Medium", 72, true},
         // Rims that stand out in front of the face and come back to the side, wider than the serifs and the crotches
         // between the strokes: their rings are held narrower, no narrower than where the rim turns back in depth.
         {"NimbusRoman-Regular.pfb", true, "x", "Heart", 24, true},
