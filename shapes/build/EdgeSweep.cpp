@@ -731,8 +731,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // turns back and does not clear so is squeezed, from an eighth of the way from its end rings' offset to its turn's.
     auto holdWithin = [&](auto clear) {
         const double floor = std::max(hold.ends, hold.turn);
-        if (hold.far <= floor) return;
-        if (holdBetween(floor, hold.far, clear) || straightBack || hold.turn <= hold.ends) return;
+        if (hold.far > floor && holdBetween(floor, hold.far, clear)) return;
+        if (straightBack || hold.turn <= hold.ends) return;
         holdBetween(hold.ends + (hold.turn - hold.ends) / 8, hold.turn, clear);
     };
     if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
