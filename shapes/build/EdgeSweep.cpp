@@ -781,7 +781,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return true;
     };
     // Clamped first, as wide as the walls let it and no narrower than the end rings' offset or a turn's; a record that
-    // turns back and does not clear so is squeezed, from an eighth of the way from its end rings' offset to its turn's.
+    // turns back and does not clear so, or has no room to be clamped (its widest point is where it turns, as every
+    // corner of a star's overhang is), is squeezed, from an eighth of the way from its end rings' offset to its turn's.
     auto holdWithin = [&](auto clear) {
         const double floor = std::max(hold.ends, hold.turn);
         if (hold.far > floor && holdBetween(floor, hold.far, clear)) return;
