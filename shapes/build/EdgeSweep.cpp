@@ -1,5 +1,7 @@
 #include "shapes/build/EdgeSweep.h"
 
+#include "scene/math/Box2.h"
+
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
@@ -401,9 +403,11 @@ void appendRing(Array<Point2>& rings, const Array<Point2>& ring) {
 }
 
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
-// and widest offset chosen for record r of the mates swept already, without repairs for the others.
+// and widest offset chosen for record r of the mates swept already, without repairs for the others, which are held
+// within unswept.
 void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r, const Array<Point2>& Q, double xs,
-                 double depth, double largest, int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts) {
+                 double depth, double largest, int32_t mitreMethod, Array<Point2>& rings, Array<int32_t>& counts,
+                 double unswept = kNoNarrowing) {
     rings.setCount(0);
     counts.setCount(0);
     Array<Point2> ring(0, 20), fast(0, 20);
@@ -413,7 +417,7 @@ void mateRingsOf(OutlineOffsetter& offsetter, const SolidMates& mates, int32_t r
         const int32_t k = M.count();
         counts.append(k);
         const uint8_t chosen = mate.repairs != nullptr && r < mate.repairs->count() ? (*mate.repairs)[r] : 0;
-        const double widest = mate.widest != nullptr && r < mate.widest->count() ? (*mate.widest)[r] : kNoNarrowing;
+        const double widest = mate.widest != nullptr && r < mate.widest->count() ? (*mate.widest)[r] : unswept;
         const bool offsetRings = mitreMethod == 1 || (chosen & kOffsetRings) != 0;
         offsetter.setRepairs(static_cast<uint8_t>(chosen & ~kOffsetRings));
         if (mitreMethod == 0) offsetter.offset(M, heldOffset(largest, widest, hold), fast);
@@ -515,6 +519,39 @@ bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L, bo
         const Point2 cd = d - c;
         const double s1 = ab.cross(c - a), s2 = ab.cross(d - a), s3 = cd.cross(a - c), s4 = cd.cross(b - c);
         if (apart(s1, s2) && apart(s3, s4)) return true;
+    }
+    return false;
+}
+
+// Whether an edge of the closed ring a crosses an edge of the closed ring b (touching counts).
+bool ringsCross(const Array<Point2>& a, const Array<Point2>& b) {
+    const int32_t k = a.count();
+    if (k < 2 || b.count() < 2) return false;
+    Box2 boxA, boxB;
+    for (const Point2& p : a) boxA.extend(p);
+    for (const Point2& p : b) boxB.extend(p);
+    if (boxA.x.intersect(boxB.x).isEmpty() || boxA.y.intersect(boxB.y).isEmpty()) return false;
+    for (int32_t i = 0, h = k - 1; i < k; h = i++)
+        if (wayCrossesLoop(a[h], a[i], b)) return true;
+    return false;
+}
+
+// Whether the walls of a loop may reach its mates' where its own walls clear, so that the mates' walls must be counted
+// with its own: its widest ring (ring, at offset) crosses a mate's outline or the mate's ring at that offset (made
+// without repairs), that ring crosses the loop's outline, or the offset had to repair it (a counter narrower than
+// twice the bevel is wide, whose points the repair sends across it). Most loops' rings stay clear of their mates' by
+// far, and their walls are not counted against them.
+bool mayReachMates(OutlineOffsetter& offsetter, const Array<Point2>& P, const Array<Point2>& ring, double offset,
+                   const SolidMates& mates) {
+    Array<Point2> mateRing(0, 20);
+    for (const SolidMate& mate : mates) {
+        if (mate.loop == nullptr) continue;
+        const Array<Point2>& M = *mate.loop;
+        if (ringsCross(ring, M)) return true;
+        offsetter.takeRepairsSeen();
+        offsetter.offset(M, offset, mateRing);
+        if ((offsetter.takeRepairsSeen() & kRingRepaired) != 0 || ringsCross(ring, mateRing) || ringsCross(mateRing, P))
+            return true;
     }
     return false;
 }
@@ -715,11 +752,26 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
     int64_t fewest = wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
+    // The rings made without repairs just above: whether their widest reaches a mate's.
+    auto reachesMates = [&]() {
+        if (!matesAtHand) return false;
+        int32_t jWidest = 0;
+        for (int32_t j = 1; j < m; ++j)
+            if (std::fabs(Q[j].x) > std::fabs(Q[jWidest].x)) jWidest = j;
+        const double offset = xs * Q[jWidest].x * depth;
+        if (offset == 0 || rings.count() != static_cast<int64_t>(n) * m) return false;
+        Array<Point2> widestRing(n, 20);
+        widestRing.setCount(n);
+        std::memcpy(widestRing.data(), rings.data() + static_cast<int64_t>(jWidest) * n,
+                    static_cast<size_t>(n) * sizeof(Point2));
+        return mayReachMates(offsetter, P, widestRing, offset, *mates);
+    };
     // A run collapsed onto a point across a channel may send the loop's walls through its mates' walls only (a bowl's
     // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
     // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
     // walls as counted here are not yet the ones they will have.)
-    if ((fewest > 0 || matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
+    if ((fewest > 0 || matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0) || reachesMates()) &&
+        matesAtHand) {
         makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
@@ -805,14 +857,31 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return true;
     };
     // Clamped first, as wide as the walls let it and no narrower than the end rings' offset or a turn's; a record that
-    // turns back and does not clear so is squeezed, from an eighth of the way from its end rings' offset to its turn's.
+    // turns back and does not clear so, or has no room to be clamped (its widest point is where it turns, as every
+    // corner of a star's overhang is), is squeezed, from an eighth of the way from its end rings' offset to its turn's.
     auto holdWithin = [&](auto clear) {
         const double floor = std::max(hold.ends, hold.turn);
-        if (hold.far <= floor) return;
-        if (holdBetween(floor, hold.far, clear) || straightBack || hold.turn <= hold.ends) return;
+        if (hold.far > floor && holdBetween(floor, hold.far, clear)) return;
+        if (straightBack || hold.turn <= hold.ends) return;
         holdBetween(hold.ends + (hold.turn - hold.ends) / 8, hold.turn, clear);
     };
     if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+    // Where the loop's own walls clear and only those of mates not swept yet cross them (a counter narrower than
+    // the bevel is wide, whose rings reach through the stroke round it), neither loop clears held alone: the loop is
+    // held with those mates' rings held within the same widest offset, and they count its rings as held on their
+    // turn and hold themselves in as far as that needs.
+    auto holdWithMates = [&](auto clear) {
+        if (!matesAtHand || widest != kNoNarrowing) return;
+        bool unswept = false;
+        for (const SolidMate& mate : *mates) unswept = unswept || mate.repairs == nullptr || r >= mate.repairs->count();
+        if (!unswept) return;
+        holdWithin([&](uint8_t repairs) {
+            mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts, widest);
+            asMade.clear();
+            asOffset.clear();
+            return clear(repairs);
+        });
+    };
     // The mates not swept yet are counted with their rings as made without repairs, and those of a counter narrower
     // than the bevel fold out through the outline's walls however far the loop is held in (the counter of an "A" at a
     // deep round bevel): no hold clears them, and the loop's own crossing walls were kept. Where its own walls still
@@ -828,6 +897,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             asMade.clear();
             asOffset.clear();
             holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+        } else {
+            holdWithMates([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
         }
     }
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
@@ -848,15 +919,15 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best) > 0) {
             fewest = 1;
+            auto clear = [&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; };
             // Walls fanning far that only the margin-free count sees meeting may clear with another repair at the
             // full width, as crossing ones are tried before they are held in.
             if (sentFar && !marks.touch && !marks.spike)
-                best = repairMeetingWalls(seen, mitreMethod, best, fewest, [&](uint8_t repairs) {
-                    return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0;
-                });
-            if (fewest > 0)
-                holdWithin(
-                    [&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
+                best = repairMeetingWalls(seen, mitreMethod, best, fewest, clear);
+            if (fewest > 0) {
+                holdWithin(clear);
+                holdWithMates(clear);
+            }
         }
     }
     return best;

@@ -275,6 +275,14 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         {"NimbusRoman-Regular.pfb", true, "n", "Outline, Pressed Box", 24, true},
         {"NimbusRoman-Regular.pfb", true, "n", "Halo", 24, true},
         {"NimbusRoman-Regular.pfb", true, "u", "Piping, Large", 24, true},
+        // Profiles whose widest point is where they turn back in depth (a star's overhang, every point a corner): no
+        // room to clamp them, only the squeeze.
+        {"NimbusRoman-Regular.pfb", true, "x", "Star, Overhanging", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Star, Overhang", 24, true},
+        // The counter of the "e" is narrower than twice the bevel is wide: the outline's walls clear on their own and
+        // the counter's on their own, yet they cross each other's, and neither clears held alone.
+        {"NimbusRoman-Regular.pfb", true, "e", "Point, Full", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "e", "Point, Small", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
