@@ -97,23 +97,27 @@ struct BinnedRef {
     static constexpr int32_t kSecondPiece = 4;
 };
 
-// The triangles of a run of polygons in binning order, each with its box of subpixels (first and last column,
-// first and last row), which says the tiles it reaches.
+// The triangles of a run of polygons in binning order.
 struct TriangleBlock {
     std::vector<BinnedRef> triangles;
-    std::vector<std::array<int32_t, 4>> box;
     int32_t first = 0; // the screenIndex of triangles[0]
     int32_t tried = 0; // triangles that came to binning, off the screen or not
 };
+
+// A binned triangle's box of subpixels: first and last column, first and last row.
+using SubpixelBox = std::array<int32_t, 4>;
+
+// Runs of polygons cut into triangles before the tiles take them in: the boxes that say which tiles a triangle
+// reaches are kept for this many runs at a time, not for the whole screen.
+constexpr int32_t kRunsBinned = 256;
 
 // A tile keeps about this many set-up triangles (152 bytes each) while it scan converts: a tile that lists more sets
 // up again those it needs again rather than holding them all.
 constexpr int32_t kSetupsKept = 8192;
 
-// A tile's triangle while the tile is prepared: where its numbers are and the subpixel rows its box spans.
+// A tile's triangle while the tile is prepared: the subpixel rows its box spans, found again from its screen corners
+// when the tile is first prepared, so that a band of rows passes over the triangles it does not reach.
 struct VisibilityTileEntry {
-    const BinnedRef* ref;
-    int32_t screenIndex;
     int32_t row0, row1;
 };
 
@@ -134,6 +138,9 @@ struct TileWork {
 // the VisibilityTiles made with it while that lives.
 struct VisibilityMemory {
     std::vector<TriangleBlock> blocks;
+    // The runs binned at a time (at least 1), and the boxes of their triangles.
+    int32_t runsBinned = kRunsBinned;
+    std::vector<std::vector<SubpixelBox>> boxes;
     // The set-up triangles a tile keeps while it scan converts before it starts its scratch afresh (at least 1).
     int32_t setupsKept = kSetupsKept;
     // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
@@ -287,14 +294,23 @@ private:
     void lendWork(VisibilityTile& tile);
     void takeBackWork(VisibilityTile& tile);
     void addObjects();
-    void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out) const;
-    void addTriangle(const BinnedRef& ref, TriangleBlock& out) const;
-    // The corners of ref in camera space, its planes, its TriangleRef's flags and its corners cut by the near plane
-    // (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
-    bool startTriangle(const BinnedRef& ref, BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
+    void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out,
+                     std::vector<SubpixelBox>& boxes) const;
+    void addTriangle(const BinnedRef& ref, TriangleBlock& out, std::vector<SubpixelBox>& boxes) const;
+    // The planes of ref, whose corners in camera space are p, its TriangleRef's flags and its corners cut by the near
+    // plane (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
+    bool startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
     bool makePlanes(const Vector3 corners[3], const Vector3 screen[3], BinnedTriangle& t, double plane[4]) const;
+    // The corners p cut by the near plane, as startTriangle gives them; their count.
+    int32_t clipToNear(const Vector3 p[3], Vector3 q[4]) const;
     // The screen corners of piece (0 or 1) of the cut corners q; false when one is not finite.
-    bool pieceCorners(const Vector3 q[4], int32_t piece, BinnedTriangle& t) const;
+    bool pieceCorners(const Vector3 q[4], int32_t piece, double screen[3][2]) const;
+    // The subpixels the screen corners span, held to the screen; false when they span none.
+    bool boxOf(const double screen[3][2], SubpixelBox& box) const;
+    // The rows of the box binning found for ref.
+    void rowsOf(const BinnedRef& ref, int32_t& row0, int32_t& row1) const;
+    // The corners of ref in camera space.
+    void cornersOf(const BinnedRef& ref, Vector3 p[3]) const;
     TriangleRef refOf(const BinnedRef& r) const;
     const BinnedRef& binnedRef(int32_t screenIndex) const;
     void setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const;

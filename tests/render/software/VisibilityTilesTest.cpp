@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,123 @@ TEST(VisibilityTiles, ASetUpScratchSmallerThanTheTileGivesTheSameSurfaces) {
             EXPECT_TRUE(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)) == 0)
                 << c.what << ", " << kept;
         }
+    });
+}
+
+// Every subpixel of every tile holds, front to back, exactly the triangles over its centre, found here by a plain
+// test of each triangle against each centre: a triangle left out of a tile it reaches, listed with rows short of its
+// own, or named by another's number shows. Hundreds of small triangles of objects of their own, each its own run of
+// polygons, are binned a few runs at a time or all at once, in tiles small and large, each tile made in bands.
+TEST(VisibilityTiles, EachSubpixelListsTheTrianglesOverItsCentre) {
+    struct Face {
+        double x[3], y[3], z;
+    };
+    std::mt19937 random(85);
+    // Past the screen's top and right edges but not its left and bottom ones, where a corner's negative subpixel
+    // coordinate rounds the other way.
+    std::uniform_real_distribution<double> at(-3.2, 5.5), size(-1.6, 1.6);
+    std::vector<Face> faces(300);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        Face& f = faces[i];
+        const double cx = at(random), cy = at(random);
+        for (int32_t k = 0; k < 3; ++k) {
+            f.x[k] = cx + size(random);
+            f.y[k] = cy + size(random);
+        }
+        f.z = -2.0 - 0.05 * double(i); // a depth of its own: the order of a list is that of the depths
+    }
+    SceneX scene;
+    orthoCamera(scene);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const Face& f = faces[i];
+        addFace(scene, ("f" + std::to_string(i)).c_str(),
+                {{f.x[0], f.y[0], f.z}, {f.x[1], f.y[1], f.z}, {f.x[2], f.y[2], f.z}});
+    }
+    struct Case {
+        int32_t runsBinned, tileArea, grid;
+    } cases[] = {{1, 64, 2}, {7, 64, 2}, {kRunsBinned, 64, 2}, {7, 400, 3}, {1000, 1 << 20, 1}, {3, 30, 1}};
+    test::eachCase(cases, [&](const Case& c) {
+        const std::string what = "runs " + std::to_string(c.runsBinned) + ", tile area " + std::to_string(c.tileArea) +
+                                 ", grid " + std::to_string(c.grid);
+        // A view 10 units wide on 40 pixels: X = g (20 + 4 x), Y = g (20 + 4 y).
+        RenderSettings s = settingsOf(40, 40, static_cast<uint8_t>(c.grid));
+        s.maxTileArea = c.tileArea;
+        s.cutBehindOpaque = 0; // every triangle over a centre stays in its list
+        s.targetAspect = 1;    // the view's width and height alike
+        VisibilityMemory memory;
+        memory.runsBinned = c.runsBinned;
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, s, nullptr, &memory);
+        ASSERT_GT(vis.tileCount(), c.tileArea < 100 ? 20 : c.tileArea < 1000 ? 3 : 0) << what;
+        // Each face's edges on the screen, as unit normals and offsets, and its box there.
+        struct Edges {
+            double nx[3], ny[3], d[3];
+            double xMin, xMax, yMin, yMax;
+        };
+        std::vector<Edges> edges(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i) {
+            double sx[3], sy[3];
+            for (int32_t k = 0; k < 3; ++k) {
+                sx[k] = c.grid * (20 + 4 * faces[i].x[k]);
+                sy[k] = c.grid * (20 + 4 * faces[i].y[k]);
+            }
+            Edges& e = edges[i];
+            for (int32_t k = 0; k < 3; ++k) {
+                const int32_t n = (k + 1) % 3;
+                const double ex = sx[n] - sx[k], ey = sy[n] - sy[k], length = std::hypot(ex, ey);
+                e.nx[k] = -ey / length;
+                e.ny[k] = ex / length;
+                e.d[k] = -(e.nx[k] * sx[k] + e.ny[k] * sy[k]);
+            }
+            e.xMin = std::min({sx[0], sx[1], sx[2]}) - 1;
+            e.xMax = std::max({sx[0], sx[1], sx[2]}) + 1;
+            e.yMin = std::min({sy[0], sy[1], sy[2]}) - 1;
+            e.yMax = std::max({sy[0], sy[1], sy[2]}) + 1;
+        }
+        // The faces over the centre of subpixel (x, y), front to back; false when the centre lies on an edge.
+        auto facesAt = [&](int32_t x, int32_t y, std::string& names) {
+            const double X = x + 0.5, Y = y + 0.5;
+            names.clear();
+            for (size_t i = 0; i < faces.size(); ++i) {
+                const Edges& e = edges[i];
+                if (X < e.xMin || X > e.xMax || Y < e.yMin || Y > e.yMax) continue;
+                int32_t inside = 0;
+                for (int32_t k = 0; k < 3; ++k) {
+                    const double side = e.nx[k] * X + e.ny[k] * Y + e.d[k];
+                    if (std::fabs(side) < 1e-6) return false;
+                    inside += side > 0 ? 1 : -1;
+                }
+                if (inside == 3 || inside == -3) names += (names.empty() ? "f" : ",f") + std::to_string(i);
+            }
+            return true;
+        };
+        int64_t checked = 0, filled = 0;
+        std::string expected;
+        std::vector<bool> seen(static_cast<size_t>(40 * c.grid) * static_cast<size_t>(40 * c.grid), false);
+        for (int32_t t = 0; t < vis.tileCount(); ++t) {
+            VisibilityTile* tile = vis.tileToPrepare(t);
+            ASSERT_NE(tile, nullptr) << what;
+            for (int32_t band = tile->py0; band <= tile->py1; band += 2) {
+                tile->prepareRows(band, band + 1);
+                const int32_t yLast = std::min(tile->y1, (band + 2) * tile->grid - 1);
+                for (int32_t y = std::max(tile->y0, band * tile->grid); y <= yLast; ++y)
+                    for (int32_t x = tile->x0; x <= tile->x1; ++x) {
+                        seen[size_t(y) * size_t(40 * c.grid) + size_t(x)] = true;
+                        if (!facesAt(x, y, expected)) continue;
+                        ++checked;
+                        filled += expected.empty() ? 0 : 1;
+                        ASSERT_EQ(listAt(*tile, x, y), expected) << what << ", subpixel " << x << ", " << y;
+                    }
+            }
+            vis.releaseTile(t);
+        }
+        // The subpixels of tiles that list nothing are empty.
+        for (int32_t y = 0; y < 40 * c.grid; ++y)
+            for (int32_t x = 0; x < 40 * c.grid; ++x)
+                if (!seen[size_t(y) * size_t(40 * c.grid) + size_t(x)] && facesAt(x, y, expected)) {
+                    ASSERT_EQ(expected, "") << what << ", subpixel " << x << ", " << y;
+                }
+        EXPECT_GT(filled, checked / 2) << what;
     });
 }
 
