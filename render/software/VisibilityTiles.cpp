@@ -49,12 +49,16 @@ void rangeOf(const double screen[3][2], int32_t axis, double& lo, double& hi) {
 // ---------------------------------------------------------------------------------------------------------------
 // Set-up
 
-// An enabled object's mesh, its vertices in camera space and whether each polygon is opaque.
+// An enabled object's mesh, the matrix that takes its vertices to camera space and whether each polygon is opaque.
+// A vertex is carried to camera space where a triangle is set up, not kept so for the frame: a frame of a large
+// scene would hold as much again as the vertices themselves.
 struct VisibilityTiles::ObjectInput {
     MappedObject* object;
     MeshSink* mesh;
-    std::vector<Vector3> cameraSpace;
+    Matrix4 toCamera;
+    int32_t vertexCount;
     std::vector<uint8_t> opaque;
+    Vector3 cameraPoint(int32_t v) const { return Matrix4::transformPoint(toCamera, mesh->getVertex(v)); }
 };
 
 VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera,
@@ -125,13 +129,9 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
             if (object == nullptr || !object->isEnabled()) continue;
             MeshSink* mesh = object->getMesh(settings.meshQuality != 0 ? 1 : 0, nullptr);
             if (mesh == nullptr) continue;
-            objects.push_back(ObjectInput{object, mesh, {}, {}});
+            objects.push_back(ObjectInput{object, mesh, Matrix4::multiply(object->worldMatrix(), viewInverse),
+                                          std::max(mesh->vertexCount(), 0), {}});
             ObjectInput& in = objects.back();
-            const Matrix4 M = Matrix4::multiply(object->worldMatrix(), viewInverse);
-            const int32_t vertexCount = std::max(mesh->vertexCount(), 0);
-            in.cameraSpace.resize(static_cast<size_t>(vertexCount));
-            for (int32_t v = 0; v < vertexCount; ++v)
-                in.cameraSpace[size_t(v)] = Matrix4::transformPoint(M, mesh->getVertex(v));
             in.opaque.assign(static_cast<size_t>(std::max(mesh->polygonCount(), 0)), 0);
             if (cutBehindOpaque_ != 0) {
                 // Looked up once a section, here: material names are not read on several threads.
@@ -244,8 +244,9 @@ void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, Tr
                                   std::vector<SubpixelBox>& boxes) const {
     const ObjectInput& in = objects_[size_t(object)];
     MeshSink* mesh = in.mesh;
-    const int32_t vertexCount = static_cast<int32_t>(in.cameraSpace.size());
+    const int32_t vertexCount = in.vertexCount;
     std::vector<int32_t> corners;
+    std::vector<Vector3> points;
     for (int32_t i = first; i < end; ++i) {
         int32_t kind = -1, section = 0, n = 0;
         mesh->getPolygon(i, &kind, &section, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -255,13 +256,14 @@ void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, Tr
         mesh->getPolygon(i, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
         if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
         const bool opaque = in.opaque[size_t(i)] != 0;
+        points.resize(static_cast<size_t>(n));
+        for (size_t c = 0; c < size_t(n); ++c) points[c] = in.cameraPoint(corners[c]);
         for (int32_t j = 0; j + 2 < n; ++j) {
             const BinnedRef ref{object, i, j, opaque ? TriangleRef::kOpaque : 0,
                                 {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}};
-            const Vector3* p = in.cameraSpace.data();
-            if (-p[ref.corner[0]].z < nearClip_ && -p[ref.corner[1]].z < nearClip_ && -p[ref.corner[2]].z < nearClip_)
-                continue;
-            addTriangle(ref, out, boxes);
+            const Vector3 p[3] = {points[0], points[size_t(j) + 1], points[size_t(j) + 2]};
+            if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
+            addTriangle(ref, p, out, boxes);
         }
     }
 }
@@ -302,8 +304,8 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
 }
 
 void VisibilityTiles::cornersOf(const BinnedRef& ref, Vector3 p[3]) const {
-    const std::vector<Vector3>& space = objects_[size_t(ref.object)].cameraSpace;
-    for (int32_t k = 0; k < 3; ++k) p[k] = space[size_t(ref.corner[k])];
+    const ObjectInput& in = objects_[size_t(ref.object)];
+    for (int32_t k = 0; k < 3; ++k) p[k] = in.cameraPoint(ref.corner[k]);
 }
 
 bool VisibilityTiles::startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4],
@@ -355,10 +357,10 @@ bool VisibilityTiles::boxOf(const double screen[3][2], SubpixelBox& box) const {
     return box[0] <= box[1] && box[2] <= box[3];
 }
 
-void VisibilityTiles::addTriangle(const BinnedRef& ref, TriangleBlock& out, std::vector<SubpixelBox>& boxes) const {
+void VisibilityTiles::addTriangle(const BinnedRef& ref, const Vector3 p[3], TriangleBlock& out,
+                                  std::vector<SubpixelBox>& boxes) const {
     BinnedTriangle t;
-    Vector3 p[3], q[4];
-    cornersOf(ref, p);
+    Vector3 q[4];
     int32_t count = 0;
     if (!startTriangle(ref, p, t, q, count)) return;
     for (int32_t piece = 0; piece < (count == 4 ? 2 : count == 3 ? 1 : 0); ++piece) {

@@ -296,7 +296,9 @@ private:
     void addObjects();
     void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out,
                      std::vector<SubpixelBox>& boxes) const;
-    void addTriangle(const BinnedRef& ref, TriangleBlock& out, std::vector<SubpixelBox>& boxes) const;
+    // Bins ref, whose corners in camera space are p.
+    void addTriangle(const BinnedRef& ref, const Vector3 p[3], TriangleBlock& out,
+                     std::vector<SubpixelBox>& boxes) const;
     // The planes of ref, whose corners in camera space are p, its TriangleRef's flags and its corners cut by the near
     // plane (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
     bool startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
@@ -319,7 +321,7 @@ private:
     // Before the tiles: they give their working memory back to it when they go.
     std::unique_ptr<VisibilityMemory> ownMemory_;
     VisibilityMemory* memory_ = nullptr;
-    // The enabled objects with meshes, their vertices in camera space, for the tiles to set their triangles up.
+    // The enabled objects with meshes and their matrices to camera space, for the tiles to set their triangles up.
     std::vector<ObjectInput> objects_;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;
     std::vector<int32_t> nonEmptyTiles_;
