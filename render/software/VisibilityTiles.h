@@ -22,6 +22,7 @@
 // not ask the system for fresh pages (which costs more than the binning itself).
 #pragma once
 
+#include "render/software/TileTriangleList.h"
 #include "scene/math/Matrix4.h"
 #include "scene/math/Vector3.h"
 
@@ -229,7 +230,7 @@ private:
     std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
     std::vector<double> spanMin_, spanMax_;
-    std::vector<int32_t> triangles_; // screen indices, in binning order
+    TileTriangleList triangles_; // screen indices, in binning order
     // From the first prepare on: each triangle's entry, its place in the set-up scratch (-1 when not there), the
     // triangle each scratch place holds, and the scratch.
     std::vector<VisibilityTileEntry> entries_;
