@@ -127,6 +127,10 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
         for (int32_t i = 0; i < scene.objectCount(); ++i) {
             MappedObject* object = scene.object(i);
             if (object == nullptr || !object->isEnabled()) continue;
+            if (objects.size() >= size_t(BinnedRef::kMaxObjects)) {
+                diagOut("Only the first %d objects are drawn.\n", BinnedRef::kMaxObjects);
+                break;
+            }
             MeshSink* mesh = object->getMesh(settings.meshQuality != 0 ? 1 : 0, nullptr);
             if (mesh == nullptr) continue;
             objects.push_back(ObjectInput{object, mesh, Matrix4::multiply(object->worldMatrix(), viewInverse),
@@ -259,7 +263,7 @@ void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, Tr
         points.resize(static_cast<size_t>(n));
         for (size_t c = 0; c < size_t(n); ++c) points[c] = in.cameraPoint(corners[c]);
         for (int32_t j = 0; j + 2 < n; ++j) {
-            const BinnedRef ref{object, i, j, opaque ? TriangleRef::kOpaque : 0,
+            const BinnedRef ref{BinnedRef::pack(object, opaque ? TriangleRef::kOpaque : 0), i, j,
                                 {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}};
             const Vector3 p[3] = {points[0], points[size_t(j) + 1], points[size_t(j) + 2]};
             if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
@@ -304,7 +308,7 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
 }
 
 void VisibilityTiles::cornersOf(const BinnedRef& ref, Vector3 p[3]) const {
-    const ObjectInput& in = objects_[size_t(ref.object)];
+    const ObjectInput& in = objects_[size_t(ref.object())];
     for (int32_t k = 0; k < 3; ++k) p[k] = in.cameraPoint(ref.corner[k]);
 }
 
@@ -369,7 +373,7 @@ void VisibilityTiles::addTriangle(const BinnedRef& ref, const Vector3 p[3], Tria
         if (!pieceCorners(q, piece, t.screen) || !boxOf(t.screen, box)) continue;
         // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
         BinnedRef kept = ref;
-        kept.flags = t.ref.flags | (piece == 1 ? BinnedRef::kSecondPiece : 0);
+        kept.objectAndFlags = BinnedRef::pack(ref.object(), t.ref.flags | (piece == 1 ? BinnedRef::kSecondPiece : 0));
         out.triangles.push_back(kept);
         boxes.push_back(box);
     }
@@ -382,7 +386,7 @@ void VisibilityTiles::rowsOf(const BinnedRef& ref, int32_t& row0, int32_t& row1)
     const int32_t count = clipToNear(p, q);
     double screen[3][2] = {};
     SubpixelBox box{0, -1, 0, -1};
-    const int32_t piece = (ref.flags & BinnedRef::kSecondPiece) != 0 ? 1 : 0;
+    const int32_t piece = (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0;
     if (count >= 3 + piece && pieceCorners(q, piece, screen)) (void)boxOf(screen, box); // binned: it spans subpixels
     row0 = box[2];
     row1 = box[3];
@@ -390,10 +394,10 @@ void VisibilityTiles::rowsOf(const BinnedRef& ref, int32_t& row0, int32_t& row1)
 
 TriangleRef VisibilityTiles::refOf(const BinnedRef& r) const {
     TriangleRef ref;
-    ref.object = objects_[size_t(r.object)].object;
+    ref.object = objects_[size_t(r.object())].object;
     ref.polygon = r.polygon;
     ref.fan = r.fan;
-    ref.flags = r.flags & (TriangleRef::kOpaque | TriangleRef::kFacesCamera);
+    ref.flags = r.flags() & (TriangleRef::kOpaque | TriangleRef::kFacesCamera);
     return ref;
 }
 
@@ -415,7 +419,7 @@ void VisibilityTiles::setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTri
     cornersOf(ref, p);
     int32_t count = 0;
     (void)startTriangle(ref, p, t, q, count); // it had planes when it was binned
-    (void)pieceCorners(q, (ref.flags & BinnedRef::kSecondPiece) != 0 ? 1 : 0, t.screen); // finite when it was binned
+    (void)pieceCorners(q, (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0, t.screen); // finite when it was binned
     t.screenIndex = screenIndex;
 }
 

@@ -88,14 +88,20 @@ struct SurfaceRecord {
 
 // A binned triangle as the frame keeps it: its object (by its place among the frame's objects), polygon and fan,
 // the corners' vertex numbers and, for a triangle the near plane cut into two, which of the two it is. The same
-// numbers give the same screen corners and planes each time it is set up.
+// numbers give the same screen corners and planes each time it is set up. The object's place and the flags share
+// one number: a frame bins millions of these.
 struct BinnedRef {
-    int32_t object;
+    int32_t objectAndFlags; // the object's place times kObjectStep, plus TriangleRef's flags and kSecondPiece
     int32_t polygon;
     int32_t fan;
-    int32_t flags; // TriangleRef's, and kSecondPiece
     int32_t corner[3];
     static constexpr int32_t kSecondPiece = 4;
+    static constexpr int32_t kObjectStep = 8;
+    // Objects a frame can bin: the place of each must leave room for the flags.
+    static constexpr int32_t kMaxObjects = INT32_MAX / kObjectStep;
+    int32_t object() const { return objectAndFlags / kObjectStep; }
+    int32_t flags() const { return objectAndFlags % kObjectStep; }
+    static int32_t pack(int32_t object, int32_t flags) { return object * kObjectStep + flags; }
 };
 
 // The triangles of a run of polygons in binning order.
