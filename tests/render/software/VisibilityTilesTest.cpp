@@ -475,26 +475,29 @@ TEST(VisibilityTiles, EachSubpixelListsTheTrianglesOverItsCentre) {
             e.yMin = std::min({sy[0], sy[1], sy[2]}) - 1;
             e.yMax = std::max({sy[0], sy[1], sy[2]}) + 1;
         }
-        // The faces over the centre of subpixel (x, y), front to back; false when the centre lies on an edge.
-        auto facesAt = [&](int32_t x, int32_t y, std::string& names) {
-            const double X = x + 0.5, Y = y + 0.5;
-            names.clear();
-            for (size_t i = 0; i < faces.size(); ++i) {
-                const Edges& e = edges[i];
-                if (X < e.xMin || X > e.xMax || Y < e.yMin || Y > e.yMax) continue;
-                int32_t inside = 0;
-                for (int32_t k = 0; k < 3; ++k) {
-                    const double side = e.nx[k] * X + e.ny[k] * Y + e.d[k];
-                    if (std::fabs(side) < 1e-6) return false;
-                    inside += side > 0 ? 1 : -1;
+        // The faces over the centre of each subpixel, front to back, made face by face over each face's box; a
+        // centre on an edge is not checked.
+        const int32_t side = 40 * c.grid;
+        std::vector<std::string> over(static_cast<size_t>(side) * static_cast<size_t>(side));
+        std::vector<bool> onEdge(over.size(), false);
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const Edges& e = edges[i];
+            const int32_t x0 = std::max(0, int32_t(e.xMin)), x1 = std::min(side - 1, int32_t(e.xMax));
+            const int32_t y0 = std::max(0, int32_t(e.yMin)), y1 = std::min(side - 1, int32_t(e.yMax));
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x) {
+                    const size_t at = size_t(y) * size_t(side) + size_t(x);
+                    int32_t inside = 0;
+                    for (int32_t k = 0; k < 3; ++k) {
+                        const double d = e.nx[k] * (x + 0.5) + e.ny[k] * (y + 0.5) + e.d[k];
+                        if (std::fabs(d) < 1e-6) onEdge[at] = true;
+                        inside += d > 0 ? 1 : -1;
+                    }
+                    if (inside == 3 || inside == -3) over[at] += (over[at].empty() ? "f" : ",f") + std::to_string(i);
                 }
-                if (inside == 3 || inside == -3) names += (names.empty() ? "f" : ",f") + std::to_string(i);
-            }
-            return true;
-        };
+        }
         int64_t checked = 0, filled = 0;
-        std::string expected;
-        std::vector<bool> seen(static_cast<size_t>(40 * c.grid) * static_cast<size_t>(40 * c.grid), false);
+        std::vector<bool> seen(over.size(), false);
         for (int32_t t = 0; t < vis.tileCount(); ++t) {
             VisibilityTile* tile = vis.tileToPrepare(t);
             ASSERT_NE(tile, nullptr) << what;
@@ -503,21 +506,21 @@ TEST(VisibilityTiles, EachSubpixelListsTheTrianglesOverItsCentre) {
                 const int32_t yLast = std::min(tile->y1, (band + 2) * tile->grid - 1);
                 for (int32_t y = std::max(tile->y0, band * tile->grid); y <= yLast; ++y)
                     for (int32_t x = tile->x0; x <= tile->x1; ++x) {
-                        seen[size_t(y) * size_t(40 * c.grid) + size_t(x)] = true;
-                        if (!facesAt(x, y, expected)) continue;
+                        const size_t at = size_t(y) * size_t(side) + size_t(x);
+                        seen[at] = true;
+                        if (onEdge[at]) continue;
                         ++checked;
-                        filled += expected.empty() ? 0 : 1;
-                        ASSERT_EQ(listAt(*tile, x, y), expected) << what << ", subpixel " << x << ", " << y;
+                        filled += over[at].empty() ? 0 : 1;
+                        ASSERT_EQ(listAt(*tile, x, y), over[at]) << what << ", subpixel " << x << ", " << y;
                     }
             }
             vis.releaseTile(t);
         }
         // The subpixels of tiles that list nothing are empty.
-        for (int32_t y = 0; y < 40 * c.grid; ++y)
-            for (int32_t x = 0; x < 40 * c.grid; ++x)
-                if (!seen[size_t(y) * size_t(40 * c.grid) + size_t(x)] && facesAt(x, y, expected)) {
-                    ASSERT_EQ(expected, "") << what << ", subpixel " << x << ", " << y;
-                }
+        for (size_t at = 0; at < over.size(); ++at)
+            if (!seen[at] && !onEdge[at]) {
+                ASSERT_EQ(over[at], "") << what << ", subpixel " << at % size_t(side) << ", " << at / size_t(side);
+            }
         EXPECT_GT(filled, checked / 2) << what;
     });
 }
