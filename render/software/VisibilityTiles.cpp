@@ -380,16 +380,33 @@ void VisibilityTiles::addTriangle(const BinnedRef& ref, const Vector3 p[3], Tria
 }
 
 void VisibilityTiles::rowsOf(const BinnedRef& ref, int32_t& row0, int32_t& row1) const {
-    // The same corners, cut and projected as binning did: the same box.
-    Vector3 p[3], q[4];
+    // The same corners, cut and projected as binning did: the same rows.
+    Vector3 p[3];
     cornersOf(ref, p);
-    const int32_t count = clipToNear(p, q);
     double screen[3][2] = {};
-    SubpixelBox box{0, -1, 0, -1};
-    const int32_t piece = (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0;
-    if (count >= 3 + piece && pieceCorners(q, piece, screen)) (void)boxOf(screen, box); // binned: it spans subpixels
-    row0 = box[2];
-    row1 = box[3];
+    auto outside = [&](const Vector3& v) { return -v.z < nearClip_; };
+    if (!outside(p[0]) && !outside(p[1]) && !outside(p[2])) {
+        // Nothing to cut: the corners themselves, of which only the rows are wanted.
+        for (int32_t k = 0; k < 3; ++k) {
+            const double depth = -p[k].z;
+            double y = p[k].y;
+            if (perspective_ != 0 && depth != 0.0) y *= lens_ / depth;
+            screen[k][1] = H_ / 2.0 + sy_ * y; // as project() makes it
+        }
+    } else {
+        Vector3 q[4];
+        const int32_t count = clipToNear(p, q);
+        const int32_t piece = (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0;
+        if (count < 3 + piece || !pieceCorners(q, piece, screen)) { // not when it was binned
+            row0 = 0;
+            row1 = -1;
+            return;
+        }
+    }
+    double yMin, yMax;
+    rangeOf(screen, 1, yMin, yMax);
+    row0 = std::max(truncTo(yMin + 0.5), 0);
+    row1 = std::min(truncTo(yMax - 0.5), H_ - 1);
 }
 
 TriangleRef VisibilityTiles::refOf(const BinnedRef& r) const {
@@ -401,7 +418,16 @@ TriangleRef VisibilityTiles::refOf(const BinnedRef& r) const {
     return ref;
 }
 
-const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex) const {
+const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex, size_t& block) const {
+    // A tile asks for its triangles mostly in binning order: the block of the last answer or the next one.
+    for (const size_t b : {block, block + 1})
+        if (b < usedBlocks_) {
+            const TriangleBlock& at = memory_->blocks[b];
+            if (screenIndex >= at.first && screenIndex - at.first < static_cast<int32_t>(at.triangles.size())) {
+                block = b;
+                return at.triangles[size_t(screenIndex - at.first)];
+            }
+        }
     const auto begin = memory_->blocks.begin(), end = begin + static_cast<std::ptrdiff_t>(usedBlocks_);
     // The last block starting at or before the index that holds any triangle: empty blocks start where the next does.
     auto at = std::upper_bound(begin, end, screenIndex,
@@ -410,6 +436,7 @@ const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex) const {
         --at;
         if (screenIndex - at->first < static_cast<int32_t>(at->triangles.size())) break;
     }
+    block = static_cast<size_t>(at - begin);
     return at->triangles[size_t(screenIndex - at->first)];
 }
 
@@ -546,7 +573,8 @@ BinnedTriangle VisibilityTile::triangle(int32_t k) const {
     }
     BinnedTriangle t;
     const int32_t index = triangles_[static_cast<size_t>(k)];
-    owner_->setUp(index, owner_->binnedRef(index), t);
+    size_t block = 0;
+    owner_->setUp(index, owner_->binnedRef(index, block), t);
     return t;
 }
 
@@ -575,7 +603,7 @@ const BinnedTriangle& VisibilityTile::setUpTriangle(int32_t k) {
         slot = static_cast<int32_t>(at);
         held_.push_back(k);
         const int32_t index = triangles_[static_cast<size_t>(k)];
-        owner_->setUp(index, owner_->binnedRef(index), setup_[at / kSetupBlock][at % kSetupBlock]);
+        owner_->setUp(index, owner_->binnedRef(index, refBlock_), setup_[at / kSetupBlock][at % kSetupBlock]);
         ++setups_;
     }
     return setup_[static_cast<size_t>(slot / kSetupBlock)][slot % kSetupBlock];

@@ -244,6 +244,8 @@ private:
     std::vector<std::unique_ptr<BinnedTriangle[]>> setup_;
     bool listed_ = false;
     int64_t setups_ = 0;
+    // The block of binned triangles the last set-up triangle was found in.
+    size_t refBlock_ = 0;
 };
 
 class VisibilityTiles {
@@ -321,7 +323,8 @@ private:
     // The corners of ref in camera space.
     void cornersOf(const BinnedRef& ref, Vector3 p[3]) const;
     TriangleRef refOf(const BinnedRef& r) const;
-    const BinnedRef& binnedRef(int32_t screenIndex) const;
+    // Binned triangle screenIndex; block is where to look first, and is set to where it was found.
+    const BinnedRef& binnedRef(int32_t screenIndex, size_t& block) const;
     void setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const;
 
     double pixelAspect_ = 1;
