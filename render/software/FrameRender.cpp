@@ -96,7 +96,8 @@ constexpr size_t kMaxKeptFrameBytes = size_t{512} << 20;
 size_t keptBytes(const FrameMemory& m) {
     size_t bytes = m.materials.capacity() * sizeof(MaterialRun) + m.blurSnapshot.capacity();
     for (const auto& records : m.spareRecords) bytes += records->keptBytes();
-    for (const TriangleBlock& block : m.visibility.blocks) bytes += block.triangles.capacity() * sizeof(BinnedRef);
+    for (const TriangleBlock& block : m.visibility.blocks)
+        bytes += block.triangles.capacity() * sizeof(BinnedRef) + block.corners.capacity() * sizeof(block.corners[0]);
     for (const std::vector<SubpixelBox>& boxes : m.visibility.boxes) bytes += boxes.capacity() * sizeof(SubpixelBox);
     for (const auto& work : m.visibility.spareWork)
         bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +

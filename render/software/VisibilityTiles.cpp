@@ -70,6 +70,7 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
     memory_ = memory;
     for (TriangleBlock& block : memory_->blocks) {
         block.triangles.clear();
+        block.corners.clear();
         block.first = 0;
         block.tried = 0;
     }
@@ -260,14 +261,24 @@ void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, Tr
         mesh->getPolygon(i, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
         if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
         const bool opaque = in.opaque[size_t(i)] != 0;
+        if (n != 3 && out.corners.empty()) {
+            // The block keeps every triangle's corners from here on, and those of the three-corner faces before.
+            out.corners.reserve(out.triangles.capacity());
+            for (const BinnedRef& r : out.triangles) {
+                std::array<int32_t, 3> c;
+                mesh->getPolygon(r.polygon, nullptr, nullptr, nullptr, c.data(), nullptr, nullptr, nullptr, nullptr);
+                out.corners.push_back(c);
+            }
+        }
+        // A block keeps no corners while all its faces have three; once it keeps them, it keeps every triangle's.
+        const bool keepCorners = n != 3 || !out.corners.empty();
         points.resize(static_cast<size_t>(n));
         for (size_t c = 0; c < size_t(n); ++c) points[c] = in.cameraPoint(corners[c]);
         for (int32_t j = 0; j + 2 < n; ++j) {
-            const BinnedRef ref{BinnedRef::pack(object, opaque ? TriangleRef::kOpaque : 0), i, j,
-                                {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}};
+            const BinnedRef ref{BinnedRef::pack(object, opaque ? TriangleRef::kOpaque : 0), i, j};
             const Vector3 p[3] = {points[0], points[size_t(j) + 1], points[size_t(j) + 2]};
             if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
-            addTriangle(ref, p, out, boxes);
+            addTriangle(ref, {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}, keepCorners, p, out, boxes);
         }
     }
 }
@@ -307,9 +318,15 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
     return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
 }
 
-void VisibilityTiles::cornersOf(const BinnedRef& ref, Vector3 p[3]) const {
+void VisibilityTiles::cornersOf(const TriangleBlock& block, size_t at, Vector3 p[3]) const {
+    const BinnedRef& ref = block.triangles[at];
     const ObjectInput& in = objects_[size_t(ref.object())];
-    for (int32_t k = 0; k < 3; ++k) p[k] = in.cameraPoint(ref.corner[k]);
+    std::array<int32_t, 3> c;
+    if (block.corners.empty()) // a three-corner face: its own list
+        in.mesh->getPolygon(ref.polygon, nullptr, nullptr, nullptr, c.data(), nullptr, nullptr, nullptr, nullptr);
+    else
+        c = block.corners[at];
+    for (int32_t k = 0; k < 3; ++k) p[k] = in.cameraPoint(c[size_t(k)]);
 }
 
 bool VisibilityTiles::startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4],
@@ -361,8 +378,8 @@ bool VisibilityTiles::boxOf(const double screen[3][2], SubpixelBox& box) const {
     return box[0] <= box[1] && box[2] <= box[3];
 }
 
-void VisibilityTiles::addTriangle(const BinnedRef& ref, const Vector3 p[3], TriangleBlock& out,
-                                  std::vector<SubpixelBox>& boxes) const {
+void VisibilityTiles::addTriangle(const BinnedRef& ref, const std::array<int32_t, 3>& corners, bool keepCorners,
+                                  const Vector3 p[3], TriangleBlock& out, std::vector<SubpixelBox>& boxes) const {
     BinnedTriangle t;
     Vector3 q[4];
     int32_t count = 0;
@@ -375,14 +392,16 @@ void VisibilityTiles::addTriangle(const BinnedRef& ref, const Vector3 p[3], Tria
         BinnedRef kept = ref;
         kept.objectAndFlags = BinnedRef::pack(ref.object(), t.ref.flags | (piece == 1 ? BinnedRef::kSecondPiece : 0));
         out.triangles.push_back(kept);
+        if (keepCorners) out.corners.push_back(corners);
         boxes.push_back(box);
     }
 }
 
-void VisibilityTiles::rowsOf(const BinnedRef& ref, int32_t& row0, int32_t& row1) const {
+void VisibilityTiles::rowsOf(const TriangleBlock& block, size_t at, int32_t& row0, int32_t& row1) const {
     // The same corners, cut and projected as binning did: the same rows.
+    const BinnedRef& ref = block.triangles[at];
     Vector3 p[3];
-    cornersOf(ref, p);
+    cornersOf(block, at, p);
     double screen[3][2] = {};
     auto outside = [&](const Vector3& v) { return -v.z < nearClip_; };
     if (!outside(p[0]) && !outside(p[1]) && !outside(p[2])) {
@@ -418,14 +437,14 @@ TriangleRef VisibilityTiles::refOf(const BinnedRef& r) const {
     return ref;
 }
 
-const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex, size_t& block) const {
+const TriangleBlock& VisibilityTiles::blockOf(int32_t screenIndex, size_t& block) const {
     // A tile asks for its triangles mostly in binning order: the block of the last answer or the next one.
     for (const size_t b : {block, block + 1})
         if (b < usedBlocks_) {
             const TriangleBlock& at = memory_->blocks[b];
             if (screenIndex >= at.first && screenIndex - at.first < static_cast<int32_t>(at.triangles.size())) {
                 block = b;
-                return at.triangles[size_t(screenIndex - at.first)];
+                return at;
             }
         }
     const auto begin = memory_->blocks.begin(), end = begin + static_cast<std::ptrdiff_t>(usedBlocks_);
@@ -437,13 +456,15 @@ const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex, size_t& block) 
         if (screenIndex - at->first < static_cast<int32_t>(at->triangles.size())) break;
     }
     block = static_cast<size_t>(at - begin);
-    return at->triangles[size_t(screenIndex - at->first)];
+    return *at;
 }
 
-void VisibilityTiles::setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const {
+void VisibilityTiles::setUp(int32_t screenIndex, const TriangleBlock& block, BinnedTriangle& t) const {
     // The numbers binning took it from give the planes and corners it was kept for.
+    const size_t at = static_cast<size_t>(screenIndex - block.first);
+    const BinnedRef& ref = block.triangles[at];
     Vector3 p[3], q[4];
-    cornersOf(ref, p);
+    cornersOf(block, at, p);
     int32_t count = 0;
     (void)startTriangle(ref, p, t, q, count); // it had planes when it was binned
     (void)pieceCorners(q, (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0, t.screen); // finite when it was binned
@@ -574,7 +595,7 @@ BinnedTriangle VisibilityTile::triangle(int32_t k) const {
     BinnedTriangle t;
     const int32_t index = triangles_[static_cast<size_t>(k)];
     size_t block = 0;
-    owner_->setUp(index, owner_->binnedRef(index, block), t);
+    owner_->setUp(index, owner_->blockOf(index, block), t);
     return t;
 }
 
@@ -587,7 +608,7 @@ void VisibilityTile::listEntries() {
         const int32_t index = triangles_[k];
         while (index - blocks[b].first >= static_cast<int32_t>(blocks[b].triangles.size())) ++b;
         const size_t at = static_cast<size_t>(index - blocks[b].first);
-        owner_->rowsOf(blocks[b].triangles[at], entries_[k].row0, entries_[k].row1);
+        owner_->rowsOf(blocks[b], at, entries_[k].row0, entries_[k].row1);
     }
     slots_.assign(triangles_.size(), -1);
     held_.clear();
@@ -603,7 +624,7 @@ const BinnedTriangle& VisibilityTile::setUpTriangle(int32_t k) {
         slot = static_cast<int32_t>(at);
         held_.push_back(k);
         const int32_t index = triangles_[static_cast<size_t>(k)];
-        owner_->setUp(index, owner_->binnedRef(index, refBlock_), setup_[at / kSetupBlock][at % kSetupBlock]);
+        owner_->setUp(index, owner_->blockOf(index, refBlock_), setup_[at / kSetupBlock][at % kSetupBlock]);
         ++setups_;
     }
     return setup_[static_cast<size_t>(slot / kSetupBlock)][slot % kSetupBlock];

@@ -86,15 +86,14 @@ struct SurfaceRecord {
     SurfaceRecord* behind = nullptr;
 };
 
-// A binned triangle as the frame keeps it: its object (by its place among the frame's objects), polygon and fan,
-// the corners' vertex numbers and, for a triangle the near plane cut into two, which of the two it is. The same
-// numbers give the same screen corners and planes each time it is set up. The object's place and the flags share
-// one number: a frame bins millions of these.
+// A binned triangle as the frame keeps it: its object (by its place among the frame's objects), polygon and fan and,
+// for a triangle the near plane cut into two, which of the two it is; its block keeps the corners' vertex numbers
+// where the mesh cannot give them at once. The same numbers give the same screen corners and planes each time it is
+// set up. The object's place and the flags share one number: a frame bins millions of these.
 struct BinnedRef {
     int32_t objectAndFlags; // the object's place times kObjectStep, plus TriangleRef's flags and kSecondPiece
     int32_t polygon;
     int32_t fan;
-    int32_t corner[3];
     static constexpr int32_t kSecondPiece = 4;
     static constexpr int32_t kObjectStep = 8;
     // Objects a frame can bin: the place of each must leave room for the flags.
@@ -107,6 +106,9 @@ struct BinnedRef {
 // The triangles of a run of polygons in binning order.
 struct TriangleBlock {
     std::vector<BinnedRef> triangles;
+    // The corners' vertex numbers of each triangle; none when every face of the run has three corners, which its
+    // mesh gives as the polygon's own list (the model meshes of a large scene are such).
+    std::vector<std::array<int32_t, 3>> corners;
     int32_t first = 0; // the screenIndex of triangles[0]
     int32_t tried = 0; // triangles that came to binning, off the screen or not
 };
@@ -305,9 +307,9 @@ private:
     void addObjects();
     void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out,
                      std::vector<SubpixelBox>& boxes) const;
-    // Bins ref, whose corners in camera space are p.
-    void addTriangle(const BinnedRef& ref, const Vector3 p[3], TriangleBlock& out,
-                     std::vector<SubpixelBox>& boxes) const;
+    // Bins ref, whose corners are the vertices corners, in camera space p; its block keeps the corners when asked.
+    void addTriangle(const BinnedRef& ref, const std::array<int32_t, 3>& corners, bool keepCorners, const Vector3 p[3],
+                     TriangleBlock& out, std::vector<SubpixelBox>& boxes) const;
     // The planes of ref, whose corners in camera space are p, its TriangleRef's flags and its corners cut by the near
     // plane (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
     bool startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
@@ -318,14 +320,15 @@ private:
     bool pieceCorners(const Vector3 q[4], int32_t piece, double screen[3][2]) const;
     // The subpixels the screen corners span, held to the screen; false when they span none.
     bool boxOf(const double screen[3][2], SubpixelBox& box) const;
-    // The rows of the box binning found for ref.
-    void rowsOf(const BinnedRef& ref, int32_t& row0, int32_t& row1) const;
-    // The corners of ref in camera space.
-    void cornersOf(const BinnedRef& ref, Vector3 p[3]) const;
+    // The rows of the box binning found for the block's triangle at.
+    void rowsOf(const TriangleBlock& block, size_t at, int32_t& row0, int32_t& row1) const;
+    // The corners of the block's triangle at in camera space.
+    void cornersOf(const TriangleBlock& block, size_t at, Vector3 p[3]) const;
     TriangleRef refOf(const BinnedRef& r) const;
-    // Binned triangle screenIndex; block is where to look first, and is set to where it was found.
-    const BinnedRef& binnedRef(int32_t screenIndex, size_t& block) const;
-    void setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const;
+    // The block of binned triangle screenIndex; block is where to look first, and is set to where it was found.
+    const TriangleBlock& blockOf(int32_t screenIndex, size_t& block) const;
+    // Binned triangle screenIndex, of the given block, set up.
+    void setUp(int32_t screenIndex, const TriangleBlock& block, BinnedTriangle& t) const;
 
     double pixelAspect_ = 1;
     // Before the tiles: they give their working memory back to it when they go.
