@@ -39,9 +39,7 @@ private:
     static constexpr size_t kGrowingBlocks = 9;
     static constexpr size_t kGrowingEntries = kFirstBlock * ((size_t{1} << kGrowingBlocks) - 1);
     static void place(size_t k, size_t& block, size_t& at);
-    static size_t blockSize(size_t block) {
-        return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
-    }
+    static size_t blockSize(size_t block) { return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock; }
 
     std::vector<std::unique_ptr<int32_t[]>> blocks_;
     size_t size_ = 0;
