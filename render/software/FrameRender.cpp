@@ -97,7 +97,8 @@ size_t keptBytes(const FrameMemory& m) {
     size_t bytes = m.materials.capacity() * sizeof(MaterialRun) + m.blurSnapshot.capacity();
     for (const auto& records : m.spareRecords) bytes += records->keptBytes();
     for (const TriangleBlock& block : m.visibility.blocks)
-        bytes += block.triangles.capacity() * sizeof(BinnedRef) + block.box.capacity() * sizeof(block.box[0]);
+        bytes += block.triangles.capacity() * sizeof(BinnedRef) + block.corners.capacity() * sizeof(block.corners[0]);
+    for (const std::vector<SubpixelBox>& boxes : m.visibility.boxes) bytes += boxes.capacity() * sizeof(SubpixelBox);
     for (const auto& work : m.visibility.spareWork)
         bytes += work->blocks.size() * VisibilityTile::kFragmentBlock * sizeof(Fragment) +
                  (work->heads.capacity() + work->lists.capacity()) * sizeof(Fragment*) +

@@ -49,12 +49,16 @@ void rangeOf(const double screen[3][2], int32_t axis, double& lo, double& hi) {
 // ---------------------------------------------------------------------------------------------------------------
 // Set-up
 
-// An enabled object's mesh, its vertices in camera space and whether each polygon is opaque.
+// An enabled object's mesh, the matrix that takes its vertices to camera space and whether each polygon is opaque.
+// A vertex is carried to camera space where a triangle is set up, not kept so for the frame: a frame of a large
+// scene would hold as much again as the vertices themselves.
 struct VisibilityTiles::ObjectInput {
     MappedObject* object;
     MeshSink* mesh;
-    std::vector<Vector3> cameraSpace;
+    Matrix4 toCamera;
+    int32_t vertexCount;
     std::vector<uint8_t> opaque;
+    Vector3 cameraPoint(int32_t v) const { return Matrix4::transformPoint(toCamera, mesh->getVertex(v)); }
 };
 
 VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, CameraX* camera,
@@ -66,7 +70,7 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
     memory_ = memory;
     for (TriangleBlock& block : memory_->blocks) {
         block.triangles.clear();
-        block.box.clear();
+        block.corners.clear();
         block.first = 0;
         block.tried = 0;
     }
@@ -124,15 +128,15 @@ VisibilityTiles::VisibilityTiles(SceneX& scene, const RenderSettings& settings, 
         for (int32_t i = 0; i < scene.objectCount(); ++i) {
             MappedObject* object = scene.object(i);
             if (object == nullptr || !object->isEnabled()) continue;
+            if (objects.size() >= size_t(BinnedRef::kMaxObjects)) {
+                diagOut("Only the first %d objects are drawn.\n", BinnedRef::kMaxObjects);
+                break;
+            }
             MeshSink* mesh = object->getMesh(settings.meshQuality != 0 ? 1 : 0, nullptr);
             if (mesh == nullptr) continue;
-            objects.push_back(ObjectInput{object, mesh, {}, {}});
+            objects.push_back(ObjectInput{object, mesh, Matrix4::multiply(object->worldMatrix(), viewInverse),
+                                          std::max(mesh->vertexCount(), 0), {}});
             ObjectInput& in = objects.back();
-            const Matrix4 M = Matrix4::multiply(object->worldMatrix(), viewInverse);
-            const int32_t vertexCount = std::max(mesh->vertexCount(), 0);
-            in.cameraSpace.resize(static_cast<size_t>(vertexCount));
-            for (int32_t v = 0; v < vertexCount; ++v)
-                in.cameraSpace[size_t(v)] = Matrix4::transformPoint(M, mesh->getVertex(v));
             in.opaque.assign(static_cast<size_t>(std::max(mesh->polygonCount(), 0)), 0);
             if (cutBehindOpaque_ != 0) {
                 // Looked up once a section, here: material names are not read on several threads.
@@ -175,7 +179,8 @@ Vector3 VisibilityTiles::project(const Vector3& p) const {
 
 void VisibilityTiles::addObjects() {
     // Runs of polygons are cut into triangles on every thread, then the tiles take them in binning order, each tile
-    // filled by one thread: the lists come out the same for any thread count.
+    // filled by one thread: the lists come out the same for any thread count. A triangle's box, which says the tiles
+    // it reaches, is kept only until the tiles have taken its run: a batch of runs at a time.
     constexpr int32_t kPolygonsPerBlock = 512;
     struct Run {
         int32_t object;
@@ -190,52 +195,63 @@ void VisibilityTiles::addObjects() {
     // Blocks beyond this frame's runs keep their capacity for a later frame with more polygons.
     std::vector<TriangleBlock>& blocks = memory_->blocks;
     if (blocks.size() < runs.size()) blocks.resize(runs.size());
+    const size_t batch = std::min(static_cast<size_t>(std::max(memory_->runsBinned, 1)), runs.size());
+    std::vector<std::vector<SubpixelBox>>& boxes = memory_->boxes;
+    if (boxes.size() < batch) boxes.resize(batch);
     TileWorkers workers(renderThreadCount());
-    // every job runs to its end: nothing stops the run
-    (void)workers.run(static_cast<int32_t>(runs.size()), [&](int32_t k, bool) {
-        const Run& run = runs[size_t(k)];
-        addPolygons(run.object, run.first, run.end, blocks[size_t(k)]);
-        return true;
-    });
+    // Each group of tile columns goes to one thread, which looks through every triangle of the batch in order.
+    const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
+    const int32_t groups = std::min(across, std::max(1, 4 * workers.threads()));
+    for (size_t from = 0; from < runs.size(); from += batch) {
+        const size_t to = std::min(runs.size(), from + batch);
+        // every job runs to its end: nothing stops the run
+        (void)workers.run(static_cast<int32_t>(to - from), [&](int32_t k, bool) {
+            const Run& run = runs[from + size_t(k)];
+            std::vector<SubpixelBox>& box = boxes[size_t(k)];
+            box.clear();
+            addPolygons(run.object, run.first, run.end, blocks[from + size_t(k)], box);
+            return true;
+        });
+        for (size_t b = from; b < to; ++b) {
+            TriangleBlock& block = blocks[b];
+            triangleCount_ += block.tried;
+            block.first = binnedCount_;
+            binnedCount_ += static_cast<int32_t>(block.triangles.size());
+        }
+        // every job runs to its end: nothing stops the run
+        (void)workers.run(groups, [&](int32_t g, bool) {
+            const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
+            const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;
+            for (size_t b = from; b < to; ++b) {
+                const TriangleBlock& block = blocks[b];
+                const std::vector<SubpixelBox>& boxesOfBlock = boxes[b - from];
+                for (size_t k = 0; k < block.triangles.size(); ++k) {
+                    const SubpixelBox& box = boxesOfBlock[k];
+                    const int32_t i0 = std::max(box[0] / tileSide_, c0), i1 = std::min(box[1] / tileSide_, c1);
+                    if (i1 < i0) continue;
+                    const int32_t j0 = box[2] / tileSide_, j1 = box[3] / tileSide_;
+                    const int32_t index = block.first + static_cast<int32_t>(k);
+                    for (int32_t i = i0; i <= i1; ++i)
+                        for (int32_t j = j0; j <= j1; ++j)
+                            tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
+                                ->triangles_.push_back(index);
+                }
+            }
+            return true;
+        });
+    }
     // The triangles name their opacity themselves now.
     for (ObjectInput& in : objects_) std::vector<uint8_t>().swap(in.opaque);
     usedBlocks_ = runs.size();
-    for (size_t b = 0; b < runs.size(); ++b) {
-        TriangleBlock& block = blocks[b];
-        triangleCount_ += block.tried;
-        block.first = binnedCount_;
-        binnedCount_ += static_cast<int32_t>(block.triangles.size());
-    }
-    // Each group of tile columns goes to one thread, which looks through every triangle in order.
-    const int32_t across = tilesDown_ > 0 ? static_cast<int32_t>(tiles_.size()) / tilesDown_ : 0;
-    const int32_t groups = std::min(across, std::max(1, 4 * workers.threads()));
-    // every job runs to its end: nothing stops the run
-    (void)workers.run(groups, [&](int32_t g, bool) {
-        const int32_t c0 = static_cast<int32_t>(int64_t(across) * g / groups);
-        const int32_t c1 = static_cast<int32_t>(int64_t(across) * (g + 1) / groups) - 1;
-        for (size_t b = 0; b < runs.size(); ++b) {
-            const TriangleBlock& block = blocks[b];
-            for (size_t k = 0; k < block.triangles.size(); ++k) {
-                const std::array<int32_t, 4>& box = block.box[k];
-                const int32_t i0 = std::max(box[0] / tileSide_, c0), i1 = std::min(box[1] / tileSide_, c1);
-                if (i1 < i0) continue;
-                const int32_t j0 = box[2] / tileSide_, j1 = box[3] / tileSide_;
-                const int32_t index = block.first + static_cast<int32_t>(k);
-                for (int32_t i = i0; i <= i1; ++i)
-                    for (int32_t j = j0; j <= j1; ++j)
-                        tiles_[static_cast<size_t>(i) * static_cast<size_t>(tilesDown_) + static_cast<size_t>(j)]
-                            ->triangles_.push_back(index);
-            }
-        }
-        return true;
-    });
 }
 
-void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out) const {
+void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out,
+                                  std::vector<SubpixelBox>& boxes) const {
     const ObjectInput& in = objects_[size_t(object)];
     MeshSink* mesh = in.mesh;
-    const int32_t vertexCount = static_cast<int32_t>(in.cameraSpace.size());
+    const int32_t vertexCount = in.vertexCount;
     std::vector<int32_t> corners;
+    std::vector<Vector3> points;
     for (int32_t i = first; i < end; ++i) {
         int32_t kind = -1, section = 0, n = 0;
         mesh->getPolygon(i, &kind, &section, &n, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -245,13 +261,24 @@ void VisibilityTiles::addPolygons(int32_t object, int32_t first, int32_t end, Tr
         mesh->getPolygon(i, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
         if (std::any_of(corners.begin(), corners.end(), [&](int32_t c) { return c < 0 || c >= vertexCount; })) continue;
         const bool opaque = in.opaque[size_t(i)] != 0;
+        if (n != 3 && out.corners.empty()) {
+            // The block keeps every triangle's corners from here on, and those of the three-corner faces before.
+            out.corners.reserve(out.triangles.capacity());
+            for (const BinnedRef& r : out.triangles) {
+                std::array<int32_t, 3> c;
+                mesh->getPolygon(r.polygon, nullptr, nullptr, nullptr, c.data(), nullptr, nullptr, nullptr, nullptr);
+                out.corners.push_back(c);
+            }
+        }
+        // A block keeps no corners while all its faces have three; once it keeps them, it keeps every triangle's.
+        const bool keepCorners = n != 3 || !out.corners.empty();
+        points.resize(static_cast<size_t>(n));
+        for (size_t c = 0; c < size_t(n); ++c) points[c] = in.cameraPoint(corners[c]);
         for (int32_t j = 0; j + 2 < n; ++j) {
-            const BinnedRef ref{object, i, j, opaque ? TriangleRef::kOpaque : 0,
-                                {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}};
-            const Vector3* p = in.cameraSpace.data();
-            if (-p[ref.corner[0]].z < nearClip_ && -p[ref.corner[1]].z < nearClip_ && -p[ref.corner[2]].z < nearClip_)
-                continue;
-            addTriangle(ref, out);
+            const BinnedRef ref{BinnedRef::pack(object, opaque ? TriangleRef::kOpaque : 0), i, j};
+            const Vector3 p[3] = {points[0], points[size_t(j) + 1], points[size_t(j) + 2]};
+            if (-p[0].z < nearClip_ && -p[1].z < nearClip_ && -p[2].z < nearClip_) continue;
+            addTriangle(ref, {corners[0], corners[size_t(j) + 1], corners[size_t(j) + 2]}, keepCorners, p, out, boxes);
         }
     }
 }
@@ -291,17 +318,32 @@ bool VisibilityTiles::makePlanes(const Vector3 p[3], const Vector3 s[3], BinnedT
     return unitAt(0, 1, 2, t.uPlane) && unitAt(1, 0, 2, t.vPlane);
 }
 
-bool VisibilityTiles::startTriangle(const BinnedRef& ref, BinnedTriangle& t, Vector3 q[4], int32_t& count) const {
-    const std::vector<Vector3>& space = objects_[size_t(ref.object)].cameraSpace;
-    const Vector3 p[3] = {space[size_t(ref.corner[0])], space[size_t(ref.corner[1])], space[size_t(ref.corner[2])]};
+void VisibilityTiles::cornersOf(const TriangleBlock& block, size_t at, Vector3 p[3]) const {
+    const BinnedRef& ref = block.triangles[at];
+    const ObjectInput& in = objects_[size_t(ref.object())];
+    std::array<int32_t, 3> c;
+    if (block.corners.empty()) // a three-corner face: its own list
+        in.mesh->getPolygon(ref.polygon, nullptr, nullptr, nullptr, c.data(), nullptr, nullptr, nullptr, nullptr);
+    else
+        c = block.corners[at];
+    for (int32_t k = 0; k < 3; ++k) p[k] = in.cameraPoint(c[size_t(k)]);
+}
+
+bool VisibilityTiles::startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4],
+                                    int32_t& count) const {
     const Vector3 s[3] = {project(p[0]), project(p[1]), project(p[2])};
     t.ref = refOf(ref);
     t.ref.flags &= TriangleRef::kOpaque;
     double plane[4];
     if (!makePlanes(p, s, t, plane)) return false;
     if (perspective_ != 0 ? plane[3] > 0.0 : plane[2] > 0.0) t.ref.flags |= TriangleRef::kFacesCamera;
-    // Clip against the near plane, one plane of Sutherland-Hodgman: 0, 3 or 4 corners.
-    count = 0;
+    count = clipToNear(p, q);
+    return true;
+}
+
+int32_t VisibilityTiles::clipToNear(const Vector3 p[3], Vector3 q[4]) const {
+    // One plane of Sutherland-Hodgman: 0, 3 or 4 corners.
+    int32_t count = 0;
     auto outside = [&](const Vector3& v) { return -v.z < nearClip_; };
     const Vector3* prev = &p[2];
     for (int32_t k = 0; k < 3; ++k) {
@@ -313,52 +355,98 @@ bool VisibilityTiles::startTriangle(const BinnedRef& ref, BinnedTriangle& t, Vec
         if (!outside(cur)) q[count++] = cur;
         prev = &cur;
     }
-    return true;
+    return count;
 }
 
-bool VisibilityTiles::pieceCorners(const Vector3 q[4], int32_t piece, BinnedTriangle& t) const {
+bool VisibilityTiles::pieceCorners(const Vector3 q[4], int32_t piece, double screen[3][2]) const {
     static constexpr int32_t kPieces[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (int32_t k = 0; k < 3; ++k) {
         const Vector3 s = project(q[kPieces[piece][k]]);
         if (!std::isfinite(s.x) || !std::isfinite(s.y)) return false;
-        t.screen[k][0] = s.x;
-        t.screen[k][1] = s.y;
+        screen[k][0] = s.x;
+        screen[k][1] = s.y;
     }
     return true;
 }
 
-void VisibilityTiles::addTriangle(const BinnedRef& ref, TriangleBlock& out) const {
+bool VisibilityTiles::boxOf(const double screen[3][2], SubpixelBox& box) const {
+    double xMin, xMax, yMin, yMax;
+    rangeOf(screen, 0, xMin, xMax);
+    rangeOf(screen, 1, yMin, yMax);
+    box = {std::max(truncTo(xMin + 0.5), 0), std::min(truncTo(xMax - 0.5), W_ - 1), std::max(truncTo(yMin + 0.5), 0),
+           std::min(truncTo(yMax - 0.5), H_ - 1)};
+    return box[0] <= box[1] && box[2] <= box[3];
+}
+
+void VisibilityTiles::addTriangle(const BinnedRef& ref, const std::array<int32_t, 3>& corners, bool keepCorners,
+                                  const Vector3 p[3], TriangleBlock& out, std::vector<SubpixelBox>& boxes) const {
     BinnedTriangle t;
     Vector3 q[4];
     int32_t count = 0;
-    if (!startTriangle(ref, t, q, count)) return;
+    if (!startTriangle(ref, p, t, q, count)) return;
     for (int32_t piece = 0; piece < (count == 4 ? 2 : count == 3 ? 1 : 0); ++piece) {
         ++out.tried;
-        if (!pieceCorners(q, piece, t)) continue;
-        double xMin, xMax, yMin, yMax;
-        rangeOf(t.screen, 0, xMin, xMax);
-        rangeOf(t.screen, 1, yMin, yMax);
-        const int32_t ix0 = std::max(truncTo(xMin + 0.5), 0), ix1 = std::min(truncTo(xMax - 0.5), W_ - 1);
-        const int32_t iy0 = std::max(truncTo(yMin + 0.5), 0), iy1 = std::min(truncTo(yMax - 0.5), H_ - 1);
-        if (ix1 < ix0 || iy1 < iy0) continue;
+        SubpixelBox box;
+        if (!pieceCorners(q, piece, t.screen) || !boxOf(t.screen, box)) continue;
         // Only the tiles the box reaches; each tile's list keeps the triangles in binning order.
         BinnedRef kept = ref;
-        kept.flags = t.ref.flags | (piece == 1 ? BinnedRef::kSecondPiece : 0);
+        kept.objectAndFlags = BinnedRef::pack(ref.object(), t.ref.flags | (piece == 1 ? BinnedRef::kSecondPiece : 0));
         out.triangles.push_back(kept);
-        out.box.push_back({ix0, ix1, iy0, iy1});
+        if (keepCorners) out.corners.push_back(corners);
+        boxes.push_back(box);
     }
+}
+
+void VisibilityTiles::rowsOf(const TriangleBlock& block, size_t at, int32_t& row0, int32_t& row1) const {
+    // The same corners, cut and projected as binning did: the same rows.
+    const BinnedRef& ref = block.triangles[at];
+    Vector3 p[3];
+    cornersOf(block, at, p);
+    double screen[3][2] = {};
+    auto outside = [&](const Vector3& v) { return -v.z < nearClip_; };
+    if (!outside(p[0]) && !outside(p[1]) && !outside(p[2])) {
+        // Nothing to cut: the corners themselves, of which only the rows are wanted.
+        for (int32_t k = 0; k < 3; ++k) {
+            const double depth = -p[k].z;
+            double y = p[k].y;
+            if (perspective_ != 0 && depth != 0.0) y *= lens_ / depth;
+            screen[k][1] = H_ / 2.0 + sy_ * y; // as project() makes it
+        }
+    } else {
+        Vector3 q[4];
+        const int32_t count = clipToNear(p, q);
+        const int32_t piece = (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0;
+        if (count < 3 + piece || !pieceCorners(q, piece, screen)) { // not when it was binned
+            row0 = 0;
+            row1 = -1;
+            return;
+        }
+    }
+    double yMin, yMax;
+    rangeOf(screen, 1, yMin, yMax);
+    row0 = std::max(truncTo(yMin + 0.5), 0);
+    row1 = std::min(truncTo(yMax - 0.5), H_ - 1);
 }
 
 TriangleRef VisibilityTiles::refOf(const BinnedRef& r) const {
     TriangleRef ref;
-    ref.object = objects_[size_t(r.object)].object;
+    ref.object = objects_[size_t(r.object())].object;
     ref.polygon = r.polygon;
     ref.fan = r.fan;
-    ref.flags = r.flags & (TriangleRef::kOpaque | TriangleRef::kFacesCamera);
+    ref.flags = r.flags() & (TriangleRef::kOpaque | TriangleRef::kFacesCamera);
     return ref;
 }
 
-const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex) const {
+const TriangleBlock& VisibilityTiles::blockOf(int32_t screenIndex, size_t& block) const {
+    // A tile asks for its triangles mostly in binning order: the block of the last answer or the next one.
+    for (const size_t b : {block, block + 1})
+        if (b < usedBlocks_) {
+            const TriangleBlock& at = memory_->blocks[b];
+            if (screenIndex >= at.first && screenIndex - at.first < static_cast<int32_t>(at.triangles.size())) {
+                block = b;
+                return at;
+            }
+        }
     const auto begin = memory_->blocks.begin(), end = begin + static_cast<std::ptrdiff_t>(usedBlocks_);
     // The last block starting at or before the index that holds any triangle: empty blocks start where the next does.
     auto at = std::upper_bound(begin, end, screenIndex,
@@ -367,15 +455,19 @@ const BinnedRef& VisibilityTiles::binnedRef(int32_t screenIndex) const {
         --at;
         if (screenIndex - at->first < static_cast<int32_t>(at->triangles.size())) break;
     }
-    return at->triangles[size_t(screenIndex - at->first)];
+    block = static_cast<size_t>(at - begin);
+    return *at;
 }
 
-void VisibilityTiles::setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const {
+void VisibilityTiles::setUp(int32_t screenIndex, const TriangleBlock& block, BinnedTriangle& t) const {
     // The numbers binning took it from give the planes and corners it was kept for.
-    Vector3 q[4];
+    const size_t at = static_cast<size_t>(screenIndex - block.first);
+    const BinnedRef& ref = block.triangles[at];
+    Vector3 p[3], q[4];
+    cornersOf(block, at, p);
     int32_t count = 0;
-    (void)startTriangle(ref, t, q, count); // it had planes when it was binned
-    (void)pieceCorners(q, (ref.flags & BinnedRef::kSecondPiece) != 0 ? 1 : 0, t); // finite when it was binned
+    (void)startTriangle(ref, p, t, q, count); // it had planes when it was binned
+    (void)pieceCorners(q, (ref.flags() & BinnedRef::kSecondPiece) != 0 ? 1 : 0, t.screen); // finite when it was binned
     t.screenIndex = screenIndex;
 }
 
@@ -502,7 +594,8 @@ BinnedTriangle VisibilityTile::triangle(int32_t k) const {
     }
     BinnedTriangle t;
     const int32_t index = triangles_[static_cast<size_t>(k)];
-    owner_->setUp(index, owner_->binnedRef(index), t);
+    size_t block = 0;
+    owner_->setUp(index, owner_->blockOf(index, block), t);
     return t;
 }
 
@@ -515,7 +608,7 @@ void VisibilityTile::listEntries() {
         const int32_t index = triangles_[k];
         while (index - blocks[b].first >= static_cast<int32_t>(blocks[b].triangles.size())) ++b;
         const size_t at = static_cast<size_t>(index - blocks[b].first);
-        entries_[k] = VisibilityTileEntry{&blocks[b].triangles[at], index, blocks[b].box[at][2], blocks[b].box[at][3]};
+        owner_->rowsOf(blocks[b], at, entries_[k].row0, entries_[k].row1);
     }
     slots_.assign(triangles_.size(), -1);
     held_.clear();
@@ -530,8 +623,8 @@ const BinnedTriangle& VisibilityTile::setUpTriangle(int32_t k) {
         if (at / kSetupBlock == setup_.size()) setup_.push_back(std::make_unique<BinnedTriangle[]>(kSetupBlock));
         slot = static_cast<int32_t>(at);
         held_.push_back(k);
-        const VisibilityTileEntry& e = entries_[static_cast<size_t>(k)];
-        owner_->setUp(e.screenIndex, *e.ref, setup_[at / kSetupBlock][at % kSetupBlock]);
+        const int32_t index = triangles_[static_cast<size_t>(k)];
+        owner_->setUp(index, owner_->blockOf(index, refBlock_), setup_[at / kSetupBlock][at % kSetupBlock]);
         ++setups_;
     }
     return setup_[static_cast<size_t>(slot / kSetupBlock)][slot % kSetupBlock];

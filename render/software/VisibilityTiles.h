@@ -22,6 +22,7 @@
 // not ask the system for fresh pages (which costs more than the binning itself).
 #pragma once
 
+#include "render/software/TileTriangleList.h"
 #include "scene/math/Matrix4.h"
 #include "scene/math/Vector3.h"
 
@@ -85,35 +86,47 @@ struct SurfaceRecord {
     SurfaceRecord* behind = nullptr;
 };
 
-// A binned triangle as the frame keeps it: its object (by its place among the frame's objects), polygon and fan,
-// the corners' vertex numbers and, for a triangle the near plane cut into two, which of the two it is. The same
-// numbers give the same screen corners and planes each time it is set up.
+// A binned triangle as the frame keeps it: its object (by its place among the frame's objects), polygon and fan and,
+// for a triangle the near plane cut into two, which of the two it is; its block keeps the corners' vertex numbers
+// where the mesh cannot give them at once. The same numbers give the same screen corners and planes each time it is
+// set up. The object's place and the flags share one number: a frame bins millions of these.
 struct BinnedRef {
-    int32_t object;
+    int32_t objectAndFlags; // the object's place times kObjectStep, plus TriangleRef's flags and kSecondPiece
     int32_t polygon;
     int32_t fan;
-    int32_t flags; // TriangleRef's, and kSecondPiece
-    int32_t corner[3];
     static constexpr int32_t kSecondPiece = 4;
+    static constexpr int32_t kObjectStep = 8;
+    // Objects a frame can bin: the place of each must leave room for the flags.
+    static constexpr int32_t kMaxObjects = INT32_MAX / kObjectStep;
+    int32_t object() const { return objectAndFlags / kObjectStep; }
+    int32_t flags() const { return objectAndFlags % kObjectStep; }
+    static int32_t pack(int32_t object, int32_t flags) { return object * kObjectStep + flags; }
 };
 
-// The triangles of a run of polygons in binning order, each with its box of subpixels (first and last column,
-// first and last row), which says the tiles it reaches.
+// The triangles of a run of polygons in binning order.
 struct TriangleBlock {
     std::vector<BinnedRef> triangles;
-    std::vector<std::array<int32_t, 4>> box;
+    // The corners' vertex numbers of each triangle; none when every face of the run has three corners, which its
+    // mesh gives as the polygon's own list (the model meshes of a large scene are such).
+    std::vector<std::array<int32_t, 3>> corners;
     int32_t first = 0; // the screenIndex of triangles[0]
     int32_t tried = 0; // triangles that came to binning, off the screen or not
 };
+
+// A binned triangle's box of subpixels: first and last column, first and last row.
+using SubpixelBox = std::array<int32_t, 4>;
+
+// Runs of polygons cut into triangles before the tiles take them in: the boxes that say which tiles a triangle
+// reaches are kept for this many runs at a time, not for the whole screen.
+constexpr int32_t kRunsBinned = 256;
 
 // A tile keeps about this many set-up triangles (152 bytes each) while it scan converts: a tile that lists more sets
 // up again those it needs again rather than holding them all.
 constexpr int32_t kSetupsKept = 8192;
 
-// A tile's triangle while the tile is prepared: where its numbers are and the subpixel rows its box spans.
+// A tile's triangle while the tile is prepared: the subpixel rows its box spans, found again from its screen corners
+// when the tile is first prepared, so that a band of rows passes over the triangles it does not reach.
 struct VisibilityTileEntry {
-    const BinnedRef* ref;
-    int32_t screenIndex;
     int32_t row0, row1;
 };
 
@@ -134,6 +147,9 @@ struct TileWork {
 // the VisibilityTiles made with it while that lives.
 struct VisibilityMemory {
     std::vector<TriangleBlock> blocks;
+    // The runs binned at a time (at least 1), and the boxes of their triangles.
+    int32_t runsBinned = kRunsBinned;
+    std::vector<std::vector<SubpixelBox>> boxes;
     // The set-up triangles a tile keeps while it scan converts before it starts its scratch afresh (at least 1).
     int32_t setupsKept = kSetupsKept;
     // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
@@ -222,7 +238,7 @@ private:
     std::vector<Fragment*> scratch_;
     std::deque<SurfaceRecord> surfaces_;
     std::vector<double> spanMin_, spanMax_;
-    std::vector<int32_t> triangles_; // screen indices, in binning order
+    TileTriangleList triangles_; // screen indices, in binning order
     // From the first prepare on: each triangle's entry, its place in the set-up scratch (-1 when not there), the
     // triangle each scratch place holds, and the scratch.
     std::vector<VisibilityTileEntry> entries_;
@@ -230,6 +246,8 @@ private:
     std::vector<std::unique_ptr<BinnedTriangle[]>> setup_;
     bool listed_ = false;
     int64_t setups_ = 0;
+    // The block of binned triangles the last set-up triangle was found in.
+    size_t refBlock_ = 0;
 };
 
 class VisibilityTiles {
@@ -287,23 +305,36 @@ private:
     void lendWork(VisibilityTile& tile);
     void takeBackWork(VisibilityTile& tile);
     void addObjects();
-    void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out) const;
-    void addTriangle(const BinnedRef& ref, TriangleBlock& out) const;
-    // The corners of ref in camera space, its planes, its TriangleRef's flags and its corners cut by the near plane
-    // (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
-    bool startTriangle(const BinnedRef& ref, BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
+    void addPolygons(int32_t object, int32_t first, int32_t end, TriangleBlock& out,
+                     std::vector<SubpixelBox>& boxes) const;
+    // Bins ref, whose corners are the vertices corners, in camera space p; its block keeps the corners when asked.
+    void addTriangle(const BinnedRef& ref, const std::array<int32_t, 3>& corners, bool keepCorners, const Vector3 p[3],
+                     TriangleBlock& out, std::vector<SubpixelBox>& boxes) const;
+    // The planes of ref, whose corners in camera space are p, its TriangleRef's flags and its corners cut by the near
+    // plane (0, 3 or 4: pieces q0 q1 q2 and q0 q2 q3); false when it has no planes.
+    bool startTriangle(const BinnedRef& ref, const Vector3 p[3], BinnedTriangle& t, Vector3 q[4], int32_t& count) const;
     bool makePlanes(const Vector3 corners[3], const Vector3 screen[3], BinnedTriangle& t, double plane[4]) const;
+    // The corners p cut by the near plane, as startTriangle gives them; their count.
+    int32_t clipToNear(const Vector3 p[3], Vector3 q[4]) const;
     // The screen corners of piece (0 or 1) of the cut corners q; false when one is not finite.
-    bool pieceCorners(const Vector3 q[4], int32_t piece, BinnedTriangle& t) const;
+    bool pieceCorners(const Vector3 q[4], int32_t piece, double screen[3][2]) const;
+    // The subpixels the screen corners span, held to the screen; false when they span none.
+    bool boxOf(const double screen[3][2], SubpixelBox& box) const;
+    // The rows of the box binning found for the block's triangle at.
+    void rowsOf(const TriangleBlock& block, size_t at, int32_t& row0, int32_t& row1) const;
+    // The corners of the block's triangle at in camera space.
+    void cornersOf(const TriangleBlock& block, size_t at, Vector3 p[3]) const;
     TriangleRef refOf(const BinnedRef& r) const;
-    const BinnedRef& binnedRef(int32_t screenIndex) const;
-    void setUp(int32_t screenIndex, const BinnedRef& ref, BinnedTriangle& t) const;
+    // The block of binned triangle screenIndex; block is where to look first, and is set to where it was found.
+    const TriangleBlock& blockOf(int32_t screenIndex, size_t& block) const;
+    // Binned triangle screenIndex, of the given block, set up.
+    void setUp(int32_t screenIndex, const TriangleBlock& block, BinnedTriangle& t) const;
 
     double pixelAspect_ = 1;
     // Before the tiles: they give their working memory back to it when they go.
     std::unique_ptr<VisibilityMemory> ownMemory_;
     VisibilityMemory* memory_ = nullptr;
-    // The enabled objects with meshes, their vertices in camera space, for the tiles to set their triangles up.
+    // The enabled objects with meshes and their matrices to camera space, for the tiles to set their triangles up.
     std::vector<ObjectInput> objects_;
     std::vector<std::unique_ptr<VisibilityTile>> tiles_;
     std::vector<int32_t> nonEmptyTiles_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,153 @@ TEST(VisibilityTiles, ASetUpScratchSmallerThanTheTileGivesTheSameSurfaces) {
             EXPECT_TRUE(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)) == 0)
                 << c.what << ", " << kept;
         }
+    });
+}
+
+// Every subpixel of every tile holds, front to back, exactly the faces over its centre, found here by a plain test
+// of each face against each centre: a triangle left out of a tile it reaches, listed with rows short of its own, set
+// up with another's corners or named by another's number shows. Hundreds of small triangles of objects of their own,
+// each its own run of polygons, and objects of triangles and four-corner faces in turn (some starting with either),
+// are binned a few runs at a time or all at once, in tiles small and large, each tile made in bands.
+TEST(VisibilityTiles, EachSubpixelListsTheTrianglesOverItsCentre) {
+    struct Face {
+        double x[4], y[4], z;
+        int32_t corners;
+        std::string name;
+    };
+    std::mt19937 random(85);
+    // Past the screen's top and right edges but not its left and bottom ones, where a corner's negative subpixel
+    // coordinate rounds the other way.
+    std::uniform_real_distribution<double> at(-3.2, 5.5), atGroup(-1.0, 5.5), size(-1.6, 1.6);
+    constexpr size_t kSingles = 240, kGroup = 10;
+    std::vector<Face> faces(300);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        Face& f = faces[i];
+        const size_t group = (i - kSingles) / kGroup, inGroup = (i - kSingles) % kGroup;
+        const bool single = i < kSingles;
+        const double cx = single ? at(random) : atGroup(random), cy = single ? at(random) : atGroup(random);
+        for (int32_t k = 0; k < 3; ++k) {
+            f.x[k] = cx + size(random);
+            f.y[k] = cy + size(random);
+        }
+        f.corners = !single && (inGroup + group) % 3 == 2 ? 4 : 3;
+        // A fourth corner beyond the diagonal from the second: a convex face.
+        const double mx = (f.x[0] + f.x[2]) / 2, my = (f.y[0] + f.y[2]) / 2;
+        f.x[3] = mx + 0.3 * (mx - f.x[1]);
+        f.y[3] = my + 0.3 * (my - f.y[1]);
+        f.z = -2.0 - 0.05 * double(i); // a depth of its own: the order of a list is that of the depths
+        f.name = single ? "f" + std::to_string(i) : "g" + std::to_string(group);
+    }
+    SceneX scene;
+    orthoCamera(scene);
+    for (size_t i = 0; i < kSingles; ++i) {
+        const Face& f = faces[i];
+        addFace(scene, f.name.c_str(), {{f.x[0], f.y[0], f.z}, {f.x[1], f.y[1], f.z}, {f.x[2], f.y[2], f.z}});
+    }
+    for (size_t first = kSingles; first < faces.size(); first += kGroup) {
+        auto* object = new ObjectP(&scene, faces[first].name.c_str());
+        PolyMesh& mesh = object->mesh();
+        for (size_t i = first; i < first + kGroup; ++i) {
+            const Face& f = faces[i];
+            std::vector<int32_t> v;
+            for (int32_t k = 0; k < f.corners; ++k) v.push_back(mesh.addVertex(Vector3(f.x[k], f.y[k], f.z)));
+            mesh.addPolygon(kPolygonFace, 0, f.corners, v.data(), 0, nullptr, 0, nullptr);
+        }
+        object->addStateFlags(ObjectP::kBoundsStale);
+    }
+    struct Case {
+        int32_t runsBinned, tileArea, grid;
+    } cases[] = {{1, 64, 2}, {7, 64, 2}, {kRunsBinned, 64, 2}, {7, 400, 3}, {1000, 1 << 20, 1}, {3, 30, 1}};
+    test::eachCase(cases, [&](const Case& c) {
+        const std::string what = "runs " + std::to_string(c.runsBinned) + ", tile area " + std::to_string(c.tileArea) +
+                                 ", grid " + std::to_string(c.grid);
+        // A view 10 units wide on 40 pixels: X = g (20 + 4 x), Y = g (20 + 4 y).
+        RenderSettings s = settingsOf(40, 40, static_cast<uint8_t>(c.grid));
+        s.maxTileArea = c.tileArea;
+        s.cutBehindOpaque = 0; // every triangle over a centre stays in its list
+        s.targetAspect = 1;    // the view's width and height alike
+        VisibilityMemory memory;
+        memory.runsBinned = c.runsBinned;
+        DiagnosticsCapture quiet;
+        VisibilityTiles vis(scene, s, nullptr, &memory);
+        ASSERT_GT(vis.tileCount(), c.tileArea < 100 ? 20 : c.tileArea < 1000 ? 3 : 0) << what;
+        // Each face's edges on the screen, as unit normals and offsets, and its box there.
+        struct Edges {
+            double nx[3], ny[3], d[3];
+            double xMin, xMax, yMin, yMax;
+        };
+        // Each face as the triangles of its fan, with its name.
+        std::vector<Edges> edges;
+        std::vector<const std::string*> names;
+        for (size_t i = 0; i < faces.size(); ++i)
+            for (int32_t fan = 0; fan + 2 < faces[i].corners; ++fan) {
+                double sx[3], sy[3];
+                for (int32_t k = 0; k < 3; ++k) {
+                    const int32_t corner = k == 0 ? 0 : fan + k;
+                    sx[k] = c.grid * (20 + 4 * faces[i].x[corner]);
+                    sy[k] = c.grid * (20 + 4 * faces[i].y[corner]);
+                }
+                names.push_back(&faces[i].name);
+                Edges& e = edges.emplace_back();
+                for (int32_t k = 0; k < 3; ++k) {
+                    const int32_t n = (k + 1) % 3;
+                    const double ex = sx[n] - sx[k], ey = sy[n] - sy[k], length = std::hypot(ex, ey);
+                    e.nx[k] = -ey / length;
+                    e.ny[k] = ex / length;
+                    e.d[k] = -(e.nx[k] * sx[k] + e.ny[k] * sy[k]);
+                }
+                e.xMin = std::min({sx[0], sx[1], sx[2]}) - 1;
+                e.xMax = std::max({sx[0], sx[1], sx[2]}) + 1;
+                e.yMin = std::min({sy[0], sy[1], sy[2]}) - 1;
+                e.yMax = std::max({sy[0], sy[1], sy[2]}) + 1;
+            }
+        // The faces over the centre of each subpixel, front to back, made face by face over each face's box; a
+        // centre on an edge is not checked.
+        const int32_t side = 40 * c.grid;
+        std::vector<std::string> over(static_cast<size_t>(side) * static_cast<size_t>(side));
+        std::vector<bool> onEdge(over.size(), false);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const Edges& e = edges[i];
+            const int32_t x0 = std::max(0, int32_t(e.xMin)), x1 = std::min(side - 1, int32_t(e.xMax));
+            const int32_t y0 = std::max(0, int32_t(e.yMin)), y1 = std::min(side - 1, int32_t(e.yMax));
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x) {
+                    const size_t at = size_t(y) * size_t(side) + size_t(x);
+                    int32_t inside = 0;
+                    for (int32_t k = 0; k < 3; ++k) {
+                        const double d = e.nx[k] * (x + 0.5) + e.ny[k] * (y + 0.5) + e.d[k];
+                        if (std::fabs(d) < 1e-6) onEdge[at] = true;
+                        inside += d > 0 ? 1 : -1;
+                    }
+                    if (inside == 3 || inside == -3) over[at] += (over[at].empty() ? "" : ",") + *names[i];
+                }
+        }
+        int64_t checked = 0, filled = 0;
+        std::vector<bool> seen(over.size(), false);
+        for (int32_t t = 0; t < vis.tileCount(); ++t) {
+            VisibilityTile* tile = vis.tileToPrepare(t);
+            ASSERT_NE(tile, nullptr) << what;
+            for (int32_t band = tile->py0; band <= tile->py1; band += 2) {
+                tile->prepareRows(band, band + 1);
+                const int32_t yLast = std::min(tile->y1, (band + 2) * tile->grid - 1);
+                for (int32_t y = std::max(tile->y0, band * tile->grid); y <= yLast; ++y)
+                    for (int32_t x = tile->x0; x <= tile->x1; ++x) {
+                        const size_t at = size_t(y) * size_t(side) + size_t(x);
+                        seen[at] = true;
+                        if (onEdge[at]) continue;
+                        ++checked;
+                        filled += over[at].empty() ? 0 : 1;
+                        ASSERT_EQ(listAt(*tile, x, y), over[at]) << what << ", subpixel " << x << ", " << y;
+                    }
+            }
+            vis.releaseTile(t);
+        }
+        // The subpixels of tiles that list nothing are empty.
+        for (size_t at = 0; at < over.size(); ++at)
+            if (!seen[at] && !onEdge[at]) {
+                ASSERT_EQ(over[at], "") << what << ", subpixel " << at % size_t(side) << ", " << at / size_t(side);
+            }
+        EXPECT_GT(filled, checked / 2) << what;
     });
 }
 
