@@ -216,6 +216,8 @@ void ObjectP::setHardShadingAngle(double angle, bool rebuild) {
     stateFlags_ |= kBoundsStale;
     renderCacheKey_ = 0;
     mesh_.computeNormals(angle);
+    // The normal table grows past one a vertex at every crease, by doubling steps.
+    mesh_.fitTables();
     updateMesh(0);
 }
 
@@ -490,6 +492,7 @@ void ObjectP::meshChanged() {
 ReadError ObjectP::loadMeshFile(const char* path) {
     const int32_t before[4] = {mesh_.vertexCount(), mesh_.uvCount(), mesh_.normalCount(), mesh_.polygonCount()};
     ReadError r = readMeshObj(mesh_, path);
+    mesh_.fitTables(); // the file's tables grew step by step
     // A file that fails part-way leaves what it added before the bad record: the caches must not miss it.
     const bool grew = before[0] != mesh_.vertexCount() || before[1] != mesh_.uvCount() ||
                       before[2] != mesh_.normalCount() || before[3] != mesh_.polygonCount();
@@ -589,6 +592,9 @@ int32_t ObjectP::readEnd(SceneStream& stream, Serializable& object) {
     if (std::strcmp(token, "ObjectP") != 0) return -1;
     ObjectP& o = self(object);
     o.pendingBlock_.reset();
+    // The tables grew by doubling steps while the block was read: a scene of many models would otherwise keep up to
+    // half again their size as unused room for as long as the objects live.
+    o.mesh_.fitTables();
     if (!o.meshGiven_ && o.mesh_.polygonCount() == 0)
         diagErr("Model object %s ending at byte %d holds no geometry (its file was %s); it is left out.\n", o.name(),
                 stream.position(), o.fileName_.c_str()[0] != '\0' ? o.fileName_.c_str() : "not named");
