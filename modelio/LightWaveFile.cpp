@@ -410,7 +410,8 @@ void writeLwoLayer(IffWriter& out, const MeshSink& mesh, int32_t section, int32_
         }
         for (int32_t s = 0; s + 2 < p.count(); s += kMostCorners - 2) {
             corners.assign(1, p.vertexList()[0]);
-            for (int32_t k = s + 1; k < std::min(p.count(), s + kMostCorners); ++k) corners.push_back(p.vertexList()[k]);
+            for (int32_t k = s + 1; k < std::min(p.count(), s + kMostCorners); ++k)
+                corners.push_back(p.vertexList()[k]);
             if (corners.size() >= 3) faces.push_back(corners);
         }
     }

@@ -202,8 +202,8 @@ void PolygonCopier::copy(const std::vector<int32_t>& polygons, PolyMesh& dst) {
         renumber(p.vertexList(), n, vertexMap_, firstV, v_);
         if (p.uvList() != nullptr) renumber(p.uvList(), n, uvMap_, firstT, t_);
         if (p.normalList() != nullptr) renumber(p.normalList(), n, normalMap_, firstN, n_);
-        dst.addPolygon(p.kind(), 0, n, v_.data(), p.uvList() != nullptr ? n : 0, t_.data(), p.normalList() != nullptr ? n : 0,
-                       n_.data());
+        dst.addPolygon(p.kind(), 0, n, v_.data(), p.uvList() != nullptr ? n : 0, t_.data(),
+                       p.normalList() != nullptr ? n : 0, n_.data());
     }
     for (auto [map, touched] : {std::pair{&vertexMap_, &touchedV_}, {&uvMap_, &touchedT_}, {&normalMap_, &touchedN_}}) {
         for (int32_t k : *touched) (*map)[static_cast<size_t>(k)] = -1;

@@ -179,8 +179,8 @@ namespace {
 
 // Numbers the elements the lists use in the order of their first use, rewriting the lists: map[old] is the new
 // number, -1 for an element no list uses. The count of used elements.
-int32_t numberInOrderOfUse(const Array<PolyMesh::Polygon>& polygons,
-                           int32_t* (PolyMesh::Polygon::*list)() const, std::vector<int32_t>& map) {
+int32_t numberInOrderOfUse(const Array<PolyMesh::Polygon>& polygons, int32_t* (PolyMesh::Polygon::*list)() const,
+                           std::vector<int32_t>& map) {
     int32_t next = 0;
     for (const PolyMesh::Polygon& p : polygons) {
         int32_t* entries = (p.*list)();

@@ -197,8 +197,7 @@ public:
         if (nV > Polygon::kMaxCount) throw std::bad_alloc();
         const bool withUVs = nUV == nV && uvs;
         const bool withNormals = nN == nV && normals;
-        int32_t* piece =
-            pool_.allocateThree(vertices, withUVs ? uvs : nullptr, withNormals ? normals : nullptr, nV);
+        int32_t* piece = pool_.allocateThree(vertices, withUVs ? uvs : nullptr, withNormals ? normals : nullptr, nV);
         // The record is written where it goes, once its lists are stored: an append copies it in through a test of
         // whether it lies inside the table.
         const int32_t i = polygons_.appendNew();

@@ -110,7 +110,8 @@ void addRidgeCap(const PolyShape2& ridge, double z, const StyleValues& sv, PolyM
             t[c] = uvBase + poly.uvList()[c];
             nn[c] = normalBase + poly.normalList()[c];
         }
-        mesh.addPolygon(poly.kind(), poly.section, poly.count(), v.data(), poly.count(), t.data(), poly.count(), nn.data());
+        mesh.addPolygon(poly.kind(), poly.section, poly.count(), v.data(), poly.count(), t.data(), poly.count(),
+                        nn.data());
     }
 }
 

@@ -216,7 +216,8 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
     auto* two = new ObjectP(&scene, "two");
     for (int32_t i = 0; i < 8; ++i) two->mesh().addVertex(o->mesh().getVertex(i));
     for (int32_t f = 0; f < 6; ++f)
-        two->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 2, 4, o->mesh().polygon(f).vertexList(), 0, nullptr, 0, nullptr);
+        two->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 2, 4, o->mesh().polygon(f).vertexList(), 0, nullptr, 0,
+                               nullptr);
     two->setMaterial(2, "paint");
     two->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
     two->transform().setTranslate(Vector3(1, 2, 3));

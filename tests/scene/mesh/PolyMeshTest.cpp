@@ -219,8 +219,8 @@ TEST(IndexPool, APolygonsListsAreOnePieceInTheBlockTheyAllFit) {
     qx::test::eachCase(wants, [&](const Want& w) {
         PolyMesh mesh;
         mesh.addPolygon(kPolygonLine, -1, w.before, line.data(), 0, nullptr, 0, nullptr);
-        const int32_t i = mesh.addPolygon(kPolygonFace, 3, 20, v.data(), w.uvs ? 20 : 0, uv.data(), w.normals ? 20 : 0,
-                                          n.data());
+        const int32_t i =
+            mesh.addPolygon(kPolygonFace, 3, 20, v.data(), w.uvs ? 20 : 0, uv.data(), w.normals ? 20 : 0, n.data());
         EXPECT_EQ(mesh.pool().blockCount(), w.blocks);
         EXPECT_EQ(mesh.pool().remaining(), w.remaining);
         const PolyMesh::Polygon& p = mesh.polygon(i);
@@ -647,7 +647,7 @@ TEST(PolyMesh, NormalsMadeForPolygonsWithoutThemKeepEveryOtherList) {
         int32_t count;
         bool uvs, normals;
     };
-    const Shape shapes[] = {{3, false, false}, {4, true, false}, {3, true, true}, {5, false, true},
+    const Shape shapes[] = {{3, false, false}, {4, true, false}, {3, true, true},  {5, false, true},
                             {0, false, false}, {0, true, true},  {60, true, false}};
     PolyMesh mesh;
     for (int32_t k = 0; k < 400; ++k) {

@@ -126,7 +126,8 @@ TEST(ExtractPolygon3D, CollinearExtraCornerGoesThroughTheKernel) {
     for (int32_t i = 0; i < s->dst.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = s->dst.polygon(i);
         for (int32_t k = 0; k < p.count(); ++k) {
-            const Vector3 a = s->dst.getVertex(p.vertexList()[k]), b = s->dst.getVertex(p.vertexList()[(k + 1) % p.count()]),
+            const Vector3 a = s->dst.getVertex(p.vertexList()[k]),
+                          b = s->dst.getVertex(p.vertexList()[(k + 1) % p.count()]),
                           c = s->dst.getVertex(p.vertexList()[(k + 2) % p.count()]);
             EXPECT_GE((b - a).cross(c - b).z, 0) << s->polygons;
         }
