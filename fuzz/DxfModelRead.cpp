@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (mesh.polygonCount() == 0) std::abort();
         for (int32_t p = 0; p < mesh.polygonCount(); ++p) {
             const qx::PolyMesh::Polygon& poly = mesh.polygon(p);
-            if (poly.count < 3) std::abort();
-            for (int32_t k = 0; k < poly.count; ++k)
-                if (poly.vertexList[k] < 0 || poly.vertexList[k] >= mesh.vertexCount()) std::abort();
+            if (poly.count() < 3) std::abort();
+            for (int32_t k = 0; k < poly.count(); ++k)
+                if (poly.vertexList()[k] < 0 || poly.vertexList()[k] >= mesh.vertexCount()) std::abort();
         }
     }
     return 0;

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const qx::PolyMesh& mesh = created.at(i)->mesh();
         for (int32_t j = 0; j < mesh.polygonCount(); ++j) {
             const qx::PolyMesh::Polygon& p = mesh.polygon(j);
-            for (int32_t k = 0; k < p.count; ++k) {
-                if (p.vertexList[k] < 0 || p.vertexList[k] >= mesh.vertexCount()) std::abort();
-                if (p.normalList != nullptr && (p.normalList[k] < 0 || p.normalList[k] >= mesh.normalCount()))
+            for (int32_t k = 0; k < p.count(); ++k) {
+                if (p.vertexList()[k] < 0 || p.vertexList()[k] >= mesh.vertexCount()) std::abort();
+                if (p.normalList() != nullptr && (p.normalList()[k] < 0 || p.normalList()[k] >= mesh.normalCount()))
                     std::abort();
             }
         }

@@ -14,10 +14,10 @@ namespace {
 void checkIndices(const qx::PolyMesh& mesh) {
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const qx::PolyMesh::Polygon& p = mesh.polygon(i);
-        for (int32_t k = 0; k < p.count; ++k) {
-            if (p.vertexList[k] < 0 || p.vertexList[k] >= mesh.vertexCount()) std::abort();
-            if (p.uvList && (p.uvList[k] < 0 || p.uvList[k] >= mesh.uvCount())) std::abort();
-            if (p.normalList && (p.normalList[k] < 0 || p.normalList[k] >= mesh.normalCount())) std::abort();
+        for (int32_t k = 0; k < p.count(); ++k) {
+            if (p.vertexList()[k] < 0 || p.vertexList()[k] >= mesh.vertexCount()) std::abort();
+            if (p.uvList() && (p.uvList()[k] < 0 || p.uvList()[k] >= mesh.uvCount())) std::abort();
+            if (p.normalList() && (p.normalList()[k] < 0 || p.normalList()[k] >= mesh.normalCount())) std::abort();
         }
     }
 }

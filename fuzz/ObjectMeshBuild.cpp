@@ -92,10 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     computeTangents(mesh, T, B);
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        for (int32_t k = 0; k < p.count; ++k) {
-            if (p.vertexList[k] < 0 || p.vertexList[k] >= mesh.vertexCount()) std::abort();
-            if (p.normalList != nullptr && (p.normalList[k] < 0 || p.normalList[k] >= mesh.normalCount())) std::abort();
-            if (p.uvList != nullptr && (p.uvList[k] < 0 || p.uvList[k] >= mesh.uvCount())) std::abort();
+        for (int32_t k = 0; k < p.count(); ++k) {
+            if (p.vertexList()[k] < 0 || p.vertexList()[k] >= mesh.vertexCount()) std::abort();
+            if (p.normalList() != nullptr && (p.normalList()[k] < 0 || p.normalList()[k] >= mesh.normalCount()))
+                std::abort();
+            if (p.uvList() != nullptr && (p.uvList()[k] < 0 || p.uvList()[k] >= mesh.uvCount())) std::abort();
         }
     }
     return 0;

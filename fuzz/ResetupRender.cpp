@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qx::DiagnosticsCapture quiet;
     qxhost::Instance instance;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    instance.sequence = host->heap().makeHandle(qxhost::flattenedRecord(text));
+    instance.sequence = host->heap().makeTextHandle(qxhost::flattenedRecord(text));
     if (host->call(PF_Cmd_SEQUENCE_RESETUP, instance) == PF_Err_NONE && instance.sequence != nullptr) {
         host->quality = size % 2 == 0 ? PF_Quality_LO : PF_Quality_HI;
         boundFinalFrame();

@@ -405,9 +405,9 @@ void writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std::
     std::vector<const PolyMesh::Polygon*> quads, triangles;
     for (int32_t i = 0; i < expanded.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = expanded.polygon(i);
-        if (p.count == 4)
+        if (p.count() == 4)
             quads.push_back(&p);
-        else if (p.count == 3)
+        else if (p.count() == 3)
             triangles.push_back(&p);
     }
     const size_t n = static_cast<size_t>(expanded.vertexCount());
@@ -457,9 +457,9 @@ void writeC4dObject(IffWriter& out, const MeshSink& mesh, int32_t section, std::
         for (const PolyMesh::Polygon* p : list)
             for (int32_t k = 0; k < corners; ++k) {
                 if (wide)
-                    out.u32(static_cast<uint32_t>(p->vertexList[k]));
+                    out.u32(static_cast<uint32_t>(p->vertexList()[k]));
                 else
-                    out.u16(static_cast<uint16_t>(p->vertexList[k]));
+                    out.u16(static_cast<uint16_t>(p->vertexList()[k]));
             }
     };
     polygons(quads, 5602, 5654, 4);
@@ -614,7 +614,7 @@ int32_t write_c4d(const char* path, PtrArrayOf<MappedObject> list, float angle, 
             if (MeshSink* mesh = object->getMesh(quality, nullptr)) cutToQuadrilaterals(*mesh, cut);
             const SectionFaceCounts counts = countSectionFaces(cut);
             for (int32_t p = 0; p < cut.polygonCount(); ++p)
-                if (cut.polygon(p).kind == kPolygonFace && ++facesSeen % 5000 == 0) cursor.step(1);
+                if (cut.polygon(p).kind() == kPolygonFace && ++facesSeen % 5000 == 0) cursor.step(1);
             const bool any = counts.anySectioned();
             if (!any && counts.unsectioned == 0) {
                 diagOut("write_c4d: no geometry to export!%s", "\r\n");

@@ -150,7 +150,7 @@ void FactReader::run(IffCursor file) {
         // The file's normals are kept only when every face names them; otherwise they are computed.
         bool withNormals = mesh.normalCount() > 0;
         for (int32_t p = 0; withNormals && p < mesh.polygonCount(); ++p)
-            withNormals = mesh.polygon(p).normalList != nullptr;
+            withNormals = mesh.polygon(p).normalList() != nullptr;
         object->setHardShadingAngle(withNormals ? -1.0 : MappedObject::defaultHardShadingAngle(), true);
         object->updateMesh(1);
     }

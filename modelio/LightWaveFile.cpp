@@ -404,13 +404,14 @@ void writeLwoLayer(IffWriter& out, const MeshSink& mesh, int32_t section, int32_
     std::vector<int32_t> corners;
     for (int32_t i = 0; i < expanded.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = expanded.polygon(i);
-        if (p.count <= kMostCorners) {
-            faces.emplace_back(p.vertexList, p.vertexList + p.count);
+        if (p.count() <= kMostCorners) {
+            faces.emplace_back(p.vertexList(), p.vertexList() + p.count());
             continue;
         }
-        for (int32_t s = 0; s + 2 < p.count; s += kMostCorners - 2) {
-            corners.assign(1, p.vertexList[0]);
-            for (int32_t k = s + 1; k < std::min(p.count, s + kMostCorners); ++k) corners.push_back(p.vertexList[k]);
+        for (int32_t s = 0; s + 2 < p.count(); s += kMostCorners - 2) {
+            corners.assign(1, p.vertexList()[0]);
+            for (int32_t k = s + 1; k < std::min(p.count(), s + kMostCorners); ++k)
+                corners.push_back(p.vertexList()[k]);
             if (corners.size() >= 3) faces.push_back(corners);
         }
     }

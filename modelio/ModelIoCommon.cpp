@@ -151,13 +151,13 @@ PolygonCopier::PolygonCopier(const PolyMesh& src)
 bool PolygonCopier::copyable(const PolyMesh::Polygon& p) const {
     auto inRange = [&p](const int32_t* list, size_t count) {
         if (list == nullptr) return true;
-        for (int32_t k = 0; k < p.count; ++k)
+        for (int32_t k = 0; k < p.count(); ++k)
             if (list[k] < 0 || static_cast<size_t>(list[k]) >= count) return false;
         return true;
     };
     // A polygon naming an element the source does not have is left out: there is nothing to copy for it.
-    return inRange(p.vertexList, vertexMap_.size()) && inRange(p.uvList, uvMap_.size()) &&
-           inRange(p.normalList, normalMap_.size());
+    return inRange(p.vertexList(), vertexMap_.size()) && inRange(p.uvList(), uvMap_.size()) &&
+           inRange(p.normalList(), normalMap_.size());
 }
 
 void PolygonCopier::copy(const std::vector<int32_t>& polygons, PolyMesh& dst) {
@@ -178,9 +178,9 @@ void PolygonCopier::copy(const std::vector<int32_t>& polygons, PolyMesh& dst) {
         const PolyMesh::Polygon& p = src_.polygon(i);
         if (!copyable(p)) continue;
         ++kept;
-        note(p.vertexList, p.count, vertexMap_, touchedV_);
-        note(p.uvList, p.count, uvMap_, touchedT_);
-        note(p.normalList, p.count, normalMap_, touchedN_);
+        note(p.vertexList(), p.count(), vertexMap_, touchedV_);
+        note(p.uvList(), p.count(), uvMap_, touchedT_);
+        note(p.normalList(), p.count(), normalMap_, touchedN_);
     }
     dst.reserveMore(static_cast<int32_t>(touchedV_.size()), static_cast<int32_t>(touchedN_.size()),
                     static_cast<int32_t>(touchedT_.size()), kept);
@@ -198,12 +198,12 @@ void PolygonCopier::copy(const std::vector<int32_t>& polygons, PolyMesh& dst) {
     for (int32_t i : polygons) {
         const PolyMesh::Polygon& p = src_.polygon(i);
         if (!copyable(p)) continue;
-        const int32_t n = std::max(p.count, 0);
-        renumber(p.vertexList, n, vertexMap_, firstV, v_);
-        if (p.uvList != nullptr) renumber(p.uvList, n, uvMap_, firstT, t_);
-        if (p.normalList != nullptr) renumber(p.normalList, n, normalMap_, firstN, n_);
-        dst.addPolygon(p.kind, 0, n, v_.data(), p.uvList != nullptr ? n : 0, t_.data(), p.normalList != nullptr ? n : 0,
-                       n_.data());
+        const int32_t n = std::max(p.count(), 0);
+        renumber(p.vertexList(), n, vertexMap_, firstV, v_);
+        if (p.uvList() != nullptr) renumber(p.uvList(), n, uvMap_, firstT, t_);
+        if (p.normalList() != nullptr) renumber(p.normalList(), n, normalMap_, firstN, n_);
+        dst.addPolygon(p.kind(), 0, n, v_.data(), p.uvList() != nullptr ? n : 0, t_.data(),
+                       p.normalList() != nullptr ? n : 0, n_.data());
     }
     for (auto [map, touched] : {std::pair{&vertexMap_, &touchedV_}, {&uvMap_, &touchedT_}, {&normalMap_, &touchedN_}}) {
         for (int32_t k : *touched) (*map)[static_cast<size_t>(k)] = -1;

@@ -36,6 +36,12 @@ PF_Handle HandleHeap::makeHandle(const std::vector<uint8_t>& bytes) {
 }
 
 PF_Handle HandleHeap::makeHandle(std::vector<uint8_t>&& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    bytes = std::vector<uint8_t>();
+    return makeTextHandle(std::move(text));
+}
+
+PF_Handle HandleHeap::makeTextHandle(std::string&& bytes) {
     auto block = std::make_unique<Block>();
     block->size = bytes.size();
     block->bytes = std::move(bytes);
@@ -86,8 +92,8 @@ PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
     if (refuseNew_ && newSize >= refuseMin_) return PF_Err_OUT_OF_MEMORY;
     if (newSize > kMaxHandleSize) return PF_Err_OUT_OF_MEMORY;
     // The bytes move, as a host's relocatable block does; a pointer kept from an earlier lock goes stale.
-    std::vector<uint8_t> moved(newSize, 0);
-    const std::vector<uint8_t>& old = b->made();
+    std::string moved(newSize, '\0');
+    const std::string& old = b->made();
     for (uint64_t i = 0; i < newSize && i < old.size(); ++i) moved[i] = old[i];
     b->bytes.swap(moved);
     b->size = newSize;
@@ -97,8 +103,9 @@ PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
 std::vector<uint8_t> HandleHeap::bytes(PF_Handle handle) const {
     auto it = blocks_.find(handle);
     if (it == blocks_.end()) return std::vector<uint8_t>();
-    return it->second->bytes.size() == it->second->size ? it->second->bytes
-                                                           : std::vector<uint8_t>(it->second->size, 0);
+    const std::string& bytes = it->second->bytes;
+    return bytes.size() == it->second->size ? std::vector<uint8_t>(bytes.begin(), bytes.end())
+                                            : std::vector<uint8_t>(it->second->size, 0);
 }
 
 int32_t HandleHeap::lockedCount() const {

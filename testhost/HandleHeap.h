@@ -39,6 +39,8 @@ public:
     PF_Handle makeHandle(const std::vector<uint8_t>& bytes);
     // The same, taking the bytes over rather than copying them (a project of hundreds of megabytes is held once).
     PF_Handle makeHandle(std::vector<uint8_t>&& bytes);
+    // A handle holding a text's bytes, taking its block over (a flattened project record, see flattenedRecord).
+    PF_Handle makeTextHandle(std::string&& bytes);
     // The handle's bytes (empty for an unknown handle); does not count as a call.
     std::vector<uint8_t> bytes(PF_Handle handle) const;
     bool alive(PF_Handle handle) const { return blocks_.count(handle) != 0; }
@@ -61,12 +63,13 @@ public:
 private:
     // A block's bytes are zero-filled when they are first looked at: a handle asked for only to see whether the
     // memory is there (a render's probe) and given back at once costs nothing but its record.
+    // Held as a string, so that a text made into a record is handed over without a copy.
     struct Block {
-        std::vector<uint8_t> bytes;
+        std::string bytes;
         uint64_t size = 0;
         int32_t locks = 0;
-        std::vector<uint8_t>& made() {
-            if (bytes.size() != size) bytes.assign(size, 0);
+        std::string& made() {
+            if (bytes.size() != size) bytes.assign(size, '\0');
             return bytes;
         }
     };

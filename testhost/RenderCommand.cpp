@@ -38,6 +38,9 @@ namespace fs = std::filesystem;
 
 // Project files are text of a few megabytes at most; anything far larger is not one.
 constexpr std::uintmax_t kMaxProjectBytes = 256u << 20;
+// Bytes a project's text may grow by on its way to the module: a render method line put in or lengthened (about 20),
+// the record's 8-byte header, its 17-byte end marker and spare byte.
+constexpr size_t kRecordRoom = 64;
 // The largest frame side and frame number the command takes (for --frames and keys alike): beyond them a typing
 // error would fill the disk.
 constexpr int32_t kMaxSide = 16384;
@@ -252,6 +255,9 @@ bool readProject(const std::string& path, std::string& text, std::string& error)
         error = "cannot read project '" + path + "': " + std::strerror(errno);
         return false;
     }
+    // With room for what the command adds before the module reads it (the render method line, the record's header,
+    // end marker and spare byte), so that the record is made in this same block.
+    text.reserve(static_cast<size_t>(size) + kRecordRoom);
     text.assign(static_cast<size_t>(size), '\0');
     const size_t got = std::fread(text.data(), 1, text.size(), in);
     const bool failed = std::ferror(in) != 0;
@@ -511,7 +517,7 @@ size_t setRenderMethod(std::string& text, int32_t method) {
     return 0;
 }
 
-std::vector<uint8_t> flattenedRecord(const std::string& text) {
+std::string flattenedRecord(std::string text) {
     // A project file ends where its text ends; sequence data ends at its marker, as the module writes it (the
     // Set-Up window reads the record again and needs it). A text cut off inside an object is still seen as cut off:
     // the marker then comes while the object is open.
@@ -521,12 +527,15 @@ std::vector<uint8_t> flattenedRecord(const std::string& text) {
         ending += "**EndOfStream**\n";
     }
     const uint32_t size = static_cast<uint32_t>(8 + text.size() + ending.size() + 1);
-    std::vector<uint8_t> bytes(size, 0);
-    std::memcpy(bytes.data(), "FLAT", 4);
-    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (8 * i));
-    std::memcpy(bytes.data() + 8, text.data(), text.size());
-    std::memcpy(bytes.data() + 8 + text.size(), ending.data(), ending.size());
-    return bytes;
+    // Made in the text's own block, which a project read by the command has room for: the record of a project of
+    // hundreds of megabytes is never a second copy beside its text.
+    text.reserve(size);
+    char header[8] = {'F', 'L', 'A', 'T'};
+    for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(size >> (8 * i));
+    text.insert(0, header, sizeof header);
+    text += ending;
+    text += '\0';
+    return text;
 }
 
 namespace {
@@ -823,9 +832,8 @@ int runRenderCommand(const RenderOptions& o) {
     }
     if (static_cast<int32_t>(host->params().size()) > kCompositeOnOriginalIndex)
         host->setParamValue(kCompositeOnOriginalIndex, o.composite ? 1 : 0);
-    instance.sequence = host->heap().makeHandle(flattenedRecord(text));
-    // The module reads the project from the handle; the command's copy is not needed again.
-    std::string().swap(text);
+    // The module reads the project from the handle, which takes the command's text over.
+    instance.sequence = host->heap().makeTextHandle(flattenedRecord(std::move(text)));
     std::vector<std::string> loadLines;
     err = call(PF_Cmd_SEQUENCE_RESETUP, instance, &loadLines);
     if (err != PF_Err_NONE) {

@@ -77,8 +77,9 @@ bool projectRenderSize(const std::string& text, int32_t& width, int32_t& height)
 std::string withRenderMethod(const std::string& text, int32_t method);
 // The same in place; returns the byte where the text changed.
 size_t setRenderMethod(std::string& text, int32_t method);
-// The flattened sequence record of a project text: "FLAT", the size, the text and one spare byte.
-std::vector<uint8_t> flattenedRecord(const std::string& text);
+// The flattened sequence record of a project text: "FLAT", the size, the text and one spare byte. A text passed
+// with std::move becomes the record in its own block when it has the room (readProjectFile's texts have).
+std::string flattenedRecord(std::string text);
 
 // The module beside the running program; a host code as the commands say it; a project file's text (false with a
 // one-line reason for a missing, irregular, oversized or scene-less file).

@@ -303,7 +303,7 @@ private:
     // The instance made again from text, as the host had it before a run whose changes the person gave up.
     bool restore(const std::string& text) {
         (void)host_.call(PF_Cmd_SEQUENCE_SETDOWN, instance_); // the instance is replaced whatever this says
-        instance_.sequence = host_.heap().makeHandle(flattenedRecord(text));
+        instance_.sequence = host_.heap().makeTextHandle(flattenedRecord(text));
         const PF_Err err = host_.call(PF_Cmd_SEQUENCE_RESETUP, instance_);
         if (err != PF_Err_NONE) {
             fail("the project could not be taken up again: " + hostErrorText(err));
@@ -403,7 +403,7 @@ int runSetupCommand(const SetupOptions& o) {
     }
     Instance instance;
     if (!o.project.empty()) {
-        instance.sequence = host->heap().makeHandle(flattenedRecord(text));
+        instance.sequence = host->heap().makeTextHandle(flattenedRecord(text));
         err = host->call(PF_Cmd_SEQUENCE_RESETUP, instance);
         if (err != PF_Err_NONE) {
             fail("the project '" + o.project + "' could not be opened: " + hostErrorText(err));

@@ -192,8 +192,8 @@ int64_t meshBytes(const PolyMesh& mesh) {
     n += static_cast<int64_t>(sizeof(PolyMesh::Polygon)) * mesh.polygonCount();
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        n += static_cast<int64_t>(sizeof(int32_t)) * p.count *
-             (1 + (p.uvList != nullptr ? 1 : 0) + (p.normalList != nullptr ? 1 : 0));
+        n += static_cast<int64_t>(sizeof(int32_t)) * p.count() *
+             (1 + (p.uvList() != nullptr ? 1 : 0) + (p.normalList() != nullptr ? 1 : 0));
     }
     return n;
 }
@@ -275,7 +275,7 @@ int runOne(const std::string& line, int32_t fixedRebuilds) {
         return 1;
     }
     int64_t triangles = 0;
-    for (int32_t i = 0; i < mesh->polygonCount(); ++i) triangles += mesh->polygon(i).count - 2;
+    for (int32_t i = 0; i < mesh->polygonCount(); ++i) triangles += mesh->polygon(i).count() - 2;
     const int64_t meshSize = meshBytes(*mesh);
     const MeshShape shape = meshShape(*mesh);
 

@@ -78,13 +78,13 @@ public:
         i32(m->polygonCount());
         for (int32_t i = 0; i < m->polygonCount(); ++i) {
             const PolyMesh::Polygon& p = m->polygon(i);
-            i32(p.kind);
+            i32(p.kind());
             i32(p.section);
-            i32(p.count);
-            for (int32_t k = 0; k < p.count; ++k) {
-                i32(p.vertexList[k]);
-                i32(p.normalList != nullptr ? p.normalList[k] : -2);
-                i32(p.uvList != nullptr ? p.uvList[k] : -2);
+            i32(p.count());
+            for (int32_t k = 0; k < p.count(); ++k) {
+                i32(p.vertexList()[k]);
+                i32(p.normalList() != nullptr ? p.normalList()[k] : -2);
+                i32(p.uvList() != nullptr ? p.uvList()[k] : -2);
             }
         }
     }
@@ -128,9 +128,9 @@ void listBuild(const char* group, int32_t index, std::initializer_list<const Pol
         }
         for (int32_t i = 0; i < m->polygonCount(); ++i) {
             const PolyMesh::Polygon& p = m->polygon(i);
-            if (p.kind != kPolygonFace || p.count < 3) continue;
+            if (p.kind() != kPolygonFace || p.count() < 3) continue;
             std::fputc('f', f);
-            for (int32_t k = 0; k < p.count; ++k) std::fprintf(f, " %d", p.vertexList[k] + base);
+            for (int32_t k = 0; k < p.count(); ++k) std::fprintf(f, " %d", p.vertexList()[k] + base);
             std::fputc('\n', f);
         }
         base += m->vertexCount();

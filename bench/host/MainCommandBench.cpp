@@ -44,7 +44,7 @@ struct Session {
         host->input.resize(kWidth, kHeight);
         host->output.resize(kWidth, kHeight);
         if (text.str().empty() || host->call(PF_Cmd_GLOBAL_SETUP) != 0 || host->call(PF_Cmd_PARAMS_SETUP) != 0) return;
-        instance.sequence = host->heap().makeHandle(qxhost::flattenedRecord(text.str()));
+        instance.sequence = host->heap().makeTextHandle(qxhost::flattenedRecord(text.str()));
         if (host->call(PF_Cmd_SEQUENCE_RESETUP, instance) != 0) return;
         EffectApplication* app = currentEffectApplication();
         view = app != nullptr ? dynamic_cast<RenderView*>(&app->sceneManager()->renderView()) : nullptr;

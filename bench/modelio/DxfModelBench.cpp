@@ -49,7 +49,7 @@ void separateFaces(qx::PolyMesh& out) {
         const qx::PolyMesh::Polygon& p = grid.polygon(i);
         int32_t v[4];
         for (int32_t k = 0; k < 4; ++k)
-            v[k] = out.addVertex(grid.getVertex(p.vertexList[k < p.count ? k : p.count - 1]));
+            v[k] = out.addVertex(grid.getVertex(p.vertexList()[k < p.count() ? k : p.count() - 1]));
         out.addPolygon(qx::kPolygonFace, 0, 4, v, 0, nullptr, 0, nullptr);
     }
 }

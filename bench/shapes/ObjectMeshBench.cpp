@@ -137,7 +137,7 @@ void BM_GlyphObjectBestQuality(benchmark::State& state) {
         PolyMesh* mesh = object->getMesh(1, nullptr);
         triangles = 0;
         if (mesh != nullptr)
-            for (int32_t i = 0; i < mesh->polygonCount(); ++i) triangles += mesh->polygon(i).count - 2;
+            for (int32_t i = 0; i < mesh->polygonCount(); ++i) triangles += mesh->polygon(i).count() - 2;
         benchmark::DoNotOptimize(mesh);
     }
     std::fflush(stdout);

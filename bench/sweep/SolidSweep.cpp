@@ -174,9 +174,9 @@ uint64_t meshHash(const PolyMesh& m) {
     i32(m.polygonCount());
     for (int32_t i = 0; i < m.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = m.polygon(i);
-        i32(p.kind);
-        i32(p.count);
-        for (int32_t k = 0; k < p.count; ++k) i32(p.vertexList[k]);
+        i32(p.kind());
+        i32(p.count());
+        for (int32_t k = 0; k < p.count(); ++k) i32(p.vertexList()[k]);
     }
     return h;
 }

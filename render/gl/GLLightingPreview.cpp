@@ -31,23 +31,23 @@ void compileObject(const char* name, Box3& box) {
     if (mesh == nullptr) return;
     for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh->polygon(i);
-        if (p.kind != kPolygonFace || p.count < 3) continue;
+        if (p.kind() != kPolygonFace || p.count() < 3) continue;
         // A polygon keeps its normal list only when it has one normal per corner.
-        const bool cornerNormals = p.normalList != nullptr;
+        const bool cornerNormals = p.normalList() != nullptr;
         if (!cornerNormals) {
             const Vector3 n = mesh->polygonPlane(i).normal;
             glNormal3d(n.x, n.y, n.z);
         }
         auto corner = [&](int32_t k) {
             if (cornerNormals) {
-                const Vector3& n = mesh->getNormal(p.normalList[k]);
+                const Vector3& n = mesh->getNormal(p.normalList()[k]);
                 glNormal3d(n.x, n.y, n.z);
             }
-            const Vector3& v = mesh->getVertex(p.vertexList[k]);
+            const Vector3& v = mesh->getVertex(p.vertexList()[k]);
             box.extend(v);
             glVertex3d(v.x, v.y, v.z);
         };
-        for (int32_t k = 2; k < p.count; ++k) {
+        for (int32_t k = 2; k < p.count(); ++k) {
             glBegin(GL_POLYGON);
             corner(0);
             corner(k - 1);

@@ -53,24 +53,33 @@ void IndexPool::expect(int64_t entries) {
     expectedEnd_ = held_ - remaining_ + std::max<int64_t>(entries, 0);
 }
 
+void IndexPool::openBlockFor(int32_t n) {
+    int32_t size = n > blockSize_ ? n : blockSize_;
+    // Half the entries still expected, up to a large block's size: an expectation that is an upper bound leaves
+    // its excess in the last block, and halving keeps that block small. Without an expectation, a share of what
+    // is held.
+    const int64_t expectedLeft = expectedEnd_ - (held_ - remaining_);
+    const int64_t share =
+        std::min<int64_t>(expectedLeft > 0 ? (expectedLeft + 1) / 2 : held_ / kGrowthDivisor, kLargeBlockEntries);
+    if (share > size) size = static_cast<int32_t>(share);
+    openBlock(size);
+}
+
 int32_t* IndexPool::allocateInNewBlock(const int32_t* list, int32_t n) {
     if (n <= 0) return next_;
-    if (remaining_ < n) {
-        int32_t size = n > blockSize_ ? n : blockSize_;
-        // Half the entries still expected, up to a large block's size: an expectation that is an upper bound leaves
-        // its excess in the last block, and halving keeps that block small. Without an expectation, a share of what
-        // is held.
-        const int64_t expectedLeft = expectedEnd_ - (held_ - remaining_);
-        const int64_t share =
-            std::min<int64_t>(expectedLeft > 0 ? (expectedLeft + 1) / 2 : held_ / kGrowthDivisor, kLargeBlockEntries);
-        if (share > size) size = static_cast<int32_t>(share);
-        openBlock(size);
-    }
+    if (remaining_ < n) openBlockFor(n);
     int32_t* out = next_;
     std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
     next_ += n;
     remaining_ -= n;
     return out;
+}
+
+int32_t* IndexPool::allocatePieceInNewBlock(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n,
+                                            int32_t total) {
+    if (n <= 0) return next_;
+    openBlockFor(total);
+    return allocateThree(a, b, c, n);
 }
 
 void IndexPool::swap(IndexPool& other) noexcept {
@@ -98,16 +107,17 @@ PolyMesh::PolyMesh() : pool_(1024), vertices_(0, 100), normals_(0, 100), uvs_(0,
 void PolyMesh::getPolygon(int32_t i, int32_t* kind, int32_t* section, int32_t* nV, int32_t* vertices, int32_t* nUV,
                           int32_t* uvs, int32_t* nN, int32_t* normals) const {
     const Polygon& p = polygons_[i];
-    if (kind) *kind = p.kind;
+    if (kind) *kind = p.kind();
     if (section) *section = p.section;
-    auto copyList = [&](const int32_t* list, int32_t* count, int32_t* out) {
-        int32_t n = list ? p.count : 0;
-        if (count) *count = n;
-        if (out && n > 0) std::memcpy(out, list, static_cast<size_t>(n) * sizeof(int32_t));
+    const int32_t n = p.count();
+    auto copyList = [n](const int32_t* list, int32_t* count, int32_t* out) {
+        const int32_t kept = list ? n : 0;
+        if (count) *count = kept;
+        if (out && kept > 0) std::memcpy(out, list, static_cast<size_t>(kept) * sizeof(int32_t));
     };
-    copyList(p.vertexList, nV, vertices);
-    copyList(p.uvList, nUV, uvs);
-    copyList(p.normalList, nN, normals);
+    copyList(p.vertexList(), nV, vertices);
+    copyList(p.uvList(), nUV, uvs);
+    copyList(p.normalList(), nN, normals);
 }
 
 void PolyMesh::clear() {
@@ -151,8 +161,9 @@ void PolyMesh::copyFrom(const PolyMesh& other) {
     normals_.appendAll(other.normals_);
     if (other.polygons_.count() > 0) polygons_.setGrowStep(other.polygons_.count());
     for (const Polygon& p : other.polygons_) {
-        addPolygon(p.kind, p.section, p.count, p.vertexList, p.uvList ? p.count : 0, p.uvList,
-                   p.normalList ? p.count : 0, p.normalList);
+        const int32_t n = p.count();
+        addPolygon(p.kind(), p.section, n, p.vertexList(), p.hasUVs() ? n : 0, p.uvList(), p.hasNormals() ? n : 0,
+                   p.normalList());
     }
 }
 
@@ -168,13 +179,13 @@ namespace {
 
 // Numbers the elements the lists use in the order of their first use, rewriting the lists: map[old] is the new
 // number, -1 for an element no list uses. The count of used elements.
-int32_t numberInOrderOfUse(const Array<PolyMesh::Polygon>& polygons, int32_t* PolyMesh::Polygon::*list,
+int32_t numberInOrderOfUse(const Array<PolyMesh::Polygon>& polygons, int32_t* (PolyMesh::Polygon::*list)() const,
                            std::vector<int32_t>& map) {
     int32_t next = 0;
     for (const PolyMesh::Polygon& p : polygons) {
-        int32_t* entries = p.*list;
+        int32_t* entries = (p.*list)();
         if (entries == nullptr) continue;
-        for (int32_t k = 0; k < p.count; ++k) {
+        for (int32_t k = 0; k < p.count(); ++k) {
             int32_t& slot = map[static_cast<size_t>(entries[k])];
             if (slot < 0) slot = next++;
             entries[k] = slot;
@@ -205,7 +216,7 @@ void PolyMesh::keepUsedInOrderOfUse() {
     // Each table is renumbered where it is: a file of millions of elements is never held twice.
     struct Table {
         Array<Vector3>& elements;
-        int32_t* Polygon::*list;
+        int32_t* (Polygon::*list)() const;
     };
     const Table tables[] = {
         {vertices_, &Polygon::vertexList}, {uvs_, &Polygon::uvList}, {normals_, &Polygon::normalList}};
@@ -220,18 +231,20 @@ void PolyMesh::keepUsedInOrderOfUse() {
 Plane PolyMesh::polygonPlane(int32_t i) const {
     const Polygon& p = polygons_[i];
     Plane plane;
-    if (p.count < 3) return plane;
+    const int32_t count = p.count();
+    if (count < 3) return plane;
     // Most polygons are small: their points are gathered on the stack, as the normals of millions are asked for.
     constexpr int32_t kOnStack = 16;
     Vector3 near[kOnStack];
     std::vector<Vector3> far;
     Vector3* points = near;
-    if (p.count > kOnStack) {
-        far.resize(static_cast<size_t>(p.count));
+    if (count > kOnStack) {
+        far.resize(static_cast<size_t>(count));
         points = far.data();
     }
-    for (int32_t k = 0; k < p.count; ++k) points[k] = vertices_[p.vertexList[k]];
-    plane.fromPolygon(points, p.count);
+    const int32_t* list = p.vertexList();
+    for (int32_t k = 0; k < count; ++k) points[k] = vertices_[list[k]];
+    plane.fromPolygon(points, count);
     return plane;
 }
 
@@ -260,12 +273,41 @@ Vector3 newellNormal(const Array<Vector3>& vertices, const int32_t* list, int32_
 
 } // namespace
 
+void PolyMesh::addNormalLists() {
+    int64_t entries = 0;
+    bool missing = false;
+    for (const Polygon& p : polygons_) {
+        const bool adds = !p.hasNormals() && p.count() > 0;
+        missing = missing || adds;
+        entries += static_cast<int64_t>(p.count()) * (p.listCount() + (adds ? 1 : 0));
+    }
+    if (!missing) return;
+    // A polygon's lists are one piece, so a list cannot be added behind them where they lie: every polygon's piece
+    // is stored again, with room for its normals, in a pool sized for all of them.
+    IndexPool grown(pool_.blockSize());
+    grown.expect(entries);
+    for (Polygon& p : polygons_) {
+        const int32_t n = p.count();
+        if (n <= 0) {
+            // Its piece lay in the pool given up below; it names no entry.
+            p.set(p.kind(), p.section, 0, nullptr, p.hasUVs(), p.hasNormals());
+            continue;
+        }
+        // The normal slots take the vertex list as a stand-in: they are all written before they are read.
+        int32_t* piece =
+            grown.allocateThree(p.vertexList(), p.uvList(), p.hasNormals() ? p.normalList() : p.vertexList(), n);
+        p.set(p.kind(), p.section, n, piece, p.hasUVs(), true);
+    }
+    pool_.swap(grown);
+}
+
 int32_t PolyMesh::computeNormals(double creaseDegrees) {
     const double limit = std::cos(creaseDegrees * 0.01745329278);
 
     size_t cornerCount = 0;
-    for (const Polygon& p : polygons_) cornerCount += static_cast<size_t>(std::max(p.count, 0));
+    for (const Polygon& p : polygons_) cornerCount += static_cast<size_t>(p.count());
     if (cornerCount > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+    addNormalLists();
 
     // The working tables are written whole before they are read: sized once, not cleared, and taken from the
     // large-block store when large, whose pages a former build has touched already.
@@ -280,22 +322,19 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     bucket.setCount(vertexCount + 1);
     std::fill(bucket.begin(), bucket.end(), 0);
 
-    // One pass over the polygons: every corner's normal slot emptied (one list of -1 entries serves every polygon
-    // that has no normal list yet), its vertex counted, and the face's normal.
-    std::vector<int32_t> fill;
+    // One pass over the polygons: every corner's normal slot emptied, its vertex counted, and the face's normal.
     for (int32_t i = 0; i < polygons_.count(); ++i) {
-        Polygon& p = polygons_[i];
-        if (p.count > 0) {
-            if (!p.normalList) {
-                if (fill.size() < static_cast<size_t>(p.count)) fill.assign(static_cast<size_t>(p.count), -1);
-                p.normalList = pool_.allocate(fill.data(), p.count);
-            }
-            for (int32_t k = 0; k < p.count; ++k) {
-                p.normalList[k] = -1;
-                ++bucket[p.vertexList[k] + 1];
+        const Polygon& p = polygons_[i];
+        const int32_t n = p.count();
+        const int32_t* vertexList = p.vertexList();
+        if (n > 0) {
+            int32_t* normalList = p.normalList();
+            for (int32_t k = 0; k < n; ++k) {
+                normalList[k] = -1;
+                ++bucket[vertexList[k] + 1];
             }
         }
-        faceNormals[i] = newellNormal(vertices_, p.vertexList, p.count);
+        faceNormals[i] = newellNormal(vertices_, vertexList, n);
     }
     for (int32_t v = 1; v <= vertexCount; ++v) bucket[v] += bucket[v - 1];
 
@@ -314,7 +353,8 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
     corners.setCount(static_cast<int32_t>(cornerCount));
     for (int32_t i = 0; i < polygons_.count(); ++i) {
         const Polygon& p = polygons_[i];
-        for (int32_t k = 0; k < p.count; ++k) corners[bucket[p.vertexList[k]]++] = {i, k};
+        const int32_t* vertexList = p.vertexList();
+        for (int32_t k = 0; k < p.count(); ++k) corners[bucket[vertexList[k]]++] = {i, k};
     }
 
     normals_.setCount(0);
@@ -346,7 +386,7 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
             const Vector3 seedFace = faceNormals[s->polygon];
             Vector3 sum = seedFace;
             members.clear();
-            members.push_back(&polygons_[s->polygon].normalList[s->position]);
+            members.push_back(polygons_[s->polygon].normalList() + s->position);
             for (Corner* c = s + 1; c < last; ++c) {
                 if (c->polygon < 0) continue;
                 const Vector3& face = faceNormals[c->polygon];
@@ -354,7 +394,7 @@ int32_t PolyMesh::computeNormals(double creaseDegrees) {
                 // drag one shared normal around a sharp edge.
                 if (seedFace.dot(face) >= limit) {
                     sum += face;
-                    members.push_back(&polygons_[c->polygon].normalList[c->position]);
+                    members.push_back(polygons_[c->polygon].normalList() + c->position);
                     c->polygon = -1;
                 }
             }

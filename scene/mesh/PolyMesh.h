@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace qx {
@@ -41,25 +42,22 @@ public:
         remaining_ -= n;
         return out;
     }
-    // Three lists of n entries each, stored as three allocate calls in a row would store them (out[0..2] say where),
-    // with one test of the room left when all three fit the current block: a polygon's vertex, texture and normal
-    // lists come together.
-    void allocateThree(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t** out) {
-        if (n <= 0 || remaining_ < 3 * n) {
-            out[0] = allocate(a, n);
-            out[1] = allocate(b, n);
-            out[2] = allocate(c, n);
-            return;
-        }
+    // A polygon's lists as one piece: the vertex list a, then b and c where they are given (null when not), n
+    // entries each; the start of the piece. One test of the room left when the piece fits the current block.
+    int32_t* allocateThree(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n) {
+        const int32_t total = n * (1 + (b ? 1 : 0) + (c ? 1 : 0));
+        if (n <= 0 || remaining_ < total) return allocatePieceInNewBlock(a, b, c, n, total);
         int32_t* at = next_;
         copyList(at, a, n);
-        copyList(at + n, b, n);
-        copyList(at + 2 * n, c, n);
-        out[0] = at;
-        out[1] = at + n;
-        out[2] = at + 2 * n;
-        next_ += 3 * n;
-        remaining_ -= 3 * n;
+        int32_t* to = at + n;
+        if (b) {
+            copyList(to, b, n);
+            to += n;
+        }
+        if (c) copyList(to, c, n);
+        next_ += total;
+        remaining_ -= total;
+        return at;
     }
     // Room for n entries in the current block for the caller to write, or null, with nothing taken, when the block
     // has fewer left: the caller then stores its lists through allocate, which opens the new block.
@@ -105,8 +103,11 @@ private:
         }
     }
     int32_t* allocateInNewBlock(const int32_t* list, int32_t n);
+    int32_t* allocatePieceInNewBlock(const int32_t* a, const int32_t* b, const int32_t* c, int32_t n, int32_t total);
     // Makes the next kept or a fresh block of at least size entries the current one.
     void openBlock(int32_t size);
+    // Opens the block the next n entries go into, sized by what is expected or held.
+    void openBlockFor(int32_t n);
     // Blocks of a stored block's size or more come from the large-block store.
     struct BlockFree {
         size_t largeBytes = 0; // 0 for a block of the ordinary heap
@@ -134,23 +135,44 @@ private:
 
 class PolyMesh final : public MeshSink {
 public:
+    // A polygon's three index lists are one piece of the pool: the vertex list, then the texture list when the
+    // polygon has one, then the normal list when it has one, count() entries each. The record says where the piece
+    // starts and packs the corner count, the kind and which lists follow into one word: a scene of many models
+    // holds millions of records, and one piece needs one pointer where three lists needed three.
     struct Polygon {
-        int32_t kind;
-        int32_t section;
-        int32_t count;
-        int32_t* vertexList;
-        int32_t* uvList;     // null when the polygon has no texture list
-        int32_t* normalList; // null when the polygon has no normal list
+        static constexpr int32_t kCountBits = 26;
+        // A longer polygon is refused (std::bad_alloc): its lists alone would take gigabytes.
+        static constexpr int32_t kMaxCount = (1 << kCountBits) - 1;
 
-        void set(int32_t k, int32_t s, int32_t n, int32_t* vertices, int32_t* uvs, int32_t* normals) {
-            kind = k;
+        int32_t* lists;
+        int32_t section;
+        uint32_t shape; // count in the low bits, then the kind (a PolygonKind), kHasUV and kHasNormals
+
+        int32_t count() const { return static_cast<int32_t>(shape & static_cast<uint32_t>(kMaxCount)); }
+        int32_t kind() const { return static_cast<int32_t>((shape >> kCountBits) & kKindMask); }
+        bool hasUVs() const { return (shape & kHasUV) != 0; }
+        bool hasNormals() const { return (shape & kHasNormals) != 0; }
+        // How many lists the piece holds (1 to 3).
+        int32_t listCount() const { return 1 + (hasUVs() ? 1 : 0) + (hasNormals() ? 1 : 0); }
+        int32_t* vertexList() const { return lists; }
+        // Null when the polygon has no texture list.
+        int32_t* uvList() const { return hasUVs() ? lists + count() : nullptr; }
+        // Null when the polygon has no normal list.
+        int32_t* normalList() const { return hasNormals() ? lists + (hasUVs() ? 2 : 1) * count() : nullptr; }
+
+        void set(int32_t k, int32_t s, int32_t n, int32_t* piece, bool uvs, bool normals) {
+            lists = piece;
             section = s;
-            count = n;
-            vertexList = vertices;
-            uvList = uvs;
-            normalList = normals;
+            shape = static_cast<uint32_t>(n) | (static_cast<uint32_t>(k) & kKindMask) << kCountBits |
+                    (uvs ? kHasUV : 0u) | (normals ? kHasNormals : 0u);
         }
+
+    private:
+        static constexpr uint32_t kKindMask = 0xF;
+        static constexpr uint32_t kHasUV = 1u << 30;
+        static constexpr uint32_t kHasNormals = 1u << 31;
     };
+    static_assert(sizeof(Polygon) == 16, "a polygon record is a pointer and two words");
 
     PolyMesh();
     ~PolyMesh() override = default;
@@ -172,18 +194,14 @@ public:
     int32_t addPolygon(int32_t kind, int32_t section, int32_t nV, const int32_t* vertices, int32_t nUV,
                        const int32_t* uvs, int32_t nN, const int32_t* normals) override {
         if (nV < 0) nV = 0;
-        int32_t* lists[3];
-        if (nUV == nV && uvs && nN == nV && normals) {
-            pool_.allocateThree(vertices, uvs, normals, nV, lists);
-        } else {
-            lists[0] = pool_.allocate(vertices, nV);
-            lists[1] = (nUV == nV && uvs) ? pool_.allocate(uvs, nV) : nullptr;
-            lists[2] = (nN == nV && normals) ? pool_.allocate(normals, nV) : nullptr;
-        }
+        if (nV > Polygon::kMaxCount) throw std::bad_alloc();
+        const bool withUVs = nUV == nV && uvs;
+        const bool withNormals = nN == nV && normals;
+        int32_t* piece = pool_.allocateThree(vertices, withUVs ? uvs : nullptr, withNormals ? normals : nullptr, nV);
         // The record is written where it goes, once its lists are stored: an append copies it in through a test of
         // whether it lies inside the table.
         const int32_t i = polygons_.appendNew();
-        polygons_[i].set(kind, section, nV, lists[0], lists[1], lists[2]);
+        polygons_[i].set(kind, section, nV, piece, withUVs, withNormals);
         return i;
     }
     // The polygon addPolygon(kind, section, n, v, n, uv, n, normals) would add, its lists written by the caller: the
@@ -197,7 +215,7 @@ public:
         int32_t* at = pool_.takeInBlock(3 * n);
         if (at == nullptr) return nullptr;
         polygons_.setCount(i + 1);
-        polygons_[i].set(kind, section, n, at, at + n, at + 2 * n);
+        polygons_[i].set(kind, section, n, at, true, true);
         return at;
     }
     // A run of polygons of one corner count, each as addPolygonInPlace adds it, for a builder adding many in a row:
@@ -215,7 +233,7 @@ public:
         // returned entry. Only while room > 0.
         int32_t* add(int32_t kind, int32_t section) {
             int32_t* at = lists;
-            (polygon++)->set(kind, section, corners, at, at + corners, at + 2 * corners);
+            (polygon++)->set(kind, section, corners, at, true, true);
             lists += 3 * corners;
             --room;
             ++written;
@@ -274,11 +292,12 @@ public:
     // frames ask it of every polygon of a mesh).
     bool isPolygonDegenerate(int32_t i, double threshold) const {
         const Polygon& p = polygons_[i];
-        const int32_t n = p.count;
+        const int32_t n = p.count();
+        const int32_t* list = p.vertexList();
         for (int32_t k = 0; k < n; ++k) {
-            const Vector3& cur = vertices_[p.vertexList[k]];
-            const Vector3& prev = vertices_[p.vertexList[k == 0 ? n - 1 : k - 1]];
-            const Vector3& next = vertices_[p.vertexList[k + 1 == n ? 0 : k + 1]];
+            const Vector3& cur = vertices_[list[k]];
+            const Vector3& prev = vertices_[list[k == 0 ? n - 1 : k - 1]];
+            const Vector3& next = vertices_[list[k + 1 == n ? 0 : k + 1]];
             if ((cur - prev).cross(cur - next).lengthSquared() > threshold) return false;
         }
         return true;
@@ -289,6 +308,8 @@ public:
     const Array<Polygon>& polygons() const { return polygons_; }
 
 private:
+    // Gives every polygon of corners that has no normal list one (its entries to be written).
+    void addNormalLists();
     static Vector3* appendTo(Array<Vector3>& table, int32_t n) {
         const int32_t at = table.count();
         if (n > 0) table.setCount(at + n);

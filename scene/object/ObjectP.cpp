@@ -216,6 +216,8 @@ void ObjectP::setHardShadingAngle(double angle, bool rebuild) {
     stateFlags_ |= kBoundsStale;
     renderCacheKey_ = 0;
     mesh_.computeNormals(angle);
+    // The normal table grows past one a vertex at every crease, by doubling steps.
+    mesh_.fitTables();
     updateMesh(0);
 }
 
@@ -252,12 +254,12 @@ void ObjectP::computeTangents() {
 
     for (int32_t i = 0; i < mesh_.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh_.polygon(i);
-        if (p.uvList == nullptr || p.count < 3 || mesh_.isPolygonDegenerate(i, 1e-5)) continue;
-        for (int32_t k = 1; k + 1 < p.count; ++k) {
+        if (p.uvList() == nullptr || p.count() < 3 || mesh_.isPolygonDegenerate(i, 1e-5)) continue;
+        for (int32_t k = 1; k + 1 < p.count(); ++k) {
             const int32_t corners[3] = {0, k, k + 1};
-            const Vector3 p0 = mesh_.getVertex(p.vertexList[0]);
-            const Vector3 e1 = mesh_.getVertex(p.vertexList[k]) - p0;
-            const Vector3 e2 = mesh_.getVertex(p.vertexList[k + 1]) - p0;
+            const Vector3 p0 = mesh_.getVertex(p.vertexList()[0]);
+            const Vector3 e1 = mesh_.getVertex(p.vertexList()[k]) - p0;
+            const Vector3 e2 = mesh_.getVertex(p.vertexList()[k + 1]) - p0;
             const Vector3 n = e1.cross(e2);
             if (n.length() < 1e-5) continue;
             // U with e1 . U = du1, e2 . U = du2 and n . U = 0, by the inverse of the matrix of rows e1, e2, n written
@@ -266,14 +268,14 @@ void ObjectP::computeTangents() {
             const Vector3 c2 = n.cross(e1);
             const double inverseDeterminant = 1.0 / e1.dot(c1);
             auto solve = [&](double a, double b) { return (c1.scaled(a) + c2.scaled(b)).scaled(inverseDeterminant); };
-            const Vector3 t0 = mesh_.getUV(p.uvList[0]);
-            const Vector3 t1 = mesh_.getUV(p.uvList[k]);
-            const Vector3 t2 = mesh_.getUV(p.uvList[k + 1]);
+            const Vector3 t0 = mesh_.getUV(p.uvList()[0]);
+            const Vector3 t1 = mesh_.getUV(p.uvList()[k]);
+            const Vector3 t2 = mesh_.getUV(p.uvList()[k + 1]);
             const Vector3 u = solve(t1.x - t0.x, t2.x - t0.x);
             const Vector3 v = solve(t1.y - t0.y, t2.y - t0.y);
             for (int32_t c : corners) {
-                tangentU_[p.uvList[c]] += u;
-                tangentV_[p.uvList[c]] += v;
+                tangentU_[p.uvList()[c]] += u;
+                tangentV_[p.uvList()[c]] += v;
             }
         }
     }
@@ -349,7 +351,7 @@ int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) 
     const int32_t polygon = request.polygon, fan = request.fan;
     if (polygon < 0 || polygon >= mesh_.polygonCount()) return -1;
     const PolyMesh::Polygon& p = mesh_.polygon(polygon);
-    if (fan < 0 || fan + 2 >= p.count) return -1;
+    if (fan < 0 || fan + 2 >= p.count()) return -1;
     const int32_t corners[3] = {0, fan + 1, fan + 2};
     // Each attribute as (corner 0 - corner 2, corner 1 - corner 2, corner 2).
     auto fill = [&corners](Vector3 out[3], const int32_t* list, auto value) {
@@ -361,18 +363,18 @@ int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) 
     auto from = [](const Array<Vector3>& values) { return [&values](int32_t i) { return values[i]; }; };
     if (request.prepared) {
         // The same products the world caches are filled with.
-        fill(record.position, p.vertexList,
+        fill(record.position, p.vertexList(),
              [this](int32_t i) { return Matrix4::transformPoint(shadingWorld_, mesh_.getVertex(i)); });
     } else {
-        fill(record.position, p.vertexList, from(worldVertexCache_));
+        fill(record.position, p.vertexList(), from(worldVertexCache_));
     }
 
-    if (p.normalList != nullptr) {
+    if (p.normalList() != nullptr) {
         if (request.prepared)
-            fill(record.normal, p.normalList,
+            fill(record.normal, p.normalList(),
                  [this](int32_t i) { return Matrix4::rotateVector(shadingInverse_, mesh_.getNormal(i)); });
         else
-            fill(record.normal, p.normalList, from(worldNormalCache_));
+            fill(record.normal, p.normalList(), from(worldNormalCache_));
     } else {
         const Vector3 n = record.position[0].cross(record.position[1]).normalized();
         record.normal[0] = record.normal[1] = record.normal[2] = n;
@@ -380,9 +382,9 @@ int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) 
     if (request.backFacing)
         for (Vector3& n : record.normal) n = -n;
 
-    const bool hasUV = p.uvList != nullptr;
+    const bool hasUV = p.uvList() != nullptr;
     if ((record.needs & 1) && hasUV) {
-        fill(record.uv, p.uvList, [this](int32_t i) { return mesh_.getUV(i); });
+        fill(record.uv, p.uvList(), [this](int32_t i) { return mesh_.getUV(i); });
     } else {
         for (Vector3& v : record.uv) v = Vector3(0, 0, 0);
     }
@@ -390,8 +392,8 @@ int32_t ObjectP::preparePolygon(ShadeRequest& request, TriangleShading& record) 
     // Tangents exist only for meshes whose bounds and tangents were brought up to date.
     const bool hasTangents = hasUV && tangentU_.count() == mesh_.uvCount() && tangentV_.count() == mesh_.uvCount();
     if ((record.needs & 2) && hasTangents) {
-        fill(record.tangentU, p.uvList, from(tangentU_));
-        fill(record.tangentV, p.uvList, from(tangentV_));
+        fill(record.tangentU, p.uvList(), from(tangentU_));
+        fill(record.tangentV, p.uvList(), from(tangentV_));
     } else {
         for (int32_t k = 0; k < 3; ++k) record.tangentU[k] = record.tangentV[k] = Vector3(0, 0, 0);
     }
@@ -490,6 +492,7 @@ void ObjectP::meshChanged() {
 ReadError ObjectP::loadMeshFile(const char* path) {
     const int32_t before[4] = {mesh_.vertexCount(), mesh_.uvCount(), mesh_.normalCount(), mesh_.polygonCount()};
     ReadError r = readMeshObj(mesh_, path);
+    mesh_.fitTables(); // the file's tables grew step by step
     // A file that fails part-way leaves what it added before the bad record: the caches must not miss it.
     const bool grew = before[0] != mesh_.vertexCount() || before[1] != mesh_.uvCount() ||
                       before[2] != mesh_.normalCount() || before[3] != mesh_.polygonCount();
@@ -589,6 +592,9 @@ int32_t ObjectP::readEnd(SceneStream& stream, Serializable& object) {
     if (std::strcmp(token, "ObjectP") != 0) return -1;
     ObjectP& o = self(object);
     o.pendingBlock_.reset();
+    // The tables grew by doubling steps while the block was read: a scene of many models would otherwise keep up to
+    // half again their size as unused room for as long as the objects live.
+    o.mesh_.fitTables();
     if (!o.meshGiven_ && o.mesh_.polygonCount() == 0)
         diagErr("Model object %s ending at byte %d holds no geometry (its file was %s); it is left out.\n", o.name(),
                 stream.position(), o.fileName_.c_str()[0] != '\0' ? o.fileName_.c_str() : "not named");

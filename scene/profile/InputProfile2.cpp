@@ -144,8 +144,8 @@ int32_t InputProfile2::importObj(const char* path) {
         Curve2& s = chain.addSegment();
         s.setType(Curve2::kLinear);
         s.setFlags(Curve2::kClosed, 1);
-        for (int32_t k = 0; k < p.count; ++k) {
-            const Vector3& v = mesh.getVertex(p.vertexList[k]);
+        for (int32_t k = 0; k < p.count(); ++k) {
+            const Vector3& v = mesh.getVertex(p.vertexList()[k]);
             s.addPoint(Point2(v.x, v.y));
         }
         s.updateLength();

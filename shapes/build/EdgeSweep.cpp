@@ -250,7 +250,7 @@ template <bool kRingsApart>
             __m128i texture = _mm_setr_epi32(ta + m, ta + 1 + m, ta + 1, ta);
             const __m128i step = _mm_set1_epi32(1);
             for (; i < end && (prevApart[i] & curApart[i]) != 0 && acrossAt(i + 1); ++i, ++polygon, lists += 12) {
-                polygon->set(kPolygonFace, material, 4, lists, lists + 4, lists + 8);
+                polygon->set(kPolygonFace, material, 4, lists, true, true);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lists), corners);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 4), texture);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lists + 8), corners);

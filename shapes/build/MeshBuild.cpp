@@ -102,15 +102,16 @@ void addRidgeCap(const PolyShape2& ridge, double z, const StyleValues& sv, PolyM
     Array<int32_t> v(0, 64), t(0, 64), nn(0, 64);
     for (int32_t k = 0; k < cap.polygonCount(); ++k) {
         const PolyMesh::Polygon& poly = cap.polygon(k);
-        v.setCount(poly.count);
-        t.setCount(poly.count);
-        nn.setCount(poly.count);
-        for (int32_t c = 0; c < poly.count; ++c) {
-            v[c] = base + poly.vertexList[c];
-            t[c] = uvBase + poly.uvList[c];
-            nn[c] = normalBase + poly.normalList[c];
+        v.setCount(poly.count());
+        t.setCount(poly.count());
+        nn.setCount(poly.count());
+        for (int32_t c = 0; c < poly.count(); ++c) {
+            v[c] = base + poly.vertexList()[c];
+            t[c] = uvBase + poly.uvList()[c];
+            nn[c] = normalBase + poly.normalList()[c];
         }
-        mesh.addPolygon(poly.kind, poly.section, poly.count, v.data(), poly.count, t.data(), poly.count, nn.data());
+        mesh.addPolygon(poly.kind(), poly.section, poly.count(), v.data(), poly.count(), t.data(), poly.count(),
+                        nn.data());
     }
 }
 
@@ -124,9 +125,9 @@ void copyBackCap(const PolyMesh& capMesh, PolyMesh& mesh) {
     for (int32_t i = 0; i < copy.uvCount(); ++i) mesh.addUV(copy.getUV(i));
     for (int32_t k = 0; k < copy.polygonCount(); ++k) {
         const PolyMesh::Polygon& poly = copy.polygon(k);
-        if (poly.count > 0 && copy.getNormal(poly.normalList[0]).z > 0) continue;
-        mesh.addPolygon(poly.kind, poly.section, poly.count, poly.vertexList, poly.count, poly.uvList, poly.count,
-                        poly.normalList);
+        if (poly.count() > 0 && copy.getNormal(poly.normalList()[0]).z > 0) continue;
+        mesh.addPolygon(poly.kind(), poly.section, poly.count(), poly.vertexList(), poly.count(), poly.uvList(),
+                        poly.count(), poly.normalList());
     }
 }
 

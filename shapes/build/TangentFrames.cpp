@@ -50,17 +50,17 @@ void computeTangents(const PolyMesh& mesh, Array<Vector3>& tangents, Array<Vecto
     Vector3 T, B;
     for (int32_t p = 0; p < mesh.polygonCount(); ++p) {
         const PolyMesh::Polygon& poly = mesh.polygon(p);
-        if (poly.count < 3 || poly.uvList == nullptr) continue;
+        if (poly.count() < 3 || poly.uvList() == nullptr) continue;
         if (mesh.isPolygonDegenerate(p, kDegenerateTolerance)) continue;
-        for (int32_t j = 2; j < poly.count; ++j) {
+        for (int32_t j = 2; j < poly.count(); ++j) {
             const int32_t c[3] = {0, j - 1, j};
-            if (!triangleFrame(mesh.getVertex(poly.vertexList[c[0]]), mesh.getVertex(poly.vertexList[c[1]]),
-                               mesh.getVertex(poly.vertexList[c[2]]), mesh.getUV(poly.uvList[c[0]]),
-                               mesh.getUV(poly.uvList[c[1]]), mesh.getUV(poly.uvList[c[2]]), T, B))
+            if (!triangleFrame(mesh.getVertex(poly.vertexList()[c[0]]), mesh.getVertex(poly.vertexList()[c[1]]),
+                               mesh.getVertex(poly.vertexList()[c[2]]), mesh.getUV(poly.uvList()[c[0]]),
+                               mesh.getUV(poly.uvList()[c[1]]), mesh.getUV(poly.uvList()[c[2]]), T, B))
                 continue;
             for (int32_t k : c) {
-                tangents[poly.uvList[k]] += T;
-                bitangents[poly.uvList[k]] += B;
+                tangents[poly.uvList()[k]] += T;
+                bitangents[poly.uvList()[k]] += B;
             }
         }
     }

@@ -151,14 +151,14 @@ void buildVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh) {
     resetVertexHash();
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        const Vector3 planeNormal = p.normalList ? Vector3::zero() : mesh.polygonPlane(i).normal;
+        const Vector3 planeNormal = p.normalList() ? Vector3::zero() : mesh.polygonPlane(i).normal;
         const int32_t first = out.indices.count();
-        for (int32_t k = 0; k < p.count; ++k) {
-            const Vector3& normal = p.normalList ? mesh.getNormal(p.normalList[k]) : planeNormal;
-            const Vector3 uv = p.uvList ? mesh.getUV(p.uvList[k]) : Vector3::zero();
-            out.indices.append(out.addVertex(mesh.getVertex(p.vertexList[k]), normal, uv));
+        for (int32_t k = 0; k < p.count(); ++k) {
+            const Vector3& normal = p.normalList() ? mesh.getNormal(p.normalList()[k]) : planeNormal;
+            const Vector3 uv = p.uvList() ? mesh.getUV(p.uvList()[k]) : Vector3::zero();
+            out.indices.append(out.addVertex(mesh.getVertex(p.vertexList()[k]), normal, uv));
         }
-        addCornersAsPolygon(out, p.kind, p.section, first);
+        addCornersAsPolygon(out, p.kind(), p.section, first);
     }
     resetVertexHash();
 }
@@ -177,13 +177,13 @@ void buildSlicedVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh, const Vec
     SlicePolygon polygon;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        if (p.kind != kPolygonFace) continue;
+        if (p.kind() != kPolygonFace) continue;
         polygon.clear();
         polygon.section = p.section;
-        for (int32_t k = 0; k < p.count; ++k) {
-            polygon.positions.append(mesh.getVertex(p.vertexList[k]));
-            if (p.uvList) polygon.uvs.append(mesh.getUV(p.uvList[k]));
-            if (p.normalList) polygon.normals.append(mesh.getNormal(p.normalList[k]));
+        for (int32_t k = 0; k < p.count(); ++k) {
+            polygon.positions.append(mesh.getVertex(p.vertexList()[k]));
+            if (p.uvList()) polygon.uvs.append(mesh.getUV(p.uvList()[k]));
+            if (p.normalList()) polygon.normals.append(mesh.getNormal(p.normalList()[k]));
         }
         slicePolygonIntoCells(0, polygon, cellSize, origin, VertexArrayMesh::addPiece, &out);
     }

@@ -290,15 +290,15 @@ int32_t ObjectX::setupTriangle(SurfaceHit& hit, TriangleSetup& out) {
     if (hit.polygon < 0 || hit.polygon >= mesh_.polygonCount()) return 0;
     const PolyMesh::Polygon& p = mesh_.polygon(hit.polygon);
     const int32_t c[3] = {0, hit.fan + 1, hit.fan + 2};
-    if (hit.fan < 0 || c[2] >= p.count) return 0;
+    if (hit.fan < 0 || c[2] >= p.count()) return 0;
     auto at = [](const Array<Vector3>& a, int32_t i) { return i >= 0 && i < a.count() ? a[i] : Vector3::zero(); };
 
-    const Vector3 P[3] = {at(worldVertices_, p.vertexList[c[0]]), at(worldVertices_, p.vertexList[c[1]]),
-                          at(worldVertices_, p.vertexList[c[2]])};
+    const Vector3 P[3] = {at(worldVertices_, p.vertexList()[c[0]]), at(worldVertices_, p.vertexList()[c[1]]),
+                          at(worldVertices_, p.vertexList()[c[2]])};
     setGroup(out.position, P[0], P[1], P[2]);
-    if (p.normalList != nullptr) {
-        setGroup(out.normal, at(worldNormals_, p.normalList[c[0]]), at(worldNormals_, p.normalList[c[1]]),
-                 at(worldNormals_, p.normalList[c[2]]));
+    if (p.normalList() != nullptr) {
+        setGroup(out.normal, at(worldNormals_, p.normalList()[c[0]]), at(worldNormals_, p.normalList()[c[1]]),
+                 at(worldNormals_, p.normalList()[c[2]]));
     } else {
         const Vector3 n = (P[0] - P[2]).cross(P[1] - P[2]).normalized();
         out.normal[0] = out.normal[1] = out.normal[2] = n;
@@ -306,11 +306,11 @@ int32_t ObjectX::setupTriangle(SurfaceHit& hit, TriangleSetup& out) {
     if (hit.backFacing != 0)
         for (Vector3& n : out.normal) n = -n;
 
-    if ((hit.needs & 1) != 0 && p.uvList != nullptr)
-        setGroup(out.uv, mesh_.getUV(p.uvList[c[0]]), mesh_.getUV(p.uvList[c[1]]), mesh_.getUV(p.uvList[c[2]]));
-    if ((hit.needs & 2) != 0 && p.uvList != nullptr) {
+    if ((hit.needs & 1) != 0 && p.uvList() != nullptr)
+        setGroup(out.uv, mesh_.getUV(p.uvList()[c[0]]), mesh_.getUV(p.uvList()[c[1]]), mesh_.getUV(p.uvList()[c[2]]));
+    if ((hit.needs & 2) != 0 && p.uvList() != nullptr) {
         if (tangentsStale_ && !hit.prepared) computeTangents();
-        const int32_t t[3] = {p.uvList[c[0]], p.uvList[c[1]], p.uvList[c[2]]};
+        const int32_t t[3] = {p.uvList()[c[0]], p.uvList()[c[1]], p.uvList()[c[2]]};
         setGroup(out.tangentU, at(tangents_, t[0]), at(tangents_, t[1]), at(tangents_, t[2]));
         setGroup(out.tangentV, at(bitangents_, t[0]), at(bitangents_, t[1]), at(bitangents_, t[2]));
     }

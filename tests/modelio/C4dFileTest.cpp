@@ -216,7 +216,8 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
     auto* two = new ObjectP(&scene, "two");
     for (int32_t i = 0; i < 8; ++i) two->mesh().addVertex(o->mesh().getVertex(i));
     for (int32_t f = 0; f < 6; ++f)
-        two->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 2, 4, o->mesh().polygon(f).vertexList, 0, nullptr, 0, nullptr);
+        two->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 2, 4, o->mesh().polygon(f).vertexList(), 0, nullptr, 0,
+                               nullptr);
     two->setMaterial(2, "paint");
     two->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
     two->transform().setTranslate(Vector3(1, 2, 3));
@@ -248,7 +249,7 @@ TEST_F(C4dTest, RoundTripNamesMatrixAndMaterials) {
         ObjectP* r = made.at(k);
         const Matrix4 rw = r->worldMatrix();
         const PolyMesh::Polygon& p = r->mesh().polygon(0);
-        const Vector3 got = Matrix4::transformPoint(rw, r->mesh().getVertex(p.vertexList[0]));
+        const Vector3 got = Matrix4::transformPoint(rw, r->mesh().getVertex(p.vertexList()[0]));
         bool found = false;
         for (int32_t i = 0; i < 8; ++i) {
             const Vector3 want = Matrix4::transformPoint(w, two->mesh().getVertex(i));
@@ -420,7 +421,7 @@ TEST_F(C4dTest, GoldenCubeFollowsTheChunkTables) {
                 const uint16_t index = quads.u16();
                 ASSERT_LT(index, n) << sec.name;
                 ++named[index];
-                const Vector3 v = cube->mesh().getVertex(face.vertexList[k]) - stated;
+                const Vector3 v = cube->mesh().getVertex(face.vertexList()[k]) - stated;
                 EXPECT_LT(Vector3::distance(points[index], Vector3(v.x, v.y, -v.z)), 1e-6) << sec.name << " face " << f;
             }
         }
@@ -477,11 +478,11 @@ TEST_F(C4dTest, FacesWithoutASectionStateANeutralTransform) {
     PolyMesh loose;
     for (int32_t i = 0; i < mesh.vertexCount(); ++i) loose.addVertex(mesh.getVertex(i));
     for (int32_t f = 0; f < mesh.polygonCount(); ++f)
-        loose.addPolygon(kPolygonFace, -1, 4, mesh.polygon(f).vertexList, 0, nullptr, 0, nullptr);
+        loose.addPolygon(kPolygonFace, -1, 4, mesh.polygon(f).vertexList(), 0, nullptr, 0, nullptr);
     mesh.clear();
     for (int32_t i = 0; i < loose.vertexCount(); ++i) mesh.addVertex(loose.getVertex(i));
     for (int32_t f = 0; f < loose.polygonCount(); ++f)
-        mesh.addPolygon(kPolygonFace, -1, 4, loose.polygon(f).vertexList, 0, nullptr, 0, nullptr);
+        mesh.addPolygon(kPolygonFace, -1, 4, loose.polygon(f).vertexList(), 0, nullptr, 0, nullptr);
     o->transform().setOrigin(Vector3(0.5, 0.5, 0.5));
     o->transform().setTranslate(Vector3(4, 5, 6));
     o->transform().setRotate(Vector3(0, 0, -30));
@@ -672,7 +673,7 @@ TEST_F(C4dReaderTest, QuadKeepsItsCornerOrderAndTheMaterialNumberIsChecked) {
     ASSERT_EQ(created.count(), 2);
     const PolyMesh& mesh = object(0)->mesh();
     ASSERT_EQ(mesh.polygonCount(), 1) << "the face naming point 9 is dropped";
-    EXPECT_EQ(std::vector<int32_t>(mesh.polygon(0).vertexList, mesh.polygon(0).vertexList + 4),
+    EXPECT_EQ(std::vector<int32_t>(mesh.polygon(0).vertexList(), mesh.polygon(0).vertexList() + 4),
               (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_STREQ(object(0)->material(0)->name(), "red");
     EXPECT_STREQ(object(1)->materialRef(0)->name(), "defaultMtl") << "material 2 of 1 names none";

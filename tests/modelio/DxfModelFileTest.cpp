@@ -472,8 +472,8 @@ TEST_F(DxfModelFile, LineTestFileInDetail) {
     ObjectP* o = createdObject(0);
     EXPECT_STREQ(o->name(), "1");
     EXPECT_EQ(o->mesh().vertexCount(), 5); // the quad and the triangle share an edge
-    EXPECT_EQ(o->mesh().polygon(0).count, 4);
-    EXPECT_EQ(o->mesh().polygon(1).count, 3); // the repeated fourth corner welded away
+    EXPECT_EQ(o->mesh().polygon(0).count(), 4);
+    EXPECT_EQ(o->mesh().polygon(1).count(), 3); // the repeated fourth corner welded away
     EXPECT_STREQ(o->materialRef(0)->name(), "DXF color 1");
 }
 
@@ -500,11 +500,11 @@ TEST_F(DxfModelFile, HashedWeldJoinsWithinTheTolerance) {
     weldMeshHashed(src, out, 0.001);
     EXPECT_EQ(out.vertexCount(), 5);
     ASSERT_EQ(out.polygonCount(), 2);
-    EXPECT_EQ(out.polygon(0).count, 3);
-    EXPECT_EQ(out.polygon(1).count, 4);
+    EXPECT_EQ(out.polygon(0).count(), 3);
+    EXPECT_EQ(out.polygon(1).count(), 4);
     EXPECT_EQ(out.polygon(1).section, 1);
-    EXPECT_EQ(out.polygon(1).vertexList[0], 0);
-    EXPECT_EQ(out.polygon(1).vertexList[2], 2);
+    EXPECT_EQ(out.polygon(1).vertexList()[0], 0);
+    EXPECT_EQ(out.polygon(1).vertexList()[2], 2);
 }
 
 } // namespace

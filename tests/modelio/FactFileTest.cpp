@@ -352,11 +352,11 @@ TEST_F(FactTest, RoundTripKeepsPlacesOrderAndNormals) {
     // Every corner of every face at the same place with the same normal as before.
     for (int32_t f = 0; f < 6; ++f) {
         const PolyMesh::Polygon &p = back->mesh().polygon(f), &q = o->mesh().polygon(f);
-        ASSERT_EQ(p.count, 4);
-        ASSERT_NE(p.normalList, nullptr);
+        ASSERT_EQ(p.count(), 4);
+        ASSERT_NE(p.normalList(), nullptr);
         for (int32_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(back->mesh().getVertex(p.vertexList[k]), o->mesh().getVertex(q.vertexList[k])) << f << k;
-            const Vector3 n = back->mesh().getNormal(p.normalList[k]), m = o->mesh().getNormal(q.normalList[k]);
+            EXPECT_EQ(back->mesh().getVertex(p.vertexList()[k]), o->mesh().getVertex(q.vertexList()[k])) << f << k;
+            const Vector3 n = back->mesh().getNormal(p.normalList()[k]), m = o->mesh().getNormal(q.normalList()[k]);
             EXPECT_NEAR(n.x, m.x, 1e-6);
             EXPECT_NEAR(n.z, m.z, 1e-6);
         }
@@ -383,7 +383,7 @@ TEST_F(FactTest, IndexWidthsRoundTripAtBothBoundaries) {
         const PolyMesh& mesh = made.at(0)->mesh();
         ASSERT_EQ(mesh.polygonCount(), c.triangles);
         const PolyMesh::Polygon& last = mesh.polygon(c.triangles - 1);
-        EXPECT_EQ(mesh.getVertex(last.vertexList[2]), Vector3(c.triangles - 1, 2, 1)) << c.triangles;
+        EXPECT_EQ(mesh.getVertex(last.vertexList()[2]), Vector3(c.triangles - 1, 2, 1)) << c.triangles;
         delete o;
     }
 }
@@ -557,9 +557,9 @@ TEST_F(FactReaderTest, ElementsOfBothFormsAndBadOnesDropped) {
     ASSERT_EQ(created.count(), 1);
     const PolyMesh& mesh = object(0)->mesh();
     ASSERT_EQ(mesh.polygonCount(), 2);
-    EXPECT_EQ(mesh.polygon(1).count, 3);
-    EXPECT_EQ(mesh.polygon(1).vertexList[0], 0);
-    EXPECT_EQ(mesh.polygon(1).vertexList[2], 3);
+    EXPECT_EQ(mesh.polygon(1).count(), 3);
+    EXPECT_EQ(mesh.polygon(1).vertexList()[0], 0);
+    EXPECT_EQ(mesh.polygon(1).vertexList()[2], 3);
     EXPECT_EQ(mesh.getVertex(2), Vector3(1, 1, -1));
     EXPECT_STREQ(object(0)->name(), "g");
 }
@@ -574,7 +574,7 @@ TEST_F(FactReaderTest, FewerNormalsThanVerticesAreComputed) {
     ASSERT_TRUE(read(b.finish()).ok());
     ASSERT_EQ(created.count(), 1);
     EXPECT_DOUBLE_EQ(object(0)->hardShadingAngle(), MappedObject::defaultHardShadingAngle());
-    ASSERT_NE(object(0)->mesh().polygon(0).normalList, nullptr) << "normals computed for the face";
+    ASSERT_NE(object(0)->mesh().polygon(0).normalList(), nullptr) << "normals computed for the face";
 }
 
 TEST_F(FactReaderTest, ChunksBeforeTheFirstGroupGoToTheDefaultObject) {

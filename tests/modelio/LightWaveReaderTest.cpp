@@ -446,11 +446,11 @@ TEST_F(LwoReaderTest, AHandWrittenCubeFacesOutwardWithItsCornersTurnedRound) {
         ASSERT_EQ(mesh.polygonCount(), 6) << form;
         // The first face, (0, 2, 3, 1) in the file, comes back as (1, 3, 2, 0) with z negated.
         const PolyMesh::Polygon& first = mesh.polygon(0);
-        ASSERT_EQ(first.count, 4);
+        ASSERT_EQ(first.count(), 4);
         const Vector3 expected[4] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
-        const Vector3 offset = mesh.getVertex(first.vertexList[3]);
+        const Vector3 offset = mesh.getVertex(first.vertexList()[3]);
         for (int32_t k = 0; k < 4; ++k) {
-            const Vector3 p = mesh.getVertex(first.vertexList[k]) - offset;
+            const Vector3 p = mesh.getVertex(first.vertexList()[k]) - offset;
             EXPECT_EQ(p, expected[k]) << form << " corner " << k;
         }
         created.clear();

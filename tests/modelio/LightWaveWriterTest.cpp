@@ -322,9 +322,9 @@ TEST_F(LwoWriterTest, RoundTripThroughOurReader) {
     // The corners come back in the order they were written: turned round by the writer and again by the reader.
     ASSERT_EQ(quad.polygonCount(), 1);
     const PolyMesh::Polygon& p = quad.polygon(0);
-    ASSERT_EQ(p.count, 4);
+    ASSERT_EQ(p.count(), 4);
     const Vector3 order[4] = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}};
-    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(quad.getVertex(p.vertexList[k]), order[k]) << k;
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(quad.getVertex(p.vertexList()[k]), order[k]) << k;
     EXPECT_NEAR(made.at(1)->hardShadingAngle(), 20.0, 1e-4);
 }
 

@@ -79,10 +79,10 @@ inline double signedVolume(const PolyMesh& mesh) {
     double sum = 0;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        if (p.kind != kPolygonFace) continue;
-        const Vector3& a = mesh.getVertex(p.vertexList[0]);
-        for (int32_t k = 1; k + 1 < p.count; ++k)
-            sum += a.dot(mesh.getVertex(p.vertexList[k]).cross(mesh.getVertex(p.vertexList[k + 1])));
+        if (p.kind() != kPolygonFace) continue;
+        const Vector3& a = mesh.getVertex(p.vertexList()[0]);
+        for (int32_t k = 1; k + 1 < p.count(); ++k)
+            sum += a.dot(mesh.getVertex(p.vertexList()[k]).cross(mesh.getVertex(p.vertexList()[k + 1])));
     }
     return sum / 6;
 }
@@ -96,9 +96,9 @@ inline double outwardNormalShare(const PolyMesh& mesh) {
     int64_t outward = 0, all = 0;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        if (p.kind != kPolygonFace || p.normalList == nullptr) continue;
-        for (int32_t k = 0; k < p.count; ++k, ++all)
-            if ((mesh.getVertex(p.vertexList[k]) - centre).dot(mesh.getNormal(p.normalList[k])) > 0) ++outward;
+        if (p.kind() != kPolygonFace || p.normalList() == nullptr) continue;
+        for (int32_t k = 0; k < p.count(); ++k, ++all)
+            if ((mesh.getVertex(p.vertexList()[k]) - centre).dot(mesh.getNormal(p.normalList()[k])) > 0) ++outward;
     }
     return all > 0 ? static_cast<double>(outward) / static_cast<double>(all) : 0.0;
 }
@@ -219,7 +219,7 @@ protected:
         for (int32_t i = 0; i < o->mesh().normalCount(); ++i) c->mesh().addNormal(o->mesh().getNormal(i));
         for (int32_t f = 0; f < 6; ++f) {
             const PolyMesh::Polygon& p = o->mesh().polygon(f);
-            c->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 1, 4, p.vertexList, 0, nullptr, 4, p.normalList);
+            c->mesh().addPolygon(kPolygonFace, f < 4 ? 0 : 1, 4, p.vertexList(), 0, nullptr, 4, p.normalList());
         }
         c->setMaterial(1, "paint");
         c->transform().setTranslate(Vector3(1, -2, 3));

@@ -80,19 +80,19 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 // The corner lists of polygon i as v/t/n text, for comparing meshes.
 std::string polygonText(const PolyMesh& mesh, int32_t i) {
     const PolyMesh::Polygon& p = mesh.polygon(i);
-    std::string s = std::to_string(p.kind) + ":";
-    for (int32_t k = 0; k < p.count; ++k) {
-        const Vector3& v = mesh.getVertex(p.vertexList[k]);
+    std::string s = std::to_string(p.kind()) + ":";
+    for (int32_t k = 0; k < p.count(); ++k) {
+        const Vector3& v = mesh.getVertex(p.vertexList()[k]);
         char b[128];
         std::snprintf(b, sizeof b, " (%.6f %.6f %.6f)", v.x, v.y, v.z);
         s += b;
-        if (p.normalList) {
-            const Vector3& n = mesh.getNormal(p.normalList[k]);
+        if (p.normalList()) {
+            const Vector3& n = mesh.getNormal(p.normalList()[k]);
             std::snprintf(b, sizeof b, "n(%.4f %.4f %.4f)", n.x, n.y, n.z);
             s += b;
         }
-        if (p.uvList) {
-            const Vector3& t = mesh.getUV(p.uvList[k]);
+        if (p.uvList()) {
+            const Vector3& t = mesh.getUV(p.uvList()[k]);
             std::snprintf(b, sizeof b, "t(%.4f %.4f)", t.x, t.y);
             s += b;
         }
@@ -291,7 +291,7 @@ TEST_F(ObjModelFile, FacesOfThousandsOfCornersAreWrittenAndReadWhole) {
     ASSERT_EQ(exportObjects({o}, path), 0);
     ASSERT_TRUE(importFile(path).ok());
     ASSERT_EQ(created.count(), 1);
-    EXPECT_EQ(createdObject(0)->mesh().polygon(0).count, 5000);
+    EXPECT_EQ(createdObject(0)->mesh().polygon(0).count(), 5000);
 }
 
 TEST_F(ObjModelFile, ExportedFilesReadByAnIndependentReader) {
@@ -317,7 +317,7 @@ TEST_F(ObjModelFile, RelativeReferencesCountBackFromWhatWasRead) {
     ObjectP* o = createdObject(0);
     EXPECT_STREQ(o->name(), "OBJ default");
     ASSERT_EQ(o->mesh().polygonCount(), 1);
-    EXPECT_EQ(o->mesh().getVertex(o->mesh().polygon(0).vertexList[1]), Vector3(1, 0, 0));
+    EXPECT_EQ(o->mesh().getVertex(o->mesh().polygon(0).vertexList()[1]), Vector3(1, 0, 0));
 }
 
 TEST_F(ObjModelFile, CornerFormsRead) {
@@ -336,8 +336,8 @@ TEST_F(ObjModelFile, CornerFormsRead) {
         ASSERT_TRUE(importText(text + c.face + "\n").ok()) << c.face;
         ASSERT_EQ(created.count(), 1);
         const PolyMesh::Polygon& p = createdObject(0)->mesh().polygon(0);
-        EXPECT_EQ(p.uvList != nullptr, c.uv) << c.face;
-        EXPECT_EQ(p.normalList != nullptr, c.normals) << c.face;
+        EXPECT_EQ(p.uvList() != nullptr, c.uv) << c.face;
+        EXPECT_EQ(p.normalList() != nullptr, c.normals) << c.face;
         EXPECT_EQ(createdObject(0)->hardShadingAngle(), -1.0);
         EXPECT_EQ(diag, "OBJ import done.\n");
     }
@@ -391,11 +391,11 @@ TEST_F(ObjModelFile, AFileOfOneGroupGivesWhatTheCopyOfThatGroupGives) {
             auto list = [](const int32_t* l, int32_t n) {
                 return l != nullptr ? std::vector<int32_t>(l, l + n) : std::vector<int32_t>{-99};
             };
-            EXPECT_EQ(a.kind, b.kind) << i;
+            EXPECT_EQ(a.kind(), b.kind()) << i;
             EXPECT_EQ(a.section, b.section) << i;
-            EXPECT_EQ(list(a.vertexList, a.count), list(b.vertexList, b.count)) << i;
-            EXPECT_EQ(list(a.uvList, a.count), list(b.uvList, b.count)) << i;
-            EXPECT_EQ(list(a.normalList, a.count), list(b.normalList, b.count)) << i;
+            EXPECT_EQ(list(a.vertexList(), a.count()), list(b.vertexList(), b.count())) << i;
+            EXPECT_EQ(list(a.uvList(), a.count()), list(b.uvList(), b.count())) << i;
+            EXPECT_EQ(list(a.normalList(), a.count()), list(b.normalList(), b.count())) << i;
         }
         EXPECT_EQ(createdObject(0)->hardShadingAngle(), two.at(0)->hardShadingAngle());
     }
@@ -423,7 +423,7 @@ TEST_F(ObjModelFile, BackslashContinuesAnElement) {
     for (const Case& c : cases) {
         ASSERT_TRUE(importText(std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + c.text).ok());
         ASSERT_EQ(created.count(), 1) << c.text;
-        EXPECT_EQ(createdObject(0)->mesh().polygon(0).count, c.corners) << c.text;
+        EXPECT_EQ(createdObject(0)->mesh().polygon(0).count(), c.corners) << c.text;
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(ObjModelFile, ReferencesOutOfRangeAreReportedAndLeftOut) {
     ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 2\nf 1 2 9\n").ok());
     EXPECT_EQ(diag, "OBJ Import: vertex reference 8 out of range !\nOBJ import done.\n");
     ASSERT_EQ(created.count(), 1);
-    EXPECT_EQ(createdObject(0)->mesh().polygon(0).count, 2);
+    EXPECT_EQ(createdObject(0)->mesh().polygon(0).count(), 2);
 
     ASSERT_TRUE(importText("v 0 0 0\nv 1 0 0\nv 1 1 0\ng lost\nf 5 6 7\nf 0 -9 4\n").ok());
     EXPECT_EQ(created.count(), 0);
@@ -454,9 +454,9 @@ TEST_F(ObjModelFile, NormalsComputedAtTheCreaseAngleWhenTheFileHasNone) {
     ObjectP* o = createdObject(0);
     EXPECT_EQ(o->hardShadingAngle(), MappedObject::defaultHardShadingAngle());
     const PolyMesh& m = o->mesh();
-    ASSERT_NE(m.polygon(0).normalList, nullptr);
-    ASSERT_NE(m.polygon(1).normalList, nullptr);
-    Vector3 a = m.getNormal(m.polygon(0).normalList[0]), b = m.getNormal(m.polygon(1).normalList[3]);
+    ASSERT_NE(m.polygon(0).normalList(), nullptr);
+    ASSERT_NE(m.polygon(1).normalList(), nullptr);
+    Vector3 a = m.getNormal(m.polygon(0).normalList()[0]), b = m.getNormal(m.polygon(1).normalList()[3]);
     EXPECT_NEAR(std::fabs(a.z), 1.0, 1e-9);
     EXPECT_NEAR(std::fabs(b.y), 1.0, 1e-9);
 }

@@ -930,10 +930,10 @@ TEST(RenderCommandText, HelpAndProjectTextHelpers) {
     EXPECT_FALSE(qxhost::projectRenderSize(" RenderSize -1 5\n", w, h));
     EXPECT_EQ(qxhost::withRenderMethod(" A 1\n RenderMethod \"1\"\n B\n", 2), " A 1\n RenderMethod \"2\"\n B\n");
     EXPECT_EQ(qxhost::withRenderMethod(" A 1\n", 2), " RenderMethod \"2\"\n A 1\n");
-    const std::vector<uint8_t> flat = qxhost::flattenedRecord("ab\n**EndOfStream**\n");
+    const std::string flat = qxhost::flattenedRecord("ab\n**EndOfStream**\n");
     const std::string expected = std::string("FLAT\x1c\0\0\0", 8) + "ab\n**EndOfStream**\n" + std::string(1, '\0');
-    EXPECT_EQ(std::string(flat.begin(), flat.end()), expected);
-    const std::vector<uint8_t> marked = qxhost::flattenedRecord("ab");
+    EXPECT_EQ(flat, expected);
+    const std::string marked = qxhost::flattenedRecord("ab");
     EXPECT_EQ(std::string(marked.begin() + 8, marked.end() - 1), "ab\n**EndOfStream**\n");
 }
 

@@ -74,7 +74,7 @@ protected:
     }
     // An instance rebuilt from project text, as a host opens a saved project.
     void openProject(qxhost::Instance& instance, const std::string& text) {
-        instance.sequence = host->heap().makeHandle(qxhost::flattenedRecord(text));
+        instance.sequence = host->heap().makeTextHandle(qxhost::flattenedRecord(text));
         ASSERT_EQ(host->call(PF_Cmd_SEQUENCE_RESETUP, instance), PF_Err_NONE);
     }
     std::vector<PF_Pixel> render(qxhost::Instance& instance, int32_t quality, bool composite, int32_t time = 0) {

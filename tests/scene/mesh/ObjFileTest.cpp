@@ -62,7 +62,7 @@ TEST(ObjFile, WriteReadWriteIsByteIdentical) {
     PolyMesh back;
     ASSERT_TRUE(readMeshObj(back, path.c_str()).ok());
     EXPECT_EQ(back.polygonCount(), 5);
-    EXPECT_EQ(back.polygon(3).kind, kPolygonLine);
+    EXPECT_EQ(back.polygon(3).kind(), kPolygonLine);
     EXPECT_EQ(objText(back), objText(mesh));
     std::remove(path.c_str());
 }
@@ -237,13 +237,13 @@ TEST(ObjFile, ReadsIntoWhatTheMeshHolds) {
         } want[] = {{kPolygonFace, 3, 0, 0}, {kPolygonLine, 2, 0, -1}, {kPolygonFace, 3, 3, 1}, {kPolygonLine, 2, 3, -1}};
         for (int32_t i = 0; i < 4; ++i) {
             const PolyMesh::Polygon& p = mesh.polygon(i);
-            EXPECT_EQ(p.kind, want[i].kind) << i;
+            EXPECT_EQ(p.kind(), want[i].kind) << i;
             EXPECT_EQ(p.section, -1) << i;
-            ASSERT_EQ(p.count, want[i].count) << i;
-            EXPECT_EQ(p.vertexList[0], want[i].first) << i;
+            ASSERT_EQ(p.count(), want[i].count) << i;
+            EXPECT_EQ(p.vertexList()[0], want[i].first) << i;
             if (want[i].normal >= 0) {
-                ASSERT_NE(p.normalList, nullptr) << i;
-                EXPECT_EQ(p.normalList[0], want[i].normal) << i;
+                ASSERT_NE(p.normalList(), nullptr) << i;
+                EXPECT_EQ(p.normalList()[0], want[i].normal) << i;
             }
         }
     }

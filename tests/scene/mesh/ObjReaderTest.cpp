@@ -29,7 +29,7 @@ ObjReadOptions lenient() {
 
 std::vector<int32_t> vertexList(const PolyMesh& mesh, int32_t i) {
     const PolyMesh::Polygon& p = mesh.polygon(i);
-    return std::vector<int32_t>(p.vertexList, p.vertexList + p.count);
+    return std::vector<int32_t>(p.vertexList(), p.vertexList() + p.count());
 }
 
 TEST(ObjReader, ReadsPositionsAndFaceRecords) {
@@ -50,11 +50,11 @@ TEST(ObjReader, ReadsPositionsAndFaceRecords) {
     EXPECT_EQ(mesh.getVertex(3), Vector3(0, 10, 4));
     ASSERT_EQ(mesh.polygonCount(), 4);
     EXPECT_EQ(vertexList(mesh, 0), std::vector<int32_t>({0, 1, 2}));
-    EXPECT_NE(mesh.polygon(0).uvList, nullptr);
+    EXPECT_NE(mesh.polygon(0).uvList(), nullptr);
     EXPECT_EQ(vertexList(mesh, 1), std::vector<int32_t>({0, 2, 3}));
-    EXPECT_EQ(mesh.polygon(1).uvList, nullptr);
-    EXPECT_EQ(mesh.polygon(2).kind, kPolygonLine);
-    EXPECT_EQ(mesh.polygon(3).kind, kPolygonPoint);
+    EXPECT_EQ(mesh.polygon(1).uvList(), nullptr);
+    EXPECT_EQ(mesh.polygon(2).kind(), kPolygonLine);
+    EXPECT_EQ(mesh.polygon(3).kind(), kPolygonPoint);
 }
 
 TEST(ObjReader, StrictReadRefusesBadRecordsWithTheirLine) {
@@ -248,10 +248,10 @@ std::vector<std::vector<int32_t>> polygonsOf(const PolyMesh& mesh) {
     std::vector<std::vector<int32_t>> out;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        std::vector<int32_t> row{p.kind, p.section, p.count};
-        for (const int32_t* list : {p.vertexList, p.uvList, p.normalList}) {
+        std::vector<int32_t> row{p.kind(), p.section, p.count()};
+        for (const int32_t* list : {p.vertexList(), p.uvList(), p.normalList()}) {
             row.push_back(list != nullptr ? 1 : 0);
-            if (list != nullptr) row.insert(row.end(), list, list + p.count);
+            if (list != nullptr) row.insert(row.end(), list, list + p.count());
         }
         out.push_back(std::move(row));
     }

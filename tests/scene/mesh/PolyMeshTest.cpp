@@ -1,5 +1,6 @@
 #include "scene/mesh/PolyMesh.h"
 #include "scene/mesh/PolygonBuilder.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@ namespace {
 void expectSamePolygons(const PolyMesh& a, const PolyMesh& b) {
     for (int32_t i = 0; i < a.polygonCount(); ++i) {
         const PolyMesh::Polygon &x = a.polygon(i), &y = b.polygon(i);
-        ASSERT_EQ(y.count, x.count) << i;
-        EXPECT_EQ(y.kind, x.kind) << i;
+        ASSERT_EQ(y.count(), x.count()) << i;
+        EXPECT_EQ(y.kind(), x.kind()) << i;
         EXPECT_EQ(y.section, x.section) << i;
-        EXPECT_TRUE(std::equal(x.vertexList, x.vertexList + x.count, y.vertexList)) << i;
-        ASSERT_EQ(y.uvList == nullptr, x.uvList == nullptr) << i;
-        if (x.uvList != nullptr) {
-            EXPECT_TRUE(std::equal(x.uvList, x.uvList + x.count, y.uvList)) << i;
-            EXPECT_TRUE(std::equal(x.normalList, x.normalList + x.count, y.normalList)) << i;
+        EXPECT_TRUE(std::equal(x.vertexList(), x.vertexList() + x.count(), y.vertexList())) << i;
+        ASSERT_EQ(y.uvList() == nullptr, x.uvList() == nullptr) << i;
+        if (x.uvList() != nullptr) {
+            EXPECT_TRUE(std::equal(x.uvList(), x.uvList() + x.count(), y.uvList())) << i;
+            EXPECT_TRUE(std::equal(x.normalList(), x.normalList() + x.count(), y.normalList())) << i;
         }
     }
 }
@@ -60,7 +61,7 @@ TEST(PolyMesh, ListsAreKeptOnlyWhenAsLongAsTheVertexList) {
         EXPECT_EQ(p.nV, c.nV);
         EXPECT_EQ(p.nUV, c.expectUV) << c.nV << "/" << c.nUV;
         EXPECT_EQ(p.nN, c.expectN) << c.nV << "/" << c.nN;
-        EXPECT_EQ(mesh.polygon(i).uvList == nullptr, c.expectUV == 0 || c.nV == 0);
+        EXPECT_EQ(mesh.polygon(i).uvList() == nullptr, c.expectUV == 0 || c.nV == 0);
     }
 }
 
@@ -113,8 +114,8 @@ TEST(IndexPool, ALargeMeshsListsGoIntoFewGrowingBlocksAndStayWhole) {
     auto expectWhole = [&mesh] {
         for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
             const PolyMesh::Polygon& p = mesh.polygon(i);
-            ASSERT_EQ(p.count, 3 + i % 7) << i;
-            for (int32_t k = 0; k < p.count; ++k) ASSERT_EQ(p.vertexList[k], i + k) << i;
+            ASSERT_EQ(p.count(), 3 + i % 7) << i;
+            for (int32_t k = 0; k < p.count(); ++k) ASSERT_EQ(p.vertexList()[k], i + k) << i;
         }
     };
     fill();
@@ -152,12 +153,12 @@ TEST(IndexPool, ExpectedListsGoIntoBlocksSizedForThemAndAnyCountStaysWhole) {
         for (int32_t i = 0; i < kQuads; ++i) {
             const PolyMesh::Polygon& p = mesh.polygon(i + 1);
             for (int32_t k = 0; k < 4; ++k) {
-                ASSERT_EQ(p.vertexList[k], i + k) << c.expected << " " << i;
-                ASSERT_EQ(p.uvList[k], -i - k) << c.expected << " " << i;
-                ASSERT_EQ(p.normalList[k], i + k) << c.expected << " " << i;
+                ASSERT_EQ(p.vertexList()[k], i + k) << c.expected << " " << i;
+                ASSERT_EQ(p.uvList()[k], -i - k) << c.expected << " " << i;
+                ASSERT_EQ(p.normalList()[k], i + k) << c.expected << " " << i;
             }
         }
-        EXPECT_EQ(mesh.polygon(0).vertexList[2], 7);
+        EXPECT_EQ(mesh.polygon(0).vertexList()[2], 7);
         // What an upper bound leaves unused is at most its excess (and a block of the pool's own size).
         if (c.expected >= 12LL * kQuads) {
             EXPECT_LE(mesh.pool().remaining(), c.expected - 12LL * kQuads + mesh.pool().blockSize()) << c.expected;
@@ -184,17 +185,17 @@ TEST(IndexPool, ACleanedMeshCutsItsKeptBlocksAsFreshOnes) {
         fresh.addPolygon(kPolygonLine, 0, n, list.data() + n % 7, 0, nullptr, 0, nullptr);
         EXPECT_EQ(again.pool().blockCount(), fresh.pool().blockCount());
         EXPECT_EQ(again.pool().remaining(), fresh.pool().remaining());
-        ASSERT_EQ(again.polygon(i).count, n);
-        EXPECT_TRUE(std::equal(list.begin() + n % 7, list.begin() + n % 7 + n, again.polygon(i).vertexList));
+        ASSERT_EQ(again.polygon(i).count(), n);
+        EXPECT_TRUE(std::equal(list.begin() + n % 7, list.begin() + n % 7 + n, again.polygon(i).vertexList()));
     }
     // Nothing written later disturbed an earlier list.
     for (int32_t i = 0; i < again.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = again.polygon(i);
-        EXPECT_TRUE(std::equal(p.vertexList, p.vertexList + p.count, list.begin() + p.count % 7)) << i;
+        EXPECT_TRUE(std::equal(p.vertexList(), p.vertexList() + p.count(), list.begin() + p.count() % 7)) << i;
     }
 }
 
-TEST(IndexPool, APolygonsThreeListsGoWhereThreeSeparateRequestsWouldGo) {
+TEST(IndexPool, APolygonsListsAreOnePieceInTheBlockTheyAllFit) {
     std::vector<int32_t> line(2048, 0), v(20), uv(20), n(20);
     for (int32_t k = 0; k < 20; ++k) {
         v[static_cast<size_t>(k)] = k;
@@ -203,24 +204,38 @@ TEST(IndexPool, APolygonsThreeListsGoWhereThreeSeparateRequestsWouldGo) {
     }
     struct Want {
         int32_t before; // entries taken from the first block's 2048 beforehand
+        bool uvs, normals;
         int32_t blocks, remaining;
-    } wants[] = {
-        {1900, 1, 148 - 60},  // all three fit the block
-        {2000, 2, 2048 - 20}, // two fit the 48 left, the normals start a new block
-        {2040, 2, 2048 - 60}, // none fits the 8 left: all three in the new block
     };
-    for (const Want& w : wants) {
+    const Want wants[] = {
+        {1900, true, true, 1, 148 - 60},  // all three fit the block
+        {2000, true, true, 2, 2048 - 60}, // two would fit the 48 left, but the piece goes whole into a new block
+        {2040, true, true, 2, 2048 - 60}, // none fits the 8 left
+        {2000, true, false, 1, 48 - 40},  // a piece of two lists fits the 48 left
+        {2000, false, true, 1, 48 - 40},  // the normals follow the vertices directly
+        {2010, false, false, 1, 38 - 20}, // a vertex list alone
+        {2030, false, true, 2, 2048 - 40},
+    };
+    qx::test::eachCase(wants, [&](const Want& w) {
         PolyMesh mesh;
         mesh.addPolygon(kPolygonLine, -1, w.before, line.data(), 0, nullptr, 0, nullptr);
-        const int32_t i = mesh.addPolygon(kPolygonFace, 0, 20, v.data(), 20, uv.data(), 20, n.data());
-        SCOPED_TRACE(w.before);
+        const int32_t i =
+            mesh.addPolygon(kPolygonFace, 3, 20, v.data(), w.uvs ? 20 : 0, uv.data(), w.normals ? 20 : 0, n.data());
         EXPECT_EQ(mesh.pool().blockCount(), w.blocks);
         EXPECT_EQ(mesh.pool().remaining(), w.remaining);
-        const PolygonView p = view(mesh, i);
-        EXPECT_EQ(p.v, v);
-        EXPECT_EQ(p.uv, uv);
-        EXPECT_EQ(p.n, n);
-    }
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        EXPECT_EQ(p.kind(), kPolygonFace);
+        EXPECT_EQ(p.section, 3);
+        EXPECT_EQ(p.count(), 20);
+        EXPECT_EQ(p.listCount(), 1 + (w.uvs ? 1 : 0) + (w.normals ? 1 : 0));
+        // One piece: each list follows the one before it.
+        EXPECT_EQ(p.uvList(), w.uvs ? p.vertexList() + 20 : nullptr);
+        EXPECT_EQ(p.normalList(), w.normals ? p.vertexList() + (w.uvs ? 40 : 20) : nullptr);
+        const PolygonView got = view(mesh, i);
+        EXPECT_EQ(got.v, v);
+        EXPECT_EQ(got.uv, w.uvs ? uv : std::vector<int32_t>());
+        EXPECT_EQ(got.n, w.normals ? n : std::vector<int32_t>());
+    });
 }
 
 TEST(IndexPool, PolygonLongerThanABlockGetsItsOwn) {
@@ -554,8 +569,8 @@ ReferenceNormals referenceNormals(const PolyMesh& mesh, double creaseDegrees) {
     ReferenceNormals out;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        out.index.emplace_back(static_cast<size_t>(std::max(p.count, 0)), -1);
-        for (int32_t k = 0; k < p.count; ++k) corners.push_back({p.vertexList[k], i, k});
+        out.index.emplace_back(static_cast<size_t>(std::max(p.count(), 0)), -1);
+        for (int32_t k = 0; k < p.count(); ++k) corners.push_back({p.vertexList()[k], i, k});
     }
     std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
         return a.vertex != b.vertex ? a.vertex < b.vertex : a.position < b.position;
@@ -618,11 +633,72 @@ TEST(PolyMesh, NormalsOfVerticesSharedByFewOrManyPolygonsFollowThePlainDefinitio
             EXPECT_EQ(copy.getNormal(i), expected.normals[static_cast<size_t>(i)]) << crease << " normal " << i;
         for (int32_t i = 0; i < copy.polygonCount(); ++i) {
             const PolyMesh::Polygon& p = copy.polygon(i);
-            ASSERT_NE(p.normalList, nullptr);
-            const std::vector<int32_t> got(p.normalList, p.normalList + p.count);
+            ASSERT_NE(p.normalList(), nullptr);
+            const std::vector<int32_t> got(p.normalList(), p.normalList() + p.count());
             EXPECT_EQ(got, expected.index[static_cast<size_t>(i)]) << crease << " polygon " << i;
         }
     }
+}
+
+TEST(PolyMesh, NormalsMadeForPolygonsWithoutThemKeepEveryOtherList) {
+    // Polygons of every list shape, around blocks of every fill: making the normals stores each polygon's lists
+    // again with room for its normal list, and nothing else of any polygon may change.
+    struct Shape {
+        int32_t count;
+        bool uvs, normals;
+    };
+    const Shape shapes[] = {{3, false, false}, {4, true, false}, {3, true, true},  {5, false, true},
+                            {0, false, false}, {0, true, true},  {60, true, false}};
+    PolyMesh mesh;
+    for (int32_t k = 0; k < 400; ++k) {
+        mesh.addVertex(Vector3(k % 20, k / 20, (k * 7 % 5) * 0.3));
+        mesh.addUV(Vector3(k, 0, 0));
+        mesh.addNormal(Vector3(0, 0, 1));
+    }
+    std::vector<PolygonView> before;
+    std::vector<int32_t> list(300);
+    for (int32_t i = 0; i < 60; ++i) {
+        const Shape& shape = shapes[i % 7];
+        for (int32_t k = 0; k < shape.count; ++k) list[static_cast<size_t>(k)] = (i * 13 + k * 21) % 400;
+        mesh.addPolygon(i % 3 == 0 ? kPolygonFace : kPolygonLine, i % 6 - 1, shape.count, list.data(),
+                        shape.uvs ? shape.count : 0, list.data(), shape.normals ? shape.count : 0, list.data());
+        before.push_back(view(mesh, i));
+    }
+    ASSERT_EQ(mesh.computeNormals(30.0), 0);
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolygonView got = view(mesh, i), was = before[static_cast<size_t>(i)];
+        EXPECT_EQ(got.kind, was.kind) << i;
+        EXPECT_EQ(got.section, was.section) << i;
+        EXPECT_EQ(got.v, was.v) << i;
+        EXPECT_EQ(got.uv, was.uv) << i;
+        // Every polygon of corners has a normal list now, each entry a made normal; an empty one has none.
+        ASSERT_EQ(got.nN, was.nV) << i;
+        for (int32_t n : got.n) EXPECT_TRUE(n >= 0 && n < mesh.normalCount()) << i;
+    }
+    // A copy, cleared and filled again from the mesh, holds the same polygons.
+    PolyMesh copy;
+    copy.copyFrom(mesh);
+    copy.clear();
+    EXPECT_EQ(copy.polygonCount(), 0);
+    copy.copyFrom(mesh);
+    ASSERT_EQ(copy.polygonCount(), mesh.polygonCount());
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        const PolygonView a = view(mesh, i), b = view(copy, i);
+        EXPECT_EQ(b.kind, a.kind) << i;
+        EXPECT_EQ(b.section, a.section) << i;
+        EXPECT_EQ(b.v, a.v) << i;
+        EXPECT_EQ(b.uv, a.uv) << i;
+        EXPECT_EQ(b.n, a.n) << i;
+    }
+}
+
+TEST(PolyMesh, APolygonTooLongForItsRecordIsRefused) {
+    PolyMesh mesh;
+    const int32_t one = 0;
+    // The count is checked before any list is read.
+    EXPECT_THROW(mesh.addPolygon(kPolygonFace, 0, PolyMesh::Polygon::kMaxCount + 1, &one, 0, nullptr, 0, nullptr),
+                 std::bad_alloc);
+    EXPECT_EQ(mesh.polygonCount(), 0);
 }
 
 TEST(PolyMesh, LinesHaveZeroNormalsSharedOnlyFromNinetyDegrees) {

@@ -90,8 +90,8 @@ TEST(GeometryCmd, KeywordsStateKindAndSize) {
         PolyMesh back;
         ASSERT_EQ(readBlock(back, afterBegin(text)), 0) << c.line;
         ASSERT_EQ(back.polygonCount(), 1);
-        EXPECT_EQ(back.polygon(0).kind, c.kind);
-        EXPECT_EQ(back.polygon(0).count, c.corners);
+        EXPECT_EQ(back.polygon(0).kind(), c.kind);
+        EXPECT_EQ(back.polygon(0).count(), c.corners);
     });
 }
 
@@ -117,8 +117,8 @@ TEST(GeometryCmd, WriteReadWriteIsByteIdentical) {
             EXPECT_NEAR(back.getUV(0).x, mesh.getUV(5).x, 1e-6);
             EXPECT_NEAR(back.getUV(0).y, mesh.getUV(5).y, 1e-6);
         }
-        EXPECT_EQ(back.polygon(0).uvList != nullptr, c.textures);
-        EXPECT_EQ(back.polygon(0).normalList != nullptr, c.normals);
+        EXPECT_EQ(back.polygon(0).uvList() != nullptr, c.textures);
+        EXPECT_EQ(back.polygon(0).normalList() != nullptr, c.normals);
     });
 }
 
@@ -132,8 +132,8 @@ TEST(GeometryCmd, LongPolygonContinuesOnNextLine) {
     PolyMesh back;
     ASSERT_EQ(readBlock(back, afterBegin(first)), 0);
     ASSERT_EQ(back.polygonCount(), 1);
-    EXPECT_EQ(back.polygon(0).count, 1500);
-    EXPECT_EQ(back.polygon(0).vertexList[1499], 1499);
+    EXPECT_EQ(back.polygon(0).count(), 1500);
+    EXPECT_EQ(back.polygon(0).vertexList()[1499], 1499);
     EXPECT_EQ(writeBlock(back), first);
 }
 
@@ -203,12 +203,12 @@ TEST(GeometryCmd, CountedFormsReadCountBeforeSection) {
     PolyMesh mesh;
     ASSERT_EQ(readBlock(mesh, "v 0 0 0\nv 1 0 0\npn 2 on 0// 1//\nln 0 3\nend GeometryCmd\n"), 0);
     ASSERT_EQ(mesh.polygonCount(), 2);
-    EXPECT_EQ(mesh.polygon(0).kind, kPolygonPoint);
+    EXPECT_EQ(mesh.polygon(0).kind(), kPolygonPoint);
     EXPECT_EQ(mesh.polygon(0).section, 1);
-    EXPECT_EQ(mesh.polygon(0).count, 2);
-    EXPECT_EQ(mesh.polygon(1).kind, kPolygonLine);
+    EXPECT_EQ(mesh.polygon(0).count(), 2);
+    EXPECT_EQ(mesh.polygon(1).kind(), kPolygonLine);
     EXPECT_EQ(mesh.polygon(1).section, 3);
-    EXPECT_EQ(mesh.polygon(1).count, 0);
+    EXPECT_EQ(mesh.polygon(1).count(), 0);
 }
 
 } // namespace

@@ -285,7 +285,7 @@ TEST_F(ObjectPTest, HardShadingAngleKeepsOrRecomputesNormals) {
     o->setHardShadingAngle(30, true);
     EXPECT_EQ(o->hardShadingAngle(), 30.0);
     EXPECT_GT(o->mesh().normalCount(), 1);
-    EXPECT_NE(o->mesh().polygon(0).normalList[0], o->mesh().polygon(1).normalList[0]);
+    EXPECT_NE(o->mesh().polygon(0).normalList()[0], o->mesh().polygon(1).normalList()[0]);
 
     // A re-read model keeps the file's normals when its source did, else takes this object's angle.
     auto* fresh = new ObjectP(&scene, "fresh");

@@ -101,7 +101,8 @@ inline bool closedByPositions(const PolyMesh& mesh) {
     std::map<std::pair<Key, Key>, int> used;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        for (int32_t k = 0; k < p.count; ++k) ++used[{key(p.vertexList[k]), key(p.vertexList[(k + 1) % p.count])}];
+        for (int32_t k = 0; k < p.count(); ++k)
+            ++used[{key(p.vertexList()[k]), key(p.vertexList()[(k + 1) % p.count()])}];
     }
     for (const auto& [edge, n] : used) {
         auto it = used.find({edge.second, edge.first});
@@ -116,10 +117,12 @@ inline double capArea(const PolyMesh& mesh, double z0) {
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
         bool flat = true;
-        for (int32_t k = 0; k < p.count; ++k) flat = flat && std::fabs(mesh.getVertex(p.vertexList[k]).z - z0) < 1e-9;
+        for (int32_t k = 0; k < p.count(); ++k)
+            flat = flat && std::fabs(mesh.getVertex(p.vertexList()[k]).z - z0) < 1e-9;
         if (!flat) continue;
-        for (int32_t k = 0; k < p.count; ++k) {
-            const Vector3 &s = mesh.getVertex(p.vertexList[k]), &e = mesh.getVertex(p.vertexList[(k + 1) % p.count]);
+        for (int32_t k = 0; k < p.count(); ++k) {
+            const Vector3 &s = mesh.getVertex(p.vertexList()[k]),
+                          &e = mesh.getVertex(p.vertexList()[(k + 1) % p.count()]);
             a += 0.5 * (s.x * e.y - e.x * s.y);
         }
     }

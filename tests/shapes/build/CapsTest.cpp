@@ -50,9 +50,9 @@ TEST(Caps, SquareWithAHoleCoversOnlyTheRing) {
     // Each polygon's three index lists are one list.
     for (int32_t i = 0; i < cap.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = cap.polygon(i);
-        for (int32_t k = 0; k < p.count; ++k) {
-            EXPECT_EQ(p.uvList[k], p.vertexList[k]);
-            EXPECT_EQ(p.normalList[k], p.vertexList[k]);
+        for (int32_t k = 0; k < p.count(); ++k) {
+            EXPECT_EQ(p.uvList()[k], p.vertexList()[k]);
+            EXPECT_EQ(p.normalList()[k], p.vertexList()[k]);
         }
     }
 }
@@ -120,9 +120,9 @@ int32_t flatFanTriangles(const PolyMesh& m) {
     int32_t flats = 0;
     for (int32_t i = 0; i < m.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = m.polygon(i);
-        for (int32_t j = 2; j < p.count; ++j) {
-            const Vector3 &a = m.getVertex(p.vertexList[0]), &b = m.getVertex(p.vertexList[j - 1]),
-                          &c = m.getVertex(p.vertexList[j]);
+        for (int32_t j = 2; j < p.count(); ++j) {
+            const Vector3 &a = m.getVertex(p.vertexList()[0]), &b = m.getVertex(p.vertexList()[j - 1]),
+                          &c = m.getVertex(p.vertexList()[j]);
             if ((b - a).cross(c - a).lengthSquared() == 0) ++flats;
         }
     }
@@ -156,7 +156,7 @@ TEST(Caps, StraightCornersKeptWithoutFlatFanTriangles) {
         // Every corner of the outline is a corner of some piece on both caps.
         std::vector<int32_t> used(cap.vertexCount(), 0);
         for (int32_t i = 0; i < cap.polygonCount(); ++i)
-            for (int32_t k = 0; k < cap.polygon(i).count; ++k) used[cap.polygon(i).vertexList[k]] = 1;
+            for (int32_t k = 0; k < cap.polygon(i).count(); ++k) used[cap.polygon(i).vertexList()[k]] = 1;
         for (int32_t v = 0; v < cap.vertexCount(); ++v) EXPECT_EQ(used[v], 1) << c.what << ": corner " << v;
     }
 }
@@ -167,8 +167,8 @@ int32_t spikedPolygons(const PolyMesh& m) {
     for (int32_t i = 0; i < m.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = m.polygon(i);
         bool spike = false;
-        for (int32_t k = 0; k < p.count; ++k)
-            spike = spike || m.getVertex(p.vertexList[k]) == m.getVertex(p.vertexList[(k + 2) % p.count]);
+        for (int32_t k = 0; k < p.count(); ++k)
+            spike = spike || m.getVertex(p.vertexList()[k]) == m.getVertex(p.vertexList()[(k + 2) % p.count()]);
         spiked += spike ? 1 : 0;
     }
     return spiked;
@@ -205,7 +205,7 @@ TEST(Caps, SpikesOfAPieceAreFlattenedAway) {
         const int32_t blockSize = static_cast<int32_t>(c.corners.size());
         for (int32_t i = 0; i < cap.polygonCount(); ++i) {
             const PolyMesh::Polygon& p = cap.polygon(i);
-            for (int32_t k = 0; k < p.count; ++k) EXPECT_NE(p.vertexList[k] % blockSize, c.tip) << c.what;
+            for (int32_t k = 0; k < p.count(); ++k) EXPECT_NE(p.vertexList()[k] % blockSize, c.tip) << c.what;
         }
     }
 }

@@ -151,7 +151,7 @@ TEST(EdgeSweep, ClosedProfileCurvesJoinTheirLastBandOntoTheFirstRing) {
         // The last ring's vertices are referenced by no polygon when the faces close onto the first ring.
         std::vector<int32_t> used(mesh.vertexCount(), 0);
         for (int32_t i = 0; i < mesh.polygonCount(); ++i)
-            for (int32_t k = 0; k < mesh.polygon(i).count; ++k) used[mesh.polygon(i).vertexList[k]] = 1;
+            for (int32_t k = 0; k < mesh.polygon(i).count(); ++k) used[mesh.polygon(i).vertexList()[k]] = 1;
         const int32_t n = mesh.vertexCount();
         EXPECT_EQ(used[n - 1] == 0, c.joined) << c.what;
     });
@@ -184,9 +184,9 @@ TEST(EdgeSweep, CollapsingBandsGiveTrianglesOrNothing) {
     for (int32_t i = 0; i < 8; ++i) first.addUV(Vector3());
     addSideFaces(first, 3, 2, 0, 3);
     ASSERT_EQ(first.polygonCount(), 3);
-    EXPECT_EQ(first.polygon(0).count, 3); // the collapsed corner: a triangle
-    EXPECT_EQ(first.polygon(1).count, 4);
-    EXPECT_EQ(first.polygon(2).count, 4);
+    EXPECT_EQ(first.polygon(0).count(), 3); // the collapsed corner: a triangle
+    EXPECT_EQ(first.polygon(1).count(), 4);
+    EXPECT_EQ(first.polygon(2).count(), 4);
     EXPECT_EQ(first.polygon(2).section, 2);
 }
 

@@ -64,9 +64,9 @@ TEST(MeshBuild, OffsetSliverCutIntoThousandsOfTilesBuilds) {
     EXPECT_GT(caps.polygonCount(), 1000);
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        for (int32_t k = 0; k < p.count; ++k) {
-            ASSERT_GE(p.vertexList[k], 0) << i;
-            ASSERT_LT(p.vertexList[k], mesh.vertexCount()) << i;
+        for (int32_t k = 0; k < p.count(); ++k) {
+            ASSERT_GE(p.vertexList()[k], 0) << i;
+            ASSERT_LT(p.vertexList()[k], mesh.vertexCount()) << i;
         }
     }
 }

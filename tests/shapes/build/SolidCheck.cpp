@@ -114,10 +114,10 @@ SolidReport checkSolid(const PolyMesh& mesh, double tol) {
     std::vector<Tri> tris;
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        if (p.kind != kPolygonFace || p.count < 3) continue;
-        for (int32_t k = 1; k + 1 < p.count; ++k) {
-            const Tri t{rep[static_cast<size_t>(p.vertexList[0])], rep[static_cast<size_t>(p.vertexList[k])],
-                        rep[static_cast<size_t>(p.vertexList[k + 1])]};
+        if (p.kind() != kPolygonFace || p.count() < 3) continue;
+        for (int32_t k = 1; k + 1 < p.count(); ++k) {
+            const Tri t{rep[static_cast<size_t>(p.vertexList()[0])], rep[static_cast<size_t>(p.vertexList()[k])],
+                        rep[static_cast<size_t>(p.vertexList()[k + 1])]};
             // A triangle that welds down to an edge or a point encloses nothing and joins no edge.
             if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
             tris.push_back(t);
@@ -189,9 +189,9 @@ std::string objText(const PolyMesh& mesh) {
     }
     for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = mesh.polygon(i);
-        if (p.kind != kPolygonFace || p.count < 3) continue;
+        if (p.kind() != kPolygonFace || p.count() < 3) continue;
         out += "f";
-        for (int32_t k = 0; k < p.count; ++k) out += " " + std::to_string(p.vertexList[k] + 1);
+        for (int32_t k = 0; k < p.count(); ++k) out += " " + std::to_string(p.vertexList()[k] + 1);
         out += "\n";
     }
     return out;

@@ -240,8 +240,8 @@ TEST_F(EdgeLibrary, PresetObjectCounts) {
         for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
             const PolyMesh::Polygon& p = mesh->polygon(i);
             EXPECT_EQ(p.section, 0);
-            quads += p.count == 4;
-            triangles += p.count == 3;
+            quads += p.count() == 4;
+            triangles += p.count() == 3;
         }
         EXPECT_EQ(quads, c.quads);
         EXPECT_EQ(triangles, c.triangles);

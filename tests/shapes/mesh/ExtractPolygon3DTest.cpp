@@ -79,7 +79,7 @@ TEST(ExtractPolygon3D, ConvexPolygonsPassWholeAndDegenerateOnesAreDropped) {
     }
     auto s = split(ring, {big});
     ASSERT_EQ(s->dst.polygonCount(), 1);
-    EXPECT_EQ(s->dst.polygon(0).count, 300);
+    EXPECT_EQ(s->dst.polygon(0).count(), 300);
 }
 
 TEST(ExtractPolygon3D, LShapeBecomesConvexFacesOnItsOwnIndices) {
@@ -125,14 +125,15 @@ TEST(ExtractPolygon3D, CollinearExtraCornerGoesThroughTheKernel) {
     double area = 0;
     for (int32_t i = 0; i < s->dst.polygonCount(); ++i) {
         const PolyMesh::Polygon& p = s->dst.polygon(i);
-        for (int32_t k = 0; k < p.count; ++k) {
-            const Vector3 a = s->dst.getVertex(p.vertexList[k]), b = s->dst.getVertex(p.vertexList[(k + 1) % p.count]),
-                          c = s->dst.getVertex(p.vertexList[(k + 2) % p.count]);
+        for (int32_t k = 0; k < p.count(); ++k) {
+            const Vector3 a = s->dst.getVertex(p.vertexList()[k]),
+                          b = s->dst.getVertex(p.vertexList()[(k + 1) % p.count()]),
+                          c = s->dst.getVertex(p.vertexList()[(k + 2) % p.count()]);
             EXPECT_GE((b - a).cross(c - b).z, 0) << s->polygons;
         }
-        for (int32_t k = 1; k + 1 < p.count; ++k) {
-            const Vector3 a = s->dst.getVertex(p.vertexList[0]), b = s->dst.getVertex(p.vertexList[k]),
-                          c = s->dst.getVertex(p.vertexList[k + 1]);
+        for (int32_t k = 1; k + 1 < p.count(); ++k) {
+            const Vector3 a = s->dst.getVertex(p.vertexList()[0]), b = s->dst.getVertex(p.vertexList()[k]),
+                          c = s->dst.getVertex(p.vertexList()[k + 1]);
             area += 0.5 * (b - a).cross(c - a).z;
         }
     }
@@ -152,8 +153,8 @@ TEST(ExtractPolygon3D, PolygonsLongerThanAnyFixedBufferAreSplit) {
     auto s = split(p, {ring});
     int32_t corners = 0;
     for (int32_t i = 0; i < s->dst.polygonCount(); ++i) {
-        EXPECT_LE(s->dst.polygon(i).count, 256);
-        corners += s->dst.polygon(i).count;
+        EXPECT_LE(s->dst.polygon(i).count(), 256);
+        corners += s->dst.polygon(i).count();
     }
     EXPECT_GE(s->dst.polygonCount(), 20);
     EXPECT_GE(corners, n);

@@ -193,8 +193,8 @@ TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
                     for (int32_t k = 0; k < mesh.polygonCount(); ++k) {
                         const PolyMesh::Polygon& p = mesh.polygon(k);
                         bool flat = true;
-                        for (int32_t v = 0; v < p.count; ++v) flat = flat && mesh.getVertex(p.vertexList[v]).z == 0;
-                        if (flat && mesh.getNormal(p.normalList[0]).z > 0.5) ++facingFrontAtOutline;
+                        for (int32_t v = 0; v < p.count(); ++v) flat = flat && mesh.getVertex(p.vertexList()[v]).z == 0;
+                        if (flat && mesh.getNormal(p.normalList()[0]).z > 0.5) ++facingFrontAtOutline;
                     }
                     if (c.wholeChisel) {
                         EXPECT_EQ(facingFrontAtOutline, 0) << where(text, edge, b);

@@ -75,10 +75,10 @@ double outlineArea(const PolyMesh2& outlines) {
 // Whether the polygon, projected onto z, turns one way only.
 bool convexInPlane(const PolyMesh& mesh, const PolyMesh::Polygon& p) {
     int32_t sign = 0;
-    for (int32_t k = 0; k < p.count; ++k) {
-        const Vector3& a = mesh.getVertex(p.vertexList[k]);
-        const Vector3& b = mesh.getVertex(p.vertexList[(k + 1) % p.count]);
-        const Vector3& c = mesh.getVertex(p.vertexList[(k + 2) % p.count]);
+    for (int32_t k = 0; k < p.count(); ++k) {
+        const Vector3& a = mesh.getVertex(p.vertexList()[k]);
+        const Vector3& b = mesh.getVertex(p.vertexList()[(k + 1) % p.count()]);
+        const Vector3& c = mesh.getVertex(p.vertexList()[(k + 2) % p.count()]);
         const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         if (std::fabs(turn) < 1e-9) continue;
         const int32_t s = turn > 0 ? 1 : -1;
@@ -89,8 +89,8 @@ bool convexInPlane(const PolyMesh& mesh, const PolyMesh::Polygon& p) {
 }
 
 bool inPlane(const PolyMesh& mesh, const PolyMesh::Polygon& p, double z) {
-    for (int32_t k = 0; k < p.count; ++k)
-        if (std::fabs(mesh.getVertex(p.vertexList[k]).z - z) > 1e-9) return false;
+    for (int32_t k = 0; k < p.count(); ++k)
+        if (std::fabs(mesh.getVertex(p.vertexList()[k]).z - z) > 1e-9) return false;
     return true;
 }
 
@@ -115,14 +115,14 @@ TEST_F(TextMesh, HelloWorld) {
         EXPECT_GE(box.z.min, -kDepth - 1e-9) << quality;
         EXPECT_LE(box.z.max, 1e-9) << quality;
 
-        for (int32_t i = 0; i < mesh->polygonCount(); ++i) ASSERT_EQ(mesh->polygon(i).kind, 0) << quality;
+        for (int32_t i = 0; i < mesh->polygonCount(); ++i) ASSERT_EQ(mesh->polygon(i).kind(), 0) << quality;
 
         // The caps as they were cut into convex pieces; the front one lies in the plane z = 0.
         const PolyMesh& caps = object->capMesh();
         int32_t frontPieces = 0;
         for (int32_t i = 0; i < caps.polygonCount(); ++i) {
             const PolyMesh::Polygon& p = caps.polygon(i);
-            EXPECT_LE(p.count, 256) << quality;
+            EXPECT_LE(p.count(), 256) << quality;
             EXPECT_TRUE(convexInPlane(caps, p)) << quality << " piece " << i;
             if (inPlane(caps, p, 0)) ++frontPieces;
         }
@@ -230,7 +230,7 @@ TEST_F(TextMesh, OverlappingGlyphsBuildMeshesOfFaces) {
             PolyMesh* mesh = quietMesh(*object, quality);
             ASSERT_NE(mesh, nullptr) << c.font << " " << quality;
             ASSERT_GT(mesh->polygonCount(), 0);
-            for (int32_t i = 0; i < mesh->polygonCount(); ++i) ASSERT_EQ(mesh->polygon(i).kind, 0);
+            for (int32_t i = 0; i < mesh->polygonCount(); ++i) ASSERT_EQ(mesh->polygon(i).kind(), 0);
             for (int32_t i = 0; i < mesh->vertexCount(); ++i) {
                 ASSERT_GE(mesh->getVertex(i).z, -kDepth - 1e-9);
                 ASSERT_LE(mesh->getVertex(i).z, 1e-9);
