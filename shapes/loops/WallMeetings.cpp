@@ -77,6 +77,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             while (keys[k] != key) ++k;
             return k;
         };
+        // Most corners that weld find one place only (a ring repeated at one height): its rank is read only once a
+        // second place is found.
         int32_t found = -1, foundRank = 27;
         for (int64_t lx = large(c.x - 1); lx <= large(c.x + 1); ++lx)
             for (int64_t ly = large(c.y - 1); ly <= large(c.y + 1); ++ly)
@@ -91,6 +93,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                         if (!(std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld &&
                               std::fabs(q.z - h) <= weld))
                             continue;
+                        if (found < 0) {
+                            found = w;
+                            continue;
+                        }
+                        if (foundRank == 27) foundRank = rankOf(cellOf[static_cast<size_t>(found)]);
                         const int32_t rank = rankOf(qc);
                         if (rank < foundRank || (rank == foundRank && w < found)) {
                             found = w;
