@@ -758,9 +758,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
     // taken as one, and where they meet they are held in as crossing rings are, till neither count finds a pair.
     if (fewest == 0 && straightBack) {
+        // The hold moves some rings only between its counts: each count tests only the walls they change against the
+        // walls of the last count that found none.
+        WallMeetingMemory meetings;
         auto wallsMeeting = [&](uint8_t repairs) {
             makeRings(repairs);
-            return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
+            return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, meetings);
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
