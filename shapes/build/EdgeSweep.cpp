@@ -758,20 +758,23 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
     // taken as one, and where they meet they are held in as crossing rings are, till neither count finds a pair.
     if (fewest == 0 && straightBack) {
-        // The hold moves some rings only between its counts: each count tests only the walls they change against the
-        // walls of the last count that found none.
+        // The hold moves some rings only between its counts: each of its counts tests only the walls they change
+        // against the walls of its last count that found none.
         WallMeetingMemory meetings;
-        auto wallsMeeting = [&](uint8_t repairs) {
+        auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) {
             makeRings(repairs);
-            return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, meetings);
+            return kept != nullptr ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
+                                   : meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
         const bool touching = marks.touch || marks.spike;
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
-        if (touching && wallsMeeting(best) > 0) {
+        if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;
-            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; });
+            holdWithin([&](uint8_t repairs) {
+                return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs, &meetings) == 0;
+            });
         }
     }
     return best;

@@ -143,7 +143,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 {},
                 mate,
                 band,
-                at});
+                static_cast<int32_t>(at)});
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -270,7 +270,8 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         }
     }
     // Whether a pair was settled already, and whether every triangle of a run was.
-    auto bothSettled = [&](size_t a, size_t b) { return !settled.empty() && settled[a] != 0 && settled[b] != 0; };
+    const char* const kept = settled.empty() ? nullptr : settled.data();
+    auto bothSettled = [&](size_t a, size_t b) { return kept != nullptr && kept[a] != 0 && kept[b] != 0; };
     List<char> runSettled(runs, 0);
     if (!settled.empty())
         for (size_t r = 0; r < runs; ++r) {
@@ -379,8 +380,8 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         const size_t sizeA = runSize(below), sizeB = runSize(above);
         auto test = [&](const Part& a, const Part& b) {
             if (a.corners < 2 && b.corners < 2) return false;
-            if (bothSettled(static_cast<size_t>(a.at), static_cast<size_t>(b.at))) return false;
             if (a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]) return false;
+            if (bothSettled(static_cast<size_t>(a.at), static_cast<size_t>(b.at))) return false;
             return meetAtHeight(tris[static_cast<size_t>(a.at)], tris[static_cast<size_t>(b.at)], h) &&
                    ++pairs >= limit;
         };
@@ -406,12 +407,12 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     };
     auto meet = [&](const MeetSpan& s, const MeetSpan& t) {
         const auto sa = static_cast<size_t>(s.at), ta = static_cast<size_t>(t.at);
-        if (bothSettled(sa, ta)) return false;
         const MeetTriangle &u = tris[sa], &v = tris[ta];
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
             if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
             if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
         }
+        if (bothSettled(sa, ta)) return false;
         // Triangles on either side of one height share no three corners: trianglesMeet goes straight to their parts
         // there.
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
@@ -542,6 +543,8 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     for (const int32_t k : mateCounts) walls += std::max(k, 0);
     walls *= 2 * static_cast<int64_t>(m - 1);
     // Kept walls of the same heights, mates and weld: pairs of two triangles standing as they stood then are settled.
+    // (Walls too many to number are neither kept nor read.)
+    if (walls > INT32_MAX) memory = nullptr;
     const bool recalled = memory != nullptr && memory->kept && memory->n == n && memory->weld == weld &&
                           memory->standing.size() == static_cast<size_t>(walls) && sameBits(memory->heights, heights) &&
                           sameBits(memory->mateCounts, mateCounts) && sameBits(memory->mateRings, mateRings);

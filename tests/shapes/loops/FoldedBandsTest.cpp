@@ -475,8 +475,8 @@ TEST(WallCrossings, CountsEveryPairTouchingAtARingPoint) {
 TEST(WallCrossings, TestsMovedWallsAgainstKeptOnes) {
     Array<double> heights(0, 3);
     for (double z : {0.0, -1.0, -2.0}) heights.append(z);
-    const Array<Point2> square =
-        rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> square = rings(
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
     auto wedge = [](double tip) {
         return rings({{5, -1}, {4, -3}, {6, -3}, {5, tip}, {4, -3}, {6, -3}, {5, -1}, {4, -3}, {6, -3}});
     };

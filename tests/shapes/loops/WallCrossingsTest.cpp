@@ -131,7 +131,8 @@ TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
             for (int32_t j = 0; j < m; ++j) {
                 const double r = reach[static_cast<size_t>(j)], w = widest * largest;
                 if (r <= w) continue;
-                for (int32_t i = 0; i < c.n; ++i) held[j * c.n + i] = c.rings[i] + (c.rings[j * c.n + i] - c.rings[i]) * (w / r);
+                for (int32_t i = 0; i < c.n; ++i)
+                    held[j * c.n + i] = c.rings[i] + (c.rings[j * c.n + i] - c.rings[i]) * (w / r);
             }
             const int64_t fresh = meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6);
             EXPECT_EQ(meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6, whole), fresh)
