@@ -7,6 +7,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/LargeBlockAllocator.h"
 #include "scene/math/Point2.h"
 
 #include <cstdint>
@@ -43,8 +44,10 @@ struct WallMeetingMemory {
     Array<double> heights;
     Array<Point2> mateRings;
     Array<int32_t> mateCounts;
-    std::vector<double> corners; // each wall triangle's nine coordinates, by its place among the walls
-    std::vector<char> standing;  // whether the triangle at that place was made and tested
+    // Each wall triangle's nine coordinates, by its number among the walls, and whether it was made and tested: from
+    // the store, whose pages the next hold finds ready.
+    std::vector<double, LargeBlockAllocator<double>> corners;
+    std::vector<char, LargeBlockAllocator<char>> standing;
 };
 
 // The same count, reading and keeping memory.
