@@ -758,8 +758,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
     // taken as one, and where they meet they are held in as crossing rings are, till neither count finds a pair.
     if (fewest == 0 && straightBack) {
-        // The hold moves some rings only between its counts: each of its counts tests only the walls they change
-        // against the walls of its last count that found none.
+        // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
+        // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
         auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) {
             makeRings(repairs);
