@@ -906,9 +906,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
     // taken as one, and where they meet they are held in as crossing rings are, till neither count finds a pair.
     if (fewest == 0 && straightBack) {
-        auto wallsMeeting = [&](uint8_t repairs) {
+        // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
+        // only the walls they change against the walls of its last count that found none.
+        WallMeetingMemory meetings;
+        auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) {
             makeRings(repairs);
-            return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
+            return kept != nullptr ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
+                                   : meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
@@ -917,15 +921,21 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                              });
         const bool touching = marks.touch || marks.spike || sentFar;
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
-        if (touching && wallsMeeting(best) > 0) {
+        if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;
-            auto clear = [&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs) == 0; };
+            auto clear = [&](uint8_t repairs) {
+                return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs, nullptr) == 0;
+            };
             // Walls fanning far that only the margin-free count sees meeting may clear with another repair at the
             // full width, as crossing ones are tried before they are held in.
             if (sentFar && !marks.touch && !marks.spike)
                 best = repairMeetingWalls(seen, mitreMethod, best, fewest, clear);
             if (fewest > 0) {
-                holdWithin(clear);
+                // The hold's tries move only the rings past the offset tried: the walls kept from its last clear
+                // count spare the pairs of walls that stayed put.
+                holdWithin([&](uint8_t repairs) {
+                    return wallsCrossing(repairs, 1) == 0 && wallsMeeting(repairs, &meetings) == 0;
+                });
                 holdWithMates(clear);
             }
         }

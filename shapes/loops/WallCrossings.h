@@ -7,9 +7,11 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/core/LargeBlockAllocator.h"
 #include "scene/math/Point2.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qx {
 
@@ -30,6 +32,28 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
 // them along a line, cross nowhere yet still make the solid's surface meet itself. Stops counting at limit.
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld);
+
+// The walls of the last meeting count that found no pair, kept by the count for the next one of the same loop: where
+// that next count has the same heights, mates and weld, two of its triangles that both stand as they stood then were
+// found apart then and are not tested again, so that a search that moves some rings only tests the walls they change.
+// The answer is the same with or without it.
+struct WallMeetingMemory {
+    bool kept = false;
+    int32_t n = 0;
+    double weld = 0;
+    Array<double> heights;
+    Array<Point2> mateRings;
+    Array<int32_t> mateCounts;
+    // Each wall triangle's nine coordinates, by its number among the walls, and whether it was made and tested: from
+    // the store, whose pages the next hold finds ready.
+    std::vector<double, LargeBlockAllocator<double>> corners;
+    std::vector<char, LargeBlockAllocator<char>> standing;
+};
+
+// The same count, reading and keeping memory.
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                         WallMeetingMemory& memory);
 
 // Whether two rings next to each other at different heights (rings as crossingWallPairs takes them) run straight back
 // along themselves at the same points: a spike whose two sides lie on one line (to a millionth of a turn), as where a

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qx {
 
@@ -77,6 +78,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             while (keys[k] != key) ++k;
             return k;
         };
+        // Most corners that weld find one place only (a ring repeated at one height): its rank is read only once a
+        // second place is found.
         int32_t found = -1, foundRank = 27;
         for (int64_t lx = large(c.x - 1); lx <= large(c.x + 1); ++lx)
             for (int64_t ly = large(c.y - 1); ly <= large(c.y + 1); ++ly)
@@ -91,6 +94,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                         if (!(std::fabs(q.x - p.x) <= weld && std::fabs(q.y - p.y) <= weld &&
                               std::fabs(q.z - h) <= weld))
                             continue;
+                        if (found < 0) {
+                            found = w;
+                            continue;
+                        }
+                        if (foundRank == 27) foundRank = rankOf(cellOf[static_cast<size_t>(found)]);
                         const int32_t rank = rankOf(qc);
                         if (rank < foundRank || (rank == foundRank && w < found)) {
                             found = w;
@@ -115,6 +123,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     };
     List<int32_t> ids;
     List<char> onFlat;
+    // Each triangle's number among the walls, made or not: two a ring edge and band, loop after loop.
+    int64_t wall = 0;
     auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
         ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
         for (int32_t j = 0; j < m; ++j)
@@ -124,6 +134,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
         auto tri = [&](int32_t a, int32_t b, int32_t c) {
+            const int64_t at = wall++;
             if (a == b || b == c || a == c) return;
             MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
@@ -131,7 +142,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 {},
                 {},
                 mate,
-                band});
+                band,
+                static_cast<int32_t>(at)});
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -168,7 +180,10 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     addLoop(rings, 0, n, false);
     int64_t first = 0;
     for (const int32_t k : mateCounts) {
-        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) addLoop(mateRings, first, k, true);
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            addLoop(mateRings, first, k, true);
+        else
+            wall += 2 * static_cast<int64_t>(std::max(k, 0)) * (m - 1);
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
@@ -229,8 +244,10 @@ struct MeetSpan {
 
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
-// count; the count is the same whatever order the pairs are tested in.
-int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs) {
+// count, and pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
+// apart; the count is the same whatever order the pairs are tested in.
+int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
+                   const List<char>& settled) {
     const int32_t m = heights.count();
     const auto bands = static_cast<size_t>(m - 1);
     // The spans of band j's own triangles, then of its mates', each run sorted along x: run 2j and 2j + 1 of one list,
@@ -252,6 +269,17 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
                 MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
         }
     }
+    // Whether a pair was settled already, and whether every triangle of a run was.
+    const char* const kept = settled.empty() ? nullptr : settled.data();
+    auto bothSettled = [&](size_t a, size_t b) { return kept != nullptr && kept[a] != 0 && kept[b] != 0; };
+    List<char> runSettled(runs, 0);
+    if (!settled.empty())
+        for (size_t r = 0; r < runs; ++r) {
+            bool all = true;
+            for (size_t k = runStart[r]; k + 1 < runStart[r + 1] && all; ++k)
+                all = settled[static_cast<size_t>(spans[k].at)] != 0;
+            runSettled[r] = all ? 1 : 0;
+        }
     size_t longest = 1;
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = MeetSpan{NAN, NAN, NAN, NAN, NAN, NAN, -1};
@@ -353,6 +381,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         auto test = [&](const Part& a, const Part& b) {
             if (a.corners < 2 && b.corners < 2) return false;
             if (a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]) return false;
+            if (bothSettled(static_cast<size_t>(a.at), static_cast<size_t>(b.at))) return false;
             return meetAtHeight(tris[static_cast<size_t>(a.at)], tris[static_cast<size_t>(b.at)], h) &&
                    ++pairs >= limit;
         };
@@ -383,6 +412,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
             if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
             if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
         }
+        if (bothSettled(sa, ta)) return false;
         // Triangles on either side of one height share no three corners: trianglesMeet goes straight to their parts
         // there.
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
@@ -392,6 +422,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         return trianglesMeet(u, v) && ++pairs >= limit;
     };
     auto within = [&](size_t r) {
+        if (runSettled[r] != 0) return false;
         const MeetSpan* A = runFirst(r);
         const size_t size = runSize(r);
         for (size_t a = 0; a < size; ++a) {
@@ -405,7 +436,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     auto between = [&](size_t ra, size_t rb) {
         const MeetSpan *A = runFirst(ra), *B = runFirst(rb);
         const size_t sizeA = runSize(ra), sizeB = runSize(rb);
-        if (sizeA == 0 || sizeB == 0) return false;
+        if (sizeA == 0 || sizeB == 0 || (runSettled[ra] != 0 && runSettled[rb] != 0)) return false;
         if (level[ra] != 0 && level[rb] != 0) {
             if (runHi[ra] == runLo[rb]) return partsBetween(ra, rb, runHi[ra]);
             if (runHi[rb] == runLo[ra]) return partsBetween(rb, ra, runHi[rb]);
@@ -451,10 +482,39 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     return pairs;
 }
 
-} // namespace
+// Whether two lists hold the same numbers to the bit.
+template <class T>
+bool sameBits(const Array<T>& a, const Array<T>& b) {
+    return a.count() == b.count() &&
+           (a.count() == 0 || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.count()) * sizeof(T)) == 0);
+}
 
-int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
-                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
+// The walls of a count that found no pair, kept in memory.
+void keepWalls(const List<MeetTriangle>& tris, int64_t walls, WallMeetingMemory& memory) {
+    memory.standing.assign(static_cast<size_t>(walls), 0);
+    memory.corners.resize(9 * static_cast<size_t>(walls));
+    for (const MeetTriangle& t : tris) {
+        if (t.flatCorner) continue;
+        const auto w = static_cast<size_t>(t.wall);
+        memory.standing[w] = 1;
+        std::memcpy(memory.corners.data() + 9 * w, t.p, sizeof t.p);
+    }
+}
+
+// The triangles that stand as the kept walls did, by place in tris.
+void settledWalls(const List<MeetTriangle>& tris, const WallMeetingMemory& memory, List<char>& settled) {
+    settled.assign(tris.size(), 0);
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const MeetTriangle& t = tris[a];
+        const auto w = static_cast<size_t>(t.wall);
+        settled[a] = !t.flatCorner && memory.standing[w] != 0 &&
+                     std::memcmp(memory.corners.data() + 9 * w, t.p, sizeof t.p) == 0;
+    }
+}
+
+int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                     const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                     WallMeetingMemory* memory) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
     // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
@@ -479,7 +539,43 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges);
     int64_t pairs = 0;
     if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
-    return sweptPairs(tris, heights, limit, pairs);
+    int64_t walls = n;
+    for (const int32_t k : mateCounts) walls += std::max(k, 0);
+    walls *= 2 * static_cast<int64_t>(m - 1);
+    // Kept walls of the same heights, mates and weld: pairs of two triangles standing as they stood then are settled.
+    // (Walls too many to number are neither kept nor read.)
+    if (walls > INT32_MAX) memory = nullptr;
+    const bool recalled = memory != nullptr && memory->kept && memory->n == n && memory->weld == weld &&
+                          memory->standing.size() == static_cast<size_t>(walls) && sameBits(memory->heights, heights) &&
+                          sameBits(memory->mateCounts, mateCounts) && sameBits(memory->mateRings, mateRings);
+    List<char> settled;
+    if (recalled) settledWalls(tris, *memory, settled);
+    pairs = sweptPairs(tris, heights, limit, pairs, settled);
+    if (memory != nullptr && pairs == 0) {
+        if (!recalled) {
+            memory->n = n;
+            memory->weld = weld;
+            memory->heights = heights;
+            memory->mateRings = mateRings;
+            memory->mateCounts = mateCounts;
+        }
+        keepWalls(tris, walls, *memory);
+        memory->kept = true;
+    }
+    return pairs;
+}
+
+} // namespace
+
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr);
+}
+
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                         WallMeetingMemory& memory) {
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, &memory);
 }
 
 } // namespace qx

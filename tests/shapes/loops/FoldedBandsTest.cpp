@@ -469,6 +469,38 @@ TEST(WallCrossings, CountsEveryPairTouchingAtARingPoint) {
     });
 }
 
+// A count that keeps the walls of the last count that found nothing still tests the walls that moved against the kept
+// ones: the square and the wedge a hair apart meet nowhere, and then either the square's middle ring or the wedge's
+// tip moves onto the other, the rest standing as it stood.
+TEST(WallCrossings, TestsMovedWallsAgainstKeptOnes) {
+    Array<double> heights(0, 3);
+    for (double z : {0.0, -1.0, -2.0}) heights.append(z);
+    const Array<Point2> square = rings(
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    auto wedge = [](double tip) {
+        return rings({{5, -1}, {4, -3}, {6, -3}, {5, tip}, {4, -3}, {6, -3}, {5, -1}, {4, -3}, {6, -3}});
+    };
+    Array<int32_t> three(0, 1);
+    three.append(3);
+    Array<Point2> pushed(square);
+    pushed[4] = Point2(0, -0.001);
+    pushed[5] = Point2(10, -0.001);
+    struct Case {
+        const char* what;
+        Array<Point2> own, mate;
+    } cases[] = {
+        {"the square's middle ring pushed onto the tip", pushed, wedge(-0.001)},
+        {"the tip pushed onto the square's side", square, wedge(0)},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        WallMeetingMemory kept;
+        ASSERT_EQ(meetingWallPairs(square, heights, 4, 1000, wedge(-0.001), three, 1e-6, kept), 0) << c.what;
+        const int64_t fresh = meetingWallPairs(c.own, heights, 4, 1000, c.mate, three, 1e-6);
+        EXPECT_GT(fresh, 0) << c.what;
+        EXPECT_EQ(meetingWallPairs(c.own, heights, 4, 1000, c.mate, three, 1e-6, kept), fresh) << c.what;
+    });
+}
+
 // The walls of one loop against those of the other loops of its solid: an outline whose walls shrink inwards past the
 // straight walls of its counter crosses them, though neither loop's own walls cross.
 TEST(WallCrossings, CountsWallsOfTheLoopAgainstItsSolidsOtherLoops) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -101,6 +103,49 @@ TEST(WallCrossings, RecordedRingsGiveTheirCountsFromAnyStartingPoint) {
             EXPECT_EQ(pairs, c.pairs) << "starting " << shift << " points on";
         }
     });
+}
+
+// A search that holds a loop's rings within ever other widest reaches moves only the rings reaching past them, and its
+// meeting counts keep the walls of the last count that found none: each count with them gives what a fresh count
+// gives, whether the moved walls meet kept walls, each other or nothing. The recorded rings are held toward their first
+// ring as a halving search would hold them, each ring reaching past the widest pulled in along its way to the first.
+TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
+    const std::vector<Walls> cases =
+        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    ASSERT_EQ(cases.size(), 25u);
+    int64_t meeting = 0, apart = 0;
+    test::eachCase(cases, [&](const Walls& c) {
+        const int32_t m = c.heights.count();
+        std::vector<double> reach(static_cast<size_t>(m), 0);
+        double largest = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            for (int32_t i = 0; i < c.n; ++i) {
+                const Point2 d = c.rings[j * c.n + i] - c.rings[i];
+                reach[static_cast<size_t>(j)] = std::max(reach[static_cast<size_t>(j)], std::hypot(d.x, d.y));
+            }
+            largest = std::max(largest, reach[static_cast<size_t>(j)]);
+        }
+        WallMeetingMemory first, whole;
+        for (const double widest : {1.0, 0.5, 0.75, 0.625, 0.5625, 0.25, 0.375, 0.875, 0.9375, 1.0}) {
+            Array<Point2> held(c.rings);
+            for (int32_t j = 0; j < m; ++j) {
+                const double r = reach[static_cast<size_t>(j)], w = widest * largest;
+                if (r <= w) continue;
+                for (int32_t i = 0; i < c.n; ++i)
+                    held[j * c.n + i] = c.rings[i] + (c.rings[j * c.n + i] - c.rings[i]) * (w / r);
+            }
+            const int64_t fresh = meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6);
+            EXPECT_EQ(meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6, whole), fresh)
+                << "held within " << widest;
+            EXPECT_EQ(meetingWallPairs(held, c.heights, c.n, 1, c.mateRings, c.mateCounts, 1e-6, first),
+                      fresh > 0 ? 1 : 0)
+                << "held within " << widest;
+            ++(fresh > 0 ? meeting : apart);
+        }
+    });
+    // Both kinds of count were made: the kept walls were read.
+    EXPECT_GT(meeting, 20);
+    EXPECT_GT(apart, 20);
 }
 
 } // namespace
