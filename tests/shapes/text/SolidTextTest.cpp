@@ -269,6 +269,11 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         {"NimbusRoman-Regular.pfb", true, "n", "Outline, Pressed Box", 24, true},
         {"NimbusRoman-Regular.pfb", true, "n", "Halo", 24, true},
         {"NimbusRoman-Regular.pfb", true, "u", "Piping, Large", 24, true},
+        // Steps across the depth (a flat ring at one height) wider than half a stem or a serif: the wide ring's band
+        // from either side reaches past the middle, the two lie flat on each other and the walls reaching that
+        // height meet them. Held in till the steps lie clear.
+        {"NimbusRoman-Regular.pfb", true, "n", "Flare, Straight", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Tongue, Large", 24, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
