@@ -707,10 +707,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return ringsFoldBack(rings, heights, n);
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
-    // that may touch, or a spike whose walls are then counted: most such loops keep their rings uncounted.
+    // that may touch, steps that lap over themselves, or a spike whose walls are then counted: most such loops keep
+    // their rings uncounted.
     if (alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
-        if (!marks.touch && (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0)) return 0;
+        if (!marks.touch && !flatBandsLap(rings, heights, n) &&
+            (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0))
+            return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
     // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave

@@ -274,6 +274,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // height meet them. Held in till the steps lie clear.
         {"NimbusRoman-Regular.pfb", true, "n", "Flare, Straight", 24, true},
         {"NimbusRoman-Regular.pfb", true, "n", "Tongue, Large", 24, true},
+        // The same where the offset repaired the wide ring in a way no other repair applies to (the complex mitre of
+        // the steps at a deep bevel): its rings were kept uncounted.
+        {"NimbusRoman-Regular.pfb", true, "r", "Steps", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
