@@ -583,6 +583,28 @@ bool flatBandsLap(const Array<Point2>& rings, const Array<double>& heights, int3
     return false;
 }
 
+bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L);
+
+// Whether a point of the complex mitre's rings (heights.count() rings of the outline P's points, ring j at the offset
+// of profile point Q[j]) lies farther from its outline point than any mitre goes and its way there crosses a mate's
+// outline: a run the offset collapsed across a stroke narrower than the bevel is deep, whose walls fan out through a
+// counter. The loop's own walls may clear each other there, and its count alone never sees it; the points near
+// their mitres stay beside their own outline, where that count looks.
+bool ringsRunThroughMates(const Array<Point2>& P, const Array<Point2>& rings, const Array<Point2>& Q, double xs,
+                          double depth, const SolidMates& mates) {
+    const int32_t n = P.count();
+    for (int32_t j = 0; j < Q.count(); ++j) {
+        const double far = kFarFromMitre * std::fabs(xs * Q[j].x * depth);
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i) {
+            if (Point2::distanceSquared(P[i], ring[i]) <= far * far) continue;
+            for (const SolidMate& mate : mates)
+                if (mate.loop != nullptr && wayCrossesLoop(P[i], ring[i], *mate.loop)) return true;
+        }
+    }
+    return false;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -729,9 +751,15 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     int64_t fewest = wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
     // A run collapsed onto a point across a channel may send the loop's walls through its mates' walls only (a bowl's
     // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
-    // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
-    // walls as counted here are not yet the ones they will have.)
-    if ((fewest > 0 || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
+    // own walls clear, and so they do where its rings run far across the outline into a mate. (The fast mitre's mates
+    // may still take the complex mitre's rings when they are swept: their walls as counted here are not yet the ones
+    // they will have.)
+    bool throughMates = false;
+    if (fewest == 0 && mitreMethod == 1 && matesAtHand && (seen & kStopAtMidline) == 0) {
+        makeRings(0);
+        throughMates = ringsRunThroughMates(P, rings, Q, xs, depth, *mates);
+    }
+    if ((fewest > 0 || throughMates || (mitreMethod == 1 && (seen & kStopAtMidline) != 0)) && matesAtHand) {
         makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
