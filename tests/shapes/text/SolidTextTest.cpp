@@ -277,6 +277,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // The same where the offset repaired the wide ring in a way no other repair applies to (the complex mitre of
         // the steps at a deep bevel): its rings were kept uncounted.
         {"NimbusRoman-Regular.pfb", true, "r", "Steps", 72, true},
+        // Thin strokes round a counter under a deep bevel: the complex mitre's rings of the outline, collapsed across
+        // the strokes, fan out through the counter's walls while their own walls clear each other.
+        {"NimbusRoman-Regular.pfb", true, "e", "Fins, Thin", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
