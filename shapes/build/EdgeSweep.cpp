@@ -609,6 +609,112 @@ uint8_t repairMeetingWalls(uint8_t seen, int32_t mitreMethod, uint8_t chosen, in
     return chosen;
 }
 
+// A triangle of a step whose corners lie on one line to this sine of the angle at a corner is too thin to tell which
+// way it turns (rounding turns it by about 1e-11 at the outlines' sizes).
+constexpr double kThinStepTriangle = 1e-9;
+
+// A triangle of a step of the profile at one height, as the sweep writes it, with its box.
+struct FlatTriangle {
+    Point2 p[3];
+    double lo, hi, yLo, yHi;
+};
+
+// Whether two triangles lying in one plane meet other than in the corners they share: where they share a corner (as
+// near as the sweep's merge), whether they overlap by more than that merge; where they share none, whether they come
+// that near at all (a corner of one on a side of the other is a meeting the check of the solid counts).
+bool flatTrianglesMeet(const FlatTriangle& s, const FlatTriangle& t) {
+    auto near = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+    };
+    bool shared = false;
+    for (const Point2& a : s.p)
+        for (const Point2& b : t.p) shared = shared || near(a, b);
+    // Apart across a side of a: the other wholly beyond it, by more than the merge where they share no corner.
+    const double margin = shared ? kSameCorner : -kSameCorner;
+    auto apart = [margin](const FlatTriangle& a, const FlatTriangle& b) {
+        for (int k = 0; k < 3; ++k) {
+            const Point2 &from = a.p[k], &to = a.p[k == 2 ? 0 : k + 1], &other = a.p[k == 0 ? 2 : k - 1];
+            const Point2 side = to - from;
+            const double length = side.length(), own = side.cross(other - from);
+            bool beyond = true;
+            for (int q = 0; q < 3 && beyond; ++q)
+                beyond = (own > 0 ? side.cross(b.p[q] - from) : -side.cross(b.p[q] - from)) <= margin * length;
+            if (beyond) return true;
+        }
+        return false;
+    };
+    return !apart(s, t) && !apart(t, s);
+}
+
+// Whether the profile's steps across the depth (bands between rings at one height: flat rings round the outline)
+// lap over themselves. Where a repaired ring has collapsed a stem or a serif narrower than the step is wide, the
+// step's band from either side of it reaches past the middle and the two lie on each other: flat on one another, they
+// cross nothing the margin count sees, yet the walls reaching that height from above or below meet them. The bands of
+// each height are taken together; triangles too thin to turn clearly (sides shorter than the merge of corners, or
+// corners on one line to a billionth) are left out, as no fold of a step shows only in them. Two dimensions and
+// boxes, no exact arithmetic: a cheap test of whether the margin-free count is needed.
+bool flatBandsLap(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
+    const int32_t m = heights.count();
+    std::vector<FlatTriangle> tris;
+    auto add = [&](const Point2& a, const Point2& b, const Point2& c) {
+        const Point2 d1 = b - a, d2 = c - a;
+        if (d1.lengthSquared() < kSameCorner * kSameCorner || d2.lengthSquared() < kSameCorner * kSameCorner ||
+            (c - b).lengthSquared() < kSameCorner * kSameCorner)
+            return;
+        const double across = d1.cross(d2);
+        if (across * across <= kThinStepTriangle * kThinStepTriangle * d1.lengthSquared() * d2.lengthSquared()) return;
+        tris.push_back({{a, b, c},
+                        std::min({a.x, b.x, c.x}),
+                        std::max({a.x, b.x, c.x}),
+                        std::min({a.y, b.y, c.y}),
+                        std::max({a.y, b.y, c.y})});
+    };
+    for (int32_t j = 1; j < m;) {
+        if (heights[j] != heights[j - 1]) {
+            ++j;
+            continue;
+        }
+        tris.clear();
+        for (; j < m && heights[j] == heights[j - 1]; ++j) {
+            const Point2* lower = rings.data() + static_cast<int64_t>(j - 1) * n;
+            const Point2* upper = lower + n;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t i1 = i + 1 == n ? 0 : i + 1;
+                // The band's quad fanned from the upper ring's corner, as the sweep writes it.
+                add(upper[i], upper[i1], lower[i1]);
+                add(upper[i], lower[i1], lower[i]);
+            }
+        }
+        std::sort(tris.begin(), tris.end(), [](const FlatTriangle& a, const FlatTriangle& b) { return a.lo < b.lo; });
+        for (size_t a = 0; a < tris.size(); ++a)
+            for (size_t b = a + 1; b < tris.size() && tris[b].lo <= tris[a].hi + kSameCorner; ++b)
+                if (tris[b].yLo <= tris[a].yHi + kSameCorner && tris[a].yLo <= tris[b].yHi + kSameCorner &&
+                    flatTrianglesMeet(tris[a], tris[b]))
+                    return true;
+    }
+    return false;
+}
+
+// Whether a point of the complex mitre's rings (heights.count() rings of the outline P's points, ring j at the offset
+// of profile point Q[j]) lies farther from its outline point than any mitre goes and its way there crosses a mate's
+// outline: a run the offset collapsed across a stroke narrower than the bevel is deep, whose walls fan out through a
+// counter. The loop's own walls may clear each other there, and its count alone never sees it; the points near
+// their mitres stay beside their own outline, where that count looks.
+bool ringsRunThroughMates(const Array<Point2>& P, const Array<Point2>& rings, const Array<Point2>& Q, double xs,
+                          double depth, const SolidMates& mates) {
+    const int32_t n = P.count();
+    for (int32_t j = 0; j < Q.count(); ++j) {
+        const double far = kFarFromMitre * std::fabs(xs * Q[j].x * depth);
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i) {
+            if (Point2::distanceSquared(P[i], ring[i]) <= far * far) continue;
+            for (const SolidMate& mate : mates)
+                if (mate.loop != nullptr && wayCrossesLoop(P[i], ring[i], *mate.loop)) return true;
+        }
+    }
+    return false;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -735,10 +841,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return ringsFoldBack(rings, heights, n);
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
-    // that may touch, or a spike whose walls are then counted: most such loops keep their rings uncounted.
+    // that may touch, steps that lap over themselves, or a spike whose walls are then counted: most such loops keep
+    // their rings uncounted.
     if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
-        if (!marks.touch && (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0)) return 0;
+        if (!marks.touch && !flatBandsLap(rings, heights, n) &&
+            (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0))
+            return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
     // without counting and the rings do not fold, the loop keeps its rings, as a count of no crossings would leave
@@ -768,9 +877,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     };
     // A run collapsed onto a point across a channel may send the loop's walls through its mates' walls only (a bowl's
     // outline round its counter): with that alternative at hand, the complex mitre's mates count even where the loop's
-    // own walls clear. (The fast mitre's mates may still take the complex mitre's rings when they are swept: their
-    // walls as counted here are not yet the ones they will have.)
-    if ((fewest > 0 || matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0) || reachesMates()) &&
+    // own walls clear, and so they do where its rings run far across the outline into a mate. (The fast mitre's mates
+    // may still take the complex mitre's rings when they are swept: their walls as counted here are not yet the ones
+    // they will have.)
+    bool throughMates = false;
+    if (fewest == 0 && mitreMethod == 1 && matesAtHand && (seen & kStopAtMidline) == 0) {
+        makeRings(0);
+        throughMates = ringsRunThroughMates(P, rings, Q, xs, depth, *mates);
+    }
+    if ((fewest > 0 || matesFirst || throughMates || (mitreMethod == 1 && (seen & kStopAtMidline) != 0) ||
+         reachesMates()) &&
         matesAtHand) {
         makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
@@ -903,8 +1019,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     }
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
-    // they cross. Rings the count clears are counted again without the margin, corners as near as the sweep's merge
-    // taken as one, and where they meet they are held in as crossing rings are, till neither count finds a pair.
+    // they cross. Rings the count clears whose marks show walls that may touch, or whose steps lap over themselves,
+    // are counted again without the margin, corners as near as the sweep's merge taken as one, and where they meet
+    // they are held in as crossing rings are, till neither count finds a pair.
     if (fewest == 0 && straightBack) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
@@ -919,7 +1036,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
                                  return heldOffset(xs * Q[j].x * depth, widest, hold);
                              });
-        const bool touching = marks.touch || marks.spike || sentFar;
+        const bool touching = marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n);
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

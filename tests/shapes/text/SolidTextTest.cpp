@@ -283,6 +283,17 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // the counter's on their own, yet they cross each other's, and neither clears held alone.
         {"NimbusRoman-Regular.pfb", true, "e", "Point, Full", 24, true},
         {"NimbusRoman-Regular.pfb", true, "e", "Point, Small", 72, true},
+        // Steps across the depth (a flat ring at one height) wider than half a stem or a serif: the wide ring's band
+        // from either side reaches past the middle, the two lie flat on each other and the walls reaching that
+        // height meet them. Held in till the steps lie clear.
+        {"NimbusRoman-Regular.pfb", true, "n", "Flare, Straight", 24, true},
+        {"NimbusRoman-Regular.pfb", true, "n", "Tongue, Large", 24, true},
+        // The same where the offset repaired the wide ring in a way no other repair applies to (the complex mitre of
+        // the steps at a deep bevel): its rings were kept uncounted.
+        {"NimbusRoman-Regular.pfb", true, "r", "Steps", 72, true},
+        // Thin strokes round a counter under a deep bevel: the complex mitre's rings of the outline, collapsed across
+        // the strokes, fan out through the counter's walls while their own walls clear each other.
+        {"NimbusRoman-Regular.pfb", true, "e", "Fins, Thin", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
