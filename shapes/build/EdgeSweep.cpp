@@ -574,12 +574,13 @@ bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m,
     return false;
 }
 
-// Whether some point of ring, made at offset d from the outline P, lies farther from its outline point than any mitre
-// goes (a run collapsed onto a point across the outline) on a way that crosses the outline of one of the mates: the
-// walls on that way then pass through the mate's walls, whatever either loop's count of its own walls says.
-bool waySentThroughMate(const Array<Point2>& P, const Array<Point2>& ring, double d, const SolidMates& mates) {
+// Whether some point of ring (count points), made at offset d from the outline P, lies farther from its outline
+// point than any mitre goes (a run collapsed onto a point across the outline) on a way that crosses the outline of one
+// of the mates: the walls on that way then pass through the mate's walls, whatever either loop's count of its own walls
+// says.
+bool waySentThroughMate(const Array<Point2>& P, const Point2* ring, int32_t count, double d, const SolidMates& mates) {
     const double far = kFarFromMitre * std::fabs(d);
-    const int32_t n = std::min(P.count(), ring.count());
+    const int32_t n = std::min(P.count(), count);
     for (int32_t i = 0; i < n; ++i)
         if (Point2::distanceSquared(P[i], ring[i]) > far * far)
             for (const SolidMate& mate : mates)
@@ -703,15 +704,9 @@ bool flatBandsLap(const Array<Point2>& rings, const Array<double>& heights, int3
 bool ringsRunThroughMates(const Array<Point2>& P, const Array<Point2>& rings, const Array<Point2>& Q, double xs,
                           double depth, const SolidMates& mates) {
     const int32_t n = P.count();
-    for (int32_t j = 0; j < Q.count(); ++j) {
-        const double far = kFarFromMitre * std::fabs(xs * Q[j].x * depth);
-        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
-        for (int32_t i = 0; i < n; ++i) {
-            if (Point2::distanceSquared(P[i], ring[i]) <= far * far) continue;
-            for (const SolidMate& mate : mates)
-                if (mate.loop != nullptr && wayCrossesLoop(P[i], ring[i], *mate.loop)) return true;
-        }
-    }
+    for (int32_t j = 0; j < Q.count(); ++j)
+        if (waySentThroughMate(P, rings.data() + static_cast<int64_t>(j) * n, n, xs * Q[j].x * depth, mates))
+            return true;
     return false;
 }
 
@@ -1081,7 +1076,7 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
     // Only a point the repair sent far past where any mitre goes (a run collapsed onto a point across the outline) can
     // take the straight way to the widest ring through a counter, and only one whose way crosses a mate's outline
     // does; walls of points held near their mitres stay beside their own outline, where the loop's own count looks.
-    if (!waySentThroughMate(P, fast, largest, mates)) return 0;
+    if (!waySentThroughMate(P, fast.data(), fast.count(), largest, mates)) return 0;
     counted = true;
     seen |= kStopEveryPointAtMidline;
     Array<double>& heights = scratch.heights;
