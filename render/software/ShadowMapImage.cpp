@@ -227,7 +227,11 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
     shadow.aaGrid = 1;
     shadow.cutBehindOpaque = 0;
     shadow.meshQuality = settings.meshQuality;
-    VisibilityTiles tiles(scene, shadow, camera.get());
+    // A map pixel is made from the nearest two surfaces over it alone: the tiles keep no more, so that their
+    // fragments stay bounded by the map's size however many surfaces lie behind.
+    VisibilityMemory memory;
+    memory.fragmentsKept = 2;
+    VisibilityTiles tiles(scene, shadow, camera.get(), &memory);
     const int32_t count = tiles.tileCount();
     // Each tile writes only its own map pixels, so the tiles run on every thread and the map is the same for any
     // number of them. The caller's thread alone polls and prints, in hand-out order. The busiest tiles go first: a

@@ -640,6 +640,7 @@ void VisibilityTile::prepareSubpixelRows(int32_t first, int32_t last) {
     if (!listed_) listEntries();
     blocksUsed_ = 0;
     freeInBlock_ = 0;
+    fragmentsKept_ = std::max(owner_->memory_->fragmentsKept, 0);
     rowsY0_ = first;
     rowsY1_ = last;
     const size_t rows = last >= first ? static_cast<size_t>(last - first + 1) : 0;
@@ -714,7 +715,43 @@ void VisibilityTile::rasterize(int32_t k) {
     }
 }
 
+void VisibilityTile::insertKept(Fragment*& head, const Fragment& fragment) {
+    // The same walk as insertBehind's over the kept fragments: where the fragment goes among them depends on them
+    // alone, so the kept ones are always the first of the whole list.
+    const int32_t kept = fragmentsKept_;
+    Fragment** link = &head;
+    int32_t at = 0;
+    for (; at < kept && *link != nullptr; ++at, link = &(*link)->next) {
+        if (fragment.depth < (*link)->depth) break;
+        if ((*link)->opaque != 0) return;
+    }
+    if (at == kept) return;
+    if (*link != nullptr && fragment.opaque != 0) {
+        // Everything behind an opaque surface is cut.
+        **link = fragment;
+        (*link)->next = nullptr;
+        return;
+    }
+    Fragment** lastLink = nullptr;
+    int32_t length = at;
+    for (Fragment** l = link; *l != nullptr; l = &(*l)->next, ++length) lastLink = l;
+    Fragment* f = nullptr;
+    if (length < kept) {
+        f = newFragment();
+    } else {
+        f = *lastLink;
+        *lastLink = nullptr;
+    }
+    *f = fragment;
+    f->next = *link;
+    *link = f;
+}
+
 void VisibilityTile::insertBehind(Fragment*& head, const Fragment& fragment) {
+    if (fragmentsKept_ > 0) {
+        insertKept(head, fragment);
+        return;
+    }
     if (fragment.depth < head->depth) {
         if (fragment.opaque != 0) {
             // Everything behind an opaque surface is cut.

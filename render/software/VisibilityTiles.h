@@ -152,6 +152,10 @@ struct VisibilityMemory {
     std::vector<std::vector<SubpixelBox>> boxes;
     // The set-up triangles a tile keeps while it scan converts before it starts its scratch afresh (at least 1).
     int32_t setupsKept = kSetupsKept;
+    // The fragments a subpixel's list keeps, nearest first; 0 keeps them all. A caller that reads only the nearest
+    // few (the shadow map reads two) keeps its tiles' fragments bounded by their subpixels, not by the scene: those
+    // kept are the ones the whole list would begin with.
+    int32_t fragmentsKept = 0;
     // Tiles are prepared on several threads: each takes a spare under the lock, at most one per thread at a time.
     std::mutex spareLock;
     std::vector<std::unique_ptr<TileWork>> spareWork;
@@ -217,6 +221,9 @@ private:
         insertBehind(head, fragment);
     }
     void insertBehind(Fragment*& head, const Fragment& fragment);
+    // insertBehind for lists held to fragmentsKept_ fragments: a fragment that would lie behind them is dropped, and
+    // one that goes before the last of a full list takes the last one's place in memory.
+    void insertKept(Fragment*& head, const Fragment& fragment);
     Fragment* newFragment() {
         if (freeInBlock_ == 0) addBlock();
         return &blocks_[blocksUsed_ - 1][static_cast<size_t>(kFragmentBlock - freeInBlock_--)];
@@ -232,6 +239,8 @@ private:
     std::vector<std::unique_ptr<Fragment[]>> blocks_;
     size_t blocksUsed_ = 0;
     int32_t freeInBlock_ = 0;
+    // The memory's fragmentsKept, read when the tile is prepared.
+    int32_t fragmentsKept_ = 0;
     // The subpixel rows the fragment lists hold (none before the first prepare).
     int32_t rowsY0_ = 0, rowsY1_ = -1;
     std::vector<Fragment*> heads_;

@@ -552,6 +552,68 @@ TEST(VisibilityTiles, EachSubpixelListsTheTrianglesOverItsCentre) {
     });
 }
 
+// Lists held to a few fragments are the first fragments of the whole lists, to the triangle and the depth: many
+// overlapping faces in a made-up order, a few sharing each depth (the later of two equal depths goes behind), some
+// see-through and some opaque, with and without the cut behind opaque surfaces, in tiles made in bands.
+TEST(VisibilityTiles, ListsHeldToAFewFragmentsAreTheFrontOfTheWholeLists) {
+    std::mt19937 random(1085);
+    std::uniform_real_distribution<double> at(-5.0, 4.0), size(-3.0, 3.0);
+    std::uniform_int_distribution<int32_t> depth(2, 7), glass(0, 2);
+    SceneX scene;
+    orthoCamera(scene);
+    test::addMaterial(scene, "glass", ColorRGBA(1, 1, 1, 1), 0.5);
+    for (int32_t i = 0; i < 120; ++i) {
+        const double cx = at(random), cy = at(random), z = -double(depth(random));
+        ObjectP* face = addFace(scene, ("f" + std::to_string(i)).c_str(),
+                                {{cx + size(random), cy + size(random), z},
+                                 {cx + size(random), cy + size(random), z},
+                                 {cx + size(random), cy + size(random), z}});
+        if (glass(random) != 0) face->setMaterial(0, "glass");
+    }
+    // Every fragment list of the scene, subpixel by subpixel, as triangle and depth pairs.
+    auto lists = [&](int32_t cut, int32_t kept) {
+        RenderSettings s = settingsOf(40, 40, 2);
+        s.maxTileArea = 300;
+        s.cutBehindOpaque = cut;
+        s.targetAspect = 1;
+        VisibilityMemory memory;
+        memory.fragmentsKept = kept;
+        VisibilityTiles vis(scene, s, nullptr, &memory);
+        std::vector<std::vector<std::pair<int32_t, float>>> out(80 * 80);
+        for (int32_t t = 0; t < vis.tileCount(); ++t) {
+            VisibilityTile* tile = vis.tileToPrepare(t);
+            for (int32_t band = tile->py0; band <= tile->py1; band += 3) {
+                tile->prepareRows(band, band + 2);
+                const int32_t yLast = std::min(tile->y1, (band + 3) * tile->grid - 1);
+                for (int32_t y = std::max(tile->y0, band * tile->grid); y <= yLast; ++y)
+                    for (int32_t x = tile->x0; x <= tile->x1; ++x)
+                        for (const Fragment* f = tile->fragmentListAt(x, y); f != nullptr; f = f->next)
+                            out[size_t(y) * 80 + size_t(x)].emplace_back(
+                                tile->triangle(f->triangle).screenIndex, f->depth);
+            }
+            vis.releaseTile(t);
+        }
+        return out;
+    };
+    DiagnosticsCapture quiet;
+    struct Case {
+        int32_t cut, kept;
+    } cases[] = {{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 2}, {1, 3}};
+    test::eachCase(cases, [&](const Case& c) {
+        const auto whole = lists(c.cut, 0);
+        const auto kept = lists(c.cut, c.kept);
+        size_t longer = 0;
+        for (size_t at = 0; at < whole.size(); ++at) {
+            const size_t n = std::min(whole[at].size(), size_t(c.kept));
+            longer += whole[at].size() > size_t(c.kept) ? 1 : 0;
+            const std::vector<std::pair<int32_t, float>> front(whole[at].begin(), whole[at].begin() + long(n));
+            ASSERT_EQ(kept[at], front) << "cut " << c.cut << ", kept " << c.kept << ", subpixel " << at % 80 << ", "
+                                       << at / 80;
+        }
+        EXPECT_GT(longer, size_t(500)) << "cut " << c.cut << ", kept " << c.kept; // the lists were cut short
+    });
+}
+
 // Only sample centres count: a triangle that lies between two centres of every row it spans leaves no fragment,
 // and one a little wider reaches the centre it covers.
 TEST(VisibilityTiles, ATriangleBetweenSampleCentresLeavesNoFragment) {
