@@ -53,6 +53,34 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Where the first byte of a corner token that no index of it uses lies ("104{/147/", "92\xd5//"), or -1 for a whole
+// one: each index runs from its slash to the next, and the normal's to the end. parseCorner reads such a token as
+// it always has; the stream notes the damage, so that a render of the project is not drawn from an index the file
+// never held.
+int32_t cornerDamageAt(const char* token) {
+    const char* const slash = std::strchr(token, '/');
+    if (slash == nullptr) return -1;
+    auto wholeIndex = [](const char* from, const char* to) {
+        int32_t value;
+        const size_t n = static_cast<size_t>(to - from);
+        return from + (n == 0 ? 0 : parseInt(from, n, value));
+    };
+    if (slash == token) return 0;
+    const char* bad = wholeIndex(token, slash);
+    if (bad != slash) return static_cast<int32_t>(bad - token);
+    const char* rest = slash + 2;
+    if (slash[1] != '/') {
+        const char* const second = std::strchr(slash + 1, '/');
+        if (second == nullptr) return -1;
+        bad = wholeIndex(slash + 1, second);
+        if (bad != second) return static_cast<int32_t>(bad - token);
+        rest = second + 1;
+    }
+    const char* const end = rest + std::strlen(rest);
+    bad = wholeIndex(rest, end);
+    return bad == end ? -1 : static_cast<int32_t>(bad - token);
+}
+
 // Reads one polygon line after its keyword: the count for the counted forms (fixed is 0), the section, then the
 // corners. Nothing reaches the mesh unless every corner is well formed and names an element the mesh holds.
 int32_t readPolygon(SceneStream& stream, Serializable& object, int32_t kind, int32_t fixed) {
@@ -71,6 +99,8 @@ int32_t readPolygon(SceneStream& stream, Serializable& object, int32_t kind, int
         if (stream.readToken(token, sizeof token) != 0) return -1;
         int32_t v, t, n;
         if (GeometryCmd::parseCorner(token, v, t, n) != 0) return -1;
+        const int32_t damage = cornerDamageAt(token);
+        if (damage >= 0) stream.noteBadNumber(token, static_cast<size_t>(damage));
         if (v < 0 || v >= nv || t >= nt || n >= nn) return -1;
         builder.addVertexIndex(v);
         if (t >= 0) builder.addUVIndex(t);

@@ -430,6 +430,10 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
         return text;
     };
     const size_t flippedAt = logo.find("translate 0.000000 0.000000 9.000000") + 29;
+    // A byte flipped inside a face's corner: the index up to it names another vertex of the model.
+    std::string model = fileText(examples / "model.ktp");
+    const size_t corner = model.find(" 1043/147/\n");
+    if (corner != std::string::npos) model[corner + 4] = '{';
     const std::string cut = logo.substr(0, 5000);
     const struct {
         const char* name;
@@ -441,6 +445,7 @@ TEST_F(RenderCommand, DamagedProjectsAreRefusedWithTheByteAndNoFrame) {
          "is not a number, at byte " + std::to_string(flippedAt) + "."},
         {"trailing", inLogo("depth 4.000000", "depth 4x0.000000"), "<<4x0.000000>> is not a number"},
         {"integer", inLogo("AntiAliasLevel \"7\"", "AntiAliasLevel \"abc\""), "<<abc>> is not a number"},
+        {"corner", model, "<<104{/147/>> is not a number"},
         // The byte named is inside the file, not in the end marker the command appends.
         {"cut", cut, "at byte " + std::to_string(cut.size() - 1) + "."},
         {"depth", replaced("depth 8.000000", "depth nan"), "<<nan>> is not a number"},

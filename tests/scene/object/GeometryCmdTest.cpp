@@ -162,6 +162,35 @@ TEST(GeometryCmd, CornerShapes) {
     }
 }
 
+// A corner with bytes no index of it uses is read as the module always read it, and the stream notes the damage at
+// the first such byte: a render must not draw a face from an index the file never held.
+TEST(GeometryCmd, CornersWithBytesNoIndexUsesAreNotedAsDamage) {
+    const char* head = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0 0\nvt 1 0 0\nvn 0 0 1\nvn 1 0 0\n";
+    const struct {
+        const char* corner;
+        bool damaged;
+    } cases[] = {
+        {"1//", false},  {"1/1/", false}, {"1/1/1", false}, {"1//1", false}, {"+1//", false},
+        {"1{//", true},  {"1/1{/", true}, {"1/1/1{", true}, {"1//x", true},  {"/1/", true},
+        {"1x0//", true}, {"1//1\xd5", true},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        PolyMesh mesh;
+        GeometryCmd block(&mesh);
+        test::MemorySceneStream in(nullptr, std::string(head) + "f3 0 0// " + c.corner + " 2//\nend GeometryCmd\n");
+        in.pop();
+        EXPECT_EQ(in.runCommandLoop(block), 0) << c.corner;
+        EXPECT_EQ(mesh.polygonCount(), 1) << c.corner;
+        const std::string problem = in.problem();
+        if (!c.damaged) {
+            EXPECT_EQ(problem, "") << c.corner;
+        } else {
+            EXPECT_NE(problem.find(std::string("<<") + c.corner + ">> is not a number"), std::string::npos)
+                << c.corner << ": " << problem;
+        }
+    });
+}
+
 TEST(GeometryCmd, BadPolygonFailsAndKeepsWhatCameBefore) {
     const char* head = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf3 0 0// 1// 2//\n";
     struct Case {
