@@ -10,7 +10,8 @@ cmake_minimum_required(VERSION 3.25)
 set(outside
     "X11/extensions/XShm.h=X11::Xext" "X11/extensions/XTest.h=X11::Xtst" "X11/=X11::X11"
     "fontconfig/=Fontconfig::Fontconfig" "ft2build.h=Freetype::Freetype" "png.h=PNG::PNG"
-    "GL/glu.h=OpenGL::GLU" "GL/=OpenGL::OpenGL" "EGL/=OpenGL::EGL")
+    "GL/glu.h=OpenGL::GLU" "GL/=OpenGL::OpenGL" "EGL/=OpenGL::EGL"
+    "xxhash.h=PkgConfig::XXHASH")
 
 if(NOT SOURCE_DIR OR NOT LINKS)
   message(FATAL_ERROR "SOURCE_DIR and LINKS must be set")

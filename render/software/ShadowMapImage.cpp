@@ -16,6 +16,9 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
+
+#include <xxhash.h>
 
 namespace qx {
 
@@ -215,7 +218,7 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
         camera->setProjection(CameraBase::kPerspective);
         camera->setAspect(1.0);
         camera->setScaleVertically(false);
-        (void)camera->setAperture(1.0); // a positive aperture is always taken
+        (void)camera->setAperture(1.0);            // a positive aperture is always taken
         (void)camera->setFieldOfView(2.0 * outer); // a cone of a positive angle is always taken
     }
     auto map = std::make_unique<ShadowMapImage>(directional, camera->worldMatrix(), size, size, light.shadowSoftness());
@@ -308,41 +311,42 @@ std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, con
 
 namespace {
 
-// Hands every number a light's map is made from to out, in one fixed order; out.put(values, n) answers false to stop
-// early (a comparison that already differs).
+// Hands every number a light's map is made from to out, in one fixed order, in blocks: a number at a time would cost
+// a call each.
 template <class Out>
 void visitShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings, Out& out) {
     auto matrix = [&out](const Matrix4& m) {
-        for (const auto& row : m.m)
-            if (!out.put(row, std::size(row))) return false;
-        return true;
+        for (const auto& row : m.m) out.put(row, std::size(row));
     };
-    auto one = [&out](double v) { return out.put(&v, 1); };
-    const double head[] = {double(light.type()), light.cosInner(), light.cosOuter(), double(light.shadowSoftness()),
+    auto one = [&out](double v) { out.put(&v, 1); };
+    const double head[] = {double(light.type()),
+                           light.cosInner(),
+                           light.cosOuter(),
+                           double(light.shadowSoftness()),
                            double(std::clamp(settings.shadowMapSize, 1, kMaxShadowMapSize)),
                            double(settings.meshQuality != 0 ? 1 : 0)};
-    if (!matrix(light.worldMatrix()) || !out.put(head, std::size(head))) return;
+    matrix(light.worldMatrix());
+    out.put(head, std::size(head));
     const int32_t quality = settings.meshQuality != 0 ? 1 : 0;
     std::vector<int32_t> corners;
     std::vector<double> block;
+    constexpr size_t kBlock = 3 * 1024;
     for (int32_t i = 0; i < scene.objectCount(); ++i) {
         MappedObject* object = scene.object(i);
         MeshSink* mesh = object != nullptr && object->isEnabled() ? object->getMesh(quality, nullptr) : nullptr;
         if (mesh == nullptr) {
-            if (!one(-1)) return;
+            one(-1);
             continue;
         }
-        if (!matrix(object->worldMatrix())) return;
+        matrix(object->worldMatrix());
         const int32_t vertices = mesh->vertexCount(), polygons = mesh->polygonCount();
-        if (!one(vertices)) return;
-        // Vertices and polygons go in blocks: a number at a time would cost a call each.
-        constexpr int32_t kBlock = 1024;
+        one(vertices);
         block.clear();
         for (int32_t v = 0; v < vertices; ++v) {
             const Vector3 p = mesh->getVertex(v);
             block.insert(block.end(), {p.x, p.y, p.z});
-            if (block.size() >= 3 * kBlock) {
-                if (!out.put(block.data(), block.size())) return;
+            if (block.size() >= kBlock) {
+                out.put(block.data(), block.size());
                 block.clear();
             }
         }
@@ -357,56 +361,61 @@ void visitShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& se
                 mesh->getPolygon(k, nullptr, nullptr, nullptr, corners.data(), nullptr, nullptr, nullptr, nullptr);
                 block.insert(block.end(), corners.begin(), corners.end());
             }
-            if (block.size() >= 3 * kBlock) {
-                if (!out.put(block.data(), block.size())) return;
+            if (block.size() >= kBlock) {
+                out.put(block.data(), block.size());
                 block.clear();
             }
         }
-        if (!out.put(block.data(), block.size())) return;
+        out.put(block.data(), block.size());
     }
 }
 
-struct CollectInputs {
-    std::vector<double> values;
-    bool put(const double* v, size_t n) {
-        values.insert(values.end(), v, v + n);
-        return true;
+// Digests the numbers as they come. -0 is written as 0 so that the digest answers as the numbers' own ==; a NaN makes
+// the inputs comparable to nothing.
+class DigestInputs {
+public:
+    DigestInputs() : state_(XXH3_createState()) {
+        if (state_ == nullptr) throw std::bad_alloc();
+        XXH3_128bits_reset(state_);
     }
-};
+    DigestInputs(const DigestInputs&) = delete;
+    DigestInputs& operator=(const DigestInputs&) = delete;
+    ~DigestInputs() { XXH3_freeState(state_); }
 
-// Compares with a list made before, number by number as a list's == does (so -0 equals 0, and NaN nothing).
-struct CompareInputs {
-    const std::vector<double>& kept;
-    size_t at = 0;
-    bool equal = true;
-    bool put(const double* v, size_t n) {
-        if (n > kept.size() - at) {
-            equal = false;
-            return false;
+    void put(const double* v, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            if (std::isnan(v[k])) nan_ = true;
+            // Adding 0.0 turns -0 into +0 and leaves every other number as it is.
+            const double value = v[k] + 0.0;
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            buffer_[used_++] = bits;
+            if (used_ == std::size(buffer_)) flush();
         }
-        for (size_t k = 0; k < n; ++k)
-            if (!(v[k] == kept[at + k])) {
-                equal = false;
-                return false;
-            }
-        at += n;
-        return true;
     }
+    ShadowMapInputs finish() {
+        flush();
+        const XXH128_hash_t hash = XXH3_128bits_digest(state_);
+        return ShadowMapInputs{hash.low64, hash.high64, !nan_};
+    }
+
+private:
+    void flush() {
+        if (used_ > 0) XXH3_128bits_update(state_, buffer_, used_ * sizeof buffer_[0]);
+        used_ = 0;
+    }
+    XXH3_state_t* state_;
+    uint64_t buffer_[1024];
+    size_t used_ = 0;
+    bool nan_ = false;
 };
 
 } // namespace
 
-std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
-    CollectInputs out;
+ShadowMapInputs shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    DigestInputs out;
     visitShadowMapInputs(scene, light, settings, out);
-    return std::move(out.values);
-}
-
-bool sameShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings,
-                         const std::vector<double>& inputs) {
-    CompareInputs out{inputs};
-    visitShadowMapInputs(scene, light, settings, out);
-    return out.equal && out.at == inputs.size();
+    return out.finish();
 }
 
 namespace {
@@ -419,9 +428,10 @@ std::vector<KeptShadowMap>& keptMaps() {
 } // namespace
 
 KeptShadowMap takeKeptShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings) {
+    const ShadowMapInputs inputs = shadowMapInputs(scene, light, settings);
     for (KeptShadowMap& kept : keptMaps())
-        if (kept.map != nullptr && sameShadowMapInputs(scene, light, settings, kept.inputs)) return std::move(kept);
-    return KeptShadowMap{shadowMapInputs(scene, light, settings), nullptr};
+        if (kept.map != nullptr && kept.inputs == inputs) return std::move(kept);
+    return KeptShadowMap{inputs, nullptr};
 }
 
 void keepShadowMaps(std::vector<KeptShadowMap> maps) {

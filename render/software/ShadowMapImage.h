@@ -78,22 +78,30 @@ private:
 std::unique_ptr<ShadowMapImage> buildShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings,
                                                RenderControl& control);
 
-// Everything a light's map is made from, as numbers: the light's placement, kind, cone and softness, the map's size
-// and mesh quality, and every enabled object's placement and mesh (vertices and faces). Two equal lists make equal
-// maps, whatever objects or lights they came from.
-std::vector<double> shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings);
-// shadowMapInputs(...) == inputs, without making the list: the objects' meshes are read and compared as they come.
-bool sameShadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings,
-                         const std::vector<double>& inputs);
+// Everything a light's map is made from, as a 128-bit digest of its numbers: the light's placement, kind, cone and
+// softness, the map's size and mesh quality, and every enabled object's placement and mesh (vertices and faces), in
+// one fixed order. Two equal lists give equal digests, whatever objects or lights they came from (0 and -0 count as
+// one number); a list with a NaN in it is equal to none, as its map would be to none. A digest, not the list, is kept
+// between frames: the list is as large as every mesh in the scene, and a project of a thousand models would carry it
+// beside the meshes it was read from. An accidental match of two different lists is a chance of 2^-128 a frame.
+struct ShadowMapInputs {
+    uint64_t low = 0, high = 0;
+    // False when a NaN was among the numbers: such inputs match nothing, themselves included.
+    bool comparable = false;
+    bool operator==(const ShadowMapInputs& o) const {
+        return comparable && o.comparable && low == o.low && high == o.high;
+    }
+};
+ShadowMapInputs shadowMapInputs(SceneX& scene, LightX& light, const RenderSettings& settings);
 
 // The maps of the last frame, kept for the next frames of a run: one is handed out again only for equal inputs. The
 // store is process-wide and holds one frame's maps at a time; the frame render takes from it and gives back.
 struct KeptShadowMap {
-    std::vector<double> inputs;
+    ShadowMapInputs inputs;
     std::unique_ptr<ShadowMapImage> map;
 };
 // The kept map whose inputs are what the light's map is made from now, taken out of the store with them; or a null
-// map with the inputs of the map to make. Nothing is listed while a kept map matches.
+// map with the inputs of the map to make.
 KeptShadowMap takeKeptShadowMap(SceneX& scene, LightX& light, const RenderSettings& settings);
 // Replaces what the store holds.
 void keepShadowMaps(std::vector<KeptShadowMap> maps);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 
 namespace qx {
@@ -174,25 +175,21 @@ TEST_F(FrameRender, ShadowMapsAreKeptWhileTheirInputsStay) {
     std::unique_ptr<SceneX> one = test::bevelledTextScene(), two = test::bevelledTextScene();
     ASSERT_NE(one, nullptr);
     ASSERT_NE(two, nullptr);
-    const std::vector<double> sunOne = shadowMapInputs(*one, *one->findLight("sun"), s);
+    const ShadowMapInputs sunOne = shadowMapInputs(*one, *one->findLight("sun"), s);
     EXPECT_EQ(sunOne, shadowMapInputs(*two, *two->findLight("sun"), s));
     EXPECT_NE(sunOne, shadowMapInputs(*one, *one->findLight("spot"), s));
-    // The comparison a frame makes against a kept list answers as the lists' own, a list a number short or long too.
-    LightX& sunTwo = *two->findLight("sun");
-    EXPECT_TRUE(sameShadowMapInputs(*two, sunTwo, s, sunOne));
-    EXPECT_FALSE(sameShadowMapInputs(*one, *one->findLight("spot"), s, sunOne));
-    std::vector<double> changed = sunOne;
-    changed.pop_back();
-    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, changed));
-    changed = sunOne;
-    changed.push_back(0);
-    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, changed));
-    changed = sunOne;
-    changed[changed.size() / 2] += 1e-9;
-    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, changed));
-    two->findObject("ground")->transform().setTranslate(Vector3(0, 0, 1));
+    // A step far below what any frame shows is still another map; -0 and 0 are one number; a NaN matches nothing.
+    auto& ground = *two->findObject("ground");
+    const Vector3 at = ground.transform().translate();
+    ground.transform().setTranslate(Vector3(at.x, at.y, std::nextafter(at.z, 1.0)));
     EXPECT_NE(sunOne, shadowMapInputs(*two, *two->findLight("sun"), s));
-    EXPECT_FALSE(sameShadowMapInputs(*two, sunTwo, s, sunOne));
+    ground.transform().setTranslate(Vector3(at.x, at.y, 0.0));
+    const ShadowMapInputs atZero = shadowMapInputs(*two, *two->findLight("sun"), s);
+    ground.transform().setTranslate(Vector3(at.x, at.y, -0.0));
+    EXPECT_EQ(atZero, shadowMapInputs(*two, *two->findLight("sun"), s));
+    ground.transform().setTranslate(Vector3(at.x, std::nan(""), at.z));
+    const ShadowMapInputs withNaN = shadowMapInputs(*two, *two->findLight("sun"), s);
+    EXPECT_NE(withNaN, withNaN);
     clearKeptShadowMaps();
     for (int32_t i = 0; i < scene->lightCount(); ++i) EXPECT_EQ(scene->light(i)->shadowMap(), nullptr);
 }
