@@ -121,21 +121,125 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         slot.last = w;
         return w;
     };
+    // Pairs of two mates' walls never count: a mate's triangle counts only against the loop's own, and only where
+    // their boxes meet, so mates' corners far from the loop's are neither welded nor made into triangles. Near are the
+    // corners within a box grown from the loop's own in two steps: by the mates' wall quads that reach the loop's box
+    // (a few welds wider), which hold every triangle that can count, then by the quads that reach that box (a few
+    // welds wider again), which hold every triangle sharing a corner with one that can count (and whose flatness
+    // marks that corner). Where a corner lies outside the near box but within two welds of it, every corner is
+    // welded, so that none welded can have taken its place from one left out: the corners welded take the places
+    // they would take with all welded, in the same order.
+    double nearLo[2] = {-INFINITY, -INFINITY}, nearHi[2] = {INFINITY, INFINITY};
+    if (mates > 0) {
+        double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+        for (int64_t k = 0; k < static_cast<int64_t>(n) * m; ++k) {
+            const Point2& p = rings[static_cast<int32_t>(k)];
+            lo[0] = std::min(lo[0], p.x);
+            hi[0] = std::max(hi[0], p.x);
+            lo[1] = std::min(lo[1], p.y);
+            hi[1] = std::max(hi[1], p.y);
+        }
+        // Each quad of the mates' walls by its corners' box.
+        auto eachQuad = [&](auto&& use) {
+            int64_t first = 0;
+            for (const int32_t k : mateCounts) {
+                if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+                    for (int32_t j = 1; j < m; ++j) {
+                        const int64_t below = first + static_cast<int64_t>(j - 1) * k,
+                                      above = first + static_cast<int64_t>(j) * k;
+                        for (int32_t i = 0; i < k; ++i) {
+                            const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                            const Point2 &a = mateRings[static_cast<int32_t>(above + i)],
+                                         &b = mateRings[static_cast<int32_t>(above + i1)],
+                                         &c = mateRings[static_cast<int32_t>(below + i1)],
+                                         &d = mateRings[static_cast<int32_t>(below + i)];
+                            const double qLo[2] = {std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y})},
+                                         qHi[2] = {std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y})};
+                            use(qLo, qHi);
+                        }
+                    }
+                first += static_cast<int64_t>(std::max(k, 0)) * m;
+            }
+        };
+        // The box grown by the quads that reach it grown by a margin.
+        auto growBy = [&](double margin) {
+            const double inLo[2] = {lo[0] - margin, lo[1] - margin}, inHi[2] = {hi[0] + margin, hi[1] + margin};
+            double outLo[2] = {lo[0], lo[1]}, outHi[2] = {hi[0], hi[1]};
+            eachQuad([&](const double* qLo, const double* qHi) {
+                if (qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1]) return;
+                for (int q = 0; q < 2; ++q) {
+                    outLo[q] = std::min(outLo[q], qLo[q]);
+                    outHi[q] = std::max(outHi[q], qHi[q]);
+                }
+            });
+            for (int q = 0; q < 2; ++q) {
+                lo[q] = outLo[q];
+                hi[q] = outHi[q];
+            }
+        };
+        growBy(4 * weld);
+        growBy(4 * weld);
+        for (int q = 0; q < 2; ++q) {
+            nearLo[q] = lo[q] - 4 * weld;
+            nearHi[q] = hi[q] + 4 * weld;
+        }
+        bool apart = true;
+        int64_t first = 0;
+        for (const int32_t k : mateCounts) {
+            if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+                for (int64_t c = first; c < first + static_cast<int64_t>(k) * m && apart; ++c) {
+                    const Point2& p = mateRings[static_cast<int32_t>(c)];
+                    const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
+                    const bool beyond = p.x < nearLo[0] - 2 * weld || p.x > nearHi[0] + 2 * weld ||
+                                        p.y < nearLo[1] - 2 * weld || p.y > nearHi[1] + 2 * weld;
+                    apart = inside || beyond;
+                }
+            first += static_cast<int64_t>(std::max(k, 0)) * m;
+        }
+        if (!apart) {
+            nearLo[0] = nearLo[1] = -INFINITY;
+            nearHi[0] = nearHi[1] = INFINITY;
+        }
+    }
     List<int32_t> ids;
     List<char> onFlat;
+    // The box of the loop's own places, which a mate's triangle must reach to count against its triangles.
+    double ownLo[3] = {INFINITY, INFINITY, INFINITY}, ownHi[3] = {-INFINITY, -INFINITY, -INFINITY};
     // Each triangle's number among the walls, made or not: two a ring edge and band, loop after loop.
     int64_t wall = 0;
     auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
         ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
         for (int32_t j = 0; j < m; ++j)
-            for (int32_t i = 0; i < k; ++i)
+            for (int32_t i = 0; i < k; ++i) {
+                const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
                 ids[static_cast<size_t>(j) * k + i] =
-                    weldOf(from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)], heights[j]);
+                    !mate || (p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])
+                        ? weldOf(p, heights[j])
+                        : -1;
+            }
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
         auto tri = [&](int32_t a, int32_t b, int32_t c) {
             const int64_t at = wall++;
+            if (a < 0 || b < 0 || c < 0) return;
             if (a == b || b == c || a == c) return;
+            if (mate) {
+                const P3 &pa = places[static_cast<size_t>(a)], &pb = places[static_cast<size_t>(b)],
+                         &pc = places[static_cast<size_t>(c)];
+                const bool reaches = !(std::min({pa.x, pb.x, pc.x}) > ownHi[0] || std::max({pa.x, pb.x, pc.x}) < ownLo[0] ||
+                                       std::min({pa.y, pb.y, pc.y}) > ownHi[1] || std::max({pa.y, pb.y, pc.y}) < ownLo[1] ||
+                                       std::min({pa.z, pb.z, pc.z}) > ownHi[2] || std::max({pa.z, pb.z, pc.z}) < ownLo[2]);
+                if (!reaches) {
+                    // Left out, but a flat one still marks its corners for the triangles that share them.
+                    MeetTriangle t{{a, b, c}, {pa, pb, pc}, {}, {}, mate, band, static_cast<int32_t>(at)};
+                    setPlane(t);
+                    if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
+                        onFlat.resize(places.size(), 0);
+                        for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
+                    }
+                    return;
+                }
+            }
             MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
                 {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)], places[static_cast<size_t>(c)]},
@@ -178,6 +282,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     tris.reserve(2 * static_cast<size_t>(corners));
     edges.reserve(6 * static_cast<size_t>(corners));
     addLoop(rings, 0, n, false);
+    for (const P3& q : places)
+        for (int k = 0; k < 3; ++k) {
+            ownLo[k] = std::min(ownLo[k], axis(q, k));
+            ownHi[k] = std::max(ownHi[k], axis(q, k));
+        }
     int64_t first = 0;
     for (const int32_t k : mateCounts) {
         if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
