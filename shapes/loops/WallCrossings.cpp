@@ -118,23 +118,47 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     // Each run ends in a span that starts at no number, where every sweep along the run stops.
+    // A mate's triangle is only ever tested against own ones whose spans overlap its own: one whose span lies off
+    // the box of all own spans is left out of the runs (mates far from the loop are most of a glyph's walls). Spans
+    // not all numbers leave every triangle in.
+    double ownLo = INFINITY, ownHi = -INFINITY, ownYLo = INFINITY, ownYHi = -INFINITY;
+    bool ownNumbers = true;
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const Triangle& t = tris[a];
+        if (t.mate) continue;
+        const Span span = spanOf(t, a);
+        ownNumbers = ownNumbers && !std::isnan(span.lo + span.hi + span.yLo + span.yHi);
+        ownLo = std::min(ownLo, span.lo);
+        ownHi = std::max(ownHi, span.hi);
+        ownYLo = std::min(ownYLo, span.yLo);
+        ownYHi = std::max(ownYHi, span.yHi);
+    }
+    if (!ownNumbers) {
+        ownLo = ownYLo = -INFINITY;
+        ownHi = ownYHi = INFINITY;
+    }
+    auto offOwn = [&](const Span& s) { return s.lo > ownHi || s.hi < ownLo || s.yLo > ownYHi || s.yHi < ownYLo; };
     List<size_t> runStart(runs + 1, 0);
-    for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
+    for (size_t a = 0; a < tris.size(); ++a) {
+        const Triangle& t = tris[a];
+        if (!t.mate || !offOwn(spanOf(t, a))) ++runStart[runOf(t) + 1];
+    }
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
-    List<Span> spans(tris.size() + runs);
+    List<Span> spans(runStart[runs]);
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
     // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
     // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
     List<double> zLo, zHi;
     bandHeights(heights, zLo, zHi);
-    // Whether some triangle is so small that its tests' margins could fall among numbers too small to hold them.
+    // Whether some triangle (those left out too) is so small that its tests' margins could fall among numbers too
+    // small to hold them.
     bool tiny = false;
     for (size_t a = 0; a < tris.size(); ++a) {
         const Triangle& t = tris[a];
         const Span span = spanOf(t, a);
-        spans[fill[runOf(t)]++] = span;
         const auto b = static_cast<size_t>(t.band);
         tiny = tiny || tinyTriangle(span, zLo[b], zHi[b]);
+        if (!t.mate || !offOwn(span)) spans[fill[runOf(t)]++] = span;
     }
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
