@@ -184,7 +184,7 @@ struct OutlineOffsetWork {
     // The sweep of a loop counts its walls against its mates' and offsets each mate's outline between its own rings:
     // coming back to its own outline it finds the corners, grid, clearances and rings as it left them. Past
     // kOutlinesKept, the outline offset longest ago gives its storage to the new one.
-    static constexpr size_t kOutlinesKept = 4;
+    static constexpr size_t kOutlinesKept = 32;
     OutlineCorners corners;
     std::array<OutlineCorners, kOutlinesKept - 1> earlier;
     uint64_t stamps = 0; // the last stamp given to an outline
