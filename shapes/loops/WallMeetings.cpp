@@ -139,39 +139,64 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             lo[1] = std::min(lo[1], p.y);
             hi[1] = std::max(hi[1], p.y);
         }
-        // Each quad of the mates' walls by its corners' box.
-        auto eachQuad = [&](auto&& use) {
+        // Each mate's box, and the box of each quad of its walls: a mate whose box lies off the box grown is passed
+        // over, and one whose box lies within it grows it by its box, the quads' all told.
+        struct MateBox {
+            int64_t first;
+            int32_t k;
+            double lo[2], hi[2];
+        };
+        List<MateBox> mateBoxes;
+        {
             int64_t first = 0;
             for (const int32_t k : mateCounts) {
-                if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
-                    for (int32_t j = 1; j < m; ++j) {
-                        const int64_t below = first + static_cast<int64_t>(j - 1) * k,
-                                      above = first + static_cast<int64_t>(j) * k;
-                        for (int32_t i = 0; i < k; ++i) {
-                            const int32_t i1 = i + 1 == k ? 0 : i + 1;
-                            const Point2 &a = mateRings[static_cast<int32_t>(above + i)],
-                                         &b = mateRings[static_cast<int32_t>(above + i1)],
-                                         &c = mateRings[static_cast<int32_t>(below + i1)],
-                                         &d = mateRings[static_cast<int32_t>(below + i)];
-                            const double qLo[2] = {std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y})},
-                                         qHi[2] = {std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y})};
-                            use(qLo, qHi);
-                        }
+                if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) {
+                    MateBox box{first, k, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+                    for (int64_t c = first; c < first + static_cast<int64_t>(k) * m; ++c) {
+                        const Point2& p = mateRings[static_cast<int32_t>(c)];
+                        box.lo[0] = std::min(box.lo[0], p.x);
+                        box.hi[0] = std::max(box.hi[0], p.x);
+                        box.lo[1] = std::min(box.lo[1], p.y);
+                        box.hi[1] = std::max(box.hi[1], p.y);
                     }
+                    mateBoxes.push_back(box);
+                }
                 first += static_cast<int64_t>(std::max(k, 0)) * m;
             }
-        };
+        }
         // The box grown by the quads that reach it grown by a margin.
         auto growBy = [&](double margin) {
             const double inLo[2] = {lo[0] - margin, lo[1] - margin}, inHi[2] = {hi[0] + margin, hi[1] + margin};
             double outLo[2] = {lo[0], lo[1]}, outHi[2] = {hi[0], hi[1]};
-            eachQuad([&](const double* qLo, const double* qHi) {
+            auto grow = [&](const double* qLo, const double* qHi) {
                 if (qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1]) return;
                 for (int q = 0; q < 2; ++q) {
                     outLo[q] = std::min(outLo[q], qLo[q]);
                     outHi[q] = std::max(outHi[q], qHi[q]);
                 }
-            });
+            };
+            for (const MateBox& box : mateBoxes) {
+                if (box.lo[0] > inHi[0] || box.hi[0] < inLo[0] || box.lo[1] > inHi[1] || box.hi[1] < inLo[1]) continue;
+                if (box.lo[0] >= inLo[0] && box.hi[0] <= inHi[0] && box.lo[1] >= inLo[1] && box.hi[1] <= inHi[1]) {
+                    grow(box.lo, box.hi);
+                    continue;
+                }
+                const int32_t k = box.k;
+                for (int32_t j = 1; j < m; ++j) {
+                    const int64_t below = box.first + static_cast<int64_t>(j - 1) * k,
+                                  above = box.first + static_cast<int64_t>(j) * k;
+                    for (int32_t i = 0; i < k; ++i) {
+                        const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                        const Point2 &a = mateRings[static_cast<int32_t>(above + i)],
+                                     &b = mateRings[static_cast<int32_t>(above + i1)],
+                                     &c = mateRings[static_cast<int32_t>(below + i1)],
+                                     &d = mateRings[static_cast<int32_t>(below + i)];
+                        const double qLo[2] = {std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y})},
+                                     qHi[2] = {std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y})};
+                        grow(qLo, qHi);
+                    }
+                }
+            }
             for (int q = 0; q < 2; ++q) {
                 lo[q] = outLo[q];
                 hi[q] = outHi[q];
@@ -184,17 +209,20 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             nearHi[q] = hi[q] + 4 * weld;
         }
         bool apart = true;
-        int64_t first = 0;
-        for (const int32_t k : mateCounts) {
-            if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
-                for (int64_t c = first; c < first + static_cast<int64_t>(k) * m && apart; ++c) {
-                    const Point2& p = mateRings[static_cast<int32_t>(c)];
-                    const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
-                    const bool beyond = p.x < nearLo[0] - 2 * weld || p.x > nearHi[0] + 2 * weld ||
-                                        p.y < nearLo[1] - 2 * weld || p.y > nearHi[1] + 2 * weld;
-                    apart = inside || beyond;
-                }
-            first += static_cast<int64_t>(std::max(k, 0)) * m;
+        for (const MateBox& box : mateBoxes) {
+            // A mate wholly within the near box or wholly beyond it grown by two welds has no corner between.
+            if ((box.lo[0] >= nearLo[0] && box.hi[0] <= nearHi[0] && box.lo[1] >= nearLo[1] &&
+                 box.hi[1] <= nearHi[1]) ||
+                box.lo[0] > nearHi[0] + 2 * weld || box.hi[0] < nearLo[0] - 2 * weld ||
+                box.lo[1] > nearHi[1] + 2 * weld || box.hi[1] < nearLo[1] - 2 * weld)
+                continue;
+            for (int64_t c = box.first; c < box.first + static_cast<int64_t>(box.k) * m && apart; ++c) {
+                const Point2& p = mateRings[static_cast<int32_t>(c)];
+                const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
+                const bool beyond = p.x < nearLo[0] - 2 * weld || p.x > nearHi[0] + 2 * weld ||
+                                    p.y < nearLo[1] - 2 * weld || p.y > nearHi[1] + 2 * weld;
+                apart = inside || beyond;
+            }
         }
         if (!apart) {
             nearLo[0] = nearLo[1] = -INFINITY;
