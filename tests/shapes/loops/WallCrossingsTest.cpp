@@ -148,5 +148,46 @@ TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
     EXPECT_GT(apart, 20);
 }
 
+// The meeting count passes over the mates' walls that lie far from the loop's: mates far off, listed before or after
+// the near ones, leave every count as it was, fresh or with the walls kept from a count that found none (which number
+// the walls of every mate, made or not).
+TEST(WallCrossings, FarMatesLeaveEveryMeetingCountAsItWas) {
+    const std::vector<Walls> cases =
+        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    ASSERT_EQ(cases.size(), 25u);
+    int64_t withMates = 0, meeting = 0;
+    test::eachCase(cases, [&](const Walls& c) {
+        if (c.mateCounts.count() == 0) return;
+        ++withMates;
+        double lo = INFINITY, hi = -INFINITY;
+        for (const Array<Point2>* from : {&c.rings, &c.mateRings})
+            for (const Point2& p : *from) {
+                lo = std::min({lo, p.x, p.y});
+                hi = std::max({hi, p.x, p.y});
+            }
+        // Every mate again, moved off by ten times the span of all the rings.
+        Array<Point2> far(c.mateRings.count(), 20);
+        for (const Point2& p : c.mateRings) far.append(Point2(p.x + 10 * (hi - lo), p.y - 3 * (hi - lo)));
+        Array<Point2> after(c.mateRings), before(far);
+        Array<int32_t> twice(c.mateCounts);
+        for (const Point2& p : far) after.append(p);
+        for (const Point2& p : c.mateRings) before.append(p);
+        for (const int32_t k : c.mateCounts) twice.append(k);
+        const int64_t fresh = meetingWallPairs(c.rings, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6);
+        meeting += fresh > 0 ? 1 : 0;
+        for (const Array<Point2>* mates : {&after, &before}) {
+            const char* const order = mates == &after ? "far mates after" : "far mates before";
+            EXPECT_EQ(meetingWallPairs(c.rings, c.heights, c.n, INT64_MAX, *mates, twice, 1e-6), fresh) << order;
+            EXPECT_EQ(meetingWallPairs(c.rings, c.heights, c.n, 1, *mates, twice, 1e-6), fresh > 0 ? 1 : 0) << order;
+            WallMeetingMemory kept;
+            for (int round = 0; round < 2; ++round)
+                EXPECT_EQ(meetingWallPairs(c.rings, c.heights, c.n, INT64_MAX, *mates, twice, 1e-6, kept), fresh)
+                    << order << ", round " << round;
+        }
+    });
+    EXPECT_GT(withMates, 3);
+    EXPECT_GT(meeting, 0);
+}
+
 } // namespace
 } // namespace qx
