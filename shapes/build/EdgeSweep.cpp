@@ -501,6 +501,28 @@ RingMarks markRings(const Array<Point2>& rings, const Array<double>& heights, in
     return marks;
 }
 
+// The box of a loop's points, those with a coordinate that is not a number left out.
+struct BoxOf {
+    double loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
+    // Whether the box of segment a-b lies off this one (touching is not off). A segment with a coordinate that is not a
+    // number crosses no edge either way.
+    bool misses(const Point2& a, const Point2& b) const {
+        return std::max(a.x, b.x) < loX || std::min(a.x, b.x) > hiX || std::max(a.y, b.y) < loY ||
+               std::min(a.y, b.y) > hiY;
+    }
+};
+
+BoxOf boxOf(const Array<Point2>& L) {
+    BoxOf box;
+    for (const Point2& p : L) {
+        box.loX = std::min(box.loX, p.x);
+        box.hiX = std::max(box.hiX, p.x);
+        box.loY = std::min(box.loY, p.y);
+        box.hiY = std::max(box.hiY, p.y);
+    }
+    return box;
+}
+
 // Whether the segment from a to b crosses an edge of the closed loop L (touching counts unless strictly).
 bool wayCrossesLoop(const Point2& a, const Point2& b, const Array<Point2>& L, bool strictly = false) {
     const int32_t k = L.count();
@@ -531,8 +553,11 @@ bool ringsCross(const Array<Point2>& a, const Array<Point2>& b) {
     for (const Point2& p : a) boxA.extend(p);
     for (const Point2& p : b) boxB.extend(p);
     if (boxA.x.intersect(boxB.x).isEmpty() || boxA.y.intersect(boxB.y).isEmpty()) return false;
+    // An edge of a whose box misses the box of b's points meets none of b's edges (an edge with a coordinate that is
+    // not a number meets none either way): most edges of a loop lie far from a mate it reaches at one place.
+    const BoxOf boxOfB = boxOf(b);
     for (int32_t i = 0, h = k - 1; i < k; h = i++)
-        if (wayCrossesLoop(a[h], a[i], b)) return true;
+        if (!boxOfB.misses(a[h], a[i]) && wayCrossesLoop(a[h], a[i], b)) return true;
     return false;
 }
 
@@ -581,10 +606,17 @@ bool ringsSentFar(const Array<Point2>& P, const Array<Point2>& rings, int32_t m,
 bool waySentThroughMate(const Array<Point2>& P, const Point2* ring, int32_t count, double d, const SolidMates& mates) {
     const double far = kFarFromMitre * std::fabs(d);
     const int32_t n = std::min(P.count(), count);
+    // The mates' boxes, made for the first point sent far: a way whose box misses a mate's crosses none of its edges.
+    Array<BoxOf> boxes(0, 4);
     for (int32_t i = 0; i < n; ++i)
-        if (Point2::distanceSquared(P[i], ring[i]) > far * far)
-            for (const SolidMate& mate : mates)
-                if (mate.loop != nullptr && wayCrossesLoop(P[i], ring[i], *mate.loop)) return true;
+        if (Point2::distanceSquared(P[i], ring[i]) > far * far) {
+            if (boxes.count() == 0)
+                for (const SolidMate& mate : mates) boxes.append(mate.loop != nullptr ? boxOf(*mate.loop) : BoxOf{});
+            for (int32_t k = 0; k < mates.count(); ++k)
+                if (mates[k].loop != nullptr && !boxes[k].misses(P[i], ring[i]) &&
+                    wayCrossesLoop(P[i], ring[i], *mates[k].loop))
+                    return true;
+        }
     return false;
 }
 
