@@ -17,6 +17,7 @@
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/SegmentGrid2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -183,10 +184,18 @@ struct OutlineOffsetWork {
     // The outline offset last (useOutline makes it the one asked for), and those offset before it, the latest first.
     // The sweep of a loop counts its walls against its mates' and offsets each mate's outline between its own rings:
     // coming back to its own outline it finds the corners, grid, clearances and rings as it left them. Past
-    // kOutlinesKept, the outline offset longest ago gives its storage to the new one.
-    static constexpr size_t kOutlinesKept = 32;
+    // kOutlinesKept, the outline offset longest ago gives its storage to the new one; but where an outline given up
+    // is asked for again (a solid of many loops, each of which offsets all its mates in turn), one more is kept, up
+    // to kOutlinesKeptMost, so that each loop finds its mates as the loop before it left them. A line of text, whose
+    // outlines are each offset over a few loops and then never again, keeps the few.
+    static constexpr size_t kOutlinesKept = 4;
+    static constexpr size_t kOutlinesKeptMost = 32;
     OutlineCorners corners;
-    std::array<OutlineCorners, kOutlinesKept - 1> earlier;
+    std::vector<OutlineCorners> earlier = std::vector<OutlineCorners>(kOutlinesKept - 1);
+    // Marks of the outlines given up lately (outlineMark), oldest overwritten first: a mark met again says an
+    // outline came back, or (rarely) another with the same mark did, which only keeps one more.
+    std::array<uint64_t, kOutlinesKeptMost> givenUp{};
+    size_t givenUpNext = 0;
     uint64_t stamps = 0; // the last stamp given to an outline
     // The far edges that may stop a point at the channel's middle, gathered once per point, nearest box first.
     Array<NearEdge> nearEdges{0, 64};
@@ -203,10 +212,38 @@ struct OutlineOffsetWork {
         size_t k = 0;
         while (k + 1 < earlier.size() && !earlier[k].isFor(P, shortcuts)) ++k;
         const bool found = earlier[k].isFor(P, shortcuts);
+        if (!found) {
+            const uint64_t mark = outlineMark(P);
+            const bool cameBack = std::find(givenUp.begin(), givenUp.end(), mark) != givenUp.end();
+            if (cameBack && earlier.size() + 1 < kOutlinesKeptMost) {
+                // A new place at the end, which the turn below brings to the front: none is given up.
+                earlier.emplace_back();
+                k = earlier.size() - 1;
+            } else if (earlier[k].outline.count() > 0) {
+                givenUp[givenUpNext] = outlineMark(earlier[k].outline);
+                givenUpNext = (givenUpNext + 1) % givenUp.size();
+            }
+        }
         // earlier[k] to the front, the ones before it one place back, and the current outline first among them.
         for (; k > 0; --k) std::swap(earlier[k], earlier[k - 1]);
         std::swap(corners, earlier[0]);
         if (!found) corners.prepare(P, shortcuts, ++stamps);
+    }
+
+    // A mark of an outline from its count and a few of its points' bits (never 0 for an outline of points).
+    static uint64_t outlineMark(const Array<Point2>& P) {
+        const int32_t n = P.count();
+        uint64_t mark = 1469598103934665603ull ^ static_cast<uint64_t>(n);
+        auto mix = [&](const Point2& p) {
+            uint64_t bits[2];
+            std::memcpy(bits, &p, sizeof bits);
+            mark = (mark ^ bits[0]) * 1099511628211ull;
+            mark = (mark ^ bits[1]) * 1099511628211ull;
+        };
+        for (int32_t i = 0; i < n && i < 4; ++i) mix(P[i]);
+        if (n > 0) mix(P[n / 2]);
+        if (n > 0) mix(P[n - 1]);
+        return mark | 1;
     }
 };
 
