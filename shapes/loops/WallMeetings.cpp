@@ -38,17 +38,14 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     List<P3> places;
     List<Cell> cellOf;
     List<int32_t> nextInCell;
-    const int64_t corners = static_cast<int64_t>(n) * m + mates;
+    // The corners welded (all but those of mates far from the loop, counted below) size the table and lists.
+    int64_t corners = static_cast<int64_t>(n) * m + mates;
     size_t slots = 16;
-    while (static_cast<int64_t>(slots) < 2 * corners) slots *= 2;
     struct Slot {
         int64_t key = 0;
         int32_t first = -1, last = -1;
     };
-    List<Slot> table(slots);
-    places.reserve(static_cast<size_t>(corners));
-    cellOf.reserve(static_cast<size_t>(corners));
-    nextInCell.reserve(static_cast<size_t>(corners));
+    List<Slot> table;
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
         return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
     };
@@ -209,11 +206,14 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             nearHi[q] = hi[q] + 4 * weld;
         }
         bool apart = true;
+        int64_t near = static_cast<int64_t>(n) * m;
         for (const MateBox& box : mateBoxes) {
             // A mate wholly within the near box or wholly beyond it grown by two welds has no corner between.
-            if ((box.lo[0] >= nearLo[0] && box.hi[0] <= nearHi[0] && box.lo[1] >= nearLo[1] &&
-                 box.hi[1] <= nearHi[1]) ||
-                box.lo[0] > nearHi[0] + 2 * weld || box.hi[0] < nearLo[0] - 2 * weld ||
+            if (box.lo[0] >= nearLo[0] && box.hi[0] <= nearHi[0] && box.lo[1] >= nearLo[1] && box.hi[1] <= nearHi[1]) {
+                near += static_cast<int64_t>(box.k) * m;
+                continue;
+            }
+            if (box.lo[0] > nearHi[0] + 2 * weld || box.hi[0] < nearLo[0] - 2 * weld ||
                 box.lo[1] > nearHi[1] + 2 * weld || box.hi[1] < nearLo[1] - 2 * weld)
                 continue;
             for (int64_t c = box.first; c < box.first + static_cast<int64_t>(box.k) * m && apart; ++c) {
@@ -222,13 +222,21 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 const bool beyond = p.x < nearLo[0] - 2 * weld || p.x > nearHi[0] + 2 * weld ||
                                     p.y < nearLo[1] - 2 * weld || p.y > nearHi[1] + 2 * weld;
                 apart = inside || beyond;
+                near += inside ? 1 : 0;
             }
         }
         if (!apart) {
             nearLo[0] = nearLo[1] = -INFINITY;
             nearHi[0] = nearHi[1] = INFINITY;
+        } else {
+            corners = near;
         }
     }
+    while (static_cast<int64_t>(slots) < 2 * corners) slots *= 2;
+    table.assign(slots, Slot{});
+    places.reserve(static_cast<size_t>(corners));
+    cellOf.reserve(static_cast<size_t>(corners));
+    nextInCell.reserve(static_cast<size_t>(corners));
     List<int32_t> ids;
     List<char> onFlat;
     // The box of the loop's own places, which a mate's triangle must reach to count against its triangles.
@@ -306,7 +314,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 tri(at(j, i), at(j - 1, i1), at(j - 1, i));
             }
     };
-    // Two triangles a ring edge and band at most, three edges each: made in place without the list growing.
+    // Two triangles a ring edge and band at most, three edges each, of the corners welded: made in place without the
+    // list growing.
     tris.reserve(2 * static_cast<size_t>(corners));
     edges.reserve(6 * static_cast<size_t>(corners));
     addLoop(rings, 0, n, false);
