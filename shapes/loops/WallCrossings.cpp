@@ -118,30 +118,36 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     // Each run ends in a span that starts at no number, where every sweep along the run stops.
-    // A mate's triangle is only ever tested against own ones whose spans overlap its own: one whose span lies off
-    // the box of all own spans is left out of the runs (mates far from the loop are most of a glyph's walls). Spans
-    // not all numbers leave every triangle in.
+    List<size_t> runStart(runs + 1, 0);
+    for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
+    // A mate's triangle is only ever tested against own ones whose spans overlap its own: where the mates' triangles
+    // outnumber the own ones (many loops round one, most of them far from it), one whose span lies off the box of
+    // all own spans is left out of the runs. Spans not all numbers leave every triangle in.
+    size_t mates = 0;
+    for (size_t r = 1; r < runs; r += 2) mates += runStart[r + 1];
     double ownLo = INFINITY, ownHi = -INFINITY, ownYLo = INFINITY, ownYHi = -INFINITY;
-    bool ownNumbers = true;
-    for (size_t a = 0; a < tris.size(); ++a) {
-        const Triangle& t = tris[a];
-        if (t.mate) continue;
-        const Span span = spanOf(t, a);
-        ownNumbers = ownNumbers && !std::isnan(span.lo + span.hi + span.yLo + span.yHi);
-        ownLo = std::min(ownLo, span.lo);
-        ownHi = std::max(ownHi, span.hi);
-        ownYLo = std::min(ownYLo, span.yLo);
-        ownYHi = std::max(ownYHi, span.yHi);
-    }
-    if (!ownNumbers) {
-        ownLo = ownYLo = -INFINITY;
-        ownHi = ownYHi = INFINITY;
+    bool sifted = false;
+    if (2 * mates > tris.size()) {
+        bool ownNumbers = true;
+        for (size_t a = 0; a < tris.size(); ++a) {
+            const Triangle& t = tris[a];
+            if (t.mate) continue;
+            const Span span = spanOf(t, a);
+            ownNumbers = ownNumbers && !std::isnan(span.lo + span.hi + span.yLo + span.yHi);
+            ownLo = std::min(ownLo, span.lo);
+            ownHi = std::max(ownHi, span.hi);
+            ownYLo = std::min(ownYLo, span.yLo);
+            ownYHi = std::max(ownYHi, span.yHi);
+        }
+        sifted = ownNumbers && mates < tris.size();
     }
     auto offOwn = [&](const Span& s) { return s.lo > ownHi || s.hi < ownLo || s.yLo > ownYHi || s.yHi < ownYLo; };
-    List<size_t> runStart(runs + 1, 0);
-    for (size_t a = 0; a < tris.size(); ++a) {
-        const Triangle& t = tris[a];
-        if (!t.mate || !offOwn(spanOf(t, a))) ++runStart[runOf(t) + 1];
+    if (sifted) {
+        for (size_t r = 1; r < runs; r += 2) runStart[r + 1] = 0;
+        for (size_t a = 0; a < tris.size(); ++a) {
+            const Triangle& t = tris[a];
+            if (t.mate && !offOwn(spanOf(t, a))) ++runStart[runOf(t) + 1];
+        }
     }
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
     List<Span> spans(runStart[runs]);
@@ -158,7 +164,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         const Span span = spanOf(t, a);
         const auto b = static_cast<size_t>(t.band);
         tiny = tiny || tinyTriangle(span, zLo[b], zHi[b]);
-        if (!t.mate || !offOwn(span)) spans[fill[runOf(t)]++] = span;
+        if (!sifted || !t.mate || !offOwn(span)) spans[fill[runOf(t)]++] = span;
     }
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
