@@ -262,9 +262,10 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             if (mate) {
                 const P3 &pa = places[static_cast<size_t>(a)], &pb = places[static_cast<size_t>(b)],
                          &pc = places[static_cast<size_t>(c)];
-                const bool reaches = !(std::min({pa.x, pb.x, pc.x}) > ownHi[0] || std::max({pa.x, pb.x, pc.x}) < ownLo[0] ||
-                                       std::min({pa.y, pb.y, pc.y}) > ownHi[1] || std::max({pa.y, pb.y, pc.y}) < ownLo[1] ||
-                                       std::min({pa.z, pb.z, pc.z}) > ownHi[2] || std::max({pa.z, pb.z, pc.z}) < ownLo[2]);
+                const bool reaches =
+                    !(std::min({pa.x, pb.x, pc.x}) > ownHi[0] || std::max({pa.x, pb.x, pc.x}) < ownLo[0] ||
+                      std::min({pa.y, pb.y, pc.y}) > ownHi[1] || std::max({pa.y, pb.y, pc.y}) < ownLo[1] ||
+                      std::min({pa.z, pb.z, pc.z}) > ownHi[2] || std::max({pa.z, pb.z, pc.z}) < ownLo[2]);
                 if (!reaches) {
                     // Left out, but a flat one still marks its corners for the triangles that share them.
                     MeetTriangle t{{a, b, c}, {pa, pb, pc}, {}, {}, mate, band, static_cast<int32_t>(at)};
