@@ -1292,39 +1292,47 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             if (jWidest >= 0 && xs * Q[jWidest].x * depth != hold.far) jWidest = -1;
         }
         const int32_t record = static_cast<int32_t>(&rec - records.data());
-        // The widest ring made for the test, taken as it is where the rings are made below.
-        Array<Point2> widestRing(0, 20);
-        bool widestMade = false;
-        if (jWidest >= 0 && apart->rings.count() > 0) {
+        // Only solids whose rings may reach the others' are tested, and only where the record can be held in.
+        const double within = std::min(widest, hold.far) - kSolidsApart;
+        bool testWidest = false;
+        if (jWidest >= 0 && apart->rings.count() > 0 && within > hold.ends) {
             const double reach = kFarFromMitre * hold.far + kSameCorner;
             Box2 near;
             for (const Point2& p : P) near.extend(p);
-            bool close = false;
             for (const SweptWidestRings::Ring& other : apart->rings)
-                close = close || (other.record == record && other.box.x.min <= near.x.max + reach &&
-                                  other.box.x.max >= near.x.min - reach && other.box.y.min <= near.y.max + reach &&
-                                  other.box.y.max >= near.y.min - reach);
-            if (close) {
-                if (ringsMade) {
-                    widestRing.setCount(n);
-                    std::memcpy(widestRing.data(), work.rings.data() + static_cast<int64_t>(jWidest) * n,
-                                static_cast<size_t>(n) * sizeof(Point2));
-                } else {
-                    makeRing(jWidest, widestRing);
-                    widestMade = true;
-                }
-                Box2 box;
-                for (const Point2& p : widestRing) box.extend(p);
-                const bool held = (jWidest > 0 && Q[jWidest - 1].x == Q[jWidest].x) ||
-                                  (jWidest + 1 < m && Q[jWidest + 1].x == Q[jWidest].x);
-                const double within = std::min(widest, hold.far) - kSolidsApart;
-                if (within > hold.ends &&
-                    sharesWidestCorners(widestRing.data(), widestRing.count(), box, record, held, *apart)) {
-                    widest = within;
-                    ringsMade = widestMade = false;
-                    if (chosenWidest != nullptr) *chosenWidest->fromEnd(0) = widest;
-                    if (parts.mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
-                }
+                testWidest = testWidest || (other.record == record && other.box.x.min <= near.x.max + reach &&
+                                            other.box.x.max >= near.x.min - reach &&
+                                            other.box.y.min <= near.y.max + reach &&
+                                            other.box.y.max >= near.y.min - reach);
+        }
+        auto sharesCorners = [&](const Array<Point2>& w) {
+            Box2 box;
+            for (const Point2& p : w) box.extend(p);
+            // The widest offset held down to another height (not only a crease repeated at one) runs walls straight
+            // back there.
+            bool held = false;
+            for (int32_t j = jWidest + 1; !held && j < m && Q[j].x == Q[jWidest].x; ++j) held = Q[j].y != Q[jWidest].y;
+            return sharesWidestCorners(w.data(), w.count(), box, record, held, *apart);
+        };
+        // Rings offset one by one are tested as the widest is made in its turn (offset out of turn, it costs the
+        // offset what it keeps of the ring before), where holding it in leaves the rings before it as they were.
+        bool testInTurn = testWidest && offsetRings && !ringsMade;
+        for (int32_t j = 0; testInTurn && j < jWidest; ++j)
+            testInTurn = heldOffset(xs * Q[j].x * depth, within, hold) == heldOffset(xs * Q[j].x * depth, widest, hold);
+        if (testWidest && !testInTurn) {
+            Array<Point2> widestRing(0, 20);
+            if (ringsMade) {
+                widestRing.setCount(n);
+                std::memcpy(widestRing.data(), work.rings.data() + static_cast<int64_t>(jWidest) * n,
+                            static_cast<size_t>(n) * sizeof(Point2));
+            } else {
+                makeRing(jWidest, widestRing);
+            }
+            if (sharesCorners(widestRing)) {
+                widest = within;
+                ringsMade = false;
+                if (chosenWidest != nullptr) *chosenWidest->fromEnd(0) = widest;
+                if (parts.mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
             }
         }
         const int32_t ringBase = mesh.vertexCount();
@@ -1335,10 +1343,12 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                 ring.setCount(n);
                 std::memcpy(ring.data(), work.rings.data() + static_cast<int64_t>(j) * n,
                             static_cast<size_t>(n) * sizeof(Point2));
-            } else if (j == jWidest && widestMade) {
-                ring.setCount(widestRing.count());
-                std::memcpy(ring.data(), widestRing.data(), static_cast<size_t>(widestRing.count()) * sizeof(Point2));
             } else {
+                makeRing(j, ring);
+            }
+            if (j == jWidest && testInTurn && sharesCorners(ring)) {
+                widest = within;
+                if (chosenWidest != nullptr) *chosenWidest->fromEnd(0) = widest;
                 makeRing(j, ring);
             }
             if (j == jWidest) {
