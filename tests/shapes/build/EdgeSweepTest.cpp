@@ -109,7 +109,8 @@ TEST(EdgeSweep, MeshesOfSimpleOutlinesAreClosed) {
 // walls meet other than along such an edge keep the meshes each makes alone.
 TEST(EdgeSweep, SeparateSolidsMeetingCornerOnCornerAreHeldApart) {
     // Widest 1 from the outline at depth 10: held over two rings, or reached at one.
-    const std::initializer_list<Point2> bulge = {{0, 0}, {10, 30}, {10, 70}, {0, 100}}, peak = {{0, 0}, {10, 50}, {0, 100}};
+    const std::initializer_list<Point2> bulge = {{0, 0}, {10, 30}, {10, 70}, {0, 100}},
+                                        peak = {{0, 0}, {10, 50}, {0, 100}};
     struct Case {
         const char* what;
         std::initializer_list<Point2> profile;
