@@ -2,6 +2,7 @@
 
 #include "scene/math/Box2.h"
 
+#include "shapes/loops/LoopTolerances.h"
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
@@ -1154,12 +1155,68 @@ uint8_t repairsForCrossingMates(OutlineOffsetter& offsetter, const Array<Point2>
     return best;
 }
 
+// How far a solid's widest ring is held in from one of another solid it would share corners with: the distance at
+// which the loops count as touching, far above the merge of corners and far below any feature.
+constexpr double kSolidsApart = kTouchDistance;
+
+bool sameCorner(const Point2& a, const Point2& b) {
+    return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+}
+
+// Whether the widest ring of a record (n points, box its bounds) shares a wall's corners with the widest ring of the
+// same record of a solid swept before, as near as the sweep's merge of corners: both ends of a step of it on both ends
+// of a step of theirs (a ring edge of four faces), or, where held is set (the widest offset holds over rings beside
+// each other, so the walls run straight back there), any corner on one of theirs (a band edge of four faces). Walls of
+// separate solids that cross, or touch other than corner on corner, leave each solid closed on its own.
+bool sharesWidestCorners(const Point2* ring, int32_t n, const Box2& box, int32_t record, bool held,
+                         const SweptWidestRings& others) {
+    std::vector<int32_t> order, matches, prevMatches, firstMatches;
+    for (const SweptWidestRings::Ring& other : others.rings) {
+        if (other.record != record || other.count < 3 || other.box.x.min > box.x.max + kSameCorner ||
+            other.box.x.max < box.x.min - kSameCorner || other.box.y.min > box.y.max + kSameCorner ||
+            other.box.y.max < box.y.min - kSameCorner)
+            continue;
+        const Point2* theirs = others.points.data() + other.start;
+        const int32_t k = other.count;
+        order.resize(static_cast<size_t>(k));
+        for (int32_t i = 0; i < k; ++i) order[static_cast<size_t>(i)] = i;
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return theirs[a].x < theirs[b].x; });
+        auto find = [&](const Point2& p, std::vector<int32_t>& out) {
+            out.clear();
+            auto it = std::lower_bound(order.begin(), order.end(), p.x - kSameCorner,
+                                       [&](int32_t a, double x) { return theirs[a].x < x; });
+            for (; it != order.end() && theirs[*it].x < p.x + kSameCorner; ++it)
+                if (sameCorner(theirs[*it], p)) out.push_back(*it);
+        };
+        // Steps of one ring between corners on steps of the other: corners next to each other round it.
+        auto stepShared = [&](const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+            for (const int32_t x : a)
+                for (const int32_t y : b) {
+                    const int32_t d = std::abs(x - y);
+                    if (d == 1 || d == k - 1) return true;
+                }
+            return false;
+        };
+        for (int32_t i = 0; i < n; ++i) {
+            find(ring[i], matches);
+            if (held && !matches.empty()) return true;
+            if (i == 0)
+                firstMatches = matches;
+            else if (!sameCorner(ring[i], ring[i - 1]) && stepShared(prevMatches, matches))
+                return true;
+            std::swap(prevMatches, matches);
+        }
+        if (n > 1 && !sameCorner(ring[n - 1], ring[0]) && stepShared(prevMatches, firstMatches)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
                double xs, const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<Point2>* firstRing,
                const SolidMates* mates, Array<uint8_t>* chosenRepairs, Array<double>* chosenWidest,
-               SweepScratch* scratch) {
+               SweepScratch* scratch, SweptWidestRings* apart) {
     if (chosenRepairs != nullptr) chosenRepairs->setCount(0);
     if (chosenWidest != nullptr) chosenWidest->setCount(0);
     if (firstRing != nullptr) firstRing->setCount(0);
@@ -1248,8 +1305,8 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                 matesCounted = false;
             }
         }
-        const bool ringsMade = !matesCounted && made.made && made.repairs == repairs && made.widest == widest &&
-                               work.rings.count() == static_cast<int64_t>(n) * m;
+        bool ringsMade = !matesCounted && made.made && made.repairs == repairs && made.widest == widest &&
+                         work.rings.count() == static_cast<int64_t>(n) * m;
         if (chosenRepairs != nullptr) chosenRepairs->append(repairs);
         if (chosenWidest != nullptr) chosenWidest->append(widest);
         if ((repairs & kOffsetRings) != 0) offsetRings = true;
@@ -1257,6 +1314,59 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         if (repairs != 0) offsetter.setRepairs(repairs);
         // The fast mitre's widest ring as the rings are to be made (not needed where they are made already).
         if (parts.mitreMethod == 0 && !ringsMade) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
+        // The ring at the record's widest outward offset, for the separate solids: where it would share corners with
+        // the widest ring of one swept before, the record is held in a touch from it (not its end rings, which meet
+        // the caps and the other records), and the ring as swept is kept for the solids after it.
+        int32_t jWidest = -1;
+        if (apart != nullptr) {
+            for (int32_t j = 0; j < m; ++j)
+                if (Q[j].x > 0 && (jWidest < 0 || Q[j].x > Q[jWidest].x)) jWidest = j;
+            if (jWidest >= 0 && xs * Q[jWidest].x * depth != hold.far) jWidest = -1;
+        }
+        const int32_t record = static_cast<int32_t>(&rec - records.data());
+        // Only solids whose rings may reach the others' are tested, and only where the record can be held in.
+        const double within = std::min(widest, hold.far) - kSolidsApart;
+        bool testWidest = false;
+        if (jWidest >= 0 && apart->rings.count() > 0 && within > hold.ends) {
+            const double reach = kFarFromMitre * hold.far + kSameCorner;
+            Box2 near;
+            for (const Point2& p : P) near.extend(p);
+            for (const SweptWidestRings::Ring& other : apart->rings)
+                testWidest = testWidest || (other.record == record && other.box.x.min <= near.x.max + reach &&
+                                            other.box.x.max >= near.x.min - reach &&
+                                            other.box.y.min <= near.y.max + reach &&
+                                            other.box.y.max >= near.y.min - reach);
+        }
+        auto sharesCorners = [&](const Array<Point2>& w) {
+            Box2 box;
+            for (const Point2& p : w) box.extend(p);
+            // The widest offset held down to another height (not only a crease repeated at one) runs walls straight
+            // back there.
+            bool held = false;
+            for (int32_t j = jWidest + 1; !held && j < m && Q[j].x == Q[jWidest].x; ++j) held = Q[j].y != Q[jWidest].y;
+            return sharesWidestCorners(w.data(), w.count(), box, record, held, *apart);
+        };
+        // Rings offset one by one are tested as the widest is made in its turn (offset out of turn, it costs the
+        // offset what it keeps of the ring before), where holding it in leaves the rings before it as they were.
+        bool testInTurn = testWidest && offsetRings && !ringsMade;
+        for (int32_t j = 0; testInTurn && j < jWidest; ++j)
+            testInTurn = heldOffset(xs * Q[j].x * depth, within, hold) == heldOffset(xs * Q[j].x * depth, widest, hold);
+        if (testWidest && !testInTurn) {
+            Array<Point2> widestRing(0, 20);
+            if (ringsMade) {
+                widestRing.setCount(n);
+                std::memcpy(widestRing.data(), work.rings.data() + static_cast<int64_t>(jWidest) * n,
+                            static_cast<size_t>(n) * sizeof(Point2));
+            } else {
+                makeRing(jWidest, widestRing);
+            }
+            if (sharesCorners(widestRing)) {
+                widest = within;
+                ringsMade = false;
+                if (chosenWidest != nullptr) *chosenWidest->fromEnd(0) = widest;
+                if (parts.mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
+            }
+        }
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);
@@ -1267,6 +1377,17 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                             static_cast<size_t>(n) * sizeof(Point2));
             } else {
                 makeRing(j, ring);
+            }
+            if (j == jWidest && testInTurn && sharesCorners(ring)) {
+                widest = within;
+                if (chosenWidest != nullptr) *chosenWidest->fromEnd(0) = widest;
+                makeRing(j, ring);
+            }
+            if (j == jWidest) {
+                SweptWidestRings::Ring kept{record, apart->points.count(), n, Box2()};
+                for (int32_t i = 0; i < n; ++i) kept.box.extend(ring[i]);
+                appendRing(apart->points, ring);
+                apart->rings.append(kept);
             }
             if (firstRing != nullptr && j == 0 && &rec == &records[0]) {
                 firstRing->setCount(n);
@@ -1519,10 +1640,13 @@ void SweptLoops::sweepPass(bool perimPass, const Array<SweepRecord>& records, co
     if (samePasses) findMates();
     PassLoops& pass = passLoops(perimPass);
     Array<Point2> ring(0, 20), noNormals(0, 4);
+    // The outlines are the separate solids: each keeps clear of the widest rings of those swept before it.
+    outlineRings_.clear();
+    SweptWidestRings* apart = perimPass && pass.loops.count() > 1 ? &outlineRings_ : nullptr;
     for (int32_t k = 0; k < pass.loops.count(); ++k) {
         sweepLoop(offsetter_, pass.loops[k], pass.odd[k], records, perimPass ? parts.perimXScale : parts.holeXScale,
                   parts, mesh, bounds, firstRings != nullptr ? &ring : nullptr, samePasses ? &pass.mates[k] : nullptr,
-                  &pass.repairs[k], &pass.widest[k], &scratch_);
+                  &pass.repairs[k], &pass.widest[k], &scratch_, apart);
         if (firstRings != nullptr && ring.count() >= 3) firstRings->addLoop(ring, noNormals);
     }
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "scene/core/Array.h"
+#include "scene/math/Box2.h"
 #include "scene/math/Box3.h"
 #include "scene/math/Point2.h"
 #include "scene/math/Vector3.h"
@@ -58,6 +59,24 @@ struct SweepScratch {
     Array<uint8_t> firstSteps{0, 20}, prevSteps{0, 20}, steps{0, 20};
 };
 
+// The widest rings of the separate solids a pass has swept so far, one for each solid and record: the outlines of a
+// pass are solids of their own, and where the walls of two grow out till they meet exactly, their corners fall together
+// and the edges between them bound four faces. A solid swept later keeps clear of these. Kept by the caller across the
+// loops of a pass, cleared before it.
+struct SweptWidestRings {
+    struct Ring {
+        int32_t record;
+        int32_t start, count; // in points
+        Box2 box;
+    };
+    Array<Point2> points{0, 20};
+    Array<Ring> rings{0, 8};
+    void clear() {
+        points.setCount(0);
+        rings.setCount(0);
+    }
+};
+
 // Sweeps one loop (already read from its shape) along the records of one pass. odd: the loop lies inside an odd
 // number of others, which mirrors its u and closes it with seam u = 0 instead of 1. bounds, when given, is extended
 // by every vertex added, in the order they are added. firstRing, when given, receives the first ring's points as its
@@ -65,11 +84,13 @@ struct SweepScratch {
 // rings are made again to mend walls that cross, the walls of the mates count as well. repairs, when given, receives
 // the repairs each record's rings were made with, and widest the widest offset they were held within (infinite where
 // the walls cleared without). The rings are made with offsetter, which the caller keeps across
-// the loops of a sweep, as it may keep scratch.
+// the loops of a sweep, as it may keep scratch. apart, when given, holds the widest rings of the separate solids swept
+// before this one: a record whose widest ring would share a wall's corners with one of theirs is held in a touch apart
+// from it; the record's widest ring as swept is added.
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& loop, bool odd, const Array<SweepRecord>& records,
                double xScale, const SweepParts& parts, PolyMesh& mesh, Box3* bounds = nullptr,
                Array<Point2>* firstRing = nullptr, const SolidMates* mates = nullptr, Array<uint8_t>* repairs = nullptr,
-               Array<double>* widest = nullptr, SweepScratch* scratch = nullptr);
+               Array<double>* widest = nullptr, SweepScratch* scratch = nullptr, SweptWidestRings* apart = nullptr);
 
 // The loops of a copy of the face loop set with their nesting depths, swept pass by pass: the perim pass takes the
 // outer loops (when the part mask has bit 4), the hole pass every loop inside another (bit 8).
@@ -130,6 +151,7 @@ private:
     // and its lists serve the next ring.
     OutlineOffsetter offsetter_;
     SweepScratch scratch_;
+    SweptWidestRings outlineRings_;
 };
 
 } // namespace qx

@@ -6,12 +6,15 @@
 #include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineOffset.h"
 #include "tests/shapes/build/BuildFixtures.h"
+#include "tests/shapes/build/SolidCheck.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace qx {
 namespace {
@@ -97,6 +100,59 @@ TEST(EdgeSweep, MeshesOfSimpleOutlinesAreClosed) {
         const double ngon = 0.5 * 12 * 400 * std::sin(2 * M_PI / 12);
         if (!closedCurve) {
             EXPECT_NEAR(capArea(mesh, 0), ngon - 100, 1e-9) << c.what;
+        }
+    });
+}
+
+// Separate solids whose bevels grow out till their widest walls meet corner on corner would join along edges of four
+// faces: the one swept later is held a touch in from the other, and each stays a closed solid of its own. Solids whose
+// walls meet other than along such an edge keep the meshes each makes alone.
+TEST(EdgeSweep, SeparateSolidsMeetingCornerOnCornerAreHeldApart) {
+    // Widest 1 from the outline at depth 10: held over two rings, or reached at one.
+    const std::initializer_list<Point2> bulge = {{0, 0}, {10, 30}, {10, 70}, {0, 100}},
+                                        peak = {{0, 0}, {10, 50}, {0, 100}};
+    struct Case {
+        const char* what;
+        std::initializer_list<Point2> profile;
+        int32_t mitre;
+        Point2 second; // the corner of the second square of side 10; the first stands at the origin
+        bool heldApart;
+    } cases[] = {
+        {"walls on each other, fast mitre", bulge, 0, {12, 0}, true},
+        {"walls on each other, complex mitre", bulge, 1, {12, 0}, true},
+        {"mitres corner on corner, walls straight back there", bulge, 0, {12, 12}, true},
+        {"walls on each other, corners apart", bulge, 0, {12, 5}, false},
+        {"mitres corner on corner at one ring", peak, 1, {12, 12}, false},
+    };
+    using Position = std::tuple<double, double, double>;
+    auto built = [](const Case& c, std::initializer_list<Array<Point2>> loops, PolyMesh& mesh) {
+        PolylineStyle style;
+        style.v.depth = 10;
+        style.v.mitreMethod = c.mitre;
+        addPolyline(style.perim, c.profile);
+        addPolyline(style.hole, c.profile);
+        PolyMesh caps;
+        EXPECT_EQ(build(faceOf(loops), style, caps, mesh).result, 0) << c.what;
+        std::set<Position> at;
+        for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+            const Vector3& p = mesh.getVertex(i);
+            at.emplace(p.x, p.y, p.z);
+        }
+        return at;
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        PolyMesh both, first, second;
+        const std::set<Position> together = built(c, {square(0, 0, 10), square(c.second.x, c.second.y, 10)}, both);
+        std::set<Position> alone = built(c, {square(0, 0, 10)}, first);
+        const std::set<Position> other = built(c, {square(c.second.x, c.second.y, 10)}, second);
+        alone.insert(other.begin(), other.end());
+        const test::SolidReport r = test::checkSolid(both);
+        if (c.heldApart) {
+            EXPECT_TRUE(r.closed() && r.volume > 0 && r.intersecting == 0) << c.what << ": " << r.describe();
+            EXPECT_EQ(r.shells, 2) << c.what;
+            EXPECT_NE(together, alone) << c.what;
+        } else {
+            EXPECT_EQ(together, alone) << c.what;
         }
     });
 }

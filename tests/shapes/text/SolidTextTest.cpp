@@ -314,6 +314,32 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
     }
 }
 
+// The glyph of a Type 1 face built depth deep with a round bevel of 6 % of the line height, at best quality with
+// each mitre method; the report of each build is handed to check.
+template <typename Check>
+void buildRoundBevelled(const std::string& font, char glyph, double depth, Check check) {
+    SceneX scene;
+    auto* profile = new ProfileT(&scene, "text");
+    ASSERT_EQ(profile->setFont(font.c_str(), -1), 0) << font;
+    profile->setText(std::string(1, glyph).c_str());
+    auto* edge = new ProfileI(&scene, "edge");
+    test::roundBevel(*edge->sourceCurves(), 0.06 * profile->lineHeight() / depth * 100);
+    auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+    style->setPerimProfile("edge");
+    style->setDepth(depth);
+    auto* object = new ObjectX(&scene, "object");
+    object->setFace("text");
+    object->setStyle("style");
+    for (const int32_t mitre : {0, 1}) {
+        style->setMitreMethod(mitre);
+        DiagnosticsCapture capture;
+        object->setFlags(ObjectX::kRebuildForced);
+        const PolyMesh* mesh = object->getMesh(1, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        check(mitre, test::checkSolid(*mesh));
+    }
+}
+
 // Glyphs whose counter is narrower than a round bevel of 6 % of the line height is wide, built at best quality with
 // both mitres: the fast mitre's rings of the counter, as made before its own repair, fold out through the outline's
 // walls however far the outline is held in.
@@ -333,31 +359,37 @@ TEST_F(SolidText, RoundBevelsWiderThanACounterAreCleanSolids) {
     for (const Case& c : cases) {
         const std::string font = type1FontOrFail(c.font);
         ASSERT_FALSE(font.empty());
-        for (const char* g = c.glyphs; *g != 0; ++g) {
-            SceneX scene;
-            auto* profile = new ProfileT(&scene, "text");
-            ASSERT_EQ(profile->setFont(font.c_str(), -1), 0) << font;
-            profile->setText(std::string(1, *g).c_str());
-            auto* edge = new ProfileI(&scene, "edge");
-            test::roundBevel(*edge->sourceCurves(), 0.06 * profile->lineHeight() / kDepth * 100);
-            auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
-            style->setPerimProfile("edge");
-            style->setDepth(kDepth);
-            auto* object = new ObjectX(&scene, "object");
-            object->setFace("text");
-            object->setStyle("style");
-            for (const int32_t mitre : {0, 1}) {
-                style->setMitreMethod(mitre);
-                DiagnosticsCapture capture;
-                object->setFlags(ObjectX::kRebuildForced);
-                const PolyMesh* mesh = object->getMesh(1, nullptr);
-                ASSERT_NE(mesh, nullptr);
-                const test::SolidReport r = test::checkSolid(*mesh);
+        for (const char* g = c.glyphs; *g != 0; ++g)
+            buildRoundBevelled(font, *g, kDepth, [&](int32_t mitre, const test::SolidReport& r) {
                 EXPECT_GT(r.triangles, 0) << c.font << " code " << (*g & 0xFF) << " mitre " << mitre;
                 EXPECT_TRUE(cleanGlyph(r))
                     << c.font << " code " << (*g & 0xFF) << " mitre " << mitre << ": " << r.describe();
-            }
-        }
+            });
+    }
+}
+
+// Separate outlines whose round bevels grow out till their walls meet exactly, corner on corner: each stays a solid of
+// its own, closed without edges shared with the other, rather than two joined along edges of four faces.
+TEST_F(SolidText, SeparateSolidsWhoseWallsMeetStayApart) {
+    struct Case {
+        const char* font;
+        char glyph;
+        double depth;
+        int32_t solids;
+    } cases[] = {
+        // The two bars of the broken bar lie exactly twice the bevel's width apart: the walls running straight back
+        // at the widest ring lie on each other.
+        {"P052-Bold.pfb", '\xA6', kDepth, 2},
+        {"P052-Bold.pfb", '\xA6', 72, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string font = type1FontOrFail(c.font);
+        ASSERT_FALSE(font.empty());
+        buildRoundBevelled(font, c.glyph, c.depth, [&](int32_t mitre, const test::SolidReport& r) {
+            EXPECT_TRUE(cleanGlyph(r)) << c.font << " code " << (c.glyph & 0xFF) << " depth " << c.depth << " mitre "
+                                       << mitre << ": " << r.describe();
+            EXPECT_EQ(r.shells, c.solids) << c.font << " code " << (c.glyph & 0xFF) << " mitre " << mitre;
+        });
     }
 }
 
