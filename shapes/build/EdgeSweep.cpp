@@ -739,6 +739,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // The fast mitre's walls are counted wherever its widest ring was repaired at all: the stops of every point are
     // worth trying there too.
     uint8_t seen = offsetter.takeRepairsSeen();
+    // Tried only where all else leaves the walls crossing (below): the other repairs' choice is made without it.
+    const bool shrunkOutside = (seen & kKeepShrunkInside) != 0;
+    seen &= static_cast<uint8_t>(~kKeepShrunkInside);
     if (mitreMethod == 0 && (seen & kRingRepaired) != 0) seen |= kStopEveryPointAtMidline;
     // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
@@ -1011,6 +1014,18 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         } else {
             holdWithMates([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
         }
+    }
+    // A ring shrunk to a point where a corner's mitre lies beyond the loop's far side (a loop narrower than twice the
+    // bevel is wide, turned inside out) sends its walls across the loops beside it, and where no repair or hold above
+    // cleared them, the point is kept on the loop's own side: at the full width, or held in as crossing rings are.
+    if (fewest > 0 && widest == kNoNarrowing && shrunkOutside) {
+        const uint8_t before = best;
+        best = static_cast<uint8_t>(best | kKeepShrunkInside);
+        if (wallsCrossing(best, 1) == 0)
+            fewest = 0;
+        else
+            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+        if (fewest > 0) best = before;
     }
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
