@@ -1031,8 +1031,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
     // they cross. Rings the count clears whose marks show walls that may touch, or whose steps lap over themselves,
     // are counted again without the margin, corners as near as the sweep's merge taken as one, and where they meet
-    // they are held in as crossing rings are, till neither count finds a pair.
-    if (fewest == 0 && straightBack) {
+    // they are held in as crossing rings are, till neither count finds a pair. Of the profiles that turn back in
+    // depth only those held in are counted again: clamped at the turn, the step at their back may lap over itself in
+    // a crotch narrower than the step is wide (the arch of an "n" under a deep piping). Counting every rim left at its
+    // full width again would near double the time of its build.
+    if (fewest == 0 && (straightBack || widest != kNoNarrowing)) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
