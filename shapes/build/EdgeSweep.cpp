@@ -772,6 +772,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // The fast mitre's walls are counted wherever its widest ring was repaired at all: the stops of every point are
     // worth trying there too.
     uint8_t seen = offsetter.takeRepairsSeen();
+    // Tried only where all else leaves the walls crossing (below): the other repairs' choice is made without it.
+    const bool shrunkOutside = (seen & kKeepShrunkInside) != 0;
+    seen &= static_cast<uint8_t>(~kKeepShrunkInside);
     if (mitreMethod == 0 && (seen & kRingRepaired) != 0) seen |= kStopEveryPointAtMidline;
     // The fast mitre's rings run straight from the outline to its widest ring, so a repaired widest ring can make them
     // cross where no alternative repair applies: the complex mitre's rings are the alternative then.
@@ -1045,12 +1048,27 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             holdWithMates([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
         }
     }
+    // A ring shrunk to a point where a corner's mitre lies beyond the loop's far side (a loop narrower than twice the
+    // bevel is wide, turned inside out) sends its walls across the loops beside it, and where no repair or hold above
+    // cleared them, the point is kept on the loop's own side: at the full width, or held in as crossing rings are.
+    if (fewest > 0 && widest == kNoNarrowing && shrunkOutside) {
+        const uint8_t before = best;
+        best = static_cast<uint8_t>(best | kKeepShrunkInside);
+        if (wallsCrossing(best, 1) == 0)
+            fewest = 0;
+        else
+            holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
+        if (fewest > 0) best = before;
+    }
     // The count above has a margin, so that walls meeting in shared corners never count: walls folded flat onto another
     // band's, or touching them along a line, pass it, yet the solid's surface meets itself there as surely as where
     // they cross. Rings the count clears whose marks show walls that may touch, or whose steps lap over themselves,
     // are counted again without the margin, corners as near as the sweep's merge taken as one, and where they meet
-    // they are held in as crossing rings are, till neither count finds a pair.
-    if (fewest == 0 && straightBack) {
+    // they are held in as crossing rings are, till neither count finds a pair. Of the profiles that turn back in
+    // depth only those held in are counted again: clamped at the turn, the step at their back may lap over itself in
+    // a crotch narrower than the step is wide (the arch of an "n" under a deep piping). Counting every rim left at its
+    // full width again would near double the time of its build.
+    if (fewest == 0 && (straightBack || widest != kNoNarrowing)) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;

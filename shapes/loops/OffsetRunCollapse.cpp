@@ -14,6 +14,7 @@ int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double
     Array<uint8_t>& hit = work.hit;
     int32_t start = -1;
     if (clear == 0) {
+        const bool wantInside = corners.area < 0;
         const double sinMinus10 = std::sin(-10 * 0.01745329278);
         for (int32_t i = 0; i < n; ++i) {
             const Line2& prevLine = corners.prevLine(i);
@@ -24,6 +25,10 @@ int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double
             Point2 X;
             if (!prevLine.offsetBy(-d).intersectLines(nextLine.offsetBy(-d), X)) continue;
             if (outline.anyNear(X, near)) continue;
+            if (outline.inside(X) != wantInside) {
+                work.seen |= kKeepShrunkInside;
+                if ((work.repairs & kKeepShrunkInside) != 0) continue;
+            }
             int32_t j = wrap(i + 1, n);
             Q[i] = Q[j] = X;
             hit[i] = hit[j] = 0;

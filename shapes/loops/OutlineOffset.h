@@ -38,6 +38,11 @@ namespace qx {
 // near the outline's far parts as it has come from its own, so that the ring closes the mouth at its middle at every
 // distance past the one that closes it. Seen where a run collapsed across the outline onto a far edge, or where the
 // ring crossed itself at a point its outline does not fan out from.
+// kKeepShrunkInside: a ring that nothing of survives shrinks to one point; where a sharp corner's mitre point lies
+// clear of every edge it is kept as that point, yet past the loop's narrowest width the mitres of a loop turned inside
+// out lie beyond its far side, clear of it and outside the loop, and the walls running there cross the walls of the
+// loops beside it. Instead, only mitre points on the ring's own side of the outline are kept. Seen where a mitre point
+// outside the loop was kept.
 // kRingRepaired is no alternative: among the repairs seen it says that some ring was repaired at all (a point moved
 // off its mitre or the ring clipped where it crossed itself), so walls through rings between it and the outline may
 // cross even where no alternative applies.
@@ -46,7 +51,8 @@ enum OffsetRepair : uint8_t {
     kCollapseFromRunEnd = 2,
     kRingRepaired = 4,
     kStopAtMidline = 8,
-    kStopEveryPointAtMidline = 16
+    kStopEveryPointAtMidline = 16,
+    kKeepShrunkInside = 32
 };
 
 struct OutlineOffsetWork;

@@ -46,7 +46,7 @@ constexpr int8_t kAlongNextNormal = 0, kAlongPrevNormal = 1, kStraight = 2, kMit
 // The alternatives an offset reads only at the step where it marks them seen, and nowhere else: a ring that did not
 // see one is made the same, bit for bit and with the same repairs seen, with it or without it.
 // (kStopEveryPointAtMidline is read at every point whether seen or not.)
-constexpr uint8_t kConsultedWhereSeen = kJoinFolds | kCollapseFromRunEnd | kStopAtMidline;
+constexpr uint8_t kConsultedWhereSeen = kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kKeepShrunkInside;
 
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
 // give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the

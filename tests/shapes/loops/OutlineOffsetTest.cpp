@@ -189,6 +189,39 @@ TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
     }
 }
 
+// A triangular hole of a dingbat star, its corners doubled as the face's outline gives them, offset into it past its
+// inner radius (about 4) as a deep bevel's widest ring is: nothing of the ring survives. As made, the point it shrinks
+// to is a sharp corner's mitre point beyond the far side, clear of every edge and outside the hole; with the
+// alternative asked for, it lies in the hole, and the alternative is said to apply.
+TEST(OutlineOffset, AHoleShrunkToAPointKeepsItInsideWhereAsked) {
+    const Ring hole = {{-12.928346686065197, 27.82969930768013}, {-34.112147651612759, 42.990654900670052},
+                       {-34.112147651612759, 42.990654900670052}, {0.46729215979576111, 32.710280902683735},
+                       {0.46729215979576111, 32.710280902683735}, {-12.928346686065197, 27.82969930768013}};
+    ASSERT_LT(signedArea(hole), 0);
+    auto inHole = [&](const Point2& q) {
+        for (size_t i = 0; i < hole.size(); ++i) {
+            const Point2 &a = hole[i], &b = hole[(i + 1) % hole.size()];
+            if ((b - a).cross(q - a) > 0) return false;
+        }
+        return true;
+    };
+    for (const double d : {6.8, 7.2}) {
+        for (const bool keepInside : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "d " << d << (keepInside ? " kept inside" : " as made"));
+            OutlineOffsetter offsetter;
+            offsetter.setRepairs(keepInside ? kKeepShrunkInside : 0);
+            Array<Point2> Q(0, 10);
+            (void)diagnosticsOf([&] { offsetter.offset(toArray(hole), d, Q); });
+            EXPECT_NE(offsetter.takeRepairsSeen() & kKeepShrunkInside, 0);
+            ASSERT_EQ(Q.count(), static_cast<int32_t>(hole.size()));
+            for (const Point2& q : Q) {
+                EXPECT_EQ(q, Q[0]);
+                EXPECT_EQ(inHole(q), keepInside) << q.x << " " << q.y;
+            }
+        }
+    }
+}
+
 // Real glyph loops in font units, welded and resolved as a face's outline is, holes turned clockwise by nesting.
 Rings glyphFixtureLoops() {
     Rings loops;
@@ -449,7 +482,8 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
                                   kStopAtMidline,
                                   kStopAtMidline | kJoinFolds,
                                   kStopEveryPointAtMidline,
-                                  kStopEveryPointAtMidline | kStopAtMidline};
+                                  kStopEveryPointAtMidline | kStopAtMidline,
+                                  kKeepShrunkInside};
     uint8_t seenAnywhere = 0;
     for (const size_t group : {size_t{3}, size_t{6}}) {
         SCOPED_TRACE(::testing::Message() << "outlines in turn: " << group);

@@ -294,6 +294,12 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // Thin strokes round a counter under a deep bevel: the complex mitre's rings of the outline, collapsed across
         // the strokes, fan out through the counter's walls while their own walls clear each other.
         {"NimbusRoman-Regular.pfb", true, "e", "Fins, Thin", 72, true},
+        // Triangular holes narrower than twice the bevel is wide shrink to a point: where a sharp corner's mitre
+        // lay clear of every edge beyond the hole's far side, the walls ran out to it across the holes beside.
+        {"D050000L.pfb", true, ",OU", "Bevel, Medium", 72, true},
+        // A rim that stands out in front and comes back, held in as far as where it turns back in depth: its step at
+        // the back lapped over itself in the crotch of the arch, which only the count without a margin sees.
+        {"NimbusRoman-Regular.pfb", true, "n", "Piping, Small", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
