@@ -1082,7 +1082,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
                                  return heldOffset(xs * Q[j].x * depth, widest, hold);
                              });
-        const bool touching = marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n);
+        // A profile with a flat step at one height (a front bevel's back stepping in to the outline) whose ring the
+        // offset repaired may fold in a crotch where neither the marks nor the lap of the steps show it: counted too.
+        auto repairedIntoFlatStep = [&]() {
+            if ((seen & kRingRepaired) == 0) return false;
+            for (int32_t j = 1; j < m; ++j)
+                if (heights[j] == heights[j - 1] && Q[j].x != Q[j - 1].x) return true;
+            return false;
+        };
+        const bool touching =
+            marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) || repairedIntoFlatStep();
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

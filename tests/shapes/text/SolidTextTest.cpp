@@ -300,6 +300,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // A rim that stands out in front and comes back, held in as far as where it turns back in depth: its step at
         // the back lapped over itself in the crotch of the arch, which only the count without a margin sees.
         {"NimbusRoman-Regular.pfb", true, "n", "Piping, Small", 72, true},
+        // A profile with a flat step at one height under a deep bevel: the repaired ring folds in the crotch of the
+        // bowl and the stem, where neither the marks of the rings nor the lap of the steps show it.
+        {"C059-Roman.pfb", true, "d", "Flare, Curved", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
