@@ -1068,7 +1068,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // depth only those held in are counted again: clamped at the turn, the step at their back may lap over itself in
     // a crotch narrower than the step is wide (the arch of an "n" under a deep piping). Counting every rim left at its
     // full width again would near double the time of its build.
-    if (fewest == 0 && (straightBack || widest != kNoNarrowing)) {
+    // A profile with a flat step at one height (a front bevel's back stepping in to the outline) whose ring the
+    // offset repaired may fold in a crotch where neither the marks nor the lap of the steps show it: counted again
+    // too, left at its full width or not.
+    auto repairedIntoFlatStep = [&]() {
+        if ((seen & kRingRepaired) == 0) return false;
+        for (int32_t j = 1; j < m; ++j)
+            if (heights[j] == heights[j - 1] && Q[j].x != Q[j - 1].x) return true;
+        return false;
+    };
+    if (fewest == 0 && (straightBack || widest != kNoNarrowing || repairedIntoFlatStep())) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
@@ -1082,14 +1091,6 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
                                  return heldOffset(xs * Q[j].x * depth, widest, hold);
                              });
-        // A profile with a flat step at one height (a front bevel's back stepping in to the outline) whose ring the
-        // offset repaired may fold in a crotch where neither the marks nor the lap of the steps show it: counted too.
-        auto repairedIntoFlatStep = [&]() {
-            if ((seen & kRingRepaired) == 0) return false;
-            for (int32_t j = 1; j < m; ++j)
-                if (heights[j] == heights[j - 1] && Q[j].x != Q[j - 1].x) return true;
-            return false;
-        };
         const bool touching =
             marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) || repairedIntoFlatStep();
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();

@@ -303,6 +303,8 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // A profile with a flat step at one height under a deep bevel: the repaired ring folds in the crotch of the
         // bowl and the stem, where neither the marks of the rings nor the lap of the steps show it.
         {"C059-Roman.pfb", true, "d", "Flare, Curved", 72, true},
+        // The same on a profile that turns back in depth, left at its full width.
+        {"C059-Roman.pfb", true, "W", "Outline, Box", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
