@@ -1068,13 +1068,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // depth only those held in are counted again: clamped at the turn, the step at their back may lap over itself in
     // a crotch narrower than the step is wide (the arch of an "n" under a deep piping). Counting every rim left at its
     // full width again would near double the time of its build.
-    // A profile with a flat step at one height (a front bevel's back stepping in to the outline) whose ring the
+    // A profile with a wide flat step at one height (a front bevel's back stepping in to the outline) whose ring the
     // offset repaired may fold in a crotch where neither the marks nor the lap of the steps show it: counted again
-    // too, left at its full width or not.
+    // too, left at its full width or not. The sliver of a step where a round profile leaves its end is no such step,
+    // and counting every round bevel's repaired rings again would slow them for nothing.
     auto repairedIntoFlatStep = [&]() {
         if ((seen & kRingRepaired) == 0) return false;
+        double widestOffset = 0;
+        for (int32_t j = 0; j < m; ++j) widestOffset = std::max(widestOffset, std::fabs(Q[j].x));
         for (int32_t j = 1; j < m; ++j)
-            if (heights[j] == heights[j - 1] && Q[j].x != Q[j - 1].x) return true;
+            if (heights[j] == heights[j - 1] && std::fabs(Q[j].x - Q[j - 1].x) >= widestOffset / 4) return true;
         return false;
     };
     if (fewest == 0 && (straightBack || widest != kNoNarrowing || repairedIntoFlatStep())) {
