@@ -1068,7 +1068,17 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // depth only those held in are counted again: clamped at the turn, the step at their back may lap over itself in
     // a crotch narrower than the step is wide (the arch of an "n" under a deep piping). Counting every rim left at its
     // full width again would near double the time of its build.
-    if (fewest == 0 && (straightBack || widest != kNoNarrowing)) {
+    const bool held = straightBack || widest != kNoNarrowing;
+    // A repair at the full width that clears the count may still leave a ring running straight back along itself
+    // where the rings beside it close the run to a point (a notch between strokes filled by a collapsed run): the
+    // walls on both sides of it then lie flat on each other, which the margin passes over. Those rings are counted
+    // again without it too, and only those: most repaired loops show no such fold.
+    bool foldedFlat = false;
+    if (fewest == 0 && !held && best != 0) {
+        makeRings(best);
+        foldedFlat = markRings(rings, heights, n).touch;
+    }
+    if (fewest == 0 && (held || foldedFlat)) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
@@ -1082,7 +1092,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
                                  return heldOffset(xs * Q[j].x * depth, widest, hold);
                              });
-        const bool touching = marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n);
+        const bool touching = foldedFlat || marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n);
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

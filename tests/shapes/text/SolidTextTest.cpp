@@ -300,6 +300,11 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // A rim that stands out in front and comes back, held in as far as where it turns back in depth: its step at
         // the back lapped over itself in the crotch of the arch, which only the count without a margin sees.
         {"NimbusRoman-Regular.pfb", true, "n", "Piping, Small", 72, true},
+        // A notch between strokes (the tops of a "W", the crotch of an "n") filled by a run collapsed at the full
+        // width: the ring beside the collapsed point runs straight back along itself, its walls flat on each other
+        // where the count with a margin sees nothing. The draft quality's coarser "W" still folds.
+        {"dejavu/DejaVuSansMono-Bold.ttf", false, "W", "Piping, Large", 72, false},
+        {"URWBookman-Light.pfb", true, "n", "Star, Overhanging", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
