@@ -305,6 +305,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // where the count with a margin sees nothing. The draft quality's coarser "W" still folds.
         {"dejavu/DejaVuSansMono-Bold.ttf", false, "W", "Piping, Large", 72, false},
         {"URWBookman-Light.pfb", true, "n", "Star, Overhanging", 72, true},
+        // The same notch collapsed onto its far side: a corner of the ring lies on the ring's own side there, the
+        // walls meeting along a line.
+        {"dejavu/DejaVuSerif.ttf", false, "n", "Star, Overhanging", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
