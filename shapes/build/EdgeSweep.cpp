@@ -743,6 +743,33 @@ bool ringsRunThroughMates(const Array<Point2>& P, const Array<Point2>& rings, co
     return false;
 }
 
+// Whether a corner of some ring lies on a side of the same ring that does not end at it, as near as the sweep's merge
+// of corners: a run collapsed onto the far side of a notch, whose walls meet the walls of that side along a line.
+bool ringTouchesItself(const Array<Point2>& rings, int32_t m, int32_t n) {
+    for (int32_t j = 0; j < m; ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t k = 0; k < n; ++k) {
+            const Point2 &a = ring[k], &b = ring[k + 1 == n ? 0 : k + 1];
+            const Point2 side = b - a;
+            const double length2 = side.lengthSquared();
+            if (length2 < kSameCorner * kSameCorner) continue;
+            const double lo = std::min(a.x, b.x) - kSameCorner, hi = std::max(a.x, b.x) + kSameCorner;
+            const double yLo = std::min(a.y, b.y) - kSameCorner, yHi = std::max(a.y, b.y) + kSameCorner;
+            for (int32_t i = 0; i < n; ++i) {
+                const Point2& p = ring[i];
+                const bool atEnd = (std::fabs(p.x - a.x) < kSameCorner && std::fabs(p.y - a.y) < kSameCorner) ||
+                                   (std::fabs(p.x - b.x) < kSameCorner && std::fabs(p.y - b.y) < kSameCorner);
+                if (p.x < lo || p.x > hi || p.y < yLo || p.y > yHi || atEnd) continue;
+                const double t = (p - a).dot(side) / length2;
+                if (t <= 0 || t >= 1) continue;
+                const double across = side.cross(p - a);
+                if (across * across < kSameCorner * kSameCorner * length2) return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -1080,7 +1107,18 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             if (heights[j] == heights[j - 1] && std::fabs(Q[j].x - Q[j - 1].x) >= widestOffset / 4) return true;
         return false;
     };
-    if (fewest == 0 && (straightBack || widest != kNoNarrowing || repairedIntoFlatStep())) {
+    const bool held = straightBack || widest != kNoNarrowing;
+    const bool flatStep = fewest == 0 && !held && repairedIntoFlatStep();
+    // A repair at the full width that clears the count may still leave a ring running straight back along itself
+    // where the rings beside it close the run to a point (a notch between strokes filled by a collapsed run): the
+    // walls on both sides of it then lie flat on each other, which the margin passes over. Those rings are counted
+    // again without it too, and only those: most repaired loops show no such fold.
+    bool foldedFlat = false;
+    if (fewest == 0 && !held && !flatStep && best != 0) {
+        makeRings(best);
+        foldedFlat = markRings(rings, heights, n).touch || ringTouchesItself(rings, m, n);
+    }
+    if (fewest == 0 && (held || flatStep || foldedFlat)) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
@@ -1094,8 +1132,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
                                  return heldOffset(xs * Q[j].x * depth, widest, hold);
                              });
-        const bool touching =
-            marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) || repairedIntoFlatStep();
+        const bool touching = foldedFlat || marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) ||
+                              repairedIntoFlatStep();
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

@@ -305,6 +305,14 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         {"C059-Roman.pfb", true, "d", "Flare, Curved", 72, true},
         // The same on a profile that turns back in depth, left at its full width.
         {"C059-Roman.pfb", true, "W", "Outline, Box", 72, true},
+        // A notch between strokes (the tops of a "W", the crotch of an "n") filled by a run collapsed at the full
+        // width: the ring beside the collapsed point runs straight back along itself, its walls flat on each other
+        // where the count with a margin sees nothing. The draft quality's coarser "W" still folds.
+        {"dejavu/DejaVuSansMono-Bold.ttf", false, "W", "Piping, Large", 72, false},
+        {"URWBookman-Light.pfb", true, "n", "Star, Overhanging", 72, true},
+        // The same notch collapsed onto its far side: a corner of the ring lies on the ring's own side there, the
+        // walls meeting along a line.
+        {"dejavu/DejaVuSerif.ttf", false, "n", "Star, Overhanging", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
