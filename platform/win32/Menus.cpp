@@ -48,6 +48,10 @@ constexpr int kTextPad = 2;
 constexpr int kSeparatorHeight = 8;
 // A menu whose submenus nest deeper than this is refused: a menu appended into itself would open without end.
 constexpr int kMaxMenuDepth = 16;
+// The pointer resting on an item this long opens its submenu, or closes a sibling's that is open, as the desktop's
+// menus do: a person moving along a menu expects the submenu under the pointer without a click.
+constexpr UINT kHoverTimer = 1;
+constexpr UINT kHoverDelayMs = 400;
 
 struct Menus {
     std::map<uintptr_t, std::unique_ptr<Menu>> table;
@@ -354,7 +358,11 @@ bool handleMenuInput(const MSG& m) {
     }
     switch (m.message) {
     case WM_MOUSEMOVE:
-        if (onMenu) setHot(level, itemAt(t.open[level], x, y));
+        if (onMenu) {
+            const int before = t.open[level].hot;
+            setHot(level, itemAt(t.open[level], x, y));
+            if (t.open[level].hot != before) SetTimer(t.open[level].window, kHoverTimer, kHoverDelayMs, nullptr);
+        }
         // While the menu holds the mouse, moves elsewhere are its own too: they only leave the items as they are.
         return onMenu || GetCapture() == t.open.front().window;
     case WM_LBUTTONDOWN:
@@ -402,6 +410,23 @@ bool handleMenuInput(const MSG& m) {
         }
         return true;
     }
+    case WM_TIMER:
+        for (size_t i = 0; i < t.open.size(); ++i) {
+            if (m.hwnd != t.open[i].window || m.wParam != kHoverTimer) continue;
+            KillTimer(m.hwnd, kHoverTimer);
+            const int hot = t.open[i].hot;
+            const Menu* menu = menuOf(t.open[i].menu);
+            if (hot < 0 || static_cast<size_t>(hot) >= menu->items.size()) return true;
+            const Item& item = menu->items[static_cast<size_t>(hot)];
+            const bool subOpen = t.open.size() > i + 1;
+            if (item.flags & MF_POPUP) {
+                if (!subOpen || t.open[i + 1].menu != item.submenu) activate(i, hot);
+            } else if (subOpen) {
+                closeFrom(i + 1);
+            }
+            return true;
+        }
+        return false;
     case WM_KEYUP:
     case WM_SYSKEYUP:
     case WM_CHAR:

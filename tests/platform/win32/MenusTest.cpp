@@ -128,6 +128,46 @@ TEST_F(MenusTest, KeysStepOverSeparatorsAndOpenSubmenus) {
     EXPECT_EQ(track(), 0u);
 }
 
+TEST_F(MenusTest, ThePointerRestingOnAnItemOpensItsSubmenuAndMovingOnClosesIt) {
+    // Keys act on the deepest open menu. From "More": Down twice and Enter choose "Fifty" in the submenu the pointer
+    // opened, or "Twenty" where it stayed shut. From "Ten": Down and Enter choose "Twenty", or "Forty" in a submenu
+    // left open.
+    auto downDownEnter = [] {
+        driver::keyPress(VK_DOWN);
+        driver::keyPress(VK_DOWN);
+        driver::keyPress(VK_RETURN);
+    };
+    auto downEnter = [] {
+        driver::keyPress(VK_DOWN);
+        driver::keyPress(VK_RETURN);
+    };
+    HWND top = nullptr;
+    auto overMore = [&top](HWND w) {
+        top = w;
+        RECT client{};
+        GetClientRect(w, &client);
+        driver::mouseMoveClient(w, 20, client.bottom - 3); // "More", the last item
+    };
+    scriptInput(overMore);
+    driver::whenIdle([] { driver::advanceTime(500); });
+    driver::whenIdle(downDownEnter);
+    EXPECT_EQ(track(), 50u);
+    // Passing over it on the way elsewhere opens nothing; resting on another item closes a submenu that is open.
+    scriptInput([&](HWND w) {
+        overMore(w);
+        driver::mouseMoveClient(w, 20, 5); // "Ten" before the delay is up
+    });
+    driver::whenIdle([] { driver::advanceTime(500); });
+    driver::whenIdle(downEnter);
+    EXPECT_EQ(track(), 20u);
+    scriptInput(overMore);
+    driver::whenIdle([] { driver::advanceTime(500); });
+    driver::whenIdle([&] { driver::mouseMoveClient(top, 20, 5); });
+    driver::whenIdle([] { driver::advanceTime(500); });
+    driver::whenIdle(downEnter);
+    EXPECT_EQ(track(), 20u);
+}
+
 TEST_F(MenusTest, AListTallerThanTheScreenGoesOnInColumnsThatAllFitOnIt) {
     // Two hundred fonts' worth of items: under one another they would run far below the screen's bottom edge.
     HMENU tall = CreatePopupMenu();
