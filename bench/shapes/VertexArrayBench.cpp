@@ -41,4 +41,31 @@ void BM_BuildSlicedVertexMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSlicedVertexMesh)->Arg(64)->Arg(256);
 
+// The walls of a prism of 400 sides 120 across, as deep as the argument, cut into the drawing's cells for a point
+// light: an ordinary depth, and a damaged one that the cut bounds to a number of cells along the depth.
+void BM_SliceDeepWalls(benchmark::State& state) {
+    qx::PolyMesh mesh;
+    const int32_t sides = 400;
+    const double depth = static_cast<double>(state.range(0));
+    for (int32_t i = 0; i < sides; ++i) {
+        const double a = 2 * M_PI * i / sides;
+        mesh.addVertex(qx::Vector3(60 * std::cos(a), 60 * std::sin(a), 0));
+        mesh.addVertex(qx::Vector3(60 * std::cos(a), 60 * std::sin(a), -depth));
+    }
+    for (int32_t i = 0; i < sides; ++i) {
+        const int32_t j = (i + 1) % sides;
+        int32_t quad[4] = {2 * i, 2 * j, 2 * j + 1, 2 * i + 1};
+        mesh.addPolygon(qx::kPolygonFace, 1, 4, quad, 0, nullptr, 0, nullptr);
+    }
+    qx::VertexArrayMesh out;
+    const qx::Vector3 cell(15, 15, 25), origin(0, 0, 0);
+    for (auto _ : state) {
+        qx::buildSlicedVertexMesh(out, mesh, cell, origin);
+        benchmark::DoNotOptimize(out.vertices.data());
+    }
+    state.counters["records"] = out.vertices.count();
+    state.counters["pieces"] = out.polygons.count();
+}
+BENCHMARK(BM_SliceDeepWalls)->Arg(20)->Arg(2000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 } // namespace

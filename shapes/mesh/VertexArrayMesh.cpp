@@ -2,6 +2,7 @@
 
 #include "scene/math/Plane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -15,10 +16,15 @@ namespace {
 constexpr double kSamePointDistanceSquared = 0.001;
 
 constexpr int32_t kBuckets = 4093;
+// Chains stay this long on average at most: past it the table doubles. A fixed table of 4093 buckets walks chains of
+// hundreds of records for a mesh of a million corners (a long extrusion cut into cells), each corner's search then
+// costing more than the whole cut.
+constexpr size_t kMostPerBucket = 4;
 
 // Records already stored, by bucket: each node names a record of the mesh being built. It serves one mesh at a
 // time; a record index of another mesh would compare against the wrong array, so a change of mesh empties it.
 struct VertexHash {
+    int32_t buckets = kBuckets;
     std::vector<int32_t> heads = std::vector<int32_t>(kBuckets, -1);
     struct Node {
         int32_t record;
@@ -28,9 +34,23 @@ struct VertexHash {
     const VertexArrayMesh* mesh = nullptr;
 
     void clear() {
-        if (!nodes.empty()) heads.assign(kBuckets, -1);
+        if (!nodes.empty() || buckets != kBuckets) {
+            buckets = kBuckets;
+            heads.assign(kBuckets, -1);
+        }
         nodes.clear();
         mesh = nullptr;
+    }
+    // Twice the buckets, every node in its new bucket in the order it was added: a chain still holds the records of
+    // one bucket newest first, and an equal record is found whatever the table's size.
+    void grow(const Array<InterleavedVertex>& vertices) {
+        buckets = buckets * 2 + 1;
+        heads.assign(static_cast<size_t>(buckets), -1);
+        for (size_t node = 0; node < nodes.size(); ++node) {
+            const int32_t h = vertexHashBucket(vertices[nodes[node].record], buckets);
+            nodes[node].next = heads[static_cast<size_t>(h)];
+            heads[static_cast<size_t>(h)] = static_cast<int32_t>(node);
+        }
     }
 };
 
@@ -79,18 +99,23 @@ void appendSliceCrossing(SlicePolygon& piece, const SlicePolygon& P, int32_t axi
 } // namespace
 
 int32_t vertexHashBucket(const InterleavedVertex& r) {
+    return vertexHashBucket(r, kBuckets);
+}
+
+int32_t vertexHashBucket(const InterleavedVertex& r, int32_t buckets) {
     // The terms are reduced one by one in double precision: the bucket is the same as a plain integer sum's
     // wherever that sum exists, and coordinates far outside the int range (models in millimetres) or not numbers
     // still land in a bucket.
     const float f[8] = {r.u, r.v, r.nx, r.ny, r.nz, r.x, r.y, r.z};
     static constexpr double kMultipliers[8] = {383, 421, 181, 211, 241, 331, 443, 293};
+    const double n = static_cast<double>(buckets);
     double sum = 0;
     for (int32_t k = 0; k < 8; ++k) {
         double term = std::trunc(kMultipliers[k] * static_cast<double>(f[k]));
-        if (std::isfinite(term)) sum += std::fmod(term, static_cast<double>(kBuckets));
+        if (std::isfinite(term)) sum += std::fmod(term, n);
     }
-    int32_t h = static_cast<int32_t>(std::fmod(sum, static_cast<double>(kBuckets)));
-    return h < 0 ? h + kBuckets : h;
+    int32_t h = static_cast<int32_t>(std::fmod(sum, n));
+    return h < 0 ? h + buckets : h;
 }
 
 void resetVertexHash() {
@@ -104,7 +129,7 @@ int32_t VertexArrayMesh::addVertex(const Vector3& position, const Vector3& norma
         hash.mesh = this;
     }
     InterleavedVertex record = makeRecord(position, normal, uv);
-    int32_t h = vertexHashBucket(record);
+    int32_t h = vertexHashBucket(record, hash.buckets);
     for (int32_t node = hash.heads[static_cast<size_t>(h)]; node >= 0;
          node = hash.nodes[static_cast<size_t>(node)].next) {
         int32_t k = hash.nodes[static_cast<size_t>(node)].record;
@@ -114,6 +139,8 @@ int32_t VertexArrayMesh::addVertex(const Vector3& position, const Vector3& norma
     bounds.extend(position);
     hash.nodes.push_back({k, hash.heads[static_cast<size_t>(h)]});
     hash.heads[static_cast<size_t>(h)] = static_cast<int32_t>(hash.nodes.size()) - 1;
+    if (hash.nodes.size() > kMostPerBucket * static_cast<size_t>(hash.buckets) && hash.buckets < (1 << 28))
+        hash.grow(vertices);
     return k;
 }
 
@@ -163,7 +190,83 @@ void buildVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh) {
     resetVertexHash();
 }
 
-void buildSlicedVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh, const Vector3& cellSize, const Vector3& origin) {
+namespace {
+
+// The most cells the faces of a mesh may be cut into, as estimated from each face's box: an ordinary mesh has a few
+// per face, and a damaged depth or a model in millimetres that would be cut into millions of pieces is cut coarser.
+int64_t mostPieces(const PolyMesh& mesh) {
+    return std::max<int64_t>(int64_t{1} << 18, int64_t{8} * mesh.polygonCount());
+}
+
+// How many cells of size s the faces of the mesh span, face by face from their boxes, over the three axes; stops
+// counting past `most`.
+int64_t cellsSpanned(const PolyMesh& mesh, const Vector3& s, int64_t most) {
+    int64_t total = 0;
+    for (int32_t i = 0; i < mesh.polygonCount() && total <= most; ++i) {
+        const PolyMesh::Polygon& p = mesh.polygon(i);
+        if (p.kind() != kPolygonFace || p.count() == 0) continue;
+        Vector3 lo = mesh.getVertex(p.vertexList()[0]), hi = lo;
+        for (int32_t k = 1; k < p.count(); ++k) {
+            const Vector3& v = mesh.getVertex(p.vertexList()[k]);
+            for (int32_t a = 0; a < 3; ++a) {
+                lo.component(a) = std::min(lo.component(a), v.component(a));
+                hi.component(a) = std::max(hi.component(a), v.component(a));
+            }
+        }
+        double cells = 1;
+        for (int32_t a = 0; a < 3; ++a)
+            if (s.component(a) != 0) cells *= std::floor((hi.component(a) - lo.component(a)) / s.component(a)) + 2;
+        total += cells < 1e15 ? static_cast<int64_t>(cells) : int64_t{1} << 50;
+    }
+    return total;
+}
+
+// The cell size the cut uses: the one asked for, unless the faces would be cut into more pieces than a drawing
+// should hold; then the cells grow, twice as wide each time along the axis the mesh spans in most of them, till the
+// faces span few enough. An axis the mesh spans without end is not cut. The same for every face of the mesh, so
+// that the cut faces still meet corner to corner.
+Vector3 boundedCellSize(const PolyMesh& mesh, const Vector3& cellSize) {
+    if (mesh.vertexCount() == 0) return cellSize;
+    Vector3 lo = mesh.getVertex(0), hi = lo;
+    for (int32_t i = 1; i < mesh.vertexCount(); ++i) {
+        const Vector3& p = mesh.getVertex(i);
+        for (int32_t a = 0; a < 3; ++a) {
+            lo.component(a) = std::min(lo.component(a), p.component(a));
+            hi.component(a) = std::max(hi.component(a), p.component(a));
+        }
+    }
+    Vector3 cell = cellSize;
+    for (int32_t a = 0; a < 3; ++a) {
+        const double s = cell.component(a), span = hi.component(a) - lo.component(a);
+        if (!std::isfinite(span) || !std::isfinite(s)) cell.component(a) = 0;
+        // Fewer cells across the whole mesh than this along one axis (a mesh far from the origin keeps its own).
+        else if (s != 0 && span / std::fabs(s) > kMostCellsAcross)
+            cell.component(a) = std::copysign(span / kMostCellsAcross, s);
+    }
+    const int64_t most = mostPieces(mesh);
+    for (int32_t step = 0; step < 64 && cellsSpanned(mesh, cell, most) > most; ++step) {
+        int32_t widest = -1;
+        double widestCells = 0;
+        for (int32_t a = 0; a < 3; ++a) {
+            const double s = std::fabs(cell.component(a));
+            if (s == 0) continue;
+            const double across = (hi.component(a) - lo.component(a)) / s;
+            if (across > widestCells) {
+                widestCells = across;
+                widest = a;
+            }
+        }
+        if (widest < 0) break;
+        cell.component(widest) *= 2;
+    }
+    return cell;
+}
+
+} // namespace
+
+void buildSlicedVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh, const Vector3& askedCellSize,
+                           const Vector3& origin) {
+    const Vector3 cellSize = boundedCellSize(mesh, askedCellSize);
     // Room for the cut up front: cutting multiplies corners and polygons.
     auto step = [](int32_t count, int32_t factor) {
         int64_t s = static_cast<int64_t>(count) * factor;

@@ -73,14 +73,20 @@ public:
 using SliceCallback = void (*)(void* context, const SlicePolygon& piece);
 
 void buildVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh);
+// A mesh wider along an axis than kMostCellsAcross cells is cut into that many there, each as wide as it takes, and
+// a mesh whose faces would still be cut into far more pieces than it has faces (a damaged depth, a model in
+// millimetres) is cut into wider cells: it would otherwise cost seconds and gigabytes at each drawing.
+constexpr double kMostCellsAcross = 512;
 void buildSlicedVertexMesh(VertexArrayMesh& out, const PolyMesh& mesh, const Vector3& cellSize, const Vector3& origin);
 // Cuts one polygon at the planes x = origin + i * cellSize along axis and the axes after it (an axis of cell size 0
 // is not cut); every piece that lies within one cell goes to callback. A cell holds lo <= x < lo + size.
 void slicePolygonIntoCells(int32_t axis, const SlicePolygon& polygon, const Vector3& cellSize, const Vector3& origin,
                            SliceCallback callback, void* context);
 
-// The shared record table: its bucket of a record, and an emptying for tests (the builders empty it themselves).
+// The shared record table: its bucket of a record (among its first 4093 buckets, or among `buckets` once a big mesh
+// has grown it), and an emptying for tests (the builders empty it themselves).
 int32_t vertexHashBucket(const InterleavedVertex& record);
+int32_t vertexHashBucket(const InterleavedVertex& record, int32_t buckets);
 void resetVertexHash();
 
 } // namespace qx

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace qx {
 namespace {
@@ -107,6 +108,61 @@ TEST(VertexArrayMesh, CutWithoutNormalsUsesThePiecePlane) {
     buildSlicedVertexMesh(out, mesh, Vector3(0, 0.5, 0), Vector3(0, 0.25, 0));
     EXPECT_EQ(out.polygons.count(), 3);
     for (const InterleavedVertex& r : out.vertices) EXPECT_EQ(r.nz, 1.0f) << recordText(r);
+}
+
+// A wall 1 wide and `length` long along one axis (two triangles), cut as the drawing cuts for a point light.
+struct LongWall {
+    double length;
+    int32_t axis;
+    int32_t cells;
+};
+
+TEST(VertexArrayMesh, AMeshSpanningTooManyCellsIsCutIntoNoMoreAcrossThanTheBound) {
+    const Vector3 cell(15, 15, 25);
+    // A wall of ordinary length keeps its cells; a damaged depth or a huge model is cut into kMostCellsAcross along
+    // its length; a wall without end is not cut along it at all.
+    const LongWall cases[] = {{250, 2, 10}, {1e8, 2, 512}, {3e7, 0, 512}, {std::numeric_limits<double>::infinity(), 2, 1}};
+    for (const LongWall& c : cases) {
+        PolyMesh mesh;
+        Vector3 far(0, 0, 0);
+        far.component(c.axis) = c.length;
+        const Vector3 across = c.axis == 1 ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        fill(mesh, {{0, 0, 0}, far, far + across, across}, {{{0, 1, 2}}, {{0, 2, 3}}});
+        VertexArrayMesh out;
+        buildSlicedVertexMesh(out, mesh, cell, Vector3(0, 0, 0));
+        // The cuts along the wall: one more than its cells.
+        std::set<float> cuts;
+        for (const InterleavedVertex& r : out.vertices) cuts.insert(c.axis == 0 ? r.x : c.axis == 1 ? r.y : r.z);
+        EXPECT_EQ(static_cast<int32_t>(cuts.size()), c.cells + 1) << c.length;
+    }
+}
+
+TEST(VertexArrayMesh, RecordsStaySharedWhereTheTableGrows) {
+    // A strip of 20,000 squares, each corner shared by up to four triangles: far more records than the table's
+    // first buckets hold at four each, so it grows while they are found.
+    PolyMesh mesh;
+    const int32_t n = 20000;
+    for (int32_t i = 0; i <= n; ++i) {
+        mesh.addVertex(Vector3(i, 0, 0));
+        mesh.addVertex(Vector3(i, 1, 0));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t a[3] = {2 * i, 2 * i + 2, 2 * i + 3}, b[3] = {2 * i, 2 * i + 3, 2 * i + 1};
+        mesh.addPolygon(kPolygonFace, 1, 3, a, 0, nullptr, 0, nullptr);
+        mesh.addPolygon(kPolygonFace, 1, 3, b, 0, nullptr, 0, nullptr);
+    }
+    VertexArrayMesh out;
+    buildVertexMesh(out, mesh);
+    EXPECT_EQ(out.vertices.count(), 2 * (n + 1));
+    ASSERT_EQ(out.indices.count(), 6 * n);
+    for (int32_t k = 0; k < 6 * n; ++k) {
+        const Vector3 p = mesh.getVertex(mesh.polygon(k / 3).vertexList()[k % 3]);
+        const InterleavedVertex& r = out.vertices[out.indices[k]];
+        ASSERT_TRUE(r.x == static_cast<float>(p.x) && r.y == static_cast<float>(p.y)) << k;
+    }
+    // The cut of the same strip into cells of 1000 shares the records at the cuts too.
+    buildSlicedVertexMesh(out, mesh, Vector3(1000, 0, 0), Vector3(0, 0, 0));
+    EXPECT_EQ(out.vertices.count(), 2 * (n + 1));
 }
 
 struct Collected {
