@@ -1098,9 +1098,15 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // A profile with a wide flat step at one height (a front bevel's back stepping in to the outline) whose ring the
     // offset repaired may fold in a crotch where neither the marks nor the lap of the steps show it: counted again
     // too, left at its full width or not. The sliver of a step where a round profile leaves its end is no such step,
-    // and counting every round bevel's repaired rings again would slow them for nothing.
+    // and counting every round bevel's repaired rings again would slow them for nothing. The fold is that of rings
+    // stopped at a channel's middle, whose step bands from both sides of the channel end on the same middle line and
+    // meet along it: only rings made with a stop at the middle are counted again for the step alone. Rings repaired
+    // otherwise (points pulled back, runs collapsed onto their own side) showed no walls meeting that their marks,
+    // the lap of their steps or the ways sent far did not show, over every library edge on the lines of a dozen
+    // faces at both depths; counting them all again, as every rim left at its full width with a flat step at its
+    // back was, made those builds up to three times slower.
     auto repairedIntoFlatStep = [&]() {
-        if ((seen & kRingRepaired) == 0) return false;
+        if ((seen & kRingRepaired) == 0 || (best & (kStopAtMidline | kStopEveryPointAtMidline)) == 0) return false;
         double widestOffset = 0;
         for (int32_t j = 0; j < m; ++j) widestOffset = std::max(widestOffset, std::fabs(Q[j].x));
         for (int32_t j = 1; j < m; ++j)
