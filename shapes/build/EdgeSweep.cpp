@@ -1135,11 +1135,18 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
-        const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
-                                 return heldOffset(xs * Q[j].x * depth, widest, hold);
-                             });
-        const bool touching = foldedFlat || marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) ||
-                              repairedIntoFlatStep();
+        // The cheap tests first: the lap of the steps, and the ways sent far, are asked only where nothing before
+        // them sends the rings to be counted anyway (the ways again below, where the count finds walls meeting).
+        int8_t sentFarKnown = -1;
+        auto sentFar = [&]() {
+            if (sentFarKnown < 0)
+                sentFarKnown = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
+                                   return heldOffset(xs * Q[j].x * depth, widest, hold);
+                               });
+            return sentFarKnown != 0;
+        };
+        const bool touching = foldedFlat || marks.touch || marks.spike || repairedIntoFlatStep() || sentFar() ||
+                              flatBandsLap(rings, heights, n);
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;
@@ -1148,7 +1155,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             };
             // Walls fanning far that only the margin-free count sees meeting may clear with another repair at the
             // full width, as crossing ones are tried before they are held in.
-            if (sentFar && !marks.touch && !marks.spike)
+            if (!marks.touch && !marks.spike && sentFar())
                 best = repairMeetingWalls(seen, mitreMethod, best, fewest, clear);
             if (fewest > 0) {
                 // The hold's tries move only the rings past the offset tried: the walls kept from its last clear
