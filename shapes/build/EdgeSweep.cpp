@@ -839,7 +839,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
-        if (mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
+        // Rings offset one by one never read the fast mitre's widest ring: made there, it was an offset spent for
+        // nothing, and one more ring in the engine's few kept ones, which the hold's steps come back to.
+        if (mitreMethod == 0 && !offsetRings) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             if (!offsetRings) {
