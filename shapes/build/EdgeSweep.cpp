@@ -876,8 +876,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     WallCrossingBase asMade, asOffset;
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
-    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+    // Where the first crossing settles a count (a hold's step, an alternative against one pair left), rings that fold
+    // back settle it before their walls are counted.
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) -> int64_t {
         makeRings(repairs);
+        const bool foldsSettle = limit == 1;
+        if (foldsSettle && ringsFoldBack(rings, heights, n)) return 1;
         WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
         const bool bare = (repairs & ~kOffsetRings) == 0;
         int64_t pairs = 0;
@@ -888,7 +892,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         else
             pairs = mateCounts.count() > 0 ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
                                            : crossingWallPairs(rings, heights, n, limit);
-        return pairs == 0 && ringsFoldBack(rings, heights, n) ? 1 : pairs;
+        return pairs == 0 && !foldsSettle && ringsFoldBack(rings, heights, n) ? 1 : pairs;
     };
     // The mates' rings are made after the first count: a kept count without them no longer holds.
     auto makeMateRings = [&]() {
