@@ -839,7 +839,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
-        if (mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
+        // Rings offset one by one never read the fast mitre's widest ring: made there, it was an offset spent for
+        // nothing, and one more ring in the engine's few kept ones, which the hold's steps come back to.
+        if (mitreMethod == 0 && !offsetRings) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
         rings.setCount(0);
         for (int32_t j = 0; j < m; ++j) {
             if (!offsetRings) {
@@ -874,8 +876,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     WallCrossingBase asMade, asOffset;
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
-    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) {
+    // Where the first crossing settles a count (a hold's step, an alternative against one pair left), rings that fold
+    // back settle it before their walls are counted.
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) -> int64_t {
         makeRings(repairs);
+        const bool foldsSettle = limit == 1;
+        if (foldsSettle && ringsFoldBack(rings, heights, n)) return 1;
         WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
         const bool bare = (repairs & ~kOffsetRings) == 0;
         int64_t pairs = 0;
@@ -886,7 +892,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         else
             pairs = mateCounts.count() > 0 ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
                                            : crossingWallPairs(rings, heights, n, limit);
-        return pairs == 0 && ringsFoldBack(rings, heights, n) ? 1 : pairs;
+        return pairs == 0 && !foldsSettle && ringsFoldBack(rings, heights, n) ? 1 : pairs;
     };
     // The mates' rings are made after the first count: a kept count without them no longer holds.
     auto makeMateRings = [&]() {
@@ -1098,9 +1104,15 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // A profile with a wide flat step at one height (a front bevel's back stepping in to the outline) whose ring the
     // offset repaired may fold in a crotch where neither the marks nor the lap of the steps show it: counted again
     // too, left at its full width or not. The sliver of a step where a round profile leaves its end is no such step,
-    // and counting every round bevel's repaired rings again would slow them for nothing.
+    // and counting every round bevel's repaired rings again would slow them for nothing. The fold is that of rings
+    // stopped at a channel's middle, whose step bands from both sides of the channel end on the same middle line and
+    // meet along it: only rings made with a stop at the middle are counted again for the step alone. Rings repaired
+    // otherwise (points pulled back, runs collapsed onto their own side) showed no walls meeting that their marks,
+    // the lap of their steps or the ways sent far did not show, over every library edge on the lines of a dozen
+    // faces at both depths; counting them all again, as every rim left at its full width with a flat step at its
+    // back was, made those builds up to three times slower.
     auto repairedIntoFlatStep = [&]() {
-        if ((seen & kRingRepaired) == 0) return false;
+        if ((seen & kRingRepaired) == 0 || (best & (kStopAtMidline | kStopEveryPointAtMidline)) == 0) return false;
         double widestOffset = 0;
         for (int32_t j = 0; j < m; ++j) widestOffset = std::max(widestOffset, std::fabs(Q[j].x));
         for (int32_t j = 1; j < m; ++j)
@@ -1129,11 +1141,18 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);
-        const bool sentFar = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
-                                 return heldOffset(xs * Q[j].x * depth, widest, hold);
-                             });
-        const bool touching = foldedFlat || marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) ||
-                              repairedIntoFlatStep();
+        // The cheap tests first: the lap of the steps, and the ways sent far, are asked only where nothing before
+        // them sends the rings to be counted anyway (the ways again below, where the count finds walls meeting).
+        int8_t sentFarKnown = -1;
+        auto sentFar = [&]() {
+            if (sentFarKnown < 0)
+                sentFarKnown = (seen & kRingRepaired) != 0 && ringsSentFar(P, rings, m, [&](int32_t j) {
+                                   return heldOffset(xs * Q[j].x * depth, widest, hold);
+                               });
+            return sentFarKnown != 0;
+        };
+        const bool touching = foldedFlat || marks.touch || marks.spike || repairedIntoFlatStep() || sentFar() ||
+                              flatBandsLap(rings, heights, n);
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;
@@ -1142,7 +1161,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             };
             // Walls fanning far that only the margin-free count sees meeting may clear with another repair at the
             // full width, as crossing ones are tried before they are held in.
-            if (sentFar && !marks.touch && !marks.spike)
+            if (!marks.touch && !marks.spike && sentFar())
                 best = repairMeetingWalls(seen, mitreMethod, best, fewest, clear);
             if (fewest > 0) {
                 // The hold's tries move only the rings past the offset tried: the walls kept from its last clear
