@@ -58,8 +58,9 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
 // beyond the offset line of the slot's other side), or a corner left on the far side where a slot's end turns. That
 // run, the points of the shorter way from edge fj that lie strictly on the far side of edge fi's line, collapses onto
 // the ring point beside it from which its outline fans out; the ring then passes edge fi on its own side. The shorter
-// way must stop before edge fi and short of half the ring. Returns whether a run was collapsed.
-bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj) {
+// way must stop before edge fi and short of half the ring. Returns whether a run was collapsed; runFirst and runLast
+// receive the run's first and last point.
+bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj, int32_t& runFirst, int32_t& runLast) {
     const int32_t n = Q.count();
     const Point2 a0 = Q[fi], a1 = Q[wrap(fi + 1, n)];
     const Point2 r = a1 - a0;
@@ -87,6 +88,8 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
     const int32_t ahead = runFrom(wrap(fj + 1, n), 1, f1, l1), behind = runFrom(fj, -1, f2, l2);
     if (std::min(ahead, behind) >= n) return false;
     const int32_t first = ahead <= behind ? f1 : f2, last = ahead <= behind ? l1 : l2;
+    runFirst = first;
+    runLast = last;
     for (const int32_t beside : {wrap(first - 1, n), wrap(last + 1, n)}) {
         const Point2 T = Q[beside];
         if (!fansFrom(P, first, last, T)) continue;
@@ -128,6 +131,8 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
 // Below this many ring edges the pairs are searched one by one.
 constexpr int32_t kCrossingGridFrom = 48;
+// Edges moved by clips that are searched beside the grid before it is built again.
+constexpr int32_t kMovedEdgesMost = 32;
 // From this many ring edges on, a sweep first asks whether any pair crosses at all.
 constexpr int32_t kCrossingSweepFrom = 16;
 
@@ -207,7 +212,8 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline, CrossingScratch& scra
 
 } // namespace
 
-// sweepFirst: ask anyCrossing before searching (the offset's shortcuts). outline: the stamp of P (OutlineCorners).
+// sweepFirst: ask anyCrossing before searching, and search a larger ring through a grid (the offset's shortcuts;
+// without them every pair is tried, which finds the same crossings). outline: the stamp of P (OutlineCorners).
 // seen gathers the repairs the ring could have applied.
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
                        uint64_t outline, CrossingScratch& scratch, uint8_t& seen) {
@@ -223,15 +229,24 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     // A clip only shortens the two crossing edges to the crossing point and collapses edges to nothing, so it never
     // makes a new crossing: edges found clear stay clear, and the search goes on from the last crossing edge. The
     // whole clip therefore costs one pass over the edge pairs.
-    // Larger rings find the crossing edges through a grid, rebuilt after every clip; the first crossing pair in
-    // edge order is the same either way.
-    const bool gridded = n > kCrossingGridFrom;
+    // Larger rings find the crossing edges through a grid; the first crossing pair in edge order is the same either
+    // way. A clip moves the points of one run onto one point: the edges inside the run have no length and cross
+    // nothing, and only the two at its ends run elsewhere than the grid has them. Those are searched beside the grid
+    // until a few clips have moved enough of them that building the grid again is cheaper.
+    const bool gridded = sweepFirst && n > kCrossingGridFrom;
     SegmentGrid2& grid = scratch.grid;
+    Array<int32_t>& moved = scratch.moved;
     bool gridStale = true;
     int32_t from = 0;
+    auto runMoved = [&](int32_t first, int32_t last) {
+        moved.append(wrap(first - 1, n));
+        moved.append(last);
+        if (moved.count() > kMovedEdgesMost) gridStale = true;
+    };
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
             grid.build(Q, false);
+            moved.setCount(0);
             gridStale = false;
         }
         int32_t fi = -1, fj = -1;
@@ -251,13 +266,15 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             };
             if (gridded) {
                 int32_t best = n;
-                grid.forEachNear(ax0, ax1, ay0, ay1, [&](int32_t j) {
+                auto consider = [&](int32_t j) {
                     Point2 at;
                     if (j >= i + 2 && j < best && crosses(j, at)) {
                         best = j;
                         X = at;
                     }
-                });
+                };
+                grid.forEachNear(ax0, ax1, ay0, ay1, consider);
+                for (const int32_t j : moved) consider(j);
                 if (best < n) {
                     fi = i;
                     fj = best;
@@ -286,9 +303,10 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
             seen |= kStopEveryPointAtMidline;
-            if (clipPocket(Q, P, fi, fj)) {
+            int32_t runFirst = 0, runLast = 0;
+            if (clipPocket(Q, P, fi, fj, runFirst, runLast)) {
                 from = 0;
-                gridStale = true;
+                runMoved(runFirst, runLast);
             } else {
                 kept[fi] = 1;
             }
@@ -298,7 +316,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             Q[k] = X;
             if (k == last) break;
         }
-        gridStale = true;
+        runMoved(first, last);
     }
 }
 

@@ -187,10 +187,11 @@ struct CrossingSpan {
     int32_t edge;
 };
 
-// What the self-crossing search keeps between the rings of one engine: the ring's grid, the edges whose crossings are
-// left, and the sweep's order of the last ring with the stamp of its outline.
+// What the self-crossing search keeps between the rings of one engine: the ring's grid with the edges moved since it
+// was built, the edges whose crossings are left, and the sweep's order of the last ring with the stamp of its outline.
 struct CrossingScratch {
     SegmentGrid2 grid;
+    Array<int32_t> moved{0, 64}; // the edges clips moved since the grid was built (OffsetSelfCrossings.cpp)
     Array<uint8_t> kept{0, 100};
     std::vector<CrossingSpan> spans;
     uint64_t lastOutline = ~uint64_t{0};
