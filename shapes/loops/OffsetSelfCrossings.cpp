@@ -243,6 +243,43 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
         moved.append(last);
         if (moved.count() > kMovedEdgesMost) gridStale = true;
     };
+    // Whether edges i and j > i cross, as the search below asks.
+    auto pairCrosses = [&](int32_t i, int32_t j) {
+        if (i == 0 && j == n - 1) return false;
+        const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
+        const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
+        const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
+        const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
+        if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
+            std::min(b0.y, b1.y) > ay1)
+            return false;
+        Point2 at;
+        return edgesCross(a0, a1, b0, b1, at);
+    };
+    // A pocket's run pulled back onto a point beside it may make new crossings, but only with the two edges at the
+    // run's ends: every other edge before the crossing edge fi was clear of every edge after it, and still is of
+    // those the run left alone. The search starts again at the first edge that crosses one of the two (or, before
+    // fi, is one of them and crosses an edge after it), instead of at the ring's start; else at fi.
+    auto firstCrossingAfterPocket = [&](int32_t runFirst, int32_t runLast, int32_t fi) {
+        int32_t lowest = fi;
+        for (const int32_t m : {wrap(runFirst - 1, n), runLast}) {
+            const Point2 &b0 = Q[m], &b1 = Q[wrap(m + 1, n)];
+            const double bx0 = std::min(b0.x, b1.x), bx1 = std::max(b0.x, b1.x);
+            const double by0 = std::min(b0.y, b1.y), by1 = std::max(b0.y, b1.y);
+            auto before = [&](int32_t i) {
+                if (i < lowest && i + 2 <= m && !kept[i] && pairCrosses(i, m)) lowest = i;
+            };
+            grid.forEachNear(bx0, bx1, by0, by1, before);
+            for (const int32_t i : moved) before(i);
+            if (m < lowest && !kept[m]) {
+                auto after = [&](int32_t j) { return j >= m + 2 && pairCrosses(m, j); };
+                bool crossing = grid.anyNear(bx0, bx1, by0, by1, after);
+                for (int32_t k = 0; k < moved.count() && !crossing; ++k) crossing = after(moved[k]);
+                if (crossing) lowest = m;
+            }
+        }
+        return lowest;
+    };
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
             grid.build(Q, false);
@@ -305,8 +342,8 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             seen |= kStopEveryPointAtMidline;
             int32_t runFirst = 0, runLast = 0;
             if (clipPocket(Q, P, fi, fj, runFirst, runLast)) {
-                from = 0;
                 runMoved(runFirst, runLast);
+                from = gridded ? firstCrossingAfterPocket(runFirst, runLast, fi) : 0;
             } else {
                 kept[fi] = 1;
             }
