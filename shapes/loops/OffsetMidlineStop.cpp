@@ -40,7 +40,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // The squared distance of X from edge e, as Point2::distance squares it. The clamp settles most points past an
     // end without the division: a share at or below 0 is clamped to 0, and one of at least a finite squared length
     // to 1, as the quotient would be.
-    auto squaredDistanceTo = [&](const Point2& X, int32_t e) {
+    auto squaredDistanceTo = [&](const Point2& X, int32_t e) __attribute__((always_inline)) {
         const int32_t e1 = e + 1 == n ? 0 : e + 1;
         const Point2 &a = P[e], &b = P[e1];
         const Point2 ab = b - a;
@@ -61,7 +61,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // Whether X lies nearer than bound to edge e, as distanceTo(X, e) < bound says: the root is taken only where the
     // squares lie too near each other for their order to settle it (the root rounds correctly, so a square clearly
     // below bound's square has its root below bound, and one clearly above, above or at it).
-    auto nearerThan = [&](const Point2& X, int32_t e, double bound) {
+    auto nearerThan = [&](const Point2& X, int32_t e, double bound) __attribute__((always_inline)) {
         const double q = squaredDistanceTo(X, e), b2 = bound * bound;
         if (!(q > 0) || !(bound > 0) || !(b2 >= std::numeric_limits<double>::min())) return rootOf(q) < bound;
         if (q < b2 * (1 - 1e-12)) return true;

@@ -90,6 +90,8 @@ struct OutlineCorners {
     bool shortcuts = true; // the engine's shortcut switch when the rings kept were made
     bool clearanceReady = false;
     double tolerance = 0;
+    // The length of the longest chain of edges the collision search passes over as too short (OffsetClearances.cpp).
+    double shortChain = 0;
     Array<double> clearance{0, 100};
     Array<int8_t> side{0, 100};
     // The same for the window of kWindowReach edges each way round a point that has no supported run (see

@@ -587,5 +587,32 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
     EXPECT_GT(stoppedRings, loops.size());
 }
 
+// The collision search passes over edges too short to measure a distance across, so a ring point it finds clear may
+// still lie near a chain of them, and on its other side: a square with a slot 2 wide and 10 deep in its top, the slot
+// drawn with edges a fortieth long. Offset by more than the slot's width, the ring points of its walls pass through
+// the other wall unmeasured and land inside the square, close to the ring points of the slot's floor, which lie in
+// the slot; the sides the engine gives them with its shortcuts are those of the full search.
+TEST(OutlineOffset, ChainsOfEdgesTooShortToMeasureKeepTheirSidesWithShortcuts) {
+    Ring slotted = {{0, 0}, {100, 0}, {100, 100}};
+    // From (51, 100) down, across and up to (49, 100), in steps of 1/40.
+    for (int32_t k = 0; k < 400; ++k) slotted.push_back({51, 100 - k / 40.0});
+    for (int32_t k = 0; k < 80; ++k) slotted.push_back({51 - k / 40.0, 90});
+    for (int32_t k = 0; k <= 400; ++k) slotted.push_back({49, 90 + k / 40.0});
+    slotted.push_back({0, 100});
+    for (const Ring& loop : {slotted, reversed(slotted)}) {
+        OutlineOffsetter with, without;
+        without.setShortcuts(false);
+        for (const double d : {1.5, 2.5, 4.0}) {
+            Array<Point2> q1(0, 10), q2(0, 10);
+            (void)diagnosticsOf([&] {
+                with.offset(toArray(loop), d, q1);
+                without.offset(toArray(loop), d, q2);
+            });
+            ASSERT_EQ(q1.count(), q2.count());
+            EXPECT_EQ(0, std::memcmp(q1.data(), q2.data(), sizeof(Point2) * q2.count())) << "d " << d;
+        }
+    }
+}
+
 } // namespace
 } // namespace qx
