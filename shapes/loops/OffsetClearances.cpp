@@ -57,6 +57,27 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
     }
     const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
     c.tolerance = tol;
+    // The longest chain of edges too short for the collision search, which passes them over: every point of one lies
+    // within the chain's length of an edge the search does measure (infinite when there is none, or the outline is
+    // not finite).
+    c.shortChain = finite ? 0 : std::numeric_limits<double>::infinity();
+    if (finite) {
+        double chain = 0;
+        bool anyMeasured = false;
+        // Twice round, so that a chain across the outline's start is met whole.
+        for (int32_t k = 0; k < 2 * n; ++k) {
+            const Line2& l = c.lines[k < n ? k : k - n];
+            const double dd = l.direction.dot(l.direction);
+            if (dd < kZeroEdgeLengthSquared) {
+                chain += std::sqrt(dd);
+                c.shortChain = std::max(c.shortChain, chain);
+            } else {
+                chain = 0;
+                anyMeasured = true;
+            }
+        }
+        if (!anyMeasured) c.shortChain = std::numeric_limits<double>::infinity();
+    }
     sizeForFill(c.clearance, n);
     sizeForFill(c.side, n);
     sizeForFill(c.windowClearance, n);
@@ -266,6 +287,13 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         int8_t* const windowSide = corners.windowSide.data();
         const Point2* const ring = Q.data();
         const uint8_t hitSide = wantInside ? 0 : 1; // the side a settled point must not lie on
+        // The last point of the ring found clear of every edge by the full search, with its side: no edge comes
+        // within `near` of it, less the short edges' chains that search passes over, so a point within that of it
+        // lies on its side (the way between them crosses no edge). On a wide bevel most ring points lie too far from
+        // their outline points for the shortcuts, but each near the one before it.
+        const double sideReach = shortcut ? near * (1 - 1e-9) - corners.shortChain - corners.tolerance : 0;
+        bool haveClear = false, clearInside = false;
+        Point2 lastClear;
         auto settle = [&](int32_t i) {
             const Point2& q = ring[i];
             uint8_t h;
@@ -274,8 +302,20 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
                 if (side < 0) side = neighbourSide(corners, i, P, q, outside);
                 if (side < 0) side = outline.inside(q) ? 1 : 0;
                 h = side == hitSide ? 1 : 0;
+            } else if (outline.anyNear(q, near)) {
+                h = 1;
             } else {
-                h = outline.anyNear(q, near) || outline.inside(q) != wantInside ? 1 : 0;
+                bool in;
+                if (haveClear && Point2::distance(q, lastClear) < sideReach) {
+                    in = clearInside;
+                } else {
+                    in = outline.inside(q);
+                    clearInside = in;
+                }
+                // Clear of every edge itself, the point serves the points after it as well.
+                haveClear = true;
+                lastClear = q;
+                h = in != wantInside ? 1 : 0;
             }
             hits[i] = h;
             clear += 1 - h;

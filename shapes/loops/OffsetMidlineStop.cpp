@@ -12,6 +12,12 @@ namespace {
 // How far a point stops short of a channel's middle, as a fraction of its way there: the walls of the two sides then
 // end a hair apart instead of crossing by the rounding of either.
 constexpr double kMidlineMargin = 0.001;
+// Coordinates, distances and ways from this size on take no shortcut by the far edges' floor: their squares would
+// overflow.
+constexpr double kFarthestFloored = 1e100;
+// The far edges round a point are sought this many times as far as its first stop asks: a few later rings reach a
+// little farther, and a wider search costs more than seeking again for them.
+constexpr double kFarReachAhead = 1.25;
 
 } // namespace
 
@@ -21,7 +27,7 @@ constexpr double kMidlineMargin = 0.001;
 // margin: the middle of the channel. The way is halved down to a thousandth of it; q itself where it stays that clear
 // of the far edges.
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
-                   Array<NearEdge>& nearEdges, bool byOwnEdges) {
+                   Array<NearEdge>& nearEdges, OutlineCorners* corners, bool byOwnEdges) {
     const int32_t n = P.count();
     auto isLocal = [&](int32_t e) {
         int32_t apart = std::abs(e - i);
@@ -34,7 +40,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // The squared distance of X from edge e, as Point2::distance squares it. The clamp settles most points past an
     // end without the division: a share at or below 0 is clamped to 0, and one of at least a finite squared length
     // to 1, as the quotient would be.
-    auto squaredDistanceTo = [&](const Point2& X, int32_t e) {
+    auto squaredDistanceTo = [&](const Point2& X, int32_t e) __attribute__((always_inline)) {
         const int32_t e1 = e + 1 == n ? 0 : e + 1;
         const Point2 &a = P[e], &b = P[e1];
         const Point2 ab = b - a;
@@ -55,19 +61,104 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // Whether X lies nearer than bound to edge e, as distanceTo(X, e) < bound says: the root is taken only where the
     // squares lie too near each other for their order to settle it (the root rounds correctly, so a square clearly
     // below bound's square has its root below bound, and one clearly above, above or at it).
-    auto nearerThan = [&](const Point2& X, int32_t e, double bound) {
+    auto nearerThan = [&](const Point2& X, int32_t e, double bound) __attribute__((always_inline)) {
         const double q = squaredDistanceTo(X, e), b2 = bound * bound;
         if (!(q > 0) || !(bound > 0) || !(b2 >= std::numeric_limits<double>::min())) return rootOf(q) < bound;
         if (q < b2 * (1 - 1e-12)) return true;
         if (q > b2 * (1 + 1e-12)) return false;
         return std::sqrt(q) < bound;
     };
+    // The far edges round P[i] kept for the point (OutlineCorners::farReach and the rest), sought through the grid
+    // a little past the reach asked for, and sought again, twice as far at least, only where a later stop asks past
+    // it, each once (the grid gives an edge once per cell). Their floor is the nearest one's distance less a margin
+    // far past the rounding of any distance measured here, or the reach where none lies within it (an edge the grid
+    // does not visit has its box clear of the reach's box, and an edge is no nearer than its box). A small outline,
+    // without a grid, keeps every far edge.
+    auto seekFar = [&](OutlineCorners& c, double reach) {
+        if (!c.farReady) {
+            sizeForFill(c.farReach, n);
+            sizeForFill(c.farFloor, n);
+            sizeForFill(c.farStart, n);
+            sizeForFill(c.farCount, n);
+            sizeForFill(c.farMark, n);
+            std::fill(c.farReach.begin(), c.farReach.end(), 0.0);
+            std::fill(c.farMark.begin(), c.farMark.end(), 0u);
+            c.farSeeks = 0;
+            c.farEdges.setCount(0);
+            double largest = 0;
+            bool finite = true;
+            for (const Point2& p : P) {
+                largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+            }
+            c.farTolerance = 1e-9 * (1 + largest);
+            // Coordinates far past any outline's leave squares that overflow: no shortcut there.
+            c.farUsable = finite && largest < kFarthestFloored;
+            c.farReady = true;
+        }
+        if (!c.farUsable || (c.farReach[i] > 0 && c.farReach[i] >= reach)) return;
+        if (++c.farSeeks == 0) {
+            std::fill(c.farMark.begin(), c.farMark.end(), 0u);
+            c.farSeeks = 1;
+        }
+        const uint32_t seek = c.farSeeks;
+        uint32_t* const mark = c.farMark.data();
+        const Point2 p = P[i];
+        const int32_t first = c.farEdges.count();
+        auto keep = [&](int32_t e) {
+            if (mark[e] == seek || isLocal(e)) return;
+            mark[e] = seek;
+            const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
+            const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x)));
+            const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y)));
+            c.farEdges.append(FarEdge{std::max(gx, gy), e});
+        };
+        double sought = std::numeric_limits<double>::infinity();
+        if (grid != nullptr) {
+            sought = std::max(kFarReachAhead * reach, 2 * c.farReach[i]) + c.farTolerance;
+            grid->forEachNear(p.x - sought, p.x + sought, p.y - sought, p.y + sought, keep);
+        } else {
+            for (int32_t e = 0; e < n; ++e) keep(e);
+        }
+        const FarEdge* const from = c.farEdges.data() + first;
+        const FarEdge* const to = c.farEdges.end();
+        double nearest = std::numeric_limits<double>::infinity();
+        // An edge lies no nearer than its box: one whose box lies past the nearest distance so far need not be
+        // measured.
+        for (const FarEdge* f = from; f != to; ++f)
+            if (f->gap * f->gap * (1 - 1e-9) <= nearest) nearest = std::min(nearest, squaredDistanceTo(p, f->edge));
+        nearest = std::min(std::sqrt(nearest), sought);
+        c.farReach[i] = sought;
+        c.farStart[i] = first;
+        c.farCount[i] = static_cast<int32_t>(to - from);
+        c.farFloor[i] = nearest * (1 - 1e-9) - c.farTolerance;
+    };
+    // The length of the way: every point tried lies within it of P[i] (to rounding, which the floor's margin covers).
+    const double way = Point2::distance(q, P[i]) * (1 + 1e-6);
+    OutlineCorners* far = corners != nullptr && way < kFarthestFloored && std::fabs(d) < kFarthestFloored &&
+                                        std::fabs(q.x) < kFarthestFloored && std::fabs(q.y) < kFarthestFloored
+                                    ? corners
+                                    : nullptr;
+    // The most a try's bound can be at the fraction mid of the way: its own edges are no farther than P[i], which
+    // ends one of them.
+    auto boundAt = [&](double mid) { return (1 + kMidlineMargin) * (byOwnEdges ? mid * way : mid * d); };
+    // Whether the floor settles that the try at mid is clear: every far edge lies at least the floor less the try's
+    // distance from P[i] from it.
+    auto clearByFloor = [&](double mid) { return far->farFloor[i] >= boundAt(mid) + mid * way; };
+    if (far != nullptr) {
+        // Most points of a ring stop nowhere, and are settled without a search.
+        const double need = boundAt(1) + way;
+        seekFar(*far, need);
+        if (!far->farUsable) far = nullptr;
+    }
+    if (far != nullptr && clearByFloor(1)) return q;
+
     // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried.
     int32_t ownEdges[2 * kLocalEdges + 2];
     int32_t ownCount = 0;
     if (byOwnEdges)
         for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
-            const auto e = static_cast<int32_t>(((i + off) % n + n) % n);
+            const int32_t e = wrap(i + off, n);
             if (isLocal(e)) ownEdges[ownCount++] = e;
         }
     // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
@@ -85,15 +176,29 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         // edge, less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
         const double slack =
             1e-9 * (1 + std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))));
-        grid->forEachNear(x0 - widest, x1 + widest, y0 - widest, y1 + widest, [&](int32_t e) {
-            if (isLocal(e)) return;
+        auto gather = [&](int32_t e) __attribute__((always_inline)) {
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
             const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - x1, x0 - std::max(a.x, b.x)));
             const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - y1, y0 - std::max(a.y, b.y)));
             // An edge whose floor reaches the widest bound is read by no try that reads the list.
             const double floor = std::max(gx, gy) - slack;
             if (floor < widest) nearEdges.append(NearEdge{floor, e});
-        });
+        };
+        // An edge's box lies no farther from P[i] than from the way's box plus that box's width and height: the kept
+        // far edges within that much of the widest bound (and the margin) hold every one the grid would give that
+        // passes, each once instead of once per cell. (Which edges the list holds decides each try, not their order
+        // or repeats.)
+        const double reach = widest + (x1 - x0) + (y1 - y0) + 4 * slack;
+        if (far != nullptr) seekFar(*far, reach);
+        if (far != nullptr && far->farReach[i] >= reach) {
+            const FarEdge* f = far->farEdges.data() + far->farStart[i];
+            for (const FarEdge* const end = f + far->farCount[i]; f != end; ++f)
+                if (f->gap < reach) gather(f->edge);
+        } else {
+            grid->forEachNear(x0 - widest, x1 + widest, y0 - widest, y1 + widest, [&](int32_t e) {
+                if (!isLocal(e)) gather(e);
+            });
+        }
         std::sort(nearEdges.begin(), nearEdges.end(),
                   [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
         gathered = true;
@@ -106,6 +211,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // Where the outline has a grid, only the edges near enough to X to be nearer than the bound are read: the grid
     // finds every edge whose distance can fall below it.
     auto clear = [&](double mid) {
+        if (far != nullptr && clearByFloor(mid)) return true;
         const Point2 X = P[i] + (q - P[i]) * mid;
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is

@@ -106,8 +106,10 @@ void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double nea
         if (next - k > kLocalEdges && (diff > kLocalEdges || !fansFrom(P, wrap(k, n), wrap(next - 1, n), R))) {
             work.seen |= kStopAtMidline;
             if ((work.repairs & kStopAtMidline) != 0) {
+                OutlineCorners* const farFloors = work.corners.shortcuts ? &work.corners : nullptr;
                 for (int64_t m = k; m < next; ++m)
-                    Q[wrap(m, n)] = midlineStop(P, wrap(m, n), Q[wrap(m, n)], d, outline.grid(), work.nearEdges);
+                    Q[wrap(m, n)] =
+                        midlineStop(P, wrap(m, n), Q[wrap(m, n)], d, outline.grid(), work.nearEdges, farFloors);
                 k = next;
                 continue;
             }

@@ -58,8 +58,9 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
 // beyond the offset line of the slot's other side), or a corner left on the far side where a slot's end turns. That
 // run, the points of the shorter way from edge fj that lie strictly on the far side of edge fi's line, collapses onto
 // the ring point beside it from which its outline fans out; the ring then passes edge fi on its own side. The shorter
-// way must stop before edge fi and short of half the ring. Returns whether a run was collapsed.
-bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj) {
+// way must stop before edge fi and short of half the ring. Returns whether a run was collapsed; runFirst and runLast
+// receive the run's first and last point.
+bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj, int32_t& runFirst, int32_t& runLast) {
     const int32_t n = Q.count();
     const Point2 a0 = Q[fi], a1 = Q[wrap(fi + 1, n)];
     const Point2 r = a1 - a0;
@@ -87,6 +88,8 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
     const int32_t ahead = runFrom(wrap(fj + 1, n), 1, f1, l1), behind = runFrom(fj, -1, f2, l2);
     if (std::min(ahead, behind) >= n) return false;
     const int32_t first = ahead <= behind ? f1 : f2, last = ahead <= behind ? l1 : l2;
+    runFirst = first;
+    runLast = last;
     for (const int32_t beside : {wrap(first - 1, n), wrap(last + 1, n)}) {
         const Point2 T = Q[beside];
         if (!fansFrom(P, first, last, T)) continue;
@@ -128,6 +131,8 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
 // is: its walls collapsed onto one point would cut through the parts it wraps round.
 // Below this many ring edges the pairs are searched one by one.
 constexpr int32_t kCrossingGridFrom = 48;
+// Edges moved by clips that are searched beside the grid before it is built again.
+constexpr int32_t kMovedEdgesMost = 32;
 // From this many ring edges on, a sweep first asks whether any pair crosses at all.
 constexpr int32_t kCrossingSweepFrom = 16;
 
@@ -207,7 +212,8 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline, CrossingScratch& scra
 
 } // namespace
 
-// sweepFirst: ask anyCrossing before searching (the offset's shortcuts). outline: the stamp of P (OutlineCorners).
+// sweepFirst: ask anyCrossing before searching, and search a larger ring through a grid (the offset's shortcuts;
+// without them every pair is tried, which finds the same crossings). outline: the stamp of P (OutlineCorners).
 // seen gathers the repairs the ring could have applied.
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
                        uint64_t outline, CrossingScratch& scratch, uint8_t& seen) {
@@ -223,15 +229,61 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     // A clip only shortens the two crossing edges to the crossing point and collapses edges to nothing, so it never
     // makes a new crossing: edges found clear stay clear, and the search goes on from the last crossing edge. The
     // whole clip therefore costs one pass over the edge pairs.
-    // Larger rings find the crossing edges through a grid, rebuilt after every clip; the first crossing pair in
-    // edge order is the same either way.
-    const bool gridded = n > kCrossingGridFrom;
+    // Larger rings find the crossing edges through a grid; the first crossing pair in edge order is the same either
+    // way. A clip moves the points of one run onto one point: the edges inside the run have no length and cross
+    // nothing, and only the two at its ends run elsewhere than the grid has them. Those are searched beside the grid
+    // until a few clips have moved enough of them that building the grid again is cheaper.
+    const bool gridded = sweepFirst && n > kCrossingGridFrom;
     SegmentGrid2& grid = scratch.grid;
+    Array<int32_t>& moved = scratch.moved;
     bool gridStale = true;
     int32_t from = 0;
+    auto runMoved = [&](int32_t first, int32_t last) {
+        moved.append(wrap(first - 1, n));
+        moved.append(last);
+        if (moved.count() > kMovedEdgesMost) gridStale = true;
+    };
+    // Whether edges i and j > i cross, as the search below asks.
+    auto pairCrosses = [&](int32_t i, int32_t j) {
+        if (i == 0 && j == n - 1) return false;
+        const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
+        const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
+        const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
+        const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
+        if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
+            std::min(b0.y, b1.y) > ay1)
+            return false;
+        Point2 at;
+        return edgesCross(a0, a1, b0, b1, at);
+    };
+    // A pocket's run pulled back onto a point beside it may make new crossings, but only with the two edges at the
+    // run's ends: every other edge before the crossing edge fi was clear of every edge after it, and still is of
+    // those the run left alone. The search starts again at the first edge that crosses one of the two (or, before
+    // fi, is one of them and crosses an edge after it), instead of at the ring's start; else at fi.
+    auto firstCrossingAfterPocket = [&](int32_t runFirst, int32_t runLast, int32_t fi) {
+        int32_t lowest = fi;
+        for (const int32_t m : {wrap(runFirst - 1, n), runLast}) {
+            const Point2 &b0 = Q[m], &b1 = Q[wrap(m + 1, n)];
+            const double bx0 = std::min(b0.x, b1.x), bx1 = std::max(b0.x, b1.x);
+            const double by0 = std::min(b0.y, b1.y), by1 = std::max(b0.y, b1.y);
+            auto before = [&](int32_t i) {
+                if (i < lowest && i + 2 <= m && !kept[i] && pairCrosses(i, m)) lowest = i;
+            };
+            grid.forEachNear(bx0, bx1, by0, by1, before);
+            for (const int32_t i : moved) before(i);
+            if (m < lowest && !kept[m]) {
+                auto after = [&](int32_t j) { return j >= m + 2 && pairCrosses(m, j); };
+                bool crossing = grid.anyNear(bx0, bx1, by0, by1, after);
+                for (int32_t k = 0; k < moved.count() && !crossing; ++k) crossing = after(moved[k]);
+                if (crossing) lowest = m;
+            }
+        }
+        return lowest;
+    };
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
             grid.build(Q, false);
+            moved.setCount(0);
             gridStale = false;
         }
         int32_t fi = -1, fj = -1;
@@ -251,13 +303,15 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             };
             if (gridded) {
                 int32_t best = n;
-                grid.forEachNear(ax0, ax1, ay0, ay1, [&](int32_t j) {
+                auto consider = [&](int32_t j) {
                     Point2 at;
                     if (j >= i + 2 && j < best && crosses(j, at)) {
                         best = j;
                         X = at;
                     }
-                });
+                };
+                grid.forEachNear(ax0, ax1, ay0, ay1, consider);
+                for (const int32_t j : moved) consider(j);
                 if (best < n) {
                     fi = i;
                     fj = best;
@@ -286,9 +340,10 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
         const int32_t first = collapseInner ? fi + 1 : wrap(fj + 1, n), last = collapseInner ? fj : fi;
         if (!fansFrom(P, first, last, X)) {
             seen |= kStopEveryPointAtMidline;
-            if (clipPocket(Q, P, fi, fj)) {
-                from = 0;
-                gridStale = true;
+            int32_t runFirst = 0, runLast = 0;
+            if (clipPocket(Q, P, fi, fj, runFirst, runLast)) {
+                runMoved(runFirst, runLast);
+                from = gridded ? firstCrossingAfterPocket(runFirst, runLast, fi) : 0;
             } else {
                 kept[fi] = 1;
             }
@@ -298,7 +353,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             Q[k] = X;
             if (k == last) break;
         }
-        gridStale = true;
+        runMoved(first, last);
     }
 }
 

@@ -48,6 +48,7 @@ void OutlineCorners::prepare(const Array<Point2>& P, bool withShortcuts, uint64_
     ringsKept = 0;
     stamp = outlineStamp;
     clearanceReady = false;
+    farReady = false;
     outline.setCount(0);
     sizeForFill(lines, n);
     sizeForFill(prev, n);

@@ -82,8 +82,9 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                                corners.index);
     if ((work.repairs & kStopEveryPointAtMidline) != 0) {
         sizeForFill(stopped, n);
+        OutlineCorners* const farFloors = corners.shortcuts ? &corners : nullptr;
         for (int32_t i = 0; i < n; ++i) {
-            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, true);
+            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, farFloors, true);
             stopped[i] = q == Q[i] ? 0 : 1;
             Q[i] = q;
         }

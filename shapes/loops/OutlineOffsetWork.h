@@ -48,6 +48,13 @@ constexpr int8_t kAlongNextNormal = 0, kAlongPrevNormal = 1, kStraight = 2, kMit
 // (kStopEveryPointAtMidline is read at every point whether seen or not.)
 constexpr uint8_t kConsultedWhereSeen = kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kKeepShrunkInside;
 
+// A far edge kept for a point's stop at the middle, with the gap between the point and the edge's box (the larger of
+// the gaps across and up).
+struct FarEdge {
+    double gap;
+    int32_t edge;
+};
+
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
 // give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the
 // engine keeps the outline's corners (with its grid and the rings made from it), and they serve again while the
@@ -83,6 +90,8 @@ struct OutlineCorners {
     bool shortcuts = true; // the engine's shortcut switch when the rings kept were made
     bool clearanceReady = false;
     double tolerance = 0;
+    // The length of the longest chain of edges the collision search passes over as too short (OffsetClearances.cpp).
+    double shortChain = 0;
     Array<double> clearance{0, 100};
     Array<int8_t> side{0, 100};
     // The same for the window of kWindowReach edges each way round a point that has no supported run (see
@@ -94,6 +103,24 @@ struct OutlineCorners {
     // every edge's line in three rows running on past the ring's end so that each point's window is one stretch.
     // Made with the clearances, when the window has all its edges (four points or more).
     Array<double> shortcutRows{0, 100};
+
+    // What the stop at the middle (OffsetMidlineStop.cpp) reads of the far edges round a point (those more than
+    // kLocalEdges from it along the outline), found point by point as the stops ask and kept: the rings of one outline
+    // stop the same points at one distance after another. farReach[i]: how far round P[i] the far edges were sought
+    // (0: not yet; infinite: every edge); farStart[i] and farCount[i]: where in farEdges those within the reach lie,
+    // each once; farFloor[i]: a floor under the distance from P[i] of every far edge. farTolerance is the
+    // rounding allowance of the outline's coordinates; none of this is used where farUsable is false (a point that
+    // is not a finite number).
+    bool farReady = false;
+    bool farUsable = false;
+    double farTolerance = 0;
+    Array<double> farReach{0, 100}, farFloor{0, 100};
+    Array<int32_t> farStart{0, 100}, farCount{0, 100};
+    Array<FarEdge> farEdges{0, 400};
+    // Per edge, the number of the last search that kept it (farSeeks counts the searches): the grid gives an edge
+    // once per cell it crosses.
+    Array<uint32_t> farMark{0, 100};
+    uint32_t farSeeks = 0;
 
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
@@ -162,10 +189,11 @@ struct CrossingSpan {
     int32_t edge;
 };
 
-// What the self-crossing search keeps between the rings of one engine: the ring's grid, the edges whose crossings are
-// left, and the sweep's order of the last ring with the stamp of its outline.
+// What the self-crossing search keeps between the rings of one engine: the ring's grid with the edges moved since it
+// was built, the edges whose crossings are left, and the sweep's order of the last ring with the stamp of its outline.
 struct CrossingScratch {
     SegmentGrid2 grid;
+    Array<int32_t> moved{0, 64}; // the edges clips moved since the grid was built (OffsetSelfCrossings.cpp)
     Array<uint8_t> kept{0, 100};
     std::vector<CrossingSpan> spans;
     uint64_t lastOutline = ~uint64_t{0};
@@ -267,8 +295,9 @@ int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
                   const OutlineIndex& outline, OutlineOffsetWork& work);
 // A point's stop on its way out at the middle of a channel (OffsetMidlineStop.cpp).
+// corners: P's, whose far-edge floors settle most points without a search (null: every point searched).
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
-                   Array<NearEdge>& nearEdges, bool byOwnEdges = false);
+                   Array<NearEdge>& nearEdges, OutlineCorners* corners, bool byOwnEdges = false);
 // Whether the outline run first..last fans out from X (OffsetBandRepairs.cpp).
 bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2& X);
 // The ends of ring edges that run against their outline edge merged (OffsetBandRepairs.cpp).

@@ -517,5 +517,102 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
         EXPECT_NE(seenAnywhere & repair, 0) << int{repair};
 }
 
+// The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
+// each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
+// distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
+// glyphs, spiky stars), are the rings of an engine that searches every point afresh, bit for bit, with the same
+// repairs seen; and the stops change the rings, so the settled points are among those tested.
+TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
+    Rings loops = glyphFixtureLoops();
+    loops.push_back(toRing(channelDisc().P));
+    Ring comb = {{0, 0}, {60, 0}};
+    for (int32_t t = 19; t >= 0; --t) {
+        comb.push_back({3.0 * t + 2.5, 20.0 + t % 4});
+        comb.push_back({3.0 * t + 2.0, 2});
+        comb.push_back({3.0 * t + 1.0, 2});
+        comb.push_back({3.0 * t + 0.5, 20.0 + t % 3});
+    }
+    loops.push_back(comb);
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    for (int32_t star = 0; star < 6; ++star) {
+        Ring r;
+        const int32_t n = 30 + 17 * star;
+        for (int32_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 100 * (i % 2 == 0 ? 1.0 : 0.15 + 0.5 * next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
+    // Fractions of each outline's size: growing, back down, and past the first reach.
+    const double fractions[] = {0.01, 0.03, 0.08, 0.02, 0.15, 0.05, 0.3, 0.01};
+    const uint8_t repairSets[] = {kStopEveryPointAtMidline, kStopAtMidline, kStopEveryPointAtMidline | kStopAtMidline,
+                                  kStopEveryPointAtMidline | kJoinFolds};
+    OutlineOffsetter kept, full, plain;
+    full.setShortcuts(false);
+    plain.setShortcuts(false);
+    size_t stoppedRings = 0;
+    (void)diagnosticsOf([&] {
+        for (size_t l = 0; l < loops.size(); ++l) {
+            const Array<Point2> P = toArray(loops[l]);
+            double x0 = P[0].x, x1 = P[0].x, y0 = P[0].y, y1 = P[0].y;
+            for (const Point2& p : P) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            const double size = std::max(x1 - x0, y1 - y0);
+            for (const uint8_t repairs : repairSets)
+                for (const double f : fractions) {
+                    const double d = f * size;
+                    Array<Point2> Q(0, 10), R(0, 10), unstopped(0, 10);
+                    kept.setRepairs(repairs);
+                    full.setRepairs(repairs);
+                    kept.offset(P, d, Q);
+                    full.offset(P, d, R);
+                    EXPECT_EQ(int{kept.takeRepairsSeen()}, int{full.takeRepairsSeen()})
+                        << "loop " << l << " d " << d << " repairs " << int{repairs};
+                    ASSERT_EQ(Q.count(), R.count());
+                    EXPECT_EQ(0, std::memcmp(Q.data(), R.data(), sizeof(Point2) * R.count()))
+                        << "loop " << l << " d " << d << " repairs " << int{repairs};
+                    plain.offset(P, d, unstopped);
+                    if (std::memcmp(unstopped.data(), R.data(), sizeof(Point2) * R.count()) != 0) ++stoppedRings;
+                }
+        }
+    });
+    EXPECT_GT(stoppedRings, loops.size());
+}
+
+// The collision search passes over edges too short to measure a distance across, so a ring point it finds clear may
+// still lie near a chain of them, and on its other side: a square with a slot 2 wide and 10 deep in its top, the slot
+// drawn with edges a fortieth long. Offset by more than the slot's width, the ring points of its walls pass through
+// the other wall unmeasured and land inside the square, close to the ring points of the slot's floor, which lie in
+// the slot; the sides the engine gives them with its shortcuts are those of the full search.
+TEST(OutlineOffset, ChainsOfEdgesTooShortToMeasureKeepTheirSidesWithShortcuts) {
+    Ring slotted = {{0, 0}, {100, 0}, {100, 100}};
+    // From (51, 100) down, across and up to (49, 100), in steps of 1/40.
+    for (int32_t k = 0; k < 400; ++k) slotted.push_back({51, 100 - k / 40.0});
+    for (int32_t k = 0; k < 80; ++k) slotted.push_back({51 - k / 40.0, 90});
+    for (int32_t k = 0; k <= 400; ++k) slotted.push_back({49, 90 + k / 40.0});
+    slotted.push_back({0, 100});
+    for (const Ring& loop : {slotted, reversed(slotted)}) {
+        OutlineOffsetter with, without;
+        without.setShortcuts(false);
+        for (const double d : {1.5, 2.5, 4.0}) {
+            Array<Point2> q1(0, 10), q2(0, 10);
+            (void)diagnosticsOf([&] {
+                with.offset(toArray(loop), d, q1);
+                without.offset(toArray(loop), d, q2);
+            });
+            ASSERT_EQ(q1.count(), q2.count());
+            EXPECT_EQ(0, std::memcmp(q1.data(), q2.data(), sizeof(Point2) * q2.count())) << "d " << d;
+        }
+    }
+}
+
 } // namespace
 } // namespace qx
