@@ -770,6 +770,40 @@ bool ringTouchesItself(const Array<Point2>& rings, int32_t m, int32_t n) {
     return false;
 }
 
+// Whether the walls of the two bands on either side of a turn in depth (a rim's front or back, where the profile comes
+// back the way it went) cross each other. They lie at the same heights, on either side of the ring at the turn, and
+// stay apart only where the rings beyond it lie outside it on both sides: a repair that collapses a run at one offset
+// and not at the next folds a ring back across the ring at the turn, and the band beyond it runs through the band
+// before it, while each ring on its own is as the offset repairs it. Only the rings at each turn and one on either side
+// are counted: the bands farther from it lie apart in height or in plan, and a count of every wall of a rim's rings
+// would near double the time of its build.
+bool bandsCrossAtTurns(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
+    const int32_t m = heights.count();
+    Array<Point2> near(0, 20);
+    Array<double> nearHeights(0, 8);
+    int8_t dir = 0;
+    for (int32_t j = 1, run = 0; j < m; ++j) {
+        if (heights[j] == heights[j - 1]) continue;
+        const int8_t next = heights[j] > heights[j - 1] ? 1 : -1;
+        if (dir * next < 0) {
+            // The turn's rings run .. j - 1 lie at one height: with the ring before them and ring j after.
+            near.setCount(0);
+            nearHeights.setCount(0);
+            for (int32_t k = std::max(run - 1, 0); k <= j; ++k) {
+                const int64_t at = near.count();
+                near.setCount(static_cast<int32_t>(at + n));
+                std::memcpy(near.data() + at, rings.data() + static_cast<int64_t>(k) * n,
+                            static_cast<size_t>(n) * sizeof(Point2));
+                nearHeights.append(heights[k]);
+            }
+            if (crossingWallPairs(near, nearHeights, n, 1) > 0) return true;
+        }
+        dir = next;
+        run = j;
+    }
+    return false;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -899,12 +933,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return ringsFoldBack(rings, heights, n);
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
-    // that may touch, steps that lap over themselves, or a spike whose walls are then counted: most such loops keep
-    // their rings uncounted.
+    // that may touch, steps that lap over themselves, or a spike whose walls are then counted, or where the bands at a
+    // turn in depth cross: most such loops keep their rings uncounted.
     if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
         if (!marks.touch && !flatBandsLap(rings, heights, n) &&
-            (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0))
+            (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0) &&
+            (hold.straightBack || !bandsCrossAtTurns(rings, heights, n)))
             return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
