@@ -804,6 +804,50 @@ bool bandsCrossAtTurns(const Array<Point2>& rings, const Array<double>& heights,
     return false;
 }
 
+// A point stopped short of a channel's middle lies this fraction of its way from its outline point or less from the
+// point stopped there from the other side: twice the stop's margin, with room for the ways' differing lengths.
+constexpr double kAcrossMidline = 0.01;
+
+// Whether a run of some ring collapsed onto one point lies a hair from the ring's next point beyond either end of it
+// (nearer than kAcrossMidline of the way from the run's outline point there): a run collapsed onto the point stopped
+// at a channel's middle from its far side, beside the point stopped there from its own. The walls fanning from the
+// outline to the two points run through each other next to them, the hair between the points too narrow for the
+// count's margin to see it. Runs of two points are the outline's doubled corners.
+bool runCollapsedAcrossMidline(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, int32_t n) {
+    auto same = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+    };
+    for (int32_t j = 0; j < m; ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        // From a point apart from the one before it, so that no run reaches round past the start.
+        int32_t start = 0;
+        while (start < n && same(ring[start], ring[start == 0 ? n - 1 : start - 1])) ++start;
+        if (start == n) continue;
+        for (int32_t q = 0; q < n;) {
+            const int32_t first = (start + q) % n;
+            int32_t count = 1;
+            while (q + count < n && same(ring[(first + count) % n], ring[first])) ++count;
+            q += count;
+            if (count < 3) continue;
+            const Point2& c = ring[first];
+            const int32_t last = (first + count - 1) % n, before = (first + n - 1) % n, after = (last + 1) % n;
+            const double hairBefore = kAcrossMidline * Point2::distance(P[first], c),
+                         hairAfter = kAcrossMidline * Point2::distance(P[last], c);
+            if (Point2::distanceSquared(ring[before], c) < hairBefore * hairBefore ||
+                Point2::distanceSquared(ring[after], c) < hairAfter * hairAfter)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a record's rings (m rings of n points of the outline P), made with these repairs, may have walls that meet
+// where neither the marks of the rings nor the lap of their steps show it: points stopped short of a channel's middle
+// end a hair from those stopped there from its other side (runCollapsedAcrossMidline).
+bool mayMeetUnmarked(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, int32_t n, uint8_t repairs) {
+    return (repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 && runCollapsedAcrossMidline(P, rings, m, n);
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -1168,7 +1212,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                                  return heldOffset(xs * Q[j].x * depth, widest, hold);
                              });
         const bool touching = foldedFlat || marks.touch || marks.spike || sentFar || flatBandsLap(rings, heights, n) ||
-                              repairedIntoFlatStep();
+                              repairedIntoFlatStep() || mayMeetUnmarked(P, rings, m, n, best);
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

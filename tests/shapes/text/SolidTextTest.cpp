@@ -318,6 +318,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // no alternative repair applies to.
         {"C059-Roman.pfb", true, "D", "Round, Butterfly Rims", 72, true},
         {"dejavu/DejaVuSans.ttf", false, "n", "Star, Overhanging", 20, true},
+        // Points stopped short of the middle between the stems from both sides, a hair apart: the walls fanning to
+        // them meet across it.
+        {"dejavu/DejaVuSerif.ttf", false, "H", "Fins, Medium Stepped", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
