@@ -770,6 +770,84 @@ bool ringTouchesItself(const Array<Point2>& rings, int32_t m, int32_t n) {
     return false;
 }
 
+// Whether the walls of the two bands on either side of a turn in depth (a rim's front or back, where the profile comes
+// back the way it went) cross each other. They lie at the same heights, on either side of the ring at the turn, and
+// stay apart only where the rings beyond it lie outside it on both sides: a repair that collapses a run at one offset
+// and not at the next folds a ring back across the ring at the turn, and the band beyond it runs through the band
+// before it, while each ring on its own is as the offset repairs it. Only the rings at each turn and one on either side
+// are counted: the bands farther from it lie apart in height or in plan, and a count of every wall of a rim's rings
+// would near double the time of its build.
+bool bandsCrossAtTurns(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
+    const int32_t m = heights.count();
+    Array<Point2> near(0, 20);
+    Array<double> nearHeights(0, 8);
+    int8_t dir = 0;
+    for (int32_t j = 1, run = 0; j < m; ++j) {
+        if (heights[j] == heights[j - 1]) continue;
+        const int8_t next = heights[j] > heights[j - 1] ? 1 : -1;
+        if (dir * next < 0) {
+            // The turn's rings run .. j - 1 lie at one height: with the ring before them and ring j after.
+            near.setCount(0);
+            nearHeights.setCount(0);
+            for (int32_t k = std::max(run - 1, 0); k <= j; ++k) {
+                const int64_t at = near.count();
+                near.setCount(static_cast<int32_t>(at + n));
+                std::memcpy(near.data() + at, rings.data() + static_cast<int64_t>(k) * n,
+                            static_cast<size_t>(n) * sizeof(Point2));
+                nearHeights.append(heights[k]);
+            }
+            if (crossingWallPairs(near, nearHeights, n, 1) > 0) return true;
+        }
+        dir = next;
+        run = j;
+    }
+    return false;
+}
+
+// A point stopped short of a channel's middle lies this fraction of its way from its outline point or less from the
+// point stopped there from the other side: twice the stop's margin, with room for the ways' differing lengths.
+constexpr double kAcrossMidline = 0.01;
+
+// Whether a run of some ring collapsed onto one point lies a hair from the ring's next point beyond either end of it
+// (nearer than kAcrossMidline of the way from the run's outline point there): a run collapsed onto the point stopped
+// at a channel's middle from its far side, beside the point stopped there from its own. The walls fanning from the
+// outline to the two points run through each other next to them, the hair between the points too narrow for the
+// count's margin to see it. Runs of two points are the outline's doubled corners.
+bool runCollapsedAcrossMidline(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, int32_t n) {
+    auto same = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+    };
+    for (int32_t j = 0; j < m; ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        // From a point apart from the one before it, so that no run reaches round past the start.
+        int32_t start = 0;
+        while (start < n && same(ring[start], ring[start == 0 ? n - 1 : start - 1])) ++start;
+        if (start == n) continue;
+        for (int32_t q = 0; q < n;) {
+            const int32_t first = (start + q) % n;
+            int32_t count = 1;
+            while (q + count < n && same(ring[(first + count) % n], ring[first])) ++count;
+            q += count;
+            if (count < 3) continue;
+            const Point2& c = ring[first];
+            const int32_t last = (first + count - 1) % n, before = (first + n - 1) % n, after = (last + 1) % n;
+            const double hairBefore = kAcrossMidline * Point2::distance(P[first], c),
+                         hairAfter = kAcrossMidline * Point2::distance(P[last], c);
+            if (Point2::distanceSquared(ring[before], c) < hairBefore * hairBefore ||
+                Point2::distanceSquared(ring[after], c) < hairAfter * hairAfter)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a record's rings (m rings of n points of the outline P), made with these repairs, may have walls that meet
+// where neither the marks of the rings nor the lap of their steps show it: points stopped short of a channel's middle
+// end a hair from those stopped there from its other side (runCollapsedAcrossMidline).
+bool mayMeetUnmarked(const Array<Point2>& P, const Array<Point2>& rings, int32_t m, int32_t n, uint8_t repairs) {
+    return (repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 && runCollapsedAcrossMidline(P, rings, m, n);
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -905,12 +983,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         return ringsFoldBack(rings, heights, n);
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
-    // that may touch, steps that lap over themselves, or a spike whose walls are then counted: most such loops keep
-    // their rings uncounted.
+    // that may touch, steps that lap over themselves, or a spike whose walls are then counted, or where the bands at a
+    // turn in depth cross: most such loops keep their rings uncounted.
     if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
         if (!marks.touch && !flatBandsLap(rings, heights, n) &&
-            (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0))
+            (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0) &&
+            (hold.straightBack || !bandsCrossAtTurns(rings, heights, n)))
             return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
@@ -1152,7 +1231,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             return sentFarKnown != 0;
         };
         const bool touching = foldedFlat || marks.touch || marks.spike || repairedIntoFlatStep() || sentFar() ||
-                              flatBandsLap(rings, heights, n);
+                              flatBandsLap(rings, heights, n) || mayMeetUnmarked(P, rings, m, n, best);
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

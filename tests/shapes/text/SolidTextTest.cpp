@@ -313,6 +313,14 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // The same notch collapsed onto its far side: a corner of the ring lies on the ring's own side there, the
         // walls meeting along a line.
         {"dejavu/DejaVuSerif.ttf", false, "n", "Star, Overhanging", 72, true},
+        // Rims that stand out in front and behind, where a serif's bracket collapses at one offset and not at the
+        // next beside the rim's turn in depth: the band beyond the turn folds through the band before it, in rings
+        // no alternative repair applies to.
+        {"C059-Roman.pfb", true, "D", "Round, Butterfly Rims", 72, true},
+        {"dejavu/DejaVuSans.ttf", false, "n", "Star, Overhanging", 20, true},
+        // Points stopped short of the middle between the stems from both sides, a hair apart: the walls fanning to
+        // them meet across it.
+        {"dejavu/DejaVuSerif.ttf", false, "H", "Fins, Medium Stepped", 72, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
