@@ -19,34 +19,36 @@ namespace qx {
 // room for the triangles (the walls' count is known before they are made).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate) {
-    const int32_t m = heights.count();
-    for (int32_t j = 1; j < m; ++j) {
-        const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
-        const Point2* before = ring - n;
-        const double h = heights[j], hBefore = heights[j - 1];
-        // Corners on rings at two heights are never one (same compares the heights too, to the same answer).
-        const bool level = h == hBefore;
-        // Each corner is read once: the quad's next corners are the following quad's first ones.
-        P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t i1 = i + 1 == n ? 0 : i + 1;
-            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
-            // both triangles have the edge from c0 to p1.
-            const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
-            if (!(level && same(c0, p1))) {
-                const P3 diagonal = sub(p1, c0);
-                if (!same(c0, c1) && !(level && same(c1, p1))) {
-                    const P3 normal = cross(sub(c1, c0), diagonal);
-                    if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
-                }
-                if (!same(p1, p0) && !(level && same(p0, c0))) {
-                    const P3 normal = cross(diagonal, sub(p0, c0));
-                    if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
-                }
+    for (int32_t j = 1; j < heights.count(); ++j) addBandWalls(tris, rings, first, heights, n, mate, j);
+}
+
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j) {
+    const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
+    const Point2* before = ring - n;
+    const double h = heights[j], hBefore = heights[j - 1];
+    // Corners on rings at two heights are never one (same compares the heights too, to the same answer).
+    const bool level = h == hBefore;
+    // Each corner is read once: the quad's next corners are the following quad's first ones.
+    P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t i1 = i + 1 == n ? 0 : i + 1;
+        // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
+        // both triangles have the edge from c0 to p1.
+        const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
+        if (!(level && same(c0, p1))) {
+            const P3 diagonal = sub(p1, c0);
+            if (!same(c0, c1) && !(level && same(c1, p1))) {
+                const P3 normal = cross(sub(c1, c0), diagonal);
+                if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
             }
-            c0 = c1;
-            p0 = p1;
+            if (!same(p1, p0) && !(level && same(p0, c0))) {
+                const P3 normal = cross(diagonal, sub(p0, c0));
+                if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
+            }
         }
+        c0 = c1;
+        p0 = p1;
     }
 }
 

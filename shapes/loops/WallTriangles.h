@@ -90,6 +90,9 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
 // The crossing count's walls and sweep (WallCrossings.cpp).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate);
+// The walls of band j alone (between rings j - 1 and j), as addWalls makes them.
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j);
 // found: where given, each crossing pair's places in the list are added to it.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found = nullptr);
