@@ -44,6 +44,8 @@ struct WallCrossingBase::Work {
     List<Triangle> tris;
     size_t own = 0;
     List<std::array<int32_t, 2>> crossing;
+    // The first count's spans as it sorted them, which a later count's sweep takes for its own.
+    SortedSpans sorted;
     // An own wall's place in tris by its band and its place along the band's strip (band * 2n + strip), or -1.
     List<int32_t> placeOf;
     bool prepared = false;
@@ -64,6 +66,7 @@ struct WallCrossingBase::Work {
     Runs changedRuns;
     List<Span> keptMoved;
     List<size_t> keptStart;
+    SortedSpans wholeSorted;
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -109,7 +112,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         first += static_cast<int64_t>(k) * m;
     }
     w.crossing.clear();
-    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing);
+    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted);
     w.isSet = true;
     w.prepared = false;
     return pairs;
@@ -125,10 +128,26 @@ void WallCrossingBase::Work::prepare() {
         placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)] =
             static_cast<int32_t>(b);
     }
+    bandHeights(heights, zLo, zHi);
+    // The first count sorted every wall's span by band and kind as make does, unless it left mates' walls out: its
+    // runs are taken as they are, without their closing spans.
+    if (!sorted.sifted) {
+        const size_t count = 2 * bands;
+        runs.start.assign(count + 1, 0);
+        for (size_t r = 0; r < count; ++r)
+            runs.start[r + 1] = runs.start[r] + (sorted.start[r + 1] - 1 - sorted.start[r]);
+        runs.spans.resize(runs.start[count]);
+        for (size_t r = 0; r < count; ++r)
+            std::copy(sorted.spans.begin() + static_cast<ptrdiff_t>(sorted.start[r]),
+                      sorted.spans.begin() + static_cast<ptrdiff_t>(sorted.start[r + 1] - 1),
+                      runs.spans.begin() + static_cast<ptrdiff_t>(runs.start[r]));
+        tiny = sorted.tiny;
+        prepared = true;
+        return;
+    }
     all.resize(tris.size());
     for (size_t b = 0; b < tris.size(); ++b) all[b] = static_cast<int32_t>(b);
     runs.make(tris, all, bands, 2);
-    bandHeights(heights, zLo, zHi);
     tiny = false;
     for (const Span& s : runs.spans) {
         const Triangle& t = tris[static_cast<size_t>(s.at)];
@@ -207,7 +226,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
         w.other.reserve(w.tris.size());
         addWalls(w.other, rings, 0, w.heights, n, false);
         w.other.insert(w.other.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
-        return countPairs(w.other, w.heights, n, limit);
+        return countPairs(w.other, w.heights, n, limit, nullptr, &w.wholeSorted);
     }
     int64_t pairs = 0;
     for (const std::array<int32_t, 2>& p : w.crossing)

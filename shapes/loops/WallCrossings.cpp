@@ -113,14 +113,17 @@ struct SpanRun {
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found) {
+                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted) {
+    SortedSpans own;
+    SortedSpans& kept = sorted != nullptr ? *sorted : own;
     const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     // Each run ends in a span that starts at no number, where every sweep along the run stops.
-    List<size_t> runStart(runs + 1, 0);
+    List<size_t>& runStart = kept.start;
+    runStart.assign(runs + 1, 0);
     for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
     // A mate's triangle is only ever tested against own ones whose spans overlap its own: where the mates' triangles
     // outnumber the own ones (many loops round one, most of them far from it), one whose span lies off the box of
@@ -152,7 +155,8 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         }
     }
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
-    List<Span> spans(runStart[runs]);
+    List<Span>& spans = kept.spans;
+    spans.resize(runStart[runs]);
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
     // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
     // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
@@ -168,6 +172,8 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         tiny = tiny || tinyTriangle(span, zLo[b], zHi[b]);
         if (!sifted || !t.mate || !offOwn(span)) spans[fill[runOf(t)]++] = span;
     }
+    kept.sifted = sifted;
+    kept.tiny = tiny;
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
