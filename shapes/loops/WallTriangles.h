@@ -82,7 +82,7 @@ inline double axis(const P3& p, int k) {
     return k == 0 ? p.x : k == 1 ? p.y : p.z;
 }
 
-// The margin tests (WallPlaneTests.cpp).
+// The margin tests (WallCrossings.cpp, WallPlaneTests.cpp).
 double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi);
 bool planesPart(const Triangle& s, const Triangle& t, double eps);
 bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat);
