@@ -98,12 +98,29 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
                  r[3 * n + 30] = r[3 * n + 30] + Point2(0.05, 0.02);
                  return r;
              }()},
+            // A point of the right edge thrown far out, into the first of the far loops of the crowd below.
+            {"point thrown far",
+             [&] {
+                 Array<Point2> r(first);
+                 for (int32_t j = 2; j < kRings; ++j) r[j * n + 21] = Point2(100.5, 50.5);
+                 return r;
+             }()},
             {"middle ring moved",
              ringsOf(outline, [](int32_t i, int32_t j) { return j == 2 ? 0.65 * 2 + 0.01 * (i % 3) : 0.6 * j; })},
         };
-        for (const bool withMates : {false, true}) {
-            const Array<Point2>& mates = withMates ? counter : noMates;
-            const Array<int32_t>& counts = withMates ? one : noCounts;
+        // The counter and a crowd of small loops far off, whose walls outnumber the square's: the count leaves the
+        // crowd's out of its sweep.
+        Array<Point2> crowd(counter);
+        Array<int32_t> many(one);
+        for (int32_t k = 0; k < 16; ++k) {
+            const Point2 at(100.0 + 3 * k, 50.0);
+            for (int32_t j = 0; j < kRings; ++j)
+                for (const Point2& p : {Point2(0, 0), Point2(0, 1), Point2(1, 1), Point2(1, 0)}) crowd.append(at + p);
+            many.append(4);
+        }
+        for (const int32_t withMates : {0, 1, 2}) {
+            const Array<Point2>& mates = withMates == 2 ? crowd : withMates == 1 ? counter : noMates;
+            const Array<int32_t>& counts = withMates == 2 ? many : withMates == 1 ? one : noCounts;
             WallCrossingBase base;
             const int64_t all = std::numeric_limits<int64_t>::max();
             const int64_t whole = crossingWallPairs(first, heights, n, all, mates, counts);
@@ -112,8 +129,11 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
             ASSERT_TRUE(base.isSet());
             test::eachCase(cases, [&](const Case& c) {
                 for (const int64_t limit : {int64_t{1}, int64_t{3}, all}) {
-                EXPECT_EQ(base.count(c.rings, limit), crossingWallPairs(c.rings, heights, n, limit, mates, counts))
-                        << c.what << " limit " << limit << (withMates ? " with the counter" : "");
+                    EXPECT_EQ(base.count(c.rings, limit), crossingWallPairs(c.rings, heights, n, limit, mates, counts))
+                        << c.what << " limit " << limit
+                        << (withMates == 2   ? " with the crowd"
+                            : withMates == 1 ? " with the counter"
+                                             : "");
                 }
             });
             base.clear();
