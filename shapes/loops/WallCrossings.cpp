@@ -161,8 +161,8 @@ struct SpanRun {
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found, SortedSpans* sorted) {
-    SortedSpans own;
-    SortedSpans& kept = sorted != nullptr ? *sorted : own;
+    SortedSpans local;
+    SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
