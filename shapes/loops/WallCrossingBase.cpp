@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace qx {
@@ -59,7 +60,9 @@ struct WallCrossingBase::Work {
     // set's own kept walls of those bands swept by band (keptMoved, from keptStart[band]).
     List<char> ringMoved, bandMoved;
     List<Triangle> other;
+    List<size_t> otherBand; // where a moved band's walls start in other
     List<int32_t> otherFull;
+    List<Triangle> full;
     List<char> kept;
     List<int32_t> otherPlace;
     List<int32_t> changed;
@@ -162,14 +165,15 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
     if (!w.prepared) w.prepare();
     const auto bands = static_cast<size_t>(m - 1);
-    // The rings as the first set's, every coordinate equal: a band between two such rings has the first set's walls,
-    // made from the same corners, and only the bands with a ring moved are made again (a hold's narrowing moves only
-    // the rings past the offset it tries, most repairs only a few rings' points near what they repair).
+    // The rings as the first set's, every coordinate the same number to the bit: a band between two such rings has the
+    // first set's walls, made from the same corners, and only the bands with a ring moved are made again (a hold's
+    // narrowing moves only the rings past the offset it tries, most repairs only a few rings' points near what they
+    // repair).
     w.ringMoved.assign(static_cast<size_t>(m), 0);
     for (int32_t j = 0; j < m; ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
         const Point2* was = w.rings.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
-        bool moved = false;
+        bool moved = std::memcmp(ring, was, static_cast<size_t>(n) * sizeof(Point2)) != 0;
         for (int32_t i = 0; i < n && !moved; ++i) moved = !(ring[i].x == was[i].x && ring[i].y == was[i].y);
         w.ringMoved[static_cast<size_t>(j)] = moved ? 1 : 0;
     }
@@ -182,6 +186,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     w.kept.assign(w.tris.size(), 0);
     w.otherPlace.assign(w.tris.size(), -1);
     w.changed.clear();
+    w.otherBand.assign(bands, 0);
     int32_t place = 0;
     for (size_t b = 0; b < bands; ++b) {
         if (w.bandMoved[b] == 0) {
@@ -192,6 +197,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
             continue;
         }
         const size_t from = w.other.size();
+        w.otherBand[b] = from;
         addBandWalls(w.other, rings, 0, w.heights, n, false, static_cast<int32_t>(b) + 1);
         for (size_t a = from; a < w.other.size(); ++a) {
             w.otherFull.push_back(place);
@@ -222,11 +228,27 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
         whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
     }
     if (whole) {
-        w.other.clear();
-        w.other.reserve(w.tris.size());
-        addWalls(w.other, rings, 0, w.heights, n, false);
-        w.other.insert(w.other.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
-        return countPairs(w.other, w.heights, n, limit, nullptr, &w.wholeSorted);
+        // The walls of these rings in the order addWalls gives them: the first set's of the bands whose rings stayed,
+        // those just made of the others, then the mates'.
+        w.full.clear();
+        w.full.reserve(own + (w.tris.size() - w.own));
+        for (size_t b = 0; b < bands; ++b) {
+            if (w.bandMoved[b] == 0) {
+                w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.bandFirst[b]),
+                              w.tris.begin() + static_cast<ptrdiff_t>(w.bandFirst[b + 1]));
+                continue;
+            }
+            size_t to = w.other.size();
+            for (size_t c = b + 1; c < bands; ++c)
+                if (w.bandMoved[c] != 0) {
+                    to = w.otherBand[c];
+                    break;
+                }
+            w.full.insert(w.full.end(), w.other.begin() + static_cast<ptrdiff_t>(w.otherBand[b]),
+                          w.other.begin() + static_cast<ptrdiff_t>(to));
+        }
+        w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
+        return countPairs(w.full, w.heights, n, limit, nullptr, &w.wholeSorted);
     }
     int64_t pairs = 0;
     for (const std::array<int32_t, 2>& p : w.crossing)
