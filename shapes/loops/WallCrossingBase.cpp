@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace qx {
@@ -37,10 +38,15 @@ struct WallCrossingBase::Work {
     bool isSet = false;
     Array<double> heights;
     int32_t n = 0;
+    // The first set's rings, and where each band's own walls start in tris (band by band, as addWalls makes them).
+    List<Point2> rings;
+    List<size_t> bandFirst;
     // The first set's walls (its own, then its mates') and the places of its crossing pairs.
     List<Triangle> tris;
     size_t own = 0;
     List<std::array<int32_t, 2>> crossing;
+    // The first count's spans as it sorted them, which a later count's sweep takes for its own.
+    SortedSpans sorted;
     // An own wall's place in tris by its band and its place along the band's strip (band * 2n + strip), or -1.
     List<int32_t> placeOf;
     bool prepared = false;
@@ -49,12 +55,21 @@ struct WallCrossingBase::Work {
     List<double> zLo, zHi;
     bool tiny = false;
     void prepare();
-    // A later count's working lists, kept so that counts after the first take no new blocks.
+    // A later count's working lists, kept so that counts after the first take no new blocks: the walls of the bands
+    // whose rings moved (other) and each one's place in the whole list of these rings' walls (otherFull), the first
+    // set's own kept walls of those bands swept by band (keptMoved, from keptStart[band]).
+    List<char> ringMoved, bandMoved;
     List<Triangle> other;
+    List<size_t> otherBand; // where a moved band's walls start in other
+    List<int32_t> otherFull;
+    List<Triangle> full;
     List<char> kept;
     List<int32_t> otherPlace;
     List<int32_t> changed;
     Runs changedRuns;
+    List<Span> keptMoved;
+    List<size_t> keptStart;
+    SortedSpans wholeSorted;
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -85,8 +100,14 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         first += static_cast<int64_t>(k) * m;
     }
     w.tris.reserve(2 * walls * static_cast<size_t>(m - 1));
-    addWalls(w.tris, rings, 0, heights, n, false);
+    w.bandFirst.assign(static_cast<size_t>(m), 0);
+    for (int32_t j = 1; j < m; ++j) {
+        w.bandFirst[static_cast<size_t>(j - 1)] = w.tris.size();
+        addBandWalls(w.tris, rings, 0, heights, n, false, j);
+    }
     w.own = w.tris.size();
+    w.bandFirst[static_cast<size_t>(m - 1)] = w.own;
+    w.rings.assign(rings.data(), rings.data() + static_cast<int64_t>(n) * m);
     first = 0;
     for (const int32_t k : mateCounts) {
         if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
@@ -94,7 +115,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         first += static_cast<int64_t>(k) * m;
     }
     w.crossing.clear();
-    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing);
+    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted);
     w.isSet = true;
     w.prepared = false;
     return pairs;
@@ -110,10 +131,26 @@ void WallCrossingBase::Work::prepare() {
         placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)] =
             static_cast<int32_t>(b);
     }
+    bandHeights(heights, zLo, zHi);
+    // The first count sorted every wall's span by band and kind as make does, unless it left mates' walls out: its
+    // runs are taken as they are, without their closing spans.
+    if (!sorted.sifted) {
+        const size_t count = 2 * bands;
+        runs.start.assign(count + 1, 0);
+        for (size_t r = 0; r < count; ++r)
+            runs.start[r + 1] = runs.start[r] + (sorted.start[r + 1] - 1 - sorted.start[r]);
+        runs.spans.resize(runs.start[count]);
+        for (size_t r = 0; r < count; ++r)
+            std::copy(sorted.spans.begin() + static_cast<ptrdiff_t>(sorted.start[r]),
+                      sorted.spans.begin() + static_cast<ptrdiff_t>(sorted.start[r + 1] - 1),
+                      runs.spans.begin() + static_cast<ptrdiff_t>(runs.start[r]));
+        tiny = sorted.tiny;
+        prepared = true;
+        return;
+    }
     all.resize(tris.size());
     for (size_t b = 0; b < tris.size(); ++b) all[b] = static_cast<int32_t>(b);
     runs.make(tris, all, bands, 2);
-    bandHeights(heights, zLo, zHi);
     tiny = false;
     for (const Span& s : runs.spans) {
         const Triangle& t = tris[static_cast<size_t>(s.at)];
@@ -128,32 +165,61 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
     if (!w.prepared) w.prepare();
     const auto bands = static_cast<size_t>(m - 1);
-    // The walls of these rings, their mates' after them as in the first set's list.
+    // The rings as the first set's, every coordinate the same number to the bit: a band between two such rings has the
+    // first set's walls, made from the same corners, and only the bands with a ring moved are made again (a hold's
+    // narrowing moves only the rings past the offset it tries, most repairs only a few rings' points near what they
+    // repair).
+    w.ringMoved.assign(static_cast<size_t>(m), 0);
+    for (int32_t j = 0; j < m; ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        const Point2* was = w.rings.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
+        bool moved = std::memcmp(ring, was, static_cast<size_t>(n) * sizeof(Point2)) != 0;
+        for (int32_t i = 0; i < n && !moved; ++i) moved = !(ring[i].x == was[i].x && ring[i].y == was[i].y);
+        w.ringMoved[static_cast<size_t>(j)] = moved ? 1 : 0;
+    }
+    w.bandMoved.assign(bands, 0);
+    for (size_t b = 0; b < bands; ++b) w.bandMoved[b] = (w.ringMoved[b] | w.ringMoved[b + 1]) != 0 ? 1 : 0;
+    // Which of the first set's walls these rings have too (the mates' all), and their places in the whole list of
+    // these rings' walls (their mates' after them, as in the first set's list); the walls of moved bands that differ.
     w.other.clear();
-    w.other.reserve(w.tris.size());
-    addWalls(w.other, rings, 0, w.heights, n, false);
-    const size_t own = w.other.size();
-    // Which of the first set's walls these rings have too (the mates' all), and where in this list.
+    w.otherFull.clear();
     w.kept.assign(w.tris.size(), 0);
     w.otherPlace.assign(w.tris.size(), -1);
+    w.changed.clear();
+    w.otherBand.assign(bands, 0);
+    int32_t place = 0;
+    for (size_t b = 0; b < bands; ++b) {
+        if (w.bandMoved[b] == 0) {
+            for (size_t t = w.bandFirst[b]; t < w.bandFirst[b + 1]; ++t) {
+                w.kept[t] = 1;
+                w.otherPlace[t] = place++;
+            }
+            continue;
+        }
+        const size_t from = w.other.size();
+        w.otherBand[b] = from;
+        addBandWalls(w.other, rings, 0, w.heights, n, false, static_cast<int32_t>(b) + 1);
+        for (size_t a = from; a < w.other.size(); ++a) {
+            w.otherFull.push_back(place);
+            const Triangle& t = w.other[a];
+            const int32_t at =
+                w.placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)];
+            if (at >= 0) {
+                const Triangle& was = w.tris[static_cast<size_t>(at)];
+                if (same(t.p[0], was.p[0]) && same(t.p[1], was.p[1]) && same(t.p[2], was.p[2])) {
+                    w.kept[static_cast<size_t>(at)] = 1;
+                    w.otherPlace[static_cast<size_t>(at)] = place++;
+                    continue;
+                }
+            }
+            w.changed.push_back(static_cast<int32_t>(a));
+            ++place;
+        }
+    }
+    const auto own = static_cast<size_t>(place);
     for (size_t b = w.own; b < w.tris.size(); ++b) {
         w.kept[b] = 1;
         w.otherPlace[b] = static_cast<int32_t>(own + (b - w.own));
-    }
-    w.changed.clear();
-    for (size_t a = 0; a < own; ++a) {
-        const Triangle& t = w.other[a];
-        const int32_t b =
-            w.placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)];
-        if (b >= 0) {
-            const Triangle& was = w.tris[static_cast<size_t>(b)];
-            if (same(t.p[0], was.p[0]) && same(t.p[1], was.p[1]) && same(t.p[2], was.p[2])) {
-                w.kept[static_cast<size_t>(b)] = 1;
-                w.otherPlace[static_cast<size_t>(b)] = static_cast<int32_t>(a);
-                continue;
-            }
-        }
-        w.changed.push_back(static_cast<int32_t>(a));
     }
     // Where most walls differ, or the margins of small walls may act otherwise, the walls are counted whole.
     bool whole = w.tiny || 2 * w.changed.size() > own;
@@ -162,8 +228,27 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
         whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
     }
     if (whole) {
-        w.other.insert(w.other.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
-        return countPairs(w.other, w.heights, n, limit);
+        // The walls of these rings in the order addWalls gives them: the first set's of the bands whose rings stayed,
+        // those just made of the others, then the mates'.
+        w.full.clear();
+        w.full.reserve(own + (w.tris.size() - w.own));
+        for (size_t b = 0; b < bands; ++b) {
+            if (w.bandMoved[b] == 0) {
+                w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.bandFirst[b]),
+                              w.tris.begin() + static_cast<ptrdiff_t>(w.bandFirst[b + 1]));
+                continue;
+            }
+            size_t to = w.other.size();
+            for (size_t c = b + 1; c < bands; ++c)
+                if (w.bandMoved[c] != 0) {
+                    to = w.otherBand[c];
+                    break;
+                }
+            w.full.insert(w.full.end(), w.other.begin() + static_cast<ptrdiff_t>(w.otherBand[b]),
+                          w.other.begin() + static_cast<ptrdiff_t>(to));
+        }
+        w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
+        return countPairs(w.full, w.heights, n, limit, nullptr, &w.wholeSorted);
     }
     int64_t pairs = 0;
     for (const std::array<int32_t, 2>& p : w.crossing)
@@ -172,7 +257,13 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     w.changedRuns.make(w.other, w.changed, bands, 1);
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
-    // A changed wall's span as the test takes it (its place in this list), and a kept one's (its place here too).
+    // A changed wall's span as the test takes it against a kept one (its place in the whole list of these rings'
+    // walls), and a kept one's (its place there too). Two changed walls keep the order of their places in other.
+    auto changedSpan = [&](const Span& c) {
+        Span at = c;
+        at.at = w.otherFull[static_cast<size_t>(c.at)];
+        return at;
+    };
     auto keptSpan = [&](const Span& q) {
         Span at = q;
         at.at = w.otherPlace[static_cast<size_t>(q.at)];
@@ -192,7 +283,8 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
                 const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
                 if (step == 1 || step == wrap) return false;
             }
-            return pairCrosses(changedWall(c), c, zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk], zHi[jk], flat) &&
+            return pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
+                               zHi[jk], flat) &&
                    ++pairs >= limit;
         };
         size_t first = 0;
@@ -248,6 +340,22 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     const Work::Runs& changed = w.changedRuns;
     auto run = [](const Work::Runs& r, size_t at) { return r.spans.data() + r.start[at]; };
     auto size = [](const Work::Runs& r, size_t at) { return r.start[at + 1] - r.start[at]; };
+    // The own walls of a moved band that stayed, in the x order of the band's run: most moved bands keep none, and
+    // their runs would otherwise be swept for walls passed over one by one.
+    w.keptMoved.clear();
+    w.keptStart.assign(bands + 1, 0);
+    for (size_t b = 0; b < bands; ++b) {
+        if (w.bandMoved[b] != 0)
+            for (const Span* q = run(kept, 2 * b); q != run(kept, 2 * b) + size(kept, 2 * b); ++q)
+                if (isKept(*q)) w.keptMoved.push_back(*q);
+        w.keptStart[b + 1] = w.keptMoved.size();
+    }
+    auto ownKept = [&](size_t b) {
+        return w.bandMoved[b] == 0 ? run(kept, 2 * b) : w.keptMoved.data() + w.keptStart[b];
+    };
+    auto ownKeptSize = [&](size_t b) {
+        return w.bandMoved[b] == 0 ? size(kept, 2 * b) : w.keptStart[b + 1] - w.keptStart[b];
+    };
     for (size_t j = 0; j < bands; ++j) {
         for (size_t k = j; k < bands; ++k) {
             const size_t cj = size(changed, j), ck = size(changed, k);
@@ -261,11 +369,11 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
             }
             // Band j's changed walls against band k's kept walls, own (neighbours along one strip passed over) and
             // mates'; band k's changed against band j's kept; and the changed against each other.
-            if (againstKept(run(changed, j), cj, j, run(kept, 2 * k), size(kept, 2 * k), k, flat, k == j && !flat) ||
+            if (againstKept(run(changed, j), cj, j, ownKept(k), ownKeptSize(k), k, flat, k == j && !flat) ||
                 againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false))
                 return pairs;
             if (k != j &&
-                (againstKept(run(changed, k), ck, k, run(kept, 2 * j), size(kept, 2 * j), j, flat, false) ||
+                (againstKept(run(changed, k), ck, k, ownKept(j), ownKeptSize(j), j, flat, false) ||
                  againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat, false)))
                 return pairs;
             if (k == j ? changedWithin(run(changed, j), cj, j, flat)

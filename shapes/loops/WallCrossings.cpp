@@ -19,35 +19,84 @@ namespace qx {
 // room for the triangles (the walls' count is known before they are made).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate) {
-    const int32_t m = heights.count();
-    for (int32_t j = 1; j < m; ++j) {
-        const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
-        const Point2* before = ring - n;
-        const double h = heights[j], hBefore = heights[j - 1];
-        // Corners on rings at two heights are never one (same compares the heights too, to the same answer).
-        const bool level = h == hBefore;
-        // Each corner is read once: the quad's next corners are the following quad's first ones.
-        P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t i1 = i + 1 == n ? 0 : i + 1;
-            // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
-            // both triangles have the edge from c0 to p1.
-            const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
-            if (!(level && same(c0, p1))) {
-                const P3 diagonal = sub(p1, c0);
-                if (!same(c0, c1) && !(level && same(c1, p1))) {
-                    const P3 normal = cross(sub(c1, c0), diagonal);
-                    if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
-                }
-                if (!same(p1, p0) && !(level && same(p0, c0))) {
-                    const P3 normal = cross(diagonal, sub(p0, c0));
-                    if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
-                }
+    for (int32_t j = 1; j < heights.count(); ++j) addBandWalls(tris, rings, first, heights, n, mate, j);
+}
+
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j) {
+    const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
+    const Point2* before = ring - n;
+    const double h = heights[j], hBefore = heights[j - 1];
+    // Corners on rings at two heights are never one (same compares the heights too, to the same answer).
+    const bool level = h == hBefore;
+    // Each corner is read once: the quad's next corners are the following quad's first ones.
+    P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t i1 = i + 1 == n ? 0 : i + 1;
+        // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
+        // both triangles have the edge from c0 to p1.
+        const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
+        if (!(level && same(c0, p1))) {
+            const P3 diagonal = sub(p1, c0);
+            if (!same(c0, c1) && !(level && same(c1, p1))) {
+                const P3 normal = cross(sub(c1, c0), diagonal);
+                if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
             }
-            c0 = c1;
-            p0 = p1;
+            if (!same(p1, p0) && !(level && same(p0, c0))) {
+                const P3 normal = cross(diagonal, sub(p0, c0));
+                if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
+            }
         }
+        c0 = c1;
+        p0 = p1;
     }
+}
+
+// The margin tests every pair takes first, beside the count that calls them so that they are made inline in it.
+
+// The size of the pair's joint box (spans a and b, heights from sLo to sHi and tLo to tHi): the scale of its tests'
+// margins.
+double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi) {
+    double size = 0;
+    size = std::max(size, std::max(a.hi, b.hi) - std::min(a.lo, b.lo));
+    size = std::max(size, std::max(a.yHi, b.yHi) - std::min(a.yLo, b.yLo));
+    size = std::max(size, std::max(sHi, tHi) - std::min(sLo, tLo));
+    return size;
+}
+
+// Whether two triangles not both flat at one height are shown apart without finding the corners they share: whatever
+// those are, an edge passing through the other triangle has its ends on either side of that triangle's plane, each
+// side as segmentThrough finds it, clear of eps. Most pairs are neighbours in the walls and end here, so the sides
+// are written out for the compiler.
+bool planesPart(const Triangle& s, const Triangle& t, double eps) {
+#if defined(__SSE2__)
+    // Both sides at once: s's corners against t's plane in the low lane, t's against s's in the high one, each side
+    // summed in the order written below, to the last bit.
+    const __m128d ox = _mm_set_pd(s.p[0].x, t.p[0].x), oy = _mm_set_pd(s.p[0].y, t.p[0].y),
+                  oz = _mm_set_pd(s.p[0].z, t.p[0].z);
+    const __m128d nx = _mm_set_pd(s.n.x, t.n.x), ny = _mm_set_pd(s.n.y, t.n.y), nz = _mm_set_pd(s.n.z, t.n.z);
+    const __m128d above = _mm_set1_pd(eps), below = _mm_set1_pd(-eps);
+    __m128d over = _mm_setzero_pd(), under = _mm_setzero_pd();
+    for (int k = 0; k < 3; ++k) {
+        const P3 &a = s.p[k], &b = t.p[k];
+        const __m128d d = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_sub_pd(_mm_set_pd(b.x, a.x), ox)),
+                                                _mm_mul_pd(ny, _mm_sub_pd(_mm_set_pd(b.y, a.y), oy))),
+                                     _mm_mul_pd(nz, _mm_sub_pd(_mm_set_pd(b.z, a.z), oz)));
+        over = _mm_or_pd(over, _mm_cmpgt_pd(d, above));
+        under = _mm_or_pd(under, _mm_cmplt_pd(d, below));
+    }
+    return _mm_movemask_pd(_mm_and_pd(over, under)) == 0;
+#else
+    auto straddle = [eps](const Triangle& of, const Triangle& plane) {
+        const P3 &o = plane.p[0], &n = plane.n;
+        const P3 &a = of.p[0], &b = of.p[1], &c = of.p[2];
+        const double da = n.x * (a.x - o.x) + n.y * (a.y - o.y) + n.z * (a.z - o.z);
+        const double db = n.x * (b.x - o.x) + n.y * (b.y - o.y) + n.z * (b.z - o.z);
+        const double dc = n.x * (c.x - o.x) + n.y * (c.y - o.y) + n.z * (c.z - o.z);
+        return (da > eps || db > eps || dc > eps) && (da < -eps || db < -eps || dc < -eps);
+    };
+    return !straddle(s, t) && !straddle(t, s);
+#endif
 }
 
 // Whether triangles u and v of spans p and q (of bands from zpLo to zpHi and zqLo to zqHi, whose spans overlap) cross,
@@ -111,14 +160,17 @@ struct SpanRun {
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found) {
+                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted) {
+    SortedSpans local;
+    SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
     // The spans of band j's own triangles, then of its mates', each run sorted along x on its own: run 2j and 2j + 1
     // of one list, placed by counting first, instead of a list of their own for each (thousands of small blocks).
     const auto runs = 2 * static_cast<size_t>(bands);
     auto runOf = [](const Triangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     // Each run ends in a span that starts at no number, where every sweep along the run stops.
-    List<size_t> runStart(runs + 1, 0);
+    List<size_t>& runStart = kept.start;
+    runStart.assign(runs + 1, 0);
     for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
     // A mate's triangle is only ever tested against own ones whose spans overlap its own: where the mates' triangles
     // outnumber the own ones (many loops round one, most of them far from it), one whose span lies off the box of
@@ -150,7 +202,8 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         }
     }
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
-    List<Span> spans(runStart[runs]);
+    List<Span>& spans = kept.spans;
+    spans.resize(runStart[runs]);
     List<size_t> fill(runStart.begin(), runStart.end() - 1);
     // Every triangle of a band has a corner on each of its two rings, so all share the band's height span: its
     // lowest and highest corner as taken in the order addWalls gives them (this ring's corner first).
@@ -166,6 +219,8 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         tiny = tiny || tinyTriangle(span, zLo[b], zHi[b]);
         if (!sifted || !t.mate || !offOwn(span)) spans[fill[runOf(t)]++] = span;
     }
+    kept.sifted = sifted;
+    kept.tiny = tiny;
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),

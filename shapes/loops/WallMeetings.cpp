@@ -459,19 +459,22 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     struct AtHeight {
         double lo[2], hi[2];
         int32_t corners;
+        int32_t id[2]; // the weld numbers of its first two corners there
     };
     List<AtHeight> ends(2 * tris.size());
     for (size_t a = 0; a < tris.size(); ++a) {
         const MeetTriangle& t = tris[a];
         for (int32_t e = 0; e < 2; ++e) {
             const double h = e == 0 ? t.lo[2] : t.hi[2];
-            AtHeight part{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0};
-            for (const P3& q : t.p) {
+            AtHeight part{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0, {-1, -1}};
+            for (int32_t k = 0; k < 3; ++k) {
+                const P3& q = t.p[k];
                 if (q.z != h) continue;
                 part.lo[0] = std::min(part.lo[0], q.x);
                 part.hi[0] = std::max(part.hi[0], q.x);
                 part.lo[1] = std::min(part.lo[1], q.y);
                 part.hi[1] = std::max(part.hi[1], q.y);
+                if (part.corners < 2) part.id[part.corners] = t.id[k];
                 ++part.corners;
             }
             ends[2 * a + static_cast<size_t>(e)] = part;
@@ -486,6 +489,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     struct Part {
         double lo[2], hi[2];
         int32_t at, corners;
+        int32_t id[2];
     };
     List<char> level(runs, 0);
     List<double> runLo(runs, 0), runHi(runs, 0);
@@ -513,10 +517,11 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
             Part* const list = parts.data() + partStart[2 * r + e];
             for (size_t k = 0; k < size; ++k) {
                 const AtHeight& end = ends[2 * static_cast<size_t>(R[k].at) + e];
-                list[k] = Part{{end.lo[0], end.lo[1]}, {end.hi[0], end.hi[1]}, R[k].at, end.corners};
+                list[k] =
+                    Part{{end.lo[0], end.lo[1]}, {end.hi[0], end.hi[1]}, R[k].at, end.corners, {end.id[0], end.id[1]}};
             }
             std::sort(list, list + size, [](const Part& a, const Part& b) { return a.lo[0] < b.lo[0]; });
-            list[size] = Part{{NAN, NAN}, {NAN, NAN}, -1, 0};
+            list[size] = Part{{NAN, NAN}, {NAN, NAN}, -1, 0, {-1, -1}};
         }
     }
     // Run below's top parts against run above's bottom parts, at their one height h: each pair whose parts' boxes
@@ -525,9 +530,20 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         const Part* const A = parts.data() + partStart[2 * below + 1];
         const Part* const B = parts.data() + partStart[2 * above];
         const size_t sizeA = runSize(below), sizeB = runSize(above);
+        // Most pairs are an edge of the ring both bands share with itself, or with a corner at one of its ends: parts
+        // that have nothing at that height but corners both have, which meetAtHeight finds apart from their numbers
+        // alone. They are told so here, without reading the triangles.
+        auto has = [](const Part& edge, int32_t id) { return edge.id[0] == id || edge.id[1] == id; };
+        auto cornersShared = [&](const Part& a, const Part& b) {
+            if (a.corners == 2 && b.corners == 2) return has(b, a.id[0]) && has(b, a.id[1]);
+            if (a.corners == 1 && b.corners == 2) return has(b, a.id[0]);
+            if (a.corners == 2 && b.corners == 1) return has(a, b.id[0]);
+            return false;
+        };
         auto test = [&](const Part& a, const Part& b) {
             if (a.corners < 2 && b.corners < 2) return false;
             if (a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]) return false;
+            if (cornersShared(a, b)) return false;
             if (bothSettled(static_cast<size_t>(a.at), static_cast<size_t>(b.at))) return false;
             return meetAtHeight(tris[static_cast<size_t>(a.at)], tris[static_cast<size_t>(b.at)], h) &&
                    ++pairs >= limit;

@@ -82,7 +82,7 @@ inline double axis(const P3& p, int k) {
     return k == 0 ? p.x : k == 1 ? p.y : p.z;
 }
 
-// The margin tests (WallPlaneTests.cpp).
+// The margin tests (WallCrossings.cpp, WallPlaneTests.cpp).
 double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi);
 bool planesPart(const Triangle& s, const Triangle& t, double eps);
 bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat);
@@ -90,9 +90,22 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
 // The crossing count's walls and sweep (WallCrossings.cpp).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate);
-// found: where given, each crossing pair's places in the list are added to it.
+// The walls of band j alone (between rings j - 1 and j), as addWalls makes them.
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j);
+// The spans countPairs sorts, left for a caller that sweeps the same walls again: run r (band j's own triangles at
+// 2j, its mates' at 2j + 1) from start[r] to start[r + 1] - 1 in x order, closed by a span at no number. sifted: mates'
+// spans off the box of the own ones were left out; tiny: some triangle is, as tinyTriangle finds it.
+struct SortedSpans {
+    List<size_t> start;
+    List<Span> spans;
+    bool sifted = false;
+    bool tiny = false;
+};
+// found: where given, each crossing pair's places in the list are added to it; sorted: where given, the spans are
+// sorted there (and left there) rather than in lists of the count's own.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found = nullptr);
+                   List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr);
 
 // The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
 bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -50,55 +51,94 @@ Array<Point2> ringsOf(const Array<Point2>& outline, const std::function<double(i
 TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
     const Array<Point2> outline = slotted();
     const int32_t n = outline.count();
-    Array<double> heights(0, kRings);
-    for (int32_t j = 0; j < kRings; ++j) heights.append(-1.0 * j);
-    auto plain = [](int32_t, int32_t j) { return 0.6 * j; };
-    const Array<Point2> first = ringsOf(outline, plain);
-    // A counter in the square's right half, which the walls of the right edge cross past the fourth ring.
-    Array<Point2> counter(0, 40);
-    for (int32_t j = 0; j < kRings; ++j)
-        for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
-            counter.append(p);
-    Array<int32_t> one(0, 1);
-    one.append(4);
-    const Array<Point2> noMates;
-    const Array<int32_t> noCounts;
-    struct Case {
-        const char* what;
-        Array<Point2> rings;
-    } cases[] = {
-        {"as the first", first},
-        // The slot's points held back: its walls no longer cross.
-        {"slot held", ringsOf(outline, [](int32_t i, int32_t j) { return i >= 4 && i < 20 ? 0.2 * j : 0.6 * j; })},
-        // A point of the long left edge thrown across the slot: new crossings where the first set had none.
-        {"point thrown", ringsOf(outline, [](int32_t i, int32_t j) { return i == 41 && j >= 2 ? 5.5 : 0.6 * j; })},
-        // A corner brought onto its neighbour: walls of no area left out, others new.
-        {"corner merged",
-         [&] {
-             Array<Point2> r(first);
-             for (int32_t j = 1; j < kRings; ++j) r[j * n + 9] = r[j * n + 8];
-             return r;
-         }()},
-        // Every ring moved: counted whole.
-        {"all moved", ringsOf(outline, [](int32_t, int32_t j) { return 0.7 * j; })},
-    };
-    for (const bool withMates : {false, true}) {
-        const Array<Point2>& mates = withMates ? counter : noMates;
-        const Array<int32_t>& counts = withMates ? one : noCounts;
-        WallCrossingBase base;
-        const int64_t all = std::numeric_limits<int64_t>::max();
-        const int64_t whole = crossingWallPairs(first, heights, n, all, mates, counts);
-        ASSERT_GT(whole, 0);
-        EXPECT_EQ(base.set(first, heights, n, mates, counts), whole);
-        ASSERT_TRUE(base.isSet());
-        test::eachCase(cases, [&](const Case& c) {
-            for (const int64_t limit : {int64_t{1}, int64_t{3}, all}) {
-                EXPECT_EQ(base.count(c.rings, limit), crossingWallPairs(c.rings, heights, n, limit, mates, counts))
-                    << c.what << " limit " << limit << (withMates ? " with the counter" : "");
-            }
-        });
-        base.clear();
-        EXPECT_FALSE(base.isSet());
+    // Heights running one way, where only the bands of one pair of rings are swept against each other, and a profile
+    // that turns back in depth, whose bands overlap in height with bands other than their neighbours.
+    const double depths[][kRings] = {{0, -1, -2, -3, -4}, {0, -1, -2, -1.5, -0.5}};
+    for (const auto& depth : depths) {
+        Array<double> heights(0, kRings);
+        for (int32_t j = 0; j < kRings; ++j) heights.append(depth[j]);
+        auto plain = [](int32_t, int32_t j) { return 0.6 * j; };
+        const Array<Point2> first = ringsOf(outline, plain);
+        // A counter in the square's right half, which the walls of the right edge cross past the fourth ring.
+        Array<Point2> counter(0, 40);
+        for (int32_t j = 0; j < kRings; ++j)
+            for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
+                counter.append(p);
+        Array<int32_t> one(0, 1);
+        one.append(4);
+        const Array<Point2> noMates;
+        const Array<int32_t> noCounts;
+        struct Case {
+            const char* what;
+            Array<Point2> rings;
+        } cases[] = {
+            {"as the first", first},
+            // The slot's points held back: its walls no longer cross.
+            {"slot held", ringsOf(outline, [](int32_t i, int32_t j) { return i >= 4 && i < 20 ? 0.2 * j : 0.6 * j; })},
+            // A point of the long left edge thrown across the slot: new crossings where the first set had none.
+            {"point thrown", ringsOf(outline, [](int32_t i, int32_t j) { return i == 41 && j >= 2 ? 5.5 : 0.6 * j; })},
+            // A corner brought onto its neighbour: walls of no area left out, others new.
+            {"corner merged",
+             [&] {
+                 Array<Point2> r(first);
+                 for (int32_t j = 1; j < kRings; ++j) r[j * n + 9] = r[j * n + 8];
+                 return r;
+             }()},
+            // Every ring moved: counted whole.
+            {"all moved", ringsOf(outline, [](int32_t, int32_t j) { return 0.7 * j; })},
+            // The rings past an offset held within it, as a hold narrows a record: the bands of the inner rings are the
+            // first set's, those of the outer ones all moved, the slot's crossings among them.
+            {"outer rings held", ringsOf(outline, [](int32_t, int32_t j) { return std::min(0.6 * j, 1.3); })},
+            {"last ring held", ringsOf(outline, [](int32_t, int32_t j) { return std::min(0.6 * j, 2.0); })},
+            // A ring moved at one point only, and a ring of the middle moved whole: moved bands keep some of the first
+            // set's walls, or lie between bands that kept all theirs.
+            {"one point of a ring",
+             [&] {
+                 Array<Point2> r(first);
+                 r[3 * n + 30] = r[3 * n + 30] + Point2(0.05, 0.02);
+                 return r;
+             }()},
+            // A point of the right edge thrown far out, into the first of the far loops of the crowd below.
+            {"point thrown far",
+             [&] {
+                 Array<Point2> r(first);
+                 for (int32_t j = 2; j < kRings; ++j) r[j * n + 21] = Point2(100.5, 50.5);
+                 return r;
+             }()},
+            {"middle ring moved",
+             ringsOf(outline, [](int32_t i, int32_t j) { return j == 2 ? 0.65 * 2 + 0.01 * (i % 3) : 0.6 * j; })},
+        };
+        // The counter and a crowd of small loops far off, whose walls outnumber the square's: the count leaves the
+        // crowd's out of its sweep.
+        Array<Point2> crowd(counter);
+        Array<int32_t> many(one);
+        for (int32_t k = 0; k < 16; ++k) {
+            const Point2 at(100.0 + 3 * k, 50.0);
+            for (int32_t j = 0; j < kRings; ++j)
+                for (const Point2& p : {Point2(0, 0), Point2(0, 1), Point2(1, 1), Point2(1, 0)}) crowd.append(at + p);
+            many.append(4);
+        }
+        for (const int32_t withMates : {0, 1, 2}) {
+            const Array<Point2>& mates = withMates == 2 ? crowd : withMates == 1 ? counter : noMates;
+            const Array<int32_t>& counts = withMates == 2 ? many : withMates == 1 ? one : noCounts;
+            WallCrossingBase base;
+            const int64_t all = std::numeric_limits<int64_t>::max();
+            const int64_t whole = crossingWallPairs(first, heights, n, all, mates, counts);
+            ASSERT_GT(whole, 0);
+            EXPECT_EQ(base.set(first, heights, n, mates, counts), whole);
+            ASSERT_TRUE(base.isSet());
+            test::eachCase(cases, [&](const Case& c) {
+                for (const int64_t limit : {int64_t{1}, int64_t{3}, all}) {
+                    EXPECT_EQ(base.count(c.rings, limit), crossingWallPairs(c.rings, heights, n, limit, mates, counts))
+                        << c.what << " limit " << limit
+                        << (withMates == 2   ? " with the crowd"
+                            : withMates == 1 ? " with the counter"
+                                             : "");
+                }
+            });
+            base.clear();
+            EXPECT_FALSE(base.isSet());
+        }
     }
 }
 
