@@ -1540,12 +1540,11 @@ bool insideLoop(const Point2& p, const Array<Point2>& L) {
 constexpr double kRidgeWeld = 1e-9;
 
 // Whether a ridge ring has a step the cap's convex pieces may take as one corner: the fans pass over a corner that
-// near one of their own, and a piece can then reach past it, leaving the ring's step without a face. Steps up to
-// twice that long are taken in, as the rings the chisel is tried with may stand a little apart from those swept.
+// near one of their own, and a piece can then reach past it, leaving the ring's step without a face.
 bool nearRidgeCorners(const Point2* ring, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const double d = Point2::distanceSquared(ring[i], ring[i + 1 < n ? i + 1 : 0]);
-        if (d > kRidgeWeld * kRidgeWeld && d <= 4 * kFanCornerDistanceSquared) return true;
+        if (d > kRidgeWeld * kRidgeWeld && d < kFanCornerDistanceSquared) return true;
     }
     return false;
 }
@@ -1585,6 +1584,20 @@ bool capClosesLoops(const PolyShape2& ridge) {
         i = k;
     }
     return true;
+}
+
+// capClosesLoops over rings one after another, counts[i] points each.
+bool capClosesRings(const Array<Point2>& rings, const Array<int32_t>& counts) {
+    PolyShape2 loops;
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    int32_t at = 0;
+    for (const int32_t n : counts) {
+        ring.setCount(n);
+        std::memcpy(ring.data(), rings.data() + at, static_cast<size_t>(n) * sizeof(Point2));
+        at += n;
+        if (n >= 3) loops.addLoop(ring, noNormals);
+    }
+    return capClosesLoops(loops);
 }
 
 } // namespace
@@ -1676,7 +1689,8 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
     Array<int32_t> ownCount(0, 2), mateCounts(0, 4);
     Array<double> chiselHeights(0, 20);
     Array<int32_t> solid(0, 8);
-    Array<Point2> ring(0, 20), noNormals(0, 4);
+    Array<Point2> ring(0, 20), noNormals(0, 4), tried(0, 20), ridgeAtT(0, 20);
+    Array<int32_t> triedCounts(0, 4), ridgeCountsAtT(0, 4);
     for (int32_t o = 0; o < entries.count(); ++o) {
         if (entries[o].parent >= 0) continue;
         // A counter whose outline was not found is swept as a solid of its own.
@@ -1685,10 +1699,12 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         for (int32_t e = 0; e < entries.count(); ++e)
             if (entries[e].parent == o) solid.append(e);
         // Whether the walls of the solid's chisel, scaled by t, cross; near, whether its ridge has corners the cap
-        // may take as one.
+        // may take as one, and tried its loops' ridge rings in turn (tried counts the points of each).
         bool near = false;
         auto clean = [&](double t) {
             near = false;
+            tried.setCount(0);
+            triedCounts.setCount(0);
             chisel.setCount(0);
             chiselHeights.setCount(0);
             for (int32_t j = 0; j + 1 < m; ++j) {
@@ -1705,6 +1721,8 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                     if (k != i) mates.append(SolidMate{&loopOf(solid[k]), nullptr});
                 mateRingsOf(offsetter_, self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
                 near = near || nearRidgeCorners(own.data(), ownCount[0]);
+                tried.appendN(own.data(), ownCount[0]);
+                triedCounts.append(ownCount[0]);
                 mateRingsOf(offsetter_, mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings,
                             mateCounts);
                 if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
@@ -1721,27 +1739,36 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         };
         double t = 1;
         bool nearAtT = false;
+        // The ridge rings of the scale chosen, kept where the cap may fail over them.
+        auto keep = [&] {
+            nearAtT = near;
+            if (near) {
+                ridgeAtT = tried;
+                ridgeCountsAtT = triedCounts;
+            }
+        };
         if (!clean(1)) {
             double lo = 0, hi = 1;
             for (int32_t step = 0; step < 6; ++step) {
                 const double mid = (lo + hi) / 2;
                 if (clean(mid)) {
                     lo = mid;
-                    nearAtT = near;
+                    keep();
                 } else {
                     hi = mid;
                 }
             }
             t = lo;
         } else {
-            nearAtT = near;
+            keep();
         }
         // A ridge whose cap would leave a step of it open takes the chisel down the scales till one closes (or flat).
+        // The rings tried stand for the swept ones; only where their cap fails is the ridge swept aside to be sure.
         auto closes = [&](double at) {
             scaled(at, records);
             return ridgeCapCloses(solid, records, parts);
         };
-        if (nearAtT && !closes(t)) {
+        if (nearAtT && !capClosesRings(ridgeAtT, ridgeCountsAtT) && !closes(t)) {
             double lower = t / 2;
             while (lower * 64 >= 1 && !(clean(lower) && (!near || closes(lower)))) lower /= 2;
             t = lower * 64 >= 1 ? lower : 0;
