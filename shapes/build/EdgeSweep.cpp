@@ -2,6 +2,7 @@
 
 #include "scene/math/Box2.h"
 
+#include "shapes/build/Caps.h"
 #include "shapes/loops/LoopTolerances.h"
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/WallCrossingBase.h"
@@ -1633,6 +1634,70 @@ bool insideLoop(const Point2& p, const Array<Point2>& L) {
     return inside;
 }
 
+// The ridge is capped from its rings welded this near, as the build caps it.
+constexpr double kRidgeWeld = 1e-9;
+
+// Whether a ridge ring has a step the cap's convex pieces may take as one corner: the fans pass over a corner that
+// near one of their own, and a piece can then reach past it, leaving the ring's step without a face.
+bool nearRidgeCorners(const Point2* ring, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const double d = Point2::distanceSquared(ring[i], ring[i + 1 < n ? i + 1 : 0]);
+        if (d > kRidgeWeld * kRidgeWeld && d < kFanCornerDistanceSquared) return true;
+    }
+    return false;
+}
+
+// Whether the cap over the ridge's loops meets every step of them and nothing else at its rim: every edge the caps'
+// pieces leave unpaired is a step of a ring, run the same way, and every step of a ring is such an edge. Where it is
+// not, the chisel's walls end at an open rim.
+bool capClosesLoops(const PolyShape2& ridge) {
+    PolyShape2 loops(ridge);
+    loops.weld(kRidgeWeld);
+    PolyMesh cap;
+    CapParts parts;
+    parts.partMask = 1;
+    addCaps(loops, 0, parts, cap);
+    // Each edge once, between its smaller and larger vertex, with the number of times it runs up less those it runs
+    // down: the rings' steps count one way, the pieces' edges the other, and a closed cap leaves nothing.
+    std::vector<std::pair<uint64_t, int32_t>> runs;
+    auto add = [&](int32_t a, int32_t b, int32_t way) {
+        if (a == b) return;
+        const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
+        runs.emplace_back(lo << 32 | hi, a < b ? way : -way);
+    };
+    for (int32_t r = 0; r < loops.recordCount(); ++r)
+        if (loops.isLive(r) && loops.isLive(loops.nextOf(r)))
+            add(loops.vertexIdOf(r), loops.vertexIdOf(loops.nextOf(r)), 1);
+    for (int32_t k = 0; k < cap.polygonCount(); ++k) {
+        const PolyMesh::Polygon& poly = cap.polygon(k);
+        const int32_t c = poly.count();
+        for (int32_t i = 0; i < c; ++i) add(poly.vertexList()[i], poly.vertexList()[i + 1 < c ? i + 1 : 0], -1);
+    }
+    std::sort(runs.begin(), runs.end());
+    for (size_t i = 0; i < runs.size();) {
+        int32_t sum = 0;
+        size_t k = i;
+        for (; k < runs.size() && runs[k].first == runs[i].first; ++k) sum += runs[k].second;
+        if (sum != 0) return false;
+        i = k;
+    }
+    return true;
+}
+
+// capClosesLoops over rings one after another, counts[i] points each.
+bool capClosesRings(const Array<Point2>& rings, const Array<int32_t>& counts) {
+    PolyShape2 loops;
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    int32_t at = 0;
+    for (const int32_t n : counts) {
+        ring.setCount(n);
+        std::memcpy(ring.data(), rings.data() + at, static_cast<size_t>(n) * sizeof(Point2));
+        at += n;
+        if (n >= 3) loops.addLoop(ring, noNormals);
+    }
+    return capClosesLoops(loops);
+}
+
 } // namespace
 
 void SweptLoops::setPassRecords(const Array<SweepRecord>* perim, const Array<SweepRecord>* hole) {
@@ -1679,6 +1744,21 @@ void SweptLoops::findMates() {
     }
 }
 
+bool SweptLoops::ridgeCapCloses(const Array<int32_t>& solid, const Array<SweepRecord>& records,
+                                const SweepParts& parts) {
+    // The ridge is the solid's first rings as the sweep makes them, so the loops are swept aside for it.
+    PolyMesh aside;
+    PolyShape2 ridge;
+    Array<Point2> ring(0, 20), noNormals(0, 4);
+    for (const int32_t e : solid) {
+        const PassLoops& pass = entries[e].perim ? perimLoops : holeLoops;
+        sweepLoop(offsetter_, pass.loops[entries[e].k], pass.odd[entries[e].k], records, parts.perimXScale, parts,
+                  aside, nullptr, &ring, nullptr, nullptr, nullptr, &scratch_);
+        if (ring.count() >= 3) ridge.addLoop(ring, noNormals);
+    }
+    return capClosesLoops(ridge);
+}
+
 bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Array<SweepRecord>& hole,
                                      const SweepParts& parts, PolyMesh& mesh, Box3* bounds, Array<PolyShape2>& ridges,
                                      Array<double>& heights) {
@@ -1707,7 +1787,8 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
     Array<int32_t> ownCount(0, 2), mateCounts(0, 4);
     Array<double> chiselHeights(0, 20);
     Array<int32_t> solid(0, 8);
-    Array<Point2> ring(0, 20), noNormals(0, 4);
+    Array<Point2> ring(0, 20), noNormals(0, 4), tried(0, 20), ridgeAtT(0, 20);
+    Array<int32_t> triedCounts(0, 4), ridgeCountsAtT(0, 4);
     for (int32_t o = 0; o < entries.count(); ++o) {
         if (entries[o].parent >= 0) continue;
         // A counter whose outline was not found is swept as a solid of its own.
@@ -1715,8 +1796,13 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
         solid.append(o);
         for (int32_t e = 0; e < entries.count(); ++e)
             if (entries[e].parent == o) solid.append(e);
-        // Whether the walls of the solid's chisel, scaled by t, cross.
+        // Whether the walls of the solid's chisel, scaled by t, cross; near, whether its ridge has corners the cap
+        // may take as one, and tried its loops' ridge rings in turn (tried counts the points of each).
+        bool near = false;
         auto clean = [&](double t) {
+            near = false;
+            tried.setCount(0);
+            triedCounts.setCount(0);
             chisel.setCount(0);
             chiselHeights.setCount(0);
             for (int32_t j = 0; j + 1 < m; ++j) {
@@ -1732,6 +1818,9 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
                 for (int32_t k = 0; k < solid.count(); ++k)
                     if (k != i) mates.append(SolidMate{&loopOf(solid[k]), nullptr});
                 mateRingsOf(offsetter_, self, 0, chisel, xs, depth, largest, parts.mitreMethod, own, ownCount);
+                near = near || nearRidgeCorners(own.data(), ownCount[0]);
+                tried.appendN(own.data(), ownCount[0]);
+                triedCounts.append(ownCount[0]);
                 mateRingsOf(offsetter_, mates, 0, chisel, xs, depth, largest, parts.mitreMethod, mateRings,
                             mateCounts);
                 if (crossingWallPairs(own, chiselHeights, ownCount[0], 1, mateRings, mateCounts) > 0) return false;
@@ -1747,16 +1836,40 @@ bool SweptLoops::sweepChiseledSolids(const Array<SweepRecord>& perim, const Arra
             return true;
         };
         double t = 1;
+        bool nearAtT = false;
+        // The ridge rings of the scale chosen, kept where the cap may fail over them.
+        auto keep = [&] {
+            nearAtT = near;
+            if (near) {
+                ridgeAtT = tried;
+                ridgeCountsAtT = triedCounts;
+            }
+        };
         if (!clean(1)) {
             double lo = 0, hi = 1;
             for (int32_t step = 0; step < 6; ++step) {
                 const double mid = (lo + hi) / 2;
-                if (clean(mid))
+                if (clean(mid)) {
                     lo = mid;
-                else
+                    keep();
+                } else {
                     hi = mid;
+                }
             }
             t = lo;
+        } else {
+            keep();
+        }
+        // A ridge whose cap would leave a step of it open takes the chisel down the scales till one closes (or flat).
+        // The rings tried stand for the swept ones; only where their cap fails is the ridge swept aside to be sure.
+        auto closes = [&](double at) {
+            scaled(at, records);
+            return ridgeCapCloses(solid, records, parts);
+        };
+        if (nearAtT && !capClosesRings(ridgeAtT, ridgeCountsAtT) && !closes(t)) {
+            double lower = t / 2;
+            while (lower * 64 >= 1 && !(clean(lower) && (!near || closes(lower)))) lower /= 2;
+            t = lower * 64 >= 1 ? lower : 0;
         }
         scaled(t, records);
         PolyShape2& ridge = ridges[ridges.appendNew()];

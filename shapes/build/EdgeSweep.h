@@ -119,6 +119,10 @@ public:
                              PolyMesh& mesh, Box3* bounds, Array<PolyShape2>& ridges, Array<double>& heights);
 
 private:
+    // Whether the cap over the ridge of a chiseled solid (its loops' entries) swept with the chisel's records closes
+    // every step of the ridge.
+    bool ridgeCapCloses(const Array<int32_t>& solid, const Array<SweepRecord>& records, const SweepParts& parts);
+
     // The pass's loops, each read from the shape once.
     struct PassLoops {
         bool read = false;

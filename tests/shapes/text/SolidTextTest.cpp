@@ -163,6 +163,9 @@ TEST_F(SolidText, ChiseledEdgesCapTheirRidge) {
         // The tail's blunt end: a short edge between two corners turned the same way, whose inset comes out
         // reversed and folds its walls flat onto the band beside it.
         {"NimbusRoman-Regular.pfb", true, "Q", 24, false},
+        // The serifs' short flat tops at the stems' feet: at the inset the walls first clear at, a step of the ridge
+        // is short enough for the cap's pieces to pass over its corner, which left it without a face.
+        {"C059-Bold.pfb", true, "n", 24, false},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
