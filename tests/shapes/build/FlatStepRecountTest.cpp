@@ -20,19 +20,7 @@
 namespace qx {
 namespace {
 
-class FlatStepRecount : public test::NoDefaultFont {
-protected:
-    static void SetUpTestSuite() {
-        registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) {
-            EXPECT_EQ(loadEdgeLibrary(), 0);
-        }
-    }
-    void SetUp() override {
-        test::NoDefaultFont::SetUp();
-        registerShapeClasses();
-    }
-};
+class FlatStepRecount : public test::WithEdgeLibrary {};
 
 // Each glyph alone, at the final quality, with both mitres: closed, enclosing volume, no walls crossing or meeting.
 TEST_F(FlatStepRecount, RepairedRingsOverAFlatStepBuildCleanSolids) {

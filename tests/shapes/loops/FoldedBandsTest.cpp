@@ -30,19 +30,8 @@ namespace {
 
 constexpr double kDepth = 24;
 
-class FoldedBands : public test::NoDefaultFont {
+class FoldedBands : public test::WithEdgeLibrary {
 protected:
-    static void SetUpTestSuite() {
-        registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) {
-            EXPECT_EQ(loadEdgeLibrary(), 0);
-        }
-    }
-    void SetUp() override {
-        test::NoDefaultFont::SetUp();
-        registerShapeClasses();
-    }
-
     // The text built kDepth deep at best quality with the mitre method and either a library edge (edge named) or a
     // round bevel of roundPercent of the font's line height.
     test::SolidReport build(const char* font, const std::string& text, const char* edge, double roundPercent,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -222,6 +223,26 @@ TEST(OutlineOffset, AHoleShrunkToAPointKeepsItInsideWhereAsked) {
     }
 }
 
+// Numbers in [0, 1) from a seed, the same on every machine: random outlines that a failure names again.
+std::function<double()> uniformFrom(uint32_t seed) {
+    return [seed]() mutable {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+}
+
+// The larger side of the outline's box: distances tried on it scale with it.
+double outlineSize(const Ring& r) {
+    double x0 = r[0].x, x1 = r[0].x, y0 = r[0].y, y1 = r[0].y;
+    for (const Point2& p : r) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return std::max(x1 - x0, y1 - y0);
+}
+
 // Real glyph loops in font units, welded and resolved as a face's outline is, holes turned clockwise by nesting.
 Rings glyphFixtureLoops() {
     Rings loops;
@@ -246,11 +267,7 @@ TEST(OutlineOffset, ShortcutsGiveTheRingsOfTheFullSearch) {
     // again), once with the repair's shortcuts and once without: every ring and every diagnostic agrees, bit for bit.
     Rings loops = glyphFixtureLoops();
     const size_t glyphLoops = loops.size();
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / 16777216.0;
-    };
+    auto next = uniformFrom(12345u);
     for (int star = 0; star < 40; ++star) {
         Ring r;
         const int n = 5 + star * 3;
@@ -465,14 +482,7 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
     // Distances as fractions of each outline's size, from a hair to past the half widths of its stems and channels.
     std::vector<std::vector<double>> steps;
     for (const Ring& r : loops) {
-        double x0 = r[0].x, x1 = r[0].x, y0 = r[0].y, y1 = r[0].y;
-        for (const Point2& p : r) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-        const double size = std::max(x1 - x0, y1 - y0);
+        const double size = outlineSize(r);
         steps.push_back({0.01 * size, 0.04 * size, 0.08 * size, 0.15 * size, 0.04 * size});
     }
     const uint8_t repairSets[] = {0,
@@ -533,11 +543,7 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
         comb.push_back({3.0 * t + 0.5, 20.0 + t % 3});
     }
     loops.push_back(comb);
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / 16777216.0;
-    };
+    auto next = uniformFrom(777u);
     for (int32_t star = 0; star < 6; ++star) {
         Ring r;
         const int32_t n = 30 + 17 * star;
@@ -558,14 +564,7 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
     (void)diagnosticsOf([&] {
         for (size_t l = 0; l < loops.size(); ++l) {
             const Array<Point2> P = toArray(loops[l]);
-            double x0 = P[0].x, x1 = P[0].x, y0 = P[0].y, y1 = P[0].y;
-            for (const Point2& p : P) {
-                x0 = std::min(x0, p.x);
-                x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y);
-                y1 = std::max(y1, p.y);
-            }
-            const double size = std::max(x1 - x0, y1 - y0);
+            const double size = outlineSize(loops[l]);
             for (const uint8_t repairs : repairSets)
                 for (const double f : fractions) {
                     const double d = f * size;

@@ -33,17 +33,10 @@ struct Build {
 };
 constexpr Build kBuilds[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 
-class SolidText : public test::NoDefaultFont {
+class SolidText : public test::WithEdgeLibrary {
 protected:
-    static void SetUpTestSuite() {
-        registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) {
-            EXPECT_EQ(loadEdgeLibrary(), 0);
-        }
-    }
     void SetUp() override {
-        test::NoDefaultFont::SetUp();
-        registerShapeClasses();
+        test::WithEdgeLibrary::SetUp();
         ASSERT_EQ(edgeLibraryCount(), 107);
     }
 

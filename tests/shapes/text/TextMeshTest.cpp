@@ -30,19 +30,8 @@ namespace {
 constexpr double kDepth = 20;
 constexpr const char* kBevel = "Round Edges, Small";
 
-class TextMesh : public test::NoDefaultFont {
+class TextMesh : public test::WithEdgeLibrary {
 protected:
-    static void SetUpTestSuite() {
-        registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) {
-            EXPECT_EQ(loadEdgeLibrary(), 0);
-        }
-    }
-    void SetUp() override {
-        test::NoDefaultFont::SetUp();
-        registerShapeClasses();
-    }
-
     // The text object of a scene: profile "text", the library bevel, style "style" and object "object".
     ObjectX* makeObject(SceneX& scene, const std::string& fontPath, const char* text) {
         auto* profile = new ProfileT(&scene, "text");

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "scene/math/Point2.h"
+#include "scene/profile/EdgeLibrary.h"
 #include "scene/profile/InputProfile2.h"
+#include "shapes/ShapeClasses.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
 
@@ -30,6 +32,21 @@ class NoDefaultFont : public ::testing::Test {
 protected:
     void SetUp() override { setDefaultFontPath(""); }
     void TearDown() override { resetTextSettings(); }
+};
+
+// Text built with the library's edges: the shape classes registered, and the edge library loaded once per suite.
+class WithEdgeLibrary : public NoDefaultFont {
+protected:
+    static void SetUpTestSuite() {
+        registerShapeClasses();
+        if (edgeLibraryScene() == nullptr) {
+            EXPECT_EQ(loadEdgeLibrary(), 0);
+        }
+    }
+    void SetUp() override {
+        NoDefaultFont::SetUp();
+        registerShapeClasses();
+    }
 };
 
 // Gives code a one-contour glyph: the square of the given side from (0, 0), one closed Linear segment.
