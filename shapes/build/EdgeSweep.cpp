@@ -404,6 +404,12 @@ void appendRing(Array<Point2>& rings, const Array<Point2>& ring) {
     std::memcpy(rings.data() + at, ring.data(), static_cast<size_t>(n) * sizeof(Point2));
 }
 
+// The n points of rings from point `at` on, as one ring in out.
+void copyRing(const Array<Point2>& rings, int64_t at, int32_t n, Array<Point2>& out) {
+    out.setCount(n);
+    std::memcpy(out.data(), rings.data() + at, static_cast<size_t>(n) * sizeof(Point2));
+}
+
 // The rings of the solid's other loops as the sweep makes (or made) them, each mate's m rings in turn: with the repairs
 // and widest offset chosen for record r of the mates swept already, without repairs for the others, which are held
 // within unswept.
@@ -1014,9 +1020,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         const double offset = xs * Q[jWidest].x * depth;
         if (offset == 0 || rings.count() != static_cast<int64_t>(n) * m) return false;
         Array<Point2> widestRing(n, 20);
-        widestRing.setCount(n);
-        std::memcpy(widestRing.data(), rings.data() + static_cast<int64_t>(jWidest) * n,
-                    static_cast<size_t>(n) * sizeof(Point2));
+        copyRing(rings, static_cast<int64_t>(jWidest) * n, n, widestRing);
         return mayReachMates(offsetter, P, widestRing, offset, *mates);
     };
     // A run collapsed onto a point across a channel may send the loop's walls through its mates' walls only (a bowl's
@@ -1522,9 +1526,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
         if (testWidest && !testInTurn) {
             Array<Point2> widestRing(0, 20);
             if (ringsMade) {
-                widestRing.setCount(n);
-                std::memcpy(widestRing.data(), work.rings.data() + static_cast<int64_t>(jWidest) * n,
-                            static_cast<size_t>(n) * sizeof(Point2));
+                copyRing(work.rings, static_cast<int64_t>(jWidest) * n, n, widestRing);
             } else {
                 makeRing(jWidest, widestRing);
             }
@@ -1540,9 +1542,7 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
             const double z = -(depth * Q[j].y);
             const double v = rec.v[j];
             if (ringsMade) {
-                ring.setCount(n);
-                std::memcpy(ring.data(), work.rings.data() + static_cast<int64_t>(j) * n,
-                            static_cast<size_t>(n) * sizeof(Point2));
+                copyRing(work.rings, static_cast<int64_t>(j) * n, n, ring);
             } else {
                 makeRing(j, ring);
             }
@@ -1690,8 +1690,7 @@ bool capClosesRings(const Array<Point2>& rings, const Array<int32_t>& counts) {
     Array<Point2> ring(0, 20), noNormals(0, 4);
     int32_t at = 0;
     for (const int32_t n : counts) {
-        ring.setCount(n);
-        std::memcpy(ring.data(), rings.data() + at, static_cast<size_t>(n) * sizeof(Point2));
+        copyRing(rings, at, n, ring);
         at += n;
         if (n >= 3) loops.addLoop(ring, noNormals);
     }
