@@ -1,5 +1,6 @@
 #include "scene/io/HandleSceneStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -65,14 +66,28 @@ int32_t HandleSceneStream::setOutput(HostHandle handle, int32_t offset) {
 int32_t HandleSceneStream::growOutput() {
     if (!out_ || growth_ <= 0) return 100;
     unlockOutput();
-    int32_t size = host_.size(out_);
-    int64_t wanted = static_cast<int64_t>(size) + growth_;
-    bool resized = wanted <= INT32_MAX && host_.resize(static_cast<int32_t>(wanted), &out_) == 0;
-    outBase_ = static_cast<char*>(host_.lock(out_));
-    if (!outBase_) return 100;
+    const int64_t size = host_.size(out_);
     // The host may fail a resize and leave the old block: believing the step had been added would write past it.
-    if (!resized || host_.size(out_) < wanted) return 100;
-    free_ += growth_;
+    auto grownBy = [&](int64_t step) {
+        const int64_t wanted = size + step;
+        return wanted <= INT32_MAX && host_.resize(static_cast<int32_t>(wanted), &out_) == 0 &&
+               host_.size(out_) >= wanted;
+    };
+    // Each resize moves every byte written so far: in steps of the first size alone, a scene holding a large model
+    // (a million triangles are some sixty megabytes of text) took minutes to write. The step grows with the text, so
+    // the moves add up to about the text's own size; where the host cannot give that much, half as much is asked,
+    // down to the first step.
+    int64_t added = 0;
+    for (int64_t step = std::max<int64_t>(growth_, size);; step = std::max<int64_t>(growth_, step / 2)) {
+        if (grownBy(step)) {
+            added = step;
+            break;
+        }
+        if (step == growth_) break;
+    }
+    outBase_ = static_cast<char*>(host_.lock(out_));
+    if (!outBase_ || added == 0) return 100;
+    free_ += static_cast<int32_t>(added);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // Host memory handles over std::vector for tests. Every resize moves the block (so a stream that keeps a stale
-// pointer fails under the address sanitizer), and resizes can be made to fail or to claim success without growing.
+// pointer fails under the address sanitizer), and resizes can be made to fail (all, or those past a size) or to claim success without growing.
 #pragma once
 
 #include "scene/io/HostHandles.h"
@@ -40,7 +40,7 @@ public:
     int32_t size(HostHandle h) override { return static_cast<int32_t>(block(h).bytes.size()); }
     int32_t resize(int32_t newSize, HostHandle* h) override {
         resizes.push_back(newSize);
-        if (failResizes) return -1;
+        if (failResizes || newSize > largestBlock) return -1;
         if (resizesDoNothing) return 0;
         std::vector<char> moved(static_cast<size_t>(newSize), '\0');
         std::copy_n(block(*h).bytes.begin(), std::min(moved.size(), block(*h).bytes.size()), moved.begin());
@@ -51,6 +51,7 @@ public:
     std::vector<std::unique_ptr<Block>> blocks;
     std::vector<int32_t> resizes;
     bool failResizes = false;
+    int32_t largestBlock = INT32_MAX; // larger resizes fail
     bool resizesDoNothing = false;
     bool failLocks = false;
 };

@@ -52,11 +52,8 @@ TEST(HandleSceneStream, WritesFromTheOffsetAndTrimsAfterTheEndMarker) {
     ASSERT_EQ(got.size(), 8 + text.size() + 1);
     EXPECT_EQ(got.substr(0, 8), std::string("FLAT\0\0\0\0", 8));
     EXPECT_EQ(got.substr(8, text.size()), text);
-    // Each step added the 12 bytes the handle had after the offset.
-    std::vector<int32_t> steps;
-    for (int32_t size = 20; size < static_cast<int32_t>(8 + text.size());) steps.push_back(size += 12);
-    steps.push_back(static_cast<int32_t>(got.size()));
-    EXPECT_EQ(host.resizes, steps);
+    // Each step doubled the handle; the last resize trims it to the text and its terminator.
+    EXPECT_EQ(host.resizes, (std::vector<int32_t>{40, 80, 160, static_cast<int32_t>(got.size())}));
     EXPECT_EQ(FakeHostHandles::block(h).locks, 0);
 
     // Read back token for token; nothing after the marker is read.
@@ -75,20 +72,39 @@ TEST(HandleSceneStream, WritesFromTheOffsetAndTrimsAfterTheEndMarker) {
     EXPECT_STREQ(copy.name(), "a \"b\"");
 }
 
-TEST(HandleSceneStream, SequenceDataGrowsInStepsOfItsSizeAfterTheOffset) {
-    FakeHostHandles host;
-    HostHandle h = host.make(50000);
-    test::FakeScene scene;
-    HandleSceneStream s(&scene, host);
-    ASSERT_EQ(s.setOutput(h, 8), 0);
-    std::string line(999, 'l');
-    for (int i = 0; i < 120; ++i) {
-        s.setLine("%s", line.c_str());
-        s.writeLine(); // 1 space, 999 characters, a line feed
-    }
-    EXPECT_EQ(host.resizes, (std::vector<int32_t>{99992, 149984}));
-    s.finish();
-    EXPECT_EQ(FakeHostHandles::block(h).bytes.size(), 8u + 120u * 1001u + 17u + 1u);
+// Each resize moves the text written so far: steps of a fixed size made a scene holding a large model quadratic to
+// write (minutes for a million triangles), so each step is the handle's size so far, and a host that cannot give that
+// much is asked for less, down to the first step (the handle's size after the offset).
+TEST(HandleSceneStream, OutputGrowsByItsSizeSoFarAndByLessWhereTheHostRefuses) {
+    struct Case {
+        const char* what;
+        int32_t largestBlock, lines;
+        std::vector<int32_t> resizes; // the grows, before the trim at the end
+    } cases[] = {
+        {"doubling", INT32_MAX, 120, {100000, 200000}},
+        {"ten megabytes in eight moves", INT32_MAX, 10000,
+         {100000, 200000, 400000, 800000, 1600000, 3200000, 6400000, 12800000}},
+        {"refused past 160,000 bytes: half as much", 160000, 120, {100000, 200000, 150000}},
+        {"refused past 149,995 bytes: down to the first step", 149995, 120, {100000, 200000, 150000, 149992}},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        FakeHostHandles host;
+        host.largestBlock = c.largestBlock;
+        HostHandle h = host.make(50000);
+        test::FakeScene scene;
+        HandleSceneStream s(&scene, host);
+        ASSERT_EQ(s.setOutput(h, 8), 0) << c.what;
+        std::string line(999, 'l');
+        for (int i = 0; i < c.lines; ++i) {
+            s.setLine("%s", line.c_str());
+            s.writeLine(); // 1 space, 999 characters, a line feed
+        }
+        EXPECT_EQ(host.resizes, c.resizes) << c.what;
+        s.finish();
+        const std::vector<char>& bytes = FakeHostHandles::block(h).bytes;
+        ASSERT_EQ(bytes.size(), 8u + static_cast<size_t>(c.lines) * 1001u + 17u + 1u) << c.what;
+        EXPECT_EQ(std::string(bytes.data() + 8 + (c.lines - 1) * 1001, 1001), " " + line + "\n") << c.what;
+    });
 }
 
 TEST(HandleSceneStream, TokensAndComments) {
