@@ -1,5 +1,6 @@
 // Host memory handles over std::vector for tests. Every resize moves the block (so a stream that keeps a stale
-// pointer fails under the address sanitizer), and resizes can be made to fail (all, or those past a size) or to claim success without growing.
+// pointer fails under the address sanitizer), and resizes can be made to fail (all, or those past a size) or to claim
+// success without growing.
 #pragma once
 
 #include "scene/io/HostHandles.h"

@@ -82,7 +82,9 @@ TEST(HandleSceneStream, OutputGrowsByItsSizeSoFarAndByLessWhereTheHostRefuses) {
         std::vector<int32_t> resizes; // the grows, before the trim at the end
     } cases[] = {
         {"doubling", INT32_MAX, 120, {100000, 200000}},
-        {"ten megabytes in eight moves", INT32_MAX, 10000,
+        {"ten megabytes in eight moves",
+         INT32_MAX,
+         10000,
          {100000, 200000, 400000, 800000, 1600000, 3200000, 6400000, 12800000}},
         {"refused past 160,000 bytes: half as much", 160000, 120, {100000, 200000, 150000}},
         {"refused past 149,995 bytes: down to the first step", 149995, 120, {100000, 200000, 150000, 149992}},
