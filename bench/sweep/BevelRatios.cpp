@@ -5,7 +5,8 @@
 //   build-rel/bevel_ratios                  the ratios below, each pair of builds interleaved, 15 rounds
 //   build-rel/bevel_ratios --rounds R       R rounds
 //   build-rel/bevel_ratios --one FONT EDGE TEXT DEPTH MITRE R
-//                                           one build R times (for a profiler), its median printed
+//                                           one build R times (for a profiler), its median printed; MITRE is
+//                                           fast or complex (or 0 or 1)
 //
 // Each case is a text object of one line, at best quality, its edge a library profile, rebuilt (laid out again and
 // swept again) as a change of its text would; the two sides of a ratio are rebuilt in turn, round after round, and the
@@ -122,7 +123,16 @@ int main(int argc, char** argv) {
     if (argc == 8 && std::strcmp(argv[1], "--one") == 0) {
         Build b;
         const int32_t r = std::atoi(argv[7]);
-        if (!b.make(argv[2], argv[3], argv[4], std::atof(argv[5]), std::atoi(argv[6])) || r < 1) {
+        // A word read as a number would be 0: "complex" would time the fast mitre under its name.
+        const std::string mitreWord = argv[6];
+        const int32_t mitre = mitreWord == "fast" || mitreWord == "0"      ? 0
+                              : mitreWord == "complex" || mitreWord == "1" ? 1
+                                                                           : -1;
+        if (mitre < 0) {
+            std::fprintf(stderr, "bevel_ratios: the mitre is fast or complex (0 or 1), not '%s'\n", argv[6]);
+            return 2;
+        }
+        if (!b.make(argv[2], argv[3], argv[4], std::atof(argv[5]), mitre) || r < 1) {
             std::fprintf(stderr, "bevel_ratios: the case cannot be made\n");
             return 2;
         }
