@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -70,6 +71,31 @@ struct WallCrossingBase::Work {
     List<Span> keptMoved;
     List<size_t> keptStart;
     SortedSpans wholeSorted;
+    List<std::array<int32_t, 2>> wholeFound;
+
+    // Where each mate's walls start in tris (one past the last at the end), and how many quads each has; whether
+    // every mate wall's corners are numbers.
+    List<size_t> mateStart;
+    List<int32_t> mateQuads;
+    bool matesNumbers = true;
+    // The walls the count in hand found crossing, by loop (-1 the loop's own, k the k-th mate), band and quad (ring
+    // edge).
+    List<std::array<int32_t, 3>> crossed;
+    // The quads near the walls the last count that found crossing pairs found crossing, each with its loop and band,
+    // sorted: those beside them in their own bands, and those a few further on in the bands about them. A count with a
+    // limit as many pairs as that count found tests the walls of the near quads first, and then of the farther ones:
+    // most such counts in turn (a hold's steps, repairs compared against the fewest pairs) cross where the count before
+    // crossed, and stop there.
+    List<std::array<int32_t, 3>> hot[2];
+    int64_t hotPairs = 0;
+    List<Triangle> near;
+
+    int64_t countChanged(const Array<Point2>& rings, int64_t limit);
+    int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit);
+    // Notes that the wall at place `at` of tris crossed, or the loop's own wall t.
+    void noteKept(size_t at);
+    void noteOwn(const Triangle& t) { crossed.push_back({-1, t.band, t.strip / 2}); }
+    void makeHot(int64_t pairs);
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -100,6 +126,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         first += static_cast<int64_t>(k) * m;
     }
     w.tris.reserve(2 * walls * static_cast<size_t>(m - 1));
+    w.hotPairs = 0;
     w.bandFirst.assign(static_cast<size_t>(m), 0);
     for (int32_t j = 1; j < m; ++j) {
         w.bandFirst[static_cast<size_t>(j - 1)] = w.tris.size();
@@ -109,11 +136,19 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     w.bandFirst[static_cast<size_t>(m - 1)] = w.own;
     w.rings.assign(rings.data(), rings.data() + static_cast<int64_t>(n) * m);
     first = 0;
+    w.mateStart.clear();
+    w.mateQuads.clear();
     for (const int32_t k : mateCounts) {
+        w.mateStart.push_back(w.tris.size());
         if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
             addWalls(w.tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
+        w.mateQuads.push_back(k);
     }
+    w.mateStart.push_back(w.tris.size());
+    w.matesNumbers = true;
+    for (size_t t = w.own; t < w.tris.size() && w.matesNumbers; ++t)
+        for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
     const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted);
     w.isSet = true;
@@ -159,10 +194,100 @@ void WallCrossingBase::Work::prepare() {
     prepared = true;
 }
 
+void WallCrossingBase::Work::noteKept(size_t at) {
+    const Triangle& t = tris[at];
+    if (!t.mate) {
+        noteOwn(t);
+        return;
+    }
+    const auto k = std::upper_bound(mateStart.begin(), mateStart.end(), at) - mateStart.begin() - 1;
+    crossed.push_back({static_cast<int32_t>(k), t.band, t.strip / 2});
+}
+
+// How far from a crossing wall the walls tested first reach, in quads along the loop and in bands either way: a hold's
+// next step, or another repair, moves a crossing a ring edge or two along the outline, or to a band beside it.
+constexpr int32_t kNearQuads = 1, kFartherQuads = 3, kFartherBands = 2;
+// At most this many crossing walls are noted: the first count of a loop's repaired rings finds hundreds of pairs, and
+// the quads about them all would be near as many walls as the count's own. A count with a limit above half of this
+// is not tried on them first.
+constexpr int32_t kFartherWalls = 64;
+
+void WallCrossingBase::Work::makeHot(int64_t pairs) {
+    hotPairs = 0;
+    hot[0].clear();
+    hot[1].clear();
+    // Crossings spread over much of the walls would make the walls tested first near as many as the count's own, and
+    // sorting their quads a good part of its work.
+    const int32_t bands = heights.count() - 1;
+    if (crossed.size() > static_cast<size_t>(kFartherWalls)) crossed.resize(static_cast<size_t>(kFartherWalls));
+    for (int32_t level = 0; level < 2; ++level) {
+        List<std::array<int32_t, 3>>& quads = hot[level];
+        const int32_t along = level == 0 ? kNearQuads : kFartherQuads, across = level == 0 ? 0 : kFartherBands;
+        for (const auto& [loop, band, quad] : crossed) {
+            const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
+            for (int32_t b = std::max(band - across, 0); b <= std::min(band + across, bands - 1); ++b)
+                for (int32_t d = -std::min(along, (k - 1) / 2); d <= std::min(along, k / 2); ++d)
+                    quads.push_back({loop, b, ((quad + d) % k + k) % k});
+        }
+        // The loop's own walls first, as in the list of every wall (-1 sorts first).
+        std::sort(quads.begin(), quads.end());
+        quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
+    }
+    hotPairs = pairs;
+}
+
+// The walls of the given quads of these rings (and of the mates' walls), counted as crossingWallPairs counts a list
+// of walls: the pairs it tests are pairs the count of every wall tests, as that count tests them (the same triangles
+// and spans, in the same order in the list), so that it reaches the limit only where that count does.
+int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads,
+                                          int64_t limit) {
+    near.clear();
+    size_t q = 0;
+    for (; q < quads.size() && quads[q][0] < 0; ++q) {
+        const int32_t j = quads[q][1] + 1, i = quads[q][2], i1 = i + 1 == n ? 0 : i + 1;
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        const Point2* before = ring - n;
+        const double h = heights[j], hBefore = heights[j - 1];
+        addQuadWalls(near, P3{ring[i].x, ring[i].y, h}, P3{ring[i1].x, ring[i1].y, h},
+                     P3{before[i].x, before[i].y, hBefore}, P3{before[i1].x, before[i1].y, hBefore}, h == hBefore,
+                     false, j - 1, i);
+    }
+    // The mates' walls in the order of the list, and the quads in the same order: each wall's quad is the next one
+    // asked for, or not asked for.
+    for (size_t k = 0; k + 1 < mateStart.size() && q < quads.size(); ++k)
+        for (size_t t = mateStart[k]; t < mateStart[k + 1] && q < quads.size(); ++t) {
+            const Triangle& wall = tris[t];
+            const std::array<int32_t, 3> at{static_cast<int32_t>(k), wall.band, wall.strip / 2};
+            while (q < quads.size() && quads[q] < at) ++q;
+            if (q < quads.size() && quads[q] == at) near.push_back(wall);
+        }
+    return countPairs(near, heights, n, limit);
+}
+
 int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    if (limit >= 1 && limit <= w.hotPairs && 2 * limit <= kFartherWalls && w.matesNumbers) {
+        // With a coordinate that is not a number, the sort of the whole count's spans may pass over pairs these test.
+        bool numbers = true;
+        for (int64_t a = 0; a < static_cast<int64_t>(n) * m && numbers; ++a)
+            numbers = std::isfinite(rings[a].x + rings[a].y);
+        // A hold's steps that cross cross where the step before crossed: the farther walls are tested only for counts
+        // against the fewest pairs so far, whose repairs move the crossings further.
+        if (numbers && (w.countNear(rings, w.hot[0], limit) >= limit ||
+                        (limit > 1 && w.countNear(rings, w.hot[1], limit) >= limit)))
+            return limit;
+    }
+    w.crossed.clear();
+    const int64_t pairs = w.countChanged(rings, limit);
+    if (!w.crossed.empty()) w.makeHot(pairs);
+    return pairs;
+}
+
+int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t limit) {
+    Work& w = *this;
+    const int32_t m = w.heights.count();
     if (!w.prepared) w.prepare();
     const auto bands = static_cast<size_t>(m - 1);
     // The rings as the first set's, every coordinate the same number to the bit: a band between two such rings has the
@@ -248,12 +373,25 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
                           w.other.begin() + static_cast<ptrdiff_t>(to));
         }
         w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
-        return countPairs(w.full, w.heights, n, limit, nullptr, &w.wholeSorted);
+        w.wholeFound.clear();
+        const int64_t pairs = countPairs(w.full, w.heights, n, limit, &w.wholeFound, &w.wholeSorted);
+        // The mates' walls follow the own ones in both lists.
+        for (const auto& found : w.wholeFound)
+            for (const int32_t at : found) {
+                if (static_cast<size_t>(at) < own)
+                    w.noteOwn(w.full[static_cast<size_t>(at)]);
+                else
+                    w.noteKept(w.own + (static_cast<size_t>(at) - own));
+            }
+        return pairs;
     }
     int64_t pairs = 0;
     for (const std::array<int32_t, 2>& p : w.crossing)
-        if (w.kept[static_cast<size_t>(p[0])] != 0 && w.kept[static_cast<size_t>(p[1])] != 0 && ++pairs >= limit)
-            return pairs;
+        if (w.kept[static_cast<size_t>(p[0])] != 0 && w.kept[static_cast<size_t>(p[1])] != 0) {
+            w.noteKept(static_cast<size_t>(p[0]));
+            w.noteKept(static_cast<size_t>(p[1]));
+            if (++pairs >= limit) return pairs;
+        }
     w.changedRuns.make(w.other, w.changed, bands, 1);
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
@@ -283,9 +421,12 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
                 const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
                 if (step == 1 || step == wrap) return false;
             }
-            return pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
-                               zHi[jk], flat) &&
-                   ++pairs >= limit;
+            if (!pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
+                             zHi[jk], flat))
+                return false;
+            w.noteOwn(changedWall(c));
+            w.noteKept(static_cast<size_t>(q.at));
+            return ++pairs >= limit;
         };
         size_t first = 0;
         for (size_t i = 0; i < nc; ++i) {
@@ -312,8 +453,10 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
             const int32_t step = p.strip > q.strip ? p.strip - q.strip : q.strip - p.strip;
             if (step == 1 || step == wrap) return false;
         }
-        return pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat) &&
-               ++pairs >= limit;
+        if (!pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat)) return false;
+        w.noteOwn(changedWall(p));
+        w.noteOwn(changedWall(q));
+        return ++pairs >= limit;
     };
     auto changedWithin = [&](const Span* C, size_t nc, size_t j, bool flat) {
         for (size_t i = 0; i < nc; ++i)

@@ -23,7 +23,8 @@ namespace qx {
 // and tests only the pairs with a wall that differs, each against the first set's walls that stayed and the other
 // differing ones. Every count is the one crossingWallPairs would give (up to its limit): a pair's test reads nothing
 // but its two walls, their bands and their order in the list. Where most walls differ, or some wall is small enough
-// for the count's margins to act otherwise, the walls are counted whole.
+// for the count's margins to act otherwise, the walls are counted whole. A count with a limit first counts the walls
+// near those the last count found crossing, and stops there where they reach the limit.
 class WallCrossingBase {
 public:
     WallCrossingBase();
