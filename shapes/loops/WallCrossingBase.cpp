@@ -86,7 +86,8 @@ struct WallCrossingBase::Work {
     // limit as many pairs as that count found tests the walls of the near quads first, and then of the farther ones:
     // most such counts in turn (a hold's steps, repairs compared against the fewest pairs) cross where the count before
     // crossed, and stop there.
-    List<std::array<int32_t, 3>> hot[2];
+    List<std::array<int32_t, 3>> hotWalls, hot[2];
+    bool hotMade[2] = {false, false};
     int64_t hotPairs = 0;
     List<Triangle> near;
 
@@ -95,7 +96,9 @@ struct WallCrossingBase::Work {
     // Notes that the wall at place `at` of tris crossed, or the loop's own wall t.
     void noteKept(size_t at);
     void noteOwn(const Triangle& t) { crossed.push_back({-1, t.band, t.strip / 2}); }
-    void makeHot(int64_t pairs);
+    // The near quads (level 0) or the farther ones (1), made when a count first asks for them: most counts that find
+    // crossings are followed by none that tests their walls first.
+    const List<std::array<int32_t, 3>>& hotQuads(int32_t level);
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -212,28 +215,23 @@ constexpr int32_t kNearQuads = 1, kFartherQuads = 3, kFartherBands = 2;
 // is not tried on them first.
 constexpr int32_t kFartherWalls = 64;
 
-void WallCrossingBase::Work::makeHot(int64_t pairs) {
-    hotPairs = 0;
-    hot[0].clear();
-    hot[1].clear();
-    // Crossings spread over much of the walls would make the walls tested first near as many as the count's own, and
-    // sorting their quads a good part of its work.
+const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads(int32_t level) {
+    List<std::array<int32_t, 3>>& quads = hot[level];
+    if (hotMade[level]) return quads;
+    hotMade[level] = true;
+    quads.clear();
     const int32_t bands = heights.count() - 1;
-    if (crossed.size() > static_cast<size_t>(kFartherWalls)) crossed.resize(static_cast<size_t>(kFartherWalls));
-    for (int32_t level = 0; level < 2; ++level) {
-        List<std::array<int32_t, 3>>& quads = hot[level];
-        const int32_t along = level == 0 ? kNearQuads : kFartherQuads, across = level == 0 ? 0 : kFartherBands;
-        for (const auto& [loop, band, quad] : crossed) {
-            const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
-            for (int32_t b = std::max(band - across, 0); b <= std::min(band + across, bands - 1); ++b)
-                for (int32_t d = -std::min(along, (k - 1) / 2); d <= std::min(along, k / 2); ++d)
-                    quads.push_back({loop, b, ((quad + d) % k + k) % k});
-        }
-        // The loop's own walls first, as in the list of every wall (-1 sorts first).
-        std::sort(quads.begin(), quads.end());
-        quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
+    const int32_t along = level == 0 ? kNearQuads : kFartherQuads, across = level == 0 ? 0 : kFartherBands;
+    for (const auto& [loop, band, quad] : hotWalls) {
+        const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
+        for (int32_t b = std::max(band - across, 0); b <= std::min(band + across, bands - 1); ++b)
+            for (int32_t d = -std::min(along, (k - 1) / 2); d <= std::min(along, k / 2); ++d)
+                quads.push_back({loop, b, ((quad + d) % k + k) % k});
     }
-    hotPairs = pairs;
+    // The loop's own walls first, as in the list of every wall (-1 sorts first).
+    std::sort(quads.begin(), quads.end());
+    quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
+    return quads;
 }
 
 // The walls of the given quads of these rings (and of the mates' walls), counted as crossingWallPairs counts a list
@@ -275,13 +273,20 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
             numbers = std::isfinite(rings[a].x + rings[a].y);
         // A hold's steps that cross cross where the step before crossed: the farther walls are tested only for counts
         // against the fewest pairs so far, whose repairs move the crossings further.
-        if (numbers && (w.countNear(rings, w.hot[0], limit) >= limit ||
-                        (limit > 1 && w.countNear(rings, w.hot[1], limit) >= limit)))
+        if (numbers && (w.countNear(rings, w.hotQuads(0), limit) >= limit ||
+                        (limit > 1 && w.countNear(rings, w.hotQuads(1), limit) >= limit)))
             return limit;
     }
     w.crossed.clear();
     const int64_t pairs = w.countChanged(rings, limit);
-    if (!w.crossed.empty()) w.makeHot(pairs);
+    if (!w.crossed.empty()) {
+        // The first crossings found only: crossings spread over much of the walls would make the walls tested first
+        // near as many as the count's own.
+        if (w.crossed.size() > static_cast<size_t>(kFartherWalls)) w.crossed.resize(static_cast<size_t>(kFartherWalls));
+        w.hotWalls.swap(w.crossed);
+        w.hotPairs = pairs;
+        w.hotMade[0] = w.hotMade[1] = false;
+    }
     return pairs;
 }
 
