@@ -81,13 +81,12 @@ struct WallCrossingBase::Work {
     // The walls the count in hand found crossing, by loop (-1 the loop's own, k the k-th mate), band and quad (ring
     // edge).
     List<std::array<int32_t, 3>> crossed;
-    // The quads near the walls the last count that found crossing pairs found crossing, each with its loop and band,
-    // sorted: those beside them in their own bands, and those a few further on in the bands about them. A count with a
-    // limit as many pairs as that count found tests the walls of the near quads first, and then of the farther ones:
-    // most such counts in turn (a hold's steps, repairs compared against the fewest pairs) cross where the count before
-    // crossed, and stop there.
-    List<std::array<int32_t, 3>> hotWalls, hot[2];
-    bool hotMade[2] = {false, false};
+    // The walls the last count that found crossing pairs found crossing (the first kNotedWalls), how many pairs it
+    // found, and the quads beside them in their bands, each with its loop and band, sorted: a count with a limit no
+    // more than those pairs tests the walls of those quads first. Most such counts in turn (a hold's steps, repairs
+    // compared against the fewest pairs) cross where the count before crossed, and stop there.
+    List<std::array<int32_t, 3>> hotWalls, hot;
+    bool hotMade = false;
     int64_t hotPairs = 0;
     List<Triangle> near;
 
@@ -96,9 +95,9 @@ struct WallCrossingBase::Work {
     // Notes that the wall at place `at` of tris crossed, or the loop's own wall t.
     void noteKept(size_t at);
     void noteOwn(const Triangle& t) { crossed.push_back({-1, t.band, t.strip / 2}); }
-    // The near quads (level 0) or the farther ones (1), made when a count first asks for them: most counts that find
+    // The quads beside the walls last found crossing, made when a count first asks for them: most counts that find
     // crossings are followed by none that tests their walls first.
-    const List<std::array<int32_t, 3>>& hotQuads(int32_t level);
+    const List<std::array<int32_t, 3>>& hotQuads();
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -207,31 +206,28 @@ void WallCrossingBase::Work::noteKept(size_t at) {
     crossed.push_back({static_cast<int32_t>(k), t.band, t.strip / 2});
 }
 
-// How far from a crossing wall the walls tested first reach, in quads along the loop and in bands either way: a hold's
-// next step, or another repair, moves a crossing a ring edge or two along the outline, or to a band beside it.
-constexpr int32_t kNearQuads = 1, kFartherQuads = 3, kFartherBands = 2;
+// How far along the loop from a crossing wall, in quads, the walls tested first reach: a hold's next step, or another
+// repair, moves a crossing by a ring edge. Walls farther off, or in the bands beside it, cross there too seldom to
+// pay for testing them twice where they do not.
+constexpr int32_t kNearQuads = 1;
 // At most this many crossing walls are noted: the first count of a loop's repaired rings finds hundreds of pairs, and
 // the quads about them all would be near as many walls as the count's own. A count with a limit above half of this
 // is not tried on them first.
-constexpr int32_t kFartherWalls = 64;
+constexpr int32_t kNotedWalls = 64;
 
-const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads(int32_t level) {
-    List<std::array<int32_t, 3>>& quads = hot[level];
-    if (hotMade[level]) return quads;
-    hotMade[level] = true;
-    quads.clear();
-    const int32_t bands = heights.count() - 1;
-    const int32_t along = level == 0 ? kNearQuads : kFartherQuads, across = level == 0 ? 0 : kFartherBands;
+const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
+    if (hotMade) return hot;
+    hotMade = true;
+    hot.clear();
     for (const auto& [loop, band, quad] : hotWalls) {
         const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
-        for (int32_t b = std::max(band - across, 0); b <= std::min(band + across, bands - 1); ++b)
-            for (int32_t d = -std::min(along, (k - 1) / 2); d <= std::min(along, k / 2); ++d)
-                quads.push_back({loop, b, ((quad + d) % k + k) % k});
+        for (int32_t d = -std::min(kNearQuads, (k - 1) / 2); d <= std::min(kNearQuads, k / 2); ++d)
+            hot.push_back({loop, band, ((quad + d) % k + k) % k});
     }
     // The loop's own walls first, as in the list of every wall (-1 sorts first).
-    std::sort(quads.begin(), quads.end());
-    quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
-    return quads;
+    std::sort(hot.begin(), hot.end());
+    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    return hot;
 }
 
 // The walls of the given quads of these rings (and of the mates' walls), counted as crossingWallPairs counts a list
@@ -266,26 +262,22 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
-    if (limit >= 1 && limit <= w.hotPairs && 2 * limit <= kFartherWalls && w.matesNumbers) {
+    if (limit >= 1 && limit <= w.hotPairs && 2 * limit <= kNotedWalls && w.matesNumbers) {
         // With a coordinate that is not a number, the sort of the whole count's spans may pass over pairs these test.
         bool numbers = true;
         for (int64_t a = 0; a < static_cast<int64_t>(n) * m && numbers; ++a)
             numbers = std::isfinite(rings[a].x + rings[a].y);
-        // A hold's steps that cross cross where the step before crossed: the farther walls are tested only for counts
-        // against the fewest pairs so far, whose repairs move the crossings further.
-        if (numbers && (w.countNear(rings, w.hotQuads(0), limit) >= limit ||
-                        (limit > 1 && w.countNear(rings, w.hotQuads(1), limit) >= limit)))
-            return limit;
+        if (numbers && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
     }
     w.crossed.clear();
     const int64_t pairs = w.countChanged(rings, limit);
     if (!w.crossed.empty()) {
         // The first crossings found only: crossings spread over much of the walls would make the walls tested first
         // near as many as the count's own.
-        if (w.crossed.size() > static_cast<size_t>(kFartherWalls)) w.crossed.resize(static_cast<size_t>(kFartherWalls));
+        if (w.crossed.size() > static_cast<size_t>(kNotedWalls)) w.crossed.resize(static_cast<size_t>(kNotedWalls));
         w.hotWalls.swap(w.crossed);
         w.hotPairs = pairs;
-        w.hotMade[0] = w.hotMade[1] = false;
+        w.hotMade = false;
     }
     return pairs;
 }
