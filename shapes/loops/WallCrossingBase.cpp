@@ -343,8 +343,10 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         w.kept[b] = 1;
         w.otherPlace[b] = static_cast<int32_t>(own + (b - w.own));
     }
-    // Where most walls differ, or the margins of small walls may act otherwise, the walls are counted whole.
-    bool whole = w.tiny || 2 * w.changed.size() > own;
+    // Where the margins of small walls may act otherwise, the walls are counted whole. Elsewhere they are not, even
+    // where most of them differ (a hold's steps, every ring past the offset tried moved): the kept walls' runs come
+    // sorted, and the walls need no copying into one list.
+    bool whole = w.tiny;
     for (size_t k = 0; k < w.changed.size() && !whole; ++k) {
         const Triangle& t = w.other[static_cast<size_t>(w.changed[k])];
         whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
