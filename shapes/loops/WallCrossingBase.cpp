@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -70,6 +71,33 @@ struct WallCrossingBase::Work {
     List<Span> keptMoved;
     List<size_t> keptStart;
     SortedSpans wholeSorted;
+    List<std::array<int32_t, 2>> wholeFound;
+
+    // Where each mate's walls start in tris (one past the last at the end), and how many quads each has; whether
+    // every mate wall's corners are numbers.
+    List<size_t> mateStart;
+    List<int32_t> mateQuads;
+    bool matesNumbers = true;
+    // The walls the count in hand found crossing, by loop (-1 the loop's own, k the k-th mate), band and quad (ring
+    // edge).
+    List<std::array<int32_t, 3>> crossed;
+    // The walls the last count that found crossing pairs found crossing (the first kNotedWalls), how many pairs it
+    // found, and the quads beside them in their bands, each with its loop and band, sorted: a count with a limit no
+    // more than those pairs tests the walls of those quads first. Most such counts in turn (a hold's steps, repairs
+    // compared against the fewest pairs) cross where the count before crossed, and stop there.
+    List<std::array<int32_t, 3>> hotWalls, hot;
+    bool hotMade = false;
+    int64_t hotPairs = 0;
+    List<Triangle> near;
+
+    int64_t countChanged(const Array<Point2>& rings, int64_t limit);
+    int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit);
+    // Notes that the wall at place `at` of tris crossed, or the loop's own wall t.
+    void noteKept(size_t at);
+    void noteOwn(const Triangle& t) { crossed.push_back({-1, t.band, t.strip / 2}); }
+    // The quads beside the walls last found crossing, made when a count first asks for them: most counts that find
+    // crossings are followed by none that tests their walls first.
+    const List<std::array<int32_t, 3>>& hotQuads();
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -100,6 +128,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         first += static_cast<int64_t>(k) * m;
     }
     w.tris.reserve(2 * walls * static_cast<size_t>(m - 1));
+    w.hotPairs = 0;
     w.bandFirst.assign(static_cast<size_t>(m), 0);
     for (int32_t j = 1; j < m; ++j) {
         w.bandFirst[static_cast<size_t>(j - 1)] = w.tris.size();
@@ -109,11 +138,19 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     w.bandFirst[static_cast<size_t>(m - 1)] = w.own;
     w.rings.assign(rings.data(), rings.data() + static_cast<int64_t>(n) * m);
     first = 0;
+    w.mateStart.clear();
+    w.mateQuads.clear();
     for (const int32_t k : mateCounts) {
+        w.mateStart.push_back(w.tris.size());
         if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
             addWalls(w.tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
+        w.mateQuads.push_back(k);
     }
+    w.mateStart.push_back(w.tris.size());
+    w.matesNumbers = true;
+    for (size_t t = w.own; t < w.tris.size() && w.matesNumbers; ++t)
+        for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
     const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted);
     w.isSet = true;
@@ -159,10 +196,95 @@ void WallCrossingBase::Work::prepare() {
     prepared = true;
 }
 
+void WallCrossingBase::Work::noteKept(size_t at) {
+    const Triangle& t = tris[at];
+    if (!t.mate) {
+        noteOwn(t);
+        return;
+    }
+    const auto k = std::upper_bound(mateStart.begin(), mateStart.end(), at) - mateStart.begin() - 1;
+    crossed.push_back({static_cast<int32_t>(k), t.band, t.strip / 2});
+}
+
+// How far along the loop from a crossing wall, in quads, the walls tested first reach: a hold's next step, or another
+// repair, moves a crossing by a ring edge. Walls farther off, or in the bands beside it, cross there too seldom to
+// pay for testing them twice where they do not.
+constexpr int32_t kNearQuads = 1;
+// At most this many crossing walls are noted: the first count of a loop's repaired rings finds hundreds of pairs, and
+// the quads about them all would be near as many walls as the count's own. A count with a limit above half of this
+// is not tried on them first.
+constexpr int32_t kNotedWalls = 64;
+
+const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
+    if (hotMade) return hot;
+    hotMade = true;
+    hot.clear();
+    for (const auto& [loop, band, quad] : hotWalls) {
+        const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
+        for (int32_t d = -std::min(kNearQuads, (k - 1) / 2); d <= std::min(kNearQuads, k / 2); ++d)
+            hot.push_back({loop, band, ((quad + d) % k + k) % k});
+    }
+    // The loop's own walls first, as in the list of every wall (-1 sorts first).
+    std::sort(hot.begin(), hot.end());
+    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    return hot;
+}
+
+// The walls of the given quads of these rings (and of the mates' walls), counted as crossingWallPairs counts a list
+// of walls: the pairs it tests are pairs the count of every wall tests, as that count tests them (the same triangles
+// and spans, in the same order in the list), so that it reaches the limit only where that count does.
+int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads,
+                                          int64_t limit) {
+    near.clear();
+    size_t q = 0;
+    for (; q < quads.size() && quads[q][0] < 0; ++q) {
+        const int32_t j = quads[q][1] + 1, i = quads[q][2], i1 = i + 1 == n ? 0 : i + 1;
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        const Point2* before = ring - n;
+        const double h = heights[j], hBefore = heights[j - 1];
+        addQuadWalls(near, P3{ring[i].x, ring[i].y, h}, P3{ring[i1].x, ring[i1].y, h},
+                     P3{before[i].x, before[i].y, hBefore}, P3{before[i1].x, before[i1].y, hBefore}, h == hBefore,
+                     false, j - 1, i);
+    }
+    // The mates' walls in the order of the list, and the quads in the same order: each wall's quad is the next one
+    // asked for, or not asked for.
+    for (size_t k = 0; k + 1 < mateStart.size() && q < quads.size(); ++k)
+        for (size_t t = mateStart[k]; t < mateStart[k + 1] && q < quads.size(); ++t) {
+            const Triangle& wall = tris[t];
+            const std::array<int32_t, 3> at{static_cast<int32_t>(k), wall.band, wall.strip / 2};
+            while (q < quads.size() && quads[q] < at) ++q;
+            if (q < quads.size() && quads[q] == at) near.push_back(wall);
+        }
+    return countPairs(near, heights, n, limit);
+}
+
 int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    if (limit >= 1 && limit <= w.hotPairs && 2 * limit <= kNotedWalls && w.matesNumbers) {
+        // With a coordinate that is not a number, the sort of the whole count's spans may pass over pairs these test.
+        bool numbers = true;
+        for (int64_t a = 0; a < static_cast<int64_t>(n) * m && numbers; ++a)
+            numbers = std::isfinite(rings[a].x + rings[a].y);
+        if (numbers && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
+    }
+    w.crossed.clear();
+    const int64_t pairs = w.countChanged(rings, limit);
+    if (!w.crossed.empty()) {
+        // The first crossings found only: crossings spread over much of the walls would make the walls tested first
+        // near as many as the count's own.
+        if (w.crossed.size() > static_cast<size_t>(kNotedWalls)) w.crossed.resize(static_cast<size_t>(kNotedWalls));
+        w.hotWalls.swap(w.crossed);
+        w.hotPairs = pairs;
+        w.hotMade = false;
+    }
+    return pairs;
+}
+
+int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t limit) {
+    Work& w = *this;
+    const int32_t m = w.heights.count();
     if (!w.prepared) w.prepare();
     const auto bands = static_cast<size_t>(m - 1);
     // The rings as the first set's, every coordinate the same number to the bit: a band between two such rings has the
@@ -221,8 +343,10 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
         w.kept[b] = 1;
         w.otherPlace[b] = static_cast<int32_t>(own + (b - w.own));
     }
-    // Where most walls differ, or the margins of small walls may act otherwise, the walls are counted whole.
-    bool whole = w.tiny || 2 * w.changed.size() > own;
+    // Where the margins of small walls may act otherwise, the walls are counted whole. Elsewhere they are not, even
+    // where most of them differ (a hold's steps, every ring past the offset tried moved): the kept walls' runs come
+    // sorted, and the walls need no copying into one list.
+    bool whole = w.tiny;
     for (size_t k = 0; k < w.changed.size() && !whole; ++k) {
         const Triangle& t = w.other[static_cast<size_t>(w.changed[k])];
         whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
@@ -248,12 +372,25 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
                           w.other.begin() + static_cast<ptrdiff_t>(to));
         }
         w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
-        return countPairs(w.full, w.heights, n, limit, nullptr, &w.wholeSorted);
+        w.wholeFound.clear();
+        const int64_t pairs = countPairs(w.full, w.heights, n, limit, &w.wholeFound, &w.wholeSorted);
+        // The mates' walls follow the own ones in both lists.
+        for (const auto& found : w.wholeFound)
+            for (const int32_t at : found) {
+                if (static_cast<size_t>(at) < own)
+                    w.noteOwn(w.full[static_cast<size_t>(at)]);
+                else
+                    w.noteKept(w.own + (static_cast<size_t>(at) - own));
+            }
+        return pairs;
     }
     int64_t pairs = 0;
     for (const std::array<int32_t, 2>& p : w.crossing)
-        if (w.kept[static_cast<size_t>(p[0])] != 0 && w.kept[static_cast<size_t>(p[1])] != 0 && ++pairs >= limit)
-            return pairs;
+        if (w.kept[static_cast<size_t>(p[0])] != 0 && w.kept[static_cast<size_t>(p[1])] != 0) {
+            w.noteKept(static_cast<size_t>(p[0]));
+            w.noteKept(static_cast<size_t>(p[1]));
+            if (++pairs >= limit) return pairs;
+        }
     w.changedRuns.make(w.other, w.changed, bands, 1);
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
@@ -283,9 +420,12 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
                 const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
                 if (step == 1 || step == wrap) return false;
             }
-            return pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
-                               zHi[jk], flat) &&
-                   ++pairs >= limit;
+            if (!pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
+                             zHi[jk], flat))
+                return false;
+            w.noteOwn(changedWall(c));
+            w.noteKept(static_cast<size_t>(q.at));
+            return ++pairs >= limit;
         };
         size_t first = 0;
         for (size_t i = 0; i < nc; ++i) {
@@ -312,8 +452,10 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
             const int32_t step = p.strip > q.strip ? p.strip - q.strip : q.strip - p.strip;
             if (step == 1 || step == wrap) return false;
         }
-        return pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat) &&
-               ++pairs >= limit;
+        if (!pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat)) return false;
+        w.noteOwn(changedWall(p));
+        w.noteOwn(changedWall(q));
+        return ++pairs >= limit;
     };
     auto changedWithin = [&](const Span* C, size_t nc, size_t j, bool flat) {
         for (size_t i = 0; i < nc; ++i)

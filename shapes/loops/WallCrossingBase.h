@@ -22,8 +22,9 @@ namespace qx {
 // count's crossing pairs are kept; a later count takes those whose two walls are the same in both sets as they were,
 // and tests only the pairs with a wall that differs, each against the first set's walls that stayed and the other
 // differing ones. Every count is the one crossingWallPairs would give (up to its limit): a pair's test reads nothing
-// but its two walls, their bands and their order in the list. Where most walls differ, or some wall is small enough
-// for the count's margins to act otherwise, the walls are counted whole.
+// but its two walls, their bands and their order in the list. Where some wall is small enough for the count's margins
+// to act otherwise, the walls are counted whole. A count with a limit first counts the walls near those the last count
+// found crossing, and stops there where they reach the limit.
 class WallCrossingBase {
 public:
     WallCrossingBase();

@@ -33,20 +33,8 @@ void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t firs
     P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
     for (int32_t i = 0; i < n; ++i) {
         const int32_t i1 = i + 1 == n ? 0 : i + 1;
-        // The band's quad (this ring's i and i + 1, the ring before's i + 1 and i), fanned from its first corner:
-        // both triangles have the edge from c0 to p1.
         const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
-        if (!(level && same(c0, p1))) {
-            const P3 diagonal = sub(p1, c0);
-            if (!same(c0, c1) && !(level && same(c1, p1))) {
-                const P3 normal = cross(sub(c1, c0), diagonal);
-                if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, j - 1, 2 * i + 1);
-            }
-            if (!same(p1, p0) && !(level && same(p0, c0))) {
-                const P3 normal = cross(diagonal, sub(p0, c0));
-                if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, j - 1, 2 * i);
-            }
-        }
+        addQuadWalls(tris, c0, c1, p0, p1, level, mate, j - 1, i);
         c0 = c1;
         p0 = p1;
     }

@@ -58,6 +58,25 @@ struct Triangle {
     int32_t strip = 0; // its place along its band's strip (see addWalls)
 };
 
+// The walls of one quad of a band (band, between this ring and the ring before): this ring's points i and i + 1 (c0,
+// c1) and the ring before's (p0, p1), at heights where level says whether both lie at one. Fanned from c0, both
+// triangles have the edge from c0 to p1; one with two corners in one place, or whose cross product finds its corners
+// on one line, is left out. Every list of walls is made through this, so that a quad made on its own has the
+// triangles of its band's to the last bit.
+inline void addQuadWalls(List<Triangle>& tris, const P3& c0, const P3& c1, const P3& p0, const P3& p1, bool level,
+                         bool mate, int32_t band, int32_t i) {
+    if (level && same(c0, p1)) return;
+    const P3 diagonal = sub(p1, c0);
+    if (!same(c0, c1) && !(level && same(c1, p1))) {
+        const P3 normal = cross(sub(c1, c0), diagonal);
+        if (dot(normal, normal) != 0) tris.emplace_back(c0, c1, p1, normal, mate, band, 2 * i + 1);
+    }
+    if (!same(p1, p0) && !(level && same(p0, c0))) {
+        const P3 normal = cross(diagonal, sub(p0, c0));
+        if (dot(normal, normal) != 0) tris.emplace_back(c0, p1, p0, normal, mate, band, 2 * i);
+    }
+}
+
 // A triangle's place in the list with its spans across x and y, kept apart so the sweep reads little memory.
 struct Span {
     double lo, hi, yLo, yHi;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -139,6 +140,55 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
             base.clear();
             EXPECT_FALSE(base.isSet());
         }
+    }
+}
+
+// A count with a limit first tests the walls near where the count before found crossings: a hold's steps in turn, the
+// rings past each step's offset held there, cross at the slot or the counter and clear again, and each count, however
+// the crossings moved since the last, is the whole walls' count. Rings thrown across the square away from the last
+// crossings, and rings whose crossings near the last ones fall short of the limit, are counted in full.
+TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) {
+    const Array<Point2> outline = slotted();
+    const int32_t n = outline.count();
+    Array<double> heights(0, kRings);
+    for (const double h : {0.0, -1.0, -2.0, -1.5, -0.5}) heights.append(h);
+    Array<Point2> counter(0, 40);
+    for (int32_t j = 0; j < kRings; ++j)
+        for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
+            counter.append(p);
+    Array<int32_t> one(0, 1);
+    one.append(4);
+    auto held = [&](double w) { return ringsOf(outline, [w](int32_t, int32_t j) { return std::min(0.6 * j, w); }); };
+    auto thrown = [&](int32_t at) {
+        return ringsOf(outline,
+                       [at](int32_t i, int32_t j) { return i == at && j >= 2 ? 5.5 : std::min(0.6 * j, 0.2); });
+    };
+    // A hold's halving between a clear and a crossing width (the slot's walls cross in 187 pairs held at 2.4, 9 at
+    // 0.55, 4 at 0.45 and none at 0.4), then rings crossing only far from the slot, then the slot's walls again.
+    std::vector<Array<Point2>> steps;
+    for (const double w : {2.4, 0.1, 0.55, 0.45, 0.3, 0.5, 0.58, 0.45}) steps.push_back(held(w));
+    steps.push_back(thrown(27));
+    steps.push_back(thrown(42));
+    steps.push_back(held(0.45));
+    steps.push_back(held(2.4));
+    const Array<Point2> noMates;
+    const Array<int32_t> noCounts;
+    for (const bool withCounter : {true, false}) {
+        const Array<Point2>& mates = withCounter ? counter : noMates;
+        const Array<int32_t>& counts = withCounter ? one : noCounts;
+        WallCrossingBase base;
+        base.set(ringsOf(outline, [](int32_t, int32_t j) { return 0.6 * j; }), heights, n, mates, counts);
+        int32_t crossing = 0, clear = 0;
+        for (size_t s = 0; s < steps.size(); ++s)
+            for (const int64_t limit : {int64_t{1}, int64_t{2}, int64_t{1}, int64_t{6}, int64_t{1}}) {
+                const int64_t whole = crossingWallPairs(steps[s], heights, n, limit, mates, counts);
+                EXPECT_EQ(base.count(steps[s], limit), whole)
+                    << "step " << s << " limit " << limit << (withCounter ? " with the counter" : "");
+                ++(whole > 0 ? crossing : clear);
+            }
+        // Both kinds of step, or the sequence tests nothing of the search.
+        EXPECT_GT(crossing, 10);
+        EXPECT_GE(clear, 10);
     }
 }
 
