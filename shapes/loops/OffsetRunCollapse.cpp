@@ -53,22 +53,25 @@ int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double
     return start;
 }
 
+void markFullEdges(const Array<Point2>& Q, const Array<uint8_t>& hit, double near, const OutlineIndex& outline,
+                   Array<uint8_t>& full) {
+    const int32_t n = Q.count();
+    sizeForFill(full, n);
+    // Read through locals: the byte stores may alias anything.
+    const uint8_t* const hits = hit.data();
+    uint8_t* const fulls = full.data();
+    const Point2* const ring = Q.data();
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t j1 = j + 1 == n ? 0 : j + 1;
+        fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
+    }
+}
+
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
                   const OutlineIndex& outline, OutlineOffsetWork& work) {
     const int32_t n = P.count();
     Array<uint8_t>& hit = work.hit;
-    Array<uint8_t>& full = work.full;
-    sizeForFill(full, n);
-    {
-        // Read through locals: the byte stores may alias anything.
-        const uint8_t* const hits = hit.data();
-        uint8_t* const fulls = full.data();
-        const Point2* const ring = Q.data();
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t j1 = j + 1 == n ? 0 : j + 1;
-            fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
-        }
-    }
+    const Array<uint8_t>& full = work.full;
 
     int64_t k = start;
     while (k <= static_cast<int64_t>(start) + n - 1) {

@@ -4,6 +4,7 @@
 #include "shapes/loops/OutlineNormals.h"
 #include "shapes/loops/OutlineOffsetWork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -72,31 +73,43 @@ namespace {
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {
     OutlineCorners& corners = work.corners;
     const int32_t n = P.count();
-    mitreRing(P, d, Q, rule, corners);
-    if (d <= 0) return;
-
-    // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
-    Array<uint8_t>& stopped = work.stopped;
-    stopped.setCount(0);
+    if (d <= 0) {
+        mitreRing(P, d, Q, rule, corners);
+        return;
+    }
     const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
                                corners.index);
-    if ((work.repairs & kStopEveryPointAtMidline) != 0) {
-        sizeForFill(stopped, n);
-        OutlineCorners* const farFloors = corners.shortcuts ? &corners : nullptr;
-        for (int32_t i = 0; i < n; ++i) {
-            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, farFloors, true);
-            stopped[i] = q == Q[i] ? 0 : 1;
-            Q[i] = q;
-        }
-    }
-
     const double near = 0.999 * d;
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
     // other side of the outline has gone through it, however far from it it ends (the corners of a counter narrower
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const int32_t clear = markHits(P, d, Q, near, wantInside, outline, work);
+    const bool stopEvery = (work.repairs & kStopEveryPointAtMidline) != 0;
+    OutlineCorners::MarkedRing* marked = corners.markedRing(d, rule, stopEvery);
+    int32_t clear;
+    if (marked != nullptr) {
+        OutlineCorners::copyPoints(marked->points, Q);
+        sizeForFill(work.hit, n);
+        std::copy(marked->hit.begin(), marked->hit.end(), work.hit.begin());
+        clear = marked->clear;
+    } else {
+        mitreRing(P, d, Q, rule, corners);
+        // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
+        Array<uint8_t>& stopped = work.stopped;
+        stopped.setCount(0);
+        if (stopEvery) {
+            sizeForFill(stopped, n);
+            OutlineCorners* const farFloors = corners.shortcuts ? &corners : nullptr;
+            for (int32_t i = 0; i < n; ++i) {
+                const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, farFloors, true);
+                stopped[i] = q == Q[i] ? 0 : 1;
+                Q[i] = q;
+            }
+        }
+        clear = markHits(P, d, Q, near, wantInside, outline, work);
+        marked = corners.keepMarked(d, rule, stopEvery, Q, work.hit, clear);
+    }
     if (clear != n) work.seen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
@@ -106,6 +119,18 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
 
     const int32_t start = collapseStart(P, d, Q, near, clear, outline, work);
     if (start < 0) return;
+    // Where no point was clear, the start of the collapse moved marks by the alternatives: those marks are not kept.
+    if (marked != nullptr && clear != 0 && marked->fullReady) {
+        sizeForFill(work.full, n);
+        std::copy(marked->full.begin(), marked->full.end(), work.full.begin());
+    } else {
+        markFullEdges(Q, work.hit, near, outline, work.full);
+        if (marked != nullptr && clear != 0) {
+            sizeForFill(marked->full, n);
+            std::copy(work.full.begin(), work.full.end(), marked->full.begin());
+            marked->fullReady = true;
+        }
+    }
     collapseRuns(P, d, Q, near, start, outline, work);
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);

@@ -167,6 +167,44 @@ struct OutlineCorners {
         std::copy(from.begin(), from.end(), to.begin());
     }
 
+    // A ring as the repair finds it before it collapses anything: mitred (and, with kStopEveryPointAtMidline, each
+    // point stopped at the middle), its points marked where they come too near the outline, and, once a collapse has
+    // asked, the ring's edges marked whose middles do too. None of that reads the alternatives but the stops, so the
+    // sweep's tries of the other alternatives at a distance already offset take it from here instead of marking every
+    // point again; only the collapse, which reads them, is made again.
+    struct MarkedRing {
+        double d = 0;
+        ShortEdgeRule rule = ShortEdgeRule::RightTurns;
+        bool stopped = false; // made with the stops at the middle
+        bool fullReady = false;
+        int32_t clear = 0; // how many points are clear
+        Array<Point2> points{0, 100};
+        Array<uint8_t> hit{0, 100}, full{0, 100};
+    };
+    MarkedRing* markedRing(double d, ShortEdgeRule rule, bool stopped) {
+        for (size_t k = 0; k < markedKept; ++k) {
+            MarkedRing& r = marked[k];
+            if (std::memcmp(&r.d, &d, sizeof d) == 0 && r.rule == rule && r.stopped == stopped) return &r;
+        }
+        return nullptr;
+    }
+    // Keeps the marked ring Q (hit: its marks); null once the outline keeps as many as it may.
+    MarkedRing* keepMarked(double d, ShortEdgeRule rule, bool stopped, const Array<Point2>& Q,
+                           const Array<uint8_t>& hit, int32_t clear) {
+        if (markedKept >= kMarkedKept) return nullptr;
+        if (markedKept == marked.size()) marked.emplace_back();
+        MarkedRing& r = marked[markedKept++];
+        r.d = d;
+        r.rule = rule;
+        r.stopped = stopped;
+        r.clear = clear;
+        r.fullReady = false;
+        copyPoints(Q, r.points);
+        sizeForFill(r.hit, hit.count());
+        std::copy(hit.begin(), hit.end(), r.hit.begin());
+        return &r;
+    }
+
     static constexpr int32_t kMitreRows = 10;
 
 private:
@@ -181,6 +219,10 @@ private:
     static constexpr size_t kRingsKept = 64;
     std::vector<Ring> rings;
     size_t ringsKept = 0;
+    // The marked rings of a profile's distances, with and without the stops, for one outline; kept as the rings are.
+    static constexpr size_t kMarkedKept = 64;
+    std::vector<MarkedRing> marked;
+    size_t markedKept = 0;
 };
 
 // An edge's box in the crossing sweep.
@@ -291,7 +333,12 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
 // has shrunk to a point (OffsetRunCollapse.cpp).
 int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t clear,
                       const OutlineIndex& outline, OutlineOffsetWork& work);
-// Collapses each run of marked points onto one clear point, or stops it at a channel's middle (OffsetRunCollapse.cpp).
+// Marks in full the ring edges both of whose ends are marked hit and whose middles come nearer than `near` to the
+// outline too: a run of them collapses as one (OffsetRunCollapse.cpp).
+void markFullEdges(const Array<Point2>& Q, const Array<uint8_t>& hit, double near, const OutlineIndex& outline,
+                   Array<uint8_t>& full);
+// Collapses each run of marked points onto one clear point, or stops it at a channel's middle, by the marks in
+// work.hit and work.full (OffsetRunCollapse.cpp).
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
                   const OutlineIndex& outline, OutlineOffsetWork& work);
 // A point's stop on its way out at the middle of a channel (OffsetMidlineStop.cpp).
