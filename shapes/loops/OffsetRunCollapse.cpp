@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace qx {
 
@@ -68,8 +69,21 @@ void markFullEdges(const Array<Point2>& Q, const Array<uint8_t>& hit, double nea
 }
 
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
-                  const OutlineIndex& outline, OutlineOffsetWork& work) {
+                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked) {
     const int32_t n = P.count();
+    // outline.pullBack, or the answer kept for the same two points, bit for bit.
+    auto pullBack = [&](const Point2& A, const Point2& B, Point2& R, int32_t& edge) {
+        if (marked != nullptr) {
+            for (const OutlineCorners::MarkedRing::PulledBack& p : marked->pulledBack)
+                if (std::memcmp(&p.A, &A, sizeof A) == 0 && std::memcmp(&p.B, &B, sizeof B) == 0) {
+                    R = p.R;
+                    edge = p.edge;
+                    return;
+                }
+        }
+        outline.pullBack(A, B, near, R, edge);
+        if (marked != nullptr) marked->pulledBack.push_back({A, B, R, edge});
+    };
     Array<uint8_t>& hit = work.hit;
     const Array<uint8_t>& full = work.full;
 
@@ -88,7 +102,7 @@ void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double nea
         Point2 anchor = hit[prev] ? (Q[prev] + Q[cur]) * 0.5 : Q[prev];
         Point2 R;
         int32_t edge = 0;
-        outline.pullBack(anchor, Q[cur], near, R, edge);
+        pullBack(anchor, Q[cur], R, edge);
         int64_t next = k + 1;
         // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
@@ -97,7 +111,7 @@ void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double nea
             // trying only where that lies well away from the one reached from its near end.
             Point2 fromEnd;
             int32_t endEdge = 0;
-            outline.pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], near, fromEnd, endEdge);
+            pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], fromEnd, endEdge);
             if (Point2::distance(fromEnd, R) > 0.5 * d) {
                 work.seen |= kCollapseFromRunEnd;
                 if ((work.repairs & kCollapseFromRunEnd) != 0) R = fromEnd;

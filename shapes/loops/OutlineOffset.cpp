@@ -131,7 +131,7 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             marked->fullReady = true;
         }
     }
-    collapseRuns(P, d, Q, near, start, outline, work);
+    collapseRuns(P, d, Q, near, start, outline, work, marked);
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
     joinTwistedBands(Q, P, work.repairs, work.seen, work.same);

@@ -173,6 +173,11 @@ struct OutlineCorners {
     // sweep's tries of the other alternatives at a distance already offset take it from here instead of marking every
     // point again; only the collapse, which reads them, is made again.
     struct MarkedRing {
+        // A pull-back the collapse made from this ring: from A towards B, the last clear point R and the edge met.
+        struct PulledBack {
+            Point2 A, B, R;
+            int32_t edge;
+        };
         double d = 0;
         ShortEdgeRule rule = ShortEdgeRule::RightTurns;
         bool stopped = false; // made with the stops at the middle
@@ -180,6 +185,9 @@ struct OutlineCorners {
         int32_t clear = 0; // how many points are clear
         Array<Point2> points{0, 100};
         Array<uint8_t> hit{0, 100}, full{0, 100};
+        // The pull-backs of its collapses so far: the collapse under other alternatives pulls most runs back the same
+        // way, from the same points (a pull-back reads the outline and the distance, and nothing else).
+        std::vector<PulledBack> pulledBack;
     };
     MarkedRing* markedRing(double d, ShortEdgeRule rule, bool stopped) {
         for (size_t k = 0; k < markedKept; ++k) {
@@ -199,6 +207,7 @@ struct OutlineCorners {
         r.stopped = stopped;
         r.clear = clear;
         r.fullReady = false;
+        r.pulledBack.clear();
         copyPoints(Q, r.points);
         sizeForFill(r.hit, hit.count());
         std::copy(hit.begin(), hit.end(), r.hit.begin());
@@ -339,8 +348,9 @@ void markFullEdges(const Array<Point2>& Q, const Array<uint8_t>& hit, double nea
                    Array<uint8_t>& full);
 // Collapses each run of marked points onto one clear point, or stops it at a channel's middle, by the marks in
 // work.hit and work.full (OffsetRunCollapse.cpp).
+// marked: the ring's marks kept by the engine, whose pull-backs serve again and gather those made (null: none kept).
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
-                  const OutlineIndex& outline, OutlineOffsetWork& work);
+                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked);
 // A point's stop on its way out at the middle of a channel (OffsetMidlineStop.cpp).
 // corners: P's, whose far-edge floors settle most points without a search (null: every point searched).
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,

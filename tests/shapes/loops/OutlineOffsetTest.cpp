@@ -528,15 +528,26 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
 }
 
 // The sweep tries each alternative on every ring of a loop, so an engine offsets one outline at the same distance
-// again and again with other alternatives, and takes the ring as marked before its collapse from the first time. Holes
-// with their corners doubled (as a face's outline gives them) offset past their inner width, where no point stays
-// clear and the collapse keeps sharp corners' mitre points by the alternatives, among glyph loops and a channel, their
-// rings made at growing distances under one set of alternatives after another, as the sweep tries them: every ring,
-// and the repairs it says it could apply, are an engine of its own's, bit for bit.
+// again and again with other alternatives, and takes the ring as marked before its collapse, and the pull-backs of its
+// runs, from the first time. Holes with their corners doubled (as a face's outline gives them) offset past their inner
+// width, where no point stays clear and the collapse keeps sharp corners' mitre points by the alternatives, spiky
+// stars whose runs collapse one beside the next, glyph loops and a channel, their rings made at growing distances under
+// one set of alternatives after another, as the sweep tries them: every ring, and the repairs it says it could apply,
+// are an engine of its own's, bit for bit.
 TEST(OutlineOffset, RingsMarkedAtADistanceServeEveryAlternativeTriedThere) {
     Rings loops = glyphFixtureLoops();
     loops.push_back(toRing(channelDisc().P));
     auto next = uniformFrom(4242u);
+    // Spiky stars: deep bays whose runs collapse from either end, one run beside the next.
+    for (int32_t star = 0; star < 6; ++star) {
+        Ring r;
+        const int32_t n = 24 + 9 * star;
+        for (int32_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 100 * (i % 3 == 0 ? 1.0 : 0.1 + 0.6 * next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
     const size_t firstHole = loops.size();
     for (int32_t hole = 0; hole < 24; ++hole) {
         Ring r;
