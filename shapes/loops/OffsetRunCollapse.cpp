@@ -54,38 +54,49 @@ int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double
     return start;
 }
 
-void markFullEdges(const Array<Point2>& Q, const Array<uint8_t>& hit, double near, const OutlineIndex& outline,
-                   Array<uint8_t>& full) {
-    const int32_t n = Q.count();
-    sizeForFill(full, n);
-    // Read through locals: the byte stores may alias anything.
-    const uint8_t* const hits = hit.data();
-    uint8_t* const fulls = full.data();
-    const Point2* const ring = Q.data();
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t j1 = j + 1 == n ? 0 : j + 1;
-        fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
-    }
-}
-
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
-                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked) {
+                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked,
+                  bool keepFull) {
     const int32_t n = P.count();
-    // outline.pullBack, or the answer kept for the same two points, bit for bit.
+    // outline.pullBack, or the answer kept for the same two points by an earlier collapse of the ring, bit for bit.
+    // The collapse asks in the same order each time, so the search goes on from after the last one found.
+    const size_t known = marked != nullptr ? marked->pulledBack.size() : 0;
+    size_t cursor = 0;
     auto pullBack = [&](const Point2& A, const Point2& B, Point2& R, int32_t& edge) {
-        if (marked != nullptr) {
-            for (const OutlineCorners::MarkedRing::PulledBack& p : marked->pulledBack)
-                if (std::memcmp(&p.A, &A, sizeof A) == 0 && std::memcmp(&p.B, &B, sizeof B) == 0) {
-                    R = p.R;
-                    edge = p.edge;
-                    return;
-                }
+        for (size_t m = 0; m < known; ++m) {
+            const size_t at = cursor + m < known ? cursor + m : cursor + m - known;
+            const OutlineCorners::MarkedRing::PulledBack& p = marked->pulledBack[at];
+            if (std::memcmp(&p.A, &A, sizeof A) == 0 && std::memcmp(&p.B, &B, sizeof B) == 0) {
+                R = p.R;
+                edge = p.edge;
+                cursor = at + 1 == known ? 0 : at + 1;
+                return;
+            }
         }
         outline.pullBack(A, B, near, R, edge);
         if (marked != nullptr) marked->pulledBack.push_back({A, B, R, edge});
     };
     Array<uint8_t>& hit = work.hit;
-    const Array<uint8_t>& full = work.full;
+    Array<uint8_t>& full = work.full;
+    if (keepFull && marked != nullptr && marked->fullReady) {
+        sizeForFill(full, n);
+        std::copy(marked->full.begin(), marked->full.end(), full.begin());
+    } else {
+        sizeForFill(full, n);
+        // Read through locals: the byte stores may alias anything.
+        const uint8_t* const hits = hit.data();
+        uint8_t* const fulls = full.data();
+        const Point2* const ring = Q.data();
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t j1 = j + 1 == n ? 0 : j + 1;
+            fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
+        }
+        if (keepFull && marked != nullptr) {
+            sizeForFill(marked->full, n);
+            std::copy(full.begin(), full.end(), marked->full.begin());
+            marked->fullReady = true;
+        }
+    }
 
     int64_t k = start;
     while (k <= static_cast<int64_t>(start) + n - 1) {

@@ -108,8 +108,27 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
             }
         }
         clear = markHits(P, d, Q, near, wantInside, outline, work);
-        marked = corners.keepMarked(d, rule, stopEvery, Q, work.hit, clear);
+        // A ring with every point clear reads no alternative but the stops, and the rings kept serve it under the
+        // others: only the rings the repair collapses are marked.
+        if (clear != n) {
+            marked = &work.marking;
+            marked->d = d;
+            marked->rule = rule;
+            marked->stopped = stopEvery;
+            marked->clear = clear;
+            marked->fullReady = false;
+            marked->pulledBack.clear();
+            OutlineCorners::copyPoints(Q, marked->points);
+            sizeForFill(marked->hit, n);
+            std::copy(work.hit.begin(), work.hit.end(), marked->hit.begin());
+        }
     }
+    // The outline keeps the marked ring only where the ring saw an alternative read only where seen
+    // (kConsultedWhereSeen): without one, the ring kept whole serves the sweep's other tries at this distance, and
+    // keeping the marks would be a copy for nothing.
+    auto keepMarking = [&] {
+        if (marked == &work.marking && (work.seen & kConsultedWhereSeen) != 0) corners.keepMarked(work.marking);
+    };
     if (clear != n) work.seen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
@@ -118,23 +137,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
 
     const int32_t start = collapseStart(P, d, Q, near, clear, outline, work);
-    if (start < 0) return;
-    // Where no point was clear, the start of the collapse moved marks by the alternatives: those marks are not kept.
-    if (marked != nullptr && clear != 0 && marked->fullReady) {
-        sizeForFill(work.full, n);
-        std::copy(marked->full.begin(), marked->full.end(), work.full.begin());
-    } else {
-        markFullEdges(Q, work.hit, near, outline, work.full);
-        if (marked != nullptr && clear != 0) {
-            sizeForFill(marked->full, n);
-            std::copy(work.full.begin(), work.full.end(), marked->full.begin());
-            marked->fullReady = true;
-        }
+    if (start < 0) {
+        keepMarking();
+        return;
     }
-    collapseRuns(P, d, Q, near, start, outline, work, marked);
+    // Where no point was clear, the start of the collapse moved marks by the alternatives: the ring's edges marked
+    // from them are not kept, though its pull-backs, which read no mark, are.
+    collapseRuns(P, d, Q, near, start, outline, work, marked, clear != 0);
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
     joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
+    keepMarking();
 }
 
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {

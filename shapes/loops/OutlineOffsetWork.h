@@ -196,22 +196,12 @@ struct OutlineCorners {
         }
         return nullptr;
     }
-    // Keeps the marked ring Q (hit: its marks); null once the outline keeps as many as it may.
-    MarkedRing* keepMarked(double d, ShortEdgeRule rule, bool stopped, const Array<Point2>& Q,
-                           const Array<uint8_t>& hit, int32_t clear) {
-        if (markedKept >= kMarkedKept) return nullptr;
+    // Keeps the marked ring made in ready (its storage swapped for that of the place it takes), unless the outline
+    // keeps as many as it may.
+    void keepMarked(MarkedRing& ready) {
+        if (markedKept >= kMarkedKept) return;
         if (markedKept == marked.size()) marked.emplace_back();
-        MarkedRing& r = marked[markedKept++];
-        r.d = d;
-        r.rule = rule;
-        r.stopped = stopped;
-        r.clear = clear;
-        r.fullReady = false;
-        r.pulledBack.clear();
-        copyPoints(Q, r.points);
-        sizeForFill(r.hit, hit.count());
-        std::copy(hit.begin(), hit.end(), r.hit.begin());
-        return &r;
+        std::swap(marked[markedKept++], ready);
     }
 
     static constexpr int32_t kMitreRows = 10;
@@ -276,6 +266,8 @@ struct OutlineOffsetWork {
     std::array<uint64_t, kOutlinesKeptMost> givenUp{};
     size_t givenUpNext = 0;
     uint64_t stamps = 0; // the last stamp given to an outline
+    // The ring being marked, kept by the outline only where the alternatives will be tried on it (computeOffset).
+    OutlineCorners::MarkedRing marking;
     // The far edges that may stop a point at the channel's middle, gathered once per point, nearest box first.
     Array<NearEdge> nearEdges{0, 64};
     CrossingScratch crossings;
@@ -342,15 +334,12 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
 // has shrunk to a point (OffsetRunCollapse.cpp).
 int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t clear,
                       const OutlineIndex& outline, OutlineOffsetWork& work);
-// Marks in full the ring edges both of whose ends are marked hit and whose middles come nearer than `near` to the
-// outline too: a run of them collapses as one (OffsetRunCollapse.cpp).
-void markFullEdges(const Array<Point2>& Q, const Array<uint8_t>& hit, double near, const OutlineIndex& outline,
-                   Array<uint8_t>& full);
-// Collapses each run of marked points onto one clear point, or stops it at a channel's middle, by the marks in
-// work.hit and work.full (OffsetRunCollapse.cpp).
-// marked: the ring's marks kept by the engine, whose pull-backs serve again and gather those made (null: none kept).
+// Collapses each run of marked points onto one clear point, or stops it at a channel's middle (OffsetRunCollapse.cpp).
+// marked: the ring's marks, kept by the outline or being made (null: none), whose edges marked for the collapse
+// (where keepFull) and pull-backs serve again and gather those made.
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
-                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked);
+                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked,
+                  bool keepFull);
 // A point's stop on its way out at the middle of a channel (OffsetMidlineStop.cpp).
 // corners: P's, whose far-edge floors settle most points without a search (null: every point searched).
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
