@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace qx {
 
@@ -54,12 +55,34 @@ int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double
 }
 
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
-                  const OutlineIndex& outline, OutlineOffsetWork& work) {
+                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked,
+                  bool keepFull) {
     const int32_t n = P.count();
+    // outline.pullBack, or the answer kept for the same two points by an earlier collapse of the ring, bit for bit.
+    // The collapse asks in the same order each time, so the search goes on from after the last one found.
+    const size_t known = marked != nullptr ? marked->pulledBack.size() : 0;
+    size_t cursor = 0;
+    auto pullBack = [&](const Point2& A, const Point2& B, Point2& R, int32_t& edge) {
+        for (size_t m = 0; m < known; ++m) {
+            const size_t at = cursor + m < known ? cursor + m : cursor + m - known;
+            const OutlineCorners::MarkedRing::PulledBack& p = marked->pulledBack[at];
+            if (std::memcmp(&p.A, &A, sizeof A) == 0 && std::memcmp(&p.B, &B, sizeof B) == 0) {
+                R = p.R;
+                edge = p.edge;
+                cursor = at + 1 == known ? 0 : at + 1;
+                return;
+            }
+        }
+        outline.pullBack(A, B, near, R, edge);
+        if (marked != nullptr) marked->pulledBack.push_back({A, B, R, edge});
+    };
     Array<uint8_t>& hit = work.hit;
     Array<uint8_t>& full = work.full;
-    sizeForFill(full, n);
-    {
+    if (keepFull && marked != nullptr && marked->fullReady) {
+        sizeForFill(full, n);
+        std::copy(marked->full.begin(), marked->full.end(), full.begin());
+    } else {
+        sizeForFill(full, n);
         // Read through locals: the byte stores may alias anything.
         const uint8_t* const hits = hit.data();
         uint8_t* const fulls = full.data();
@@ -67,6 +90,11 @@ void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double nea
         for (int32_t j = 0; j < n; ++j) {
             const int32_t j1 = j + 1 == n ? 0 : j + 1;
             fulls[j] = hits[j] && hits[j1] && outline.anyNear((ring[j] + ring[j1]) * 0.5, near) ? 1 : 0;
+        }
+        if (keepFull && marked != nullptr) {
+            sizeForFill(marked->full, n);
+            std::copy(full.begin(), full.end(), marked->full.begin());
+            marked->fullReady = true;
         }
     }
 
@@ -85,7 +113,7 @@ void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double nea
         Point2 anchor = hit[prev] ? (Q[prev] + Q[cur]) * 0.5 : Q[prev];
         Point2 R;
         int32_t edge = 0;
-        outline.pullBack(anchor, Q[cur], near, R, edge);
+        pullBack(anchor, Q[cur], R, edge);
         int64_t next = k + 1;
         // Bounded by one turn round the ring: a ring whose every edge is full has nothing left to collapse onto.
         while (next < k + n && hit[wrap(next, n)] && full[wrap(next - 1, n)]) ++next;
@@ -94,7 +122,7 @@ void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double nea
             // trying only where that lies well away from the one reached from its near end.
             Point2 fromEnd;
             int32_t endEdge = 0;
-            outline.pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], near, fromEnd, endEdge);
+            pullBack(Q[wrap(next, n)], Q[wrap(next - 1, n)], fromEnd, endEdge);
             if (Point2::distance(fromEnd, R) > 0.5 * d) {
                 work.seen |= kCollapseFromRunEnd;
                 if ((work.repairs & kCollapseFromRunEnd) != 0) R = fromEnd;

@@ -46,6 +46,7 @@ void OutlineCorners::prepare(const Array<Point2>& P, bool withShortcuts, uint64_
     const int32_t n = P.count();
     shortcuts = withShortcuts;
     ringsKept = 0;
+    markedKept = 0;
     stamp = outlineStamp;
     clearanceReady = false;
     farReady = false;

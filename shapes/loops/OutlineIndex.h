@@ -157,8 +157,10 @@ public:
         return in;
     }
 
-    // As pullBack.
-    void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
+    // As pullBack. Everything it calls is made part of it: each step of the halving tests edges through nearLine, and
+    // whether the compiler put that inline otherwise went by which of the files including this one it kept the body
+    // from.
+    [[gnu::flatten]] void pullBack(const Point2& A, const Point2& B, double dist, Point2& R, int32_t& edge) const {
         // Every point the halving asks about lies on the way from A to B (to rounding): only the edges whose boxes,
         // widened by dist, meet the way's box can come near one, and they are gathered once, lowest index first.
         // The gathered edges come with their boxes widened by dist, as nearEdge works them out, made once for every

@@ -4,6 +4,7 @@
 #include "shapes/loops/OutlineNormals.h"
 #include "shapes/loops/OutlineOffsetWork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -72,31 +73,62 @@ namespace {
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {
     OutlineCorners& corners = work.corners;
     const int32_t n = P.count();
-    mitreRing(P, d, Q, rule, corners);
-    if (d <= 0) return;
-
-    // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
-    Array<uint8_t>& stopped = work.stopped;
-    stopped.setCount(0);
+    if (d <= 0) {
+        mitreRing(P, d, Q, rule, corners);
+        return;
+    }
     const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
                                corners.index);
-    if ((work.repairs & kStopEveryPointAtMidline) != 0) {
-        sizeForFill(stopped, n);
-        OutlineCorners* const farFloors = corners.shortcuts ? &corners : nullptr;
-        for (int32_t i = 0; i < n; ++i) {
-            const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, farFloors, true);
-            stopped[i] = q == Q[i] ? 0 : 1;
-            Q[i] = q;
-        }
-    }
-
     const double near = 0.999 * d;
     // A positive distance moves the ring away from the filled side: out of an outer loop, into a hole. A point on the
     // other side of the outline has gone through it, however far from it it ends (the corners of a counter narrower
     // than twice the distance come out on the far side, turned inside out), and is repaired like one too close.
     const double area = corners.area;
     const bool wantInside = area < 0;
-    const int32_t clear = markHits(P, d, Q, near, wantInside, outline, work);
+    const bool stopEvery = (work.repairs & kStopEveryPointAtMidline) != 0;
+    OutlineCorners::MarkedRing* marked = corners.markedRing(d, rule, stopEvery);
+    int32_t clear;
+    if (marked != nullptr) {
+        OutlineCorners::copyPoints(marked->points, Q);
+        sizeForFill(work.hit, n);
+        std::copy(marked->hit.begin(), marked->hit.end(), work.hit.begin());
+        clear = marked->clear;
+    } else {
+        mitreRing(P, d, Q, rule, corners);
+        // Points stopped at the outline's midline are settled: their own edges lie as near as the far ones, by design.
+        Array<uint8_t>& stopped = work.stopped;
+        stopped.setCount(0);
+        if (stopEvery) {
+            sizeForFill(stopped, n);
+            OutlineCorners* const farFloors = corners.shortcuts ? &corners : nullptr;
+            for (int32_t i = 0; i < n; ++i) {
+                const Point2 q = midlineStop(P, i, Q[i], d, outline.grid(), work.nearEdges, farFloors, true);
+                stopped[i] = q == Q[i] ? 0 : 1;
+                Q[i] = q;
+            }
+        }
+        clear = markHits(P, d, Q, near, wantInside, outline, work);
+        // A ring with every point clear reads no alternative but the stops, and the rings kept serve it under the
+        // others: only the rings the repair collapses are marked.
+        if (clear != n) {
+            marked = &work.marking;
+            marked->d = d;
+            marked->rule = rule;
+            marked->stopped = stopEvery;
+            marked->clear = clear;
+            marked->fullReady = false;
+            marked->pulledBack.clear();
+            OutlineCorners::copyPoints(Q, marked->points);
+            sizeForFill(marked->hit, n);
+            std::copy(work.hit.begin(), work.hit.end(), marked->hit.begin());
+        }
+    }
+    // The outline keeps the marked ring only where the ring saw an alternative read only where seen
+    // (kConsultedWhereSeen): without one, the ring kept whole serves the sweep's other tries at this distance, and
+    // keeping the marks would be a copy for nothing.
+    auto keepMarking = [&] {
+        if (marked == &work.marking && (work.seen & kConsultedWhereSeen) != 0) corners.keepMarked(work.marking);
+    };
     if (clear != n) work.seen |= kRingRepaired;
     if (clear == n) {
         mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
@@ -105,11 +137,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     }
 
     const int32_t start = collapseStart(P, d, Q, near, clear, outline, work);
-    if (start < 0) return;
-    collapseRuns(P, d, Q, near, start, outline, work);
+    if (start < 0) {
+        keepMarking();
+        return;
+    }
+    // Where no point was clear, the start of the collapse moved marks by the alternatives: the ring's edges marked
+    // from them are not kept, though its pull-backs, which read no mark, are.
+    collapseRuns(P, d, Q, near, start, outline, work, marked, clear != 0);
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
     joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
+    keepMarking();
 }
 
 int32_t offsetWith(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {

@@ -167,6 +167,43 @@ struct OutlineCorners {
         std::copy(from.begin(), from.end(), to.begin());
     }
 
+    // A ring as the repair finds it before it collapses anything: mitred (and, with kStopEveryPointAtMidline, each
+    // point stopped at the middle), its points marked where they come too near the outline, and, once a collapse has
+    // asked, the ring's edges marked whose middles do too. None of that reads the alternatives but the stops, so the
+    // sweep's tries of the other alternatives at a distance already offset take it from here instead of marking every
+    // point again; only the collapse, which reads them, is made again.
+    struct MarkedRing {
+        // A pull-back the collapse made from this ring: from A towards B, the last clear point R and the edge met.
+        struct PulledBack {
+            Point2 A, B, R;
+            int32_t edge;
+        };
+        double d = 0;
+        ShortEdgeRule rule = ShortEdgeRule::RightTurns;
+        bool stopped = false; // made with the stops at the middle
+        bool fullReady = false;
+        int32_t clear = 0; // how many points are clear
+        Array<Point2> points{0, 100};
+        Array<uint8_t> hit{0, 100}, full{0, 100};
+        // The pull-backs of its collapses so far: the collapse under other alternatives pulls most runs back the same
+        // way, from the same points (a pull-back reads the outline and the distance, and nothing else).
+        std::vector<PulledBack> pulledBack;
+    };
+    MarkedRing* markedRing(double d, ShortEdgeRule rule, bool stopped) {
+        for (size_t k = 0; k < markedKept; ++k) {
+            MarkedRing& r = marked[k];
+            if (std::memcmp(&r.d, &d, sizeof d) == 0 && r.rule == rule && r.stopped == stopped) return &r;
+        }
+        return nullptr;
+    }
+    // Keeps the marked ring made in ready (its storage swapped for that of the place it takes), unless the outline
+    // keeps as many as it may.
+    void keepMarked(MarkedRing& ready) {
+        if (markedKept >= kMarkedKept) return;
+        if (markedKept == marked.size()) marked.emplace_back();
+        std::swap(marked[markedKept++], ready);
+    }
+
     static constexpr int32_t kMitreRows = 10;
 
 private:
@@ -181,6 +218,10 @@ private:
     static constexpr size_t kRingsKept = 64;
     std::vector<Ring> rings;
     size_t ringsKept = 0;
+    // The marked rings of a profile's distances, with and without the stops, for one outline; kept as the rings are.
+    static constexpr size_t kMarkedKept = 64;
+    std::vector<MarkedRing> marked;
+    size_t markedKept = 0;
 };
 
 // An edge's box in the crossing sweep.
@@ -225,6 +266,8 @@ struct OutlineOffsetWork {
     std::array<uint64_t, kOutlinesKeptMost> givenUp{};
     size_t givenUpNext = 0;
     uint64_t stamps = 0; // the last stamp given to an outline
+    // The ring being marked, kept by the outline only where the alternatives will be tried on it (computeOffset).
+    OutlineCorners::MarkedRing marking;
     // The far edges that may stop a point at the channel's middle, gathered once per point, nearest box first.
     Array<NearEdge> nearEdges{0, 64};
     CrossingScratch crossings;
@@ -292,8 +335,11 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
 int32_t collapseStart(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t clear,
                       const OutlineIndex& outline, OutlineOffsetWork& work);
 // Collapses each run of marked points onto one clear point, or stops it at a channel's middle (OffsetRunCollapse.cpp).
+// marked: the ring's marks, kept by the outline or being made (null: none), whose edges marked for the collapse
+// (where keepFull) and pull-backs serve again and gather those made.
 void collapseRuns(const Array<Point2>& P, double d, Array<Point2>& Q, double near, int32_t start,
-                  const OutlineIndex& outline, OutlineOffsetWork& work);
+                  const OutlineIndex& outline, OutlineOffsetWork& work, OutlineCorners::MarkedRing* marked,
+                  bool keepFull);
 // A point's stop on its way out at the middle of a channel (OffsetMidlineStop.cpp).
 // corners: P's, whose far-edge floors settle most points without a search (null: every point searched).
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,

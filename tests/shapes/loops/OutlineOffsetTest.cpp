@@ -527,6 +527,78 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
         EXPECT_NE(seenAnywhere & repair, 0) << int{repair};
 }
 
+// The sweep tries each alternative on every ring of a loop, so an engine offsets one outline at the same distance
+// again and again with other alternatives, and takes the ring as marked before its collapse, and the pull-backs of its
+// runs, from the first time. Holes with their corners doubled (as a face's outline gives them) offset past their inner
+// width, where no point stays clear and the collapse keeps sharp corners' mitre points by the alternatives, spiky
+// stars whose runs collapse one beside the next, glyph loops and a channel, their rings made at growing distances under
+// one set of alternatives after another, as the sweep tries them: every ring, and the repairs it says it could apply,
+// are an engine of its own's, bit for bit.
+TEST(OutlineOffset, RingsMarkedAtADistanceServeEveryAlternativeTriedThere) {
+    Rings loops = glyphFixtureLoops();
+    loops.push_back(toRing(channelDisc().P));
+    auto next = uniformFrom(4242u);
+    // Spiky stars: deep bays whose runs collapse from either end, one run beside the next.
+    for (int32_t star = 0; star < 6; ++star) {
+        Ring r;
+        const int32_t n = 24 + 9 * star;
+        for (int32_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 100 * (i % 3 == 0 ? 1.0 : 0.1 + 0.6 * next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
+    const size_t firstHole = loops.size();
+    for (int32_t hole = 0; hole < 24; ++hole) {
+        Ring r;
+        const int32_t corners = 3 + hole % 3;
+        for (int32_t i = 0; i < corners; ++i) {
+            // Clockwise, the corners at uneven angles and radii, so that some turn sharply and some do not.
+            const double a = -2 * M_PI * (i + 0.6 * next()) / corners, radius = 10 * (0.3 + next());
+            const Point2 p(radius * std::cos(a), radius * std::sin(a));
+            r.push_back(p);
+            r.push_back(p);
+        }
+        loops.push_back(r);
+    }
+    const uint8_t repairSets[] = {0,
+                                  kKeepShrunkInside,
+                                  kJoinFolds,
+                                  kCollapseFromRunEnd,
+                                  kStopAtMidline,
+                                  kStopEveryPointAtMidline,
+                                  kStopEveryPointAtMidline | kKeepShrunkInside,
+                                  kStopEveryPointAtMidline | kStopAtMidline,
+                                  kKeepShrunkInside | kCollapseFromRunEnd,
+                                  0};
+    uint8_t seenInHoles = 0;
+    OutlineOffsetter kept;
+    (void)diagnosticsOf([&] {
+        for (size_t l = 0; l < loops.size(); ++l) {
+            const Array<Point2> P = toArray(loops[l]);
+            const double size = outlineSize(loops[l]);
+            for (const uint8_t repairs : repairSets)
+                for (const double f : {0.05, 0.2, 0.45, 0.8}) {
+                    const double d = f * size;
+                    Array<Point2> Q(0, 10), own(0, 10);
+                    kept.setRepairs(repairs);
+                    kept.offset(P, d, Q);
+                    const uint8_t keptSeen = kept.takeRepairsSeen();
+                    OutlineOffsetter alone;
+                    alone.setRepairs(repairs);
+                    alone.offset(P, d, own);
+                    const uint8_t ownSeen = alone.takeRepairsSeen();
+                    if (l >= firstHole) seenInHoles |= ownSeen;
+                    EXPECT_EQ(int{keptSeen}, int{ownSeen}) << "loop " << l << " d " << d << " repairs " << int{repairs};
+                    ASSERT_EQ(Q.count(), own.count());
+                    EXPECT_EQ(0, std::memcmp(Q.data(), own.data(), sizeof(Point2) * own.count()))
+                        << "loop " << l << " d " << d << " repairs " << int{repairs};
+                }
+        }
+    });
+    EXPECT_NE(seenInHoles & kKeepShrunkInside, 0);
+}
+
 // The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
 // each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
 // distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
