@@ -317,6 +317,17 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // Points stopped short of the middle between the stems from both sides, a hair apart: the walls fanning to
         // them meet across it.
         {"dejavu/DejaVuSerif.ttf", false, "H", "Fins, Medium Stepped", 72, true},
+        // The triangular counter of a "4" closed by the bevel: its rings past the closing run out and back along one
+        // line, where the walls of its two sides folded onto each other, at one ring (the widest of a rim) or between
+        // two (a flat bevel's sides running straight back). Its walls end in a point there instead, and the fast
+        // mitre's rings shrink the counter toward that point.
+        {"P052-Bold.pfb", true, "4", "Bulb, Holiday", 24, true},
+        {"P052-Bold.pfb", true, "4", "Round, Bumper", 24, true},
+        {"P052-Bold.pfb", true, "4", "Fins, Thin", 72, true},
+        {"URWBookman-Demi.pfb", true, "4", "Bevel, Flat", 24, true},
+        // The same under steps at one height: the fast mitre's rings short of the widest, made on the ways to the
+        // line, turned some points past others round the point, and their steps crossed its walls.
+        {"URWBookman-Demi.pfb", true, "4", "Steps", 24, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
