@@ -2,9 +2,11 @@
 
 #include "scene/math/Box2.h"
 #include "shapes/loops/ConvexPartition.h"
+#include "shapes/loops/LoopTolerances.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -182,12 +184,77 @@ bool cutIntoTriangles(const Array<Point2>& vertices, const Array<int32_t>& corne
     return true;
 }
 
+// The shortest step of the group's loops between corners apart, squared (0 when there is none).
+double shortestStepSquared(const PolyShape2& group) {
+    double shortest = 0;
+    for (int32_t r = 0; r < group.recordCount(); ++r) {
+        if (!group.isLive(r) || !group.isLive(group.nextOf(r))) continue;
+        const double d = Point2::distanceSquared(group.vertexOf(r), group.vertexOf(group.nextOf(r)));
+        if (d > 0 && (shortest == 0 || d < shortest)) shortest = d;
+    }
+    return shortest;
+}
+
+// Whether the pieces meet every step of the loops and nothing else at their rim: each edge, its corners taken by place,
+// runs as often along the loops as along the pieces' rims, and the pieces' inner edges run both ways.
+bool piecesCoverLoops(const PolyShape2& loops, const ConvexPieces& pieces) {
+    const Array<Point2>& v = loops.vertexTable();
+    // One id per place: corners standing twice at one place (a crease) are one corner of a rim.
+    std::vector<int32_t> order(static_cast<size_t>(v.count())), placeOf(static_cast<size_t>(v.count()));
+    for (int32_t i = 0; i < v.count(); ++i) order[static_cast<size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        return v[a].x < v[b].x || (v[a].x == v[b].x && (v[a].y < v[b].y || (v[a].y == v[b].y && a < b)));
+    });
+    for (size_t k = 0; k < order.size(); ++k)
+        placeOf[static_cast<size_t>(order[k])] =
+            k > 0 && v[order[k]] == v[order[k - 1]] ? placeOf[static_cast<size_t>(order[k - 1])] : order[k];
+    std::vector<std::pair<uint64_t, int32_t>> runs;
+    auto add = [&](int32_t a, int32_t b, int32_t way) {
+        a = placeOf[static_cast<size_t>(a)];
+        b = placeOf[static_cast<size_t>(b)];
+        if (a == b) return;
+        const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
+        runs.emplace_back(lo << 32 | hi, a < b ? way : -way);
+    };
+    for (int32_t r = 0; r < loops.recordCount(); ++r)
+        if (loops.isLive(r) && loops.isLive(loops.nextOf(r)))
+            add(loops.vertexIdOf(r), loops.vertexIdOf(loops.nextOf(r)), 1);
+    for (int32_t i = 0; i < pieces.count(); ++i) {
+        const int32_t* c = pieces.corners(i);
+        const int32_t k = pieces.size(i);
+        for (int32_t j = 0; j < k; ++j) add(c[j], c[j + 1 < k ? j + 1 : 0], -1);
+    }
+    std::sort(runs.begin(), runs.end());
+    for (size_t i = 0; i < runs.size();) {
+        int32_t sum = 0;
+        size_t k = i;
+        for (; k < runs.size() && runs[k].first == runs[i].first; ++k) sum += runs[k].second;
+        if (sum != 0) return false;
+        i = k;
+    }
+    return true;
+}
+
+// The group's convex pieces. A fan takes corners nearer than kFanCornerDistanceSquared to its own for those corners;
+// where two corners of a loop lie that near each other (where overlapping outlines were joined, a step of the union
+// can be a hundredth long), a fan may reach past one of them and leave the step between them without a piece. Only
+// then are the pieces cut again, with corners taken for a fan's own only nearer than half the shortest step.
+ConvexPieces capPieces(PolyShape2 group) {
+    const double shortest = shortestStepSquared(group);
+    if (shortest == 0 || shortest >= kFanCornerDistanceSquared)
+        return convexPieces(std::move(group), kMaxCapPieceSides);
+    ConvexPieces pieces = convexPieces(group, kMaxCapPieceSides);
+    if (piecesCoverLoops(group, pieces)) return pieces;
+    ConvexPieces finer = convexPieces(group, kMaxCapPieceSides, shortest / 4);
+    return piecesCoverLoops(group, finer) ? finer : pieces;
+}
+
 void addPieces(PolyShape2 group, const std::vector<int32_t>& vertexOf, const CapParts& parts, double depth,
                int32_t frontBase, int32_t backBase, PolyMesh& capMesh) {
     const bool front = (parts.partMask & 1) != 0, back = (parts.partMask & 2) != 0;
     // The partition adds records but never vertices: the group's vertex table stays the pieces' own.
     const Array<Point2> vertices(group.vertexTable());
-    const ConvexPieces pieces = convexPieces(std::move(group), kMaxCapPieceSides);
+    const ConvexPieces pieces = capPieces(std::move(group));
     Array<int32_t> ids(0, 64), kept(0, 64), flipped(0, 64), reversed(0, 64), triangles(0, 64);
     // A piece's ids are put together on the stack up to the sides a piece is cut to; only a larger loop read whole
     // takes the list.

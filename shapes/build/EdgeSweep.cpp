@@ -1383,6 +1383,47 @@ bool sharesWidestCorners(const Point2* ring, int32_t n, const Box2& box, int32_t
     return false;
 }
 
+// Whether a ring encloses nothing: its corners, steps of no length left out, run out and back along the same way (a
+// counter the offset has closed, its sides collapsed onto a line between them, or onto lines branching from it). The
+// bands on either side of such a ring fold onto each other at it, and an edge of it bounds four faces.
+bool ringEnclosesNothing(const Point2* ring, int32_t n) {
+    if (n < 2) return false;
+    // Zero area first: a ring of any area turns off here at the cost of one pass. Taken about its first corner, so
+    // that a glyph far along a line keeps the digits of its small rings.
+    const Point2 o = ring[0];
+    double area = 0, scale = 0;
+    for (int32_t i = 2; i < n; ++i) {
+        const double c = (ring[i - 1] - o).cross(ring[i] - o);
+        area += c;
+        scale += std::fabs(c);
+    }
+    if (std::fabs(area) > 1e-9 * scale) return false;
+    // A walk over a tree and back: each step that returns to the corner before the last one cancels it, and the walk
+    // ends where it began with nothing left.
+    std::vector<Point2> way;
+    way.push_back(ring[0]);
+    int32_t corners = 1;
+    for (int32_t i = 1; i <= n; ++i) {
+        const Point2& p = ring[i < n ? i : 0];
+        if (sameCorner(p, way.back())) continue;
+        if (i < n) ++corners;
+        if (way.size() >= 2 && sameCorner(way[way.size() - 2], p))
+            way.pop_back();
+        else
+            way.push_back(p);
+    }
+    return corners >= 2 && way.size() == 1;
+}
+
+// A ring that encloses nothing, drawn onto the middle of its box: the bands on either side end in one point instead of
+// folding onto each other along the ring's way, and bands between two such rings give no face at all.
+void drawOntoOnePoint(Array<Point2>& ring) {
+    Box2 box;
+    for (const Point2& p : ring) box.extend(p);
+    const Point2 middle((box.x.min + box.x.max) / 2, (box.y.min + box.y.max) / 2);
+    for (Point2& p : ring) p = middle;
+}
+
 } // namespace
 
 void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, const Array<SweepRecord>& records,
@@ -1537,6 +1578,20 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                 if (parts.mitreMethod == 0) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
             }
         }
+        // The fast mitre's rings run straight out to its widest ring. Where that ring encloses nothing, it is drawn
+        // onto one point and the rings are made again toward it: each is then the outline shrunk toward the point,
+        // whole, where the ways to the ring's line would turn some of its points past others.
+        if (!offsetRings && parts.mitreMethod == 0) {
+            const double far = heldOffset(largest, widest, hold);
+            int32_t jFar = -1;
+            for (int32_t j = 0; j < m && jFar < 0; ++j)
+                if (heldOffset(xs * Q[j].x * depth, widest, hold) == far) jFar = j;
+            if (jFar >= 0 && ringsMade) copyRing(work.rings, static_cast<int64_t>(jFar) * n, n, fast);
+            if (jFar >= 0 && ringEnclosesNothing(fast.data(), n)) {
+                drawOntoOnePoint(fast);
+                ringsMade = false;
+            }
+        }
         const int32_t ringBase = mesh.vertexCount();
         for (int32_t j = 0; j < m; ++j) {
             const double z = -(depth * Q[j].y);
@@ -1551,6 +1606,9 @@ void sweepLoop(OutlineOffsetter& offsetter, const Array<Point2>& P, bool odd, co
                 if (chosenWidest != nullptr) *chosenWidest->fromEnd(0) = widest;
                 makeRing(j, ring);
             }
+            // Only rings between the record's ends: its end rings meet the caps and the other records, which close
+            // against them as they are.
+            if (offsetRings && j > 0 && j + 1 < m && ringEnclosesNothing(ring.data(), n)) drawOntoOnePoint(ring);
             if (j == jWidest) {
                 SweptWidestRings::Ring kept{record, apart->points.count(), n, Box2()};
                 for (int32_t i = 0; i < n; ++i) kept.box.extend(ring[i]);

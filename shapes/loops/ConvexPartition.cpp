@@ -83,7 +83,8 @@ void ConvexPartition::joinTouchingLoops() {
     }
 }
 
-ConvexPartition::ConvexPartition(PolyShape2 loops) : shape_(std::move(loops)) {
+ConvexPartition::ConvexPartition(PolyShape2 loops, double cornerDistanceSquared)
+    : shape_(std::move(loops)), cornerDistanceSquared_(cornerDistanceSquared) {
     joinTouchingLoops();
     const PolyShape2& s = shape_;
     // Sized from the live records first, then written in place: appended one by one, each paid the growth checks.
@@ -349,9 +350,9 @@ int32_t ConvexPartition::nextPiece(Array<int32_t>& out, int32_t maxSides) {
                         // corners of the cells, then the fan's box and the corners' own neighbourhoods.
                         if (AB.cross(Q - A) < 0 || BV.cross(Q - B) < 0 || VA.cross(Q - V) < 0) return;
                         if (!chainBox.x.contains(Q.x) || !chainBox.y.contains(Q.y)) return;
-                        if (Point2::distanceSquared(Q, B) < kFanCornerDistanceSquared ||
-                            Point2::distanceSquared(Q, V) < kFanCornerDistanceSquared ||
-                            Point2::distanceSquared(Q, A) < kFanCornerDistanceSquared)
+                        if (Point2::distanceSquared(Q, B) < cornerDistanceSquared_ ||
+                            Point2::distanceSquared(Q, V) < cornerDistanceSquared_ ||
+                            Point2::distanceSquared(Q, A) < cornerDistanceSquared_)
                             return;
                         // Only corners still on a loop block the fan; a corner taken by an earlier piece no longer
                         // does.
@@ -484,9 +485,9 @@ void ConvexPieces::add(const Array<int32_t>& corners, bool convex) {
     convex_.append(convex ? 1 : 0);
 }
 
-ConvexPieces convexPieces(PolyShape2 loops, int32_t maxSides) {
+ConvexPieces convexPieces(PolyShape2 loops, int32_t maxSides, double cornerDistanceSquared) {
     ConvexPieces pieces;
-    ConvexPartition partition(std::move(loops));
+    ConvexPartition partition(std::move(loops), cornerDistanceSquared);
     // Splitting adds two records per diagonal; a decomposition that keeps splitting without taking loops away is cut
     // off, leaving out the pieces not yet taken.
     const int64_t limit = 3 * static_cast<int64_t>(partition.shape().recordCount());

@@ -12,6 +12,7 @@
 
 #include "scene/core/Array.h"
 #include "scene/math/Point2.h"
+#include "shapes/loops/LoopTolerances.h"
 #include "shapes/loops/PointGrid2.h"
 #include "shapes/loops/PolyShape2.h"
 
@@ -43,7 +44,8 @@ enum class PieceFailure : uint8_t { kNone, kDamagedLink, kNoProgress };
 
 class ConvexPartition {
 public:
-    explicit ConvexPartition(PolyShape2 loops);
+    // A corner nearer than the root of cornerDistanceSquared to a corner of a fan is taken for that corner.
+    explicit ConvexPartition(PolyShape2 loops, double cornerDistanceSquared = kFanCornerDistanceSquared);
     ~ConvexPartition();
     ConvexPartition(const ConvexPartition&) = delete;
     ConvexPartition& operator=(const ConvexPartition&) = delete;
@@ -63,6 +65,7 @@ private:
     void joinTouchingLoops();
 
     PolyShape2 shape_;
+    double cornerDistanceSquared_;
     PieceFailure failure_ = PieceFailure::kNone;
     PointGrid2 grid_;
     // The vertex of each grid point as it was when the grid was made, so that a corner whose record was split off
@@ -97,6 +100,6 @@ private:
 // The whole partition of a loop set into pieces of at most maxSides corners. Where the fans meet damaged links the
 // rest is read as whole loops ("extractPolygon exception, extractLoop called."); a decomposition that keeps splitting
 // without taking loops away is cut off, leaving out the pieces not yet taken.
-ConvexPieces convexPieces(PolyShape2 loops, int32_t maxSides);
+ConvexPieces convexPieces(PolyShape2 loops, int32_t maxSides, double cornerDistanceSquared = kFanCornerDistanceSquared);
 
 } // namespace qx

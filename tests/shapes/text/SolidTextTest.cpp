@@ -43,8 +43,7 @@ protected:
     // The text, extruded kDepth deep with the library edge on its outlines and holes, built once per quality and
     // mitre method; the report of each build is handed to check.
     template <typename Check>
-    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check,
-               double depth = kDepth) {
+    void build(const std::string& fontPath, const std::string& text, int32_t edge, Check check, double depth = kDepth) {
         SceneX scene;
         auto* profile = new ProfileT(&scene, "text");
         ASSERT_EQ(profile->setFont(fontPath.c_str(), -1), 0) << fontPath;
@@ -130,6 +129,23 @@ TEST_F(SolidText, LibraryEdgesCloseALineOfText) {
     // A letter with a counter and one with slots: holes and narrow openings both get the edge.
     const std::string text = "o3";
     for (const char* name : kRepresentativeEdges) {
+        const int32_t edge = findLibraryProfile(name);
+        ASSERT_GE(edge, 0) << name;
+        build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
+            expectClosedLine(r, where(text, edge, b));
+        });
+    }
+}
+
+// Letters that overlap are joined into one outline, and where their edges cross the join can leave two corners a
+// hundredth apart (the "V" and "W" of an italic bold pair kerned into each other). The front and back faces still
+// cover every step of the joined outline: a cap that passed over the short step between them left the solid open
+// there, whatever the edge.
+TEST_F(SolidText, OverlappingLettersJoinedWithAShortStepCloseTheirCaps) {
+    const std::string font = type1FontOrFail("P052-BoldItalic.pfb");
+    ASSERT_FALSE(font.empty());
+    const std::string text = "VW";
+    for (const char* name : {"Basic, Flat Sides", "Bevel, Medium"}) {
         const int32_t edge = findLibraryProfile(name);
         ASSERT_GE(edge, 0) << name;
         build(font, text, edge, [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
@@ -317,6 +333,17 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // Points stopped short of the middle between the stems from both sides, a hair apart: the walls fanning to
         // them meet across it.
         {"dejavu/DejaVuSerif.ttf", false, "H", "Fins, Medium Stepped", 72, true},
+        // The triangular counter of a "4" closed by the bevel: its rings past the closing run out and back along one
+        // line, where the walls of its two sides folded onto each other, at one ring (the widest of a rim) or between
+        // two (a flat bevel's sides running straight back). Its walls end in a point there instead, and the fast
+        // mitre's rings shrink the counter toward that point.
+        {"P052-Bold.pfb", true, "4", "Bulb, Holiday", 24, true},
+        {"P052-Bold.pfb", true, "4", "Round, Bumper", 24, true},
+        {"P052-Bold.pfb", true, "4", "Fins, Thin", 72, true},
+        {"URWBookman-Demi.pfb", true, "4", "Bevel, Flat", 24, true},
+        // The same under steps at one height: the fast mitre's rings short of the widest, made on the ways to the
+        // line, turned some points past others round the point, and their steps crossed its walls.
+        {"URWBookman-Demi.pfb", true, "4", "Steps", 24, true},
     };
     for (const Case& c : cases) {
         const std::string font = c.type1 ? type1FontOrFail(c.font) : fontOrFail(c.font);
@@ -329,8 +356,8 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
                 font, text, edge,
                 [&](const Build& b, const test::SolidReport& r, const PolyMesh&) {
                     if (b.quality == 0 && !c.draftToo) return;
-                    EXPECT_TRUE(cleanGlyph(r)) << c.font << " depth " << c.depth << " " << where(text, edge, b)
-                                               << ": " << r.describe();
+                    EXPECT_TRUE(cleanGlyph(r))
+                        << c.font << " depth " << c.depth << " " << where(text, edge, b) << ": " << r.describe();
                 },
                 c.depth);
         }
