@@ -391,10 +391,11 @@ struct MeetSpan {
 
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
-// count, and pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
-// apart; the count is the same whatever order the pairs are tested in.
+// count, pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
+// apart, and pairs with a triangle shown clear of every other (where clear is given, by place in tris); the count is
+// the same whatever order the pairs are tested in.
 int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
-                   const List<char>& settled) {
+                   const List<char>& settled, const List<char>& clear) {
     const int32_t m = heights.count();
     const auto bands = static_cast<size_t>(m - 1);
     // The spans of band j's own triangles, then of its mates', each run sorted along x: run 2j and 2j + 1 of one list,
@@ -403,15 +404,16 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     const size_t runs = 2 * bands;
     auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     List<size_t> runStart(runs + 1, 0);
-    for (const MeetTriangle& t : tris)
-        if (!t.flatCorner) ++runStart[runOf(t) + 1];
+    auto left = [&](size_t a) { return tris[a].flatCorner || (!clear.empty() && clear[a] != 0); };
+    for (size_t a = 0; a < tris.size(); ++a)
+        if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
     List<MeetSpan> spans(runStart[runs]);
     {
         List<size_t> fill(runStart.begin(), runStart.end() - 1);
         for (size_t a = 0; a < tris.size(); ++a) {
             const MeetTriangle& t = tris[a];
-            if (t.flatCorner) continue;
+            if (left(a)) continue;
             spans[fill[runOf(t)]++] =
                 MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
         }
@@ -675,9 +677,30 @@ void settledWalls(const List<MeetTriangle>& tris, const WallMeetingMemory& memor
     }
 }
 
+// Rings on the ways from an outline to a widest ring, ring j at fraction fractions[j] of each.
+struct FanWays {
+    const Array<Point2>& outline;
+    const Array<Point2>& widest;
+    const Array<double>& fractions;
+};
+
+// Whether the rings are those the ways make, to the bit, as the fast mitre's sweep makes them.
+bool onWays(const Array<Point2>& rings, int32_t n, int32_t m, const FanWays& ways) {
+    if (ways.outline.count() != n || ways.widest.count() != n || ways.fractions.count() != m) return false;
+    for (int32_t j = 0; j < m; ++j) {
+        const double f = ways.fractions[j];
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i) {
+            const Point2 p = ways.outline[i] * (1 - f) + ways.widest[i] * f;
+            if (!(p.x == ring[i].x && p.y == ring[i].y)) return false;
+        }
+    }
+    return true;
+}
+
 int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
-                     WallMeetingMemory* memory) {
+                     WallMeetingMemory* memory, const FanWays* ways = nullptr) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
     // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
@@ -713,7 +736,21 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
                           sameBits(memory->mateCounts, mateCounts) && sameBits(memory->mateRings, mateRings);
     List<char> settled;
     if (recalled) settledWalls(tris, *memory, settled);
-    pairs = sweptPairs(tris, heights, limit, pairs, settled);
+    // Walls of a free band of an edge whose fan stays clear of every other edge's meet no wall (fanWallsTangled):
+    // only the others are swept. Kept walls stand for walls tested, so a count that keeps them sweeps all.
+    List<char> clear;
+    std::vector<char> tangled, free;
+    if (ways != nullptr && memory == nullptr && mates == 0 && onWays(rings, n, m, *ways) &&
+        fanWallsTangled(ways->outline, ways->widest, ways->fractions, heights, weld, tangled, free)) {
+        clear.assign(tris.size(), 0);
+        for (size_t a = 0; a < tris.size(); ++a) {
+            const MeetTriangle& t = tris[a];
+            // Two triangles a ring edge and band, band after band: the wall's number tells its edge.
+            const auto edge = static_cast<size_t>((t.wall / 2) % n);
+            clear[a] = !t.mate && tangled[edge] == 0 && free[static_cast<size_t>(t.band)] != 0 ? 1 : 0;
+        }
+    }
+    pairs = sweptPairs(tris, heights, limit, pairs, settled, clear);
     if (memory != nullptr && pairs == 0) {
         if (!recalled) {
             memory->n = n;
@@ -733,6 +770,13 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr);
+}
+
+int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                         const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions) {
+    const FanWays ways{outline, widest, fractions};
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, &ways);
 }
 
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,

@@ -127,4 +127,26 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
 // trianglesMeet answers for such a pair, from their parts at h alone.
 bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h);
 
+// The fan check's regions (WallFanCheck.cpp), for the meeting count of rings on the ways from an outline to a widest
+// ring (ring j at fraction fractions[j] of each way, to the bit as the fast mitre makes them), with corners nearer
+// than weld welded as meetingWallPairs welds them: marks in tangled, by outline edge (edge i from point i to point
+// i + 1), the edges whose walls may meet other walls, and in free, by band (band j between rings j and j + 1), the
+// bands whose rings' heights no other ring has. A wall of a free band of an unmarked edge meets no other wall but in
+// the corners and edges both share:
+// - its band lies in a slab of its own that the bands beside it reach only at its rings, more than a weld from any
+//   other ring's height, so no corner of it welds to another ring's, and walls of those bands meet it only at a ring;
+// - the edge's region (the hull of its two outline points and their widest ring points, over which its walls lie)
+//   lies more than a margin from every other edge's region but its neighbours', and clearly on its own side of the
+//   way it shares with each of those (by more than the margin, past any weld): walls of farther edges are apart, and
+//   a neighbour's walls reach its own only at the rings' corners on that way, which both share, and along its edges
+//   between two rings of a band;
+// - seen from above, the far corners of its two triangles of a band lie clearly on either side of their diagonal,
+//   and those of the two triangles (its own and its neighbour's) on each edge along a way clearly on either side of
+//   that edge, or the band stands upright (its rings at one fraction): two triangles on one edge then never fold
+//   flat onto each other, as they would have to to meet there;
+// - at one ring, its walls and the walls of the bands beside it have only the ring's edge and its corners there.
+// False, every edge marked and no band free: the heights or the rings' numbers leave it unshown.
+bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
+                     const Array<double>& heights, double weld, std::vector<char>& tangled, std::vector<char>& free);
+
 } // namespace qx

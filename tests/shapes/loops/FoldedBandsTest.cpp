@@ -12,6 +12,7 @@
 #include "shapes/ShapeClasses.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/loops/WallCrossings.h"
+#include "shapes/loops/WallTriangles.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/shapes/build/SolidCheck.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -577,6 +579,88 @@ TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
     Array<double> beyond(0, 3);
     for (double f : {0.0, 0.5, 1.5}) beyond.append(f);
     EXPECT_FALSE(fanWallsApart(square, cases[0].widest, beyond, heights));
+}
+
+// The margin-free count of the fast mitre's rings sweeps only the walls of edges whose fans may meet other walls,
+// and of bands beside a step at one height: it finds every pair the whole count finds. Fans are shown clear where
+// they are (a grown square, its corner doubled, behind a flat front step), and the walls that meet are swept where
+// the clear ones around them are not: a thin bar whose long sides' walls run through each other (fans far apart
+// along the outline), a way bent across its neighbour's (fans on either side of one way), a twisted edge, a notch.
+TEST(WallCrossings, ConfinedMeetingCountFindsWhatTheWholeCountFinds) {
+    const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> doubled = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> notch = rings({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
+    const Array<Point2> kite = rings({{0, 0}, {10, 0}, {12, 10}, {0, 10}});
+    // A bar 10 long and 1 high, its long sides in steps of 2; each point's way runs across it.
+    Array<Point2> bar(0, 12), across(0, 12);
+    for (double x : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0}) {
+        bar.append(Point2(x, 0));
+        across.append(Point2(x, 2));
+    }
+    for (double x : {10.0, 8.0, 6.0, 4.0, 2.0, 0.0}) {
+        bar.append(Point2(x, 1));
+        across.append(Point2(x, 0.1));
+    }
+    // Running 0.9 across, the long sides' walls pass through each other between the rings at 0.4 and 0.7.
+    for (int32_t i = 0; i < 6; ++i) across[i].y = 0.9;
+    // The bar grown: every way runs 2 out, its ends' out at the ends too; one way bent back across the way before it.
+    Array<Point2> out(0, 12);
+    for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 10 ? 11 : p.x, p.y < 0.5 ? -2 : 3));
+    Array<Point2> bent(out);
+    bent[3] = Point2(3, -2);
+    Array<double> fractions(0, 5), heights(0, 5);
+    for (double f : {0.0, 0.05, 0.4, 0.7, 1.0}) fractions.append(f);
+    for (double z : {0.0, 0.0, -1.0, -2.0, -3.0}) heights.append(z);
+    const Array<Point2> none(0, 1);
+    const Array<int32_t> noCounts(0, 1);
+    struct Case {
+        const char* what;
+        const Array<Point2>* outline;
+        Array<Point2> widest;
+        bool meeting;
+    } cases[] = {
+        {"growing", &doubled, rings({{-1, -1}, {-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), false},
+        {"bar grown", &bar, out, false},
+        {"thin bar", &bar, across, true},
+        {"bent way", &bar, bent, true},
+        {"way swung past the last band", &kite, rings({{-2, -10}, {10, -10}, {9.5, -10}, {-2, 10}}), true},
+        {"twisted", &square, rings({{-1, -1}, {11, 11}, {11, -1}, {-1, 11}}), true},
+        {"notch with crossing ways", &notch, rings({{1, 1}, {9, 1}, {4, 7}, {5, 7}, {6, 7}}), true},
+        {"notch collapsed onto a point", &notch, rings({{1, 1}, {9, 1}, {5, 7}, {5, 7}, {5, 7}}), true},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const Array<Point2>& outline = *c.outline;
+        const int32_t n = outline.count();
+        Array<Point2> all(0, 60);
+        for (double f : fractions)
+            for (int32_t i = 0; i < n; ++i) all.append(outline[i] * (1 - f) + c.widest[i] * f);
+        const int64_t whole = meetingWallPairs(all, heights, n, INT64_MAX, none, noCounts, 1e-6);
+        EXPECT_EQ(whole > 0, c.meeting) << c.what;
+        EXPECT_EQ(meetingWallPairs(all, heights, n, INT64_MAX, none, noCounts, 1e-6, outline, c.widest, fractions),
+                  whole)
+            << c.what;
+    });
+    // Clear fans are shown so, but for those whose walls meet: the grown square's all, the bar's ends and the edges
+    // beside the bent way only.
+    std::vector<char> tangled, free;
+    ASSERT_TRUE(fanWallsTangled(doubled, cases[0].widest, fractions, heights, 1e-6, tangled, free));
+    EXPECT_EQ(tangled, std::vector<char>(5, 0));
+    EXPECT_EQ(free, (std::vector<char>{0, 0, 1, 1}));
+    ASSERT_TRUE(fanWallsTangled(bar, out, fractions, heights, 1e-6, tangled, free));
+    EXPECT_EQ(tangled, std::vector<char>(12, 0));
+    ASSERT_TRUE(fanWallsTangled(bar, bent, fractions, heights, 1e-6, tangled, free));
+    EXPECT_EQ(tangled, (std::vector<char>{0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Rings that are not the ways' (one point nudged) are counted whole, and heights that turn back show nothing.
+    Array<Point2> nudged(0, 30);
+    for (double f : fractions)
+        for (int32_t i = 0; i < 5; ++i) nudged.append(doubled[i] * (1 - f) + cases[0].widest[i] * f);
+    nudged[12] = Point2(10.5, 10.5);
+    EXPECT_EQ(meetingWallPairs(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6, doubled, cases[0].widest,
+                               fractions),
+              meetingWallPairs(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6));
+    Array<double> back(heights);
+    back[4] = -1.5;
+    EXPECT_FALSE(fanWallsTangled(doubled, cases[0].widest, fractions, back, 1e-6, tangled, free));
 }
 
 } // namespace
