@@ -136,8 +136,9 @@ bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, 
     free.assign(static_cast<size_t>(std::max(m - 1, 0)), 0);
     if (n < 3 || widest.count() != n || heights.count() != m || m < 2 || !(weld >= 0)) return false;
     // Heights running one way, rings at different heights more than a weld apart: no two such rings' corners weld,
-    // and a band between two rings whose heights no other ring has lies in a slab of its own, which the bands on
-    // either side of it reach only at its rings.
+    // and a band between two rings at different heights lies in a slab of its own, which the other bands reach only
+    // at its rings' heights: the bands on either side of it at its rings, and where a ring shares its height with
+    // the one beyond it (a flat step), the step's band and the band past it at that ring.
     double direction = 0;
     for (int32_t j = 0; j < m; ++j) {
         if (!(fractions[j] >= 0 && fractions[j] <= 1) || !std::isfinite(heights[j])) return false;
@@ -146,10 +147,15 @@ bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, 
         if (!(std::fabs(rise) > weld) || (direction != 0 && (rise > 0) != (direction > 0))) return false;
         direction = rise;
     }
-    auto alone = [&](int32_t j) {
-        return (j == 0 || heights[j] != heights[j - 1]) && (j + 1 == m || heights[j] != heights[j + 1]);
+    // Rings at one height two at most: a step's ring has one ring beside it at its height.
+    auto few = [&](int32_t j) {
+        int32_t same = 1;
+        for (int32_t k = j - 1; k >= 0 && heights[k] == heights[j]; --k) ++same;
+        for (int32_t k = j + 1; k < m && heights[k] == heights[j]; ++k) ++same;
+        return same <= 2;
     };
-    for (int32_t j = 0; j + 1 < m; ++j) free[static_cast<size_t>(j)] = alone(j) && alone(j + 1) ? 1 : 0;
+    for (int32_t j = 0; j + 1 < m; ++j)
+        free[static_cast<size_t>(j)] = heights[j] != heights[j + 1] && few(j) && few(j + 1) ? 1 : 0;
     double largest = 0;
     for (int32_t i = 0; i < n; ++i)
         for (const Point2* p : {&outline[i], &widest[i]}) {
@@ -206,6 +212,25 @@ bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, 
             const Point2 c0 = at(f, i), c1 = at(f, i1), p1 = at(g, i1), p0 = at(g, i), p2 = at(g, b1);
             if (!onEitherSide(c0, p1, c1, p0)) tangled[static_cast<size_t>(i)] = 1;
             if (!onEitherSide(c1, p1, c0, p2)) tangled[static_cast<size_t>(i)] = tangled[static_cast<size_t>(b)] = 1;
+        }
+    }
+    // A flat step beside a free band lies in one plane with the rings of both its sides, which the walls of the bands
+    // beyond reach: each edge's quad there must not fold (its two rings' edges then lie apart but at the ends of its
+    // diagonal), must lie clearly on its own side of the line its way's two points make, the next edge's on the other,
+    // and those two points must lie farther apart than the margin, so that they never weld.
+    for (int32_t j = 1; j < m; ++j) {
+        const bool beside = (j >= 2 && free[static_cast<size_t>(j - 2)] != 0) || (j < m - 1 && free[static_cast<size_t>(j)] != 0);
+        if (heights[j] != heights[j - 1] || !beside) continue;
+        const double f = fractions[j], g = fractions[j - 1];
+        for (int32_t i = 0; i < n; ++i) {
+            if (!walled(i)) continue;
+            const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
+            const Point2 c0 = at(f, i), c1 = at(f, i1), p1 = at(g, i1), p0 = at(g, i), c2 = at(f, b1), p2 = at(g, b1);
+            const Point2 step = c0 - p0;
+            if (!(std::max(std::fabs(step.x), std::fabs(step.y)) > margin) || !onEitherSide(c0, p1, c1, p0))
+                tangled[static_cast<size_t>(i)] = 1;
+            if (!onEitherSide(c1, p1, c0, c2) || !onEitherSide(c1, p1, c0, p2) || !onEitherSide(c1, p1, p0, c2))
+                tangled[static_cast<size_t>(i)] = tangled[static_cast<size_t>(b)] = 1;
         }
     }
     // Distance of q from the line through s and t, signed (left positive); the line's length given.

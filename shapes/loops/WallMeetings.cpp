@@ -17,10 +17,13 @@ struct MeetEdge {
 };
 
 // The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle; returns
-// how many corners were numbered. mates: the points of the mates' rings, all told.
+// how many corners were numbered. mates: the points of the mates' rings, all told. tangled and free, where given
+// (fanWallsTangled), show the loop's own walls of a free band of an edge not tangled clear of every other wall: those
+// give their edges but are not made, but for one that does not turn clearly, made and marked clear so that where its
+// corners lie on one line it still marks them.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges) {
+                   List<MeetEdge>& edges, const std::vector<char>& tangled, const std::vector<char>& free) {
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -277,6 +280,27 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     return;
                 }
             }
+            // Two triangles a ring edge and band, band after band: the wall's number tells its edge.
+            const bool shown = !mate && !tangled.empty() && free[static_cast<size_t>(band)] != 0 &&
+                               tangled[static_cast<size_t>((at / 2) % n)] == 0;
+            if (shown) {
+                MeetTriangle t{{a, b, c},
+                               {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)],
+                                places[static_cast<size_t>(c)]},
+                               {},
+                               {},
+                               mate,
+                               band,
+                               static_cast<int32_t>(at)};
+                setPlane(t);
+                if (turnsClearly(t)) {
+                    for (int q = 0; q < 3; ++q) {
+                        const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
+                        edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+                    }
+                    return;
+                }
+            }
             MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
                 {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)], places[static_cast<size_t>(c)]},
@@ -285,6 +309,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 mate,
                 band,
                 static_cast<int32_t>(at)});
+            t.clear = shown;
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -392,10 +417,10 @@ struct MeetSpan {
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
 // count, pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
-// apart, and pairs with a triangle shown clear of every other (where clear is given, by place in tris); the count is
-// the same whatever order the pairs are tested in.
+// apart, and pairs with a triangle shown clear of every other; the count is the same whatever order the pairs are
+// tested in.
 int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
-                   const List<char>& settled, const List<char>& clear) {
+                   const List<char>& settled) {
     const int32_t m = heights.count();
     const auto bands = static_cast<size_t>(m - 1);
     // The spans of band j's own triangles, then of its mates', each run sorted along x: run 2j and 2j + 1 of one list,
@@ -404,7 +429,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     const size_t runs = 2 * bands;
     auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     List<size_t> runStart(runs + 1, 0);
-    auto left = [&](size_t a) { return tris[a].flatCorner || (!clear.empty() && clear[a] != 0); };
+    auto left = [&](size_t a) { return tris[a].flatCorner || tris[a].clear; };
     for (size_t a = 0; a < tris.size(); ++a)
         if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
@@ -720,9 +745,17 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         return 0;
     for (const double h : heights)
         if (!(std::fabs(h) < farthest)) return 0;
+    // Walls of a free band of an edge whose fan stays clear of every other edge's meet no wall (fanWallsTangled):
+    // they are not swept, nor made but for their edges. Kept walls stand for walls tested, so a count that keeps
+    // them makes and sweeps all.
+    std::vector<char> tangled, free;
+    if (ways == nullptr || memory != nullptr || mates != 0 || !onWays(rings, n, m, *ways) ||
+        !fanWallsTangled(ways->outline, ways->widest, ways->fractions, heights, weld, tangled, free))
+        tangled.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges);
+    const size_t welded =
+        weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, tangled, free);
     int64_t pairs = 0;
     if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
     int64_t walls = n;
@@ -736,21 +769,7 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
                           sameBits(memory->mateCounts, mateCounts) && sameBits(memory->mateRings, mateRings);
     List<char> settled;
     if (recalled) settledWalls(tris, *memory, settled);
-    // Walls of a free band of an edge whose fan stays clear of every other edge's meet no wall (fanWallsTangled):
-    // only the others are swept. Kept walls stand for walls tested, so a count that keeps them sweeps all.
-    List<char> clear;
-    std::vector<char> tangled, free;
-    if (ways != nullptr && memory == nullptr && mates == 0 && onWays(rings, n, m, *ways) &&
-        fanWallsTangled(ways->outline, ways->widest, ways->fractions, heights, weld, tangled, free)) {
-        clear.assign(tris.size(), 0);
-        for (size_t a = 0; a < tris.size(); ++a) {
-            const MeetTriangle& t = tris[a];
-            // Two triangles a ring edge and band, band after band: the wall's number tells its edge.
-            const auto edge = static_cast<size_t>((t.wall / 2) % n);
-            clear[a] = !t.mate && tangled[edge] == 0 && free[static_cast<size_t>(t.band)] != 0 ? 1 : 0;
-        }
-    }
-    pairs = sweptPairs(tris, heights, limit, pairs, settled, clear);
+    pairs = sweptPairs(tris, heights, limit, pairs, settled);
     if (memory != nullptr && pairs == 0) {
         if (!recalled) {
             memory->n = n;

@@ -73,6 +73,7 @@ struct MeetTriangle {
     int32_t band;
     int32_t wall = 0;        // its number among the walls, made or not (two a ring edge and band, loop after loop)
     bool flatCorner = false; // a corner of some triangle whose corners lie on one line
+    bool clear = false;      // shown to meet no other wall without testing (fanWallsTangled)
     int8_t u = 0, v = 1;     // the axes of the plane it shows most (planeAxes)
     P3 n{0, 0, 0};           // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     double sides = 0;        // the sizes of p[1] - p[0] and p[2] - p[0] (sums of their parts), multiplied
@@ -131,10 +132,14 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
 // ring (ring j at fraction fractions[j] of each way, to the bit as the fast mitre makes them), with corners nearer
 // than weld welded as meetingWallPairs welds them: marks in tangled, by outline edge (edge i from point i to point
 // i + 1), the edges whose walls may meet other walls, and in free, by band (band j between rings j and j + 1), the
-// bands whose rings' heights no other ring has. A wall of a free band of an unmarked edge meets no other wall but in
-// the corners and edges both share:
-// - its band lies in a slab of its own that the bands beside it reach only at its rings, more than a weld from any
-//   other ring's height, so no corner of it welds to another ring's, and walls of those bands meet it only at a ring;
+// bands between rings at different heights, neither of which shares its height with more than one other ring. A wall
+// of a free band of an unmarked edge meets no other wall but in the corners and edges both share:
+// - its band lies in a slab of its own that other bands reach only at its rings' heights, more than a weld from any
+//   other ring's height: at a ring, the bands beside it have only the ring's edge and its corners there; where the
+//   ring shares its height with the next one (a flat step), the step's walls lie in that plane and the band past it
+//   has only that next ring's edge there, and the edge's quad of the step folds nowhere, lies on its own side of the
+//   line through its way's two points (the next edge's on the other) and holds those points more than the margin
+//   apart, so that no corner welds across the step;
 // - the edge's region (the hull of its two outline points and their widest ring points, over which its walls lie)
 //   lies more than a margin from every other edge's region but its neighbours', and clearly on its own side of the
 //   way it shares with each of those (by more than the margin, past any weld): walls of farther edges are apart, and
@@ -143,8 +148,7 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
 // - seen from above, the far corners of its two triangles of a band lie clearly on either side of their diagonal,
 //   and those of the two triangles (its own and its neighbour's) on each edge along a way clearly on either side of
 //   that edge, or the band stands upright (its rings at one fraction): two triangles on one edge then never fold
-//   flat onto each other, as they would have to to meet there;
-// - at one ring, its walls and the walls of the bands beside it have only the ring's edge and its corners there.
+//   flat onto each other, as they would have to to meet there.
 // False, every edge marked and no band free: the heights or the rings' numbers leave it unshown.
 bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
                      const Array<double>& heights, double weld, std::vector<char>& tangled, std::vector<char>& free);

@@ -582,7 +582,7 @@ TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
 }
 
 // The margin-free count of the fast mitre's rings sweeps only the walls of edges whose fans may meet other walls,
-// and of bands beside a step at one height: it finds every pair the whole count finds. Fans are shown clear where
+// and of flat steps: it finds every pair the whole count finds. Fans are shown clear where
 // they are (a grown square, its corner doubled, behind a flat front step), and the walls that meet are swept where
 // the clear ones around them are not: a thin bar whose long sides' walls run through each other (fans far apart
 // along the outline), a way bent across its neighbour's (fans on either side of one way), a twisted edge, a notch.
@@ -640,12 +640,12 @@ TEST(WallCrossings, ConfinedMeetingCountFindsWhatTheWholeCountFinds) {
                   whole)
             << c.what;
     });
-    // Clear fans are shown so, but for those whose walls meet: the grown square's all, the bar's ends and the edges
-    // beside the bent way only.
+    // Clear fans are shown so, but for those whose walls meet: the grown square's all (but in its flat step, which
+    // is swept), the grown bar's all, the edges beside the bent way only.
     std::vector<char> tangled, free;
     ASSERT_TRUE(fanWallsTangled(doubled, cases[0].widest, fractions, heights, 1e-6, tangled, free));
     EXPECT_EQ(tangled, std::vector<char>(5, 0));
-    EXPECT_EQ(free, (std::vector<char>{0, 0, 1, 1}));
+    EXPECT_EQ(free, (std::vector<char>{0, 1, 1, 1}));
     ASSERT_TRUE(fanWallsTangled(bar, out, fractions, heights, 1e-6, tangled, free));
     EXPECT_EQ(tangled, std::vector<char>(12, 0));
     ASSERT_TRUE(fanWallsTangled(bar, bent, fractions, heights, 1e-6, tangled, free));
