@@ -1218,20 +1218,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
-        // The fast mitre's own rings lie on the ways to its widest ring: the count then sweeps only the walls of
-        // edges whose fans may meet (it checks the rings are those, to the bit).
-        Array<double> fractions(0, 20);
+        // A count that keeps no walls leaves out the walls the rings show clear of every other.
         auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) {
             makeRings(repairs);
-            if (kept != nullptr)
-                return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept);
-            if (mitreMethod != 0 || (repairs & kOffsetRings) != 0)
-                return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
-            const double reach = heldOffset(largest, widest, hold);
-            fractions.setCount(m);
-            for (int32_t j = 0; j < m; ++j)
-                fractions[j] = reach != 0 ? heldOffset(xs * Q[j].x * depth, widest, hold) / reach : 0.0;
-            return meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, P, fast, fractions);
+            return kept != nullptr
+                       ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
+                       : meetingWallPairsSparingClear(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);

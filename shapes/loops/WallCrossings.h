@@ -33,13 +33,12 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld);
 
-// The same count for rings that may lie on the straight ways from the outline's points to a widest ring (ring j at
-// fraction fractions[j] of each way, as the fast mitre makes them): where they do, to the bit, and no mate counts,
-// the walls of an outline edge whose fan the fan regions show clear of every other edge's are tested against no
-// other wall, and the answer is the same. Most crotches fold only the walls of a few edges near them.
-int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
-                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
-                         const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions);
+// The same count, with the loop's own walls that the rings' shape shows clear of every other wall (each lies over a
+// quad of its band apart from every other edge's, on its own side of the ways it shares, its band in a slab of its
+// own) left out of the sweep where no mate counts: the answer is the same. Most crotches fold only a few edges' walls.
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
+                                     double weld);
 
 // The walls of the last meeting count that found no pair, kept by the count for the next one of the same loop: where
 // that next count has the same heights, mates and weld, two of its triangles that both stand as they stood then were

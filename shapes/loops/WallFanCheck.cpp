@@ -129,20 +129,19 @@ bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, co
     return true;
 }
 
-bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
-                     const Array<double>& heights, double weld, std::vector<char>& tangled, std::vector<char>& free) {
-    const int32_t n = outline.count(), m = fractions.count();
-    tangled.assign(static_cast<size_t>(std::max(n, 0)), 1);
-    free.assign(static_cast<size_t>(std::max(m - 1, 0)), 0);
-    if (n < 3 || widest.count() != n || heights.count() != m || m < 2 || !(weld >= 0)) return false;
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, double weld,
+                     std::vector<char>& clear) {
+    const int32_t m = heights.count();
+    clear.assign(static_cast<size_t>(std::max(m - 1, 0)) * static_cast<size_t>(std::max(n, 0)), 0);
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld >= 0)) return false;
     // Heights running one way, rings at different heights more than a weld apart: no two such rings' corners weld,
     // and a band between two rings at different heights lies in a slab of its own, which the other bands reach only
     // at its rings' heights: the bands on either side of it at its rings, and where a ring shares its height with
     // the one beyond it (a flat step), the step's band and the band past it at that ring.
     double direction = 0;
-    for (int32_t j = 0; j < m; ++j) {
-        if (!(fractions[j] >= 0 && fractions[j] <= 1) || !std::isfinite(heights[j])) return false;
-        if (j == 0 || heights[j] == heights[j - 1]) continue;
+    for (int32_t j = 1; j < m; ++j) {
+        if (!std::isfinite(heights[j]) || !std::isfinite(heights[0])) return false;
+        if (heights[j] == heights[j - 1]) continue;
         const double rise = heights[j] - heights[j - 1];
         if (!(std::fabs(rise) > weld) || (direction != 0 && (rise > 0) != (direction > 0))) return false;
         direction = rise;
@@ -154,46 +153,43 @@ bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, 
         for (int32_t k = j + 1; k < m && heights[k] == heights[j]; ++k) ++same;
         return same <= 2;
     };
+    std::vector<char> free(static_cast<size_t>(m - 1), 0);
     for (int32_t j = 0; j + 1 < m; ++j)
         free[static_cast<size_t>(j)] = heights[j] != heights[j + 1] && few(j) && few(j + 1) ? 1 : 0;
     double largest = 0;
-    for (int32_t i = 0; i < n; ++i)
-        for (const Point2* p : {&outline[i], &widest[i]}) {
-            if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
-            largest = std::max(largest, std::max(std::fabs(p->x), std::fabs(p->y)));
-        }
-    std::fill(tangled.begin(), tangled.end(), 0);
-    // Far past the rounding of the ring points on the ways, and past the weld: corners of walls parted by it never
-    // weld to each other.
-    const double margin = std::max(4 * weld, 1e-9 * (1 + largest));
-    // An edge whose two points and ways are one (an outline's doubled corner) has its rings' two corners one, to the
-    // bit, on every ring: one weld number, and no wall. The edges on either side of it share the way.
-    std::vector<int32_t> after(static_cast<size_t>(n), -1);
-    auto walled = [&](int32_t i) {
-        const int32_t i1 = i + 1 == n ? 0 : i + 1;
-        return !(outline[i].x == outline[i1].x && outline[i].y == outline[i1].y && widest[i].x == widest[i1].x &&
-                 widest[i].y == widest[i1].y);
-    };
-    auto end = [n](int32_t i) { return i + 1 == n ? 0 : i + 1; };
-    int32_t walls = 0;
-    for (int32_t i = 0; i < n; ++i) walls += walled(i) ? 1 : 0;
-    if (walls < 3) {
-        std::fill(tangled.begin(), tangled.end(), 1);
-        return false;
+    for (int64_t k = 0; k < static_cast<int64_t>(n) * m; ++k) {
+        const Point2& p = rings[static_cast<int32_t>(k)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
     }
-    // The walled edge after each walled edge, round the outline.
+    // Far past the rounding of the tests below, and past the weld: corners of walls parted by it never weld.
+    const double margin = std::max(4 * weld, 1e-9 * (1 + largest));
+    auto at = [&](int32_t j, int32_t i) -> const Point2& { return rings[j * n + i]; };
+    auto same = [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; };
+    auto end = [n](int32_t i) { return i + 1 == n ? 0 : i + 1; };
+    // An edge whose two points are one on every ring (an outline's doubled corner) has one weld number at each ring
+    // for both, and no wall. The edges on either side of it share its way.
+    auto walled = [&](int32_t i) {
+        for (int32_t j = 0; j < m; ++j)
+            if (!same(at(j, i), at(j, end(i)))) return true;
+        return false;
+    };
+    std::vector<char> hasWalls(static_cast<size_t>(n), 0);
+    int32_t walls = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (!walled(i)) continue;
+        hasWalls[static_cast<size_t>(i)] = walled(i) ? 1 : 0;
+        walls += hasWalls[static_cast<size_t>(i)];
+    }
+    if (walls < 3) return false;
+    // The walled edge after each walled edge, round the outline.
+    std::vector<int32_t> after(static_cast<size_t>(n), -1);
+    for (int32_t i = 0; i < n; ++i) {
+        if (hasWalls[static_cast<size_t>(i)] == 0) continue;
         int32_t b = end(i);
-        while (!walled(b)) b = end(b);
+        while (hasWalls[static_cast<size_t>(b)] == 0) b = end(b);
         after[static_cast<size_t>(i)] = b;
     }
-    auto at = [&](double t, int32_t k) { return outline[k] * (1 - t) + widest[k] * t; };
-    // Two triangles on one edge fold onto each other only where their far corners lie on one side of it. Seen
-    // from above, clearly on either side of it, they cannot: a triangle seen with an area stands in no upright
-    // plane, and within a plane that is not upright the sides are those seen from above. Where the band stands
-    // upright (rings at one fraction, one above the other, to the bit) the triangles lie in one upright plane, a
-    // rectangle there (the quad's diagonal) or on either side of their way (the edge between two edges' walls).
+    // Whether x and y lie clearly on either side of the line from s to t, seen from above.
     auto onEitherSide = [](const Point2& s, const Point2& t, const Point2& x, const Point2& y) {
         const Point2 d = t - s, e = x - s, q = y - s;
         const double a = d.cross(e), b = d.cross(q);
@@ -201,94 +197,113 @@ bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, 
                              (std::fabs(e.x) + std::fabs(e.y) + std::fabs(q.x) + std::fabs(q.y));
         return ((a > 0 && b < 0) || (a < 0 && b > 0)) && std::fabs(a) > bound && std::fabs(b) > bound;
     };
-    for (int32_t j = 1; j < m; ++j) {
-        const double f = fractions[j], g = fractions[j - 1];
-        if (f == g || free[static_cast<size_t>(j - 1)] == 0) continue;
-        for (int32_t i = 0; i < n; ++i) {
-            if (!walled(i)) continue;
-            const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
-            // The band's quad of edge i fanned from ring j's corner, as the sweep writes it, and the corner on the
-            // far way of the next walled edge's other triangle on the way they share.
-            const Point2 c0 = at(f, i), c1 = at(f, i1), p1 = at(g, i1), p0 = at(g, i), p2 = at(g, b1);
-            if (!onEitherSide(c0, p1, c1, p0)) tangled[static_cast<size_t>(i)] = 1;
-            if (!onEitherSide(c1, p1, c0, p2)) tangled[static_cast<size_t>(i)] = tangled[static_cast<size_t>(b)] = 1;
-        }
-    }
-    // A flat step beside a free band lies in one plane with the rings of both its sides, which the walls of the bands
-    // beyond reach: each edge's quad there must not fold (its two rings' edges then lie apart but at the ends of its
-    // diagonal), must lie clearly on its own side of the line its way's two points make, the next edge's on the other,
-    // and those two points must lie farther apart than the margin, so that they never weld.
-    for (int32_t j = 1; j < m; ++j) {
-        const bool beside = (j >= 2 && free[static_cast<size_t>(j - 2)] != 0) || (j < m - 1 && free[static_cast<size_t>(j)] != 0);
-        if (heights[j] != heights[j - 1] || !beside) continue;
-        const double f = fractions[j], g = fractions[j - 1];
-        for (int32_t i = 0; i < n; ++i) {
-            if (!walled(i)) continue;
-            const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
-            const Point2 c0 = at(f, i), c1 = at(f, i1), p1 = at(g, i1), p0 = at(g, i), c2 = at(f, b1), p2 = at(g, b1);
-            const Point2 step = c0 - p0;
-            if (!(std::max(std::fabs(step.x), std::fabs(step.y)) > margin) || !onEitherSide(c0, p1, c1, p0))
-                tangled[static_cast<size_t>(i)] = 1;
-            if (!onEitherSide(c1, p1, c0, c2) || !onEitherSide(c1, p1, c0, p2) || !onEitherSide(c1, p1, p0, c2))
-                tangled[static_cast<size_t>(i)] = tangled[static_cast<size_t>(b)] = 1;
-        }
-    }
-    // Distance of q from the line through s and t, signed (left positive); the line's length given.
-    auto along = [](const Point2& s, const Point2& t, double length, const Point2& q) {
-        return turn(s, t, q) / length;
-    };
-    // Two walled edges one after the other share a way: their walls meet only over it where each lies clearly on its
-    // own side of it, and there only in the corners and edges of the way's rings, which both share.
-    for (int32_t i = 0; i < n; ++i) {
-        if (!walled(i)) continue;
-        const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
-        const Point2 &s = outline[i1], &t = widest[i1];
-        const double length = std::hypot(t.x - s.x, t.y - s.y);
-        bool clear = length > 0 && std::isfinite(length);
-        if (clear) {
-            const double a0 = along(s, t, length, outline[i]), a1 = along(s, t, length, widest[i]);
-            const double b0 = along(s, t, length, outline[b1]), b1s = along(s, t, length, widest[b1]);
-            clear = (a0 > margin && a1 > margin && b0 < -margin && b1s < -margin) ||
-                    (a0 < -margin && a1 < -margin && b0 > margin && b1s > margin);
-        }
-        if (!clear) tangled[static_cast<size_t>(i)] = tangled[static_cast<size_t>(b)] = 1;
-    }
-    // Walled edges further apart must have their regions wholly apart, by more than the margin across an edge of
-    // either.
-    std::vector<FanRegion> regions(static_cast<size_t>(n));
+    // Failed tests by band and edge: a wall of a band is clear where none of the tests its band, and the step beside
+    // either of its rings, make of its edge failed.
+    std::vector<char> failed(clear.size(), 0);
+    auto fail = [&](int32_t band, int32_t i) { failed[static_cast<size_t>(band) * n + i] = 1; };
+    std::vector<FanRegion> quads(static_cast<size_t>(n));
     std::vector<int32_t> order;
     order.reserve(static_cast<size_t>(walls));
-    for (int32_t i = 0; i < n; ++i) {
-        if (!walled(i)) continue;
-        const int32_t i1 = end(i);
-        Point2 pts[4] = {outline[i], outline[i1], widest[i1], widest[i]};
-        hullOf(pts, regions[static_cast<size_t>(i)]);
-        order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        return regions[static_cast<size_t>(a)].x0 < regions[static_cast<size_t>(b)].x0;
-    });
-    auto parts = [&](const FanRegion& a, const FanRegion& b) {
-        for (int32_t e = 0; e < a.count; ++e) {
-            const Point2& s = a.p[e];
-            const Point2& t = a.p[e + 1 == a.count ? 0 : e + 1];
-            const double length = std::hypot(t.x - s.x, t.y - s.y);
-            if (!(length > 0)) continue;
-            bool beyond = true;
-            for (int32_t k = 0; k < b.count && beyond; ++k) beyond = along(s, t, length, b.p[k]) < -margin;
-            if (beyond) return true;
+    for (int32_t band = 0; band + 1 < m; ++band) {
+        const bool flat = heights[band] == heights[band + 1];
+        const bool asked = free[static_cast<size_t>(band)] != 0 ||
+                           (flat && ((band > 0 && free[static_cast<size_t>(band - 1)] != 0) ||
+                                     (band + 2 < m && free[static_cast<size_t>(band + 1)] != 0)));
+        if (!asked) continue;
+        const int32_t lo = band, hi = band + 1;
+        order.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            if (hasWalls[static_cast<size_t>(i)] == 0) continue;
+            const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
+            // The band's quad of edge i fanned from the upper ring's corner, as the sweep writes it, and the far
+            // corners of the next walled edge's triangles on the way they share.
+            const Point2 &c0 = at(hi, i), &c1 = at(hi, i1), &p1 = at(lo, i1), &p0 = at(lo, i), &c2 = at(hi, b1),
+                         &p2 = at(lo, b1);
+            // Two triangles on one edge fold onto each other only where their far corners lie on one side of it.
+            // Seen from above clearly on either side of it, they cannot: a triangle seen with an area stands in no
+            // upright plane, and within a plane that is not upright the sides are those seen from above. A band
+            // standing upright (its rings one above the other) is a rectangle in its own upright plane.
+            const bool upright = same(c0, p0) && same(c1, p1);
+            if (upright ? flat || same(c0, c1) : !onEitherSide(c0, p1, c1, p0)) fail(band, i);
+            // A step's two points on one way must stay more than the margin apart, so that they never weld.
+            const Point2 step = c0 - p0;
+            if (flat && !(std::max(std::fabs(step.x), std::fabs(step.y)) > margin)) fail(band, i);
+            // The next edge's walls lie across the line of the way the two share, each more than the margin from
+            // it: seen from above they meet only on it, where both have only that way's corners and its edge
+            // between the band's rings. Where that way stands upright, both bands stand upright over the ring's
+            // edges, which meet only in their shared corner unless the ring runs back along itself there.
+            bool apart = false;
+            if (!same(c1, p1)) {
+                const Point2 d = p1 - c1;
+                const double length = std::hypot(d.x, d.y);
+                auto off = [&](const Point2& q) { return d.cross(q - c1) / length; };
+                const double a0 = off(c0), a1 = off(p0), b0 = off(c2), b1s = off(p2);
+                apart = (a0 > margin && a1 > margin && b0 < -margin && b1s < -margin) ||
+                        (a0 < -margin && a1 < -margin && b0 > margin && b1s > margin);
+            } else if (!flat && upright && same(c2, p2)) {
+                const Point2 u = c0 - c1, v = c2 - c1;
+                const double lengths = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+                const Point2 w = c2 - c0;
+                apart = std::min(std::fabs(u.x) + std::fabs(u.y), std::fabs(v.x) + std::fabs(v.y)) > margin &&
+                        std::max(std::fabs(w.x), std::fabs(w.y)) > margin &&
+                        (std::fabs(u.cross(v)) > 1e-9 * lengths || u.dot(v) < -0.5 * lengths);
+            }
+            if (!apart) {
+                fail(band, i);
+                fail(band, b);
+            }
+            // The quad's hull, over which the band's walls of the edge lie.
+            Point2 pts[4] = {p0, p1, c1, c0};
+            hullOf(pts, quads[static_cast<size_t>(i)]);
+            order.push_back(i);
         }
-        return false;
+        // Edges further apart must have their quads wholly apart, by more than the margin across an edge of either.
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return quads[static_cast<size_t>(a)].x0 < quads[static_cast<size_t>(b)].x0;
+        });
+        auto parts = [&](const FanRegion& a, const FanRegion& b) {
+            for (int32_t e = 0; e < a.count; ++e) {
+                const Point2& s = a.p[e];
+                const Point2& t = a.p[e + 1 == a.count ? 0 : e + 1];
+                const double length = std::hypot(t.x - s.x, t.y - s.y);
+                if (!(length > 0)) continue;
+                bool beyond = true;
+                for (int32_t k = 0; k < b.count && beyond; ++k) beyond = turn(s, t, b.p[k]) / length < -margin;
+                if (beyond) return true;
+            }
+            return false;
+        };
+        for (size_t x = 0; x < order.size(); ++x) {
+            const int32_t a = order[x];
+            const FanRegion& r = quads[static_cast<size_t>(a)];
+            for (size_t y = x + 1; y < order.size() && quads[static_cast<size_t>(order[y])].x0 <= r.x1 + margin; ++y) {
+                const int32_t b = order[y];
+                const FanRegion& q = quads[static_cast<size_t>(b)];
+                if (q.y0 > r.y1 + margin || r.y0 > q.y1 + margin) continue;
+                if (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a) continue;
+                if (!parts(r, q) && !parts(q, r)) {
+                    fail(band, a);
+                    fail(band, b);
+                }
+            }
+        }
+    }
+    // A ring that shares its height with the ring beside it: the step between them.
+    auto stepAt = [&](int32_t j) {
+        if (j > 0 && heights[j - 1] == heights[j]) return j - 1;
+        if (j + 1 < m && heights[j + 1] == heights[j]) return j;
+        return -1;
     };
-    for (size_t x = 0; x < order.size(); ++x) {
-        const int32_t a = order[x];
-        const FanRegion& r = regions[static_cast<size_t>(a)];
-        for (size_t y = x + 1; y < order.size() && regions[static_cast<size_t>(order[y])].x0 <= r.x1 + margin; ++y) {
-            const int32_t b = order[y];
-            const FanRegion& q = regions[static_cast<size_t>(b)];
-            if (q.y0 > r.y1 + margin || r.y0 > q.y1 + margin) continue;
-            if (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a) continue;
-            if (!parts(r, q) && !parts(q, r)) tangled[static_cast<size_t>(a)] = tangled[static_cast<size_t>(b)] = 1;
+    for (int32_t band = 0; band + 1 < m; ++band) {
+        if (free[static_cast<size_t>(band)] == 0) continue;
+        const int32_t below = stepAt(band), above = stepAt(band + 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(band) * n + i;
+            clear[k] = hasWalls[static_cast<size_t>(i)] != 0 && failed[k] == 0 &&
+                               (below < 0 || failed[static_cast<size_t>(below) * n + i] == 0) &&
+                               (above < 0 || failed[static_cast<size_t>(above) * n + i] == 0)
+                           ? 1
+                           : 0;
         }
     }
     return true;

@@ -17,13 +17,13 @@ struct MeetEdge {
 };
 
 // The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle; returns
-// how many corners were numbered. mates: the points of the mates' rings, all told. tangled and free, where given
-// (fanWallsTangled), show the loop's own walls of a free band of an edge not tangled clear of every other wall: those
-// give their edges but are not made, but for one that does not turn clearly, made and marked clear so that where its
-// corners lie on one line it still marks them.
+// how many corners were numbered. mates: the points of the mates' rings, all told. shown, where given
+// (wallsShownClear), marks the loop's own walls shown clear of every other wall: those give their edges but are not
+// made, but for one that does not turn clearly, made and marked clear so that where its corners lie on one line it
+// still marks them.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges, const std::vector<char>& tangled, const std::vector<char>& free) {
+                   List<MeetEdge>& edges, const std::vector<char>& shownClear) {
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -280,9 +280,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     return;
                 }
             }
-            // Two triangles a ring edge and band, band after band: the wall's number tells its edge.
-            const bool shown = !mate && !tangled.empty() && free[static_cast<size_t>(band)] != 0 &&
-                               tangled[static_cast<size_t>((at / 2) % n)] == 0;
+            // Two triangles a ring edge and band, band after band: the wall's number tells its band and edge.
+            const bool shown = !mate && !shownClear.empty() && shownClear[static_cast<size_t>(at / 2)] != 0;
             if (shown) {
                 MeetTriangle t{{a, b, c},
                                {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)],
@@ -702,30 +701,9 @@ void settledWalls(const List<MeetTriangle>& tris, const WallMeetingMemory& memor
     }
 }
 
-// Rings on the ways from an outline to a widest ring, ring j at fraction fractions[j] of each.
-struct FanWays {
-    const Array<Point2>& outline;
-    const Array<Point2>& widest;
-    const Array<double>& fractions;
-};
-
-// Whether the rings are those the ways make, to the bit, as the fast mitre's sweep makes them.
-bool onWays(const Array<Point2>& rings, int32_t n, int32_t m, const FanWays& ways) {
-    if (ways.outline.count() != n || ways.widest.count() != n || ways.fractions.count() != m) return false;
-    for (int32_t j = 0; j < m; ++j) {
-        const double f = ways.fractions[j];
-        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
-        for (int32_t i = 0; i < n; ++i) {
-            const Point2 p = ways.outline[i] * (1 - f) + ways.widest[i] * f;
-            if (!(p.x == ring[i].x && p.y == ring[i].y)) return false;
-        }
-    }
-    return true;
-}
-
 int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
-                     WallMeetingMemory* memory, const FanWays* ways = nullptr) {
+                     WallMeetingMemory* memory, bool spareClear = false) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
     // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
@@ -745,17 +723,14 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         return 0;
     for (const double h : heights)
         if (!(std::fabs(h) < farthest)) return 0;
-    // Walls of a free band of an edge whose fan stays clear of every other edge's meet no wall (fanWallsTangled):
-    // they are not swept, nor made but for their edges. Kept walls stand for walls tested, so a count that keeps
-    // them makes and sweeps all.
-    std::vector<char> tangled, free;
-    if (ways == nullptr || memory != nullptr || mates != 0 || !onWays(rings, n, m, *ways) ||
-        !fanWallsTangled(ways->outline, ways->widest, ways->fractions, heights, weld, tangled, free))
-        tangled.clear();
+    // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. Kept walls
+    // stand for walls tested, so a count that keeps them makes and sweeps all.
+    std::vector<char> shownClear;
+    if (!spareClear || memory != nullptr || mates != 0 || !wallsShownClear(rings, heights, n, weld, shownClear))
+        shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    const size_t welded =
-        weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, tangled, free);
+    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear);
     int64_t pairs = 0;
     if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
     int64_t walls = n;
@@ -791,11 +766,10 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr);
 }
 
-int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
-                         const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
-                         const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions) {
-    const FanWays ways{outline, widest, fractions};
-    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, &ways);
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
+                                     double weld) {
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, true);
 }
 
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,

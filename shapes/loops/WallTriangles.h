@@ -128,29 +128,25 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
 // trianglesMeet answers for such a pair, from their parts at h alone.
 bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h);
 
-// The fan check's regions (WallFanCheck.cpp), for the meeting count of rings on the ways from an outline to a widest
-// ring (ring j at fraction fractions[j] of each way, to the bit as the fast mitre makes them), with corners nearer
-// than weld welded as meetingWallPairs welds them: marks in tangled, by outline edge (edge i from point i to point
-// i + 1), the edges whose walls may meet other walls, and in free, by band (band j between rings j and j + 1), the
-// bands between rings at different heights, neither of which shares its height with more than one other ring. A wall
-// of a free band of an unmarked edge meets no other wall but in the corners and edges both share:
-// - its band lies in a slab of its own that other bands reach only at its rings' heights, more than a weld from any
-//   other ring's height: at a ring, the bands beside it have only the ring's edge and its corners there; where the
-//   ring shares its height with the next one (a flat step), the step's walls lie in that plane and the band past it
-//   has only that next ring's edge there, and the edge's quad of the step folds nowhere, lies on its own side of the
-//   line through its way's two points (the next edge's on the other) and holds those points more than the margin
-//   apart, so that no corner welds across the step;
-// - the edge's region (the hull of its two outline points and their widest ring points, over which its walls lie)
-//   lies more than a margin from every other edge's region but its neighbours', and clearly on its own side of the
-//   way it shares with each of those (by more than the margin, past any weld): walls of farther edges are apart, and
-//   a neighbour's walls reach its own only at the rings' corners on that way, which both share, and along its edges
-//   between two rings of a band;
-// - seen from above, the far corners of its two triangles of a band lie clearly on either side of their diagonal,
-//   and those of the two triangles (its own and its neighbour's) on each edge along a way clearly on either side of
-//   that edge, or the band stands upright (its rings at one fraction): two triangles on one edge then never fold
-//   flat onto each other, as they would have to to meet there.
-// False, every edge marked and no band free: the heights or the rings' numbers leave it unshown.
-bool fanWallsTangled(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
-                     const Array<double>& heights, double weld, std::vector<char>& tangled, std::vector<char>& free);
+// For the meeting count of a loop's own walls (rings as the count takes them, corners nearer than weld welded):
+// marks in clear, by band and edge (band j between rings j and j + 1, edge i from point i to point i + 1, at
+// j * n + i), the walls shown to meet no other wall of the loop but in the corners and edges both share. A band is
+// looked at where its two rings lie at different heights, neither sharing its height with more than one other ring,
+// the heights running one way more than a weld apart: it lies in a slab of its own that the other bands reach only at
+// its rings (the bands beside it, and where a ring shares its height with the next one, the flat step between them
+// and the band past it), where they have only their rings' edges and corners, and no corner of it welds to another
+// ring's. Its walls of edge i are clear where, seen from above, in the band and in each step beside it:
+// - the far corners of the edge's two triangles lie clearly on either side of their diagonal (or the band stands
+//   upright, a rectangle in its own upright plane): the two never fold flat onto each other;
+// - the edge's quad lies more than a margin from the quad of every edge but its neighbours: their walls are apart;
+// - the line of the way each neighbour shares with it has the edge's quad more than the margin on one side and the
+//   neighbour's on the other (or both stand upright over a ring that does not run back along itself there): the two
+//   edges' walls meet only over that way, in its corners and its edge between the two rings, which both share;
+// - in a step, the two points on each way lie more than the margin apart.
+// The margin lies far past the tests' rounding and past the weld, so that corners of walls it parts never weld. A
+// wall of a doubled corner's edge (its points one on every ring) has no area and is never clear. False, none clear:
+// the heights or the rings' numbers leave it unshown.
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, double weld,
+                     std::vector<char>& clear);
 
 } // namespace qx

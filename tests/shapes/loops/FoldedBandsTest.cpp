@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -581,12 +582,12 @@ TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
     EXPECT_FALSE(fanWallsApart(square, cases[0].widest, beyond, heights));
 }
 
-// The margin-free count of the fast mitre's rings sweeps only the walls of edges whose fans may meet other walls,
-// and of flat steps: it finds every pair the whole count finds. Fans are shown clear where
-// they are (a grown square, its corner doubled, behind a flat front step), and the walls that meet are swept where
-// the clear ones around them are not: a thin bar whose long sides' walls run through each other (fans far apart
-// along the outline), a way bent across its neighbour's (fans on either side of one way), a twisted edge, a notch.
-TEST(WallCrossings, ConfinedMeetingCountFindsWhatTheWholeCountFinds) {
+// The margin-free count that spares the walls the rings show clear of every other finds every pair the whole count
+// finds. Walls are shown clear where they are (a grown square, its corner doubled, behind a flat front step), and
+// the walls that meet are swept where the clear ones around them are not: a thin bar whose long sides' walls run
+// through each other (quads far apart along the outline), a way bent across its neighbour's (quads on either side of
+// one way), a twisted edge, a notch.
+TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
     const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const Array<Point2> doubled = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const Array<Point2> notch = rings({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
@@ -595,14 +596,13 @@ TEST(WallCrossings, ConfinedMeetingCountFindsWhatTheWholeCountFinds) {
     Array<Point2> bar(0, 12), across(0, 12);
     for (double x : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0}) {
         bar.append(Point2(x, 0));
-        across.append(Point2(x, 2));
+        across.append(Point2(x, 0.9));
     }
+    // Running 0.9 across, the long sides' walls pass through each other between the rings at 0.4 and 0.7.
     for (double x : {10.0, 8.0, 6.0, 4.0, 2.0, 0.0}) {
         bar.append(Point2(x, 1));
         across.append(Point2(x, 0.1));
     }
-    // Running 0.9 across, the long sides' walls pass through each other between the rings at 0.4 and 0.7.
-    for (int32_t i = 0; i < 6; ++i) across[i].y = 0.9;
     // The bar grown: every way runs 2 out, its ends' out at the ends too; one way bent back across the way before it.
     Array<Point2> out(0, 12);
     for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 10 ? 11 : p.x, p.y < 0.5 ? -2 : 3));
@@ -613,6 +613,13 @@ TEST(WallCrossings, ConfinedMeetingCountFindsWhatTheWholeCountFinds) {
     for (double z : {0.0, 0.0, -1.0, -2.0, -3.0}) heights.append(z);
     const Array<Point2> none(0, 1);
     const Array<int32_t> noCounts(0, 1);
+    // Rings on the straight ways from an outline to its widest ring, as the fast mitre makes them.
+    auto swept = [&](const Array<Point2>& outline, const Array<Point2>& widest) {
+        Array<Point2> all(0, 60);
+        for (double f : fractions)
+            for (int32_t i = 0; i < outline.count(); ++i) all.append(outline[i] * (1 - f) + widest[i] * f);
+        return all;
+    };
     struct Case {
         const char* what;
         const Array<Point2>* outline;
@@ -629,38 +636,35 @@ TEST(WallCrossings, ConfinedMeetingCountFindsWhatTheWholeCountFinds) {
         {"notch collapsed onto a point", &notch, rings({{1, 1}, {9, 1}, {5, 7}, {5, 7}, {5, 7}}), true},
     };
     test::eachCase(cases, [&](const Case& c) {
-        const Array<Point2>& outline = *c.outline;
-        const int32_t n = outline.count();
-        Array<Point2> all(0, 60);
-        for (double f : fractions)
-            for (int32_t i = 0; i < n; ++i) all.append(outline[i] * (1 - f) + c.widest[i] * f);
+        const int32_t n = c.outline->count();
+        const Array<Point2> all = swept(*c.outline, c.widest);
         const int64_t whole = meetingWallPairs(all, heights, n, INT64_MAX, none, noCounts, 1e-6);
         EXPECT_EQ(whole > 0, c.meeting) << c.what;
-        EXPECT_EQ(meetingWallPairs(all, heights, n, INT64_MAX, none, noCounts, 1e-6, outline, c.widest, fractions),
-                  whole)
-            << c.what;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, n, INT64_MAX, none, noCounts, 1e-6), whole) << c.what;
     });
-    // Clear fans are shown so, but for those whose walls meet: the grown square's all (but in its flat step, which
-    // is swept), the grown bar's all, the edges beside the bent way only.
-    std::vector<char> tangled, free;
-    ASSERT_TRUE(fanWallsTangled(doubled, cases[0].widest, fractions, heights, 1e-6, tangled, free));
-    EXPECT_EQ(tangled, std::vector<char>(5, 0));
-    EXPECT_EQ(free, (std::vector<char>{0, 1, 1, 1}));
-    ASSERT_TRUE(fanWallsTangled(bar, out, fractions, heights, 1e-6, tangled, free));
-    EXPECT_EQ(tangled, std::vector<char>(12, 0));
-    ASSERT_TRUE(fanWallsTangled(bar, bent, fractions, heights, 1e-6, tangled, free));
-    EXPECT_EQ(tangled, (std::vector<char>{0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
-    // Rings that are not the ways' (one point nudged) are counted whole, and heights that turn back show nothing.
-    Array<Point2> nudged(0, 30);
-    for (double f : fractions)
-        for (int32_t i = 0; i < 5; ++i) nudged.append(doubled[i] * (1 - f) + cases[0].widest[i] * f);
+    // Clear walls are shown so: the grown square's and the grown bar's all but the flat step's (and the doubled
+    // corner's, which has none), the bent bar's all but those beside the bent way in the bands where it runs across
+    // its neighbour.
+    std::vector<char> clear;
+    ASSERT_TRUE(wallsShownClear(swept(doubled, cases[0].widest), heights, 5, 1e-6, clear));
+    EXPECT_EQ(clear, (std::vector<char>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
+    ASSERT_TRUE(wallsShownClear(swept(bar, out), heights, 12, 1e-6, clear));
+    EXPECT_EQ(std::count(clear.begin(), clear.end(), 1), 36);
+    ASSERT_TRUE(wallsShownClear(swept(bar, bent), heights, 12, 1e-6, clear));
+    std::vector<char> bentClear(48, 1);
+    for (int32_t i = 0; i < 12; ++i) bentClear[static_cast<size_t>(i)] = 0;
+    for (int32_t band : {2, 3})
+        for (int32_t i : {1, 2, 3}) bentClear[static_cast<size_t>(band * 12 + i)] = 0;
+    EXPECT_EQ(clear, bentClear);
+    // Rings nudged off the ways are shown clear or not by what they are.
+    Array<Point2> nudged = swept(doubled, cases[0].widest);
     nudged[12] = Point2(10.5, 10.5);
-    EXPECT_EQ(meetingWallPairs(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6, doubled, cases[0].widest,
-                               fractions),
+    EXPECT_EQ(meetingWallPairsSparingClear(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6),
               meetingWallPairs(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6));
+    // Heights that turn back show nothing.
     Array<double> back(heights);
     back[4] = -1.5;
-    EXPECT_FALSE(fanWallsTangled(doubled, cases[0].widest, fractions, back, 1e-6, tangled, free));
+    EXPECT_FALSE(wallsShownClear(swept(doubled, cases[0].widest), back, 5, 1e-6, clear));
 }
 
 } // namespace
