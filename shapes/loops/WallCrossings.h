@@ -35,7 +35,8 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
 
 // The same count, with the loop's own walls that the rings' shape shows clear of every other wall (each lies over a
 // quad of its band apart from every other edge's, on its own side of the ways it shares, its band in a slab of its
-// own) left out of the sweep where no mate counts: the answer is the same. Most crotches fold only a few edges' walls.
+// own, apart from the mates' walls) left out of the sweep: the answer is the same. Most crotches fold only a few
+// edges' walls.
 int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
                                      int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
                                      double weld);

@@ -129,8 +129,8 @@ bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, co
     return true;
 }
 
-bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, double weld,
-                     std::vector<char>& clear) {
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
+                     const Array<int32_t>& mateCounts, double weld, std::vector<char>& clear) {
     const int32_t m = heights.count();
     clear.assign(static_cast<size_t>(std::max(m - 1, 0)) * static_cast<size_t>(std::max(n, 0)), 0);
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld >= 0)) return false;
@@ -156,11 +156,22 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     std::vector<char> free(static_cast<size_t>(m - 1), 0);
     for (int32_t j = 0; j + 1 < m; ++j)
         free[static_cast<size_t>(j)] = heights[j] != heights[j + 1] && few(j) && few(j + 1) ? 1 : 0;
+    // The mates' rings, each of m rings of its count of points in turn.
+    int64_t mateEdges = 0, matePoints = 0;
+    for (const int32_t k : mateCounts) {
+        if (k < 3) return false;
+        mateEdges += k;
+        matePoints += static_cast<int64_t>(k) * m;
+    }
+    if (matePoints > mateRings.count()) return false;
     double largest = 0;
-    for (int64_t k = 0; k < static_cast<int64_t>(n) * m; ++k) {
-        const Point2& p = rings[static_cast<int32_t>(k)];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
+    for (const Array<Point2>* from : {&rings, &mateRings}) {
+        const int64_t count = from == &rings ? static_cast<int64_t>(n) * m : matePoints;
+        for (int64_t k = 0; k < count; ++k) {
+            const Point2& p = (*from)[static_cast<int32_t>(k)];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
+        }
     }
     // Far past the rounding of the tests below, and past the weld: corners of walls parted by it never weld.
     const double margin = std::max(4 * weld, 1e-9 * (1 + largest));
@@ -201,7 +212,8 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     // either of its rings, make of its edge failed.
     std::vector<char> failed(clear.size(), 0);
     auto fail = [&](int32_t band, int32_t i) { failed[static_cast<size_t>(band) * n + i] = 1; };
-    std::vector<FanRegion> quads(static_cast<size_t>(n));
+    // The loop's quads by edge, then the mates' by edge, mate after mate.
+    std::vector<FanRegion> quads(static_cast<size_t>(n + mateEdges));
     std::vector<int32_t> order;
     order.reserve(static_cast<size_t>(walls));
     for (int32_t band = 0; band + 1 < m; ++band) {
@@ -257,7 +269,20 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             hullOf(pts, quads[static_cast<size_t>(i)]);
             order.push_back(i);
         }
-        // Edges further apart must have their quads wholly apart, by more than the margin across an edge of either.
+        // The mates' walls of the band lie over their own quads.
+        int64_t first = 0, place = n;
+        for (const int32_t k : mateCounts) {
+            for (int32_t e = 0; e < k; ++e, ++place) {
+                const int32_t e1 = e + 1 == k ? 0 : e + 1;
+                auto mate = [&](int32_t j, int32_t q) { return mateRings[static_cast<int32_t>(first + j * k + q)]; };
+                Point2 pts[4] = {mate(lo, e), mate(lo, e1), mate(hi, e1), mate(hi, e)};
+                hullOf(pts, quads[static_cast<size_t>(place)]);
+                order.push_back(static_cast<int32_t>(place));
+            }
+            first += static_cast<int64_t>(k) * m;
+        }
+        // Edges further apart, and every mate's edges, must have their quads wholly apart, by more than the margin
+        // across an edge of either.
         std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
             return quads[static_cast<size_t>(a)].x0 < quads[static_cast<size_t>(b)].x0;
         });
@@ -280,10 +305,12 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                 const int32_t b = order[y];
                 const FanRegion& q = quads[static_cast<size_t>(b)];
                 if (q.y0 > r.y1 + margin || r.y0 > q.y1 + margin) continue;
-                if (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a) continue;
+                if (a >= n && b >= n) continue;
+                if (a < n && b < n && (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a))
+                    continue;
                 if (!parts(r, q) && !parts(q, r)) {
-                    fail(band, a);
-                    fail(band, b);
+                    if (a < n) fail(band, a);
+                    if (b < n) fail(band, b);
                 }
             }
         }

@@ -726,7 +726,7 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. Kept walls
     // stand for walls tested, so a count that keeps them makes and sweeps all.
     std::vector<char> shownClear;
-    if (!spareClear || memory != nullptr || mates != 0 || !wallsShownClear(rings, heights, n, weld, shownClear))
+    if (!spareClear || memory != nullptr || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear))
         shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;

@@ -128,9 +128,10 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
 // trianglesMeet answers for such a pair, from their parts at h alone.
 bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h);
 
-// For the meeting count of a loop's own walls (rings as the count takes them, corners nearer than weld welded):
-// marks in clear, by band and edge (band j between rings j and j + 1, edge i from point i to point i + 1, at
-// j * n + i), the walls shown to meet no other wall of the loop but in the corners and edges both share. A band is
+// For the meeting count of a loop's walls (rings as the count takes them, corners nearer than weld welded): marks in
+// clear, by band and edge (band j between rings j and j + 1, edge i from point i to point i + 1, at
+// j * n + i), the loop's own walls shown to meet no other wall, its own or a mate's, but in the corners and edges
+// both share. A band is
 // looked at where its two rings lie at different heights, neither sharing its height with more than one other ring,
 // the heights running one way more than a weld apart: it lies in a slab of its own that the other bands reach only at
 // its rings (the bands beside it, and where a ring shares its height with the next one, the flat step between them
@@ -138,7 +139,8 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
 // ring's. Its walls of edge i are clear where, seen from above, in the band and in each step beside it:
 // - the far corners of the edge's two triangles lie clearly on either side of their diagonal (or the band stands
 //   upright, a rectangle in its own upright plane): the two never fold flat onto each other;
-// - the edge's quad lies more than a margin from the quad of every edge but its neighbours: their walls are apart;
+// - the edge's quad lies more than a margin from the quad of every edge but its neighbours, and from every mate's
+//   quad of the band (mates' rings, as meetingWallPairs takes them, at the same heights): their walls are apart;
 // - the line of the way each neighbour shares with it has the edge's quad more than the margin on one side and the
 //   neighbour's on the other (or both stand upright over a ring that does not run back along itself there): the two
 //   edges' walls meet only over that way, in its corners and its edge between the two rings, which both share;
@@ -146,7 +148,7 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
 // The margin lies far past the tests' rounding and past the weld, so that corners of walls it parts never weld. A
 // wall of a doubled corner's edge (its points one on every ring) has no area and is never clear. False, none clear:
 // the heights or the rings' numbers leave it unshown.
-bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, double weld,
-                     std::vector<char>& clear);
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
+                     const Array<int32_t>& mateCounts, double weld, std::vector<char>& clear);
 
 } // namespace qx

@@ -586,7 +586,7 @@ TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
 // finds. Walls are shown clear where they are (a grown square, its corner doubled, behind a flat front step), and
 // the walls that meet are swept where the clear ones around them are not: a thin bar whose long sides' walls run
 // through each other (quads far apart along the outline), a way bent across its neighbour's (quads on either side of
-// one way), a twisted edge, a notch.
+// one way), a twisted edge, a notch, a mate's walls standing in the way of the loop's.
 TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
     const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const Array<Point2> doubled = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
@@ -646,16 +646,30 @@ TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
     // corner's, which has none), the bent bar's all but those beside the bent way in the bands where it runs across
     // its neighbour.
     std::vector<char> clear;
-    ASSERT_TRUE(wallsShownClear(swept(doubled, cases[0].widest), heights, 5, 1e-6, clear));
+    ASSERT_TRUE(wallsShownClear(swept(doubled, cases[0].widest), heights, 5, none, noCounts, 1e-6, clear));
     EXPECT_EQ(clear, (std::vector<char>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
-    ASSERT_TRUE(wallsShownClear(swept(bar, out), heights, 12, 1e-6, clear));
+    ASSERT_TRUE(wallsShownClear(swept(bar, out), heights, 12, none, noCounts, 1e-6, clear));
     EXPECT_EQ(std::count(clear.begin(), clear.end(), 1), 36);
-    ASSERT_TRUE(wallsShownClear(swept(bar, bent), heights, 12, 1e-6, clear));
+    ASSERT_TRUE(wallsShownClear(swept(bar, bent), heights, 12, none, noCounts, 1e-6, clear));
     std::vector<char> bentClear(48, 1);
     for (int32_t i = 0; i < 12; ++i) bentClear[static_cast<size_t>(i)] = 0;
     for (int32_t band : {2, 3})
         for (int32_t i : {1, 2, 3}) bentClear[static_cast<size_t>(band * 12 + i)] = 0;
     EXPECT_EQ(clear, bentClear);
+    // A mate's upright walls count against the grown bar's walls as well: one standing where the bar's bottom walls
+    // run through it, one far off.
+    Array<int32_t> four(0, 1);
+    four.append(4);
+    for (const double x : {5.0, 50.0}) {
+        Array<Point2> mate(0, 20);
+        for (int32_t j = 0; j < 5; ++j)
+            for (const Point2& p : {Point2(x - 0.5, -1.5), Point2(x + 0.5, -1.5), Point2(x + 0.5, -0.5), Point2(x - 0.5, -0.5)})
+                mate.append(p);
+        const Array<Point2> all = swept(bar, out);
+        const int64_t whole = meetingWallPairs(all, heights, 12, INT64_MAX, mate, four, 1e-6);
+        EXPECT_EQ(whole > 0, x == 5.0) << x;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 12, INT64_MAX, mate, four, 1e-6), whole) << x;
+    }
     // Rings nudged off the ways are shown clear or not by what they are.
     Array<Point2> nudged = swept(doubled, cases[0].widest);
     nudged[12] = Point2(10.5, 10.5);
@@ -664,7 +678,7 @@ TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
     // Heights that turn back show nothing.
     Array<double> back(heights);
     back[4] = -1.5;
-    EXPECT_FALSE(wallsShownClear(swept(doubled, cases[0].widest), back, 5, 1e-6, clear));
+    EXPECT_FALSE(wallsShownClear(swept(doubled, cases[0].widest), back, 5, none, noCounts, 1e-6, clear));
 }
 
 } // namespace
