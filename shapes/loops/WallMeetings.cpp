@@ -723,10 +723,10 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         return 0;
     for (const double h : heights)
         if (!(std::fabs(h) < farthest)) return 0;
-    // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. Kept walls
-    // stand for walls tested, so a count that keeps them makes and sweeps all.
+    // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. A kept wall
+    // stands for one found apart from every other kept: one shown clear was, and one not made is not kept.
     std::vector<char> shownClear;
-    if (!spareClear || memory != nullptr || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear))
+    if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear))
         shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
@@ -776,6 +776,12 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
                          WallMeetingMemory& memory) {
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, &memory);
+}
+
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
+                                     double weld, WallMeetingMemory& memory) {
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, &memory, true);
 }
 
 } // namespace qx
