@@ -63,11 +63,6 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
                          WallMeetingMemory& memory);
 
-// The same count sparing clear walls, reading and keeping memory.
-int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
-                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
-                                     double weld, WallMeetingMemory& memory);
-
 // Whether two rings next to each other at different heights (rings as crossingWallPairs takes them) run straight back
 // along themselves at the same points: a spike whose two sides lie on one line (to a millionth of a turn), as where a
 // repair pulls the points of a collapsed serif onto one edge. The walls between such rings fold flat onto each other;

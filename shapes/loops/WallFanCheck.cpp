@@ -216,8 +216,17 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     std::vector<FanRegion> quads(static_cast<size_t>(n + mateEdges));
     std::vector<int32_t> order;
     order.reserve(static_cast<size_t>(walls));
+    // A ring repeated at its height, to the bit, welds onto the ring it repeats and makes no wall with it: the bands
+    // past it reach that ring's own edges and corners, and it is no step.
+    auto repeated = [&](int32_t j) {
+        if (j < 0 || j + 1 >= m || heights[j] != heights[j + 1]) return false;
+        for (int32_t i = 0; i < n; ++i)
+            if (!same(at(j, i), at(j + 1, i))) return false;
+        return true;
+    };
     for (int32_t band = 0; band + 1 < m; ++band) {
         const bool flat = heights[band] == heights[band + 1];
+        if (flat && repeated(band)) continue;
         const bool asked = free[static_cast<size_t>(band)] != 0 ||
                            (flat && ((band > 0 && free[static_cast<size_t>(band - 1)] != 0) ||
                                      (band + 2 < m && free[static_cast<size_t>(band + 1)] != 0)));
@@ -317,8 +326,8 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     }
     // A ring that shares its height with the ring beside it: the step between them.
     auto stepAt = [&](int32_t j) {
-        if (j > 0 && heights[j - 1] == heights[j]) return j - 1;
-        if (j + 1 < m && heights[j + 1] == heights[j]) return j;
+        if (j > 0 && heights[j - 1] == heights[j]) return repeated(j - 1) ? -1 : j - 1;
+        if (j + 1 < m && heights[j + 1] == heights[j]) return repeated(j) ? -1 : j;
         return -1;
     };
     for (int32_t band = 0; band + 1 < m; ++band) {
