@@ -1218,10 +1218,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
+        // A count that keeps no walls leaves out the walls the rings show clear of every other (one that keeps them
+        // tests few pairs already, and showing them clear would cost it more than it spares).
         auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) {
             makeRings(repairs);
-            return kept != nullptr ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
-                                   : meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
+            return kept != nullptr
+                       ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
+                       : meetingWallPairsSparingClear(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);

@@ -33,6 +33,14 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld);
 
+// The same count, with the loop's own walls that the rings' shape shows clear of every other wall (each lies over a
+// quad of its band apart from every other edge's, on its own side of the ways it shares, its band in a slab of its
+// own, apart from the mates' walls) left out of the sweep: the answer is the same. Most crotches fold only a few
+// edges' walls.
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
+                                     double weld);
+
 // The walls of the last meeting count that found no pair, kept by the count for the next one of the same loop: where
 // that next count has the same heights, mates and weld, two of its triangles that both stand as they stood then were
 // found apart then and are not tested again, so that a search that moves some rings only tests the walls they change.

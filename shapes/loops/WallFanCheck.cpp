@@ -1,5 +1,7 @@
 #include "shapes/loops/WallCrossings.h"
 
+#include "shapes/loops/WallTriangles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -122,6 +124,222 @@ bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, co
             const FanRegion& s = regions[b];
             if (s.y0 > r.y1 + tol || r.y0 > s.y1 + tol) continue;
             if (!edgeParts(r, s, tol) && !edgeParts(s, r, tol)) return false;
+        }
+    }
+    return true;
+}
+
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
+                     const Array<int32_t>& mateCounts, double weld, std::vector<char>& clear) {
+    const int32_t m = heights.count();
+    clear.assign(static_cast<size_t>(std::max(m - 1, 0)) * static_cast<size_t>(std::max(n, 0)), 0);
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld >= 0)) return false;
+    // Heights running one way, rings at different heights more than a weld apart: no two such rings' corners weld,
+    // and a band between two rings at different heights lies in a slab of its own, which the other bands reach only
+    // at its rings' heights: the bands on either side of it at its rings, and where a ring shares its height with
+    // the one beyond it (a flat step), the step's band and the band past it at that ring.
+    double direction = 0;
+    for (int32_t j = 1; j < m; ++j) {
+        if (!std::isfinite(heights[j]) || !std::isfinite(heights[0])) return false;
+        if (heights[j] == heights[j - 1]) continue;
+        const double rise = heights[j] - heights[j - 1];
+        if (!(std::fabs(rise) > weld) || (direction != 0 && (rise > 0) != (direction > 0))) return false;
+        direction = rise;
+    }
+    // Rings at one height two at most: a step's ring has one ring beside it at its height.
+    auto few = [&](int32_t j) {
+        int32_t same = 1;
+        for (int32_t k = j - 1; k >= 0 && heights[k] == heights[j]; --k) ++same;
+        for (int32_t k = j + 1; k < m && heights[k] == heights[j]; ++k) ++same;
+        return same <= 2;
+    };
+    std::vector<char> free(static_cast<size_t>(m - 1), 0);
+    for (int32_t j = 0; j + 1 < m; ++j)
+        free[static_cast<size_t>(j)] = heights[j] != heights[j + 1] && few(j) && few(j + 1) ? 1 : 0;
+    // The mates' rings, each of m rings of its count of points in turn.
+    int64_t mateEdges = 0, matePoints = 0;
+    for (const int32_t k : mateCounts) {
+        if (k < 3) return false;
+        mateEdges += k;
+        matePoints += static_cast<int64_t>(k) * m;
+    }
+    if (matePoints > mateRings.count()) return false;
+    double largest = 0;
+    for (const Array<Point2>* from : {&rings, &mateRings}) {
+        const int64_t count = from == &rings ? static_cast<int64_t>(n) * m : matePoints;
+        for (int64_t k = 0; k < count; ++k) {
+            const Point2& p = (*from)[static_cast<int32_t>(k)];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            largest = std::max(largest, std::max(std::fabs(p.x), std::fabs(p.y)));
+        }
+    }
+    // Far past the rounding of the tests below, and past the weld: corners of walls parted by it never weld.
+    const double margin = std::max(4 * weld, 1e-9 * (1 + largest));
+    auto at = [&](int32_t j, int32_t i) -> const Point2& { return rings[j * n + i]; };
+    auto same = [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; };
+    auto end = [n](int32_t i) { return i + 1 == n ? 0 : i + 1; };
+    // An edge whose two points are one on every ring (an outline's doubled corner) has one weld number at each ring
+    // for both, and no wall. The edges on either side of it share its way.
+    auto walled = [&](int32_t i) {
+        for (int32_t j = 0; j < m; ++j)
+            if (!same(at(j, i), at(j, end(i)))) return true;
+        return false;
+    };
+    std::vector<char> hasWalls(static_cast<size_t>(n), 0);
+    int32_t walls = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        hasWalls[static_cast<size_t>(i)] = walled(i) ? 1 : 0;
+        walls += hasWalls[static_cast<size_t>(i)];
+    }
+    if (walls < 3) return false;
+    // The walled edge after each walled edge, round the outline.
+    std::vector<int32_t> after(static_cast<size_t>(n), -1);
+    for (int32_t i = 0; i < n; ++i) {
+        if (hasWalls[static_cast<size_t>(i)] == 0) continue;
+        int32_t b = end(i);
+        while (hasWalls[static_cast<size_t>(b)] == 0) b = end(b);
+        after[static_cast<size_t>(i)] = b;
+    }
+    // Whether x and y lie clearly on either side of the line from s to t, seen from above.
+    auto onEitherSide = [](const Point2& s, const Point2& t, const Point2& x, const Point2& y) {
+        const Point2 d = t - s, e = x - s, q = y - s;
+        const double a = d.cross(e), b = d.cross(q);
+        const double bound = 1e-14 * (std::fabs(d.x) + std::fabs(d.y)) *
+                             (std::fabs(e.x) + std::fabs(e.y) + std::fabs(q.x) + std::fabs(q.y));
+        return ((a > 0 && b < 0) || (a < 0 && b > 0)) && std::fabs(a) > bound && std::fabs(b) > bound;
+    };
+    // Failed tests by band and edge: a wall of a band is clear where none of the tests its band, and the step beside
+    // either of its rings, make of its edge failed.
+    std::vector<char> failed(clear.size(), 0);
+    auto fail = [&](int32_t band, int32_t i) { failed[static_cast<size_t>(band) * n + i] = 1; };
+    // The loop's quads by edge, then the mates' by edge, mate after mate.
+    std::vector<FanRegion> quads(static_cast<size_t>(n + mateEdges));
+    std::vector<int32_t> order;
+    order.reserve(static_cast<size_t>(walls));
+    // A ring repeated at its height, to the bit, welds onto the ring it repeats and makes no wall with it: the bands
+    // past it reach that ring's own edges and corners, and it is no step.
+    auto repeated = [&](int32_t j) {
+        if (j < 0 || j + 1 >= m || heights[j] != heights[j + 1]) return false;
+        for (int32_t i = 0; i < n; ++i)
+            if (!same(at(j, i), at(j + 1, i))) return false;
+        return true;
+    };
+    for (int32_t band = 0; band + 1 < m; ++band) {
+        const bool flat = heights[band] == heights[band + 1];
+        if (flat && repeated(band)) continue;
+        const bool asked = free[static_cast<size_t>(band)] != 0 ||
+                           (flat && ((band > 0 && free[static_cast<size_t>(band - 1)] != 0) ||
+                                     (band + 2 < m && free[static_cast<size_t>(band + 1)] != 0)));
+        if (!asked) continue;
+        const int32_t lo = band, hi = band + 1;
+        order.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            if (hasWalls[static_cast<size_t>(i)] == 0) continue;
+            const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
+            // The band's quad of edge i fanned from the upper ring's corner, as the sweep writes it, and the far
+            // corners of the next walled edge's triangles on the way they share.
+            const Point2 &c0 = at(hi, i), &c1 = at(hi, i1), &p1 = at(lo, i1), &p0 = at(lo, i), &c2 = at(hi, b1),
+                         &p2 = at(lo, b1);
+            // Two triangles on one edge fold onto each other only where their far corners lie on one side of it.
+            // Seen from above clearly on either side of it, they cannot: a triangle seen with an area stands in no
+            // upright plane, and within a plane that is not upright the sides are those seen from above. A band
+            // standing upright (its rings one above the other) is a rectangle in its own upright plane.
+            const bool upright = same(c0, p0) && same(c1, p1);
+            if (upright ? flat || same(c0, c1) : !onEitherSide(c0, p1, c1, p0)) fail(band, i);
+            // A step's two points on one way must stay more than the margin apart, so that they never weld.
+            const Point2 step = c0 - p0;
+            if (flat && !(std::max(std::fabs(step.x), std::fabs(step.y)) > margin)) fail(band, i);
+            // The next edge's walls lie across the line of the way the two share, each more than the margin from
+            // it: seen from above they meet only on it, where both have only that way's corners and its edge
+            // between the band's rings. Where that way stands upright, both bands stand upright over the ring's
+            // edges, which meet only in their shared corner unless the ring runs back along itself there.
+            bool apart = false;
+            if (!same(c1, p1)) {
+                const Point2 d = p1 - c1;
+                const double length = std::hypot(d.x, d.y);
+                auto off = [&](const Point2& q) { return d.cross(q - c1) / length; };
+                const double a0 = off(c0), a1 = off(p0), b0 = off(c2), b1s = off(p2);
+                apart = (a0 > margin && a1 > margin && b0 < -margin && b1s < -margin) ||
+                        (a0 < -margin && a1 < -margin && b0 > margin && b1s > margin);
+            } else if (!flat && upright && same(c2, p2)) {
+                const Point2 u = c0 - c1, v = c2 - c1;
+                const double lengths = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+                const Point2 w = c2 - c0;
+                apart = std::min(std::fabs(u.x) + std::fabs(u.y), std::fabs(v.x) + std::fabs(v.y)) > margin &&
+                        std::max(std::fabs(w.x), std::fabs(w.y)) > margin &&
+                        (std::fabs(u.cross(v)) > 1e-9 * lengths || u.dot(v) < -0.5 * lengths);
+            }
+            if (!apart) {
+                fail(band, i);
+                fail(band, b);
+            }
+            // The quad's hull, over which the band's walls of the edge lie.
+            Point2 pts[4] = {p0, p1, c1, c0};
+            hullOf(pts, quads[static_cast<size_t>(i)]);
+            order.push_back(i);
+        }
+        // The mates' walls of the band lie over their own quads.
+        int64_t first = 0, place = n;
+        for (const int32_t k : mateCounts) {
+            for (int32_t e = 0; e < k; ++e, ++place) {
+                const int32_t e1 = e + 1 == k ? 0 : e + 1;
+                auto mate = [&](int32_t j, int32_t q) { return mateRings[static_cast<int32_t>(first + j * k + q)]; };
+                Point2 pts[4] = {mate(lo, e), mate(lo, e1), mate(hi, e1), mate(hi, e)};
+                hullOf(pts, quads[static_cast<size_t>(place)]);
+                order.push_back(static_cast<int32_t>(place));
+            }
+            first += static_cast<int64_t>(k) * m;
+        }
+        // Edges further apart, and every mate's edges, must have their quads wholly apart, by more than the margin
+        // across an edge of either.
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return quads[static_cast<size_t>(a)].x0 < quads[static_cast<size_t>(b)].x0;
+        });
+        auto parts = [&](const FanRegion& a, const FanRegion& b) {
+            for (int32_t e = 0; e < a.count; ++e) {
+                const Point2& s = a.p[e];
+                const Point2& t = a.p[e + 1 == a.count ? 0 : e + 1];
+                const double length = std::hypot(t.x - s.x, t.y - s.y);
+                if (!(length > 0)) continue;
+                bool beyond = true;
+                for (int32_t k = 0; k < b.count && beyond; ++k) beyond = turn(s, t, b.p[k]) / length < -margin;
+                if (beyond) return true;
+            }
+            return false;
+        };
+        for (size_t x = 0; x < order.size(); ++x) {
+            const int32_t a = order[x];
+            const FanRegion& r = quads[static_cast<size_t>(a)];
+            for (size_t y = x + 1; y < order.size() && quads[static_cast<size_t>(order[y])].x0 <= r.x1 + margin; ++y) {
+                const int32_t b = order[y];
+                const FanRegion& q = quads[static_cast<size_t>(b)];
+                if (q.y0 > r.y1 + margin || r.y0 > q.y1 + margin) continue;
+                if (a >= n && b >= n) continue;
+                if (a < n && b < n && (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a))
+                    continue;
+                if (!parts(r, q) && !parts(q, r)) {
+                    if (a < n) fail(band, a);
+                    if (b < n) fail(band, b);
+                }
+            }
+        }
+    }
+    // A ring that shares its height with the ring beside it: the step between them.
+    auto stepAt = [&](int32_t j) {
+        if (j > 0 && heights[j - 1] == heights[j]) return repeated(j - 1) ? -1 : j - 1;
+        if (j + 1 < m && heights[j + 1] == heights[j]) return repeated(j) ? -1 : j;
+        return -1;
+    };
+    for (int32_t band = 0; band + 1 < m; ++band) {
+        if (free[static_cast<size_t>(band)] == 0) continue;
+        const int32_t below = stepAt(band), above = stepAt(band + 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(band) * n + i;
+            clear[k] = hasWalls[static_cast<size_t>(i)] != 0 && failed[k] == 0 &&
+                               (below < 0 || failed[static_cast<size_t>(below) * n + i] == 0) &&
+                               (above < 0 || failed[static_cast<size_t>(above) * n + i] == 0)
+                           ? 1
+                           : 0;
         }
     }
     return true;

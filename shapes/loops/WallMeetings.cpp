@@ -17,10 +17,13 @@ struct MeetEdge {
 };
 
 // The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle; returns
-// how many corners were numbered. mates: the points of the mates' rings, all told.
+// how many corners were numbered. mates: the points of the mates' rings, all told. shown, where given
+// (wallsShownClear), marks the loop's own walls shown clear of every other wall: those give their edges but are not
+// made, but for one that does not turn clearly, made and marked clear so that where its corners lie on one line it
+// still marks them.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges) {
+                   List<MeetEdge>& edges, const std::vector<char>& shownClear) {
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -277,6 +280,26 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     return;
                 }
             }
+            // Two triangles a ring edge and band, band after band: the wall's number tells its band and edge.
+            const bool shown = !mate && !shownClear.empty() && shownClear[static_cast<size_t>(at / 2)] != 0;
+            if (shown) {
+                MeetTriangle t{{a, b, c},
+                               {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)],
+                                places[static_cast<size_t>(c)]},
+                               {},
+                               {},
+                               mate,
+                               band,
+                               static_cast<int32_t>(at)};
+                setPlane(t);
+                if (turnsClearly(t)) {
+                    for (int q = 0; q < 3; ++q) {
+                        const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
+                        edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+                    }
+                    return;
+                }
+            }
             MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
                 {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)], places[static_cast<size_t>(c)]},
@@ -285,6 +308,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 mate,
                 band,
                 static_cast<int32_t>(at)});
+            t.clear = shown;
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -391,8 +415,9 @@ struct MeetSpan {
 
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
-// count, and pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
-// apart; the count is the same whatever order the pairs are tested in.
+// count, pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
+// apart, and pairs with a triangle shown clear of every other; the count is the same whatever order the pairs are
+// tested in.
 int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
                    const List<char>& settled) {
     const int32_t m = heights.count();
@@ -403,15 +428,16 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     const size_t runs = 2 * bands;
     auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     List<size_t> runStart(runs + 1, 0);
-    for (const MeetTriangle& t : tris)
-        if (!t.flatCorner) ++runStart[runOf(t) + 1];
+    auto left = [&](size_t a) { return tris[a].flatCorner || tris[a].clear; };
+    for (size_t a = 0; a < tris.size(); ++a)
+        if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
     List<MeetSpan> spans(runStart[runs]);
     {
         List<size_t> fill(runStart.begin(), runStart.end() - 1);
         for (size_t a = 0; a < tris.size(); ++a) {
             const MeetTriangle& t = tris[a];
-            if (t.flatCorner) continue;
+            if (left(a)) continue;
             spans[fill[runOf(t)]++] =
                 MeetSpan{t.lo[0], t.hi[0], t.lo[1], t.hi[1], t.lo[2], t.hi[2], static_cast<int32_t>(a)};
         }
@@ -677,7 +703,7 @@ void settledWalls(const List<MeetTriangle>& tris, const WallMeetingMemory& memor
 
 int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
-                     WallMeetingMemory* memory) {
+                     WallMeetingMemory* memory, bool spareClear = false) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
     // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
@@ -697,9 +723,14 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         return 0;
     for (const double h : heights)
         if (!(std::fabs(h) < farthest)) return 0;
+    // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. A kept wall
+    // stands for one found apart from every other kept: one shown clear was, and one not made is not kept.
+    std::vector<char> shownClear;
+    if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear))
+        shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges);
+    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear);
     int64_t pairs = 0;
     if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
     int64_t walls = n;
@@ -733,6 +764,12 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                          const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld) {
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr);
+}
+
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
+                                     double weld) {
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, true);
 }
 
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,

@@ -92,6 +92,7 @@ struct MeetTriangle {
     int32_t band;
     int32_t wall = 0;        // its number among the walls, made or not (two a ring edge and band, loop after loop)
     bool flatCorner = false; // a corner of some triangle whose corners lie on one line
+    bool clear = false;      // shown to meet no other wall without testing (wallsShownClear)
     int8_t u = 0, v = 1;     // the axes of the plane it shows most (planeAxes)
     P3 n{0, 0, 0};           // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     double sides = 0;        // the sizes of p[1] - p[0] and p[2] - p[0] (sums of their parts), multiplied
@@ -145,5 +146,28 @@ bool trianglesMeet(const MeetTriangle& s, const MeetTriangle& t);
 // Whether triangles below height h (reaching it) and above it (from it), neither flat across z, meet: what
 // trianglesMeet answers for such a pair, from their parts at h alone.
 bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h);
+
+// For the meeting count of a loop's walls (rings as the count takes them, corners nearer than weld welded): marks in
+// clear, by band and edge (band j between rings j and j + 1, edge i from point i to point i + 1, at
+// j * n + i), the loop's own walls shown to meet no other wall, its own or a mate's, but in the corners and edges
+// both share. A band is
+// looked at where its two rings lie at different heights, neither sharing its height with more than one other ring,
+// the heights running one way more than a weld apart: it lies in a slab of its own that the other bands reach only at
+// its rings (the bands beside it, and where a ring shares its height with the next one, the flat step between them
+// and the band past it), where they have only their rings' edges and corners, and no corner of it welds to another
+// ring's. Its walls of edge i are clear where, seen from above, in the band and in each step beside it:
+// - the far corners of the edge's two triangles lie clearly on either side of their diagonal (or the band stands
+//   upright, a rectangle in its own upright plane): the two never fold flat onto each other;
+// - the edge's quad lies more than a margin from the quad of every edge but its neighbours, and from every mate's
+//   quad of the band (mates' rings, as meetingWallPairs takes them, at the same heights): their walls are apart;
+// - the line of the way each neighbour shares with it has the edge's quad more than the margin on one side and the
+//   neighbour's on the other (or both stand upright over a ring that does not run back along itself there): the two
+//   edges' walls meet only over that way, in its corners and its edge between the two rings, which both share;
+// - in a step, the two points on each way lie more than the margin apart.
+// The margin lies far past the tests' rounding and past the weld, so that corners of walls it parts never weld. A
+// wall of a doubled corner's edge (its points one on every ring) has no area and is never clear. False, none clear:
+// the heights or the rings' numbers leave it unshown.
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
+                     const Array<int32_t>& mateCounts, double weld, std::vector<char>& clear);
 
 } // namespace qx

@@ -12,6 +12,7 @@
 #include "shapes/ShapeClasses.h"
 #include "shapes/illustrator/ProfileI.h"
 #include "shapes/loops/WallCrossings.h"
+#include "shapes/loops/WallTriangles.h"
 #include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "tests/shapes/build/SolidCheck.h"
@@ -21,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -577,6 +580,105 @@ TEST(WallCrossings, ShowsFanWallsApartOnlyWhereNoneCross) {
     Array<double> beyond(0, 3);
     for (double f : {0.0, 0.5, 1.5}) beyond.append(f);
     EXPECT_FALSE(fanWallsApart(square, cases[0].widest, beyond, heights));
+}
+
+// The margin-free count that spares the walls the rings show clear of every other finds every pair the whole count
+// finds. Walls are shown clear where they are (a grown square, its corner doubled, behind a flat front step), and
+// the walls that meet are swept where the clear ones around them are not: a thin bar whose long sides' walls run
+// through each other (quads far apart along the outline), a way bent across its neighbour's (quads on either side of
+// one way), a twisted edge, a notch, a mate's walls standing in the way of the loop's.
+TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
+    const Array<Point2> square = rings({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> doubled = rings({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const Array<Point2> notch = rings({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
+    const Array<Point2> kite = rings({{0, 0}, {10, 0}, {12, 10}, {0, 10}});
+    // A bar 10 long and 1 high, its long sides in steps of 2; each point's way runs across it.
+    Array<Point2> bar(0, 12), across(0, 12);
+    for (double x : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0}) {
+        bar.append(Point2(x, 0));
+        across.append(Point2(x, 0.9));
+    }
+    // Running 0.9 across, the long sides' walls pass through each other between the rings at 0.4 and 0.7.
+    for (double x : {10.0, 8.0, 6.0, 4.0, 2.0, 0.0}) {
+        bar.append(Point2(x, 1));
+        across.append(Point2(x, 0.1));
+    }
+    // The bar grown: every way runs 2 out, its ends' out at the ends too; one way bent back across the way before it.
+    Array<Point2> out(0, 12);
+    for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 10 ? 11 : p.x, p.y < 0.5 ? -2 : 3));
+    Array<Point2> bent(out);
+    bent[3] = Point2(3, -2);
+    Array<double> fractions(0, 5), heights(0, 5);
+    for (double f : {0.0, 0.05, 0.4, 0.7, 1.0}) fractions.append(f);
+    for (double z : {0.0, 0.0, -1.0, -2.0, -3.0}) heights.append(z);
+    const Array<Point2> none(0, 1);
+    const Array<int32_t> noCounts(0, 1);
+    // Rings on the straight ways from an outline to its widest ring, as the fast mitre makes them.
+    auto swept = [&](const Array<Point2>& outline, const Array<Point2>& widest) {
+        Array<Point2> all(0, 60);
+        for (double f : fractions)
+            for (int32_t i = 0; i < outline.count(); ++i) all.append(outline[i] * (1 - f) + widest[i] * f);
+        return all;
+    };
+    struct Case {
+        const char* what;
+        const Array<Point2>* outline;
+        Array<Point2> widest;
+        bool meeting;
+    } cases[] = {
+        {"growing", &doubled, rings({{-1, -1}, {-1, -1}, {11, -1}, {11, 11}, {-1, 11}}), false},
+        {"bar grown", &bar, out, false},
+        {"thin bar", &bar, across, true},
+        {"bent way", &bar, bent, true},
+        {"way swung past the last band", &kite, rings({{-2, -10}, {10, -10}, {9.5, -10}, {-2, 10}}), true},
+        {"twisted", &square, rings({{-1, -1}, {11, 11}, {11, -1}, {-1, 11}}), true},
+        {"notch with crossing ways", &notch, rings({{1, 1}, {9, 1}, {4, 7}, {5, 7}, {6, 7}}), true},
+        {"notch collapsed onto a point", &notch, rings({{1, 1}, {9, 1}, {5, 7}, {5, 7}, {5, 7}}), true},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        const int32_t n = c.outline->count();
+        const Array<Point2> all = swept(*c.outline, c.widest);
+        const int64_t whole = meetingWallPairs(all, heights, n, INT64_MAX, none, noCounts, 1e-6);
+        EXPECT_EQ(whole > 0, c.meeting) << c.what;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, n, INT64_MAX, none, noCounts, 1e-6), whole) << c.what;
+    });
+    // Clear walls are shown so: the grown square's and the grown bar's all but the flat step's (and the doubled
+    // corner's, which has none), the bent bar's all but those beside the bent way in the bands where it runs across
+    // its neighbour.
+    std::vector<char> clear;
+    ASSERT_TRUE(wallsShownClear(swept(doubled, cases[0].widest), heights, 5, none, noCounts, 1e-6, clear));
+    EXPECT_EQ(clear, (std::vector<char>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
+    ASSERT_TRUE(wallsShownClear(swept(bar, out), heights, 12, none, noCounts, 1e-6, clear));
+    EXPECT_EQ(std::count(clear.begin(), clear.end(), 1), 36);
+    ASSERT_TRUE(wallsShownClear(swept(bar, bent), heights, 12, none, noCounts, 1e-6, clear));
+    std::vector<char> bentClear(48, 1);
+    for (int32_t i = 0; i < 12; ++i) bentClear[static_cast<size_t>(i)] = 0;
+    for (int32_t band : {2, 3})
+        for (int32_t i : {1, 2, 3}) bentClear[static_cast<size_t>(band * 12 + i)] = 0;
+    EXPECT_EQ(clear, bentClear);
+    // A mate's upright walls count against the grown bar's walls as well: one standing where the bar's bottom walls
+    // run through it, one far off.
+    Array<int32_t> four(0, 1);
+    four.append(4);
+    for (const double x : {5.0, 50.0}) {
+        Array<Point2> mate(0, 20);
+        for (int32_t j = 0; j < 5; ++j)
+            for (const Point2& p : {Point2(x - 0.5, -1.5), Point2(x + 0.5, -1.5), Point2(x + 0.5, -0.5), Point2(x - 0.5, -0.5)})
+                mate.append(p);
+        const Array<Point2> all = swept(bar, out);
+        const int64_t whole = meetingWallPairs(all, heights, 12, INT64_MAX, mate, four, 1e-6);
+        EXPECT_EQ(whole > 0, x == 5.0) << x;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 12, INT64_MAX, mate, four, 1e-6), whole) << x;
+    }
+    // Rings nudged off the ways are shown clear or not by what they are.
+    Array<Point2> nudged = swept(doubled, cases[0].widest);
+    nudged[12] = Point2(10.5, 10.5);
+    EXPECT_EQ(meetingWallPairsSparingClear(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6),
+              meetingWallPairs(nudged, heights, 5, INT64_MAX, none, noCounts, 1e-6));
+    // Heights that turn back show nothing.
+    Array<double> back(heights);
+    back[4] = -1.5;
+    EXPECT_FALSE(wallsShownClear(swept(doubled, cases[0].widest), back, 5, none, noCounts, 1e-6, clear));
 }
 
 } // namespace

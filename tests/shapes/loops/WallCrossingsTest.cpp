@@ -140,6 +140,10 @@ TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
             EXPECT_EQ(meetingWallPairs(held, c.heights, c.n, 1, c.mateRings, c.mateCounts, 1e-6, first),
                       fresh > 0 ? 1 : 0)
                 << "held within " << widest;
+            // Sparing the walls shown clear, the count is the same.
+            EXPECT_EQ(meetingWallPairsSparingClear(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6),
+                      fresh)
+                << "held within " << widest;
             ++(fresh > 0 ? meeting : apart);
         }
     });
