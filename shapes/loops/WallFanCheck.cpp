@@ -129,8 +129,12 @@ bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, co
     return true;
 }
 
-bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
-                     const Array<int32_t>& mateCounts, double weld, std::vector<char>& clear) {
+// How many of the mates' edges a loop's walls are shown clear of, at most, for each edge of its own.
+constexpr int64_t kMatesShownPerEdge = 2;
+
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                     const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                     std::vector<char>& clear) {
     const int32_t m = heights.count();
     clear.assign(static_cast<size_t>(std::max(m - 1, 0)) * static_cast<size_t>(std::max(n, 0)), 0);
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld >= 0)) return false;
@@ -164,6 +168,10 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         matePoints += static_cast<int64_t>(k) * m;
     }
     if (matePoints > mateRings.count()) return false;
+    // Every band sorts and sweeps the mates' quads with the loop's own, yet spares only the loop's walls: a small loop
+    // among many mates (a counter of a dingbat of hundreds of edges) paid more for the showing than the count it
+    // spared, up to twice the whole build. Such a loop is counted whole.
+    if (mateEdges > kMatesShownPerEdge * static_cast<int64_t>(n)) return false;
     double largest = 0;
     for (const Array<Point2>* from : {&rings, &mateRings}) {
         const int64_t count = from == &rings ? static_cast<int64_t>(n) * m : matePoints;
