@@ -208,13 +208,9 @@ bool piecesCoverLoops(const PolyShape2& loops, const ConvexPieces& pieces) {
     for (size_t k = 0; k < order.size(); ++k)
         placeOf[static_cast<size_t>(order[k])] =
             k > 0 && v[order[k]] == v[order[k - 1]] ? placeOf[static_cast<size_t>(order[k - 1])] : order[k];
-    std::vector<std::pair<uint64_t, int32_t>> runs;
+    RimTally tally;
     auto add = [&](int32_t a, int32_t b, int32_t way) {
-        a = placeOf[static_cast<size_t>(a)];
-        b = placeOf[static_cast<size_t>(b)];
-        if (a == b) return;
-        const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
-        runs.emplace_back(lo << 32 | hi, a < b ? way : -way);
+        tally.add(placeOf[static_cast<size_t>(a)], placeOf[static_cast<size_t>(b)], way);
     };
     for (int32_t r = 0; r < loops.recordCount(); ++r)
         if (loops.isLive(r) && loops.isLive(loops.nextOf(r)))
@@ -224,15 +220,7 @@ bool piecesCoverLoops(const PolyShape2& loops, const ConvexPieces& pieces) {
         const int32_t k = pieces.size(i);
         for (int32_t j = 0; j < k; ++j) add(c[j], c[j + 1 < k ? j + 1 : 0], -1);
     }
-    std::sort(runs.begin(), runs.end());
-    for (size_t i = 0; i < runs.size();) {
-        int32_t sum = 0;
-        size_t k = i;
-        for (; k < runs.size() && runs[k].first == runs[i].first; ++k) sum += runs[k].second;
-        if (sum != 0) return false;
-        i = k;
-    }
-    return true;
+    return tally.balanced();
 }
 
 // The group's convex pieces. A fan takes corners nearer than kFanCornerDistanceSquared to its own for those corners;
@@ -361,6 +349,18 @@ void addCaps(const PolyShape2& loops, double depth, const CapParts& parts, PolyM
     for (const Array<int32_t>& records : groups)
         addPieces(groupShape(shape, records, vertexOf, localOf, localVertexOf), vertexOf, parts, depth, frontBase,
                   backBase, capMesh);
+}
+
+bool RimTally::balanced() {
+    std::sort(runs_.begin(), runs_.end());
+    for (size_t i = 0; i < runs_.size();) {
+        int32_t sum = 0;
+        size_t k = i;
+        for (; k < runs_.size() && runs_[k].first == runs_[i].first; ++k) sum += runs_[k].second;
+        if (sum != 0) return false;
+        i = k;
+    }
+    return true;
 }
 
 } // namespace qx

@@ -1718,31 +1718,17 @@ bool capClosesLoops(const PolyShape2& ridge) {
     CapParts parts;
     parts.partMask = 1;
     addCaps(loops, 0, parts, cap);
-    // Each edge once, between its smaller and larger vertex, with the number of times it runs up less those it runs
-    // down: the rings' steps count one way, the pieces' edges the other, and a closed cap leaves nothing.
-    std::vector<std::pair<uint64_t, int32_t>> runs;
-    auto add = [&](int32_t a, int32_t b, int32_t way) {
-        if (a == b) return;
-        const auto lo = static_cast<uint64_t>(std::min(a, b)), hi = static_cast<uint64_t>(std::max(a, b));
-        runs.emplace_back(lo << 32 | hi, a < b ? way : -way);
-    };
+    // The rings' steps count one way, the pieces' edges the other.
+    RimTally tally;
     for (int32_t r = 0; r < loops.recordCount(); ++r)
         if (loops.isLive(r) && loops.isLive(loops.nextOf(r)))
-            add(loops.vertexIdOf(r), loops.vertexIdOf(loops.nextOf(r)), 1);
+            tally.add(loops.vertexIdOf(r), loops.vertexIdOf(loops.nextOf(r)), 1);
     for (int32_t k = 0; k < cap.polygonCount(); ++k) {
         const PolyMesh::Polygon& poly = cap.polygon(k);
         const int32_t c = poly.count();
-        for (int32_t i = 0; i < c; ++i) add(poly.vertexList()[i], poly.vertexList()[i + 1 < c ? i + 1 : 0], -1);
+        for (int32_t i = 0; i < c; ++i) tally.add(poly.vertexList()[i], poly.vertexList()[i + 1 < c ? i + 1 : 0], -1);
     }
-    std::sort(runs.begin(), runs.end());
-    for (size_t i = 0; i < runs.size();) {
-        int32_t sum = 0;
-        size_t k = i;
-        for (; k < runs.size() && runs[k].first == runs[i].first; ++k) sum += runs[k].second;
-        if (sum != 0) return false;
-        i = k;
-    }
-    return true;
+    return tally.balanced();
 }
 
 // capClosesLoops over rings one after another, counts[i] points each.

@@ -195,7 +195,7 @@ TEST(OutlineOffset, AHoleNarrowerThanTwiceTheDistanceCollapses) {
 // to is a sharp corner's mitre point beyond the far side, clear of every edge and outside the hole; with the
 // alternative asked for, it lies in the hole, and the alternative is said to apply.
 TEST(OutlineOffset, AHoleShrunkToAPointKeepsItInsideWhereAsked) {
-    const Ring hole = {{-12.928346686065197, 27.82969930768013}, {-34.112147651612759, 42.990654900670052},
+    const Ring hole = {{-12.928346686065197, 27.82969930768013},  {-34.112147651612759, 42.990654900670052},
                        {-34.112147651612759, 42.990654900670052}, {0.46729215979576111, 32.710280902683735},
                        {0.46729215979576111, 32.710280902683735}, {-12.928346686065197, 27.82969930768013}};
     ASSERT_LT(signedArea(hole), 0);
@@ -244,6 +244,46 @@ double outlineSize(const Ring& r) {
 }
 
 // Real glyph loops in font units, welded and resolved as a face's outline is, holes turned clockwise by nesting.
+// Offsets loop l's outline P at d with these repairs by the engine kept across the test and by one of its own, and
+// expects the same ring, to the bit, and the same repairs said; returns those.
+uint8_t expectOffsetAsAlone(OutlineOffsetter& kept, const Array<Point2>& P, double d, uint8_t repairs, size_t l) {
+    Array<Point2> Q(0, 10), own(0, 10);
+    kept.setRepairs(repairs);
+    kept.offset(P, d, Q);
+    const uint8_t keptSeen = kept.takeRepairsSeen();
+    OutlineOffsetter alone;
+    alone.setRepairs(repairs);
+    alone.offset(P, d, own);
+    const uint8_t ownSeen = alone.takeRepairsSeen();
+    EXPECT_EQ(int{keptSeen}, int{ownSeen}) << "loop " << l << " d " << d << " repairs " << int{repairs};
+    EXPECT_EQ(Q.count(), own.count()) << "loop " << l << " d " << d << " repairs " << int{repairs};
+    if (Q.count() == own.count()) {
+        EXPECT_EQ(0, std::memcmp(Q.data(), own.data(), sizeof(Point2) * own.count()))
+            << "loop " << l << " d " << d << " repairs " << int{repairs};
+    }
+    return ownSeen;
+}
+
+// Six stars of tips at radius 100 every `tipEvery` points and bays between them at random depths, each star `step`
+// points more than the last, turned one way and the other in turn.
+struct SpikyStars {
+    int32_t points, step, tipEvery;
+    double bayLeast, baySpread;
+};
+
+void addSpikyStars(Rings& loops, const SpikyStars& s, const std::function<double()>& next) {
+    for (int32_t star = 0; star < 6; ++star) {
+        Ring r;
+        const int32_t n = s.points + s.step * star;
+        for (int32_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n,
+                         radius = 100 * (i % s.tipEvery == 0 ? 1.0 : s.bayLeast + s.baySpread * next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
+}
+
 Rings glyphFixtureLoops() {
     Rings loops;
     for (const char* file :
@@ -427,12 +467,12 @@ ChannelDisc channelDisc() {
         disc.P.append(Point2(r * std::cos(a), r * std::sin(a)));
         disc.side.append(wall);
     };
-    for (int32_t a = 136; a <= 494; a += 2) at(20, a, 0);   // the rim, counter-clockwise
-    for (int32_t r = 19; r > 12; --r) at(r, 134, 0);         // into the slot
-    for (int32_t a = 134; a >= 0; a -= 2) at(12, a, 1);      // the channel's outer wall, back to its end
-    for (int32_t a = 0; a <= 270; a += 2) at(10, a, -1);     // its inner wall, round to its other end
-    for (int32_t a = 270; a >= 136; a -= 2) at(12, a, 1);    // the outer wall again, back to the slot
-    for (int32_t r = 13; r < 20; ++r) at(r, 136, 0);         // out of the slot
+    for (int32_t a = 136; a <= 494; a += 2) at(20, a, 0); // the rim, counter-clockwise
+    for (int32_t r = 19; r > 12; --r) at(r, 134, 0);      // into the slot
+    for (int32_t a = 134; a >= 0; a -= 2) at(12, a, 1);   // the channel's outer wall, back to its end
+    for (int32_t a = 0; a <= 270; a += 2) at(10, a, -1);  // its inner wall, round to its other end
+    for (int32_t a = 270; a >= 136; a -= 2) at(12, a, 1); // the outer wall again, back to the slot
+    for (int32_t r = 13; r < 20; ++r) at(r, 136, 0);      // out of the slot
     return disc;
 }
 
@@ -505,20 +545,7 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
                         for (size_t l = first; l < std::min(loops.size(), first + group); ++l) {
                             const Array<Point2> P = toArray(loops[l]);
                             const double d = steps[l][k];
-                            Array<Point2> Q(0, 10), own(0, 10);
-                            kept.setRepairs(repairs);
-                            kept.offset(P, d, Q);
-                            const uint8_t keptSeen = kept.takeRepairsSeen();
-                            OutlineOffsetter alone;
-                            alone.setRepairs(repairs);
-                            alone.offset(P, d, own);
-                            const uint8_t ownSeen = alone.takeRepairsSeen();
-                            seenAnywhere |= ownSeen;
-                            EXPECT_EQ(int{keptSeen}, int{ownSeen})
-                                << "loop " << l << " d " << d << " repairs " << int{repairs};
-                            ASSERT_EQ(Q.count(), own.count());
-                            EXPECT_EQ(0, std::memcmp(Q.data(), own.data(), sizeof(Point2) * own.count()))
-                                << "loop " << l << " d " << d << " repairs " << int{repairs};
+                            seenAnywhere |= expectOffsetAsAlone(kept, P, d, repairs, l);
                         }
         });
     }
@@ -539,15 +566,7 @@ TEST(OutlineOffset, RingsMarkedAtADistanceServeEveryAlternativeTriedThere) {
     loops.push_back(toRing(channelDisc().P));
     auto next = uniformFrom(4242u);
     // Spiky stars: deep bays whose runs collapse from either end, one run beside the next.
-    for (int32_t star = 0; star < 6; ++star) {
-        Ring r;
-        const int32_t n = 24 + 9 * star;
-        for (int32_t i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n, radius = 100 * (i % 3 == 0 ? 1.0 : 0.1 + 0.6 * next());
-            r.push_back({radius * std::cos(a), radius * std::sin(a)});
-        }
-        loops.push_back(star % 2 == 0 ? r : reversed(r));
-    }
+    addSpikyStars(loops, {24, 9, 3, 0.1, 0.6}, next);
     const size_t firstHole = loops.size();
     for (int32_t hole = 0; hole < 24; ++hole) {
         Ring r;
@@ -580,19 +599,8 @@ TEST(OutlineOffset, RingsMarkedAtADistanceServeEveryAlternativeTriedThere) {
             for (const uint8_t repairs : repairSets)
                 for (const double f : {0.05, 0.2, 0.45, 0.8}) {
                     const double d = f * size;
-                    Array<Point2> Q(0, 10), own(0, 10);
-                    kept.setRepairs(repairs);
-                    kept.offset(P, d, Q);
-                    const uint8_t keptSeen = kept.takeRepairsSeen();
-                    OutlineOffsetter alone;
-                    alone.setRepairs(repairs);
-                    alone.offset(P, d, own);
-                    const uint8_t ownSeen = alone.takeRepairsSeen();
+                    const uint8_t ownSeen = expectOffsetAsAlone(kept, P, d, repairs, l);
                     if (l >= firstHole) seenInHoles |= ownSeen;
-                    EXPECT_EQ(int{keptSeen}, int{ownSeen}) << "loop " << l << " d " << d << " repairs " << int{repairs};
-                    ASSERT_EQ(Q.count(), own.count());
-                    EXPECT_EQ(0, std::memcmp(Q.data(), own.data(), sizeof(Point2) * own.count()))
-                        << "loop " << l << " d " << d << " repairs " << int{repairs};
                 }
         }
     });
@@ -616,15 +624,7 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
     }
     loops.push_back(comb);
     auto next = uniformFrom(777u);
-    for (int32_t star = 0; star < 6; ++star) {
-        Ring r;
-        const int32_t n = 30 + 17 * star;
-        for (int32_t i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n, radius = 100 * (i % 2 == 0 ? 1.0 : 0.15 + 0.5 * next());
-            r.push_back({radius * std::cos(a), radius * std::sin(a)});
-        }
-        loops.push_back(star % 2 == 0 ? r : reversed(r));
-    }
+    addSpikyStars(loops, {30, 17, 2, 0.15, 0.5}, next);
     // Fractions of each outline's size: growing, back down, and past the first reach.
     const double fractions[] = {0.01, 0.03, 0.08, 0.02, 0.15, 0.05, 0.3, 0.01};
     const uint8_t repairSets[] = {kStopEveryPointAtMidline, kStopAtMidline, kStopEveryPointAtMidline | kStopAtMidline,

@@ -35,6 +35,22 @@ Array<Point2> slotted() {
     return fine;
 }
 
+// A counter in the square's right half, upright through every ring, as the mates' rings of a count; and the count of
+// its points, the mates' counts.
+Array<Point2> counterRings() {
+    Array<Point2> counter(0, 40);
+    for (int32_t j = 0; j < kRings; ++j)
+        for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
+            counter.append(p);
+    return counter;
+}
+
+Array<int32_t> oneCounter() {
+    Array<int32_t> one(0, 1);
+    one.append(4);
+    return one;
+}
+
 Array<Point2> ringsOf(const Array<Point2>& outline, const std::function<double(int32_t, int32_t)>& inset) {
     const int32_t n = outline.count();
     Array<Point2> all(0, 400);
@@ -61,12 +77,8 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
         auto plain = [](int32_t, int32_t j) { return 0.6 * j; };
         const Array<Point2> first = ringsOf(outline, plain);
         // A counter in the square's right half, which the walls of the right edge cross past the fourth ring.
-        Array<Point2> counter(0, 40);
-        for (int32_t j = 0; j < kRings; ++j)
-            for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
-                counter.append(p);
-        Array<int32_t> one(0, 1);
-        one.append(4);
+        const Array<Point2> counter = counterRings();
+        const Array<int32_t> one = oneCounter();
         const Array<Point2> noMates;
         const Array<int32_t> noCounts;
         struct Case {
@@ -152,12 +164,8 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     const int32_t n = outline.count();
     Array<double> heights(0, kRings);
     for (const double h : {0.0, -1.0, -2.0, -1.5, -0.5}) heights.append(h);
-    Array<Point2> counter(0, 40);
-    for (int32_t j = 0; j < kRings; ++j)
-        for (const Point2& p : {Point2(7.0, 2.5), Point2(7.0, 7.5), Point2(7.8, 7.5), Point2(7.8, 2.5)})
-            counter.append(p);
-    Array<int32_t> one(0, 1);
-    one.append(4);
+    const Array<Point2> counter = counterRings();
+    const Array<int32_t> one = oneCounter();
     auto held = [&](double w) { return ringsOf(outline, [w](int32_t, int32_t j) { return std::min(0.6 * j, w); }); };
     auto thrown = [&](int32_t at) {
         return ringsOf(outline,
