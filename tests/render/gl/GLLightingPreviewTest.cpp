@@ -7,6 +7,7 @@
 #include "shapes/ShapeClasses.h"
 #include "tests/render/gl/GLTestSupport.h"
 #include "tests/render/gl/PngFiles.h"
+#include "tests/shapes/text/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ namespace {
 
 class LightingPreview : public test::GLFixture {
 protected:
-    static void SetUpTestSuite() {
-        registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) {
-            EXPECT_EQ(loadEdgeLibrary(), 0);
-        }
-    }
+    static void SetUpTestSuite() { test::registerShapesAndEdgeLibrary(); }
     void SetUp() override {
         test::GLFixture::SetUp();
         if (IsSkipped()) return;

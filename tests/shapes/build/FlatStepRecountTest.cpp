@@ -54,12 +54,7 @@ TEST_F(FlatStepRecount, RepairedRingsOverAFlatStepBuildCleanSolids) {
             profile->setText(std::string(1, *g).c_str());
             Profile* bevel = createLibraryProfile(&scene, edge);
             ASSERT_NE(bevel, nullptr) << c.edge;
-            auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
-            style->setPerimProfile(bevel->name());
-            style->setDepth(c.depth);
-            auto* object = new ObjectX(&scene, "object");
-            object->setFace("text");
-            object->setStyle("style");
+            const auto [style, object] = test::styledText(scene, bevel->name(), c.depth);
             for (const int32_t mitre : {0, 1}) {
                 style->setMitreMethod(mitre);
                 DiagnosticsCapture capture;

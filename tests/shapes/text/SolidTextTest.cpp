@@ -374,12 +374,7 @@ void buildRoundBevelled(const std::string& font, char glyph, double depth, Check
     profile->setText(std::string(1, glyph).c_str());
     auto* edge = new ProfileI(&scene, "edge");
     test::roundBevel(*edge->sourceCurves(), 0.06 * profile->lineHeight() / depth * 100);
-    auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
-    style->setPerimProfile("edge");
-    style->setDepth(depth);
-    auto* object = new ObjectX(&scene, "object");
-    object->setFace("text");
-    object->setStyle("style");
+    const auto [style, object] = test::styledText(scene, "edge", depth);
     for (const int32_t mitre : {0, 1}) {
         style->setMitreMethod(mitre);
         DiagnosticsCapture capture;

@@ -2,10 +2,13 @@
 // layout put them.
 #pragma once
 
+#include "scene/doc/SceneX.h"
 #include "scene/math/Point2.h"
 #include "scene/profile/EdgeLibrary.h"
 #include "scene/profile/InputProfile2.h"
+#include "scene/style/ObjectXStyle.h"
 #include "shapes/ShapeClasses.h"
+#include "shapes/object/ObjectX.h"
 #include "shapes/text/ProfileT.h"
 #include "shapes/text/TextSettings.h"
 
@@ -34,15 +37,34 @@ protected:
     void TearDown() override { resetTextSettings(); }
 };
 
+// The shape classes registered and the edge library loaded (once per process): a suite's set-up for text built with
+// the library's edges.
+inline void registerShapesAndEdgeLibrary() {
+    registerShapeClasses();
+    if (edgeLibraryScene() == nullptr) {
+        EXPECT_EQ(loadEdgeLibrary(), 0);
+    }
+}
+
+// A text object of the scene, face "text", with a style of all parts round the edge profile of that name, depth deep.
+struct StyledText {
+    ObjectXStyle* style;
+    ObjectX* object;
+};
+inline StyledText styledText(SceneX& scene, const char* edge, double depth) {
+    auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+    style->setPerimProfile(edge);
+    style->setDepth(depth);
+    auto* object = new ObjectX(&scene, "object");
+    object->setFace("text");
+    object->setStyle("style");
+    return {style, object};
+}
+
 // Text built with the library's edges: the shape classes registered, and the edge library loaded once per suite.
 class WithEdgeLibrary : public NoDefaultFont {
 protected:
-    static void SetUpTestSuite() {
-        registerShapeClasses();
-        if (edgeLibraryScene() == nullptr) {
-            EXPECT_EQ(loadEdgeLibrary(), 0);
-        }
-    }
+    static void SetUpTestSuite() { registerShapesAndEdgeLibrary(); }
     void SetUp() override {
         NoDefaultFont::SetUp();
         registerShapeClasses();
