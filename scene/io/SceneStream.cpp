@@ -184,12 +184,37 @@ int32_t SceneStream::appendToLine(const char* format, ...) {
 }
 
 int32_t SceneStream::writeNumbersLine(const char* keyword, const double* values, int32_t n, const char* lineEnd) {
-    setLine("%s", keyword);
-    for (int32_t i = 0; i < n; ++i) {
-        appendToLine(" ");
-        appendFixed(values[i], 6);
+    // A model's vertex lines are most of a large project's text: the line is made in one pass, each number in the
+    // form appendFixed gives it. Only a line too long for the buffer is made piece by piece, which cuts it where
+    // it has always been cut.
+    char* at = line_;
+    char* const last = line_ + kLineBufferSize - 1;
+    auto put = [&](const char* text) {
+        const size_t length = std::strlen(text);
+        if (length > static_cast<size_t>(last - at)) return false;
+        std::memcpy(at, text, length);
+        at += length;
+        return true;
+    };
+    bool fits = put(keyword);
+    for (int32_t i = 0; fits && i < n; ++i) {
+        fits = put(" ");
+        if (!fits) break;
+        const auto r = std::to_chars(at, last, values[i], std::chars_format::fixed, 6);
+        fits = r.ec == std::errc();
+        if (fits) at = r.ptr;
     }
-    appendToLine("%s", lineEnd);
+    fits = fits && put(lineEnd);
+    if (fits) {
+        *at = '\0';
+    } else {
+        setLine("%s", keyword);
+        for (int32_t i = 0; i < n; ++i) {
+            appendToLine(" ");
+            appendFixed(values[i], 6);
+        }
+        appendToLine("%s", lineEnd);
+    }
     return writeLine();
 }
 

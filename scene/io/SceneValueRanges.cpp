@@ -3,7 +3,9 @@
 #include "scene/core/Diagnostics.h"
 #include "scene/io/SceneStream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qx {
 
@@ -130,21 +132,53 @@ const SceneValueRange kRanges[] = {
     {"ProfileT", "kerning", -1, -kExtent, kExtent, 0},
 };
 
+// Each field's first run of entries, ordered by keyword and class: every command of a text looks its field up, and
+// a model's millions of vertex and face lines made a walk of the whole table the largest part of reading them.
+struct FieldRun {
+    const SceneValueRange* first;
+    int32_t count;
+};
+
+bool fieldBefore(const char* keywordA, const char* classA, const char* keywordB, const char* classB) {
+    const int byKeyword = std::strcmp(keywordA, keywordB);
+    return byKeyword != 0 ? byKeyword < 0 : std::strcmp(classA, classB) < 0;
+}
+
+const std::vector<FieldRun>& fieldRuns() {
+    static const std::vector<FieldRun> runs = [] {
+        std::vector<FieldRun> made;
+        const size_t n = sizeof kRanges / sizeof kRanges[0];
+        for (size_t i = 0; i < n;) {
+            size_t end = i + 1;
+            while (end < n && std::strcmp(kRanges[end].keyword, kRanges[i].keyword) == 0 &&
+                   std::strcmp(kRanges[end].className, kRanges[i].className) == 0)
+                ++end;
+            made.push_back({&kRanges[i], static_cast<int32_t>(end - i)});
+            i = end;
+        }
+        // A field named again further down keeps its first run, as a walk from the top finds it.
+        std::stable_sort(made.begin(), made.end(), [](const FieldRun& a, const FieldRun& b) {
+            return fieldBefore(a.first->keyword, a.first->className, b.first->keyword, b.first->className);
+        });
+        return made;
+    }();
+    return runs;
+}
+
 } // namespace
 
 const SceneValueRange* findSceneValueRanges(const char* className, const char* keyword, int32_t& count) {
     count = 0;
     if (className == nullptr || keyword == nullptr) return nullptr;
-    const SceneValueRange* first = nullptr;
-    for (const SceneValueRange& r : kRanges) {
-        if (std::strcmp(r.keyword, keyword) == 0 && std::strcmp(r.className, className) == 0) {
-            if (first == nullptr) first = &r;
-            ++count;
-        } else if (first != nullptr) {
-            break;
-        }
-    }
-    return first;
+    const std::vector<FieldRun>& runs = fieldRuns();
+    auto it = std::lower_bound(runs.begin(), runs.end(), 0, [&](const FieldRun& run, int) {
+        return fieldBefore(run.first->keyword, run.first->className, keyword, className);
+    });
+    if (it == runs.end() || std::strcmp(it->first->keyword, keyword) != 0 ||
+        std::strcmp(it->first->className, className) != 0)
+        return nullptr;
+    count = it->count;
+    return it->first;
 }
 
 double heldSceneValueIn(const SceneValueRange& range, double value) {

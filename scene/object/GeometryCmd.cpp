@@ -4,6 +4,7 @@
 #include "scene/io/SceneStream.h"
 #include "scene/mesh/PolygonBuilder.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -115,25 +116,37 @@ int32_t polygonHandler(SceneStream& stream, Serializable& object) {
     return readPolygon(stream, object, Kind, Fixed);
 }
 
-// The keyword of a polygon line and, for the counted forms, the count that follows it.
-void polygonKeyword(SceneStream& stream, int32_t kind, int32_t count) {
-    if (kind == kPolygonLine) {
-        if (count >= 2 && count <= 4)
-            stream.setLine("l%d", count);
-        else
-            stream.setLine("ln %d", count);
-    } else if (kind == kPolygonPoint) {
-        if (count == 1)
-            stream.setLine("p");
-        else
-            stream.setLine("pn %d", count);
-    } else {
-        if (count == 3 || count == 4)
-            stream.setLine("f%d", count);
-        else
-            stream.setLine("fn %d", count);
+// A polygon line made straight into the stream's line buffer: a model's face lines are most of a large project's
+// text, and formatting each index through printf was most of the time a save took. The text is what "%d" makes.
+class PolygonLine {
+public:
+    explicit PolygonLine(SceneStream& stream) : start_(stream.lineBuffer()), at_(start_) {}
+
+    void text(const char* bytes, size_t n) {
+        std::memcpy(at_, bytes, n);
+        at_ += n;
     }
-}
+    void character(char c) { *at_++ = c; }
+    void number(int32_t value) { at_ = std::to_chars(at_, at_ + 11, value).ptr; }
+    // The keyword and, for the counted forms, the count that follows it.
+    void keyword(int32_t kind, int32_t count) {
+        const char letter = kind == kPolygonLine ? 'l' : kind == kPolygonPoint ? 'p' : 'f';
+        const bool fixed = kind == kPolygonLine    ? count >= 2 && count <= 4
+                           : kind == kPolygonPoint ? count == 1
+                                                   : count == 3 || count == 4;
+        character(letter);
+        if (kind == kPolygonPoint && fixed) return;
+        if (!fixed) text("n ", 2);
+        number(count);
+    }
+    void restart() { at_ = start_; }
+    void end() { *at_ = '\0'; }
+    int32_t length() const { return static_cast<int32_t>(at_ - start_); }
+
+private:
+    char* const start_;
+    char* at_;
+};
 
 // One polygon's lists, fetched through the sink interface.
 struct PolygonLists {
@@ -244,23 +257,32 @@ int32_t GeometryCmd::write(SceneStream& stream) {
     stream.appendToLine(" %d normals\n", written[2]);
     if (int32_t r = stream.writeLine()) return r;
 
+    // A corner is at most three indices of 11 characters and their separators, so a line cut before
+    // kLineBufferSize - 64 characters never reaches the end of the buffer.
+    PolygonLine line(stream);
     for (int32_t i = 0; i < polygonCount; ++i) {
         p.fetch(mesh, i);
-        polygonKeyword(stream, p.kind, p.nv);
+        line.restart();
+        line.keyword(p.kind, p.nv);
         const bool hasT = p.nt == p.nv && p.nv > 0, hasN = p.nn == p.nv && p.nv > 0;
-        int32_t length = stream.appendToLine(" %d", p.section);
+        line.character(' ');
+        line.number(p.section);
         for (int32_t c = 0; c < p.nv; ++c) {
             // Corners are read as tokens whatever the lines, so a polygon too long for one line goes on the next.
-            if (length > SceneStream::kLineBufferSize - 64) {
+            if (line.length() > SceneStream::kLineBufferSize - 64) {
+                line.end();
                 if (int32_t r = stream.writeLine()) return r;
-                stream.setLine("%s", "");
+                line.restart();
             }
-            stream.appendToLine(" %d/", renumber[0][static_cast<size_t>(p.v[static_cast<size_t>(c)])]);
-            if (hasT) stream.appendToLine("%d", renumber[1][static_cast<size_t>(p.t[static_cast<size_t>(c)])]);
-            length = stream.appendToLine("/");
-            if (hasN) length = stream.appendToLine("%d", renumber[2][static_cast<size_t>(p.n[static_cast<size_t>(c)])]);
+            line.character(' ');
+            line.number(renumber[0][static_cast<size_t>(p.v[static_cast<size_t>(c)])]);
+            line.character('/');
+            if (hasT) line.number(renumber[1][static_cast<size_t>(p.t[static_cast<size_t>(c)])]);
+            line.character('/');
+            if (hasN) line.number(renumber[2][static_cast<size_t>(p.n[static_cast<size_t>(c)])]);
         }
-        stream.appendToLine("\n");
+        line.character('\n');
+        line.end();
         if (int32_t r = stream.writeLine()) return r;
     }
 

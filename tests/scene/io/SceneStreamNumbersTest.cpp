@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -132,6 +136,43 @@ TEST(SceneStreamNumbers, FieldsAreHeldWithinTheirRangesAndSaySo) {
             EXPECT_EQ(capture.errors(), "");
         }
     });
+}
+
+// A number line is written as printf's "%.6f" writes each number in the "C" locale, and a line longer than the line
+// buffer is cut at the buffer's end.
+TEST(SceneStreamNumbers, NumberLinesAreWrittenAsPrintfWritesThem) {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = current ? current : "C";
+    std::setlocale(LC_NUMERIC, "C");
+    struct LineCase {
+        std::vector<double> values;
+        const char* lineEnd;
+    };
+    const double big = std::numeric_limits<double>::max();
+    const LineCase cases[] = {
+        {{-0.0, 0.0, -1e-7}, "\n"},
+        {{0.0000005, 0.0000015, -0.0000025}, "\n"}, // halfway in decimal, not in binary
+        {{1e-300, std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::min()}, ""},
+        {{1e20, -123456789.125, 2.0 / 3.0}, "\n"},
+        {{std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL}, "\n"},
+        {{big, -big, big}, "\n"},
+        {std::vector<double>(14, -big), "\n"}, // longer than the line buffer
+    };
+    test::eachCase(cases, [](const LineCase& c) {
+        std::string whole = "vn";
+        for (double v : c.values) {
+            char number[400];
+            std::snprintf(number, sizeof number, " %.6f", v);
+            whole += number;
+        }
+        whole += c.lineEnd;
+        const std::string expected = whole.substr(0, SceneStream::kLineBufferSize - 1) + "\n";
+        test::MemorySceneStream stream(nullptr);
+        stream.pop();
+        ASSERT_EQ(stream.writeNumbersLine("vn", c.values.data(), static_cast<int32_t>(c.values.size()), c.lineEnd), 0);
+        EXPECT_EQ(stream.out, expected);
+    });
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 } // namespace
