@@ -1,6 +1,9 @@
 #include "testhost/HandleHeap.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace qxhost {
 
@@ -10,6 +13,24 @@ constexpr uint64_t kMaxHandleSize = 256u << 20;
 } // namespace
 
 HandleHeap::~HandleHeap() = default;
+
+HandleHeap::Block::~Block() {
+    std::free(heap);
+}
+
+char* HandleHeap::Block::data() {
+    if (holdsText) return text.data();
+    if (!made && size != 0) {
+        // calloc takes fresh pages as they come, already zero, instead of writing every byte.
+        heap = static_cast<char*>(std::calloc(size, 1));
+        made = heap != nullptr;
+    }
+    return heap;
+}
+
+const char* HandleHeap::Block::madeData() const {
+    return holdsText ? text.data() : made ? heap : nullptr;
+}
 
 HandleHeap::Block* HandleHeap::find(PF_Handle handle, const char* what) {
     auto it = blocks_.find(handle);
@@ -44,7 +65,8 @@ PF_Handle HandleHeap::makeHandle(std::vector<uint8_t>&& bytes) {
 PF_Handle HandleHeap::makeTextHandle(std::string&& bytes) {
     auto block = std::make_unique<Block>();
     block->size = bytes.size();
-    block->bytes = std::move(bytes);
+    block->text = std::move(bytes);
+    block->holdsText = true;
     PF_Handle handle = block.get();
     blocks_[handle] = std::move(block);
     return handle;
@@ -56,7 +78,7 @@ void* HandleHeap::lock(PF_Handle handle) {
     if (b == nullptr) return nullptr;
     ++b->locks;
     // A handle of no bytes still locks to an address.
-    return b->size == 0 ? static_cast<void*>(b) : b->made().data();
+    return b->size == 0 ? static_cast<void*>(b) : b->data();
 }
 
 void HandleHeap::unlock(PF_Handle handle) {
@@ -91,21 +113,45 @@ PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
     if (b == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
     if (refuseNew_ && newSize >= refuseMin_) return PF_Err_OUT_OF_MEMORY;
     if (newSize > kMaxHandleSize) return PF_Err_OUT_OF_MEMORY;
-    // The bytes move, as a host's relocatable block does; a pointer kept from an earlier lock goes stale.
-    std::string moved(newSize, '\0');
-    const std::string& old = b->made();
-    for (uint64_t i = 0; i < newSize && i < old.size(); ++i) moved[i] = old[i];
-    b->bytes.swap(moved);
+    // A block never looked at has no bytes to move: it reads as zeros at its new size when first looked at.
+    if (b->madeData() == nullptr) {
+        b->size = newSize;
+        return PF_Err_NONE;
+    }
+    // The bytes may move, as a host's relocatable block does: a pointer kept from an earlier lock goes stale (under
+    // AddressSanitizer realloc always moves them, so such a use shows).
+    const uint64_t kept = std::min(newSize, b->size);
+    char* moved = nullptr;
+    if (b->holdsText) {
+        moved = static_cast<char*>(std::malloc(std::max<uint64_t>(newSize, 1)));
+        if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
+        std::memcpy(moved, b->text.data(), kept);
+        std::string().swap(b->text);
+        b->holdsText = false;
+    } else {
+        moved = static_cast<char*>(std::realloc(b->heap, std::max<uint64_t>(newSize, 1)));
+        if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
+    }
+    if (newSize > kept) std::memset(moved + kept, 0, newSize - kept);
+    b->heap = moved;
+    b->made = true;
     b->size = newSize;
     return PF_Err_NONE;
+}
+
+std::string_view HandleHeap::view(PF_Handle handle) {
+    auto it = blocks_.find(handle);
+    if (it == blocks_.end()) return {};
+    const char* data = it->second->size != 0 ? it->second->data() : nullptr;
+    return data != nullptr ? std::string_view(data, it->second->size) : std::string_view();
 }
 
 std::vector<uint8_t> HandleHeap::bytes(PF_Handle handle) const {
     auto it = blocks_.find(handle);
     if (it == blocks_.end()) return std::vector<uint8_t>();
-    const std::string& bytes = it->second->bytes;
-    return bytes.size() == it->second->size ? std::vector<uint8_t>(bytes.begin(), bytes.end())
-                                            : std::vector<uint8_t>(it->second->size, 0);
+    const auto* data = reinterpret_cast<const uint8_t*>(it->second->madeData());
+    return data != nullptr ? std::vector<uint8_t>(data, data + it->second->size)
+                           : std::vector<uint8_t>(it->second->size, 0);
 }
 
 int32_t HandleHeap::lockedCount() const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qxhost {
@@ -43,6 +44,9 @@ public:
     PF_Handle makeTextHandle(std::string&& bytes);
     // The handle's bytes (empty for an unknown handle); does not count as a call.
     std::vector<uint8_t> bytes(PF_Handle handle) const;
+    // The same bytes in place, valid until the handle is next resized or disposed (a project record of hundreds of
+    // megabytes is read without copying it); does not count as a call.
+    std::string_view view(PF_Handle handle);
     bool alive(PF_Handle handle) const { return blocks_.count(handle) != 0; }
     int32_t liveCount() const { return static_cast<int32_t>(blocks_.size()); }
     // Handles locked at this moment.
@@ -63,15 +67,24 @@ public:
 private:
     // A block's bytes are zero-filled when they are first looked at: a handle asked for only to see whether the
     // memory is there (a render's probe) and given back at once costs nothing but its record.
-    // Held as a string, so that a text made into a record is handed over without a copy.
+    // A text made into a record keeps its own block until the handle is first resized, so that it is handed over
+    // without a copy; other bytes live in a C heap block, which a resize grows in place or remaps rather than
+    // copying (a project flattened into a growing handle is hundreds of megabytes).
     struct Block {
-        std::string bytes;
+        std::string text;
+        bool holdsText = false;
+        char* heap = nullptr;
+        bool made = false;
         uint64_t size = 0;
         int32_t locks = 0;
-        std::string& made() {
-            if (bytes.size() != size) bytes.assign(size, '\0');
-            return bytes;
-        }
+        Block() = default;
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block();
+        // The bytes, made (zero-filled) when first asked for; null only for a block of no bytes or no memory.
+        char* data();
+        // The bytes when made, else null.
+        const char* madeData() const;
     };
     Block* find(PF_Handle handle, const char* what);
 

@@ -57,7 +57,7 @@ std::string usage(const char* program) {
 // Flattens the instance and takes it up again, as a host does when it saves a composition: the project text.
 bool currentText(TestHost& host, Instance& instance, std::string& text) {
     if (host.call(PF_Cmd_SEQUENCE_FLATTEN, instance) != PF_Err_NONE) return false;
-    const bool ok = projectTextOfRecord(host.heap().bytes(instance.sequence), text);
+    const bool ok = projectTextOfRecord(host.heap().view(instance.sequence), text);
     return host.call(PF_Cmd_SEQUENCE_RESETUP, instance) == PF_Err_NONE && ok;
 }
 
@@ -361,16 +361,22 @@ bool writeProjectBack(const std::string& path, const std::string& text, std::str
     return true;
 }
 
-bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text) {
+bool projectTextOfRecord(std::string_view bytes, std::string& text) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), "FLAT", 4) != 0) return false;
     uint32_t size = 0;
-    for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(bytes[4 + i]) << (8 * i);
+    for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 + i])) << (8 * i);
     if (size < 8 || size > bytes.size()) return false;
-    std::string all(reinterpret_cast<const char*>(bytes.data()) + 8, size - 8);
+    const std::string_view all = bytes.substr(8, size - 8);
     const size_t end = all.find(kEndMarker);
-    if (end == std::string::npos) return false;
-    text = all.substr(0, end);
+    if (end == std::string_view::npos) return false;
+    // Taken in place and copied once, into the text's own block where it is large enough: the record of a project
+    // holding a large model is a hundred megabytes, read back at every save.
+    text.assign(all.data(), end);
     return true;
+}
+
+bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text) {
+    return projectTextOfRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), text);
 }
 
 int runSetupCommand(const SetupOptions& o) {
@@ -403,7 +409,9 @@ int runSetupCommand(const SetupOptions& o) {
     }
     Instance instance;
     if (!o.project.empty()) {
-        instance.sequence = host->heap().makeTextHandle(flattenedRecord(text));
+        // The record is made in the text's own block: a project holding a large model is never copied to open it.
+        const size_t textSize = text.size();
+        instance.sequence = host->heap().makeTextHandle(flattenedRecord(std::move(text)));
         err = host->call(PF_Cmd_SEQUENCE_RESETUP, instance);
         if (err != PF_Err_NONE) {
             fail("the project '" + o.project + "' could not be opened: " + hostErrorText(err));
@@ -415,7 +423,7 @@ int runSetupCommand(const SetupOptions& o) {
             const PF_OutData& out = host->out();
             fail("the project '" + o.project + "' is damaged: " +
                  withFileBytes(std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)),
-                               text.size(), 0, text.size()));
+                               textSize, 0, textSize));
             (void)host->call(PF_Cmd_GLOBAL_SETDOWN); // cleanup on the way out: the result is decided
             return kSetupUsage;
         }

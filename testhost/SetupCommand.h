@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qxhost {
@@ -35,6 +36,7 @@ constexpr int kSetupNoDisplay = 3;
 
 // The project text of a flattened sequence record (the text before its end marker); false when the bytes are no
 // flattened record.
+bool projectTextOfRecord(std::string_view bytes, std::string& text);
 bool projectTextOfRecord(const std::vector<uint8_t>& bytes, std::string& text);
 int runSetupCommand(const SetupOptions& options);
 // Writes text to "<path>.saving" and renames that over path: true, or false with error saying why. A failed write

@@ -1,10 +1,14 @@
 // The test host's own checks, driven by small entry points written here: scripted progress and abort, calls made
 // from inside a progress callback, handles left locked, handles it never made, and keyframed parameter values.
 #include "testhost/TestHost.h"
+#include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,40 @@ TEST(TestHostTest, ResizedHandlesKeepTheirIdentityAndBytes) {
     EXPECT_EQ(heap.newHandle(100), nullptr);
     EXPECT_NE(heap.newHandle(99), nullptr);
     EXPECT_EQ(heap.resize(100, &same), PF_Err_OUT_OF_MEMORY);
+}
+
+// A handle's bytes after a run of resizes: what was written and kept stays, everything else reads as zeros, also
+// bytes a shrink dropped and a later growth brought back, and for a handle grown before it was ever looked at.
+TEST(TestHostTest, ResizesKeepWrittenBytesAndZeroTheRest) {
+    struct Case {
+        bool text;                  // made from a text rather than asked for empty
+        bool written;               // locked and written before the resizes
+        std::vector<uint64_t> sizes; // the resizes, in order
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {false, false, {6}, {0, 0, 0, 0, 0, 0}},
+        {false, true, {5}, {1, 2, 3, 0, 0}},
+        {false, true, {2, 4}, {1, 2, 0, 0}},
+        {false, true, {1 << 20, 3}, {1, 2, 3}},
+        {true, false, {2, 5}, {7, 8, 0, 0, 0}},
+        {true, true, {0, 2}, {0, 0}},
+    };
+    qx::test::eachCase(cases, [](const Case& c) {
+        qxhost::HandleHeap heap;
+        PF_Handle h = c.text ? heap.makeTextHandle(std::string("\x07\x08\x09")) : heap.newHandle(3);
+        if (c.written) {
+            auto* bytes = static_cast<uint8_t*>(heap.lock(h));
+            ASSERT_NE(bytes, nullptr);
+            bytes[0] = 1, bytes[1] = 2, bytes[2] = 3;
+            heap.unlock(h);
+        }
+        for (uint64_t size : c.sizes) ASSERT_EQ(heap.resize(size, &h), PF_Err_NONE);
+        EXPECT_EQ(heap.bytes(h), c.want);
+        const std::string_view view = heap.view(h);
+        EXPECT_EQ(std::vector<uint8_t>(view.begin(), view.end()), c.want);
+        EXPECT_TRUE(heap.misuse().empty());
+    });
 }
 
 TEST(TestHostTest, ParameterValuesFollowTheirKeyframes) {
