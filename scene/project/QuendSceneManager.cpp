@@ -46,6 +46,42 @@ private:
     int32_t savedMode_;
 };
 
+// A project file written a megabyte at a time: the stream writes a line at a time, and a project holding a large
+// model is millions of lines, each a system call of its own. A write that fails makes every later one fail, and
+// finish() says whether everything reached the file.
+class BufferedFile : public DiskFile {
+public:
+    using DiskFile::DiskFile;
+    ~BufferedFile() override { (void)finish(); }
+
+    int32_t write(const void* data, int32_t n) override {
+        if (failed_ || n < 0) return 0;
+        if (buffer_.size() + static_cast<size_t>(n) > kFlushSize && !flush()) return 0;
+        buffer_.append(static_cast<const char*>(data), static_cast<size_t>(n));
+        return n;
+    }
+    [[nodiscard]] bool finish() { return flush(); }
+    void close() override {
+        (void)flush(); // a caller that must know asked finish() first
+        DiskFile::close();
+    }
+
+private:
+    static constexpr size_t kFlushSize = 1 << 20;
+
+    bool flush() {
+        if (!failed_ && !buffer_.empty()) {
+            const auto n = static_cast<int32_t>(buffer_.size());
+            failed_ = DiskFile::write(buffer_.data(), n) != n;
+        }
+        buffer_.clear();
+        return !failed_;
+    }
+
+    std::string buffer_;
+    bool failed_ = false;
+};
+
 void request(SetupRequest what, SceneX* scene, int32_t argument = 0) {
     currentApplication().request(what, scene, argument);
 }
@@ -259,14 +295,14 @@ int32_t QuendSceneManager::loadFromHandle(HostHandles& handles, HostHandle handl
 int32_t QuendSceneManager::writeProjectFile(const char* path) {
     // The project goes into a new file beside the old one, which is replaced only once everything was written.
     const std::string temporary = std::string(path) + ".saving";
-    DiskFile file(temporary.c_str());
+    BufferedFile file(temporary.c_str());
     if (file.create() != 0) return 1;
     int32_t result = 0;
     try {
         FileSceneStream stream(this);
         (void)stream.setOutput(&file); // refused only for a null file
         result = write(stream);
-        if (stream.hasWriteError()) result = 1;
+        if (stream.hasWriteError() || !file.finish()) result = 1;
     } catch (...) {
         file.close();
         (void)deleteFile(temporary.c_str()); // best effort: the failure being raised is the one to report
