@@ -10,6 +10,10 @@ namespace qxhost {
 namespace {
 // Sizes a test host gives out; a larger request is a fault of the caller, answered as no memory.
 constexpr uint64_t kMaxHandleSize = 256u << 20;
+// Blocks at least this large are mappings of their own in the C heap, which realloc grows or moves by remapping their
+// pages rather than copying them. Smaller ones are copied into a new block, as the heap's recycled memory serves them
+// sooner than a remapping would.
+constexpr uint64_t kRemapSize = 32u << 20;
 } // namespace
 
 HandleHeap::~HandleHeap() = default;
@@ -122,15 +126,16 @@ PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
     // AddressSanitizer realloc always moves them, so such a use shows).
     const uint64_t kept = std::min(newSize, b->size);
     char* moved = nullptr;
-    if (b->holdsText) {
+    if (!b->holdsText && newSize >= kRemapSize) {
+        moved = static_cast<char*>(std::realloc(b->heap, newSize));
+        if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
+    } else {
         moved = static_cast<char*>(std::malloc(std::max<uint64_t>(newSize, 1)));
         if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
-        std::memcpy(moved, b->text.data(), kept);
+        std::memcpy(moved, b->holdsText ? b->text.data() : b->heap, kept);
         std::string().swap(b->text);
         b->holdsText = false;
-    } else {
-        moved = static_cast<char*>(std::realloc(b->heap, std::max<uint64_t>(newSize, 1)));
-        if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
+        std::free(b->heap);
     }
     if (newSize > kept) std::memset(moved + kept, 0, newSize - kept);
     b->heap = moved;

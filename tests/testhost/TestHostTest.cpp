@@ -108,6 +108,7 @@ TEST(TestHostTest, ResizesKeepWrittenBytesAndZeroTheRest) {
         {false, true, {5}, {1, 2, 3, 0, 0}},
         {false, true, {2, 4}, {1, 2, 0, 0}},
         {false, true, {1 << 20, 3}, {1, 2, 3}},
+        {false, true, {40 << 20, 36 << 20, 3}, {1, 2, 3}}, // past the size the C heap maps blocks of their own
         {true, false, {2, 5}, {7, 8, 0, 0, 0}},
         {true, true, {0, 2}, {0, 0}},
     };
