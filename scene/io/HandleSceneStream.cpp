@@ -189,11 +189,15 @@ int32_t HandleSceneStream::readToken(char* buffer, int32_t size) {
             ++cursor_;
         }
     } else {
-        while (cursor_ < lineEnd_ && !isBlank(inBase_[cursor_])) keep(inBase_[cursor_++]);
+        // Found first and copied whole: a large project's text is tens of millions of short tokens.
+        const int32_t start = cursor_;
+        while (cursor_ < lineEnd_ && !isBlank(inBase_[cursor_])) ++cursor_;
+        length = std::max(0, std::min(cursor_ - start, size - 1));
+        if (length > 0) std::memcpy(buffer, inBase_ + start, static_cast<size_t>(length));
     }
     if (size >= 1) buffer[length] = '\0';
     if (cursor_ >= lineEnd_) cursor_ = -1;
-    if (size >= 1 && std::strcmp(buffer, kEndMarker) == 0) {
+    if (size >= 1 && buffer[0] == kEndMarker[0] && std::strcmp(buffer, kEndMarker) == 0) {
         inPos_ = inSize_;
         cursor_ = -1;
         return -3;
