@@ -68,8 +68,8 @@ private:
     // A block's bytes are zero-filled when they are first looked at: a handle asked for only to see whether the
     // memory is there (a render's probe) and given back at once costs nothing but its record.
     // A text made into a record keeps its own block until the handle is first resized, so that it is handed over
-    // without a copy; other bytes live in a C heap block, which a resize grows in place or remaps rather than
-    // copying (a project flattened into a growing handle is hundreds of megabytes).
+    // without a copy; other bytes live in a C heap block, which a resize of a large one grows in place or remaps
+    // rather than copying (a project flattened into a growing handle is hundreds of megabytes).
     struct Block {
         std::string text;
         bool holdsText = false;
