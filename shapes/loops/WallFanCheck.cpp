@@ -67,6 +67,13 @@ bool edgeParts(const FanRegion& a, const FanRegion& b, double tol) {
     return false;
 }
 
+// The length of (x, y): hypot's care for overflow and underflow is most of its cost, and the tests that use it have
+// margins far past its last bit, so the plain root serves wherever the squares stay well inside the range.
+double lengthOf(double x, double y) {
+    const double s = x * x + y * y;
+    return s > 0x1p-900 && s < 0x1p+900 ? std::sqrt(s) : std::hypot(x, y);
+}
+
 } // namespace
 
 bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
@@ -264,14 +271,14 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             bool apart = false;
             if (!same(c1, p1)) {
                 const Point2 d = p1 - c1;
-                const double length = std::hypot(d.x, d.y);
+                const double length = lengthOf(d.x, d.y);
                 auto off = [&](const Point2& q) { return d.cross(q - c1) / length; };
                 const double a0 = off(c0), a1 = off(p0), b0 = off(c2), b1s = off(p2);
                 apart = (a0 > margin && a1 > margin && b0 < -margin && b1s < -margin) ||
                         (a0 < -margin && a1 < -margin && b0 > margin && b1s > margin);
             } else if (!flat && upright && same(c2, p2)) {
                 const Point2 u = c0 - c1, v = c2 - c1;
-                const double lengths = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+                const double lengths = lengthOf(u.x, u.y) * lengthOf(v.x, v.y);
                 const Point2 w = c2 - c0;
                 apart = std::min(std::fabs(u.x) + std::fabs(u.y), std::fabs(v.x) + std::fabs(v.y)) > margin &&
                         std::max(std::fabs(w.x), std::fabs(w.y)) > margin &&
@@ -307,10 +314,14 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             for (int32_t e = 0; e < a.count; ++e) {
                 const Point2& s = a.p[e];
                 const Point2& t = a.p[e + 1 == a.count ? 0 : e + 1];
-                const double length = std::hypot(t.x - s.x, t.y - s.y);
+                // Most lines have b's first corner on their inner side: the length is worked out only for a line
+                // that may part them.
+                const double first = turn(s, t, b.p[0]);
+                if (!(first < 0)) continue;
+                const double length = lengthOf(t.x - s.x, t.y - s.y);
                 if (!(length > 0)) continue;
-                bool beyond = true;
-                for (int32_t k = 0; k < b.count && beyond; ++k) beyond = turn(s, t, b.p[k]) / length < -margin;
+                bool beyond = first / length < -margin;
+                for (int32_t k = 1; k < b.count && beyond; ++k) beyond = turn(s, t, b.p[k]) / length < -margin;
                 if (beyond) return true;
             }
             return false;
