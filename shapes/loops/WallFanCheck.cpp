@@ -239,6 +239,23 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             if (!same(at(j, i), at(j + 1, i))) return false;
         return true;
     };
+    // Rings j and j + 1 the same seen from above, to the bit, the mates' too.
+    auto sameFromAbove = [&](int32_t j) {
+        for (int32_t i = 0; i < n; ++i)
+            if (!same(at(j, i), at(j + 1, i))) return false;
+        int64_t first = 0;
+        for (const int32_t k : mateCounts) {
+            for (int32_t e = 0; e < k; ++e)
+                if (!same(mateRings[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + e)],
+                          mateRings[static_cast<int32_t>(first + static_cast<int64_t>(j + 1) * k + e)]))
+                    return false;
+            first += static_cast<int64_t>(k) * m;
+        }
+        return true;
+    };
+    // The band last tested, and whether its rings were one above the other.
+    int32_t tested = -1;
+    bool testedStanding = false;
     for (int32_t band = 0; band + 1 < m; ++band) {
         const bool flat = heights[band] == heights[band + 1];
         if (flat && repeated(band)) continue;
@@ -247,6 +264,18 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                                      (band + 2 < m && free[static_cast<size_t>(band + 1)] != 0)));
         if (!asked) continue;
         const int32_t lo = band, hi = band + 1;
+        // Rings held at one width stand band after band upright over one ring: a band whose rings are those of the
+        // band tested just below it, seen from above, makes its tests on the same points to the same answers.
+        const bool standing = !flat && sameFromAbove(lo);
+        if (standing && testedStanding && tested == band - 1) {
+            std::copy(failed.begin() + static_cast<ptrdiff_t>(tested) * n,
+                      failed.begin() + static_cast<ptrdiff_t>(tested + 1) * n,
+                      failed.begin() + static_cast<ptrdiff_t>(band) * n);
+            tested = band;
+            continue;
+        }
+        tested = band;
+        testedStanding = standing;
         order.clear();
         for (int32_t i = 0; i < n; ++i) {
             if (hasWalls[static_cast<size_t>(i)] == 0) continue;
