@@ -1008,9 +1008,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         for (int32_t j = 0; j < m; ++j) fractions[j] = xs * Q[j].x * depth / largest;
         if (fanWallsApart(P, fast, fractions, heights) && !foldsAsMade()) return 0;
     }
-    // Where the mates will be counted, this count only says whether they must be: its first crossing settles it.
+    // Where the mates will be counted, this count only says whether they must be: its first crossing settles it. Where
+    // they are counted whatever it says, it is not made.
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
-    int64_t fewest = wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
+    const bool matesCounted =
+        matesAtHand && (matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0));
+    int64_t fewest = matesCounted ? 0 : wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
     // The rings made without repairs just above: whether their widest reaches a mate's.
     auto reachesMates = [&]() {
         if (!matesAtHand) return false;
@@ -1029,13 +1032,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // may still take the complex mitre's rings when they are swept: their walls as counted here are not yet the ones
     // they will have.)
     bool throughMates = false;
-    if (fewest == 0 && mitreMethod == 1 && matesAtHand && (seen & kStopAtMidline) == 0) {
+    if (!matesCounted && fewest == 0 && mitreMethod == 1 && matesAtHand && (seen & kStopAtMidline) == 0) {
         makeRings(0);
         throughMates = ringsRunThroughMates(P, rings, Q, xs, depth, *mates);
     }
-    if ((fewest > 0 || matesFirst || throughMates || (mitreMethod == 1 && (seen & kStopAtMidline) != 0) ||
-         reachesMates()) &&
-        matesAtHand) {
+    if (matesCounted || (matesAtHand && (fewest > 0 || throughMates || reachesMates()))) {
         makeMateRings();
         fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }

@@ -67,6 +67,13 @@ bool edgeParts(const FanRegion& a, const FanRegion& b, double tol) {
     return false;
 }
 
+// The length of (x, y): hypot's care for overflow and underflow is most of its cost, and the tests that use it have
+// margins far past its last bit, so the plain root serves wherever the squares stay well inside the range.
+double lengthOf(double x, double y) {
+    const double s = x * x + y * y;
+    return s > 0x1p-900 && s < 0x1p+900 ? std::sqrt(s) : std::hypot(x, y);
+}
+
 } // namespace
 
 bool fanWallsApart(const Array<Point2>& outline, const Array<Point2>& widest, const Array<double>& fractions,
@@ -232,6 +239,23 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             if (!same(at(j, i), at(j + 1, i))) return false;
         return true;
     };
+    // Rings j and j + 1 the same seen from above, to the bit, the mates' too.
+    auto sameFromAbove = [&](int32_t j) {
+        for (int32_t i = 0; i < n; ++i)
+            if (!same(at(j, i), at(j + 1, i))) return false;
+        int64_t first = 0;
+        for (const int32_t k : mateCounts) {
+            for (int32_t e = 0; e < k; ++e)
+                if (!same(mateRings[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + e)],
+                          mateRings[static_cast<int32_t>(first + static_cast<int64_t>(j + 1) * k + e)]))
+                    return false;
+            first += static_cast<int64_t>(k) * m;
+        }
+        return true;
+    };
+    // The band last tested, and whether its rings were one above the other.
+    int32_t tested = -1;
+    bool testedStanding = false;
     for (int32_t band = 0; band + 1 < m; ++band) {
         const bool flat = heights[band] == heights[band + 1];
         if (flat && repeated(band)) continue;
@@ -240,6 +264,18 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                                      (band + 2 < m && free[static_cast<size_t>(band + 1)] != 0)));
         if (!asked) continue;
         const int32_t lo = band, hi = band + 1;
+        // Rings held at one width stand band after band upright over one ring: a band whose rings are those of the
+        // band tested just below it, seen from above, makes its tests on the same points to the same answers.
+        const bool standing = !flat && sameFromAbove(lo);
+        if (standing && testedStanding && tested == band - 1) {
+            std::copy(failed.begin() + static_cast<ptrdiff_t>(tested) * n,
+                      failed.begin() + static_cast<ptrdiff_t>(tested + 1) * n,
+                      failed.begin() + static_cast<ptrdiff_t>(band) * n);
+            tested = band;
+            continue;
+        }
+        tested = band;
+        testedStanding = standing;
         order.clear();
         for (int32_t i = 0; i < n; ++i) {
             if (hasWalls[static_cast<size_t>(i)] == 0) continue;
@@ -264,14 +300,14 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             bool apart = false;
             if (!same(c1, p1)) {
                 const Point2 d = p1 - c1;
-                const double length = std::hypot(d.x, d.y);
+                const double length = lengthOf(d.x, d.y);
                 auto off = [&](const Point2& q) { return d.cross(q - c1) / length; };
                 const double a0 = off(c0), a1 = off(p0), b0 = off(c2), b1s = off(p2);
                 apart = (a0 > margin && a1 > margin && b0 < -margin && b1s < -margin) ||
                         (a0 < -margin && a1 < -margin && b0 > margin && b1s > margin);
             } else if (!flat && upright && same(c2, p2)) {
                 const Point2 u = c0 - c1, v = c2 - c1;
-                const double lengths = std::hypot(u.x, u.y) * std::hypot(v.x, v.y);
+                const double lengths = lengthOf(u.x, u.y) * lengthOf(v.x, v.y);
                 const Point2 w = c2 - c0;
                 apart = std::min(std::fabs(u.x) + std::fabs(u.y), std::fabs(v.x) + std::fabs(v.y)) > margin &&
                         std::max(std::fabs(w.x), std::fabs(w.y)) > margin &&
@@ -307,10 +343,14 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             for (int32_t e = 0; e < a.count; ++e) {
                 const Point2& s = a.p[e];
                 const Point2& t = a.p[e + 1 == a.count ? 0 : e + 1];
-                const double length = std::hypot(t.x - s.x, t.y - s.y);
+                // Most lines have b's first corner on their inner side: the length is worked out only for a line
+                // that may part them.
+                const double first = turn(s, t, b.p[0]);
+                if (!(first < 0)) continue;
+                const double length = lengthOf(t.x - s.x, t.y - s.y);
                 if (!(length > 0)) continue;
-                bool beyond = true;
-                for (int32_t k = 0; k < b.count && beyond; ++k) beyond = turn(s, t, b.p[k]) / length < -margin;
+                bool beyond = first / length < -margin;
+                for (int32_t k = 1; k < b.count && beyond; ++k) beyond = turn(s, t, b.p[k]) / length < -margin;
                 if (beyond) return true;
             }
             return false;

@@ -681,5 +681,45 @@ TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
     EXPECT_FALSE(wallsShownClear(swept(doubled, cases[0].widest), back, 5, none, noCounts, 1e-6, clear));
 }
 
+// Rings held at one width stand their last bands upright over one ring, band after band. Those bands are shown clear
+// band by band all the same: a mate that steps into the held ring's walls only at the last ring takes the last band's
+// walls beside it out of the clear ones, not the band's below it.
+TEST(WallCrossings, HeldRingsAreShownClearBandByBand) {
+    // A square grown by 1 then 2 and held there, one ring a unit down.
+    Array<Point2> all(0, 20);
+    for (const double d : {0.0, 1.0, 2.0, 2.0, 2.0})
+        for (const Point2& p : {Point2(-d, -d), Point2(10 + d, -d), Point2(10 + d, 10 + d), Point2(-d, 10 + d)})
+            all.append(p);
+    Array<double> heights(0, 5);
+    for (double z : {0.0, -1.0, -2.0, -3.0, -4.0}) heights.append(z);
+    Array<int32_t> four(0, 1);
+    four.append(4);
+    // A small mate square on each ring: far off, or at the last ring across the held ring's first edge.
+    auto mate = [&](bool steps) {
+        Array<Point2> rings(0, 20);
+        for (int32_t j = 0; j < 5; ++j) {
+            const Point2 c = steps && j == 4 ? Point2(5, -2) : Point2(50, -2);
+            for (const Point2& q : {Point2(-0.5, -0.5), Point2(0.5, -0.5), Point2(0.5, 0.5), Point2(-0.5, 0.5)})
+                rings.append(c + q);
+        }
+        return rings;
+    };
+    struct Case {
+        const char* what;
+        bool steps;
+    } cases[] = {{"mate far off", false}, {"mate stepping in", true}};
+    test::eachCase(cases, [&](const Case& c) {
+        const Array<Point2> mates = mate(c.steps);
+        std::vector<char> clear;
+        ASSERT_TRUE(wallsShownClear(all, heights, 4, mates, four, 1e-6, clear)) << c.what;
+        // Edge 0 of the held bands (2 and 3), the edge the mate steps across.
+        EXPECT_EQ(clear[2 * 4], 1) << c.what;
+        EXPECT_EQ(clear[3 * 4], c.steps ? 0 : 1) << c.what;
+        const int64_t whole = meetingWallPairs(all, heights, 4, INT64_MAX, mates, four, 1e-6);
+        EXPECT_EQ(whole > 0, c.steps) << c.what;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 4, INT64_MAX, mates, four, 1e-6), whole) << c.what;
+    });
+}
+
 } // namespace
 } // namespace qx
