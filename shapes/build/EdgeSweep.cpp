@@ -777,6 +777,19 @@ bool ringTouchesItself(const Array<Point2>& rings, int32_t m, int32_t n) {
     return false;
 }
 
+// Whether a record's rings (m rings of n points), repaired at the full width and clear of the count with its margin,
+// may still have walls that meet: a ring running straight back along itself or a corner on a side of its own ring
+// (walls flat on each other or touching along a line), or a spike a collapsed run left beside the point it closed
+// onto, whose walls pass through the bands beside them a hair inside the margin (the serif of a bold "Y" under a
+// star's overhang). Rings as the offset repaired them, with no alternative chosen, often run straight back along
+// themselves where their walls meet nothing (a small piping round a bold italic "g"): only where a corner also lies
+// on a side of the same ring do they fold (chosen false).
+bool ringsMayFoldFlat(const Array<Point2>& rings, const Array<double>& heights, int32_t m, int32_t n, bool chosen) {
+    const RingMarks marks = markRings(rings, heights, n);
+    if (!chosen) return marks.touch && ringTouchesItself(rings, m, n);
+    return marks.touch || marks.spike || ringTouchesItself(rings, m, n);
+}
+
 // Whether the walls of the two bands on either side of a turn in depth (a rim's front or back, where the profile comes
 // back the way it went) cross each other. They lie at the same heights, on either side of the ring at the turn, and
 // stay apart only where the rings beyond it lie outside it on both sides: a repair that collapses a run at one offset
@@ -1124,11 +1137,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // Clamped first, as wide as the walls let it and no narrower than the end rings' offset or a turn's; a record that
     // turns back and does not clear so, or has no room to be clamped (its widest point is where it turns, as every
     // corner of a star's overhang is), is squeezed, from an eighth of the way from its end rings' offset to its turn's.
+    // Where even the eighth leaves walls crossing (the crotches of a bold serif face's "m" or "w" under a deep
+    // overhang), it is squeezed from a sixty-fourth of the way, up to the eighth: tried only once the squeeze from the
+    // eighth fails, so every loop that clears from there keeps its hold and its counts.
     auto holdWithin = [&](auto clear) {
         const double floor = std::max(hold.ends, hold.turn);
         if (hold.far > floor && holdBetween(floor, hold.far, clear)) return;
         if (straightBack || hold.turn <= hold.ends) return;
-        holdBetween(hold.ends + (hold.turn - hold.ends) / 8, hold.turn, clear);
+        const double eighth = hold.ends + (hold.turn - hold.ends) / 8;
+        if (holdBetween(eighth, hold.turn, clear)) return;
+        holdBetween(hold.ends + (hold.turn - hold.ends) / 64, eighth, clear);
     };
     if (fewest > 0) holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
     // Where the loop's own walls clear and only those of mates not swept yet cross them (a counter narrower than
@@ -1209,11 +1227,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // A repair at the full width that clears the count may still leave a ring running straight back along itself
     // where the rings beside it close the run to a point (a notch between strokes filled by a collapsed run): the
     // walls on both sides of it then lie flat on each other, which the margin passes over. Those rings are counted
-    // again without it too, and only those: most repaired loops show no such fold.
+    // again without it too, and only those: most repaired loops show no such fold. A ring the offset repaired with no
+    // alternative chosen folds so as well (the complex mitre's rings of a bold "k" under a deep overhang), and the
+    // walls of a spike a chosen repair leaves meet those beside them (ringsMayFoldFlat).
     bool foldedFlat = false;
-    if (fewest == 0 && !held && !flatStep && best != 0) {
+    if (fewest == 0 && !held && !flatStep && (best != 0 || (seen & kRingRepaired) != 0)) {
         makeRings(best);
-        foldedFlat = markRings(rings, heights, n).touch || ringTouchesItself(rings, m, n);
+        foldedFlat = ringsMayFoldFlat(rings, heights, m, n, best != 0);
     }
     if (fewest == 0 && (held || flatStep || foldedFlat)) {
         // Between the hold's counts only the rings reaching past its widest offset move: each of its counts tests

@@ -291,6 +291,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // room to clamp them, only the squeeze.
         {"NimbusRoman-Regular.pfb", true, "x", "Star, Overhanging", 24, true},
         {"NimbusRoman-Regular.pfb", true, "n", "Star, Overhang", 24, true},
+        // Crotches so narrow under a deep overhang that no squeeze from an eighth of the way out clears them.
+        {"C059-Bold.pfb", true, "mw", "Star, Overhanging", 72, true},
+        {"P052-BoldItalic.pfb", true, "R", "Star, Overhanging", 72, true},
         // The counter of the "e" is narrower than twice the bevel is wide: the outline's walls clear on their own and
         // the counter's on their own, yet they cross each other's, and neither clears held alone.
         {"NimbusRoman-Regular.pfb", true, "e", "Point, Full", 24, true},
@@ -325,6 +328,12 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // The same notch collapsed onto its far side: a corner of the ring lies on the ring's own side there, the
         // walls meeting along a line.
         {"dejavu/DejaVuSerif.ttf", false, "n", "Star, Overhanging", 72, true},
+        // The same notch left as the offset repaired it, no alternative chosen: counted without the margin only where
+        // some repair was chosen, it kept its rings folded flat.
+        {"C059-Bold.pfb", true, "k", "Star, Overhanging", 72, true},
+        // A spike a collapsed run left beside the point it closed onto, at a serif: its walls pass through the
+        // bands beside it a hair inside the count's margin.
+        {"URWBookman-Demi.pfb", true, "Y", "Star, Overhanging", 24, true},
         // Rims that stand out in front and behind, where a serif's bracket collapses at one offset and not at the
         // next beside the rim's turn in depth: the band beyond the turn folds through the band before it, in rings
         // no alternative repair applies to.
