@@ -77,6 +77,12 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         mitreRing(P, d, Q, rule, corners);
         return;
     }
+    if (const OutlineCorners::UnjoinedRing* unjoined = corners.unjoined(d, rule, work.repairs)) {
+        OutlineCorners::copyPoints(unjoined->points, Q);
+        work.seen |= unjoined->seen;
+        joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
+        return;
+    }
     const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
                                corners.index);
     const double near = 0.999 * d;
@@ -146,7 +152,16 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     collapseRuns(P, d, Q, near, start, outline, work, marked, clear != 0);
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
+    OutlineCorners::UnjoinedRing* const unjoined = corners.unjoinedPlace();
+    if (unjoined != nullptr) {
+        unjoined->d = d;
+        unjoined->rule = rule;
+        unjoined->repairs = static_cast<uint8_t>(work.repairs & ~kJoinFolds);
+        unjoined->seen = work.seen;
+        OutlineCorners::copyPoints(Q, unjoined->points);
+    }
     joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
+    if (unjoined != nullptr && (work.seen & kJoinFolds) != 0) corners.keepUnjoined();
     keepMarking();
 }
 
