@@ -153,15 +153,17 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
     OutlineCorners::UnjoinedRing* const unjoined = corners.unjoinedPlace();
-    if (unjoined != nullptr) {
+    const uint8_t seenUnjoined = work.seen;
+    const bool joined =
+        joinTwistedBands(Q, P, work.repairs, work.seen, work.same, unjoined != nullptr ? &unjoined->points : nullptr);
+    if (unjoined != nullptr && (work.seen & kJoinFolds) != 0) {
+        if (!joined) OutlineCorners::copyPoints(Q, unjoined->points);
         unjoined->d = d;
         unjoined->rule = rule;
         unjoined->repairs = static_cast<uint8_t>(work.repairs & ~kJoinFolds);
-        unjoined->seen = work.seen;
-        OutlineCorners::copyPoints(Q, unjoined->points);
+        unjoined->seen = seenUnjoined;
+        corners.keepUnjoined();
     }
-    joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
-    if (unjoined != nullptr && (work.seen & kJoinFolds) != 0) corners.keepUnjoined();
     keepMarking();
 }
 

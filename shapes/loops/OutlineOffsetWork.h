@@ -379,8 +379,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
 bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2& X);
 // The ends of ring edges that run against their outline edge merged (OffsetBandRepairs.cpp).
 void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey, uint8_t& seen);
-// Ring points whose wall bands would twist joined (OffsetBandRepairs.cpp).
-void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same);
+// Ring points whose wall bands would twist joined; unjoined (null: none) receives the ring as it was where any is.
+// Returns whether any was (OffsetBandRepairs.cpp).
+bool joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same,
+                      Array<Point2>* unjoined = nullptr);
 // The ring clipped where it crosses itself (OffsetSelfCrossings.cpp).
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
                        uint64_t outline, CrossingScratch& scratch, uint8_t& seen);
