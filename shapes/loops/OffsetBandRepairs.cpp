@@ -126,9 +126,12 @@ bool foldsOver(const Array<Point2>& P, const Array<Point2>& Q, int32_t i, int32_
 // triangle fanned from it, as the run's own bands are. Each join leaves one distinct point fewer, so n rounds suffice.
 // repairs: the alternatives the ring is made with; seen gathers those it could have applied.
 // same: the engine's list for a mark per ring point, whether it equals the next.
-void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same) {
+// unjoined (null: none): receives the ring as it was, where a point is joined. Returns whether one was.
+bool joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same,
+                      Array<Point2>* unjoined) {
     const int32_t n = Q.count();
-    if (n < 3) return;
+    if (n < 3) return false;
+    bool anyJoined = false;
     // Nearly every band has a distinct point on either side and no collapsed neighbour: the marks of equal
     // neighbours, kept true as points are joined, pass over eight of those at a time.
     sizeForFill(same, n);
@@ -181,6 +184,9 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs,
                 seen |= kJoinFolds;
                 if ((repairs & kJoinFolds) == 0) continue;
             }
+            // Most rings join nothing: the ring as it was is copied only once one does.
+            if (!anyJoined && unjoined != nullptr) OutlineCorners::copyPoints(Q, *unjoined);
+            anyJoined = true;
             if (runBefore) {
                 Q[j] = Q[i];
                 moved(j);
@@ -190,8 +196,9 @@ void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs,
             }
             joined = true;
         }
-        if (!joined) return;
+        if (!joined) return anyJoined;
     }
+    return anyJoined;
 }
 
 } // namespace qx

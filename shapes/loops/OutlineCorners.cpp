@@ -47,6 +47,7 @@ void OutlineCorners::prepare(const Array<Point2>& P, bool withShortcuts, uint64_
     shortcuts = withShortcuts;
     ringsKept = 0;
     markedKept = 0;
+    unjoinedKept = 0;
     stamp = outlineStamp;
     clearanceReady = false;
     farReady = false;

@@ -77,6 +77,12 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
         mitreRing(P, d, Q, rule, corners);
         return;
     }
+    if (const OutlineCorners::UnjoinedRing* unjoined = corners.unjoined(d, rule, work.repairs)) {
+        OutlineCorners::copyPoints(unjoined->points, Q);
+        work.seen |= unjoined->seen;
+        joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
+        return;
+    }
     const OutlineIndex outline(P, corners.lines, corners.edgeBoxes.data(), corners.shortcuts, corners.stamp,
                                corners.index);
     const double near = 0.999 * d;
@@ -146,7 +152,18 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
     collapseRuns(P, d, Q, near, start, outline, work, marked, clear != 0);
     mergeReversedEdges(Q, corners.edgeRows.data(), corners.edgeRows.data() + n, work.seen);
     clipSelfCrossings(Q, P, area, corners.shortcuts, corners.stamp, work.crossings, work.seen);
-    joinTwistedBands(Q, P, work.repairs, work.seen, work.same);
+    OutlineCorners::UnjoinedRing* const unjoined = corners.unjoinedPlace();
+    const uint8_t seenUnjoined = work.seen;
+    const bool joined =
+        joinTwistedBands(Q, P, work.repairs, work.seen, work.same, unjoined != nullptr ? &unjoined->points : nullptr);
+    if (unjoined != nullptr && (work.seen & kJoinFolds) != 0) {
+        if (!joined) OutlineCorners::copyPoints(Q, unjoined->points);
+        unjoined->d = d;
+        unjoined->rule = rule;
+        unjoined->repairs = static_cast<uint8_t>(work.repairs & ~kJoinFolds);
+        unjoined->seen = seenUnjoined;
+        corners.keepUnjoined();
+    }
     keepMarking();
 }
 

@@ -204,6 +204,34 @@ struct OutlineCorners {
         std::swap(marked[markedKept++], ready);
     }
 
+    // A ring as the repair leaves it just before its twisted bands are joined, with the repairs seen by then. Only
+    // the join reads kJoinFolds, so the sweep's try of it at a distance already offset (or of the ring without it)
+    // joins from here instead of collapsing and clipping the same ring again. Kept only for rings whose join saw a
+    // fold: the others are the same ring either way, and the rings kept whole serve them.
+    struct UnjoinedRing {
+        double d = 0;
+        ShortEdgeRule rule = ShortEdgeRule::RightTurns;
+        uint8_t repairs = 0; // without kJoinFolds
+        uint8_t seen = 0;
+        Array<Point2> points{0, 100};
+    };
+    const UnjoinedRing* unjoined(double d, ShortEdgeRule rule, uint8_t repairs) const {
+        const uint8_t key = static_cast<uint8_t>(repairs & ~kJoinFolds);
+        for (size_t k = 0; k < unjoinedKept; ++k) {
+            const UnjoinedRing& r = unjoinedRings[k];
+            if (std::memcmp(&r.d, &d, sizeof d) == 0 && r.rule == rule && r.repairs == key) return &r;
+        }
+        return nullptr;
+    }
+    // The place for the next unjoined ring (null: as many are kept as may be); keepUnjoined keeps what was written
+    // there.
+    UnjoinedRing* unjoinedPlace() {
+        if (unjoinedKept >= kUnjoinedKept) return nullptr;
+        if (unjoinedKept == unjoinedRings.size()) unjoinedRings.emplace_back();
+        return &unjoinedRings[unjoinedKept];
+    }
+    void keepUnjoined() { ++unjoinedKept; }
+
     static constexpr int32_t kMitreRows = 10;
 
 private:
@@ -222,6 +250,9 @@ private:
     static constexpr size_t kMarkedKept = 64;
     std::vector<MarkedRing> marked;
     size_t markedKept = 0;
+    static constexpr size_t kUnjoinedKept = 64;
+    std::vector<UnjoinedRing> unjoinedRings;
+    size_t unjoinedKept = 0;
 };
 
 // An edge's box in the crossing sweep.
@@ -348,8 +379,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
 bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2& X);
 // The ends of ring edges that run against their outline edge merged (OffsetBandRepairs.cpp).
 void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey, uint8_t& seen);
-// Ring points whose wall bands would twist joined (OffsetBandRepairs.cpp).
-void joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same);
+// Ring points whose wall bands would twist joined; unjoined (null: none) receives the ring as it was where any is.
+// Returns whether any was (OffsetBandRepairs.cpp).
+bool joinTwistedBands(Array<Point2>& Q, const Array<Point2>& P, uint8_t repairs, uint8_t& seen, Array<uint8_t>& same,
+                      Array<Point2>* unjoined = nullptr);
 // The ring clipped where it crosses itself (OffsetSelfCrossings.cpp).
 void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineArea, bool sweepFirst,
                        uint64_t outline, CrossingScratch& scratch, uint8_t& seen);

@@ -607,6 +607,38 @@ TEST(OutlineOffset, RingsMarkedAtADistanceServeEveryAlternativeTriedThere) {
     EXPECT_NE(seenInHoles & kKeepShrunkInside, 0);
 }
 
+// Only the join of folded bands reads kJoinFolds, so a ring made with it at a distance and alternatives already tried
+// without it (or the other way round) is joined from the collapse made then. Glyph loops, a channel and spiky stars,
+// at distances where the join sees folds, each ring made with and without the join in both orders, beside each set
+// of alternatives the sweep combines the join with and before the next: every ring, and the repairs it says it could
+// apply, are an engine of its own's, bit for bit.
+TEST(OutlineOffset, RingsWithAndWithoutTheJoinOfFoldsShareTheirCollapse) {
+    Rings loops = glyphFixtureLoops();
+    loops.push_back(toRing(channelDisc().P));
+    auto next = uniformFrom(909u);
+    addSpikyStars(loops, {24, 9, 3, 0.1, 0.6}, next);
+    const uint8_t bases[] = {0, kCollapseFromRunEnd, kStopAtMidline, kStopEveryPointAtMidline,
+                             kStopEveryPointAtMidline | kStopAtMidline, kKeepShrunkInside};
+    int32_t folded = 0;
+    (void)diagnosticsOf([&] {
+        for (const bool joinFirst : {false, true}) {
+            OutlineOffsetter kept;
+            for (size_t l = 0; l < loops.size(); ++l) {
+                const Array<Point2> P = toArray(loops[l]);
+                const double size = outlineSize(loops[l]);
+                for (const double f : {0.05, 0.2, 0.45})
+                    for (const uint8_t base : bases) {
+                        const uint8_t joined = static_cast<uint8_t>(base | kJoinFolds);
+                        const uint8_t seen = expectOffsetAsAlone(kept, P, f * size, joinFirst ? joined : base, l);
+                        expectOffsetAsAlone(kept, P, f * size, joinFirst ? base : joined, l);
+                        folded += (seen & kJoinFolds) != 0;
+                    }
+            }
+        }
+    });
+    EXPECT_GT(folded, 10);
+}
+
 // The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
 // each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
 // distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
