@@ -987,9 +987,14 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             pairs = base.set(rings, heights, n, mateRings, mateCounts);
         else if ((widest != kNoNarrowing || !bare) && base.isSet())
             pairs = base.count(rings, limit);
+        else if (mateCounts.count() > 0)
+            pairs = crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);
+        else if (widest == kNoNarrowing && bare && mates != nullptr && mates->count() > 0)
+            // A crossing here has the mates' rings made and these walls counted whole with theirs: the count that
+            // follows takes the walls and sorted spans made here.
+            pairs = base.countOwn(rings, heights, n, limit);
         else
-            pairs = mateCounts.count() > 0 ? crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts)
-                                           : crossingWallPairs(rings, heights, n, limit);
+            pairs = crossingWallPairs(rings, heights, n, limit);
         return pairs == 0 && !foldsSettle && ringsFoldBack(rings, heights, n) ? 1 : pairs;
     };
     // The mates' rings are made after the first count: a kept count without them no longer holds.

@@ -48,6 +48,15 @@ struct WallCrossingBase::Work {
     List<std::array<int32_t, 2>> crossing;
     // The first count's spans as it sorted them, which a later count's sweep takes for its own.
     SortedSpans sorted;
+    // Whether tris, rings, heights and n hold the own walls of the last countOwn (and ownSorted their spans as it
+    // sorted them), for a set of the same rings to take.
+    bool ownKept = false;
+    SortedSpans ownSorted;
+    // Whether that count tested every pair of them and found none crossing.
+    bool ownApart = false;
+    // The own walls of these rings at the front of tris, band by band, with where each band's walls start, and room
+    // for `walls` quads (the mates' among them) in every band.
+    void makeOwnWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, size_t walls);
     // An own wall's place in tris by its band and its place along the band's strip (band * 2n + strip), or -1.
     List<int32_t> placeOf;
     bool prepared = false;
@@ -112,23 +121,14 @@ void WallCrossingBase::clear() {
     work_->isSet = false;
 }
 
-int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
-                              const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
-    Work& w = *work_;
-    w.isSet = false;
+void WallCrossingBase::Work::makeOwnWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                          size_t walls) {
+    Work& w = *this;
     const int32_t m = heights.count();
-    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     w.heights = heights;
     w.n = n;
     w.tris.clear();
-    size_t walls = static_cast<size_t>(n);
-    int64_t first = 0;
-    for (const int32_t k : mateCounts) {
-        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) walls += static_cast<size_t>(k);
-        first += static_cast<int64_t>(k) * m;
-    }
     w.tris.reserve(2 * walls * static_cast<size_t>(m - 1));
-    w.hotPairs = 0;
     w.bandFirst.assign(static_cast<size_t>(m), 0);
     for (int32_t j = 1; j < m; ++j) {
         w.bandFirst[static_cast<size_t>(j - 1)] = w.tris.size();
@@ -137,6 +137,47 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     w.own = w.tris.size();
     w.bandFirst[static_cast<size_t>(m - 1)] = w.own;
     w.rings.assign(rings.data(), rings.data() + static_cast<int64_t>(n) * m);
+}
+
+int64_t WallCrossingBase::countOwn(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit) {
+    Work& w = *work_;
+    w.isSet = false;
+    w.ownKept = false;
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
+    w.makeOwnWalls(rings, heights, n, static_cast<size_t>(n));
+    w.ownKept = true;
+    const int64_t pairs = countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted);
+    w.ownApart = pairs == 0;
+    return pairs;
+}
+
+int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                              const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
+    Work& w = *work_;
+    w.isSet = false;
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) {
+        w.ownKept = false;
+        return 0;
+    }
+    size_t walls = static_cast<size_t>(n);
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) walls += static_cast<size_t>(k);
+        first += static_cast<int64_t>(k) * m;
+    }
+    // The own walls of the count just made of the same rings, every coordinate the same to the bit, are these rings'.
+    bool ownKept = w.ownKept && w.n == n && w.heights.count() == m && w.own == w.tris.size() &&
+                   std::memcmp(w.heights.data(), heights.data(), static_cast<size_t>(m) * sizeof(double)) == 0;
+    ownKept = ownKept && std::memcmp(w.rings.data(), rings.data(),
+                                     static_cast<size_t>(n) * static_cast<size_t>(m) * sizeof(Point2)) == 0;
+    w.ownKept = false;
+    if (ownKept)
+        w.tris.reserve(2 * walls * static_cast<size_t>(m - 1));
+    else
+        w.makeOwnWalls(rings, heights, n, walls);
+    w.hotPairs = 0;
     first = 0;
     w.mateStart.clear();
     w.mateQuads.clear();
@@ -152,7 +193,8 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     for (size_t t = w.own; t < w.tris.size() && w.matesNumbers; ++t)
         for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
-    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted);
+    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted,
+                                     ownKept ? &w.ownSorted : nullptr, ownKept && w.ownApart);
     w.isSet = true;
     w.prepared = false;
     return pairs;

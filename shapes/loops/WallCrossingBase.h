@@ -36,6 +36,9 @@ public:
     // for later counts (the mates' walls among them: later rings are counted with these mates).
     int64_t set(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                 const Array<int32_t>& mateCounts);
+    // crossingWallPairs of these walls without mates, stopping at limit; forgets any set. Their walls and sorted spans
+    // are kept for a set of the same rings and heights that follows (with the mates that a crossing here calls for).
+    int64_t countOwn(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit);
     // Whether a set is kept; clear forgets it.
     bool isSet() const;
     void clear();

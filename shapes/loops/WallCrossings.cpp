@@ -148,7 +148,8 @@ struct SpanRun {
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted) {
+                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted,
+                   bool ownApart) {
     SortedSpans local;
     SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
@@ -160,6 +161,12 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     List<size_t>& runStart = kept.start;
     runStart.assign(runs + 1, 0);
     for (const Triangle& t : tris) ++runStart[runOf(t) + 1];
+    // The own runs an earlier count sorted are taken only where they hold the same number of spans as these own
+    // triangles' runs, and every one of them (a count of own walls alone sifts none).
+    bool ownGiven = ownSorted != nullptr && !ownSorted->sifted && ownSorted->start.size() == runs + 1;
+    for (size_t r = 0; r < runs && ownGiven; r += 2)
+        ownGiven = ownSorted->start[r + 1] - ownSorted->start[r] == runStart[r + 1] + 1 &&
+                   ownSorted->start[r + 2] - ownSorted->start[r + 1] == 1;
     // A mate's triangle is only ever tested against own ones whose spans overlap its own: where the mates' triangles
     // outnumber the own ones (many loops round one, most of them far from it), one whose span lies off the box of
     // all own spans is left out of the runs. Spans not all numbers leave every triangle in.
@@ -199,9 +206,10 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     bandHeights(heights, zLo, zHi);
     // Whether some triangle (those left out too) is so small that its tests' margins could fall among numbers too
     // small to hold them.
-    bool tiny = false;
+    bool tiny = ownGiven && ownSorted->tiny;
     for (size_t a = 0; a < tris.size(); ++a) {
         const Triangle& t = tris[a];
+        if (ownGiven && !t.mate) continue;
         const Span span = spanOf(t, a);
         const auto b = static_cast<size_t>(t.band);
         tiny = tiny || tinyTriangle(span, zLo[b], zHi[b]);
@@ -211,11 +219,18 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     kept.tiny = tiny;
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
+        if (ownGiven && r % 2 == 0) {
+            std::copy(ownSorted->spans.begin() + static_cast<ptrdiff_t>(ownSorted->start[r]),
+                      ownSorted->spans.begin() + static_cast<ptrdiff_t>(ownSorted->start[r + 1] - 1),
+                      spans.begin() + static_cast<ptrdiff_t>(runStart[r]));
+            continue;
+        }
         std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
                   spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1] - 1),
                   [](const Span& a, const Span& b) { return a.lo < b.lo; });
     }
     auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r] - 1}; };
+    const bool ownTested = ownGiven && ownApart && tiny == ownSorted->tiny;
     int64_t pairs = 0;
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
@@ -284,7 +299,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
         if (ownJ.empty() && mateJ.empty()) continue;
         flatBands = zLo[j] == zHi[j];
-        if (within(ownJ, j) || between(ownJ, j, mateJ, j)) return pairs;
+        if ((!ownTested && within(ownJ, j)) || between(ownJ, j, mateJ, j)) return pairs;
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
             if ((ownK.empty() && mateK.empty()) || zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
@@ -295,7 +310,8 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
             // grow past their margins.
             if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k]) && !tiny) continue;
             flatBands = zLo[j] == zHi[j] && zLo[k] == zHi[k] && zLo[j] == zLo[k];
-            if (between(ownJ, j, ownK, k) || between(ownJ, j, mateK, k) || between(mateJ, j, ownK, k)) return pairs;
+            if ((!ownTested && between(ownJ, j, ownK, k)) || between(ownJ, j, mateK, k) || between(mateJ, j, ownK, k))
+                return pairs;
         }
     }
     return pairs;

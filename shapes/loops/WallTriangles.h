@@ -123,9 +123,14 @@ struct SortedSpans {
     bool tiny = false;
 };
 // found: where given, each crossing pair's places in the list are added to it; sorted: where given, the spans are
-// sorted there (and left there) rather than in lists of the count's own.
+// sorted there (and left there) rather than in lists of the count's own. ownSorted: where given, the spans an earlier
+// count sorted of these same own triangles at the front of the list, with no mates (a loop's own walls counted before
+// its mates' rings were made): the own runs are taken from it as they are instead of sorted again. ownApart: that count
+// tested every pair of own walls and found none crossing; where the mates leave the pairs of own walls to test the
+// same (no mate's wall is tiny where no own one is), they are not tested again.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr);
+                   List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr,
+                   const SortedSpans* ownSorted = nullptr, bool ownApart = false);
 
 // The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
 bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,

@@ -200,5 +200,58 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     }
 }
 
+// A set that follows a count of the loop's own walls alone takes the walls and sorted spans that count made, and where
+// that count found them all apart, leaves their pairs untested: the set's count and every later count are still the
+// whole walls' counts, whether the own walls cross (the count stopped at its first crossing), are apart with only the
+// counter's walls crossing them, or the set is of other rings than the count before it.
+TEST(WallCrossingBase, SetAfterACountOfTheOwnWallsCountsAsTheWholeWalls) {
+    const Array<Point2> outline = slotted();
+    const int32_t n = outline.count();
+    // A counter just inside the square's right edge, and the rings held within 0.4: the loop's own walls are apart,
+    // and its right edge's walls run through the counter's.
+    Array<Point2> counter(0, 4 * kRings);
+    for (int32_t j = 0; j < kRings; ++j)
+        for (const Point2& p : {Point2(9.7, 2.5), Point2(9.7, 7.5), Point2(9.9, 7.5), Point2(9.9, 2.5)})
+            counter.append(p);
+    const Array<int32_t> one = oneCounter();
+    const Array<Point2> crossing = ringsOf(outline, [](int32_t, int32_t j) { return 0.6 * j; });
+    const Array<Point2> apart = ringsOf(outline, [](int32_t, int32_t j) { return std::min(0.6 * j, 0.4); });
+    const int64_t all = std::numeric_limits<int64_t>::max();
+    struct Case {
+        const char* what;
+        const Array<Point2>& counted;
+        const Array<Point2>& set;
+    } cases[] = {
+        {"own walls crossing", crossing, crossing},
+        {"own walls apart", apart, apart},
+        {"other rings set", apart, crossing},
+        {"other rings set after a crossing", crossing, apart},
+    };
+    const double depths[][kRings] = {{0, -1, -2, -3, -4}, {0, -1, -2, -1.5, -0.5}};
+    for (const auto& depth : depths) {
+        Array<double> heights(0, kRings);
+        for (int32_t j = 0; j < kRings; ++j) heights.append(depth[j]);
+        ASSERT_GT(crossingWallPairs(crossing, heights, n, all), 0);
+        ASSERT_EQ(crossingWallPairs(apart, heights, n, all), 0);
+        ASSERT_GT(crossingWallPairs(apart, heights, n, all, counter, one), 0);
+        test::eachCase(cases, [&](const Case& c) {
+            WallCrossingBase base;
+            for (const int64_t limit : {int64_t{1}, all}) {
+                EXPECT_EQ(base.countOwn(c.counted, heights, n, limit), crossingWallPairs(c.counted, heights, n, limit))
+                    << c.what << " limit " << limit;
+                EXPECT_FALSE(base.isSet()) << c.what;
+                EXPECT_EQ(base.set(c.set, heights, n, counter, one),
+                          crossingWallPairs(c.set, heights, n, all, counter, one))
+                    << c.what << " limit " << limit;
+                for (const Array<Point2>* later : {&crossing, &apart, &c.set})
+                    for (const int64_t laterLimit : {int64_t{1}, int64_t{3}, all})
+                        EXPECT_EQ(base.count(*later, laterLimit),
+                                  crossingWallPairs(*later, heights, n, laterLimit, counter, one))
+                            << c.what << " limit " << limit << " later limit " << laterLimit;
+            }
+        });
+    }
+}
+
 } // namespace
 } // namespace qx
