@@ -52,8 +52,6 @@ struct WallCrossingBase::Work {
     // sorted them), for a set of the same rings to take.
     bool ownKept = false;
     SortedSpans ownSorted;
-    // Whether that count tested every pair of them and found none crossing.
-    bool ownApart = false;
     // The own walls of these rings at the front of tris, band by band, with where each band's walls start, and room
     // for `walls` quads (the mates' among them) in every band.
     void makeOwnWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, size_t walls);
@@ -147,9 +145,7 @@ int64_t WallCrossingBase::countOwn(const Array<Point2>& rings, const Array<doubl
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     w.makeOwnWalls(rings, heights, n, static_cast<size_t>(n));
     w.ownKept = true;
-    const int64_t pairs = countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted);
-    w.ownApart = pairs == 0;
-    return pairs;
+    return countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted);
 }
 
 int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
@@ -194,7 +190,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
     const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted,
-                                     ownKept ? &w.ownSorted : nullptr, ownKept && w.ownApart);
+                                     ownKept ? &w.ownSorted : nullptr);
     w.isSet = true;
     w.prepared = false;
     return pairs;

@@ -148,8 +148,7 @@ struct SpanRun {
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted,
-                   bool ownApart) {
+                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted) {
     SortedSpans local;
     SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
@@ -230,7 +229,8 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                   [](const Span& a, const Span& b) { return a.lo < b.lo; });
     }
     auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r] - 1}; };
-    const bool ownTested = ownGiven && ownApart && tiny == ownSorted->tiny;
+    const size_t apartBefore = ownGiven && tiny == ownSorted->tiny ? ownSorted->apartBands : 0;
+    kept.apartBands = 0;
     int64_t pairs = 0;
     // Every triangle of a band spans the band's heights, so the bands in hand tell whether two triangles overlap in
     // height, which is settled before they are swept, and whether both lie flat at one height.
@@ -296,9 +296,11 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         return false;
     };
     for (size_t j = 0; j < static_cast<size_t>(bands); ++j) {
+        if (pairs == 0) kept.apartBands = j;
         const SpanRun ownJ = run(2 * j), mateJ = run(2 * j + 1);
         if (ownJ.empty() && mateJ.empty()) continue;
         flatBands = zLo[j] == zHi[j];
+        const bool ownTested = j < apartBefore;
         if ((!ownTested && within(ownJ, j)) || between(ownJ, j, mateJ, j)) return pairs;
         for (size_t k = j + 1; k < static_cast<size_t>(bands); ++k) {
             const SpanRun ownK = run(2 * k), mateK = run(2 * k + 1);
@@ -314,6 +316,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                 return pairs;
         }
     }
+    if (pairs == 0) kept.apartBands = static_cast<size_t>(bands);
     return pairs;
 }
 

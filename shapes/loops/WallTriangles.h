@@ -115,22 +115,25 @@ void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t firs
                   int32_t n, bool mate, int32_t j);
 // The spans countPairs sorts, left for a caller that sweeps the same walls again: run r (band j's own triangles at
 // 2j, its mates' at 2j + 1) from start[r] to start[r + 1] - 1 in x order, closed by a span at no number. sifted: mates'
-// spans off the box of the own ones were left out; tiny: some triangle is, as tinyTriangle finds it.
+// spans off the box of the own ones were left out; tiny: some triangle is, as tinyTriangle finds it; apartBands: the
+// count tested every pair of own triangles of a band below this one (with those of its own and every later band) and
+// found none crossing, before the first crossing it found (in this band) or having found none.
 struct SortedSpans {
     List<size_t> start;
     List<Span> spans;
     bool sifted = false;
     bool tiny = false;
+    size_t apartBands = 0;
 };
 // found: where given, each crossing pair's places in the list are added to it; sorted: where given, the spans are
 // sorted there (and left there) rather than in lists of the count's own. ownSorted: where given, the spans an earlier
 // count sorted of these same own triangles at the front of the list, with no mates (a loop's own walls counted before
-// its mates' rings were made): the own runs are taken from it as they are instead of sorted again. ownApart: that count
-// tested every pair of own walls and found none crossing; where the mates leave the pairs of own walls to test the
-// same (no mate's wall is tiny where no own one is), they are not tested again.
+// its mates' rings were made): the own runs are taken from it as they are instead of sorted again, and where the mates
+// leave the pairs of own triangles to test the same (no mate's is tiny where no own one is), those it found apart
+// (below its apartBands) are not tested again.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr,
-                   const SortedSpans* ownSorted = nullptr, bool ownApart = false);
+                   const SortedSpans* ownSorted = nullptr);
 
 // The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
 bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,

@@ -200,10 +200,11 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     }
 }
 
-// A set that follows a count of the loop's own walls alone takes the walls and sorted spans that count made, and where
-// that count found them all apart, leaves their pairs untested: the set's count and every later count are still the
-// whole walls' counts, whether the own walls cross (the count stopped at its first crossing), are apart with only the
-// counter's walls crossing them, or the set is of other rings than the count before it.
+// A set that follows a count of the loop's own walls alone takes the walls and sorted spans that count made, and leaves
+// untested the pairs of own walls that count found apart (the bands before its first crossing): the set's count and
+// every later count are still the whole walls' counts, whether the own walls cross (the count stopped at its first
+// crossing, or went on through every band), are apart with only the counter's walls crossing them, or the set is of
+// other rings than the count before it.
 TEST(WallCrossingBase, SetAfterACountOfTheOwnWallsCountsAsTheWholeWalls) {
     const Array<Point2> outline = slotted();
     const int32_t n = outline.count();
