@@ -790,6 +790,56 @@ bool ringsMayFoldFlat(const Array<Point2>& rings, const Array<double>& heights, 
     return marks.touch || marks.spike || ringTouchesItself(rings, m, n);
 }
 
+// A ring point moves from one ring to the next by its mitre's length times the step between their offsets, a few
+// times the step at all but the sharpest corners, and a run's closing point moves as little; one that moves farther
+// than this many times the step has jumped from one repair to another (a run collapsed at one offset, opened out at
+// the next).
+constexpr double kRepairJump = 8;
+
+// Whether the walls of some band between two rings at different heights cross each other: where the offset collapses
+// a run of points onto one at one ring's offset and not, or otherwise, at the next (a stroke narrower than a rim coming
+// back in toward the back, the strokes of a bold "E" or "7"), the run opens out across the band and the band folds
+// through itself, each ring on its own as the offset repairs it and no turn in depth near. Only bands where the runs
+// differ and some point jumps (kRepairJump) are counted: a run that grows or shrinks by a point from ring to ring, as
+// most do under a round bevel, keeps the band between the two in the rings' shape. Each band is counted on its own,
+// two rings at a time, its first crossing settling it: a count of all the rings' walls together would test the pairs
+// of bands far apart, which cost more and say nothing about the fold of one. Ring j lies at offset xs * Q[j].x * depth.
+bool bandFoldsThrough(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& Q,
+                      double xs, double depth) {
+    auto same = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+    };
+    auto runsDiffer = [&](const Point2* lower, const Point2* upper) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t i1 = i + 1 == n ? 0 : i + 1;
+            if (same(lower[i], lower[i1]) != same(upper[i], upper[i1])) return true;
+        }
+        return false;
+    };
+    auto jumps = [&](const Point2* lower, const Point2* upper, double step) {
+        const double far = kRepairJump * step;
+        for (int32_t i = 0; i < n; ++i)
+            if (Point2::distanceSquared(lower[i], upper[i]) > far * far) return true;
+        return false;
+    };
+    const int32_t m = heights.count();
+    Array<Point2> band(0, 20);
+    Array<double> bandHeights(0, 2);
+    for (int32_t j = 1; j < m; ++j) {
+        if (heights[j] == heights[j - 1]) continue;
+        const Point2* lower = rings.data() + static_cast<int64_t>(j - 1) * n;
+        const double step = std::fabs(xs * depth * (Q[j].x - Q[j - 1].x));
+        if (!runsDiffer(lower, lower + n) || !jumps(lower, lower + n, step)) continue;
+        band.setCount(2 * n);
+        std::memcpy(band.data(), lower, static_cast<size_t>(2 * n) * sizeof(Point2));
+        bandHeights.setCount(2);
+        bandHeights[0] = heights[j - 1];
+        bandHeights[1] = heights[j];
+        if (crossingWallPairs(band, bandHeights, n, 1) > 0) return true;
+    }
+    return false;
+}
+
 // Whether the walls of the two bands on either side of a turn in depth (a rim's front or back, where the profile comes
 // back the way it went) cross each other. They lie at the same heights, on either side of the ring at the turn, and
 // stay apart only where the rings beyond it lie outside it on both sides: a repair that collapses a run at one offset
@@ -1004,12 +1054,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
     // that may touch, steps that lap over themselves, or a spike whose walls are then counted, or where the bands at a
-    // turn in depth cross: most such loops keep their rings uncounted.
+    // turn in depth cross, or a band folds through itself: most such loops keep their rings uncounted.
     if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
         if (!marks.touch && !flatBandsLap(rings, heights, n) &&
             (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0) &&
-            (hold.straightBack || !bandsCrossAtTurns(rings, heights, n)))
+            (hold.straightBack || !bandsCrossAtTurns(rings, heights, n)) &&
+            !bandFoldsThrough(rings, heights, n, Q, xs, depth))
             return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
