@@ -343,6 +343,9 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         {"URWBookman-Demi.pfb", true, "7", "Pipe, Full", 24, true},
         {"dejavu/DejaVuSansMono-Bold.ttf", false, "EF", "Shrinkwrap", 72, true},
         {"dejavu/DejaVuSans.ttf", false, "f", "Bowl, Crescent", 20, true},
+        // The same jump from one repair to another in a loop held in till its walls cross no more: the band folds
+        // flat onto itself, its walls touching where the count with a margin sees nothing.
+        {"dejavu/DejaVuSansMono-Bold.ttf", false, "e", "Round, Butterfly Rims", 72, true},
         {"dejavu/DejaVuSans.ttf", false, "n", "Star, Overhanging", 20, true},
         // Points stopped short of the middle between the stems from both sides, a hair apart: the walls fanning to
         // them meet across it.
