@@ -790,6 +790,71 @@ bool ringsMayFoldFlat(const Array<Point2>& rings, const Array<double>& heights, 
     return marks.touch || marks.spike || ringTouchesItself(rings, m, n);
 }
 
+// A ring point moves from one ring to the next by its mitre's length times the step between their offsets, a few
+// times the step at all but the sharpest corners, and a run's closing point moves as little; one that moves farther
+// than this many times the step has jumped from one repair to another (a run collapsed at one offset, opened out at
+// the next).
+constexpr double kRepairJump = 8;
+
+// Whether the band between rings j - 1 and j (n points each, at offsets step apart) joins rings whose points run
+// together at different places, some point jumping between the two (kRepairJump): a run collapsed at one offset and
+// opened out far from there at the next, across which the band may fold through or onto itself. A run that grows or
+// shrinks by a point from ring to ring, as most do under a round bevel, keeps the band in the rings' shape.
+bool bandRepairJumps(const Array<Point2>& rings, int32_t n, int32_t j, double step) {
+    const Point2* lower = rings.data() + static_cast<int64_t>(j - 1) * n;
+    const Point2* upper = lower + n;
+    auto same = [](const Point2& a, const Point2& b) {
+        return std::fabs(a.x - b.x) < kSameCorner && std::fabs(a.y - b.y) < kSameCorner;
+    };
+    bool differ = false;
+    for (int32_t i = 0; i < n && !differ; ++i) {
+        const int32_t i1 = i + 1 == n ? 0 : i + 1;
+        differ = same(lower[i], lower[i1]) != same(upper[i], upper[i1]);
+    }
+    if (!differ) return false;
+    const double far = kRepairJump * step;
+    for (int32_t i = 0; i < n; ++i)
+        if (Point2::distanceSquared(lower[i], upper[i]) > far * far) return true;
+    return false;
+}
+
+// Whether some band between two rings at different heights (ring j at offset offsetOf(j)) jumps from one repair to
+// another (bandRepairJumps): walls the margin-free count is to see, where the band folds flat onto itself.
+template <typename OffsetOf>
+bool ringsJumpBetweenRepairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, OffsetOf offsetOf) {
+    for (int32_t j = 1; j < heights.count(); ++j)
+        if (heights[j] != heights[j - 1] && bandRepairJumps(rings, n, j, std::fabs(offsetOf(j) - offsetOf(j - 1))))
+            return true;
+    return false;
+}
+
+// Whether the walls of some band between two rings at different heights cross each other: where the offset collapses
+// a run of points onto one at one ring's offset and not, or otherwise, at the next (a stroke narrower than a rim coming
+// back in toward the back, the strokes of a bold "E" or "7"), the run opens out across the band and the band folds
+// through itself, each ring on its own as the offset repairs it and no turn in depth near. Only bands that jump from
+// one repair to another (bandRepairJumps) are counted, most bands of a repaired loop keeping the rings' shape. Each
+// band is counted on its own, two rings at a time, its first crossing settling it: a count of all the rings' walls
+// together would test the pairs of bands far apart, which cost more and say nothing about the fold of one. Ring j
+// lies at offset xs * Q[j].x * depth.
+bool bandFoldsThrough(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& Q,
+                      double xs, double depth) {
+    const int32_t m = heights.count();
+    Array<Point2> band(0, 20);
+    Array<double> bandHeights(0, 2);
+    for (int32_t j = 1; j < m; ++j) {
+        if (heights[j] == heights[j - 1]) continue;
+        if (!bandRepairJumps(rings, n, j, std::fabs(xs * depth * (Q[j].x - Q[j - 1].x)))) continue;
+        const Point2* lower = rings.data() + static_cast<int64_t>(j - 1) * n;
+        band.setCount(2 * n);
+        std::memcpy(band.data(), lower, static_cast<size_t>(2 * n) * sizeof(Point2));
+        bandHeights.setCount(2);
+        bandHeights[0] = heights[j - 1];
+        bandHeights[1] = heights[j];
+        if (crossingWallPairs(band, bandHeights, n, 1) > 0) return true;
+    }
+    return false;
+}
+
 // Whether the walls of the two bands on either side of a turn in depth (a rim's front or back, where the profile comes
 // back the way it went) cross each other. They lie at the same heights, on either side of the ring at the turn, and
 // stay apart only where the rings beyond it lie outside it on both sides: a repair that collapses a run at one offset
@@ -1009,12 +1074,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     };
     // A repaired ring that no alternative applies to is checked for folds, and further only where its rings show walls
     // that may touch, steps that lap over themselves, or a spike whose walls are then counted, or where the bands at a
-    // turn in depth cross: most such loops keep their rings uncounted.
+    // turn in depth cross, or a band folds through itself: most such loops keep their rings uncounted.
     if (!matesFirst && alternatives == 0 && !foldsAsMade()) {
         const RingMarks marks = markRings(rings, heights, n);
         if (!marks.touch && !flatBandsLap(rings, heights, n) &&
             (!marks.spike || crossingWallPairs(rings, heights, n, 1) == 0) &&
-            (hold.straightBack || !bandsCrossAtTurns(rings, heights, n)))
+            (hold.straightBack || !bandsCrossAtTurns(rings, heights, n)) &&
+            !bandFoldsThrough(rings, heights, n, Q, xs, depth))
             return 0;
     }
     // The fast mitre's own rings lie on the ways from the outline to its widest ring: where their walls are shown apart
@@ -1218,7 +1284,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // otherwise (points pulled back, runs collapsed onto their own side) showed no walls meeting that their marks,
     // the lap of their steps or the ways sent far did not show, over every library edge on the lines of a dozen
     // faces at both depths; counting them all again, as every rim left at its full width with a flat step at its
-    // back was, made those builds up to three times slower.
+    // back was, made those builds up to three times slower. Rings held in where some band jumps from one repair to
+    // another (a run collapsed at one offset, opened out far away at the next) may fold that band flat onto itself,
+    // the hold having stopped where it crosses no more, which neither the marks nor the lap of the steps show: counted
+    // again too. Rings left at their full width jump so in many round bevels whose bands stay clear, and counting
+    // them again made those builds a tenth slower.
     auto repairedIntoFlatStep = [&]() {
         if ((seen & kRingRepaired) == 0 || (best & (kStopAtMidline | kStopEveryPointAtMidline)) == 0) return false;
         double widestOffset = 0;
@@ -1265,7 +1335,10 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             return sentFarKnown != 0;
         };
         const bool touching = foldedFlat || marks.touch || marks.spike || repairedIntoFlatStep() || sentFar() ||
-                              flatBandsLap(rings, heights, n) || mayMeetUnmarked(P, rings, m, n, best);
+                              flatBandsLap(rings, heights, n) || mayMeetUnmarked(P, rings, m, n, best) ||
+                              (widest != kNoNarrowing && ringsJumpBetweenRepairs(rings, heights, n, [&](int32_t j) {
+                                   return heldOffset(xs * Q[j].x * depth, widest, hold);
+                               }));
         if (touching && matesAtHand && mateCounts.count() == 0) makeMateRings();
         if (touching && wallsMeeting(best, nullptr) > 0) {
             fewest = 1;

@@ -338,6 +338,14 @@ TEST_F(SolidText, NarrowFeaturesUnderWideBevelsAreCleanSolids) {
         // next beside the rim's turn in depth: the band beyond the turn folds through the band before it, in rings
         // no alternative repair applies to.
         {"C059-Roman.pfb", true, "D", "Round, Butterfly Rims", 72, true},
+        // The same fold in a band away from any turn in depth, where the rim comes back in toward the back: a run
+        // of the complex mitre's ring collapsed at one offset and opened out far from there at the next.
+        {"URWBookman-Demi.pfb", true, "7", "Pipe, Full", 24, true},
+        {"dejavu/DejaVuSansMono-Bold.ttf", false, "EF", "Shrinkwrap", 72, true},
+        {"dejavu/DejaVuSans.ttf", false, "f", "Bowl, Crescent", 20, true},
+        // The same jump from one repair to another in a loop held in till its walls cross no more: the band folds
+        // flat onto itself, its walls touching where the count with a margin sees nothing.
+        {"dejavu/DejaVuSansMono-Bold.ttf", false, "e", "Round, Butterfly Rims", 72, true},
         {"dejavu/DejaVuSans.ttf", false, "n", "Star, Overhanging", 20, true},
         // Points stopped short of the middle between the stems from both sides, a hair apart: the walls fanning to
         // them meet across it.
