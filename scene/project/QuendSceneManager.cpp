@@ -52,7 +52,7 @@ private:
 class BufferedFile : public DiskFile {
 public:
     using DiskFile::DiskFile;
-    ~BufferedFile() override { (void)finish(); }
+    ~BufferedFile() override { (void)finish(); } // no one to tell here: a save that must know asked finish()
 
     int32_t write(const void* data, int32_t n) override {
         if (failed_ || n < 0) return 0;
