@@ -5,21 +5,49 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+// Under AddressSanitizer no handle is a mapping of its own: a resize then always copies to a new heap block, and a
+// pointer kept from an earlier lock shows when used. g++ says so with __SANITIZE_ADDRESS__, clang through
+// __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_HANDLE_HEAP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_HANDLE_HEAP_SANITIZED 1
+#endif
+#endif
+
 namespace qxhost {
 
 namespace {
 // Sizes a test host gives out; a larger request is a fault of the caller, answered as no memory.
 constexpr uint64_t kMaxHandleSize = 256u << 20;
-// Blocks at least this large are mappings of their own in the C heap, which realloc grows or moves by remapping their
-// pages rather than copying them. Smaller ones are copied into a new block, as the heap's recycled memory serves them
-// sooner than a remapping would.
+// Blocks resized to at least this size become mappings of their own, grown or moved by remapping their pages rather
+// than copying them. Smaller ones are copied into a new block, as the heap's recycled memory serves them sooner than
+// a remapping would.
 constexpr uint64_t kRemapSize = 32u << 20;
+#ifdef QX_HANDLE_HEAP_SANITIZED
+constexpr bool kMapLargeBlocks = false;
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
+
+uint64_t pageRounded(uint64_t bytes) {
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return (std::max<uint64_t>(bytes, 1) + page - 1) / page * page;
+}
 } // namespace
 
 HandleHeap::~HandleHeap() = default;
 
 HandleHeap::Block::~Block() {
-    std::free(heap);
+    if (mapped != 0) {
+        munmap(heap, mapped);
+    } else {
+        std::free(heap);
+    }
 }
 
 char* HandleHeap::Block::data() {
@@ -123,24 +151,46 @@ PF_Err HandleHeap::resize(uint64_t newSize, PF_Handle* handle) {
         return PF_Err_NONE;
     }
     // The bytes may move, as a host's relocatable block does: a pointer kept from an earlier lock goes stale (under
-    // AddressSanitizer realloc always moves them, so such a use shows).
+    // AddressSanitizer they always move, so such a use shows).
     const uint64_t kept = std::min(newSize, b->size);
-    char* moved = nullptr;
-    if (!b->holdsText && newSize >= kRemapSize) {
-        moved = static_cast<char*>(std::realloc(b->heap, newSize));
-        if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
-    } else {
-        moved = static_cast<char*>(std::malloc(std::max<uint64_t>(newSize, 1)));
-        if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
-        std::memcpy(moved, b->holdsText ? b->text.data() : b->heap, kept);
-        std::string().swap(b->text);
-        b->holdsText = false;
-        std::free(b->heap);
-    }
+    if (kMapLargeBlocks && (b->mapped != 0 || newSize >= kRemapSize)) return resizeMapped(*b, newSize, kept);
+    char* moved = static_cast<char*>(std::malloc(std::max<uint64_t>(newSize, 1)));
+    if (moved == nullptr) return PF_Err_OUT_OF_MEMORY;
+    std::memcpy(moved, b->holdsText ? b->text.data() : b->heap, kept);
+    std::string().swap(b->text);
+    b->holdsText = false;
+    std::free(b->heap);
     if (newSize > kept) std::memset(moved + kept, 0, newSize - kept);
     b->heap = moved;
     b->made = true;
     b->size = newSize;
+    return PF_Err_NONE;
+}
+
+// A mapping's pages past its bytes are always zero, so that a growth needs no zeroing: the pages the system adds come
+// zero, and a shrink zeroes the part of its last page it drops. A project flattened into a growing handle otherwise
+// wrote and faulted in hundreds of megabytes of zeros that the module then wrote over or cut off.
+PF_Err HandleHeap::resizeMapped(Block& b, uint64_t newSize, uint64_t kept) {
+    const uint64_t length = pageRounded(newSize);
+    char* moved = nullptr;
+    if (b.mapped != 0) {
+        if (newSize < b.size) std::memset(b.heap + newSize, 0, std::min(b.size, length) - newSize);
+        void* remapped = mremap(b.heap, b.mapped, length, MREMAP_MAYMOVE);
+        if (remapped == MAP_FAILED) return PF_Err_OUT_OF_MEMORY;
+        moved = static_cast<char*>(remapped);
+    } else {
+        void* fresh = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED) return PF_Err_OUT_OF_MEMORY;
+        moved = static_cast<char*>(fresh);
+        std::memcpy(moved, b.holdsText ? b.text.data() : b.heap, kept);
+        std::string().swap(b.text);
+        b.holdsText = false;
+        std::free(b.heap);
+    }
+    b.heap = moved;
+    b.mapped = length;
+    b.made = true;
+    b.size = newSize;
     return PF_Err_NONE;
 }
 

@@ -68,12 +68,14 @@ private:
     // A block's bytes are zero-filled when they are first looked at: a handle asked for only to see whether the
     // memory is there (a render's probe) and given back at once costs nothing but its record.
     // A text made into a record keeps its own block until the handle is first resized, so that it is handed over
-    // without a copy; other bytes live in a C heap block, which a resize of a large one grows in place or remaps
-    // rather than copying (a project flattened into a growing handle is hundreds of megabytes).
+    // without a copy; other bytes live in a C heap block until a resize makes them large, and then in a mapping of
+    // their own, which later resizes grow, cut or move by remapping rather than copying (a project flattened into a
+    // growing handle is hundreds of megabytes).
     struct Block {
         std::string text;
         bool holdsText = false;
         char* heap = nullptr;
+        uint64_t mapped = 0; // the length of the block's own mapping, or 0 when heap is a C heap block
         bool made = false;
         uint64_t size = 0;
         int32_t locks = 0;
@@ -87,6 +89,7 @@ private:
         const char* madeData() const;
     };
     Block* find(PF_Handle handle, const char* what);
+    PF_Err resizeMapped(Block& b, uint64_t newSize, uint64_t kept);
 
     std::map<PF_Handle, std::unique_ptr<Block>> blocks_;
     std::vector<Event> events_;

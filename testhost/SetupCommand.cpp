@@ -95,13 +95,14 @@ public:
         host_.report.clear();
     }
 
-    // The project as it is before the first run, which is what the file means to the effect.
+    // The project as it is before the first run, which is what the file means to the effect. What the instance holds
+    // is that same text until open() settles it, so it is not copied into known_ here (open() hands saved_ to
+    // keepSetupRun instead): a project holding a large model would be copied once more before its window showed.
     bool start(std::string& error) {
         if (!currentText(host_, instance_, saved_)) {
             error = "the effect did not hand its project back";
             return false;
         }
-        known_ = saved_;
         return true;
     }
 
@@ -109,7 +110,7 @@ public:
     // left), then shows the panel's window. The panel's first draw settles the view's camera from its eye and target,
     // which changes the text but not the project: it is not written.
     bool open(bool runFailed, bool runOk, std::string& error) {
-        if (!runFailed && !keepSetupRun(runOk)) return false;
+        if (!runFailed && !keepSetupRun(runOk, saved_)) return false;
         window_ = HostWindow::open(kTitle, kWidth, kHeight, kLeft, kTop, error, host_.display);
         if (!window_) return false;
         host_.platformData = [this](void* ref, int32_t which, void* data) { return platformData(ref, which, data); };
@@ -155,7 +156,7 @@ public:
                 ok = handled && ok;
                 dragging = extra.u.do_click.send_drag != 0;
                 if (handled && setupOk)
-                    ok = keepSetupRun(true) && ok;
+                    ok = keepSetupRun(true, known_) && ok;
                 else if (!dragging && handled)
                     ok = saveIfChanged() && ok;
                 draw();
@@ -173,7 +174,7 @@ public:
                 if (last) {
                     dragging = false;
                     if (handled && setupOk)
-                        ok = keepSetupRun(true) && ok;
+                        ok = keepSetupRun(true, known_) && ok;
                     else if (handled)
                         ok = saveIfChanged() && ok;
                 } else {
@@ -194,10 +195,10 @@ public:
     // After a Set-Up run the person ended with Ok: what it changed is written. While the write fails, the person is
     // told why and the window opens again on the same instance, which still holds the edits; a run ended with Ok
     // writes again, one ended otherwise puts the instance back as it was before the first of these runs and writes
-    // nothing. False only when the effect failed.
-    bool keepSetupRun(bool runOk) {
+    // nothing. held: what the instance held before the run. False only when the effect failed.
+    bool keepSetupRun(bool runOk, const std::string& held) {
         if (!runOk) return true;
-        const std::string before = known_;
+        const std::string before = held;
         for (;;) {
             std::string error;
             if (writeCurrent(error)) return true;

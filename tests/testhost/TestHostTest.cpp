@@ -109,6 +109,8 @@ TEST(TestHostTest, ResizesKeepWrittenBytesAndZeroTheRest) {
         {false, true, {2, 4}, {1, 2, 0, 0}},
         {false, true, {1 << 20, 3}, {1, 2, 3}},
         {false, true, {40 << 20, 36 << 20, 3}, {1, 2, 3}}, // past the size the C heap maps blocks of their own
+        {false, true, {40 << 20, 2, 3}, {1, 2, 0}},       // a large block cut and grown within its last page
+        {true, true, {40 << 20, 1, 40 << 20, 3}, {1, 0, 0}},
         {true, false, {2, 5}, {7, 8, 0, 0, 0}},
         {true, true, {0, 2}, {0, 0}},
     };
