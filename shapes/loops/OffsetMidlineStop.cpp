@@ -39,14 +39,12 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         apart1 = std::min(apart1, n - apart1);
         return apart <= kLocalEdges || apart1 <= kLocalEdges;
     };
-    // The squared distance of X from edge e, as Point2::distance squares it. The clamp settles most points past an
-    // end without the division: a share at or below 0 is clamped to 0, and one of at least a finite squared length
-    // to 1, as the quotient would be.
-    auto squaredDistanceTo = [&](const Point2& X, int32_t e) __attribute__((always_inline)) {
-        const int32_t e1 = e + 1 == n ? 0 : e + 1;
-        const Point2 &a = P[e], &b = P[e1];
-        const Point2 ab = b - a;
-        const double len2 = ab.lengthSquared();
+    // The squared distance of X from the edge that leaves a along ab (len2 its squared length), as Point2::distance
+    // squares it; squaredDistanceTo reads them for edge e. The clamp settles most points past an end without the
+    // division: a share at or below 0 is clamped to 0, and one of at least a finite squared length to 1, as the
+    // quotient would be.
+    auto squaredDistanceFrom = [](const Point2& X, const Point2& a, const Point2& ab, double len2)
+                                   __attribute__((always_inline)) {
         double t = 0;
         if (len2 > 0) {
             const double along = (X - a).dot(ab);
@@ -56,6 +54,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 t = std::min(1.0, std::max(0.0, along / len2));
         }
         return Point2::distanceSquared(X, a + ab * t);
+    };
+    auto squaredDistanceTo = [&](const Point2& X, int32_t e) __attribute__((always_inline)) {
+        const Point2& a = P[e];
+        const Point2 ab = P[e + 1 == n ? 0 : e + 1] - a;
+        return squaredDistanceFrom(X, a, ab, ab.lengthSquared());
     };
     // Point2::distance from the squared distance.
     auto rootOf = [](double q) { return q > 0 ? std::sqrt(q) : 0.0; };
@@ -168,6 +171,17 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             if (isLocal(e)) ownEdges[ownCount++] = e;
         }
     }
+    // Each own edge's start, direction and squared length, read by every try.
+    struct OwnEdge {
+        Point2 a, ab;
+        double len2;
+    } own[2 * kLocalEdges + 2];
+    for (int32_t k = 0; k < ownCount; ++k) {
+        const int32_t e = ownEdges[k];
+        own[k].a = P[e];
+        own[k].ab = P[e + 1 == n ? 0 : e + 1] - own[k].a;
+        own[k].len2 = own[k].ab.lengthSquared();
+    }
     // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
     // of d, or the stop's distance from its own edges, no more than its distance from P[i]): the far edges nearer the
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
@@ -227,7 +241,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         int32_t nearestOwn = 0;
         auto ownOver = [&](int32_t from, int32_t to) {
             for (int32_t k = from; k < to; ++k) {
-                const double q = squaredDistanceTo(X, ownEdges[k]);
+                const double q = squaredDistanceFrom(X, own[k].a, own[k].ab, own[k].len2);
                 if (q < ownSquared) nearestOwn = k;
                 ownSquared = std::min(ownSquared, q > 0 ? q : 0.0);
             }
@@ -258,9 +272,8 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             }
         }
         ownOver(ownRead, ownCount);
-        if (nearestOwn >= kLeadingOwn) std::swap(ownEdges[kLeadingOwn - 1], ownEdges[nearestOwn]);
-        const double own = rootOf(ownSquared);
-        const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
+        if (nearestOwn >= kLeadingOwn) std::swap(own[kLeadingOwn - 1], own[nearestOwn]);
+        const double bound = (1 + kMidlineMargin) * (byOwnEdges ? rootOf(ownSquared) : mid * d);
         if (gathered && bound <= widest) {
             // Edges whose floor reaches the bound are no nearer than it, nor are any after them.
             for (const NearEdge* e = from; e != nearEdges.end(); ++e) {
