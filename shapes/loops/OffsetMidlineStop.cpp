@@ -18,6 +18,8 @@ constexpr double kFarthestFloored = 1e100;
 // The far edges round a point are sought this many times as far as its first stop asks: a few later rings reach a
 // little farther, and a wider search costs more than seeking again for them.
 constexpr double kFarReachAhead = 1.25;
+// How many own edges a try reads before the far ones: the two that end at the point and one more.
+constexpr int32_t kLeadingOwn = 3;
 
 } // namespace
 
@@ -37,14 +39,12 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         apart1 = std::min(apart1, n - apart1);
         return apart <= kLocalEdges || apart1 <= kLocalEdges;
     };
-    // The squared distance of X from edge e, as Point2::distance squares it. The clamp settles most points past an
-    // end without the division: a share at or below 0 is clamped to 0, and one of at least a finite squared length
-    // to 1, as the quotient would be.
-    auto squaredDistanceTo = [&](const Point2& X, int32_t e) __attribute__((always_inline)) {
-        const int32_t e1 = e + 1 == n ? 0 : e + 1;
-        const Point2 &a = P[e], &b = P[e1];
-        const Point2 ab = b - a;
-        const double len2 = ab.lengthSquared();
+    // The squared distance of X from the edge that leaves a along ab (len2 its squared length), as Point2::distance
+    // squares it; squaredDistanceTo reads them for edge e. The clamp settles most points past an end without the
+    // division: a share at or below 0 is clamped to 0, and one of at least a finite squared length to 1, as the
+    // quotient would be.
+    auto squaredDistanceFrom = [](const Point2& X, const Point2& a, const Point2& ab, double len2)
+                                   __attribute__((always_inline)) {
         double t = 0;
         if (len2 > 0) {
             const double along = (X - a).dot(ab);
@@ -54,6 +54,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 t = std::min(1.0, std::max(0.0, along / len2));
         }
         return Point2::distanceSquared(X, a + ab * t);
+    };
+    auto squaredDistanceTo = [&](const Point2& X, int32_t e) __attribute__((always_inline)) {
+        const Point2& a = P[e];
+        const Point2 ab = P[e + 1 == n ? 0 : e + 1] - a;
+        return squaredDistanceFrom(X, a, ab, ab.lengthSquared());
     };
     // Point2::distance from the squared distance.
     auto rootOf = [](double q) { return q > 0 ? std::sqrt(q) : 0.0; };
@@ -153,14 +158,30 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     }
     if (far != nullptr && clearByFloor(1)) return q;
 
-    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried.
+    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried. The two
+    // that end at P[i] come first, then the one nearest the last try (see clear).
     int32_t ownEdges[2 * kLocalEdges + 2];
     int32_t ownCount = 0;
-    if (byOwnEdges)
+    if (byOwnEdges) {
+        ownEdges[ownCount++] = wrap(static_cast<int64_t>(i) - 1, n);
+        ownEdges[ownCount++] = i;
         for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
+            if (off == -1 || off == 0) continue;
             const int32_t e = wrap(i + off, n);
             if (isLocal(e)) ownEdges[ownCount++] = e;
         }
+    }
+    // Each own edge's start, direction and squared length, read by every try.
+    struct OwnEdge {
+        Point2 a, ab;
+        double len2;
+    } own[2 * kLocalEdges + 2];
+    for (int32_t k = 0; k < ownCount; ++k) {
+        const int32_t e = ownEdges[k];
+        own[k].a = P[e];
+        own[k].ab = P[e + 1 == n ? 0 : e + 1] - own[k].a;
+        own[k].len2 = own[k].ab.lengthSquared();
+    }
     // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
     // of d, or the stop's distance from its own edges, no more than its distance from P[i]): the far edges nearer the
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
@@ -217,17 +238,47 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).
         double ownSquared = std::numeric_limits<double>::infinity();
-        for (int32_t k = 0; k < ownCount; ++k) {
-            const double q = squaredDistanceTo(X, ownEdges[k]);
-            ownSquared = std::min(ownSquared, q > 0 ? q : 0.0);
+        int32_t nearestOwn = 0;
+        auto ownOver = [&](int32_t from, int32_t to) {
+            for (int32_t k = from; k < to; ++k) {
+                const double q = squaredDistanceFrom(X, own[k].a, own[k].ab, own[k].len2);
+                if (q < ownSquared) nearestOwn = k;
+                ownSquared = std::min(ownSquared, q > 0 ? q : 0.0);
+            }
+        };
+        // A few own edges give a ceiling over the bound (the smallest square of some own edges is no smaller than of
+        // all, and the root and the margin's product keep the order): where no far edge is nearer than the ceiling
+        // the try is clear whatever the others give, and most clear tries end so. The edges that end at P[i] and the
+        // one nearest the last try give it (the nearest own edge is as often one at the far end of the window, where
+        // the outline bends back towards the channel). Else the far edge found nearer than the ceiling is read first
+        // against the bound, and those before it in the list, no nearer than the ceiling, not again.
+        const NearEdge* from = nearEdges.begin();
+        int32_t ownRead = 0;
+        if (gathered && byOwnEdges && ownCount > kLeadingOwn) {
+            ownOver(0, kLeadingOwn);
+            ownRead = kLeadingOwn;
+            const double ceiling = (1 + kMidlineMargin) * rootOf(ownSquared);
+            if (ceiling <= widest) {
+                const NearEdge* nearer = nearEdges.end();
+                for (const NearEdge* e = nearEdges.begin(); e != nearEdges.end(); ++e) {
+                    if (e->floor >= ceiling) break;
+                    if (nearerThan(X, e->edge, ceiling)) {
+                        nearer = e;
+                        break;
+                    }
+                }
+                if (nearer == nearEdges.end()) return true;
+                from = nearer;
+            }
         }
-        const double own = rootOf(ownSquared);
-        const double bound = (1 + kMidlineMargin) * (byOwnEdges ? own : mid * d);
+        ownOver(ownRead, ownCount);
+        if (nearestOwn >= kLeadingOwn) std::swap(own[kLeadingOwn - 1], own[nearestOwn]);
+        const double bound = (1 + kMidlineMargin) * (byOwnEdges ? rootOf(ownSquared) : mid * d);
         if (gathered && bound <= widest) {
             // Edges whose floor reaches the bound are no nearer than it, nor are any after them.
-            for (const NearEdge& e : nearEdges) {
-                if (e.floor >= bound) break;
-                if (nearerThan(X, e.edge, bound)) return false;
+            for (const NearEdge* e = from; e != nearEdges.end(); ++e) {
+                if (e->floor >= bound) break;
+                if (nearerThan(X, e->edge, bound)) return false;
             }
             return true;
         }

@@ -23,7 +23,9 @@ double runLoopArea(const Array<Point2>& Q, int32_t first, int32_t last, const Po
 }
 
 // Whether the edges a0-a1 and b0-b1 cross at one point inside both; X receives that point. Edges that only touch,
-// run along each other or have no length do not cross.
+// run along each other or have no length do not cross: an edge whose ends are equal (==) makes its own cross products
+// zero (or not a number) and both of the other's equal, which no sign test passes, so callers may pass over such edges
+// without the test (hasLength).
 bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1, Point2& X) {
     const Point2 r = a1 - a0, s = b1 - b0;
     const double d1 = r.cross(b0 - a0), d2 = r.cross(b1 - a0);
@@ -51,6 +53,11 @@ bool edgesCross(const Point2& a0, const Point2& a1, const Point2& b0, const Poin
     const double t = d3 / (d3 - d4);
     X = a0 + r * t;
     return true;
+}
+
+// Whether edge a-b may cross another (edgesCross): most edges a clip leaves have none, its collapsed runs.
+bool hasLength(const Point2& a, const Point2& b) {
+    return !(a == b);
 }
 
 // Where neither loop of a crossing fans out from the crossing point, the edge fj may still only poke through edge fi
@@ -195,12 +202,15 @@ bool anyCrossing(const Array<Point2>& Q, uint64_t outline, CrossingScratch& scra
     const Span* const first = spans.data();
     const Span* const last = first + spans.size();
     const Point2* const q = Q.data();
+    // A box with no extent is an edge with no length (its ends equal), which crosses nothing.
+    auto pointBox = [](const Span* s) { return s->x0 == s->x1 && s->y0 == s->y1; };
     for (const Span* a = first; a != last; ++a) {
         const double ax1 = a->x1, ay0 = a->y0, ay1 = a->y1;
         const int32_t ae = a->edge;
+        if (pointBox(a)) continue;
         // Every later span starts at or right of a's start: those starting beyond its end meet it nowhere.
         for (const Span* b = a + 1; b != last && b->x0 <= ax1; ++b) {
-            if (b->y1 < ay0 || b->y0 > ay1) continue;
+            if (b->y1 < ay0 || b->y0 > ay1 || pointBox(b)) continue;
             const int32_t i = std::min(ae, b->edge), j = std::max(ae, b->edge);
             if (j < i + 2 || (i == 0 && j == n - 1)) continue;
             Point2 X;
@@ -247,9 +257,10 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     auto pairCrosses = [&](int32_t i, int32_t j) {
         if (i == 0 && j == n - 1) return false;
         const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
+        const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
+        if (!hasLength(a0, a1) || !hasLength(b0, b1)) return false;
         const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
         const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
-        const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
         if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
             std::min(b0.y, b1.y) > ay1)
             return false;
@@ -291,13 +302,14 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
         for (int32_t i = from; i < n && fi < 0; ++i) {
             if (kept[i]) continue;
             const Point2 &a0 = Q[i], &a1 = Q[wrap(i + 1, n)];
+            if (!hasLength(a0, a1)) continue;
             const double ax0 = std::min(a0.x, a1.x), ax1 = std::max(a0.x, a1.x);
             const double ay0 = std::min(a0.y, a1.y), ay1 = std::max(a0.y, a1.y);
             auto crosses = [&](int32_t j, Point2& at) {
                 if (i == 0 && j == n - 1) return false;
                 const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
                 if (std::max(b0.x, b1.x) < ax0 || std::min(b0.x, b1.x) > ax1 || std::max(b0.y, b1.y) < ay0 ||
-                    std::min(b0.y, b1.y) > ay1)
+                    std::min(b0.y, b1.y) > ay1 || !hasLength(b0, b1))
                     return false;
                 return edgesCross(a0, a1, b0, b1, at);
             };
