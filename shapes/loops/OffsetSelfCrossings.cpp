@@ -242,7 +242,8 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     // Larger rings find the crossing edges through a grid; the first crossing pair in edge order is the same either
     // way. A clip moves the points of one run onto one point: the edges inside the run have no length and cross
     // nothing, and only the two at its ends run elsewhere than the grid has them. Those are searched beside the grid
-    // until a few clips have moved enough of them that building the grid again is cheaper.
+    // until a few clips have moved enough of them that building the grid again is cheaper. The grid files no edge
+    // without length (most of a clipped ring's): an edge that gains one later is at a run's end and searched beside it.
     const bool gridded = sweepFirst && n > kCrossingGridFrom;
     SegmentGrid2& grid = scratch.grid;
     Array<int32_t>& moved = scratch.moved;
@@ -293,7 +294,7 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
     };
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
-            grid.build(Q, false);
+            grid.build(Q, false, true);
             moved.setCount(0);
             gridStale = false;
         }

@@ -5,7 +5,7 @@
 
 namespace qx {
 
-void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
+void SegmentGrid2::build(const Array<Point2>& ring, bool withRows, bool withoutPoints) {
     const int32_t n = ring.count();
     edges_ = n;
     rows_ = withRows;
@@ -32,6 +32,12 @@ void SegmentGrid2::build(const Array<Point2>& ring, bool withRows) {
 
     auto span = [&](int32_t k, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) {
         const Point2 &a = ring[k], &b = ring[k + 1 == n ? 0 : k + 1];
+        if (withoutPoints && a == b) {
+            // An empty span of columns and of rows: no cell and no row counts or holds the edge.
+            c0 = r0 = 1;
+            c1 = r1 = 0;
+            return;
+        }
         c0 = column(std::min(a.x, b.x));
         c1 = column(std::max(a.x, b.x));
         r0 = row(std::min(a.y, b.y));

@@ -22,8 +22,10 @@ class SegmentGrid2 {
 public:
     // The ring's edges; the grid holds no reference to the ring. Building again reuses the grid's storage. A grid
     // built without rows answers forEachNear only (forEachInRow then visits nothing): a search for crossings needs no
-    // rows, and leaving them out saves a third of the building.
-    void build(const Array<Point2>& ring, bool withRows = true);
+    // rows, and leaving them out saves a third of the building. withoutPoints leaves edges whose ends are equal (==)
+    // out of every cell: for a caller whose own test passes over them anyway (a clip's collapsed runs), so the grid
+    // need not file them, and who searches an edge that gains length later beside the grid.
+    void build(const Array<Point2>& ring, bool withRows = true, bool withoutPoints = false);
 
     template <typename Visit>
     void forEachNear(double xmin, double xmax, double ymin, double ymax, Visit visit) const {

@@ -92,6 +92,48 @@ TEST(SegmentGrid2, AGridWithoutRowsFindsTheSameNearEdgesAndNoRow) {
     }
 }
 
+TEST(SegmentGrid2, AGridWithoutPointsFindsEveryEdgeWithLengthAndNoPoint) {
+    // Rings with runs collapsed onto one point, as a clip leaves them, built over a grid that held them whole (the
+    // storage is reused): every edge with length that a box or height meets is visited, a height's once, and no edge
+    // whose ends are equal ever is.
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
+    SegmentGrid2 grid;
+    for (int32_t round = 0; round < 200; ++round) {
+        const int32_t kind = round % 5;
+        Array<Point2> ring = randomRing(rng, kind);
+        const int32_t n = ring.count();
+        for (int32_t runs = static_cast<int32_t>(rng() % 4); runs > 0; --runs) {
+            const int32_t first = static_cast<int32_t>(rng() % n), length = static_cast<int32_t>(rng() % (n / 2 + 1));
+            for (int32_t k = 1; k <= length; ++k) ring[(first + k) % n] = ring[first];
+        }
+        const bool withRows = round % 2 == 0;
+        grid.build(ring);
+        grid.build(ring, withRows, true);
+        for (int32_t q = 0; q < 10; ++q) {
+            const Point2 c = q % 2 == 0 ? ring[static_cast<int32_t>(rng() % n)] : Point2(u(rng), u(rng));
+            const double rx = q % 4 == 0 ? 0 : r(rng), ry = q % 4 == 0 ? 0 : r(rng);
+            std::vector<int32_t> seen(n, 0), rowSeen(n, 0);
+            grid.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { seen[k] = 1; });
+            grid.forEachInRow(c.y, [&](int32_t k) { ++rowSeen[k]; });
+            for (int32_t k = 0; k < n; ++k) {
+                const EdgeBox b = boxOf(ring, k);
+                if (ring[k] == ring[(k + 1) % n]) {
+                    EXPECT_EQ(seen[k] + rowSeen[k], 0) << "kind " << kind << " point edge " << k;
+                    continue;
+                }
+                if (b.x1 >= c.x - rx && b.x0 <= c.x + rx && b.y1 >= c.y - ry && b.y0 <= c.y + ry) {
+                    EXPECT_EQ(seen[k], 1) << "kind " << kind << " edge " << k;
+                }
+                if (withRows && b.y0 <= c.y && c.y <= b.y1) {
+                    EXPECT_EQ(rowSeen[k], 1) << "kind " << kind << " edge " << k;
+                }
+                EXPECT_LE(rowSeen[k], withRows ? 1 : 0);
+            }
+        }
+    }
+}
+
 TEST(SegmentGrid2, RingsWithAPointNotFiniteAreSearchedSafely) {
     // A point at infinity (or a first point not a number, which leaves the box without bounds) once made the cell
     // counts overflow and the build write far past its storage. Such rings are built safely, and queries still find
