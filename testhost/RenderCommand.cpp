@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #ifndef QX_DEFAULT_MODULE_NAME
 #define QX_DEFAULT_MODULE_NAME "QuendAEPro.aex"
@@ -257,12 +258,23 @@ bool readProject(const std::string& path, std::string& text, std::string& error)
     }
     // With room for what the command adds before the module reads it (the render method line, the record's header,
     // end marker and spare byte), so that the record is made in this same block.
+    text.clear();
     text.reserve(static_cast<size_t>(size) + kRecordRoom);
-    text.assign(static_cast<size_t>(size), '\0');
-    const size_t got = std::fread(text.data(), 1, text.size(), in);
+    // Appended a piece at a time rather than sized first and read over: sizing writes zeros over every page of the
+    // block only for the read to write them again, and that first pass was most of the time a large project's read
+    // took. A file that shrank while it was read is taken as it was read; one that grew, as it was when sized.
+    {
+        std::vector<char> piece(size_t{1} << 20);
+        size_t left = static_cast<size_t>(size);
+        while (left > 0) {
+            const size_t got = std::fread(piece.data(), 1, std::min(left, piece.size()), in);
+            text.append(piece.data(), got);
+            left -= got;
+            if (got == 0) break;
+        }
+    }
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
-    text.resize(got); // a file that shrank while it was read is taken as it was read
     if (failed) {
         error = "cannot read project '" + path + "': read failed";
         return false;

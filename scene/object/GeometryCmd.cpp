@@ -82,6 +82,27 @@ int32_t cornerDamageAt(const char* token) {
     return bad == end ? -1 : static_cast<int32_t>(bad - token);
 }
 
+// A corner of plain digits and its two slashes ("12/4/7", "12//", "3//5"), nearly every corner a model holds, read in
+// one pass. Such a corner is whole and reads as parseCorner reads it; any other (a sign, a stray byte, a missing
+// slash, an index long enough to be held at the limit) is left to parseCorner and the damage check.
+bool plainCorner(const char* token, int32_t& vertex, int32_t& texture, int32_t& normal) {
+    int32_t values[3];
+    const char* p = token;
+    for (int32_t k = 0; k < 3; ++k) {
+        const char* const from = p;
+        int32_t value = 0;
+        while (isDigit(*p) && p - from < 9) value = value * 10 + (*p++ - '0');
+        if (isDigit(*p) || (k == 0 && p == from)) return false;
+        values[k] = p == from ? -1 : value;
+        if (*p != (k < 2 ? '/' : '\0')) return false;
+        ++p;
+    }
+    vertex = values[0];
+    texture = values[1];
+    normal = values[2];
+    return true;
+}
+
 // Reads one polygon line after its keyword: the count for the counted forms (fixed is 0), the section, then the
 // corners. Nothing reaches the mesh unless every corner is well formed and names an element the mesh holds.
 int32_t readPolygon(SceneStream& stream, Serializable& object, int32_t kind, int32_t fixed) {
@@ -99,9 +120,11 @@ int32_t readPolygon(SceneStream& stream, Serializable& object, int32_t kind, int
     for (int32_t k = 0; k < count; ++k) {
         if (stream.readToken(token, sizeof token) != 0) return -1;
         int32_t v, t, n;
-        if (GeometryCmd::parseCorner(token, v, t, n) != 0) return -1;
-        const int32_t damage = cornerDamageAt(token);
-        if (damage >= 0) stream.noteBadNumber(token, static_cast<size_t>(damage));
+        if (!plainCorner(token, v, t, n)) {
+            if (GeometryCmd::parseCorner(token, v, t, n) != 0) return -1;
+            const int32_t damage = cornerDamageAt(token);
+            if (damage >= 0) stream.noteBadNumber(token, static_cast<size_t>(damage));
+        }
         if (v < 0 || v >= nv || t >= nt || n >= nn) return -1;
         builder.addVertexIndex(v);
         if (t >= 0) builder.addUVIndex(t);

@@ -943,3 +943,24 @@ TEST(RenderCommandText, HelpAndProjectTextHelpers) {
 }
 
 } // namespace
+
+namespace {
+
+// The reader takes a file a piece at a time: a text ending just short of, on, or just past a piece's end, or spanning
+// several, must come back byte for byte, nothing lost or repeated at a seam.
+TEST_F(RenderCommand, ProjectTextsOfEverySizeAroundAPieceAreReadWhole) {
+    const size_t piece = size_t{1} << 20;
+    const size_t sizes[] = {40, piece - 1, piece, piece + 1, 3 * piece + 17};
+    const fs::path path = scratch / "sized.ktp";
+    for (size_t size : sizes) {
+        std::string bytes = "begin SceneX\n";
+        for (size_t i = bytes.size(); i < size; ++i) bytes += static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+        writeAll(path, bytes);
+        std::string text, error;
+        ASSERT_TRUE(qxhost::readProjectFile(path.string(), text, error)) << size << ": " << error;
+        EXPECT_EQ(text.size(), size);
+        EXPECT_TRUE(text == bytes) << size;
+    }
+}
+
+} // namespace

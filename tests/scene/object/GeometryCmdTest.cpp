@@ -162,6 +162,34 @@ TEST(GeometryCmd, CornerShapes) {
     }
 }
 
+// Corners of plain digits take a shorter way than the rest; both must reach the mesh as the same indices, an index
+// of more digits than an int32 holds without care among them, and a plain corner is never noted as damage.
+TEST(GeometryCmd, CornersReachTheMeshAsTheirIndices) {
+    const struct {
+        const char* corner;
+        int32_t v, t, n;
+    } cases[] = {
+        {"11//", 11, -1, -1},       {"3/7/", 3, 7, -1},   {"3//7", 3, -1, 7},           {"10/0/9", 10, 0, 9},
+        {"007/08/009", 7, 8, 9},    {"+5/+6/+7", 5, 6, -1}, {"0000000001//", 1, -1, -1}, {"2/000000000011/", 2, 11, -1},
+        {"1//0000000000012", 1, -1, 12},
+    };
+    qx::test::eachCase(cases, [&](const auto& c) {
+        PolyMesh mesh;
+        fillElements(mesh, 13);
+        GeometryCmd block(&mesh);
+        test::MemorySceneStream in(nullptr, std::string("p 0 ") + c.corner + "\nend GeometryCmd\n");
+        in.pop();
+        ASSERT_EQ(in.runCommandLoop(block), 0) << c.corner;
+        EXPECT_EQ(std::string(in.problem()), "") << c.corner;
+        ASSERT_EQ(mesh.polygonCount(), 1) << c.corner;
+        const auto& p = mesh.polygon(0);
+        ASSERT_EQ(p.count(), 1) << c.corner;
+        EXPECT_EQ(p.vertexList()[0], c.v) << c.corner;
+        EXPECT_EQ(p.uvList() != nullptr ? p.uvList()[0] : -1, c.t) << c.corner;
+        EXPECT_EQ(p.normalList() != nullptr ? p.normalList()[0] : -1, c.n) << c.corner;
+    });
+}
+
 // A corner with bytes no index of it uses is read as the module always read it, and the stream notes the damage at
 // the first such byte: a render must not draw a face from an index the file never held.
 TEST(GeometryCmd, CornersWithBytesNoIndexUsesAreNotedAsDamage) {
