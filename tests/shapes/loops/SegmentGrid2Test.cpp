@@ -36,34 +36,45 @@ Array<Point2> randomRing(std::mt19937_64& rng, int32_t kind) {
     return ring;
 }
 
+// Asks the grid boxes and heights round ring points and anywhere (boxes of no size among them, so that edges touching a
+// box's side are asked about): every edge whose box meets a query box is visited, and with rows every edge whose
+// heights hold a query height exactly once. Where the grid was built without points, an edge whose ends are equal is
+// never visited.
+void expectQueriesFindEveryEdge(const SegmentGrid2& grid, const Array<Point2>& ring, std::mt19937_64& rng,
+                                int32_t queries, int32_t kind, bool withRows, bool withoutPoints) {
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
+    const int32_t n = ring.count();
+    for (int32_t q = 0; q < queries; ++q) {
+        const Point2 c = q % 2 == 0 ? ring[static_cast<int32_t>(rng() % n)] : Point2(u(rng), u(rng));
+        const double rx = q % 4 == 0 ? 0 : r(rng), ry = q % 4 == 0 ? 0 : r(rng);
+        std::vector<int32_t> seen(n, 0), rowSeen(n, 0);
+        grid.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { seen[k] = 1; });
+        grid.forEachInRow(c.y, [&](int32_t k) { ++rowSeen[k]; });
+        for (int32_t k = 0; k < n; ++k) {
+            const EdgeBox b = boxOf(ring, k);
+            if (withoutPoints && ring[k] == ring[(k + 1) % n]) {
+                EXPECT_EQ(seen[k] + rowSeen[k], 0) << "kind " << kind << " point edge " << k;
+                continue;
+            }
+            if (b.x1 >= c.x - rx && b.x0 <= c.x + rx && b.y1 >= c.y - ry && b.y0 <= c.y + ry) {
+                EXPECT_EQ(seen[k], 1) << "kind " << kind << " edge " << k;
+            }
+            if (withRows && b.y0 <= c.y && c.y <= b.y1) {
+                EXPECT_EQ(rowSeen[k], 1) << "kind " << kind << " edge " << k;
+            }
+            EXPECT_LE(rowSeen[k], withRows ? 1 : 0);
+        }
+    }
+}
+
 TEST(SegmentGrid2, QueriesFindEveryEdgeTheirBoxOrHeightMeets) {
     std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
     for (int32_t round = 0; round < 300; ++round) {
         const int32_t kind = round % 5;
         const Array<Point2> ring = randomRing(rng, kind);
         SegmentGrid2 grid;
         grid.build(ring);
-        const int32_t n = ring.count();
-        for (int32_t q = 0; q < 20; ++q) {
-            // Boxes round ring points as well as anywhere, so edges touching a box's side are asked about.
-            const Point2 c = q % 2 == 0 ? ring[static_cast<int32_t>(rng() % n)] : Point2(u(rng), u(rng));
-            const double rx = q % 4 == 0 ? 0 : r(rng), ry = q % 4 == 0 ? 0 : r(rng);
-            std::vector<int32_t> seen(n, 0), rowSeen(n, 0);
-            grid.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { seen[k] = 1; });
-            grid.forEachInRow(c.y, [&](int32_t k) { ++rowSeen[k]; });
-            for (int32_t k = 0; k < n; ++k) {
-                const EdgeBox b = boxOf(ring, k);
-                const bool meets = b.x1 >= c.x - rx && b.x0 <= c.x + rx && b.y1 >= c.y - ry && b.y0 <= c.y + ry;
-                if (meets) {
-                    EXPECT_EQ(seen[k], 1) << "kind " << kind << " edge " << k;
-                }
-                if (b.y0 <= c.y && c.y <= b.y1) {
-                    EXPECT_EQ(rowSeen[k], 1) << "kind " << kind << " edge " << k;
-                }
-                EXPECT_LE(rowSeen[k], 1);
-            }
-        }
+        expectQueriesFindEveryEdge(grid, ring, rng, 20, kind, true, false);
     }
 }
 
@@ -94,10 +105,8 @@ TEST(SegmentGrid2, AGridWithoutRowsFindsTheSameNearEdgesAndNoRow) {
 
 TEST(SegmentGrid2, AGridWithoutPointsFindsEveryEdgeWithLengthAndNoPoint) {
     // Rings with runs collapsed onto one point, as a clip leaves them, built over a grid that held them whole (the
-    // storage is reused): every edge with length that a box or height meets is visited, a height's once, and no edge
-    // whose ends are equal ever is.
+    // storage is reused).
     std::mt19937_64 rng(13);
-    std::uniform_real_distribution<double> u(-60, 60), r(0, 10);
     SegmentGrid2 grid;
     for (int32_t round = 0; round < 200; ++round) {
         const int32_t kind = round % 5;
@@ -110,27 +119,7 @@ TEST(SegmentGrid2, AGridWithoutPointsFindsEveryEdgeWithLengthAndNoPoint) {
         const bool withRows = round % 2 == 0;
         grid.build(ring);
         grid.build(ring, withRows, true);
-        for (int32_t q = 0; q < 10; ++q) {
-            const Point2 c = q % 2 == 0 ? ring[static_cast<int32_t>(rng() % n)] : Point2(u(rng), u(rng));
-            const double rx = q % 4 == 0 ? 0 : r(rng), ry = q % 4 == 0 ? 0 : r(rng);
-            std::vector<int32_t> seen(n, 0), rowSeen(n, 0);
-            grid.forEachNear(c.x - rx, c.x + rx, c.y - ry, c.y + ry, [&](int32_t k) { seen[k] = 1; });
-            grid.forEachInRow(c.y, [&](int32_t k) { ++rowSeen[k]; });
-            for (int32_t k = 0; k < n; ++k) {
-                const EdgeBox b = boxOf(ring, k);
-                if (ring[k] == ring[(k + 1) % n]) {
-                    EXPECT_EQ(seen[k] + rowSeen[k], 0) << "kind " << kind << " point edge " << k;
-                    continue;
-                }
-                if (b.x1 >= c.x - rx && b.x0 <= c.x + rx && b.y1 >= c.y - ry && b.y0 <= c.y + ry) {
-                    EXPECT_EQ(seen[k], 1) << "kind " << kind << " edge " << k;
-                }
-                if (withRows && b.y0 <= c.y && c.y <= b.y1) {
-                    EXPECT_EQ(rowSeen[k], 1) << "kind " << kind << " edge " << k;
-                }
-                EXPECT_LE(rowSeen[k], withRows ? 1 : 0);
-            }
-        }
+        expectQueriesFindEveryEdge(grid, ring, rng, 10, kind, withRows, true);
     }
 }
 
