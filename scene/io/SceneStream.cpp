@@ -200,9 +200,11 @@ int32_t SceneStream::writeNumbersLine(const char* keyword, const double* values,
     for (int32_t i = 0; fits && i < n; ++i) {
         fits = put(" ");
         if (!fits) break;
-        const auto r = std::to_chars(at, last, values[i], std::chars_format::fixed, 6);
-        fits = r.ec == std::errc();
-        if (fits) at = r.ptr;
+        // Room for the number and the terminator that follows the line.
+        const int32_t room = static_cast<int32_t>(last - at) + 1;
+        const int32_t n = formatFixed(at, room, values[i], 6);
+        fits = n > 0 && n < room;
+        if (fits) at += n;
     }
     fits = fits && put(lineEnd);
     if (fits) {
