@@ -248,13 +248,31 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     int64_t wall = 0;
     auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
         ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
+        // A corner standing exactly where a place was made is welded to that place and no other: a second place near
+        // enough to it would have been near enough to the first, and the later of the two would have welded onto the
+        // earlier. Rings repeated at one height, and runs collapsed onto one point, find their corner's place so in
+        // the corner before them on the ring or in the ring below, without a look into the table.
+        auto madeAt = [&](int32_t w, const Point2& p, double h) {
+            if (w < 0) return false;
+            const P3& q = places[static_cast<size_t>(w)];
+            return q.x == p.x && q.y == p.y && q.z == h;
+        };
         for (int32_t j = 0; j < m; ++j)
             for (int32_t i = 0; i < k; ++i) {
                 const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
-                ids[static_cast<size_t>(j) * k + i] =
-                    !mate || (p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])
-                        ? weldOf(p, heights[j])
-                        : -1;
+                const size_t at = static_cast<size_t>(j) * k + i;
+                if (mate && !(p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])) {
+                    ids[at] = -1;
+                    continue;
+                }
+                const double h = heights[j];
+                if (i > 0 && madeAt(ids[at - 1], p, h)) {
+                    ids[at] = ids[at - 1];
+                } else if (j > 0 && madeAt(ids[at - static_cast<size_t>(k)], p, h)) {
+                    ids[at] = ids[at - static_cast<size_t>(k)];
+                } else {
+                    ids[at] = weldOf(p, h);
+                }
             }
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
