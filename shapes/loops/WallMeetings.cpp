@@ -27,11 +27,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
-    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells four times as
+    // and, among the places of a cell's key, in the order they came. They are found in a grid of cells eight times as
     // large on each axis, of which one or two hold a cell and its neighbours on each axis (the large cells of the ones
-    // on either side of it, the same where the cell is not at a large cell's border), and the first in that order is
-    // picked from all found: three or four looks into the table on average instead of 27, most of them into empty
-    // cells.
+    // on either side of it, the same where the cell is not at a large cell's border, three times in four), and the
+    // first in that order is picked from all found: about two looks into the table on average instead of 27, most of
+    // them into empty cells (corners apart by a few welds are rare: a large cell seldom holds more than one place).
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
     // counts find ready. Each large cell's places are a chain in the order they came (first and last of the chain in
     // the key's slot of an open table, the next of each place beside it), without a block per key.
@@ -58,7 +58,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         return table[at];
     };
     // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
-    auto large = [](int64_t c) { return c >> 2; };
+    auto large = [](int64_t c) { return c >> 3; };
     auto weldOf = [&](const Point2& p, double h) {
         const Cell c{static_cast<int64_t>(std::floor(p.x / weld)), static_cast<int64_t>(std::floor(p.y / weld)),
                      static_cast<int64_t>(std::floor(h / weld))};
