@@ -255,6 +255,8 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     };
     // The band last tested, and whether its rings were one above the other.
     int32_t tested = -1;
+    // The flat steps tested, each the only band at its height.
+    std::vector<char> steps(static_cast<size_t>(m - 1), 0);
     bool testedStanding = false;
     for (int32_t band = 0; band + 1 < m; ++band) {
         const bool flat = heights[band] == heights[band + 1];
@@ -263,6 +265,7 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                            (flat && ((band > 0 && free[static_cast<size_t>(band - 1)] != 0) ||
                                      (band + 2 < m && free[static_cast<size_t>(band + 1)] != 0)));
         if (!asked) continue;
+        if (flat) steps[static_cast<size_t>(band)] = 1;
         const int32_t lo = band, hi = band + 1;
         // Rings held at one width stand band after band upright over one ring: a band whose rings are those of the
         // band tested just below it, seen from above, makes its tests on the same points to the same answers.
@@ -379,6 +382,17 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         return -1;
     };
     for (int32_t band = 0; band + 1 < m; ++band) {
+        // A flat step between the only two rings at its height lies in that height's plane, which the bands beside it
+        // reach only at the step's rings, each ring's edges lying over the step's quads of those edges: where its quad
+        // of an edge passed every test, seen from above its walls meet the step's other walls, the mates' (whose rings
+        // at that height lie over their own quads) and the rings' edges only in the corners and edges they share.
+        if (steps[static_cast<size_t>(band)] != 0 && few(band)) {
+            for (int32_t i = 0; i < n; ++i) {
+                const size_t k = static_cast<size_t>(band) * n + i;
+                clear[k] = hasWalls[static_cast<size_t>(i)] != 0 && failed[k] == 0 ? 1 : 0;
+            }
+            continue;
+        }
         if (free[static_cast<size_t>(band)] == 0) continue;
         const int32_t below = stepAt(band), above = stepAt(band + 1);
         for (int32_t i = 0; i < n; ++i) {

@@ -172,6 +172,9 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
 //   neighbour's on the other (or both stand upright over a ring that does not run back along itself there): the two
 //   edges' walls meet only over that way, in its corners and its edge between the two rings, which both share;
 // - in a step, the two points on each way lie more than the margin apart.
+// A flat step between the only two rings at its height, tested with a band beside it, has its walls of edge i clear
+// where its own tests of that edge passed: it lies in its height's plane, which the bands beside it reach only at its
+// rings, whose edges lie over its quads.
 // The margin lies far past the tests' rounding and past the weld, so that corners of walls it parts never weld. A
 // wall of a doubled corner's edge (its points one on every ring) has no area and is never clear. False, none clear:
 // the heights or the rings' numbers leave it unshown.

@@ -642,20 +642,29 @@ TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
         EXPECT_EQ(whole > 0, c.meeting) << c.what;
         EXPECT_EQ(meetingWallPairsSparingClear(all, heights, n, INT64_MAX, none, noCounts, 1e-6), whole) << c.what;
     });
-    // Clear walls are shown so: the grown square's and the grown bar's all but the flat step's (and the doubled
+    // Clear walls are shown so: the grown square's and the grown bar's all, the flat step's too (but the doubled
     // corner's, which has none), the bent bar's all but those beside the bent way in the bands where it runs across
     // its neighbour.
     std::vector<char> clear;
     ASSERT_TRUE(wallsShownClear(swept(doubled, cases[0].widest), heights, 5, none, noCounts, 1e-6, clear));
-    EXPECT_EQ(clear, (std::vector<char>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(clear, (std::vector<char>{0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
     ASSERT_TRUE(wallsShownClear(swept(bar, out), heights, 12, none, noCounts, 1e-6, clear));
-    EXPECT_EQ(std::count(clear.begin(), clear.end(), 1), 36);
+    EXPECT_EQ(std::count(clear.begin(), clear.end(), 1), 48);
     ASSERT_TRUE(wallsShownClear(swept(bar, bent), heights, 12, none, noCounts, 1e-6, clear));
     std::vector<char> bentClear(48, 1);
-    for (int32_t i = 0; i < 12; ++i) bentClear[static_cast<size_t>(i)] = 0;
     for (int32_t band : {2, 3})
         for (int32_t i : {1, 2, 3}) bentClear[static_cast<size_t>(band * 12 + i)] = 0;
     EXPECT_EQ(clear, bentClear);
+    // The step last, past where the bent way runs across its neighbour: the step's walls beside it lie over each
+    // other and are swept, the step's others are shown clear.
+    Array<double> stepLast(0, 5);
+    for (double z : {0.0, -1.0, -2.0, -3.0, -3.0}) stepLast.append(z);
+    ASSERT_TRUE(wallsShownClear(swept(bar, bent), stepLast, 12, none, noCounts, 1e-6, clear));
+    EXPECT_EQ(std::vector<char>(clear.begin() + 36, clear.end()),
+              (std::vector<char>{1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_GT(meetingWallPairs(swept(bar, bent), stepLast, 12, INT64_MAX, none, noCounts, 1e-6), 0);
+    EXPECT_EQ(meetingWallPairsSparingClear(swept(bar, bent), stepLast, 12, INT64_MAX, none, noCounts, 1e-6),
+              meetingWallPairs(swept(bar, bent), stepLast, 12, INT64_MAX, none, noCounts, 1e-6));
     // A mate's upright walls count against the grown bar's walls as well: one standing where the bar's bottom walls
     // run through it, one far off.
     Array<int32_t> four(0, 1);
