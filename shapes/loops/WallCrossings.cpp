@@ -20,14 +20,19 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
 
 void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
                   int32_t n, bool mate, int32_t j) {
+    addBandWalls(tris, rings, first, heights, n, mate, j, 0, n);
+}
+
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j, int32_t from, int32_t to) {
     const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
     const Point2* before = ring - n;
     const double h = heights[j], hBefore = heights[j - 1];
     // Corners on rings at two heights are never one (same compares the heights too, to the same answer).
     const bool level = h == hBefore;
     // Each corner is read once: the quad's next corners are the following quad's first ones.
-    P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
-    for (int32_t i = 0; i < n; ++i) {
+    P3 c0{ring[from].x, ring[from].y, h}, p0{before[from].x, before[from].y, hBefore};
+    for (int32_t i = from; i < to; ++i) {
         const int32_t i1 = i + 1 == n ? 0 : i + 1;
         const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
         addQuadWalls(tris, c0, c1, p0, p1, level, mate, j - 1, i);

@@ -175,6 +175,10 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
 // The walls of band j alone (between rings j - 1 and j), as addWalls makes them.
 void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
                   int32_t n, bool mate, int32_t j);
+// The walls of its quads from `from` up to `to` alone (quad i joins points i and i + 1 of the two rings), as
+// addBandWalls makes them.
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j, int32_t from, int32_t to);
 // The spans countPairs sorts, left for a caller that sweeps the same walls again: run r (band j's own triangles at
 // 2j, its mates' at 2j + 1) from start[r] to start[r + 1] - 1 in x order, closed by a span at no number. sifted: mates'
 // spans off the box of the own ones were left out; tiny: some triangle is, as tinyTriangle finds it; apartBands: the

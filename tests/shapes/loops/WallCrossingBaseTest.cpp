@@ -120,6 +120,27 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
              }()},
             {"middle ring moved",
              ringsOf(outline, [](int32_t i, int32_t j) { return j == 2 ? 0.65 * 2 + 0.01 * (i % 3) : 0.6 * j; })},
+            // The first point thrown across the slot: the quads on either side of it, the last quad of each band among
+            // them, made again, those between them as they were.
+            {"first point thrown",
+             ringsOf(outline, [](int32_t i, int32_t j) { return i == 0 && j >= 3 ? 5.5 : 0.6 * j; })},
+            // Points of rings apart moved, the last among them: bands with a ring moved on either side, or on one.
+            {"points of rings apart",
+             [&] {
+                 Array<Point2> r(first);
+                 r[1 * n + 30] = r[1 * n + 30] + Point2(0.05, 0.02);
+                 r[4 * n + 12] = r[4 * n + 12] + Point2(-0.03, 0.01);
+                 r[4 * n + n - 1] = r[4 * n + n - 1] + Point2(2.5, 0.02);
+                 return r;
+             }()},
+            // Zeros turned negative on the first ring: the same numbers, other bits.
+            {"zeros turned negative",
+             [&] {
+                 Array<Point2> r(first);
+                 for (int32_t i = 0; i < n; ++i)
+                     if (r[i].x == 0) r[i] = Point2(-r[i].x, r[i].y);
+                 return r;
+             }()},
         };
         // The counter and a crowd of small loops far off, whose walls outnumber the square's: the count leaves the
         // crowd's out of its sweep.
