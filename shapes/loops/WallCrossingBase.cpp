@@ -414,12 +414,13 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     }
     // Where the margins of small walls may act otherwise, the walls are counted whole. Elsewhere they are not, even
     // where most of them differ (a hold's steps, every ring past the offset tried moved): the kept walls' runs come
-    // sorted, and the walls need no copying into one list.
+    // sorted, and the walls need no copying into one list. The changed walls' spans are made once, for this test and
+    // for the sweep below (run b holds band b's).
+    w.changedRuns.make(w.other, w.changed, bands, 1);
     bool whole = w.tiny;
-    for (size_t k = 0; k < w.changed.size() && !whole; ++k) {
-        const Triangle& t = w.other[static_cast<size_t>(w.changed[k])];
-        whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
-    }
+    for (size_t b = 0; b < bands && !whole; ++b)
+        for (size_t k = w.changedRuns.start[b]; k < w.changedRuns.start[b + 1] && !whole; ++k)
+            whole = tinyTriangle(w.changedRuns.spans[k], w.zLo[b], w.zHi[b]);
     if (whole) {
         // The walls of these rings in the order addWalls gives them: the first set's of the bands whose rings stayed,
         // the others' made again whole, then the mates'.
@@ -453,7 +454,6 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             w.noteKept(static_cast<size_t>(p[1]));
             if (++pairs >= limit) return pairs;
         }
-    w.changedRuns.make(w.other, w.changed, bands, 1);
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
     // A changed wall's span as the test takes it against a kept one (its place in the whole list of these rings'
