@@ -63,12 +63,12 @@ struct WallCrossingBase::Work {
     List<double> zLo, zHi;
     bool tiny = false;
     void prepare();
-    // A later count's working lists, kept so that counts after the first take no new blocks: the walls of the bands
-    // whose rings moved (other) and each one's place in the whole list of these rings' walls (otherFull), the first
+    // A later count's working lists, kept so that counts after the first take no new blocks: the walls of the quads
+    // whose corners moved (other) and each one's place in the whole list of these rings' walls (otherFull), the first
     // set's own kept walls of those bands swept by band (keptMoved, from keptStart[band]).
     List<char> ringMoved, bandMoved;
+    List<char> pointMoved; // by ring and point, of the rings moved only
     List<Triangle> other;
-    List<size_t> otherBand; // where a moved band's walls start in other
     List<int32_t> otherFull;
     List<Triangle> full;
     List<char> kept;
@@ -330,23 +330,30 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     // narrowing moves only the rings past the offset it tries, most repairs only a few rings' points near what they
     // repair).
     w.ringMoved.assign(static_cast<size_t>(m), 0);
+    w.pointMoved.resize(static_cast<size_t>(m) * static_cast<size_t>(n));
     for (int32_t j = 0; j < m; ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
         const Point2* was = w.rings.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
         bool moved = std::memcmp(ring, was, static_cast<size_t>(n) * sizeof(Point2)) != 0;
         for (int32_t i = 0; i < n && !moved; ++i) moved = !(ring[i].x == was[i].x && ring[i].y == was[i].y);
         w.ringMoved[static_cast<size_t>(j)] = moved ? 1 : 0;
+        char* pointMoved = w.pointMoved.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
+        for (int32_t i = 0; i < n && moved; ++i)
+            pointMoved[i] = std::memcmp(&ring[i], &was[i], sizeof(Point2)) != 0 ||
+                            !(ring[i].x == was[i].x && ring[i].y == was[i].y);
     }
     w.bandMoved.assign(bands, 0);
     for (size_t b = 0; b < bands; ++b) w.bandMoved[b] = (w.ringMoved[b] | w.ringMoved[b + 1]) != 0 ? 1 : 0;
     // Which of the first set's walls these rings have too (the mates' all), and their places in the whole list of
     // these rings' walls (their mates' after them, as in the first set's list); the walls of moved bands that differ.
+    // A quad of a moved band whose four corners all stayed, to the bit, has the first set's walls, made from the same
+    // corners: only the quads with a corner moved are made again (a repair moves a few points of a ring, and most of
+    // its two bands' quads stay).
     w.other.clear();
     w.otherFull.clear();
     w.kept.assign(w.tris.size(), 0);
     w.otherPlace.assign(w.tris.size(), -1);
     w.changed.clear();
-    w.otherBand.assign(bands, 0);
     int32_t place = 0;
     for (size_t b = 0; b < bands; ++b) {
         if (w.bandMoved[b] == 0) {
@@ -356,24 +363,48 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             }
             continue;
         }
-        const size_t from = w.other.size();
-        w.otherBand[b] = from;
-        addBandWalls(w.other, rings, 0, w.heights, n, false, static_cast<int32_t>(b) + 1);
-        for (size_t a = from; a < w.other.size(); ++a) {
-            w.otherFull.push_back(place);
-            const Triangle& t = w.other[a];
-            const int32_t at =
-                w.placeOf[static_cast<size_t>(t.band) * 2 * static_cast<size_t>(n) + static_cast<size_t>(t.strip)];
-            if (at >= 0) {
-                const Triangle& was = w.tris[static_cast<size_t>(at)];
-                if (same(t.p[0], was.p[0]) && same(t.p[1], was.p[1]) && same(t.p[2], was.p[2])) {
+        // The quads in turn, each as addBandWalls makes it (its first triangle, at place 2i + 1 along the strip, then
+        // its second), runs of quads with a corner moved made together.
+        const auto j = static_cast<int32_t>(b) + 1;
+        const int32_t* placeOf = w.placeOf.data() + b * 2 * static_cast<size_t>(n);
+        const char* movedHere = w.pointMoved.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
+        const char* movedBefore = movedHere - n;
+        auto quadMoved = [&](int32_t i) {
+            const int32_t i1 = i + 1 == n ? 0 : i + 1;
+            return (w.ringMoved[static_cast<size_t>(j)] != 0 && (movedHere[i] | movedHere[i1]) != 0) ||
+                   (w.ringMoved[static_cast<size_t>(j - 1)] != 0 && (movedBefore[i] | movedBefore[i1]) != 0);
+        };
+        for (int32_t i = 0; i < n;) {
+            if (!quadMoved(i)) {
+                for (const int32_t strip : {2 * i + 1, 2 * i}) {
+                    const int32_t at = placeOf[strip];
+                    if (at < 0) continue;
                     w.kept[static_cast<size_t>(at)] = 1;
                     w.otherPlace[static_cast<size_t>(at)] = place++;
-                    continue;
                 }
+                ++i;
+                continue;
             }
-            w.changed.push_back(static_cast<int32_t>(a));
-            ++place;
+            int32_t to = i + 1;
+            while (to < n && quadMoved(to)) ++to;
+            const size_t from = w.other.size();
+            addBandWalls(w.other, rings, 0, w.heights, n, false, j, i, to);
+            i = to;
+            for (size_t a = from; a < w.other.size(); ++a) {
+                w.otherFull.push_back(place);
+                const Triangle& t = w.other[a];
+                const int32_t at = placeOf[t.strip];
+                if (at >= 0) {
+                    const Triangle& was = w.tris[static_cast<size_t>(at)];
+                    if (same(t.p[0], was.p[0]) && same(t.p[1], was.p[1]) && same(t.p[2], was.p[2])) {
+                        w.kept[static_cast<size_t>(at)] = 1;
+                        w.otherPlace[static_cast<size_t>(at)] = place++;
+                        continue;
+                    }
+                }
+                w.changed.push_back(static_cast<int32_t>(a));
+                ++place;
+            }
         }
     }
     const auto own = static_cast<size_t>(place);
@@ -383,15 +414,16 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     }
     // Where the margins of small walls may act otherwise, the walls are counted whole. Elsewhere they are not, even
     // where most of them differ (a hold's steps, every ring past the offset tried moved): the kept walls' runs come
-    // sorted, and the walls need no copying into one list.
+    // sorted, and the walls need no copying into one list. The changed walls' spans are made once, for this test and
+    // for the sweep below (run b holds band b's).
+    w.changedRuns.make(w.other, w.changed, bands, 1);
     bool whole = w.tiny;
-    for (size_t k = 0; k < w.changed.size() && !whole; ++k) {
-        const Triangle& t = w.other[static_cast<size_t>(w.changed[k])];
-        whole = tinyTriangle(spanOf(t, 0), w.zLo[static_cast<size_t>(t.band)], w.zHi[static_cast<size_t>(t.band)]);
-    }
+    for (size_t b = 0; b < bands && !whole; ++b)
+        for (size_t k = w.changedRuns.start[b]; k < w.changedRuns.start[b + 1] && !whole; ++k)
+            whole = tinyTriangle(w.changedRuns.spans[k], w.zLo[b], w.zHi[b]);
     if (whole) {
         // The walls of these rings in the order addWalls gives them: the first set's of the bands whose rings stayed,
-        // those just made of the others, then the mates'.
+        // the others' made again whole, then the mates'.
         w.full.clear();
         w.full.reserve(own + (w.tris.size() - w.own));
         for (size_t b = 0; b < bands; ++b) {
@@ -400,14 +432,7 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
                               w.tris.begin() + static_cast<ptrdiff_t>(w.bandFirst[b + 1]));
                 continue;
             }
-            size_t to = w.other.size();
-            for (size_t c = b + 1; c < bands; ++c)
-                if (w.bandMoved[c] != 0) {
-                    to = w.otherBand[c];
-                    break;
-                }
-            w.full.insert(w.full.end(), w.other.begin() + static_cast<ptrdiff_t>(w.otherBand[b]),
-                          w.other.begin() + static_cast<ptrdiff_t>(to));
+            addBandWalls(w.full, rings, 0, w.heights, n, false, static_cast<int32_t>(b) + 1);
         }
         w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
         w.wholeFound.clear();
@@ -429,7 +454,6 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             w.noteKept(static_cast<size_t>(p[1]));
             if (++pairs >= limit) return pairs;
         }
-    w.changedRuns.make(w.other, w.changed, bands, 1);
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
     // A changed wall's span as the test takes it against a kept one (its place in the whole list of these rings'

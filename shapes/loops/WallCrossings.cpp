@@ -6,10 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qx {
 
 // The walls through m rings of n points from first on, two triangles per ring edge and band, as the sweep fans them.
@@ -24,79 +20,25 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
 
 void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
                   int32_t n, bool mate, int32_t j) {
+    addBandWalls(tris, rings, first, heights, n, mate, j, 0, n);
+}
+
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j, int32_t from, int32_t to) {
     const Point2* ring = rings.data() + (first + static_cast<int64_t>(j) * n);
     const Point2* before = ring - n;
     const double h = heights[j], hBefore = heights[j - 1];
     // Corners on rings at two heights are never one (same compares the heights too, to the same answer).
     const bool level = h == hBefore;
     // Each corner is read once: the quad's next corners are the following quad's first ones.
-    P3 c0{ring[0].x, ring[0].y, h}, p0{before[0].x, before[0].y, hBefore};
-    for (int32_t i = 0; i < n; ++i) {
+    P3 c0{ring[from].x, ring[from].y, h}, p0{before[from].x, before[from].y, hBefore};
+    for (int32_t i = from; i < to; ++i) {
         const int32_t i1 = i + 1 == n ? 0 : i + 1;
         const P3 c1{ring[i1].x, ring[i1].y, h}, p1{before[i1].x, before[i1].y, hBefore};
         addQuadWalls(tris, c0, c1, p0, p1, level, mate, j - 1, i);
         c0 = c1;
         p0 = p1;
     }
-}
-
-// The margin tests every pair takes first, beside the count that calls them so that they are made inline in it.
-
-// The size of the pair's joint box (spans a and b, heights from sLo to sHi and tLo to tHi): the scale of its tests'
-// margins.
-double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi) {
-    double size = 0;
-    size = std::max(size, std::max(a.hi, b.hi) - std::min(a.lo, b.lo));
-    size = std::max(size, std::max(a.yHi, b.yHi) - std::min(a.yLo, b.yLo));
-    size = std::max(size, std::max(sHi, tHi) - std::min(sLo, tLo));
-    return size;
-}
-
-// Whether two triangles not both flat at one height are shown apart without finding the corners they share: whatever
-// those are, an edge passing through the other triangle has its ends on either side of that triangle's plane, each
-// side as segmentThrough finds it, clear of eps. Most pairs are neighbours in the walls and end here, so the sides
-// are written out for the compiler.
-bool planesPart(const Triangle& s, const Triangle& t, double eps) {
-#if defined(__SSE2__)
-    // Both sides at once: s's corners against t's plane in the low lane, t's against s's in the high one, each side
-    // summed in the order written below, to the last bit.
-    const __m128d ox = _mm_set_pd(s.p[0].x, t.p[0].x), oy = _mm_set_pd(s.p[0].y, t.p[0].y),
-                  oz = _mm_set_pd(s.p[0].z, t.p[0].z);
-    const __m128d nx = _mm_set_pd(s.n.x, t.n.x), ny = _mm_set_pd(s.n.y, t.n.y), nz = _mm_set_pd(s.n.z, t.n.z);
-    const __m128d above = _mm_set1_pd(eps), below = _mm_set1_pd(-eps);
-    __m128d over = _mm_setzero_pd(), under = _mm_setzero_pd();
-    for (int k = 0; k < 3; ++k) {
-        const P3 &a = s.p[k], &b = t.p[k];
-        const __m128d d = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_sub_pd(_mm_set_pd(b.x, a.x), ox)),
-                                                _mm_mul_pd(ny, _mm_sub_pd(_mm_set_pd(b.y, a.y), oy))),
-                                     _mm_mul_pd(nz, _mm_sub_pd(_mm_set_pd(b.z, a.z), oz)));
-        over = _mm_or_pd(over, _mm_cmpgt_pd(d, above));
-        under = _mm_or_pd(under, _mm_cmplt_pd(d, below));
-    }
-    return _mm_movemask_pd(_mm_and_pd(over, under)) == 0;
-#else
-    auto straddle = [eps](const Triangle& of, const Triangle& plane) {
-        const P3 &o = plane.p[0], &n = plane.n;
-        const P3 &a = of.p[0], &b = of.p[1], &c = of.p[2];
-        const double da = n.x * (a.x - o.x) + n.y * (a.y - o.y) + n.z * (a.z - o.z);
-        const double db = n.x * (b.x - o.x) + n.y * (b.y - o.y) + n.z * (b.z - o.z);
-        const double dc = n.x * (c.x - o.x) + n.y * (c.y - o.y) + n.z * (c.z - o.z);
-        return (da > eps || db > eps || dc > eps) && (da < -eps || db < -eps || dc < -eps);
-    };
-    return !straddle(s, t) && !straddle(t, s);
-#endif
-}
-
-// Whether triangles u and v of spans p and q (of bands from zpLo to zpHi and zqLo to zqHi, whose spans overlap) cross,
-// as the count tests each pair: the triangle starting first along x goes first, of two starting together the one
-// earlier in the walls' list (the spans' places). flat: both bands lie flat at one height.
-bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
-                 double zqLo, double zqHi, bool flat) {
-    const double size = pairSize(p, zpLo, zpHi, q, zqLo, zqHi);
-    if (!flat && planesPart(u, v, 1e-9 * size * size * size)) return false;
-    const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
-    return pFirst ? trianglesCross(u, v, size, flat)
-                  : trianglesCross(v, u, pairSize(q, zqLo, zqHi, p, zpLo, zpHi), flat);
 }
 
 // The span of a triangle, its place in the list at.

@@ -12,9 +12,14 @@
 #include "scene/core/LargeBlockAllocator.h"
 #include "scene/math/Point2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qx {
 
@@ -102,10 +107,67 @@ inline double axis(const P3& p, int k) {
     return k == 0 ? p.x : k == 1 ? p.y : p.z;
 }
 
-// The margin tests (WallCrossings.cpp, WallPlaneTests.cpp).
-double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi);
-bool planesPart(const Triangle& s, const Triangle& t, double eps);
+// The margin tests every pair takes first, here so that the sweeps that call them for most pairs of walls make them
+// inline; the full test (WallPlaneTests.cpp) only for the few they leave.
+
+// The size of the pair's joint box (spans a and b, heights from sLo to sHi and tLo to tHi): the scale of its tests'
+// margins.
+inline double pairSize(const Span& a, double sLo, double sHi, const Span& b, double tLo, double tHi) {
+    double size = 0;
+    size = std::max(size, std::max(a.hi, b.hi) - std::min(a.lo, b.lo));
+    size = std::max(size, std::max(a.yHi, b.yHi) - std::min(a.yLo, b.yLo));
+    size = std::max(size, std::max(sHi, tHi) - std::min(sLo, tLo));
+    return size;
+}
+
+// Whether two triangles not both flat at one height are shown apart without finding the corners they share: whatever
+// those are, an edge passing through the other triangle has its ends on either side of that triangle's plane, each
+// side as segmentThrough finds it, clear of eps. Most pairs are neighbours in the walls and end here, so the sides
+// are written out for the compiler.
+inline bool planesPart(const Triangle& s, const Triangle& t, double eps) {
+#if defined(__SSE2__)
+    // Both sides at once: s's corners against t's plane in the low lane, t's against s's in the high one, each side
+    // summed in the order written below, to the last bit.
+    const __m128d ox = _mm_set_pd(s.p[0].x, t.p[0].x), oy = _mm_set_pd(s.p[0].y, t.p[0].y),
+                  oz = _mm_set_pd(s.p[0].z, t.p[0].z);
+    const __m128d nx = _mm_set_pd(s.n.x, t.n.x), ny = _mm_set_pd(s.n.y, t.n.y), nz = _mm_set_pd(s.n.z, t.n.z);
+    const __m128d above = _mm_set1_pd(eps), below = _mm_set1_pd(-eps);
+    __m128d over = _mm_setzero_pd(), under = _mm_setzero_pd();
+    for (int k = 0; k < 3; ++k) {
+        const P3 &a = s.p[k], &b = t.p[k];
+        const __m128d d = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_sub_pd(_mm_set_pd(b.x, a.x), ox)),
+                                                _mm_mul_pd(ny, _mm_sub_pd(_mm_set_pd(b.y, a.y), oy))),
+                                     _mm_mul_pd(nz, _mm_sub_pd(_mm_set_pd(b.z, a.z), oz)));
+        over = _mm_or_pd(over, _mm_cmpgt_pd(d, above));
+        under = _mm_or_pd(under, _mm_cmplt_pd(d, below));
+    }
+    return _mm_movemask_pd(_mm_and_pd(over, under)) == 0;
+#else
+    auto straddle = [eps](const Triangle& of, const Triangle& plane) {
+        const P3 &o = plane.p[0], &n = plane.n;
+        const P3 &a = of.p[0], &b = of.p[1], &c = of.p[2];
+        const double da = n.x * (a.x - o.x) + n.y * (a.y - o.y) + n.z * (a.z - o.z);
+        const double db = n.x * (b.x - o.x) + n.y * (b.y - o.y) + n.z * (b.z - o.z);
+        const double dc = n.x * (c.x - o.x) + n.y * (c.y - o.y) + n.z * (c.z - o.z);
+        return (da > eps || db > eps || dc > eps) && (da < -eps || db < -eps || dc < -eps);
+    };
+    return !straddle(s, t) && !straddle(t, s);
+#endif
+}
+
 bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat);
+
+// Whether triangles u and v of spans p and q (of bands from zpLo to zpHi and zqLo to zqHi, whose spans overlap) cross,
+// as the count tests each pair: the triangle starting first along x goes first, of two starting together the one
+// earlier in the walls' list (the spans' places). flat: both bands lie flat at one height.
+inline bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
+                        double zqLo, double zqHi, bool flat) {
+    const double size = pairSize(p, zpLo, zpHi, q, zqLo, zqHi);
+    if (!flat && planesPart(u, v, 1e-9 * size * size * size)) return false;
+    const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
+    return pFirst ? trianglesCross(u, v, size, flat)
+                  : trianglesCross(v, u, pairSize(q, zqLo, zqHi, p, zpLo, zpHi), flat);
+}
 
 // The crossing count's walls and sweep (WallCrossings.cpp).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
@@ -113,6 +175,10 @@ void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, c
 // The walls of band j alone (between rings j - 1 and j), as addWalls makes them.
 void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
                   int32_t n, bool mate, int32_t j);
+// The walls of its quads from `from` up to `to` alone (quad i joins points i and i + 1 of the two rings), as
+// addBandWalls makes them.
+void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights,
+                  int32_t n, bool mate, int32_t j, int32_t from, int32_t to);
 // The spans countPairs sorts, left for a caller that sweeps the same walls again: run r (band j's own triangles at
 // 2j, its mates' at 2j + 1) from start[r] to start[r + 1] - 1 in x order, closed by a span at no number. sifted: mates'
 // spans off the box of the own ones were left out; tiny: some triangle is, as tinyTriangle finds it; apartBands: the
@@ -136,8 +202,6 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                    const SortedSpans* ownSorted = nullptr);
 
 // The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
-bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
-                 double zqLo, double zqHi, bool flat);
 Span spanOf(const Triangle& t, size_t at);
 void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& zHi);
 bool tinyTriangle(const Span& span, double zLo, double zHi);

@@ -120,6 +120,27 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
              }()},
             {"middle ring moved",
              ringsOf(outline, [](int32_t i, int32_t j) { return j == 2 ? 0.65 * 2 + 0.01 * (i % 3) : 0.6 * j; })},
+            // The first point thrown across the slot: the quads on either side of it, the last quad of each band among
+            // them, made again, those between them as they were.
+            {"first point thrown",
+             ringsOf(outline, [](int32_t i, int32_t j) { return i == 0 && j >= 3 ? 5.5 : 0.6 * j; })},
+            // Points of rings apart moved, the last among them: bands with a ring moved on either side, or on one.
+            {"points of rings apart",
+             [&] {
+                 Array<Point2> r(first);
+                 r[1 * n + 30] = r[1 * n + 30] + Point2(0.05, 0.02);
+                 r[4 * n + 12] = r[4 * n + 12] + Point2(-0.03, 0.01);
+                 r[4 * n + n - 1] = r[4 * n + n - 1] + Point2(2.5, 0.02);
+                 return r;
+             }()},
+            // Zeros turned negative on the first ring: the same numbers, other bits.
+            {"zeros turned negative",
+             [&] {
+                 Array<Point2> r(first);
+                 for (int32_t i = 0; i < n; ++i)
+                     if (r[i].x == 0) r[i] = Point2(-r[i].x, r[i].y);
+                 return r;
+             }()},
         };
         // The counter and a crowd of small loops far off, whose walls outnumber the square's: the count leaves the
         // crowd's out of its sweep.
@@ -198,6 +219,51 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
         EXPECT_GT(crossing, 10);
         EXPECT_GE(clear, 10);
     }
+}
+
+// Walls too small for the count's margins, here a quad of a flat step no wider than a millionth of a millionth of
+// the smallest number the margins hold, have every later count counted whole: the walls of the bands whose rings
+// moved are made again whole among those that stayed, and the counts are still the whole walls' counts.
+TEST(WallCrossingBase, CountsChangedRingsWholeWhereSomeWallIsTiny) {
+    Array<Point2> outline = slotted();
+    // The first point doubled a hair along the bottom edge, where the numbers are small enough to hold the hair.
+    outline.insertAfter(Point2(1e-61, 0), 0);
+    const int32_t n = outline.count();
+    Array<double> heights(0, kRings);
+    for (const double h : {0.0, 0.0, -1.0, -2.0, -3.0}) heights.append(h);
+    // A flat step a hair up from the outline (a hair square at the doubled point, the rest of no area and left out),
+    // then the rings moved in as before.
+    auto stepped = [&](const std::function<double(int32_t, int32_t)>& inset) {
+        Array<Point2> r = ringsOf(outline, [&](int32_t i, int32_t j) { return j == 0 ? 0.0 : inset(i, j - 1); });
+        for (int32_t i = 0; i < n; ++i) r[n + i] = r[i] + Point2(0, 1e-61);
+        return r;
+    };
+    const Array<Point2> first = stepped([](int32_t, int32_t j) { return 0.6 * j; });
+    const int64_t all = std::numeric_limits<int64_t>::max();
+    ASSERT_GT(crossingWallPairs(first, heights, n, all), 0);
+    struct Case {
+        const char* what;
+        Array<Point2> rings;
+    } cases[] = {
+        {"as the first", first},
+        {"outer rings held", stepped([](int32_t, int32_t j) { return std::min(0.6 * j, 1.3); })},
+        {"slot held", stepped([](int32_t i, int32_t j) { return i >= 5 && i < 21 ? 0.2 * j : 0.6 * j; })},
+        {"one point of a ring",
+         [&] {
+             Array<Point2> r(first);
+             r[3 * n + 42] = r[3 * n + 42] + Point2(2.5, 0.02);
+             return r;
+         }()},
+    };
+    const Array<Point2> counter = counterRings();
+    const Array<int32_t> one = oneCounter();
+    WallCrossingBase base;
+    EXPECT_EQ(base.set(first, heights, n, counter, one), crossingWallPairs(first, heights, n, all, counter, one));
+    test::eachCase(cases, [&](const Case& c) {
+        for (const int64_t limit : {int64_t{1}, int64_t{3}, all})
+            EXPECT_EQ(base.count(c.rings, limit), crossingWallPairs(c.rings, heights, n, limit, counter, one))
+                << c.what << " limit " << limit;
+    });
 }
 
 // A set that follows a count of the loop's own walls alone takes the walls and sorted spans that count made, and leaves
