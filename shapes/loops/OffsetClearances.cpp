@@ -294,10 +294,16 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         const double sideReach = shortcut ? near * (1 - 1e-9) - corners.shortChain - corners.tolerance : 0;
         bool haveClear = false, clearInside = false;
         Point2 lastClear;
+        // Points stopped at the outline's midline are left clear whatever they meet (below), and are not searched:
+        // they are the ring's points in narrow places, where the searches cost most. The sides and the clear point
+        // the searches keep are the same whichever points found them.
+        const uint8_t* const stops = stopped.count() == n ? stopped.data() : nullptr;
         auto settle = [&](int32_t i) {
             const Point2& q = ring[i];
             uint8_t h;
-            if (code[i] != 0) {
+            if (stops != nullptr && stops[i] != 0) {
+                h = 0;
+            } else if (code[i] != 0) {
                 int8_t& side = code[i] == kRunShortcut ? runSide[i] : windowSide[i];
                 if (side < 0) side = neighbourSide(corners, i, P, q, outside);
                 if (side < 0) side = outline.inside(q) ? 1 : 0;

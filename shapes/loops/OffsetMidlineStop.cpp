@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace qx {
@@ -31,13 +30,15 @@ constexpr int32_t kLeadingOwn = 3;
 Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d, const SegmentGrid2* grid,
                    Array<NearEdge>& nearEdges, OutlineCorners* corners, bool byOwnEdges) {
     const int32_t n = P.count();
+    // Whether edge e has an end within kLocalEdges of i along the outline: on an outline of 2 kLocalEdges + 2 points
+    // or more, the edges from i - kLocalEdges - 1 to i + kLocalEdges (indices mod n, each once); on a smaller one,
+    // every edge (no point is more than kLocalEdges from i).
+    constexpr int32_t localCount = 2 * static_cast<int32_t>(kLocalEdges) + 2;
     auto isLocal = [&](int32_t e) {
-        int32_t apart = std::abs(e - i);
-        apart = std::min(apart, n - apart);
-        const int32_t e1 = e + 1 == n ? 0 : e + 1;
-        int32_t apart1 = std::abs(e1 - i);
-        apart1 = std::min(apart1, n - apart1);
-        return apart <= kLocalEdges || apart1 <= kLocalEdges;
+        int32_t from = e - i + localCount / 2;
+        if (from < 0) from += n;
+        if (from >= n) from -= n;
+        return n < localCount || from < localCount;
     };
     // The squared distance of X from the edge that leaves a along ab (len2 its squared length), as Point2::distance
     // squares it; squaredDistanceTo reads them for edge e. The clamp settles most points past an end without the
@@ -165,10 +166,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     if (byOwnEdges) {
         ownEdges[ownCount++] = wrap(static_cast<int64_t>(i) - 1, n);
         ownEdges[ownCount++] = i;
+        // Each of them has an end within kLocalEdges of i, on any outline: they need not be asked.
         for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
             if (off == -1 || off == 0) continue;
-            const int32_t e = wrap(i + off, n);
-            if (isLocal(e)) ownEdges[ownCount++] = e;
+            ownEdges[ownCount++] = wrap(i + off, n);
         }
     }
     // Each own edge's start, direction and squared length, read by every try.

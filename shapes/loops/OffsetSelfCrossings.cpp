@@ -292,11 +292,26 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
         }
         return lowest;
     };
+    // The moved edges' boxes, made again each pass (a clip moves the ring between passes): every edge of the ring
+    // is tested against every moved edge, and most are cleared by the box alone, taken as the crossing test's own.
+    Array<double>& movedBoxes = scratch.movedBoxes;
     for (int32_t pass = 0; pass < 2 * n; ++pass) {
         if (gridded && gridStale) {
             grid.build(Q, false, true);
             moved.setCount(0);
             gridStale = false;
+        }
+        if (gridded) {
+            if (movedBoxes.count() < 4 * moved.count()) movedBoxes.setCount(4 * moved.count());
+            for (int32_t m = 0; m < moved.count(); ++m) {
+                const int32_t j = moved[m];
+                const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
+                double* const box = movedBoxes.data() + 4 * m;
+                box[0] = std::min(b0.x, b1.x);
+                box[1] = std::max(b0.x, b1.x);
+                box[2] = std::min(b0.y, b1.y);
+                box[3] = std::max(b0.y, b1.y);
+            }
         }
         int32_t fi = -1, fj = -1;
         Point2 X;
@@ -324,7 +339,11 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
                     }
                 };
                 grid.forEachNear(ax0, ax1, ay0, ay1, consider);
-                for (const int32_t j : moved) consider(j);
+                const double* box = movedBoxes.data();
+                for (int32_t m = 0; m < moved.count(); ++m, box += 4) {
+                    if (box[1] < ax0 || box[0] > ax1 || box[3] < ay0 || box[2] > ay1) continue;
+                    consider(moved[m]);
+                }
                 if (best < n) {
                     fi = i;
                     fj = best;

@@ -266,6 +266,7 @@ struct CrossingSpan {
 struct CrossingScratch {
     SegmentGrid2 grid;
     Array<int32_t> moved{0, 64}; // the edges clips moved since the grid was built (OffsetSelfCrossings.cpp)
+    Array<double> movedBoxes{0, 256}; // each moved edge's box as the ring stands: least and greatest x, then y
     Array<uint8_t> kept{0, 100};
     std::vector<CrossingSpan> spans;
     uint64_t lastOutline = ~uint64_t{0};

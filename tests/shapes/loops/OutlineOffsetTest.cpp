@@ -690,6 +690,47 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
     EXPECT_GT(stoppedRings, loops.size());
 }
 
+// The stops at a channel's middle read only the far edges, those more than five edges from the point along the
+// outline at both ends. A hole that is a channel 1 wide, offset by 0.8 so that the offsets of its two sides pass each
+// other (without the stops the ring shrinks to a point): with six points a side every edge is near every point along
+// the outline, and the stops leave the ring as it is without them; with ten a side, the points along the middle of
+// each side meet the other side's edges as far ones and stop straight across from their outline points, in the
+// channel's middle.
+TEST(OutlineOffset, StopsAtTheMiddleReadOnlyEdgesFarAlongTheOutline) {
+    struct Case {
+        int32_t perSide;
+        bool stops;
+    };
+    const Case cases[] = {{4, false}, {6, false}, {10, true}};
+    qx::test::eachCase(cases, [&](const Case& c) {
+        Ring channel;
+        for (int32_t k = 0; k < c.perSide; ++k) channel.push_back({3.0 * k, 0});
+        for (int32_t k = c.perSide - 1; k >= 0; --k) channel.push_back({3.0 * k, 1});
+        const Array<Point2> P = toArray(reversed(channel));
+        Array<Point2> stopped(0, 10), unstopped(0, 10);
+        OutlineOffsetter offsetter;
+        (void)diagnosticsOf([&] {
+            offsetter.offset(P, 0.8, unstopped);
+            offsetter.setRepairs(kStopEveryPointAtMidline);
+            offsetter.offset(P, 0.8, stopped);
+        });
+        ASSERT_EQ(stopped.count(), P.count());
+        ASSERT_EQ(unstopped.count(), P.count());
+        if (!c.stops) {
+            EXPECT_EQ(0, std::memcmp(stopped.data(), unstopped.data(), sizeof(Point2) * P.count()));
+            return;
+        }
+        const int32_t n = P.count();
+        for (int32_t i = 0; i < n; ++i) {
+            // Points 0 .. perSide - 1 run along one side, the rest back along the other.
+            const int32_t along = i < c.perSide ? i : n - 1 - i;
+            if (along < 3 || along > c.perSide - 4) continue;
+            EXPECT_EQ(stopped[i].x, P[i].x) << "point " << i;
+            EXPECT_NEAR(stopped[i].y, 0.5, 0.01) << "point " << i;
+        }
+    });
+}
+
 // The collision search passes over edges too short to measure a distance across, so a ring point it finds clear may
 // still lie near a chain of them, and on its other side: a square with a slot 2 wide and 10 deep in its top, the slot
 // drawn with edges a fortieth long. Offset by more than the slot's width, the ring points of its walls pass through
