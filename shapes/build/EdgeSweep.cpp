@@ -73,9 +73,36 @@ bool segmentOnOneSide(const Point2& a, const Point2& b, const Point2& c, const P
            orientationCertain(od, std::fabs(ab.x * ad.y) + std::fabs(ab.y * ad.x)) && (oc > 0) == (od > 0);
 }
 
+// Whether the hull of the four corners q lies more than kUprightApart from segment ab, shown by a line between them:
+// across ab, along it, or across the way between two of the corners.
+bool quadApartFromSegment(const Point2 (&q)[4], const Point2& a, const Point2& b) {
+    auto partsAlong = [&](const Point2& axis) {
+        const double len = axis.length();
+        if (!(len > 0)) return false;
+        const Point2 u = axis * (1 / len);
+        const double sa = a.dot(u), sb = b.dot(u);
+        double lo = q[0].dot(u), hi = lo;
+        for (int32_t i = 1; i < 4; ++i) {
+            const double t = q[i].dot(u);
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+        return lo - std::max(sa, sb) > kUprightApart || std::min(sa, sb) - hi > kUprightApart;
+    };
+    const Point2 ab = b - a;
+    if (partsAlong(Point2(-ab.y, ab.x)) || partsAlong(ab)) return true;
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = i + 1; j < 4; ++j) {
+            const Point2 w = q[j] - q[i];
+            if (partsAlong(Point2(-w.y, w.x))) return true;
+        }
+    return false;
+}
+
 } // namespace
 
-bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n) {
+bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                       const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() != static_cast<int64_t>(n) * m) return false;
     // Rings that differ first: most rings tried are not all one.
@@ -137,6 +164,37 @@ bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights,
                 pointSegmentDistanceSquared(c, a, b) <= apart2 || pointSegmentDistanceSquared(d, a, b) <= apart2)
                 return false;
         }
+    // The mates' walls of a band lie over the hulls of their quads, in the band's slab: each quad more than
+    // kUprightApart from every edge of the ring keeps them apart from the ring's walls. The ring's edges are found by
+    // their boxes, sorted along x above.
+    double reach = 0;
+    for (const EdgeBox& b : boxes) reach = std::max(reach, b.x1 - b.x0);
+    int64_t first = 0;
+    for (const int32_t count : mateCounts) {
+        if (count < 3 || first + static_cast<int64_t>(count) * m > mateRings.count()) return false;
+        const Point2* M = mateRings.data() + first;
+        for (int32_t j = 0; j + 1 < m; ++j)
+            for (int32_t e = 0; e < count; ++e) {
+                const int32_t f = e + 1 < count ? e + 1 : 0;
+                const Point2 *below = M + static_cast<int64_t>(j) * count, *above = below + count;
+                const Point2 q[4] = {below[e], below[f], above[e], above[f]};
+                double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+                for (const Point2& c : q) {
+                    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+                    x0 = std::min(x0, c.x);
+                    x1 = std::max(x1, c.x);
+                    y0 = std::min(y0, c.y);
+                    y1 = std::max(y1, c.y);
+                }
+                auto t = std::lower_bound(boxes.begin(), boxes.end(), x0 - reach,
+                                          [](const EdgeBox& b, double x) { return b.x0 < x; });
+                for (; t != boxes.end() && t->x0 <= x1; ++t) {
+                    if (t->x1 < x0 || t->y0 > y1 || t->y1 < y0) continue;
+                    if (!quadApartFromSegment(q, at(t->e), at(t->e + 1))) return false;
+                }
+            }
+        first += static_cast<int64_t>(count) * m;
+    }
     return true;
 }
 
@@ -1132,11 +1190,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // complex mitre makes them) are kept: the repairs tried after them change the rings only near what each repairs,
     // and a hold's narrowing only the rings past the offset it tries, so their counts test only the walls that differ.
     WallCrossingBase asMade, asOffset;
-    // Rings held in to no offset at all are each the outline itself (a round bevel's end rings lie on it): with no
-    // mates' walls to count, walls standing upright over an outline whose edges lie apart meet nowhere, and they are
-    // not counted.
+    // Rings held in to no offset at all are each the outline itself (a round bevel's end rings lie on it): walls
+    // standing upright over an outline whose edges lie apart, away from the mates' walls, meet nowhere, and they are not
+    // counted.
     auto heldApart = [&]() {
-        return widest != kNoNarrowing && mateCounts.count() == 0 && uprightWallsApart(rings, heights, n);
+        return widest != kNoNarrowing && uprightWallsApart(rings, heights, n, mateRings, mateCounts);
     };
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.

@@ -396,6 +396,8 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
         std::initializer_list<double> heights;
         bool apart;
         bool meet; // the walls meet (margin-free count), where not apart
+        // A mate's rings, one a height: a counter inside the outline, or one reaching through it.
+        std::initializer_list<std::initializer_list<Point2>> mate = {};
     };
     const Case cases[] = {
         {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -2}, true, false},
@@ -419,6 +421,26 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
          false,
          false},
         {"heights turning back", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, 0}, false, true},
+        {"counter inside",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -1, -2},
+         true,
+         false,
+         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
+        {"counter reaching through the outline",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -1, -2},
+         false,
+         true,
+         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}, {{2, 2}, {2, 8}, {11, 8}, {8, 2}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
+        {"counter's wall a hair from the outline's",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -1, -2},
+         false,
+         false,
+         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}},
+          {{2, 2}, {2, 8}, {9.99999, 8}, {9.99999, 2}},
+          {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
     };
     eachCase(cases, [](const Case& c) {
         SCOPED_TRACE(c.what);
@@ -429,18 +451,22 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
         for (int32_t j = 0; j < heights.count(); ++j)
             for (const Point2& p : ring) rings.append(p);
         const int32_t n = ring.count();
-        EXPECT_EQ(uprightWallsApart(rings, heights, n), c.apart);
-        const Array<Point2> noMates(0, 1);
-        const Array<int32_t> noCounts(0, 1);
-        const int64_t meeting = meetingWallPairs(rings, heights, n, 1, noMates, noCounts, 1e-6);
+        Array<Point2> mateRings(0, 20);
+        Array<int32_t> mateCounts(0, 1);
+        for (const auto& mateRing : c.mate) {
+            for (const Point2& p : mateRing) mateRings.append(p);
+            if (mateCounts.count() == 0) mateCounts.append(static_cast<int32_t>(mateRing.size()));
+        }
+        EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
+        const int64_t meeting = meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, 1e-6);
         if (c.apart) {
-            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1), 0);
+            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
         }
         EXPECT_EQ(meeting > 0, c.meet);
         // Rings that are not all one are never shown apart.
         Array<Point2> moved = rings;
         moved[static_cast<int64_t>(n) * (heights.count() - 1)].x += 0.5;
-        EXPECT_FALSE(uprightWallsApart(moved, heights, n));
+        EXPECT_FALSE(uprightWallsApart(moved, heights, n, mateRings, mateCounts));
     });
 }
 
