@@ -47,6 +47,159 @@ constexpr double kClosedProfileGapSquared = 0.001;
 // Corners of a side band nearer than this on every axis are one corner: a band collapsing there gives a triangle.
 constexpr double kSameCorner = 1e-6;
 
+// How far apart the edges of a ring must lie for the walls standing upright over them to be shown apart without
+// counting: far past the counts' rounding and past the weld of the margin-free count, so that no corner of one edge's
+// walls welds to another's.
+constexpr double kUprightApart = 100 * kSameCorner;
+
+// Whether the sign of a 2D orientation determinant d, made of products whose magnitudes sum to size, is certain
+// despite the rounding of its terms.
+bool orientationCertain(double d, double size) {
+    return std::fabs(d) > 1e-14 * size;
+}
+
+double pointSegmentDistanceSquared(const Point2& p, const Point2& a, const Point2& b) {
+    const Point2 ab = b - a, ap = p - a;
+    const double len = ab.dot(ab);
+    const double t = len > 0 ? std::clamp(ap.dot(ab) / len, 0.0, 1.0) : 0.0;
+    return Point2::distanceSquared(p, a + ab * t);
+}
+
+// Whether segment cd lies wholly on one side of the line through ab, as the rounding lets it be shown.
+bool segmentOnOneSide(const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
+    const Point2 ab = b - a, ac = c - a, ad = d - a;
+    const double oc = ab.cross(ac), od = ab.cross(ad);
+    return orientationCertain(oc, std::fabs(ab.x * ac.y) + std::fabs(ab.y * ac.x)) &&
+           orientationCertain(od, std::fabs(ab.x * ad.y) + std::fabs(ab.y * ad.x)) && (oc > 0) == (od > 0);
+}
+
+// Whether the hull of the four corners q lies more than kUprightApart from segment ab, shown by a line between them:
+// across ab, along it, or across the way between two of the corners.
+bool quadApartFromSegment(const Point2 (&q)[4], const Point2& a, const Point2& b) {
+    auto partsAlong = [&](const Point2& axis) {
+        const double len = axis.length();
+        if (!(len > 0)) return false;
+        const Point2 u = axis * (1 / len);
+        const double sa = a.dot(u), sb = b.dot(u);
+        double lo = q[0].dot(u), hi = lo;
+        for (int32_t i = 1; i < 4; ++i) {
+            const double t = q[i].dot(u);
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+        }
+        return lo - std::max(sa, sb) > kUprightApart || std::min(sa, sb) - hi > kUprightApart;
+    };
+    const Point2 ab = b - a;
+    if (partsAlong(Point2(-ab.y, ab.x)) || partsAlong(ab)) return true;
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = i + 1; j < 4; ++j) {
+            const Point2 w = q[j] - q[i];
+            if (partsAlong(Point2(-w.y, w.x))) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                       const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
+    const int32_t m = heights.count();
+    if (n < 3 || m < 2 || rings.count() != static_cast<int64_t>(n) * m) return false;
+    // Rings that differ first: most rings tried are not all one.
+    for (int32_t j = 1; j < m; ++j) {
+        const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        for (int32_t i = 0; i < n; ++i)
+            if (!(ring[i].x == rings[i].x && ring[i].y == rings[i].y)) return false;
+    }
+    double direction = 0;
+    for (int32_t j = 1; j < m; ++j) {
+        const double rise = heights[j] - heights[j - 1];
+        if (!std::isfinite(rise)) return false;
+        if (rise == 0) continue;
+        if (!(std::fabs(rise) > kUprightApart) || (direction != 0 && (rise > 0) != (direction > 0))) return false;
+        direction = rise;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(rings[i].x) || !std::isfinite(rings[i].y)) return false;
+    // The ring's corners, each doubled corner taken once.
+    std::vector<Point2> p;
+    p.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        if (p.empty() || !(rings[i].x == p.back().x && rings[i].y == p.back().y)) p.push_back(rings[i]);
+    while (p.size() > 1 && p.back().x == p.front().x && p.back().y == p.front().y) p.pop_back();
+    const size_t k = p.size();
+    if (k < 3) return false;
+    const double apart2 = kUprightApart * kUprightApart;
+    auto at = [&](size_t i) -> const Point2& { return p[i % k]; };
+    // Edges beside each other: neither's far corner within kUprightApart of the other edge, and no turn straight
+    // back.
+    for (size_t i = 0; i < k; ++i) {
+        const Point2 &a = at(i), &b = at(i + 1), &c = at(i + 2);
+        if (pointSegmentDistanceSquared(a, b, c) <= apart2 || pointSegmentDistanceSquared(c, a, b) <= apart2)
+            return false;
+        const Point2 d1 = b - a, d2 = c - b;
+        if (d1.dot(d2) < 0 && std::fabs(d1.cross(d2)) <= 1e-3 * d1.length() * d2.length()) return false;
+    }
+    // Edges apart from each other: swept along x, only those whose boxes come within kUprightApart are tested.
+    struct EdgeBox {
+        double x0, x1, y0, y1;
+        size_t e;
+    };
+    std::vector<EdgeBox> boxes(k);
+    for (size_t e = 0; e < k; ++e) {
+        const Point2 &a = at(e), &b = at(e + 1);
+        boxes[e] = {std::min(a.x, b.x) - kUprightApart, std::max(a.x, b.x) + kUprightApart,
+                    std::min(a.y, b.y) - kUprightApart, std::max(a.y, b.y) + kUprightApart, e};
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const EdgeBox& s, const EdgeBox& t) { return s.x0 < t.x0; });
+    for (size_t s = 0; s < k; ++s)
+        for (size_t t = s + 1; t < k && boxes[t].x0 <= boxes[s].x1; ++t) {
+            const EdgeBox &u = boxes[s], &v = boxes[t];
+            if (v.y0 > u.y1 || u.y0 > v.y1) continue;
+            const size_t step = u.e > v.e ? u.e - v.e : v.e - u.e;
+            if (step == 1 || step == k - 1) continue;
+            const Point2 &a = at(u.e), &b = at(u.e + 1), &c = at(v.e), &d = at(v.e + 1);
+            if (!segmentOnOneSide(a, b, c, d) && !segmentOnOneSide(c, d, a, b)) return false;
+            if (pointSegmentDistanceSquared(a, c, d) <= apart2 || pointSegmentDistanceSquared(b, c, d) <= apart2 ||
+                pointSegmentDistanceSquared(c, a, b) <= apart2 || pointSegmentDistanceSquared(d, a, b) <= apart2)
+                return false;
+        }
+    // The mates' walls of a band lie over the hulls of their quads, in the band's slab: each quad more than
+    // kUprightApart from every edge of the ring keeps them apart from the ring's walls. The ring's edges are found by
+    // their boxes, sorted along x above.
+    double reach = 0;
+    for (const EdgeBox& b : boxes) reach = std::max(reach, b.x1 - b.x0);
+    int64_t first = 0;
+    for (const int32_t count : mateCounts) {
+        if (count < 3 || first + static_cast<int64_t>(count) * m > mateRings.count()) return false;
+        const Point2* M = mateRings.data() + first;
+        for (int32_t j = 0; j + 1 < m; ++j)
+            for (int32_t e = 0; e < count; ++e) {
+                const int32_t f = e + 1 < count ? e + 1 : 0;
+                const Point2 *below = M + static_cast<int64_t>(j) * count, *above = below + count;
+                const Point2 q[4] = {below[e], below[f], above[e], above[f]};
+                double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+                for (const Point2& c : q) {
+                    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+                    x0 = std::min(x0, c.x);
+                    x1 = std::max(x1, c.x);
+                    y0 = std::min(y0, c.y);
+                    y1 = std::max(y1, c.y);
+                }
+                auto t = std::lower_bound(boxes.begin(), boxes.end(), x0 - reach,
+                                          [](const EdgeBox& b, double x) { return b.x0 < x; });
+                for (; t != boxes.end() && t->x0 <= x1; ++t) {
+                    if (t->x1 < x0 || t->y0 > y1 || t->y1 < y0) continue;
+                    if (!quadApartFromSegment(q, at(t->e), at(t->e + 1))) return false;
+                }
+            }
+        first += static_cast<int64_t>(count) * m;
+    }
+    return true;
+}
+
+namespace {
+
 bool differs(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) >= kSameCorner || std::fabs(a.y - b.y) >= kSameCorner ||
            std::fabs(a.z - b.z) >= kSameCorner;
@@ -1037,6 +1190,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // complex mitre makes them) are kept: the repairs tried after them change the rings only near what each repairs,
     // and a hold's narrowing only the rings past the offset it tries, so their counts test only the walls that differ.
     WallCrossingBase asMade, asOffset;
+    // Rings held in to no offset at all are each the outline itself (a round bevel's end rings lie on it): walls
+    // standing upright over an outline whose edges lie apart, away from the mates' walls, meet nowhere, and they are not
+    // counted.
+    auto heldApart = [&]() {
+        return widest != kNoNarrowing && uprightWallsApart(rings, heights, n, mateRings, mateCounts);
+    };
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
     // Where the first crossing settles a count (a hold's step, an alternative against one pair left), rings that fold
@@ -1048,7 +1207,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
         const bool bare = (repairs & ~kOffsetRings) == 0;
         int64_t pairs = 0;
-        if (widest == kNoNarrowing && bare && limit == std::numeric_limits<int64_t>::max())
+        if (heldApart())
+            pairs = 0;
+        else if (widest == kNoNarrowing && bare && limit == std::numeric_limits<int64_t>::max())
             pairs = base.set(rings, heights, n, mateRings, mateCounts);
         else if ((widest != kNoNarrowing || !bare) && base.isSet())
             pairs = base.count(rings, limit);
@@ -1316,8 +1477,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         WallMeetingMemory meetings;
         // A count that keeps no walls leaves out the walls the rings show clear of every other (one that keeps them
         // tests few pairs already, and showing them clear would cost it more than it spares).
-        auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) {
+        auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) -> int64_t {
             makeRings(repairs);
+            if (heldApart()) return 0;
             return kept != nullptr
                        ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
                        : meetingWallPairsSparingClear(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);

@@ -36,6 +36,18 @@ struct SweepParts {
 // -1 when the loop has no length (the output then holds the lengths as they are).
 [[nodiscard]] int32_t computeArcParams(const Array<Point2>& loop, Array<double>& out);
 
+// Whether the walls swept through m rings that are all one ring (rings as the crossing counts take them: m =
+// heights.count() rings of n points in turn, every ring the first to the bit, as the rings of a record held in to no
+// offset are each the outline itself) are shown to meet nowhere but in the corners and edges they share, their own or
+// the mates' (mateRings and mateCounts as the counts take them), so that neither count can find a pair. They stand
+// upright over the ring's edges, each band in a slab of its own where the heights run one way (a band between rings
+// at one height has no area), and the walls of edges that lie apart are apart. Edges beside each other share only the
+// way between their walls where the ring neither runs back along itself nor reaches round near itself; a doubled
+// corner's edge stands no wall of any area. A mate's walls of a band lie over their quads, each of which must lie
+// apart from the ring. False says nothing: the walls must be counted.
+[[nodiscard]] bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                     const Array<Point2>& mateRings, const Array<int32_t>& mateCounts);
+
 // Appends the polygons between two rings of n vertices starting at prevStart and curStart; the last 2 (n + 1)
 // texture vertices of the mesh are the two rings' texture vertices. Corners that coincide are dropped, so a band
 // collapsing at a corner gives triangles and a band collapsing entirely gives nothing.

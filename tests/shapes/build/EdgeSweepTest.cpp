@@ -5,6 +5,7 @@
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/WallCrossings.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/shapes/build/SolidCheck.h"
 #include "tests/support/EachCase.h"
@@ -383,6 +384,89 @@ TEST(EdgeSweep, RingNormalsAreTheCrossProductBitForBit) {
                     << c.what << ": ring " << j << " point " << i << ": (" << got.x << ", " << got.y << ", " << got.z
                     << ") against (" << want.x << ", " << want.y << ", " << want.z << ")";
             }
+    });
+}
+
+// Rings held in to no offset are all the outline: where their upright walls are shown apart, the hold takes that for
+// both counts' answer, so a shown apart that either count contradicts would hold a loop in through walls that meet.
+TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Point2> ring;
+        std::initializer_list<double> heights;
+        bool apart;
+        bool meet; // the walls meet (margin-free count), where not apart
+        // A mate's rings, one a height: a counter inside the outline, or one reaching through it.
+        std::initializer_list<std::initializer_list<Point2>> mate = {};
+    };
+    const Case cases[] = {
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -2}, true, false},
+        {"feet on one line, far apart",
+         {{0, 0}, {2, 0}, {2, 5}, {4, 5}, {4, 0}, {6, 0}, {6, 5}, {8, 5}, {8, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -0.5, -3},
+         true,
+         false},
+        {"doubled corner", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -2}, true, false},
+        {"flat step", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -1, -2}, true, false},
+        {"corner on an edge apart from it",
+         {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 0}, {4, 10}, {0, 10}},
+         {0, -1, -2},
+         false,
+         true},
+        {"crossing itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, {0, -1, -2}, false, true},
+        {"spike straight back", {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {10, 5}, {10, 10}, {0, 10}}, {0, -1}, false, true},
+        {"slot narrower than the margin",
+         {{0, 0}, {10, 0}, {10, 10}, {5.00001, 10}, {5.00001, 2}, {5, 2}, {5, 10}, {0, 10}},
+         {0, -1, -2},
+         false,
+         false},
+        {"heights turning back", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, 0}, false, true},
+        {"counter inside",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -1, -2},
+         true,
+         false,
+         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
+        {"counter reaching through the outline",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -1, -2},
+         false,
+         true,
+         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}, {{2, 2}, {2, 8}, {11, 8}, {8, 2}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
+        {"counter's wall a hair from the outline's",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+         {0, -1, -2},
+         false,
+         false,
+         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}},
+          {{2, 2}, {2, 8}, {9.99999, 8}, {9.99999, 2}},
+          {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
+    };
+    eachCase(cases, [](const Case& c) {
+        SCOPED_TRACE(c.what);
+        const Array<Point2> ring = points(c.ring);
+        Array<double> heights(0, 4);
+        for (const double h : c.heights) heights.append(h);
+        Array<Point2> rings(0, 40);
+        for (int32_t j = 0; j < heights.count(); ++j)
+            for (const Point2& p : ring) rings.append(p);
+        const int32_t n = ring.count();
+        Array<Point2> mateRings(0, 20);
+        Array<int32_t> mateCounts(0, 1);
+        for (const auto& mateRing : c.mate) {
+            for (const Point2& p : mateRing) mateRings.append(p);
+            if (mateCounts.count() == 0) mateCounts.append(static_cast<int32_t>(mateRing.size()));
+        }
+        EXPECT_EQ(uprightWallsApart(rings, heights, n, mateRings, mateCounts), c.apart);
+        const int64_t meeting = meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, 1e-6);
+        if (c.apart) {
+            EXPECT_EQ(crossingWallPairs(rings, heights, n, 1, mateRings, mateCounts), 0);
+        }
+        EXPECT_EQ(meeting > 0, c.meet);
+        // Rings that are not all one are never shown apart.
+        Array<Point2> moved = rings;
+        moved[static_cast<int64_t>(n) * (heights.count() - 1)].x += 0.5;
+        EXPECT_FALSE(uprightWallsApart(moved, heights, n, mateRings, mateCounts));
     });
 }
 
