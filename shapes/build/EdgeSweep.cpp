@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -99,6 +100,129 @@ bool quadApartFromSegment(const Point2 (&q)[4], const Point2& a, const Point2& b
     return false;
 }
 
+// The walls standing upright over one ring, as the counts would sweep them: the ring's corners (each doubled corner
+// taken once, its edge standing no wall of any area), whether its edges lie apart from each other, and the edges'
+// boxes sorted along x, for the mates' quads to be tested against. A ring taken again, to the bit, is not tested again:
+// the bands of a hold's step held in to one ring all stand over it.
+class UprightRing {
+public:
+    void take(const Point2* ring, int32_t n) {
+        if (taken_ && raw_.size() == static_cast<size_t>(n) &&
+            std::memcmp(raw_.data(), ring, static_cast<size_t>(n) * sizeof(Point2)) == 0)
+            return;
+        taken_ = true;
+        raw_.assign(ring, ring + n);
+        apart_ = edgesApart(ring, n);
+    }
+    bool apart() const { return apart_; }
+    // Whether each quad of the mates' band j (between their rings j and j + 1 of m) lies more than kUprightApart from
+    // every edge of the ring: the mates' walls of the band lie over the hulls of their quads, in the band's slab, and
+    // so apart from the ring's walls there. False for mates that are not whole or not numbers.
+    bool matesApart(const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, int32_t m, int32_t j) const {
+        int64_t first = 0;
+        for (const int32_t count : mateCounts) {
+            if (count < 3 || first + static_cast<int64_t>(count) * m > mateRings.count()) return false;
+            const Point2 *below = mateRings.data() + first + static_cast<int64_t>(j) * count, *above = below + count;
+            for (int32_t e = 0; e < count; ++e) {
+                const int32_t f = e + 1 < count ? e + 1 : 0;
+                const Point2 q[4] = {below[e], below[f], above[e], above[f]};
+                double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+                for (const Point2& c : q) {
+                    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+                    x0 = std::min(x0, c.x);
+                    x1 = std::max(x1, c.x);
+                    y0 = std::min(y0, c.y);
+                    y1 = std::max(y1, c.y);
+                }
+                auto t = std::lower_bound(boxes_.begin(), boxes_.end(), x0 - reach_,
+                                          [](const EdgeBox& b, double x) { return b.x0 < x; });
+                for (; t != boxes_.end() && t->x0 <= x1; ++t) {
+                    if (t->x1 < x0 || t->y0 > y1 || t->y1 < y0) continue;
+                    if (!quadApartFromSegment(q, at(t->e), at(t->e + 1))) return false;
+                }
+            }
+            first += static_cast<int64_t>(count) * m;
+        }
+        return true;
+    }
+
+private:
+    struct EdgeBox {
+        double x0, x1, y0, y1;
+        size_t e;
+    };
+    const Point2& at(size_t i) const { return p_[i % p_.size()]; }
+    bool edgesApart(const Point2* ring, int32_t n) {
+        p_.clear();
+        boxes_.clear();
+        reach_ = 0;
+        for (int32_t i = 0; i < n; ++i)
+            if (!std::isfinite(ring[i].x) || !std::isfinite(ring[i].y)) return false;
+        for (int32_t i = 0; i < n; ++i)
+            if (p_.empty() || !(ring[i].x == p_.back().x && ring[i].y == p_.back().y)) p_.push_back(ring[i]);
+        while (p_.size() > 1 && p_.back().x == p_.front().x && p_.back().y == p_.front().y) p_.pop_back();
+        const size_t k = p_.size();
+        if (k < 3) return false;
+        const double apart2 = kUprightApart * kUprightApart;
+        // Edges beside each other: neither's far corner within kUprightApart of the other edge, and no turn straight
+        // back.
+        for (size_t i = 0; i < k; ++i) {
+            const Point2 &a = at(i), &b = at(i + 1), &c = at(i + 2);
+            if (pointSegmentDistanceSquared(a, b, c) <= apart2 || pointSegmentDistanceSquared(c, a, b) <= apart2)
+                return false;
+            const Point2 d1 = b - a, d2 = c - b;
+            if (d1.dot(d2) < 0 && std::fabs(d1.cross(d2)) <= 1e-3 * d1.length() * d2.length()) return false;
+        }
+        // Edges apart from each other: swept along x, only those whose boxes come within kUprightApart are tested.
+        boxes_.resize(k);
+        for (size_t e = 0; e < k; ++e) {
+            const Point2 &a = at(e), &b = at(e + 1);
+            boxes_[e] = {std::min(a.x, b.x) - kUprightApart, std::max(a.x, b.x) + kUprightApart,
+                         std::min(a.y, b.y) - kUprightApart, std::max(a.y, b.y) + kUprightApart, e};
+        }
+        std::sort(boxes_.begin(), boxes_.end(), [](const EdgeBox& s, const EdgeBox& t) { return s.x0 < t.x0; });
+        for (size_t s = 0; s < k; ++s)
+            for (size_t t = s + 1; t < k && boxes_[t].x0 <= boxes_[s].x1; ++t) {
+                const EdgeBox &u = boxes_[s], &v = boxes_[t];
+                if (v.y0 > u.y1 || u.y0 > v.y1) continue;
+                const size_t step = u.e > v.e ? u.e - v.e : v.e - u.e;
+                if (step == 1 || step == k - 1) continue;
+                const Point2 &a = at(u.e), &b = at(u.e + 1), &c = at(v.e), &d = at(v.e + 1);
+                if (!segmentOnOneSide(a, b, c, d) && !segmentOnOneSide(c, d, a, b)) return false;
+                if (pointSegmentDistanceSquared(a, c, d) <= apart2 || pointSegmentDistanceSquared(b, c, d) <= apart2 ||
+                    pointSegmentDistanceSquared(c, a, b) <= apart2 || pointSegmentDistanceSquared(d, a, b) <= apart2)
+                    return false;
+            }
+        for (const EdgeBox& b : boxes_) reach_ = std::max(reach_, b.x1 - b.x0);
+        return true;
+    }
+
+    bool taken_ = false;
+    bool apart_ = false;
+    std::vector<Point2> raw_, p_;
+    std::vector<EdgeBox> boxes_;
+    double reach_ = 0;
+};
+
+// Whether band j's rings are one ring, to the bit, at heights that differ by more than kUprightApart.
+bool bandUpright(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int32_t j) {
+    const int32_t m = heights.count();
+    if (n < 3 || j < 0 || j + 1 >= m || rings.count() != static_cast<int64_t>(n) * m) return false;
+    const double rise = heights[j + 1] - heights[j];
+    if (!std::isfinite(rise) || !(std::fabs(rise) > kUprightApart)) return false;
+    const Point2 *below = rings.data() + static_cast<int64_t>(j) * n, *above = below + n;
+    for (int32_t i = 0; i < n; ++i)
+        if (!(below[i].x == above[i].x && below[i].y == above[i].y)) return false;
+    return true;
+}
+
+bool uprightBandApart(UprightRing& upright, const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, int32_t j) {
+    if (!bandUpright(rings, heights, n, j)) return false;
+    upright.take(rings.data() + static_cast<int64_t>(j) * n, n);
+    return upright.apart() && upright.matesApart(mateRings, mateCounts, heights.count(), j);
+}
+
 } // namespace
 
 bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
@@ -119,83 +243,18 @@ bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights,
         if (!(std::fabs(rise) > kUprightApart) || (direction != 0 && (rise > 0) != (direction > 0))) return false;
         direction = rise;
     }
-    for (int32_t i = 0; i < n; ++i)
-        if (!std::isfinite(rings[i].x) || !std::isfinite(rings[i].y)) return false;
-    // The ring's corners, each doubled corner taken once.
-    std::vector<Point2> p;
-    p.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        if (p.empty() || !(rings[i].x == p.back().x && rings[i].y == p.back().y)) p.push_back(rings[i]);
-    while (p.size() > 1 && p.back().x == p.front().x && p.back().y == p.front().y) p.pop_back();
-    const size_t k = p.size();
-    if (k < 3) return false;
-    const double apart2 = kUprightApart * kUprightApart;
-    auto at = [&](size_t i) -> const Point2& { return p[i % k]; };
-    // Edges beside each other: neither's far corner within kUprightApart of the other edge, and no turn straight
-    // back.
-    for (size_t i = 0; i < k; ++i) {
-        const Point2 &a = at(i), &b = at(i + 1), &c = at(i + 2);
-        if (pointSegmentDistanceSquared(a, b, c) <= apart2 || pointSegmentDistanceSquared(c, a, b) <= apart2)
-            return false;
-        const Point2 d1 = b - a, d2 = c - b;
-        if (d1.dot(d2) < 0 && std::fabs(d1.cross(d2)) <= 1e-3 * d1.length() * d2.length()) return false;
-    }
-    // Edges apart from each other: swept along x, only those whose boxes come within kUprightApart are tested.
-    struct EdgeBox {
-        double x0, x1, y0, y1;
-        size_t e;
-    };
-    std::vector<EdgeBox> boxes(k);
-    for (size_t e = 0; e < k; ++e) {
-        const Point2 &a = at(e), &b = at(e + 1);
-        boxes[e] = {std::min(a.x, b.x) - kUprightApart, std::max(a.x, b.x) + kUprightApart,
-                    std::min(a.y, b.y) - kUprightApart, std::max(a.y, b.y) + kUprightApart, e};
-    }
-    std::sort(boxes.begin(), boxes.end(), [](const EdgeBox& s, const EdgeBox& t) { return s.x0 < t.x0; });
-    for (size_t s = 0; s < k; ++s)
-        for (size_t t = s + 1; t < k && boxes[t].x0 <= boxes[s].x1; ++t) {
-            const EdgeBox &u = boxes[s], &v = boxes[t];
-            if (v.y0 > u.y1 || u.y0 > v.y1) continue;
-            const size_t step = u.e > v.e ? u.e - v.e : v.e - u.e;
-            if (step == 1 || step == k - 1) continue;
-            const Point2 &a = at(u.e), &b = at(u.e + 1), &c = at(v.e), &d = at(v.e + 1);
-            if (!segmentOnOneSide(a, b, c, d) && !segmentOnOneSide(c, d, a, b)) return false;
-            if (pointSegmentDistanceSquared(a, c, d) <= apart2 || pointSegmentDistanceSquared(b, c, d) <= apart2 ||
-                pointSegmentDistanceSquared(c, a, b) <= apart2 || pointSegmentDistanceSquared(d, a, b) <= apart2)
-                return false;
-        }
-    // The mates' walls of a band lie over the hulls of their quads, in the band's slab: each quad more than
-    // kUprightApart from every edge of the ring keeps them apart from the ring's walls. The ring's edges are found by
-    // their boxes, sorted along x above.
-    double reach = 0;
-    for (const EdgeBox& b : boxes) reach = std::max(reach, b.x1 - b.x0);
-    int64_t first = 0;
-    for (const int32_t count : mateCounts) {
-        if (count < 3 || first + static_cast<int64_t>(count) * m > mateRings.count()) return false;
-        const Point2* M = mateRings.data() + first;
-        for (int32_t j = 0; j + 1 < m; ++j)
-            for (int32_t e = 0; e < count; ++e) {
-                const int32_t f = e + 1 < count ? e + 1 : 0;
-                const Point2 *below = M + static_cast<int64_t>(j) * count, *above = below + count;
-                const Point2 q[4] = {below[e], below[f], above[e], above[f]};
-                double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-                for (const Point2& c : q) {
-                    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
-                    x0 = std::min(x0, c.x);
-                    x1 = std::max(x1, c.x);
-                    y0 = std::min(y0, c.y);
-                    y1 = std::max(y1, c.y);
-                }
-                auto t = std::lower_bound(boxes.begin(), boxes.end(), x0 - reach,
-                                          [](const EdgeBox& b, double x) { return b.x0 < x; });
-                for (; t != boxes.end() && t->x0 <= x1; ++t) {
-                    if (t->x1 < x0 || t->y0 > y1 || t->y1 < y0) continue;
-                    if (!quadApartFromSegment(q, at(t->e), at(t->e + 1))) return false;
-                }
-            }
-        first += static_cast<int64_t>(count) * m;
-    }
+    UprightRing upright;
+    upright.take(rings.data(), n);
+    if (!upright.apart()) return false;
+    for (int32_t j = 0; j + 1 < m; ++j)
+        if (!upright.matesApart(mateRings, mateCounts, m, j)) return false;
     return true;
+}
+
+bool uprightBandApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, int32_t j) {
+    UprightRing upright;
+    return uprightBandApart(upright, rings, heights, n, mateRings, mateCounts, j);
 }
 
 namespace {
@@ -1196,6 +1255,12 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     auto heldApart = [&]() {
         return widest != kNoNarrowing && uprightWallsApart(rings, heights, n, mateRings, mateCounts);
     };
+    // The rings past a hold's widest offset are all one ring, held in to it: their bands stand upright over it, and where
+    // its walls are shown apart, a kept count does not sweep those bands' walls against each other.
+    UprightRing heldRing;
+    const std::function<bool(int32_t)> heldBandApart = [&](int32_t j) {
+        return uprightBandApart(heldRing, rings, heights, n, mateRings, mateCounts, j);
+    };
     // Rings that run straight back along themselves fold their walls flat onto each other, which the count passes
     // over as touching: they count as a crossing.
     // Where the first crossing settles a count (a hold's step, an alternative against one pair left), rings that fold
@@ -1211,7 +1276,9 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             pairs = 0;
         else if (widest == kNoNarrowing && bare && limit == std::numeric_limits<int64_t>::max())
             pairs = base.set(rings, heights, n, mateRings, mateCounts);
-        else if ((widest != kNoNarrowing || !bare) && base.isSet())
+        else if (widest != kNoNarrowing && base.isSet())
+            pairs = base.count(rings, limit, heldBandApart);
+        else if (!bare && base.isSet())
             pairs = base.count(rings, limit);
         else if (mateCounts.count() > 0)
             pairs = crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts);

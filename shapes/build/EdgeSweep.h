@@ -48,6 +48,14 @@ struct SweepParts {
 [[nodiscard]] bool uprightWallsApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
                                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts);
 
+// Whether the walls of band j alone (between rings j and j + 1 of the rings as the counts take them) stand upright
+// over one ring, the two rings one to the bit at heights apart, and are shown, as uprightWallsApart shows them, to
+// meet neither each other nor the mates' walls of the same band but in the corners and edges they share: a count
+// then finds no pair among those walls, whatever the other bands are. The rings held in past a hold's widest offset
+// are all one ring. False says nothing.
+[[nodiscard]] bool uprightBandApart(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                                    const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, int32_t j);
+
 // Appends the polygons between two rings of n vertices starting at prevStart and curStart; the last 2 (n + 1)
 // texture vertices of the mesh are the two rings' texture vertices. Corners that coincide are dropped, so a band
 // collapsing at a corner gives triangles and a band collapsing entirely gives nothing.

@@ -97,7 +97,7 @@ struct WallCrossingBase::Work {
     int64_t hotPairs = 0;
     List<Triangle> near;
 
-    int64_t countChanged(const Array<Point2>& rings, int64_t limit);
+    int64_t countChanged(const Array<Point2>& rings, int64_t limit, const std::function<bool(int32_t)>* bandApart);
     int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit);
     // Notes that the wall at place `at` of tris crossed, or the loop's own wall t.
     void noteKept(size_t at);
@@ -297,6 +297,11 @@ int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List
 }
 
 int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
+    return count(rings, limit, {});
+}
+
+int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
+                                const std::function<bool(int32_t)>& bandApart) {
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
@@ -308,7 +313,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
         if (numbers && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
     }
     w.crossed.clear();
-    const int64_t pairs = w.countChanged(rings, limit);
+    const int64_t pairs = w.countChanged(rings, limit, bandApart ? &bandApart : nullptr);
     if (!w.crossed.empty()) {
         // The first crossings found only: crossings spread over much of the walls would make the walls tested first
         // near as many as the count's own.
@@ -320,7 +325,8 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
     return pairs;
 }
 
-int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t limit) {
+int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t limit,
+                                              const std::function<bool(int32_t)>* bandApart) {
     Work& w = *this;
     const int32_t m = w.heights.count();
     if (!w.prepared) w.prepare();
@@ -566,6 +572,9 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             if (cj == 0 && ck == 0) continue;
             // The bands swept against each other, as the whole count takes them.
             bool flat = zLo[j] == zHi[j];
+            // A band whose own walls are shown to cross none of its own and its mates' gives no pair here (bands held
+            // in to one ring, upright over it, are most of a hold's step).
+            if (k == j && cj > 0 && !flat && bandApart != nullptr && (*bandApart)(static_cast<int32_t>(j))) continue;
             if (k != j) {
                 if (zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
                 if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k])) continue;

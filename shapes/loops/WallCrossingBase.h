@@ -12,6 +12,7 @@
 #include "scene/math/Point2.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qx {
@@ -44,6 +45,11 @@ public:
     void clear();
     // crossingWallPairs of rings of the kept set's n points at its heights, with its mates, stopping at limit.
     int64_t count(const Array<Point2>& rings, int64_t limit);
+    // As count, where bandApart(j) may show that band j's own walls (between rings j and j + 1) cross none of that
+    // band's own walls nor its mates' walls of that band: those pairs are then not tested. It is asked only once the
+    // walls that differ from the kept set's are swept pair by pair, and only of bands with such walls whose heights
+    // differ, each once.
+    int64_t count(const Array<Point2>& rings, int64_t limit, const std::function<bool(int32_t)>& bandApart);
 
 private:
     struct Work;

@@ -5,6 +5,7 @@
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/TangentFrames.h"
 #include "shapes/loops/OutlineOffset.h"
+#include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/shapes/build/SolidCheck.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -467,6 +471,120 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
         Array<Point2> moved = rings;
         moved[static_cast<int64_t>(n) * (heights.count() - 1)].x += 0.5;
         EXPECT_FALSE(uprightWallsApart(moved, heights, n, mateRings, mateCounts));
+    });
+}
+
+// A hold's step makes every ring past its offset one ring, and a kept count leaves out the pairs within the bands
+// standing upright over it where uprightBandApart shows them apart: a band shown apart whose own walls, or its mates',
+// cross would hide a crossing, and a band left out of more than its own pairs would hide the other bands' crossings
+// through it.
+TEST(EdgeSweep, UprightBandsShownApartCountNoPair) {
+    // Corners along the edges too, as an outline has them; the rings as an offset without repairs moves them, held in
+    // past an offset, or given whole.
+    auto fine = [](std::initializer_list<Point2> corners) {
+        const Array<Point2> c = points(corners);
+        Array<Point2> out(0, 40);
+        for (int32_t i = 0; i < c.count(); ++i)
+            for (int32_t k = 0; k < 4; ++k) out.append(c[i] + (c[(i + 1) % c.count()] - c[i]) * (k / 4.0));
+        return out;
+    };
+    auto inset = [&](double d) { return fine({{d, d}, {10 - d, d}, {10 - d, 10 - d}, {d, 10 - d}}); };
+    const Array<Point2> bowtie = fine({{1.3, 1.3}, {8.7, 7.7}, {8.7, 1.3}, {1.3, 8.7}});
+    const Array<Point2> shifted = fine({{4.3, 4.3}, {11.7, 4.3}, {11.7, 11.7}, {4.3, 11.7}});
+    auto counter = [](std::initializer_list<Point2> ring) { return points(ring); };
+    const Array<Point2> inside = counter({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
+    const Array<Point2> through = counter({{4, 4}, {4, 6}, {9, 6}, {9, 4}});
+    constexpr int32_t kRings = 5;
+    struct Case {
+        const char* what;
+        // Rings 3 and 4 (or 2 and 3) the one held ring; the counter's ring at each height, where there is one.
+        std::function<Array<Point2>(int32_t)> ring;
+        std::array<double, kRings> heights;
+        std::function<const Array<Point2>*(int32_t)> mate;
+        int32_t upright;   // the band standing upright over the held ring
+        bool apart;        // shown apart
+        bool crossing;     // the whole walls cross
+    };
+    auto held = [&](double w) { return [&, w](int32_t j) { return inset(std::min(0.6 * j, w)); }; };
+    auto none = [](int32_t) -> const Array<Point2>* { return nullptr; };
+    const Case cases[] = {
+        {"held in", held(1.3), {0, -1, -2, -3, -4}, none, 3, true, false},
+        {"held ring crossing itself",
+         [&](int32_t j) { return j >= 3 ? bowtie : inset(0.6 * j); },
+         {0, -1, -2, -3, -4},
+         none,
+         3,
+         false,
+         true},
+        {"counter inside", held(1.3), {0, -1, -2, -3, -4}, [&](int32_t) { return &inside; }, 3, true, false},
+        {"counter reaching through the held ring",
+         held(1.3),
+         {0, -1, -2, -3, -4},
+         [&](int32_t j) { return j >= 3 ? &through : &inside; },
+         3,
+         false,
+         true},
+        // Heights turning back: the last band, running out from the held ring, lies in the upright band's slab and
+        // crosses its walls.
+        {"a band turning back through it",
+         [&](int32_t j) { return j == 4 ? shifted : inset(std::min(0.6 * j, 1.1)); },
+         {0, -1, -2, -3, -2.5},
+         none,
+         2,
+         true,
+         true},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        Array<double> heights(0, kRings);
+        for (const double h : c.heights) heights.append(h);
+        Array<Point2> first(0, 100), rings(0, 100), mateRings(0, 20);
+        Array<int32_t> mateCounts(0, 1);
+        for (int32_t j = 0; j < kRings; ++j) {
+            for (const Point2& p : inset(0.6 * j)) first.append(p);
+            for (const Point2& p : c.ring(j)) rings.append(p);
+            if (const Array<Point2>* m = c.mate(j)) {
+                for (const Point2& p : *m) mateRings.append(p);
+                if (mateCounts.count() == 0) mateCounts.append(m->count());
+            }
+        }
+        const int32_t n = inset(0).count();
+        // Only bands over one ring are shown apart, and a band shown apart counts no pair alone with its mates.
+        for (int32_t j = 0; j + 1 < kRings; ++j) {
+            const bool apart = uprightBandApart(rings, heights, n, mateRings, mateCounts, j);
+            EXPECT_EQ(apart, j == c.upright && c.apart) << "band " << j;
+            Array<Point2> band(0, 40), mateBand(0, 8);
+            Array<double> bandHeights(0, 2);
+            for (const int32_t at : {j, j + 1}) {
+                bandHeights.append(heights[at]);
+                for (int32_t i = 0; i < n; ++i) band.append(rings[static_cast<int64_t>(at) * n + i]);
+                for (int32_t i = 0; i < mateCounts.count() * 4 && mateCounts.count() > 0; ++i)
+                    mateBand.append(mateRings[static_cast<int64_t>(at) * 4 + i]);
+            }
+            if (apart) {
+                EXPECT_EQ(crossingWallPairs(band, bandHeights, n, std::numeric_limits<int64_t>::max(), mateBand,
+                                            mateCounts),
+                          0);
+            } else if (j == c.upright && !c.apart) {
+                EXPECT_GT(crossingWallPairs(band, bandHeights, n, 1, mateBand, mateCounts), 0);
+            }
+        }
+        // The kept count that leaves those bands' own pairs out is the whole walls' count.
+        WallCrossingBase base;
+        base.set(first, heights, n, mateRings, mateCounts);
+        int32_t asked = 0;
+        const std::function<bool(int32_t)> bandApart = [&](int32_t j) {
+            ++asked;
+            return uprightBandApart(rings, heights, n, mateRings, mateCounts, j);
+        };
+        const int64_t all = std::numeric_limits<int64_t>::max();
+        const int64_t whole = crossingWallPairs(rings, heights, n, all, mateRings, mateCounts);
+        EXPECT_EQ(whole > 0, c.crossing);
+        for (const int64_t limit : {int64_t{1}, all})
+            EXPECT_EQ(base.count(rings, limit, bandApart),
+                      crossingWallPairs(rings, heights, n, limit, mateRings, mateCounts))
+                << "limit " << limit;
+        EXPECT_GT(asked, 0);
     });
 }
 
