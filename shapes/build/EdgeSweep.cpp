@@ -1255,8 +1255,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     auto heldApart = [&]() {
         return widest != kNoNarrowing && uprightWallsApart(rings, heights, n, mateRings, mateCounts);
     };
-    // The rings past a hold's widest offset are all one ring, held in to it: their bands stand upright over it, and where
-    // its walls are shown apart, a kept count does not sweep those bands' walls against each other.
+    // The rings past a hold's widest offset are all one ring, held in to it: their bands stand upright over it, and
+    // where its walls are shown apart, a kept count does not sweep those bands' walls against each other.
     UprightRing heldRing;
     const std::function<bool(int32_t)> heldBandApart = [&](int32_t j) {
         return uprightBandApart(heldRing, rings, heights, n, mateRings, mateCounts, j);

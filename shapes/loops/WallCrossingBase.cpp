@@ -67,6 +67,9 @@ struct WallCrossingBase::Work {
     // whose corners moved (other) and each one's place in the whole list of these rings' walls (otherFull), the first
     // set's own kept walls of those bands swept by band (keptMoved, from keptStart[band]).
     List<char> ringMoved, bandMoved;
+    // What the caller showed of each band's own walls: 1 apart, 0 not, -1 not asked; and the bands left out whole.
+    List<signed char> apart;
+    List<char> leftOut;
     List<char> pointMoved; // by ring and point, of the rings moved only
     List<Triangle> other;
     List<int32_t> otherFull;
@@ -326,7 +329,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
 }
 
 int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t limit,
-                                              const std::function<bool(int32_t)>* bandApart) {
+                                             const std::function<bool(int32_t)>* bandApart) {
     Work& w = *this;
     const int32_t m = w.heights.count();
     if (!w.prepared) w.prepare();
@@ -350,6 +353,23 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     }
     w.bandMoved.assign(bands, 0);
     for (size_t b = 0; b < bands; ++b) w.bandMoved[b] = (w.ringMoved[b] | w.ringMoved[b + 1]) != 0 ? 1 : 0;
+    // A moved band whose own walls are shown apart from each other and from its mates' walls of the band, in a slab
+    // that no other band's heights reach into (a hold's bands held in to one ring, heights running one way), holds no
+    // wall of any pair the count tests: its walls are neither made nor swept. Its heights differ, so none of its walls
+    // is tiny, and the places of the others keep their order.
+    w.apart.assign(bands, -1);
+    w.leftOut.assign(bands, 0);
+    auto shownApart = [&](size_t b) {
+        if (w.apart[b] < 0) w.apart[b] = (*bandApart)(static_cast<int32_t>(b)) ? 1 : 0;
+        return w.apart[b] != 0;
+    };
+    if (bandApart != nullptr)
+        for (size_t b = 0; b < bands; ++b) {
+            if (w.bandMoved[b] == 0 || !(w.zLo[b] < w.zHi[b])) continue;
+            bool alone = true;
+            for (size_t k = 0; k < bands && alone; ++k) alone = k == b || w.zHi[k] <= w.zLo[b] || w.zHi[b] <= w.zLo[k];
+            w.leftOut[b] = alone && shownApart(b) ? 1 : 0;
+        }
     // Which of the first set's walls these rings have too (the mates' all), and their places in the whole list of
     // these rings' walls (their mates' after them, as in the first set's list); the walls of moved bands that differ.
     // A quad of a moved band whose four corners all stayed, to the bit, has the first set's walls, made from the same
@@ -362,6 +382,7 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     w.changed.clear();
     int32_t place = 0;
     for (size_t b = 0; b < bands; ++b) {
+        if (w.leftOut[b] != 0) continue;
         if (w.bandMoved[b] == 0) {
             for (size_t t = w.bandFirst[b]; t < w.bandFirst[b + 1]; ++t) {
                 w.kept[t] = 1;
@@ -574,7 +595,7 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             bool flat = zLo[j] == zHi[j];
             // A band whose own walls are shown to cross none of its own and its mates' gives no pair here (bands held
             // in to one ring, upright over it, are most of a hold's step).
-            if (k == j && cj > 0 && !flat && bandApart != nullptr && (*bandApart)(static_cast<int32_t>(j))) continue;
+            if (k == j && cj > 0 && !flat && bandApart != nullptr && shownApart(j)) continue;
             if (k != j) {
                 if (zLo[j] > zHi[k] || zLo[k] > zHi[j]) continue;
                 if ((zHi[j] == zLo[k] || zHi[k] == zLo[j]) && !(zLo[j] == zHi[j] && zLo[k] == zHi[k])) continue;

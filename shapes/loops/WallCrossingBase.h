@@ -46,8 +46,8 @@ public:
     // crossingWallPairs of rings of the kept set's n points at its heights, with its mates, stopping at limit.
     int64_t count(const Array<Point2>& rings, int64_t limit);
     // As count, where bandApart(j) may show that band j's own walls (between rings j and j + 1) cross none of that
-    // band's own walls nor its mates' walls of that band: those pairs are then not tested. It is asked only once the
-    // walls that differ from the kept set's are swept pair by pair, and only of bands with such walls whose heights
+    // band's own walls nor its mates' walls of that band: those pairs are then not tested. It is asked only where the
+    // walls that differ from the kept set's are swept pair by pair, and only of bands with a ring moved whose heights
     // differ, each once.
     int64_t count(const Array<Point2>& rings, int64_t limit, const std::function<bool(int32_t)>& bandApart);
 

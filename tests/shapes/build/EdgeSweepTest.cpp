@@ -501,9 +501,9 @@ TEST(EdgeSweep, UprightBandsShownApartCountNoPair) {
         std::function<Array<Point2>(int32_t)> ring;
         std::array<double, kRings> heights;
         std::function<const Array<Point2>*(int32_t)> mate;
-        int32_t upright;   // the band standing upright over the held ring
-        bool apart;        // shown apart
-        bool crossing;     // the whole walls cross
+        int32_t upright; // the band standing upright over the held ring
+        bool apart;      // shown apart
+        bool crossing;   // the whole walls cross
     };
     auto held = [&](double w) { return [&, w](int32_t j) { return inset(std::min(0.6 * j, w)); }; };
     auto none = [](int32_t) -> const Array<Point2>* { return nullptr; };
@@ -562,9 +562,9 @@ TEST(EdgeSweep, UprightBandsShownApartCountNoPair) {
                     mateBand.append(mateRings[static_cast<int64_t>(at) * 4 + i]);
             }
             if (apart) {
-                EXPECT_EQ(crossingWallPairs(band, bandHeights, n, std::numeric_limits<int64_t>::max(), mateBand,
-                                            mateCounts),
-                          0);
+                EXPECT_EQ(
+                    crossingWallPairs(band, bandHeights, n, std::numeric_limits<int64_t>::max(), mateBand, mateCounts),
+                    0);
             } else if (j == c.upright && !c.apart) {
                 EXPECT_GT(crossingWallPairs(band, bandHeights, n, 1, mateBand, mateCounts), 0);
             }
