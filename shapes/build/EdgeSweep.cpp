@@ -1477,7 +1477,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         WallMeetingMemory meetings;
         // A count that keeps no walls leaves out the walls the rings show clear of every other (one that keeps them
         // tests few pairs already, and showing them clear would cost it more than it spares). Either keeps the walls
-        // of the last pair it found meeting, which the hold's counts test first: its failing steps fail there mostly.
+        // of the last pair it found meeting and tests those first: a hold's failing steps mostly fail where the last
+        // one did.
         auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) -> int64_t {
             makeRings(repairs);
             if (heldApart()) return 0;

@@ -36,8 +36,7 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
 // The same count, with the loop's own walls that the rings' shape shows clear of every other wall (each lies over a
 // quad of its band apart from every other edge's, on its own side of the ways it shares, its band in a slab of its
 // own, apart from the mates' walls) left out of the sweep: the answer is the same. Most crotches fold only a few
-// edges' walls. Where met is given, the numbers of the two walls of the last pair the sweep found meeting are written
-// there (WallMeetingMemory::met).
+// edges' walls. Where met is given, it is read and written as WallMeetingMemory::met is.
 int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
                                      int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
                                      double weld, int32_t* met = nullptr);

@@ -847,12 +847,12 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     if (recalled) settledWalls(tris, *memory, settled);
     // The walls beside the last pair found meeting first: pairs of the count's own triangles, tested as its sweep
     // tests them, so that where they reach the limit the count would too.
-    if (memory != nullptr && memory->met[0] >= 0 &&
-        metBeside(tris, settled, n, m, memory->met, limit, memory->met) >= limit)
+    int32_t* const lastMet = memory != nullptr ? memory->met : met;
+    if (lastMet != nullptr && lastMet[0] >= 0 && metBeside(tris, settled, n, m, lastMet, limit, lastMet) >= limit)
         return limit;
     int64_t pairs = 0;
     if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
-    pairs = sweptPairs(tris, heights, limit, pairs, settled, memory != nullptr ? memory->met : met);
+    pairs = sweptPairs(tris, heights, limit, pairs, settled, lastMet);
     if (memory != nullptr && pairs == 0) {
         if (!recalled) {
             memory->n = n;

@@ -168,6 +168,12 @@ TEST(WallCrossings, MeetingCountsAnswerAlikeWhereverTheLastMeetingWas) {
                             << "held within " << widest << ", met " << a << " " << b << ", limit " << limit
                             << (kept ? ", walls kept" : "");
                         found += pairs > 0 ? 1 : 0;
+                        // The count sparing walls shown clear, remembering the same walls.
+                        int32_t spared[2] = {a, b};
+                        EXPECT_EQ(meetingWallPairsSparingClear(held, c.heights, c.n, limit, c.mateRings, c.mateCounts,
+                                                               1e-6, spared),
+                                  std::min(fresh, limit))
+                            << "sparing, held within " << widest << ", met " << a << " " << b << ", limit " << limit;
                     }
             reached += last.met[0] >= 0 ? 1 : 0;
             // The hold's own memory goes on as a search's would: kept where a count finds none.
