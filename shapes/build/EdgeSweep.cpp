@@ -1543,13 +1543,16 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         // only the walls they change against the walls of its last count that found none.
         WallMeetingMemory meetings;
         // A count that keeps no walls leaves out the walls the rings show clear of every other (one that keeps them
-        // tests few pairs already, and showing them clear would cost it more than it spares).
+        // tests few pairs already, and showing them clear would cost it more than it spares). Either keeps the walls
+        // of the last pair it found meeting and tests those first: a hold's failing steps mostly fail where the last
+        // one did.
         auto wallsMeeting = [&](uint8_t repairs, WallMeetingMemory* kept) -> int64_t {
             makeRings(repairs);
             if (heldApart()) return 0;
             return kept != nullptr
                        ? meetingWallPairs(rings, heights, n, 1, mateRings, mateCounts, kSameCorner, *kept)
-                       : meetingWallPairsSparingClear(rings, heights, n, 1, mateRings, mateCounts, kSameCorner);
+                       : meetingWallPairsSparingClear(rings, heights, n, 1, mateRings, mateCounts, kSameCorner,
+                                                      meetings.met);
         };
         makeRings(best);
         const RingMarks marks = markRings(rings, heights, n);

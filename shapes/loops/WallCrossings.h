@@ -36,10 +36,10 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
 // The same count, with the loop's own walls that the rings' shape shows clear of every other wall (each lies over a
 // quad of its band apart from every other edge's, on its own side of the ways it shares, its band in a slab of its
 // own, apart from the mates' walls) left out of the sweep: the answer is the same. Most crotches fold only a few
-// edges' walls.
+// edges' walls. Where met is given, it is read and written as WallMeetingMemory::met is.
 int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
                                      int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
-                                     double weld);
+                                     double weld, int32_t* met = nullptr);
 
 // The walls of the last meeting count that found no pair, kept by the count for the next one of the same loop: where
 // that next count has the same heights, mates and weld, two of its triangles that both stand as they stood then were
@@ -56,6 +56,10 @@ struct WallMeetingMemory {
     // the store, whose pages the next hold finds ready.
     std::vector<double, LargeBlockAllocator<double>> corners;
     std::vector<char, LargeBlockAllocator<char>> standing;
+    // The numbers of the two walls of the last pair a count found meeting: the next count tests the walls at and
+    // beside them against each other first, and where those reach its limit answers from them. A hold's failing
+    // steps mostly fail where the last one did.
+    int32_t met[2] = {-1, -1};
 };
 
 // The same count, reading and keeping memory.

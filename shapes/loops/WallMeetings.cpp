@@ -431,13 +431,62 @@ struct MeetSpan {
     int32_t at;
 };
 
+// A triangle's part at its lowest corners (e 0) or its highest (e 1): the box of its corners there, how many, and the
+// weld numbers of the first two.
+struct AtHeight {
+    double lo[2], hi[2];
+    int32_t corners;
+    int32_t id[2];
+};
+
+AtHeight partAtHeight(const MeetTriangle& t, int32_t e) {
+    const double h = e == 0 ? t.lo[2] : t.hi[2];
+    AtHeight part{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0, {-1, -1}};
+    for (int32_t k = 0; k < 3; ++k) {
+        const P3& q = t.p[k];
+        if (q.z != h) continue;
+        part.lo[0] = std::min(part.lo[0], q.x);
+        part.hi[0] = std::max(part.hi[0], q.x);
+        part.lo[1] = std::min(part.lo[1], q.y);
+        part.hi[1] = std::max(part.hi[1], q.y);
+        if (part.corners < 2) part.id[part.corners] = t.id[k];
+        ++part.corners;
+    }
+    return part;
+}
+
+// Whether the top of triangle below and the bottom of triangle above may meet, by their parts there.
+bool partsMayMeet(const MeetTriangle& below, const MeetTriangle& above) {
+    const AtHeight a = partAtHeight(below, 1), b = partAtHeight(above, 0);
+    if (a.corners < 2 && b.corners < 2) return false;
+    return !(a.lo[0] > b.hi[0] || b.lo[0] > a.hi[0] || a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]);
+}
+
+// Whether the sweep below would count the pair of triangles u and v as meeting: taken into the sweep, boxes
+// overlapping (touching counts), not both mates', not both settled, and meeting by the same test.
+bool sweptPairMeets(const MeetTriangle& u, bool uSettled, const MeetTriangle& v, bool vSettled) {
+    if (u.flatCorner || u.clear || v.flatCorner || v.clear || (u.mate && v.mate)) return false;
+    for (int q = 0; q < 3; ++q)
+        if (u.lo[q] > v.hi[q] || v.lo[q] > u.hi[q]) return false;
+    if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
+        if (u.hi[2] == v.lo[2] && !partsMayMeet(u, v)) return false;
+        if (v.hi[2] == u.lo[2] && !partsMayMeet(v, u)) return false;
+    }
+    if (uSettled && vSettled) return false;
+    if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
+        if (u.hi[2] == v.lo[2]) return meetAtHeight(u, v, u.hi[2]);
+        if (v.hi[2] == u.lo[2]) return meetAtHeight(v, u, v.hi[2]);
+    }
+    return trianglesMeet(u, v);
+}
+
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
 // count, pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
 // apart, and pairs with a triangle shown clear of every other; the count is the same whatever order the pairs are
 // tested in.
 int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
-                   const List<char>& settled) {
+                   const List<char>& settled, int32_t* lastMet) {
     const int32_t m = heights.count();
     const auto bands = static_cast<size_t>(m - 1);
     // The spans of band j's own triangles, then of its mates', each run sorted along x: run 2j and 2j + 1 of one list,
@@ -500,30 +549,9 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     // have at that height, an edge or a corner of each: two corners there are none of a meeting (trianglesMeet's test
     // at one height), nor are parts at that height whose boxes are apart. Each triangle's parts at its lowest and
     // highest corners, read only for such pairs.
-    struct AtHeight {
-        double lo[2], hi[2];
-        int32_t corners;
-        int32_t id[2]; // the weld numbers of its first two corners there
-    };
     List<AtHeight> ends(2 * tris.size());
-    for (size_t a = 0; a < tris.size(); ++a) {
-        const MeetTriangle& t = tris[a];
-        for (int32_t e = 0; e < 2; ++e) {
-            const double h = e == 0 ? t.lo[2] : t.hi[2];
-            AtHeight part{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, 0, {-1, -1}};
-            for (int32_t k = 0; k < 3; ++k) {
-                const P3& q = t.p[k];
-                if (q.z != h) continue;
-                part.lo[0] = std::min(part.lo[0], q.x);
-                part.hi[0] = std::max(part.hi[0], q.x);
-                part.lo[1] = std::min(part.lo[1], q.y);
-                part.hi[1] = std::max(part.hi[1], q.y);
-                if (part.corners < 2) part.id[part.corners] = t.id[k];
-                ++part.corners;
-            }
-            ends[2 * a + static_cast<size_t>(e)] = part;
-        }
-    }
+    for (size_t a = 0; a < tris.size(); ++a)
+        for (int32_t e = 0; e < 2; ++e) ends[2 * a + static_cast<size_t>(e)] = partAtHeight(tris[a], e);
     // Runs whose triangles all reach from one height to another, higher one (corners welded across heights, or rings
     // that turn back in height, make others), and for each the parts of its triangles at the lower height and at the
     // higher one, each list sorted along x and closed by a part that starts at no number. Two such runs of bands
@@ -568,6 +596,14 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
             list[size] = Part{{NAN, NAN}, {NAN, NAN}, -1, 0, {-1, -1}};
         }
     }
+    // A pair found meeting: its walls' numbers kept, where asked, and whether the count reached limit.
+    auto found = [&](size_t a, size_t b) {
+        if (lastMet != nullptr) {
+            lastMet[0] = tris[a].wall;
+            lastMet[1] = tris[b].wall;
+        }
+        return ++pairs >= limit;
+    };
     // Run below's top parts against run above's bottom parts, at their one height h: each pair whose parts' boxes
     // overlap (touching counts), but for two corners, tested once, as between sweeps the triangles.
     auto partsBetween = [&](size_t below, size_t above, double h) {
@@ -590,7 +626,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
             if (cornersShared(a, b)) return false;
             if (bothSettled(static_cast<size_t>(a.at), static_cast<size_t>(b.at))) return false;
             return meetAtHeight(tris[static_cast<size_t>(a.at)], tris[static_cast<size_t>(b.at)], h) &&
-                   ++pairs >= limit;
+                   found(static_cast<size_t>(a.at), static_cast<size_t>(b.at));
         };
         size_t first = 0;
         for (size_t a = 0; a < sizeA; ++a) {
@@ -623,10 +659,10 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         // Triangles on either side of one height share no three corners: trianglesMeet goes straight to their parts
         // there.
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
-            if (u.hi[2] == v.lo[2]) return meetAtHeight(u, v, u.hi[2]) && ++pairs >= limit;
-            if (v.hi[2] == u.lo[2]) return meetAtHeight(v, u, v.hi[2]) && ++pairs >= limit;
+            if (u.hi[2] == v.lo[2]) return meetAtHeight(u, v, u.hi[2]) && found(sa, ta);
+            if (v.hi[2] == u.lo[2]) return meetAtHeight(v, u, v.hi[2]) && found(sa, ta);
         }
-        return trianglesMeet(u, v) && ++pairs >= limit;
+        return trianglesMeet(u, v) && found(sa, ta);
     };
     auto within = [&](size_t r) {
         if (runSettled[r] != 0) return false;
@@ -719,9 +755,58 @@ void settledWalls(const List<MeetTriangle>& tris, const WallMeetingMemory& memor
     }
 }
 
+// Of the triangles of walls at and beside the walls met (a wall of this loop's: those of its band and the bands on
+// either side, at its ring edge and the two edges on either side; a mate's: those of its quad), the pairs that meet as
+// sweptPairs finds them, up to limit; the last pair found is written to found.
+int64_t metBeside(const List<MeetTriangle>& tris, const List<char>& settled, int32_t n, int32_t m, const int32_t* met,
+                  int64_t limit, int32_t* found) {
+    const int64_t own = 2 * static_cast<int64_t>(n) * (m - 1);
+    int32_t near[2 * 30];
+    size_t count = 0;
+    auto add = [&](int64_t w) {
+        for (size_t k = 0; k < count; ++k)
+            if (near[k] == w) return;
+        near[count++] = static_cast<int32_t>(w);
+    };
+    for (int32_t s = 0; s < 2; ++s) {
+        const int64_t w = met[s];
+        if (w < 0) continue;
+        if (w >= own) {
+            add(w & ~int64_t{1});
+            add(w | 1);
+            continue;
+        }
+        const int64_t band = w / (2 * n), edge = w % (2 * n) / 2;
+        for (int64_t j = std::max<int64_t>(band - 1, 0); j <= std::min<int64_t>(band + 1, m - 2); ++j)
+            for (int64_t d = -2; d <= 2; ++d) {
+                const int64_t i = ((edge + d) % n + n) % n;
+                add(2 * (j * n + i));
+                add(2 * (j * n + i) + 1);
+            }
+    }
+    // The triangles made of those walls, by place in tris (made in the order of their walls' numbers).
+    size_t at[2 * 30];
+    size_t made = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const auto place = std::lower_bound(tris.begin(), tris.end(), near[k],
+                                            [](const MeetTriangle& t, int32_t w) { return t.wall < w; });
+        if (place != tris.end() && place->wall == near[k]) at[made++] = static_cast<size_t>(place - tris.begin());
+    }
+    auto isSettled = [&](size_t a) { return !settled.empty() && settled[a] != 0; };
+    int64_t pairs = 0;
+    for (size_t a = 0; a < made; ++a)
+        for (size_t b = a + 1; b < made; ++b)
+            if (sweptPairMeets(tris[at[a]], isSettled(at[a]), tris[at[b]], isSettled(at[b]))) {
+                found[0] = tris[at[a]].wall;
+                found[1] = tris[at[b]].wall;
+                if (++pairs >= limit) return pairs;
+            }
+    return pairs;
+}
+
 int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
                      const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
-                     WallMeetingMemory* memory, bool spareClear = false) {
+                     WallMeetingMemory* memory, bool spareClear = false, int32_t* met = nullptr) {
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m || !(weld > 0)) return 0;
     // Places the weld's grid cannot number (not finite, or too far out for its cells) leave the count to the margin
@@ -749,8 +834,6 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
     const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear);
-    int64_t pairs = 0;
-    if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
     int64_t walls = n;
     for (const int32_t k : mateCounts) walls += std::max(k, 0);
     walls *= 2 * static_cast<int64_t>(m - 1);
@@ -762,7 +845,14 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
                           sameBits(memory->mateCounts, mateCounts) && sameBits(memory->mateRings, mateRings);
     List<char> settled;
     if (recalled) settledWalls(tris, *memory, settled);
-    pairs = sweptPairs(tris, heights, limit, pairs, settled);
+    // The walls beside the last pair found meeting first: pairs of the count's own triangles, tested as its sweep
+    // tests them, so that where they reach the limit the count would too.
+    int32_t* const lastMet = memory != nullptr ? memory->met : met;
+    if (lastMet != nullptr && lastMet[0] >= 0 && metBeside(tris, settled, n, m, lastMet, limit, lastMet) >= limit)
+        return limit;
+    int64_t pairs = 0;
+    if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
+    pairs = sweptPairs(tris, heights, limit, pairs, settled, lastMet);
     if (memory != nullptr && pairs == 0) {
         if (!recalled) {
             memory->n = n;
@@ -786,8 +876,8 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
 
 int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
                                      int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
-                                     double weld) {
-    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, true);
+                                     double weld, int32_t* met) {
+    return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, true, met);
 }
 
 int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,

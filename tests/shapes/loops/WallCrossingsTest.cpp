@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -105,35 +106,149 @@ TEST(WallCrossings, RecordedRingsGiveTheirCountsFromAnyStartingPoint) {
     });
 }
 
+// The rings held within a share of their widest reach, as a halving search holds them: each ring reaching past it
+// pulled in along its way to the first ring.
+Array<Point2> heldWithin(const Walls& c, double widest) {
+    const int32_t m = c.heights.count();
+    std::vector<double> reach(static_cast<size_t>(m), 0);
+    double largest = 0;
+    for (int32_t j = 0; j < m; ++j) {
+        for (int32_t i = 0; i < c.n; ++i) {
+            const Point2 d = c.rings[j * c.n + i] - c.rings[i];
+            reach[static_cast<size_t>(j)] = std::max(reach[static_cast<size_t>(j)], std::hypot(d.x, d.y));
+        }
+        largest = std::max(largest, reach[static_cast<size_t>(j)]);
+    }
+    Array<Point2> held(c.rings);
+    for (int32_t j = 0; j < m; ++j) {
+        const double r = reach[static_cast<size_t>(j)], w = widest * largest;
+        if (r <= w) continue;
+        for (int32_t i = 0; i < c.n; ++i)
+            held[j * c.n + i] = c.rings[i] + (c.rings[j * c.n + i] - c.rings[i]) * (w / r);
+    }
+    return held;
+}
+
+// A count that remembers where the last one found walls meeting tests the walls there first, and answers from them
+// where they reach its limit: whatever walls it remembers (the pair found last, walls all round the loop and its
+// mates', numbers past the last wall), with walls kept from a clear count or none, its answer is the fresh count's up
+// to the limit. Pairs the fresh count passes over (two mates' walls, walls with a corner on a flat one, walls standing
+// as kept) must not be counted there, nor one pair twice: where the walls tested first are all the loop's, a limit one
+// past the count shows it.
+TEST(WallCrossings, MeetingCountsAnswerAlikeWhereverTheLastMeetingWas) {
+    const std::vector<Walls> cases =
+        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    ASSERT_EQ(cases.size(), 25u);
+    int64_t found = 0, reached = 0;
+    test::eachCase(cases, [&](const Walls& c) {
+        const int32_t m = c.heights.count();
+        int32_t walls = c.n;
+        for (const int32_t k : c.mateCounts) walls += k;
+        walls *= 2 * (m - 1);
+        WallMeetingMemory hold;
+        for (const double widest : {0.25, 1.0, 0.5, 0.75, 0.625}) {
+            const Array<Point2> held = heldWithin(c, widest);
+            const int64_t fresh = meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6);
+            // The pair a full count finds, then walls spread over every loop, and past the last.
+            WallMeetingMemory last;
+            meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6, last);
+            std::vector<std::pair<int32_t, int32_t>> met = {{last.met[0], last.met[1]}, {last.met[1], last.met[1]}};
+            for (int32_t k = 0; k <= 12; ++k) met.emplace_back(k * walls / 12, (k * walls / 12 + walls / 2) % walls);
+            met.emplace_back(walls + 7, walls + 8);
+            for (const auto& [a, b] : met)
+                // Limits below the count, at it, and one past it, which the walls tested first must not reach.
+                for (const int64_t limit : {int64_t{1}, int64_t{2}, int64_t{3}, fresh, fresh + 1})
+                    for (const bool kept : {false, true}) {
+                        WallMeetingMemory memory = kept ? hold : WallMeetingMemory{};
+                        memory.met[0] = a;
+                        memory.met[1] = b;
+                        const int64_t pairs =
+                            meetingWallPairs(held, c.heights, c.n, limit, c.mateRings, c.mateCounts, 1e-6, memory);
+                        EXPECT_EQ(pairs, std::min(fresh, limit))
+                            << "held within " << widest << ", met " << a << " " << b << ", limit " << limit
+                            << (kept ? ", walls kept" : "");
+                        found += pairs > 0 ? 1 : 0;
+                        // The count sparing walls shown clear, remembering the same walls.
+                        int32_t spared[2] = {a, b};
+                        EXPECT_EQ(meetingWallPairsSparingClear(held, c.heights, c.n, limit, c.mateRings, c.mateCounts,
+                                                               1e-6, spared),
+                                  std::min(fresh, limit))
+                            << "sparing, held within " << widest << ", met " << a << " " << b << ", limit " << limit;
+                    }
+            reached += last.met[0] >= 0 ? 1 : 0;
+            // The hold's own memory goes on as a search's would: kept where a count finds none.
+            meetingWallPairs(held, c.heights, c.n, 1, c.mateRings, c.mateCounts, 1e-6, hold);
+        }
+    });
+    // Meetings were found, and remembered.
+    EXPECT_GT(found, 100);
+    EXPECT_GT(reached, 10);
+}
+
+// Walls that meet where the fresh count passes them over: the walls of a twisted band whose corners a flat sliver of
+// the step below it marks, and two mates' walls crossing each other inside the loop. Remembered as the last meeting,
+// they must not be counted; the same rings without the sliver, or with the loop as one of the crossing mates, show
+// that they meet.
+TEST(WallCrossings, MeetingsTheCountPassesOverAreNotCountedWhereRemembered) {
+    auto square = [](double lo, double hi) { return std::vector<Point2>{{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}}; };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Point2>> rings; // the loop's, in turn
+        std::vector<double> heights;
+        std::vector<std::vector<Point2>> mates; // each mate's rings, in turn
+        std::vector<std::vector<Point2>> shown; // the loop's rings that show the meeting counted
+    };
+    // The twist turns the first edge's walls over; the third edge's, the only ones no corner of the sliver marks, stay
+    // flat and apart.
+    const std::vector<Point2> unit = square(0, 1), twisted = {{1, 0}, {0, 0}, {1, 0.5}, {0, 0.5}};
+    const std::vector<Point2> sliver = {{0, 0}, {0.5, 0}, {1, 1}, {0, 1}};
+    const std::vector<Case> cases = {
+        {"twisted band over a flat sliver", {sliver, unit, twisted}, {0, 0, 1}, {}, {unit, unit, twisted}},
+        {"mates crossing each other",
+         {square(-10, 10), square(-10, 10)},
+         {0, 1},
+         {square(0, 1), square(0, 1), square(0.5, 1.5), square(0.5, 1.5)},
+         {square(0, 1), square(0, 1)}},
+    };
+    test::eachCase(cases, [](const Case& c) {
+        auto flat = [](const std::vector<std::vector<Point2>>& from) {
+            Array<Point2> all(0, 20);
+            for (const std::vector<Point2>& ring : from)
+                for (const Point2& p : ring) all.append(p);
+            return all;
+        };
+        const Array<Point2> rings = flat(c.rings), shown = flat(c.shown), mateRings = flat(c.mates);
+        Array<double> heights(0, 4);
+        for (const double h : c.heights) heights.append(h);
+        Array<int32_t> mateCounts(0, 4);
+        for (size_t k = 0; k < c.mates.size(); k += c.heights.size()) mateCounts.append(4);
+        const int32_t walls = 2 * (heights.count() - 1) * (4 + 4 * mateCounts.count());
+        EXPECT_GT(meetingWallPairs(shown, heights, 4, INT64_MAX, mateRings, mateCounts, 1e-6), 0);
+        ASSERT_EQ(meetingWallPairs(rings, heights, 4, INT64_MAX, mateRings, mateCounts, 1e-6), 0);
+        for (int32_t a = 0; a < walls; ++a)
+            for (int32_t b = 0; b < walls; ++b) {
+                WallMeetingMemory memory;
+                memory.met[0] = a;
+                memory.met[1] = b;
+                EXPECT_EQ(meetingWallPairs(rings, heights, 4, 1, mateRings, mateCounts, 1e-6, memory), 0)
+                    << "met " << a << " " << b;
+            }
+    });
+}
+
 // A search that holds a loop's rings within ever other widest reaches moves only the rings reaching past them, and its
 // meeting counts keep the walls of the last count that found none: each count with them gives what a fresh count
 // gives, whether the moved walls meet kept walls, each other or nothing. The recorded rings are held toward their first
-// ring as a halving search would hold them, each ring reaching past the widest pulled in along its way to the first.
+// ring as a halving search would hold them (heldWithin).
 TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
     const std::vector<Walls> cases =
         readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
     ASSERT_EQ(cases.size(), 25u);
     int64_t meeting = 0, apart = 0;
     test::eachCase(cases, [&](const Walls& c) {
-        const int32_t m = c.heights.count();
-        std::vector<double> reach(static_cast<size_t>(m), 0);
-        double largest = 0;
-        for (int32_t j = 0; j < m; ++j) {
-            for (int32_t i = 0; i < c.n; ++i) {
-                const Point2 d = c.rings[j * c.n + i] - c.rings[i];
-                reach[static_cast<size_t>(j)] = std::max(reach[static_cast<size_t>(j)], std::hypot(d.x, d.y));
-            }
-            largest = std::max(largest, reach[static_cast<size_t>(j)]);
-        }
         WallMeetingMemory first, whole;
         for (const double widest : {1.0, 0.5, 0.75, 0.625, 0.5625, 0.25, 0.375, 0.875, 0.9375, 1.0}) {
-            Array<Point2> held(c.rings);
-            for (int32_t j = 0; j < m; ++j) {
-                const double r = reach[static_cast<size_t>(j)], w = widest * largest;
-                if (r <= w) continue;
-                for (int32_t i = 0; i < c.n; ++i)
-                    held[j * c.n + i] = c.rings[i] + (c.rings[j * c.n + i] - c.rings[i]) * (w / r);
-            }
+            const Array<Point2> held = heldWithin(c, widest);
             const int64_t fresh = meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6);
             EXPECT_EQ(meetingWallPairs(held, c.heights, c.n, INT64_MAX, c.mateRings, c.mateCounts, 1e-6, whole), fresh)
                 << "held within " << widest;
