@@ -403,15 +403,22 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
         // A mate's rings, one a height: a counter inside the outline, or one reaching through it.
         std::initializer_list<std::initializer_list<Point2>> mate = {};
     };
+    // A counter's ring at the first and last height, round the one between: inside the square, reaching through
+    // it, or a hair from its wall.
+    const std::initializer_list<Point2> counter = {{3, 3}, {3, 7}, {7, 7}, {7, 3}};
+    const std::initializer_list<Point2> inside = {{2, 2}, {2, 8}, {8, 8}, {8, 2}};
+    const std::initializer_list<Point2> through = {{2, 2}, {2, 8}, {11, 8}, {8, 2}};
+    const std::initializer_list<Point2> hair = {{2, 2}, {2, 8}, {9.99999, 8}, {9.99999, 2}};
+    const std::initializer_list<Point2> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const Case cases[] = {
-        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -2}, true, false},
+        {"square", square, {0, -1, -2}, true, false},
         {"feet on one line, far apart",
          {{0, 0}, {2, 0}, {2, 5}, {4, 5}, {4, 0}, {6, 0}, {6, 5}, {8, 5}, {8, 0}, {10, 0}, {10, 10}, {0, 10}},
          {0, -0.5, -3},
          true,
          false},
         {"doubled corner", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -2}, true, false},
-        {"flat step", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, -1, -2}, true, false},
+        {"flat step", square, {0, -1, -1, -2}, true, false},
         {"corner on an edge apart from it",
          {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 0}, {4, 10}, {0, 10}},
          {0, -1, -2},
@@ -424,27 +431,10 @@ TEST(EdgeSweep, UprightWallsShownApartMeetNowhere) {
          {0, -1, -2},
          false,
          false},
-        {"heights turning back", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, -1, 0}, false, true},
-        {"counter inside",
-         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-         {0, -1, -2},
-         true,
-         false,
-         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
-        {"counter reaching through the outline",
-         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-         {0, -1, -2},
-         false,
-         true,
-         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}}, {{2, 2}, {2, 8}, {11, 8}, {8, 2}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
-        {"counter's wall a hair from the outline's",
-         {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-         {0, -1, -2},
-         false,
-         false,
-         {{{3, 3}, {3, 7}, {7, 7}, {7, 3}},
-          {{2, 2}, {2, 8}, {9.99999, 8}, {9.99999, 2}},
-          {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}},
+        {"heights turning back", square, {0, -1, 0}, false, true},
+        {"counter inside", square, {0, -1, -2}, true, false, {counter, inside, counter}},
+        {"counter reaching through the outline", square, {0, -1, -2}, false, true, {counter, through, counter}},
+        {"counter's wall a hair from the outline's", square, {0, -1, -2}, false, false, {counter, hair, counter}},
     };
     eachCase(cases, [](const Case& c) {
         SCOPED_TRACE(c.what);

@@ -69,9 +69,13 @@ std::vector<Walls> readWalls(const std::string& path) {
     return all;
 }
 
+// The 25 runs the sweep recorded (tests/shapes/loops/data/wall-crossing-rings.txt).
+std::vector<Walls> recordedWalls() {
+    return readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+}
+
 TEST(WallCrossings, RecordedRingsGiveTheirRecordedCounts) {
-    const std::vector<Walls> cases =
-        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    const std::vector<Walls> cases = recordedWalls();
     ASSERT_EQ(cases.size(), 25u);
     test::eachCase(cases, [](const Walls& c) {
         ASSERT_EQ(c.rings.count(), c.n * c.heights.count());
@@ -89,8 +93,7 @@ TEST(WallCrossings, RecordedRingsGiveTheirRecordedCounts) {
 // The same walls from rings that start at another of their points: the triangles are the same, their places along
 // each band's strip (and where the strip closes) move round.
 TEST(WallCrossings, RecordedRingsGiveTheirCountsFromAnyStartingPoint) {
-    const std::vector<Walls> cases =
-        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    const std::vector<Walls> cases = recordedWalls();
     ASSERT_EQ(cases.size(), 25u);
     test::eachCase(cases, [](const Walls& c) {
         const int32_t m = c.heights.count();
@@ -136,8 +139,7 @@ Array<Point2> heldWithin(const Walls& c, double widest) {
 // as kept) must not be counted there, nor one pair twice: where the walls tested first are all the loop's, a limit one
 // past the count shows it.
 TEST(WallCrossings, MeetingCountsAnswerAlikeWhereverTheLastMeetingWas) {
-    const std::vector<Walls> cases =
-        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    const std::vector<Walls> cases = recordedWalls();
     ASSERT_EQ(cases.size(), 25u);
     int64_t found = 0, reached = 0;
     test::eachCase(cases, [&](const Walls& c) {
@@ -241,8 +243,7 @@ TEST(WallCrossings, MeetingsTheCountPassesOverAreNotCountedWhereRemembered) {
 // gives, whether the moved walls meet kept walls, each other or nothing. The recorded rings are held toward their first
 // ring as a halving search would hold them (heldWithin).
 TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
-    const std::vector<Walls> cases =
-        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    const std::vector<Walls> cases = recordedWalls();
     ASSERT_EQ(cases.size(), 25u);
     int64_t meeting = 0, apart = 0;
     test::eachCase(cases, [&](const Walls& c) {
@@ -271,8 +272,7 @@ TEST(WallCrossings, KeptWallsLeaveEveryMeetingCountAsItWas) {
 // the near ones, leave every count as it was, fresh or with the walls kept from a count that found none (which number
 // the walls of every mate, made or not).
 TEST(WallCrossings, FarMatesLeaveEveryMeetingCountAsItWas) {
-    const std::vector<Walls> cases =
-        readWalls(std::string(QX_TEST_DATA) + "/../shapes/loops/data/wall-crossing-rings.txt");
+    const std::vector<Walls> cases = recordedWalls();
     ASSERT_EQ(cases.size(), 25u);
     int64_t withMates = 0, meeting = 0;
     test::eachCase(cases, [&](const Walls& c) {
