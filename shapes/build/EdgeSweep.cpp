@@ -1145,6 +1145,12 @@ bool mayMeetUnmarked(const Array<Point2>& P, const Array<Point2>& rings, int32_t
     return (repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 && runCollapsedAcrossMidline(P, rings, m, n);
 }
 
+// Whether two lists of rings hold the same points to the bit.
+bool sameRings(const Array<Point2>& a, const Array<Point2>& b) {
+    return a.count() == b.count() &&
+           std::memcmp(a.data(), b.data(), static_cast<size_t>(a.count()) * sizeof(Point2)) == 0;
+}
+
 // The rings last made by repairsForCrossingWalls (in its scratch's rings), and with what: where they are the ones the
 // sweep is to make, it takes them as they are instead of making each again (for the complex mitre, an offset each).
 struct MadeRings {
@@ -1189,6 +1195,17 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // Made by makeRings below before any use.
     Array<Point2>& rings = scratch.rings;
     Array<Point2>& ring = scratch.wallRing;
+    // An alternative that changes nothing on this loop (a stop at a channel's middle on top of every point's stop
+    // there, folds joined where no run collapsed) makes the rings the count before it counted, bit for bit: its count
+    // is that one, up to its own limit. The rings last counted are kept by trading them into counted as the next are
+    // made (the rings made are the sweep's, which takes them as they are), and forgotten where the mates' rings change.
+    struct RingsCounted {
+        bool kept = false;
+        double widest = 0;
+        SettledCount count;
+    };
+    RingsCounted inRings, inCounted;
+    Array<Point2>& counted = scratch.countedRings;
     // Once the loop's own walls cross, the walls of its counters (or of its outline and the other counters) count
     // too: a repair that mends the loop's own walls by running them through another loop's would make the solid
     // worse. Loops whose own walls are clear keep their rings without making the mates' (most loops the offset flags).
@@ -1214,6 +1231,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         offsetRings = mitreMethod == 1 || (repairs & kOffsetRings) != 0;
         repairs &= static_cast<uint8_t>(~kOffsetRings);
         offsetter.setRepairs(repairs);
+        if (inRings.kept) {
+            std::swap(rings, counted);
+            inCounted = inRings;
+            inRings.kept = false;
+        }
         // Rings offset one by one never read the fast mitre's widest ring: made there, it was an offset spent for
         // nothing, and one more ring in the engine's few kept ones, which the hold's steps come back to.
         if (mitreMethod == 0 && !offsetRings) offsetter.offset(P, heldOffset(largest, widest, hold), fast);
@@ -1265,8 +1287,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // over as touching: they count as a crossing.
     // Where the first crossing settles a count (a hold's step, an alternative against one pair left), rings that fold
     // back settle it before their walls are counted.
-    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) -> int64_t {
-        makeRings(repairs);
+    auto countCrossings = [&](uint8_t repairs, int64_t limit) -> int64_t {
         const bool foldsSettle = limit == 1;
         if (foldsSettle && ringsFoldBack(rings, heights, n)) return 1;
         WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
@@ -1290,11 +1311,33 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             pairs = crossingWallPairs(rings, heights, n, limit);
         return pairs == 0 && !foldsSettle && ringsFoldBack(rings, heights, n) ? 1 : pairs;
     };
+    // A count that keeps the whole count of the walls as made for later ones is always made.
+    auto wallsCrossing = [&](uint8_t repairs, int64_t limit) -> int64_t {
+        makeRings(repairs);
+        const bool keepsWhole =
+            widest == kNoNarrowing && (repairs & ~kOffsetRings) == 0 && limit == std::numeric_limits<int64_t>::max();
+        if (!keepsWhole) {
+            int64_t pairs = -1;
+            if (inRings.kept && inRings.widest == widest)
+                pairs = inRings.count.answer(limit);
+            else if (inCounted.kept && inCounted.widest == widest && sameRings(counted, rings))
+                pairs = inCounted.count.answer(limit);
+            if (pairs >= 0) return pairs;
+        }
+        const int64_t pairs = countCrossings(repairs, limit);
+        inRings = {true, widest, {pairs, limit}};
+        return pairs;
+    };
     // The mates' rings are made after the first count: a kept count without them no longer holds.
-    auto makeMateRings = [&]() {
-        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+    auto forgetCounts = [&]() {
         asMade.clear();
         asOffset.clear();
+        inRings.kept = false;
+        inCounted.kept = false;
+    };
+    auto makeMateRings = [&]() {
+        mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
+        forgetCounts();
     };
     auto foldsAsMade = [&]() {
         makeRings(0);
@@ -1459,8 +1502,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         if (!unswept) return;
         holdWithin([&](uint8_t repairs) {
             mateRingsOf(offsetter, *mates, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts, widest);
-            asMade.clear();
-            asOffset.clear();
+            forgetCounts();
             return clear(repairs);
         });
     };
@@ -1476,8 +1518,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             if (mate.repairs != nullptr && r < mate.repairs->count()) swept.append(mate);
         if (swept.count() < mates->count() && crossingWallPairs(rings, heights, n, 1) > 0) {
             mateRingsOf(offsetter, swept, r, Q, xs, depth, largest, mitreMethod, mateRings, mateCounts);
-            asMade.clear();
-            asOffset.clear();
+            forgetCounts();
             holdWithin([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });
         } else {
             holdWithMates([&](uint8_t repairs) { return wallsCrossing(repairs, 1) == 0; });

@@ -20,6 +20,7 @@
 #include "shapes/loops/OutlineOffset.h"
 #include "shapes/loops/PolyShape2.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qx {
@@ -76,7 +77,21 @@ using SolidMates = Array<SolidMate>;
 struct SweepScratch {
     Array<double> u{0, 20}, heights{0, 20};
     Array<Point2> normals{0, 20}, ring{0, 20}, fast{0, 20}, tangents{0, 20}, rings{0, 20}, wallRing{0, 20};
+    // The rings counted before the last ones made, traded with rings rather than copied.
+    Array<Point2> countedRings{0, 20};
     Array<uint8_t> firstSteps{0, 20}, prevSteps{0, 20}, steps{0, 20};
+};
+
+// A count of crossing walls made with a limit, as every count stops: pairs, the count's answer, is the whole count
+// below the limit and the limit itself where the count reaches it. answer gives the count of the same walls with
+// another limit where this one settles it (the whole count is known, or the new limit lies at or below the old), and -1
+// where only a count can say.
+struct SettledCount {
+    int64_t pairs = 0, limit = 0;
+    int64_t answer(int64_t newLimit) const {
+        if (pairs < limit) return std::min(pairs, newLimit);
+        return newLimit <= limit ? newLimit : -1;
+    }
 };
 
 // The widest rings of the separate solids a pass has swept so far, one for each solid and record: the outlines of a

@@ -578,6 +578,48 @@ TEST(EdgeSweep, UprightBandsShownApartCountNoPair) {
     });
 }
 
+// A count's answer for the same walls under another limit, where it gives one, is the count made anew with that limit:
+// the sweep takes it for an alternative that makes the rings of the count before it again. Where it gives none, only a
+// count can say: the one made stopped at its limit, and the new limit lies above it.
+TEST(EdgeSweep, ASettledCountAnswersAsACountMadeAnew) {
+    // A square with points along its edges, narrowed more at each height till it turns inside out: the walls cross
+    // in many pairs.
+    Array<Point2> outline(0, 16);
+    for (const Point2& p : {Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(0, 10)}) outline.append(p);
+    const int32_t n = 16;
+    Array<Point2> fine(0, n);
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t k = 0; k < 4; ++k) fine.append(outline[i] + (outline[(i + 1) % 4] - outline[i]) * (k / 4.0));
+    Array<double> heights(0, 4);
+    Array<Point2> rings(0, 4 * n);
+    for (int32_t j = 0; j < 4; ++j) {
+        heights.append(-1.0 * j);
+        for (const Point2& p : fine) rings.append(Point2(5 + (p.x - 5) * (1 - 0.7 * j), p.y));
+    }
+    const int64_t whole = crossingWallPairs(rings, heights, n, std::numeric_limits<int64_t>::max());
+    ASSERT_EQ(whole, 12);
+    const int64_t limits[] = {1, 2, whole - 1, whole, whole + 1, std::numeric_limits<int64_t>::max()};
+    int32_t answered = 0, unsettled = 0;
+    for (const int64_t first : limits)
+        for (const int64_t next : limits) {
+            SCOPED_TRACE(testing::Message() << "limit " << first << " then " << next);
+            const SettledCount settled{crossingWallPairs(rings, heights, n, first), first};
+            const int64_t answer = settled.answer(next);
+            if (answer >= 0) {
+                EXPECT_EQ(answer, crossingWallPairs(rings, heights, n, next));
+                ++answered;
+            } else {
+                EXPECT_EQ(settled.pairs, first);
+                EXPECT_GT(next, first);
+                ++unsettled;
+            }
+        }
+    // The counts with limits of 1, 2, 11 and 12 stopped at them, and leave 5, 4, 3 and 2 higher limits to a count;
+    // every other pair of limits is answered.
+    EXPECT_EQ(unsettled, 14);
+    EXPECT_EQ(answered, 22);
+}
+
 TEST(EdgeSweep, ArcParamsCountTheClosingEdge) {
     Array<double> u(0, 4);
     EXPECT_EQ(computeArcParams(square(0, 0, 1), u), 0);
