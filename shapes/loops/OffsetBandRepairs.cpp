@@ -82,19 +82,26 @@ void mergeReversedEdges(Array<Point2>& Q, const double* ex, const double* ey, ui
 // Whether the outline points first..last (indices mod n) all turn the same way about X: the fan of triangles from X
 // to the run's edges, which the walls make when the run's ring points collapse onto X, then covers the region the run
 // encloses with X once and reaches nothing beyond it.
+// The points are walked in at most two straight stretches (first to the outline's end, then from its start), each
+// point's offset from X made once and read again as the next point's previous.
 bool fansFrom(const Array<Point2>& P, int32_t first, int32_t last, const Point2& X) {
     const int32_t n = P.count();
+    const Point2* const p = P.data();
     int32_t sign = 0;
-    Point2 prev = X;
-    for (int32_t k = first;; k = wrap(k + 1, n)) {
-        const double c = (prev - X).cross(P[k] - X);
-        const int32_t sg = c > 0 ? 1 : c < 0 ? -1 : 0;
-        if (sg != 0 && sign != 0 && sg != sign) return false;
-        if (sg != 0) sign = sg;
-        prev = P[k];
-        if (k == last) break;
-    }
-    return true;
+    Point2 before = X - X;
+    auto turnsAlike = [&](int32_t from, int32_t to) {
+        for (int32_t k = from; k <= to; ++k) {
+            const Point2 here = p[k] - X;
+            const double c = before.cross(here);
+            const int32_t sg = c > 0 ? 1 : c < 0 ? -1 : 0;
+            if (sg != 0 && sign != 0 && sg != sign) return false;
+            if (sg != 0) sign = sg;
+            before = here;
+        }
+        return true;
+    };
+    if (first <= last) return turnsAlike(first, last);
+    return turnsAlike(first, n - 1) && turnsAlike(0, last);
 }
 
 namespace {

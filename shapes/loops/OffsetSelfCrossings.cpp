@@ -10,14 +10,24 @@ namespace {
 
 // Signed area (doubled) of the loop that the points first..last (indices mod n) make with X standing before the
 // first and after the last.
+// The points are summed in ring order, in at most two straight stretches (first to the ring's end, then from its
+// start), as one walk round would sum them.
 double runLoopArea(const Array<Point2>& Q, int32_t first, int32_t last, const Point2& X) {
     const int32_t n = Q.count();
+    const Point2* const q = Q.data();
     double a = 0;
     Point2 prev = X;
-    for (int32_t k = first;; k = wrap(k + 1, n)) {
-        a += prev.cross(Q[k]);
-        prev = Q[k];
-        if (k == last) break;
+    auto sum = [&](int32_t from, int32_t to) {
+        for (int32_t k = from; k <= to; ++k) {
+            a += prev.cross(q[k]);
+            prev = q[k];
+        }
+    };
+    if (first <= last) {
+        sum(first, last);
+    } else {
+        sum(first, n - 1);
+        sum(0, last);
     }
     return a + prev.cross(X);
 }
@@ -78,14 +88,15 @@ bool clipPocket(Array<Point2>& Q, const Array<Point2>& P, int32_t fi, int32_t fj
     };
     // The run from one end of edge fj, walking away from the edge, while its points stay strictly on that end's
     // side. first..last in ring order; its length, or n when it reaches edge fi or runs too long.
+    const int32_t afterFi = wrap(fi + 1, n);
     auto runFrom = [&](int32_t start, int32_t step, int32_t& first, int32_t& last) {
         const int32_t s = side(Q[start]);
         if (s == 0) return n;
         int32_t count = 0, k = start, end = start;
         while (side(Q[k]) == s) {
-            if (k == fi || k == wrap(fi + 1, n) || ++count > n / 2) return n;
+            if (k == fi || k == afterFi || ++count > n / 2) return n;
             end = k;
-            k = wrap(k + step, n);
+            k = step > 0 ? (k + 1 == n ? 0 : k + 1) : (k == 0 ? n - 1 : k - 1);
         }
         first = step > 0 ? start : end;
         last = step > 0 ? end : start;

@@ -68,6 +68,20 @@ void closedOutlineNormals(const Array<Point2>& P, Array<Point2>& N) {
 
 namespace {
 
+// The marks of a ring stopped at the middle from those of the same ring unstopped: a stopped point is clear, by
+// design (markHits), and every other is marked as it was. Returns how many are clear.
+int32_t marksBesideStops(const Array<uint8_t>& unstopped, const Array<uint8_t>& stopped, Array<uint8_t>& hit) {
+    const int32_t n = stopped.count();
+    sizeForFill(hit, n);
+    int32_t clear = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t h = stopped[i] != 0 ? 0 : unstopped[i];
+        hit[i] = h;
+        clear += 1 - h;
+    }
+    return clear;
+}
+
 // The ring at distance d: mitred, then, for a positive distance, repaired where it comes too near the
 // outline, stage by stage (OutlineOffsetWork.h).
 void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdgeRule rule, OutlineOffsetWork& work) {
@@ -113,7 +127,14 @@ void computeOffset(const Array<Point2>& P, double d, Array<Point2>& Q, ShortEdge
                 Q[i] = q;
             }
         }
-        clear = markHits(P, d, Q, near, wantInside, outline, work);
+        // The ring without the stops, where it was marked at this distance, is this ring's mitred points marked: a
+        // point's mark reads the point and the outline alone (the sides it takes from its neighbours are the same
+        // whichever points found them), and the points the stops left where they were are the same points.
+        const OutlineCorners::MarkedRing* const unstopped = stopEvery ? corners.markedRing(d, rule, false) : nullptr;
+        if (unstopped != nullptr)
+            clear = marksBesideStops(unstopped->hit, stopped, work.hit);
+        else
+            clear = markHits(P, d, Q, near, wantInside, outline, work);
         // A ring with every point clear reads no alternative but the stops, and the rings kept serve it under the
         // others: only the rings the repair collapses are marked.
         if (clear != n) {

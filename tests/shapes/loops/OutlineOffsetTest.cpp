@@ -556,11 +556,12 @@ TEST(OutlineOffset, AKeptEngineGivesTheRingsOfAnEngineOfItsOwnWhateverItOffsetBe
 
 // The sweep tries each alternative on every ring of a loop, so an engine offsets one outline at the same distance
 // again and again with other alternatives, and takes the ring as marked before its collapse, and the pull-backs of its
-// runs, from the first time. Holes with their corners doubled (as a face's outline gives them) offset past their inner
-// width, where no point stays clear and the collapse keeps sharp corners' mitre points by the alternatives, spiky
-// stars whose runs collapse one beside the next, glyph loops and a channel, their rings made at growing distances under
-// one set of alternatives after another, as the sweep tries them: every ring, and the repairs it says it could apply,
-// are an engine of its own's, bit for bit.
+// runs, from the first time; a ring stopped at the middle takes the marks of the ring made without the stops at its
+// distance, its stopped points clear. Holes with their corners doubled (as a face's outline gives them) offset past
+// their inner width, where no point stays clear and the collapse keeps sharp corners' mitre points by the alternatives,
+// spiky stars whose runs collapse one beside the next, glyph loops and a channel, their rings made at growing distances
+// under one set of alternatives after another, as the sweep tries them: every ring, and the repairs it says it could
+// apply, are an engine of its own's, bit for bit.
 TEST(OutlineOffset, RingsMarkedAtADistanceServeEveryAlternativeTriedThere) {
     Rings loops = glyphFixtureLoops();
     loops.push_back(toRing(channelDisc().P));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -54,6 +55,60 @@ TEST(RingSelfCrossings, TheGridFindsTheCrossingsEveryPairFinds) {
     }
     // The rings did cross themselves, and were clipped.
     EXPECT_GT(changed, 120);
+}
+
+// A ring round a circle with one small curl, its loop turning the ring's own way: of the two loops at the crossing, the
+// curl is the smaller and is collapsed onto the crossing point, whichever point the ring starts at (the larger loop
+// then runs past the ring's end one way or the other), by the grid and pair by pair.
+TEST(RingSelfCrossings, TheSmallerLoopCollapsesWhereverTheRingStarts) {
+    // Up through (100, 0) to (100, 6), back to (96, 3) and across to (104, 3): the curl's two edges cross at (100, 3).
+    std::vector<Point2> ring = {{100, 0}, {100, 6}, {96, 3}, {104, 3}};
+    for (int32_t step = 1; step < 72; ++step) {
+        const double a = step * M_PI / 36;
+        ring.push_back(Point2(100 * std::cos(a), 100 * std::sin(a)));
+    }
+    const int32_t n = static_cast<int32_t>(ring.size());
+    for (int32_t start = 0; start < n; ++start) {
+        Array<Point2> Q(0, n), P(0, n);
+        for (int32_t i = 0; i < n; ++i) {
+            Q.append(ring[static_cast<size_t>((start + i) % n)]);
+            P.append(Q[i] * 0.9);
+        }
+        double area = 0;
+        for (int32_t i = 0; i < n; ++i) area += P[i].cross(P[(i + 1) % n]);
+        for (const bool sweepFirst : {true, false}) {
+            Array<Point2> got = Q;
+            uint8_t seen = 0;
+            CrossingScratch scratch;
+            clipSelfCrossings(got, P, area, sweepFirst, 1, scratch, seen);
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t at = (start + i) % n;
+                const Point2 want = at == 1 || at == 2 ? Point2(100, 3) : Q[i];
+                EXPECT_TRUE(got[i] == want) << "start " << start << " point " << at << " sweep " << sweepFirst;
+            }
+            EXPECT_NE(seen & kRingRepaired, 0) << "start " << start;
+        }
+    }
+}
+
+// Whether an outline run fans out from a point: every turn from one run point to the next about it the same way,
+// turns of none let be. A run may wrap past the outline's last point.
+TEST(RingSelfCrossings, ARunFansFromAPointOnlyWhereItTurnsOneWayRoundIt) {
+    // Twelve points round the origin every 30 degrees, but the second turned back to -10 degrees: seen from the
+    // origin, the turn from point 0 to point 1 goes the other way round from every other.
+    Array<Point2> P(0, 12);
+    for (int32_t k = 0; k < 12; ++k) {
+        const double degrees = k == 1 ? -10 : 30 * k;
+        P.append(Point2(std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180)));
+    }
+    struct Case {
+        int32_t first, last;
+        bool fans;
+    };
+    const Case cases[] = {{2, 9, true},  {10, 0, true},  {1, 1, true},   {0, 1, true},
+                          {0, 2, false}, {11, 1, false}, {10, 2, false}, {9, 3, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fansFrom(P, c.first, c.last, Point2(0, 0)), c.fans) << c.first << ".." << c.last;
 }
 
 } // namespace
