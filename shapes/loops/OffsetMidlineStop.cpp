@@ -89,6 +89,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             sizeForFill(c.farMark, n);
             std::fill(c.farReach.begin(), c.farReach.end(), 0.0);
             std::fill(c.farMark.begin(), c.farMark.end(), 0u);
+            sizeForFill(c.wayClear, n);
+            sizeForFill(c.wayFrom, n);
+            sizeForFill(c.wayDir, n);
+            std::fill(c.wayClear.begin(), c.wayClear.end(), -1.0);
             c.farSeeks = 0;
             c.farEdges.setCount(0);
             double largest = 0;
@@ -158,6 +162,51 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         if (!far->farUsable) far = nullptr;
     }
     if (far != nullptr && clearByFloor(1)) return q;
+
+    // How far from P[i] every point tried is known clear of the far edges (below 0: none is). A far edge whose
+    // nearest point to P[i] lies D from it, at cosine c to the way, lies at least D - c t from the point t along the
+    // way (the edge lies beyond the line through that nearest point across the direction to it), and that is at
+    // least (1 + margin) t, which no own edge's distance passes (P[i] ends one), up to t = D / (1 + margin + c). Below
+    // the least such t over the far edges the distance to the far edges exceeds the bound by at least the margin's
+    // share of the rest of the way to it, which a point beside the way, or the rounding, must not use up. Worked out
+    // once per point and kept: the stops of one point at one distance after another try the same way again, each
+    // stretched to its own length.
+    double knownClear = -1;
+    if (far != nullptr && byOwnEdges) {
+        OutlineCorners& c = *far;
+        const Point2 v = q - P[i];
+        const double length = v.length();
+        if (length > 0 && std::isfinite(length)) {
+            const Point2 u = v * (1 / length);
+            auto aside = [&](const Point2& dir) { return std::fabs(v.x * dir.y - v.y * dir.x); };
+            if (!(c.wayClear[i] >= 0) || c.wayFrom[i] < c.farReach[i] || !(v.dot(c.wayDir[i]) > 0) ||
+                aside(c.wayDir[i]) > c.farTolerance) {
+                const Point2 p = P[i];
+                // Edges past the reach searched lie at least that far from P[i].
+                double reach = c.farReach[i] / (2 + kMidlineMargin);
+                const FarEdge* f = c.farEdges.data() + c.farStart[i];
+                for (const FarEdge* const end = f + c.farCount[i]; f != end; ++f) {
+                    const Point2& a = P[f->edge];
+                    const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
+                    const double len2 = ab.lengthSquared();
+                    const double t = len2 > 0 ? std::min(1.0, std::max(0.0, (p - a).dot(ab) / len2)) : 0.0;
+                    const Point2 w = a + ab * t - p;
+                    const double D = w.length();
+                    if (!(D > 0)) {
+                        reach = 0;
+                        break;
+                    }
+                    reach = std::min(reach, D / (1 + kMidlineMargin + u.dot(w) / D));
+                }
+                c.wayClear[i] = reach >= 0 ? reach * (1 - 1e-9) : 0.0;
+                c.wayFrom[i] = c.farReach[i];
+                c.wayDir[i] = u;
+            }
+            knownClear = c.wayClear[i] - (aside(c.wayDir[i]) + 4 * c.farTolerance) / kMidlineMargin;
+        }
+    }
+    auto knownClearAt = [&](const Point2& X) { return knownClear > 0 && Point2::distance(X, P[i]) <= knownClear; };
+    if (knownClearAt(P[i] + (q - P[i]) * 1.0)) return q;
 
     // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried. The two
     // that end at P[i] come first, then the one nearest the last try (see clear).
@@ -235,6 +284,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     auto clear = [&](double mid) {
         if (far != nullptr && clearByFloor(mid)) return true;
         const Point2 X = P[i] + (q - P[i]) * mid;
+        if (knownClearAt(X)) return true;
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).

@@ -121,6 +121,11 @@ struct OutlineCorners {
     // once per cell it crosses.
     Array<uint32_t> farMark{0, 100};
     uint32_t farSeeks = 0;
+    // Per point, how far out along its way every point is clear of the far edges by as much as it lies from P[i]
+    // (wayClear, less than 0: not yet worked out), for the way's direction wayDir, from the far edges kept within
+    // wayFrom of the point: the stops of one point at one distance after another try their ways' inner parts again.
+    Array<double> wayClear{0, 100}, wayFrom{0, 100};
+    Array<Point2> wayDir{0, 100};
 
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
