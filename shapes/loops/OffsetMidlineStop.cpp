@@ -19,6 +19,8 @@ constexpr double kFarthestFloored = 1e100;
 constexpr double kFarReachAhead = 1.25;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
+// A point's own edges: those with an end within kLocalEdges of it along the outline.
+constexpr int32_t kOwnEdges = 2 * static_cast<int32_t>(kLocalEdges) + 2;
 
 } // namespace
 
@@ -93,6 +95,9 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             sizeForFill(c.wayFrom, n);
             sizeForFill(c.wayDir, n);
             std::fill(c.wayClear.begin(), c.wayClear.end(), -1.0);
+            sizeForFill(c.wayNearer, n);
+            sizeForFill(c.wayPlanes, 2 * kOwnEdges * n);
+            std::fill(c.wayNearer.begin(), c.wayNearer.end(), -1);
             c.farSeeks = 0;
             c.farEdges.setCount(0);
             double largest = 0;
@@ -232,6 +237,38 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         own[k].ab = P[e + 1 == n ? 0 : e + 1] - own[k].a;
         own[k].len2 = own[k].ab.lengthSquared();
     }
+    // A try past the middle: the far edge kept for the point (see OutlineCorners::wayNearer) lies nearer it, with
+    // the margin and a share far past the rounding to spare, than (1 + margin) times the nearest line across the own
+    // edges, which lies no farther than the own edges. The lines are trusted where each lay well clear of its try
+    // and the way is within a few times the outline's size (the rounding of a line's direction grows with the
+    // distance from its point over its distance from the try).
+    auto knownNearerAt = [&](const Point2& X) {
+        if (far == nullptr || !byOwnEdges || far->wayNearer[i] < 0 || !(way <= 4e9 * far->farTolerance)) return false;
+        const Point2* const plane = far->wayPlanes.data() + 2 * kOwnEdges * static_cast<int64_t>(i);
+        double least = std::numeric_limits<double>::infinity();
+        for (int32_t k = 0; k < kOwnEdges; ++k) least = std::min(least, (X - plane[2 * k]).dot(plane[2 * k + 1]));
+        return rootOf(squaredDistanceTo(X, far->wayNearer[i])) + 4 * far->farTolerance <
+               (1 + kMidlineMargin) * least;
+    };
+    // Keeps the far edge found nearer than the bound at X and the lines across the own edges through their nearest
+    // points to X, where each of those lies well clear of X.
+    auto keepNearer = [&](const Point2& X, int32_t edge) {
+        if (far == nullptr || !byOwnEdges || ownCount != kOwnEdges) return;
+        Point2* const plane = far->wayPlanes.data() + 2 * kOwnEdges * static_cast<int64_t>(i);
+        const double clearOf = 1e5 * far->farTolerance;
+        far->wayNearer[i] = -1;
+        for (int32_t k = 0; k < kOwnEdges; ++k) {
+            const OwnEdge& o = own[k];
+            const double t = o.len2 > 0 ? std::min(1.0, std::max(0.0, (X - o.a).dot(o.ab) / o.len2)) : 0.0;
+            const Point2 z = o.a + o.ab * t;
+            const Point2 across = X - z;
+            const double length = across.length();
+            if (!(length >= clearOf) || !std::isfinite(length)) return;
+            plane[2 * k] = z;
+            plane[2 * k + 1] = across * (1 / length);
+        }
+        far->wayNearer[i] = edge;
+    };
     // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
     // of d, or the stop's distance from its own edges, no more than its distance from P[i]): the far edges nearer the
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
@@ -285,6 +322,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         if (far != nullptr && clearByFloor(mid)) return true;
         const Point2 X = P[i] + (q - P[i]) * mid;
         if (knownClearAt(X)) return true;
+        if (knownNearerAt(X)) return false;
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).
@@ -329,7 +367,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             // Edges whose floor reaches the bound are no nearer than it, nor are any after them.
             for (const NearEdge* e = from; e != nearEdges.end(); ++e) {
                 if (e->floor >= bound) break;
-                if (nearerThan(X, e->edge, bound)) return false;
+                if (nearerThan(X, e->edge, bound)) {
+                    keepNearer(X, e->edge);
+                    return false;
+                }
             }
             return true;
         }
