@@ -274,9 +274,15 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
     // (Edges past the grid's widened box are farther than any such bound from every point tried.)
     const double widest = (1 + kMidlineMargin) * (byOwnEdges ? Point2::distance(q, P[i]) * (1 + 1e-6) : d);
-    bool gathered = false;
-    if (grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) && std::isfinite(q.y) &&
-        std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
+    // Gathered at the first try that reads the edges: the kept clear part of the way and far edge settle every try
+    // of many stops.
+    bool gathered = false, gatherAsked = false;
+    auto gatherNear = [&] {
+        if (gatherAsked) return;
+        gatherAsked = true;
+        if (!(grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) && std::isfinite(q.y) &&
+              std::isfinite(P[i].x) && std::isfinite(P[i].y)))
+            return;
         nearEdges.setCount(0);
         const double x0 = std::min(P[i].x, q.x), x1 = std::max(P[i].x, q.x);
         const double y0 = std::min(P[i].y, q.y), y1 = std::max(P[i].y, q.y);
@@ -310,7 +316,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         std::sort(nearEdges.begin(), nearEdges.end(),
                   [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
         gathered = true;
-    }
+    };
     // Whether X is as far from every far edge as the bound (the point's own edges' distance, or its way's length,
     // past the margin). The bound is known before the far edges are read, so the first far edge nearer than it
     // settles the answer: the points a run stops at are tested about ten times each against every edge, and half
@@ -323,6 +329,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2 X = P[i] + (q - P[i]) * mid;
         if (knownClearAt(X)) return true;
         if (knownNearerAt(X)) return false;
+        gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).
