@@ -247,8 +247,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2* const plane = far->wayPlanes.data() + 2 * kOwnEdges * static_cast<int64_t>(i);
         double least = std::numeric_limits<double>::infinity();
         for (int32_t k = 0; k < kOwnEdges; ++k) least = std::min(least, (X - plane[2 * k]).dot(plane[2 * k + 1]));
-        return rootOf(squaredDistanceTo(X, far->wayNearer[i])) + 4 * far->farTolerance <
-               (1 + kMidlineMargin) * least;
+        return rootOf(squaredDistanceTo(X, far->wayNearer[i])) + 4 * far->farTolerance < (1 + kMidlineMargin) * least;
     };
     // Keeps the far edge found nearer than the bound at X and the lines across the own edges through their nearest
     // points to X, where each of those lies well clear of X.
@@ -274,7 +273,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
     // (Edges past the grid's widened box are farther than any such bound from every point tried.)
     const double widest = (1 + kMidlineMargin) * (byOwnEdges ? Point2::distance(q, P[i]) * (1 + 1e-6) : d);
-    // Gathered at the first try that reads the edges: the kept clear part of the way and far edge settle every try
+    // Gathered at the first try that reads the edges: the kept clear stretch of the way and far edge settle every try
     // of many stops.
     bool gathered = false, gatherAsked = false;
     auto gatherNear = [&] {

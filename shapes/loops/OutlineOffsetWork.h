@@ -123,7 +123,7 @@ struct OutlineCorners {
     uint32_t farSeeks = 0;
     // Per point, how far out along its way every point is clear of the far edges by as much as it lies from P[i]
     // (wayClear, less than 0: not yet worked out), for the way's direction wayDir, from the far edges kept within
-    // wayFrom of the point: the stops of one point at one distance after another try their ways' inner parts again.
+    // wayFrom of the point: the stops of one point at one distance after another try their ways' inner stretches again.
     Array<double> wayClear{0, 100}, wayFrom{0, 100};
     Array<Point2> wayDir{0, 100};
     // Per point, a far edge that came nearer than the bound at a try past the middle (wayNearer, below 0: none kept),

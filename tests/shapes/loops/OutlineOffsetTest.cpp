@@ -731,12 +731,12 @@ TEST(OutlineOffset, StopsAtTheMiddleReadOnlyEdgesFarAlongTheOutline) {
     });
 }
 
-// The stops at a channel's middle take the inner part of a point's way as clear once the far edges are known round
+// The stops at a channel's middle take the inner stretch of a point's way as clear once the far edges are known round
 // the point, for every later ring of the outline. Channels whose far side runs straight across from the stopping
 // points, slants away from them, and curves round them, offset at distances that end the ways a hair short of the
-// middle, on it and a hair past it, in an order that works the clear parts out at a long way and at a short one first,
-// each ring by both rules of corners in turn: every ring is that of an engine that searches every point afresh, bit
-// for bit, and the rings of the channels alone are stopped at the middle at some distances and left as mitred at
+// middle, on it and a hair past it, in an order that works the clear stretches out at a long way and at a short one
+// first, each ring by both rules of corners in turn: every ring is that of an engine that searches every point afresh,
+// bit for bit, and the rings of the channels alone are stopped at the middle at some distances and left as mitred at
 // others.
 TEST(OutlineOffset, StopsNearTheMiddleGiveTheRingsOfTheFullSearch) {
     struct Case {
