@@ -19,6 +19,8 @@ constexpr double kFarthestFloored = 1e100;
 constexpr double kFarReachAhead = 1.25;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
+// A point's own edges: those with an end within kLocalEdges of it along the outline.
+constexpr int32_t kOwnEdges = 2 * static_cast<int32_t>(kLocalEdges) + 2;
 
 } // namespace
 
@@ -89,6 +91,13 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             sizeForFill(c.farMark, n);
             std::fill(c.farReach.begin(), c.farReach.end(), 0.0);
             std::fill(c.farMark.begin(), c.farMark.end(), 0u);
+            sizeForFill(c.wayClear, n);
+            sizeForFill(c.wayFrom, n);
+            sizeForFill(c.wayDir, n);
+            std::fill(c.wayClear.begin(), c.wayClear.end(), -1.0);
+            sizeForFill(c.wayNearer, n);
+            sizeForFill(c.wayPlanes, 2 * kOwnEdges * n);
+            std::fill(c.wayNearer.begin(), c.wayNearer.end(), -1);
             c.farSeeks = 0;
             c.farEdges.setCount(0);
             double largest = 0;
@@ -159,6 +168,51 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     }
     if (far != nullptr && clearByFloor(1)) return q;
 
+    // How far from P[i] every point tried is known clear of the far edges (below 0: none is). A far edge whose
+    // nearest point to P[i] lies D from it, at cosine c to the way, lies at least D - c t from the point t along the
+    // way (the edge lies beyond the line through that nearest point across the direction to it), and that is at
+    // least (1 + margin) t, which no own edge's distance passes (P[i] ends one), up to t = D / (1 + margin + c). Below
+    // the least such t over the far edges the distance to the far edges exceeds the bound by at least the margin's
+    // share of the rest of the way to it, which a point beside the way, or the rounding, must not use up. Worked out
+    // once per point and kept: the stops of one point at one distance after another try the same way again, each
+    // stretched to its own length.
+    double knownClear = -1;
+    if (far != nullptr && byOwnEdges) {
+        OutlineCorners& c = *far;
+        const Point2 v = q - P[i];
+        const double length = v.length();
+        if (length > 0 && std::isfinite(length)) {
+            const Point2 u = v * (1 / length);
+            auto aside = [&](const Point2& dir) { return std::fabs(v.x * dir.y - v.y * dir.x); };
+            if (!(c.wayClear[i] >= 0) || c.wayFrom[i] < c.farReach[i] || !(v.dot(c.wayDir[i]) > 0) ||
+                aside(c.wayDir[i]) > c.farTolerance) {
+                const Point2 p = P[i];
+                // Edges past the reach searched lie at least that far from P[i].
+                double reach = c.farReach[i] / (2 + kMidlineMargin);
+                const FarEdge* f = c.farEdges.data() + c.farStart[i];
+                for (const FarEdge* const end = f + c.farCount[i]; f != end; ++f) {
+                    const Point2& a = P[f->edge];
+                    const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
+                    const double len2 = ab.lengthSquared();
+                    const double t = len2 > 0 ? std::min(1.0, std::max(0.0, (p - a).dot(ab) / len2)) : 0.0;
+                    const Point2 w = a + ab * t - p;
+                    const double D = w.length();
+                    if (!(D > 0)) {
+                        reach = 0;
+                        break;
+                    }
+                    reach = std::min(reach, D / (1 + kMidlineMargin + u.dot(w) / D));
+                }
+                c.wayClear[i] = reach >= 0 ? reach * (1 - 1e-9) : 0.0;
+                c.wayFrom[i] = c.farReach[i];
+                c.wayDir[i] = u;
+            }
+            knownClear = c.wayClear[i] - (aside(c.wayDir[i]) + 4 * c.farTolerance) / kMidlineMargin;
+        }
+    }
+    auto knownClearAt = [&](const Point2& X) { return knownClear > 0 && Point2::distance(X, P[i]) <= knownClear; };
+    if (knownClearAt(P[i] + (q - P[i]) * 1.0)) return q;
+
     // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried. The two
     // that end at P[i] come first, then the one nearest the last try (see clear).
     int32_t ownEdges[2 * kLocalEdges + 2];
@@ -183,14 +237,51 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         own[k].ab = P[e + 1 == n ? 0 : e + 1] - own[k].a;
         own[k].len2 = own[k].ab.lengthSquared();
     }
+    // A try past the middle: the far edge kept for the point (see OutlineCorners::wayNearer) lies nearer it, with
+    // the margin and a share far past the rounding to spare, than (1 + margin) times the nearest line across the own
+    // edges, which lies no farther than the own edges. The lines are trusted where each lay well clear of its try
+    // and the way is within a few times the outline's size (the rounding of a line's direction grows with the
+    // distance from its point over its distance from the try).
+    auto knownNearerAt = [&](const Point2& X) {
+        if (far == nullptr || !byOwnEdges || far->wayNearer[i] < 0 || !(way <= 4e9 * far->farTolerance)) return false;
+        const Point2* const plane = far->wayPlanes.data() + 2 * kOwnEdges * static_cast<int64_t>(i);
+        double least = std::numeric_limits<double>::infinity();
+        for (int32_t k = 0; k < kOwnEdges; ++k) least = std::min(least, (X - plane[2 * k]).dot(plane[2 * k + 1]));
+        return rootOf(squaredDistanceTo(X, far->wayNearer[i])) + 4 * far->farTolerance < (1 + kMidlineMargin) * least;
+    };
+    // Keeps the far edge found nearer than the bound at X and the lines across the own edges through their nearest
+    // points to X, where each of those lies well clear of X.
+    auto keepNearer = [&](const Point2& X, int32_t edge) {
+        if (far == nullptr || !byOwnEdges || ownCount != kOwnEdges) return;
+        Point2* const plane = far->wayPlanes.data() + 2 * kOwnEdges * static_cast<int64_t>(i);
+        const double clearOf = 1e5 * far->farTolerance;
+        far->wayNearer[i] = -1;
+        for (int32_t k = 0; k < kOwnEdges; ++k) {
+            const OwnEdge& o = own[k];
+            const double t = o.len2 > 0 ? std::min(1.0, std::max(0.0, (X - o.a).dot(o.ab) / o.len2)) : 0.0;
+            const Point2 z = o.a + o.ab * t;
+            const Point2 across = X - z;
+            const double length = across.length();
+            if (!(length >= clearOf) || !std::isfinite(length)) return;
+            plane[2 * k] = z;
+            plane[2 * k + 1] = across * (1 / length);
+        }
+        far->wayNearer[i] = edge;
+    };
     // Every stop tried lies on the way from P[i] to q, and its bound is at most the whole way's (the way's fraction
     // of d, or the stop's distance from its own edges, no more than its distance from P[i]): the far edges nearer the
     // way than that are gathered once through the grid, and each try whose bound is within it reads only those.
     // (Edges past the grid's widened box are farther than any such bound from every point tried.)
     const double widest = (1 + kMidlineMargin) * (byOwnEdges ? Point2::distance(q, P[i]) * (1 + 1e-6) : d);
-    bool gathered = false;
-    if (grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) && std::isfinite(q.y) &&
-        std::isfinite(P[i].x) && std::isfinite(P[i].y)) {
+    // Gathered at the first try that reads the edges: the kept clear stretch of the way and far edge settle every try
+    // of many stops.
+    bool gathered = false, gatherAsked = false;
+    auto gatherNear = [&] {
+        if (gatherAsked) return;
+        gatherAsked = true;
+        if (!(grid != nullptr && widest > 0 && std::isfinite(widest) && std::isfinite(q.x) && std::isfinite(q.y) &&
+              std::isfinite(P[i].x) && std::isfinite(P[i].y)))
+            return;
         nearEdges.setCount(0);
         const double x0 = std::min(P[i].x, q.x), x1 = std::max(P[i].x, q.x);
         const double y0 = std::min(P[i].y, q.y), y1 = std::max(P[i].y, q.y);
@@ -224,7 +315,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         std::sort(nearEdges.begin(), nearEdges.end(),
                   [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
         gathered = true;
-    }
+    };
     // Whether X is as far from every far edge as the bound (the point's own edges' distance, or its way's length,
     // past the margin). The bound is known before the far edges are read, so the first far edge nearer than it
     // settles the answer: the points a run stops at are tested about ten times each against every edge, and half
@@ -235,6 +326,9 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     auto clear = [&](double mid) {
         if (far != nullptr && clearByFloor(mid)) return true;
         const Point2 X = P[i] + (q - P[i]) * mid;
+        if (knownClearAt(X)) return true;
+        if (knownNearerAt(X)) return false;
+        gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).
@@ -279,7 +373,10 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             // Edges whose floor reaches the bound are no nearer than it, nor are any after them.
             for (const NearEdge* e = from; e != nearEdges.end(); ++e) {
                 if (e->floor >= bound) break;
-                if (nearerThan(X, e->edge, bound)) return false;
+                if (nearerThan(X, e->edge, bound)) {
+                    keepNearer(X, e->edge);
+                    return false;
+                }
             }
             return true;
         }

@@ -121,6 +121,17 @@ struct OutlineCorners {
     // once per cell it crosses.
     Array<uint32_t> farMark{0, 100};
     uint32_t farSeeks = 0;
+    // Per point, how far out along its way every point is clear of the far edges by as much as it lies from P[i]
+    // (wayClear, less than 0: not yet worked out), for the way's direction wayDir, from the far edges kept within
+    // wayFrom of the point: the stops of one point at one distance after another try their ways' inner stretches again.
+    Array<double> wayClear{0, 100}, wayFrom{0, 100};
+    Array<Point2> wayDir{0, 100};
+    // Per point, a far edge that came nearer than the bound at a try past the middle (wayNearer, below 0: none kept),
+    // and the lines across each own edge through its nearest point to that try (wayPlanes, a point on the line and the
+    // unit direction towards the try, per own edge): no point lies nearer an own edge than that edge's line, so a
+    // later try nearer the far edge than (1 + margin) times every line is past the middle without reading its edges.
+    Array<int32_t> wayNearer{0, 100};
+    Array<Point2> wayPlanes{0, 100};
 
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }

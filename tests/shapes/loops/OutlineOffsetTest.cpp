@@ -732,6 +732,82 @@ TEST(OutlineOffset, StopsAtTheMiddleReadOnlyEdgesFarAlongTheOutline) {
     });
 }
 
+// The stops at a channel's middle take the inner stretch of a point's way as clear once the far edges are known round
+// the point, for every later ring of the outline. Channels whose far side runs straight across from the stopping
+// points, slants away from them, and curves round them, offset at distances that end the ways a hair short of the
+// middle, on it and a hair past it, in an order that works the clear stretches out at a long way and at a short one
+// first, each ring by both rules of corners in turn: every ring is that of an engine that searches every point afresh,
+// bit for bit, and the rings of the channels alone are stopped at the middle at some distances and left as mitred at
+// others.
+TEST(OutlineOffset, StopsNearTheMiddleGiveTheRingsOfTheFullSearch) {
+    struct Case {
+        const char* name;
+        Ring outline;
+        double middle; // the distance that ends the ways along the channel's walls at its middle
+        bool longFirst;
+        bool onlyChannel; // nothing but the channel stops the ways (the disc's slot stops some at every distance)
+    };
+    // A channel 1 wide and 45 long, and one widening from 1 to 3.25 along it (its far side slanting away from
+    // each point's way), both holes of 16 points a side.
+    Ring straight, widening;
+    for (int32_t k = 0; k < 16; ++k) {
+        straight.push_back({3.0 * k, 0});
+        widening.push_back({3.0 * k, 0});
+    }
+    for (int32_t k = 15; k >= 0; --k) {
+        straight.push_back({3.0 * k, 1});
+        widening.push_back({3.0 * k, 1 + 0.05 * 3 * k});
+    }
+    // Where the far edge lies (1 + margin) times as far as the outline point: a thousandth past half the width.
+    const double halfStraight = 1 / 2.001;
+    const Ring disc = toRing(channelDisc().P);
+    const Case cases[] = {
+        {"straight, long ways first", reversed(straight), halfStraight, true, true},
+        {"straight, short ways first", reversed(straight), halfStraight, false, true},
+        {"widening", reversed(widening), halfStraight, true, true},
+        {"curved", disc, 2 / 2.001, true, false},
+    };
+    qx::test::eachCase(cases, [&](const Case& c) {
+        SCOPED_TRACE(c.name);
+        const Array<Point2> P = toArray(c.outline);
+        std::vector<double> fractions = {0.5, 0.9, 0.999, 0.9999, 0.99999, 1 - 1e-7, 1, 1 + 1e-7, 1.0001, 1.01, 1.5};
+        if (c.longFirst) std::reverse(fractions.begin(), fractions.end());
+        OutlineOffsetter kept, full, plain;
+        kept.setRepairs(kStopEveryPointAtMidline);
+        full.setRepairs(kStopEveryPointAtMidline);
+        full.setShortcuts(false);
+        int32_t stopped = 0, mitred = 0;
+        (void)diagnosticsOf([&] {
+            for (const double f : fractions)
+                for (const Op op : {Op::Sweep, Op::Front}) {
+                    const double d = f * c.middle;
+                    Array<Point2> Q(0, 10), R(0, 10), unstopped(0, 10);
+                    if (op == Op::Sweep) {
+                        kept.offset(P, d, Q);
+                        full.offset(P, d, R);
+                        plain.offset(P, d, unstopped);
+                    } else {
+                        kept.offsetFrontFace(P, d, Q);
+                        full.offsetFrontFace(P, d, R);
+                        plain.offsetFrontFace(P, d, unstopped);
+                    }
+                    ASSERT_EQ(Q.count(), R.count()) << "d " << d;
+                    EXPECT_EQ(0, std::memcmp(Q.data(), R.data(), sizeof(Point2) * R.count()))
+                        << "d " << d << (op == Op::Sweep ? " sweep" : " front");
+                    ASSERT_EQ(unstopped.count(), R.count());
+                    if (std::memcmp(unstopped.data(), R.data(), sizeof(Point2) * R.count()) != 0)
+                        ++stopped;
+                    else
+                        ++mitred;
+                }
+        });
+        EXPECT_GT(stopped, 0);
+        if (c.onlyChannel) {
+            EXPECT_GT(mitred, 0);
+        }
+    });
+}
+
 // The collision search passes over edges too short to measure a distance across, so a ring point it finds clear may
 // still lie near a chain of them, and on its other side: a square with a slot 2 wide and 10 deep in its top, the slot
 // drawn with edges a fortieth long. Offset by more than the slot's width, the ring points of its walls pass through
