@@ -15,6 +15,7 @@ struct WallCrossingBase::Work {
     struct Runs {
         List<size_t> start; // run r's spans from start[r] to start[r + 1]
         List<Span> spans;
+        SortWork sortWork;
 
         // places: the triangles to take from tris, in turn; kinds: 2 (own and mates) or 1 (own only) runs a band.
         void make(const List<Triangle>& tris, const List<int32_t>& places, size_t bands, size_t kinds) {
@@ -29,10 +30,7 @@ struct WallCrossingBase::Work {
                 const Triangle& t = tris[static_cast<size_t>(at)];
                 spans[fill[runOf(t)]++] = spanOf(t, static_cast<size_t>(at));
             }
-            for (size_t r = 0; r < runs; ++r)
-                std::sort(spans.begin() + static_cast<ptrdiff_t>(start[r]),
-                          spans.begin() + static_cast<ptrdiff_t>(start[r + 1]),
-                          [](const Span& a, const Span& b) { return a.lo < b.lo; });
+            for (size_t r = 0; r < runs; ++r) sortAlongX(spans.data() + start[r], spans.data() + start[r + 1], sortWork);
         }
     };
 
