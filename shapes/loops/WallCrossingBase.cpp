@@ -15,6 +15,7 @@ struct WallCrossingBase::Work {
     struct Runs {
         List<size_t> start; // run r's spans from start[r] to start[r + 1]
         List<Span> spans;
+        SortWork sortWork;
 
         // places: the triangles to take from tris, in turn; kinds: 2 (own and mates) or 1 (own only) runs a band.
         void make(const List<Triangle>& tris, const List<int32_t>& places, size_t bands, size_t kinds) {
@@ -29,10 +30,7 @@ struct WallCrossingBase::Work {
                 const Triangle& t = tris[static_cast<size_t>(at)];
                 spans[fill[runOf(t)]++] = spanOf(t, static_cast<size_t>(at));
             }
-            for (size_t r = 0; r < runs; ++r)
-                std::sort(spans.begin() + static_cast<ptrdiff_t>(start[r]),
-                          spans.begin() + static_cast<ptrdiff_t>(start[r + 1]),
-                          [](const Span& a, const Span& b) { return a.lo < b.lo; });
+            for (size_t r = 0; r < runs; ++r) sortAlongX(spans.data() + start[r], spans.data() + start[r + 1], sortWork);
         }
     };
 
@@ -99,6 +97,7 @@ struct WallCrossingBase::Work {
     bool hotMade = false;
     int64_t hotPairs = 0;
     List<Triangle> near;
+    List<uint32_t> nearPlaces;
 
     int64_t countChanged(const Array<Point2>& rings, int64_t limit, const std::function<bool(int32_t)>* bandApart);
     int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit);
@@ -481,6 +480,8 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             w.noteKept(static_cast<size_t>(p[1]));
             if (++pairs >= limit) return pairs;
         }
+    // Room for the places gather writes: no more than a run holds.
+    w.nearPlaces.resize(std::max<size_t>({w.runs.spans.size(), w.changedRuns.spans.size(), 1}));
     const List<double>&zLo = w.zLo, &zHi = w.zHi;
     const int32_t wrap = 2 * n - 1;
     // A changed wall's span as the test takes it against a kept one (its place in the whole list of these rings'
@@ -498,7 +499,20 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     auto keptWall = [&](const Span& q) -> const Triangle& { return w.tris[static_cast<size_t>(q.at)]; };
     auto changedWall = [&](const Span& q) -> const Triangle& { return w.other[static_cast<size_t>(q.at)]; };
     auto isKept = [&](const Span& q) { return w.kept[static_cast<size_t>(q.at)] != 0; };
-    auto yMeet = [](const Span& p, const Span& q) { return !(p.yLo > q.yHi) && !(q.yLo > p.yHi); };
+    // The places in R, from `from` up to `end`, of the spans starting no later than s ends whose spans across y meet
+    // s's (and that `take` takes), in turn: written to nearPlaces without a branch on the y test, whose answers no
+    // prediction follows. The pairs are then tested in the order a test of each span in turn would take them.
+    uint32_t* const nearPlaces = w.nearPlaces.data();
+    auto gather = [&](const Span& s, const Span* R, size_t from, size_t end, auto take) {
+        size_t count = 0;
+        for (size_t k = from; k < end && R[k].lo <= s.hi; ++k) {
+            nearPlaces[count] = static_cast<uint32_t>(k);
+            count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi)) &
+                     static_cast<size_t>(take(R[k]));
+        }
+        return count;
+    };
+    auto any = [](const Span&) { return true; };
     // Run C of changed walls of band jc against run K of the first set's walls of band jk (the kept ones), each pair
     // whose spans overlap once: from C's side where K's span starts no earlier, from K's where it starts earlier, as
     // the whole count's sweep takes them. sameStrip: neighbours along the strip are passed over.
@@ -520,8 +534,9 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         for (size_t i = 0; i < nc; ++i) {
             const Span& c = C[i];
             while (first < nk && K[first].lo < c.lo) ++first;
-            for (size_t k = first; k < nk && K[k].lo <= c.hi; ++k)
-                if (yMeet(c, K[k]) && isKept(K[k]) && test(c, K[k])) return true;
+            const size_t count = gather(c, K, first, nk, isKept);
+            for (size_t k = 0; k < count; ++k)
+                if (test(c, K[nearPlaces[k]])) return true;
         }
         first = 0;
         for (size_t k = 0; k < nk; ++k) {
@@ -529,8 +544,9 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             while (first < nc && C[first].lo <= q.lo) ++first;
             if (first == nc) break;
             if (C[first].lo > q.hi || !isKept(q)) continue;
-            for (size_t i = first; i < nc && C[i].lo <= q.hi; ++i)
-                if (yMeet(C[i], q) && test(C[i], q)) return true;
+            const size_t count = gather(q, C, first, nc, any);
+            for (size_t i = 0; i < count; ++i)
+                if (test(C[nearPlaces[i]], q)) return true;
         }
         return false;
     };
@@ -547,23 +563,27 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         return ++pairs >= limit;
     };
     auto changedWithin = [&](const Span* C, size_t nc, size_t j, bool flat) {
-        for (size_t i = 0; i < nc; ++i)
-            for (size_t k = i + 1; k < nc && C[k].lo <= C[i].hi; ++k)
-                if (yMeet(C[i], C[k]) && changedPair(C[i], j, C[k], j, flat, !flat)) return true;
+        for (size_t i = 0; i < nc; ++i) {
+            const size_t count = gather(C[i], C, i + 1, nc, any);
+            for (size_t k = 0; k < count; ++k)
+                if (changedPair(C[i], j, C[nearPlaces[k]], j, flat, !flat)) return true;
+        }
         return false;
     };
     auto changedBetween = [&](const Span* A, size_t na, size_t ja, const Span* B, size_t nb, size_t jb, bool flat) {
         size_t first = 0;
         for (size_t i = 0; i < na; ++i) {
             while (first < nb && B[first].lo < A[i].lo) ++first;
-            for (size_t k = first; k < nb && B[k].lo <= A[i].hi; ++k)
-                if (yMeet(A[i], B[k]) && changedPair(A[i], ja, B[k], jb, flat, false)) return true;
+            const size_t count = gather(A[i], B, first, nb, any);
+            for (size_t k = 0; k < count; ++k)
+                if (changedPair(A[i], ja, B[nearPlaces[k]], jb, flat, false)) return true;
         }
         first = 0;
         for (size_t k = 0; k < nb; ++k) {
             while (first < na && A[first].lo <= B[k].lo) ++first;
-            for (size_t i = first; i < na && A[i].lo <= B[k].hi; ++i)
-                if (yMeet(A[i], B[k]) && changedPair(A[i], ja, B[k], jb, flat, false)) return true;
+            const size_t count = gather(B[k], A, first, na, any);
+            for (size_t i = 0; i < count; ++i)
+                if (changedPair(A[nearPlaces[i]], ja, B[k], jb, flat, false)) return true;
         }
         return false;
     };

@@ -70,6 +70,63 @@ bool tinyTriangle(const Span& span, double zLo, double zHi) {
     return !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi - zLo}) > 1e-60);
 }
 
+void sortAlongX(Span* first, Span* last, SortWork& work) {
+    const auto count = static_cast<size_t>(last - first);
+    auto bySort = [&] { std::sort(first, last, [](const Span& a, const Span& b) { return a.lo < b.lo; }); };
+    // A short run is sorted by comparison: spreading it costs more than it saves.
+    if (count < 48) {
+        bySort();
+        return;
+    }
+    double lo = first[0].lo, hi = first[0].lo;
+    bool finite = true;
+    for (size_t i = 0; i < count; ++i) {
+        finite = finite && std::isfinite(first[i].lo);
+        lo = std::min(lo, first[i].lo);
+        hi = std::max(hi, first[i].lo);
+    }
+    if (finite && !(lo < hi)) return;
+    // Spread over twice as many buckets as spans, by where each starts between the first start and the last: the
+    // bucket grows with the start (a difference and a product by a positive number never turn back), so that spans out
+    // of order lie in one bucket, and few lie in one but where many walls stand over one short way along x.
+    const size_t buckets = 2 * count;
+    const double scale = static_cast<double>(buckets) / (hi - lo);
+    // Starts not all finite, or spread past what a double holds either way, are sorted by comparison.
+    if (!finite || !std::isfinite(hi - lo) || !std::isfinite(scale)) {
+        bySort();
+        return;
+    }
+    work.start.assign(buckets + 1, 0);
+    work.bucket.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto b = static_cast<uint32_t>(std::min(buckets - 1, static_cast<size_t>((first[i].lo - lo) * scale)));
+        work.bucket[i] = b;
+        ++work.start[b + 1];
+    }
+    for (size_t b = 0; b < buckets; ++b) work.start[b + 1] += work.start[b];
+    work.spans.resize(count);
+    for (size_t i = 0; i < count; ++i) work.spans[work.start[work.bucket[i]]++] = first[i];
+    // Each bucket's start has moved to the next one's.
+    for (size_t b = buckets; b > 0; --b) work.start[b] = work.start[b - 1];
+    work.start[0] = 0;
+    // A crowded bucket is sorted on its own, and one pass of insertion then moves each span left out of order back
+    // past the few before it in its bucket.
+    for (size_t b = 0; b < buckets; ++b)
+        if (work.start[b + 1] - work.start[b] > 32)
+            std::sort(work.spans.begin() + static_cast<ptrdiff_t>(work.start[b]),
+                      work.spans.begin() + static_cast<ptrdiff_t>(work.start[b + 1]),
+                      [](const Span& a, const Span& c) { return a.lo < c.lo; });
+    Span* const sorted = work.spans.data();
+    for (size_t k = 1; k < count; ++k) {
+        if (!(sorted[k].lo < sorted[k - 1].lo)) continue;
+        const Span span = sorted[k];
+        size_t at = k;
+        for (; at > 0 && span.lo < sorted[at - 1].lo; --at) sorted[at] = sorted[at - 1];
+        sorted[at] = span;
+    }
+    std::copy(work.spans.begin(), work.spans.end(), first);
+}
+
 namespace {
 
 // One band's own or mates' spans, in x order: a run of the one list that holds every band's, band by band.
@@ -158,6 +215,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     }
     kept.sifted = sifted;
     kept.tiny = tiny;
+    SortWork sortWork;
     for (size_t r = 0; r < runs; ++r) {
         spans[runStart[r + 1] - 1] = Span{NAN, NAN, NAN, NAN, -1, -1};
         if (ownGiven && r % 2 == 0) {
@@ -166,9 +224,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                       spans.begin() + static_cast<ptrdiff_t>(runStart[r]));
             continue;
         }
-        std::sort(spans.begin() + static_cast<ptrdiff_t>(runStart[r]),
-                  spans.begin() + static_cast<ptrdiff_t>(runStart[r + 1] - 1),
-                  [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        sortAlongX(spans.data() + runStart[r], spans.data() + (runStart[r + 1] - 1), sortWork);
     }
     auto run = [&](size_t r) { return SpanRun{spans.data() + runStart[r], runStart[r + 1] - runStart[r] - 1}; };
     const size_t apartBefore = ownGiven && tiny == ownSorted->tiny ? ownSorted->apartBands : 0;

@@ -201,6 +201,16 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                    List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr,
                    const SortedSpans* ownSorted = nullptr);
 
+// Room for sortAlongX, kept by a caller that sorts many runs.
+struct SortWork {
+    List<size_t> start;
+    List<uint32_t> bucket;
+    List<Span> spans;
+};
+// Sorts spans along x (by lo) as a sort of them by lo compares them, but for the order among spans that start together,
+// which no sweep of them reads.
+void sortAlongX(Span* first, Span* last, SortWork& work);
+
 // The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
 Span spanOf(const Triangle& t, size_t at);
 void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& zHi);

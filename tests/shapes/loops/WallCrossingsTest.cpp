@@ -1,6 +1,7 @@
 // The wall-crossing count gives, on rings the bevel sweep really made, the number of crossing pairs it gave when they
 // were recorded: clear walls, folded bands and walls running through other loops' walls, with and without a limit.
 #include "shapes/loops/WallCrossings.h"
+#include "shapes/loops/WallTriangles.h"
 #include "tests/support/EachCase.h"
 #include "tests/support/TestData.h"
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -306,6 +309,71 @@ TEST(WallCrossings, FarMatesLeaveEveryMeetingCountAsItWas) {
     });
     EXPECT_GT(withMates, 3);
     EXPECT_GT(meeting, 0);
+}
+
+// The spans of a band sorted along x, as the sweeps read them: each span once, unchanged, by its start, whatever the
+// starts' spread (walls crowding over one short way along x, a far wall leaving the rest close together, starts all
+// alike, a run too short to spread). Starts that are not all finite numbers keep the order a sort by comparison gives.
+TEST(WallCrossings, SpansSortAlongXHoweverTheirStartsSpread) {
+    struct Case {
+        const char* name;
+        size_t count;
+        double (*start)(size_t i, std::mt19937& random);
+    };
+    const Case cases[] = {
+        {"short", 30, [](size_t, std::mt19937& r) { return std::uniform_real_distribution<double>(-5, 5)(r); }},
+        {"spread", 900, [](size_t, std::mt19937& r) { return std::uniform_real_distribution<double>(-5, 5)(r); }},
+        {"crowded", 900,
+         [](size_t i, std::mt19937& r) {
+             // Most walls over two short ways, some starting together.
+             const double way = i % 3 == 0 ? 1.0 : 2.0;
+             return i % 7 == 0 ? way : way + std::uniform_real_distribution<double>(0, 1e-6)(r);
+         }},
+        {"far wall", 400,
+         [](size_t i, std::mt19937& r) { return i == 17 ? 1e6 : std::uniform_real_distribution<double>(0, 1)(r); }},
+        {"alike", 200, [](size_t, std::mt19937&) { return 0.25; }},
+        {"not a number", 300,
+         [](size_t i, std::mt19937& r) {
+             return i == 40 ? std::numeric_limits<double>::quiet_NaN()
+                            : std::uniform_real_distribution<double>(0, 1)(r);
+         }},
+        {"infinite", 300,
+         [](size_t i, std::mt19937& r) {
+             return i == 3 ? std::numeric_limits<double>::infinity() : std::uniform_real_distribution<double>(0, 1)(r);
+         }},
+    };
+    test::eachCase(cases, [](const Case& c) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        List<Span> spans;
+        for (size_t i = 0; i < c.count; ++i) {
+            const double lo = c.start(i, random);
+            spans.push_back(Span{lo, lo + 0.5, -double(i), double(i), static_cast<int32_t>(i), static_cast<int32_t>(i)});
+        }
+        bool finite = true;
+        for (const Span& s : spans) finite = finite && std::isfinite(s.lo);
+        List<Span> byComparison = spans;
+        std::sort(byComparison.begin(), byComparison.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        SortWork work;
+        List<Span> sorted = spans;
+        sortAlongX(sorted.data(), sorted.data() + sorted.size(), work);
+        ASSERT_EQ(sorted.size(), spans.size());
+        std::vector<int> seen(spans.size(), 0);
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            const Span& s = sorted[k];
+            ASSERT_GE(s.at, 0);
+            ASSERT_LT(static_cast<size_t>(s.at), spans.size());
+            ++seen[static_cast<size_t>(s.at)];
+            const Span& was = spans[static_cast<size_t>(s.at)];
+            EXPECT_TRUE(std::memcmp(&s, &was, sizeof s) == 0) << "span " << s.at << " changed";
+            if (!finite) {
+                EXPECT_EQ(s.at, byComparison[k].at) << "at " << k;
+            } else if (k > 0) {
+                EXPECT_LE(sorted[k - 1].lo, s.lo) << "at " << k;
+            }
+        }
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << "span " << i;
+    });
 }
 
 } // namespace
