@@ -1203,6 +1203,8 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         bool kept = false;
         double widest = 0;
         SettledCount count;
+        // Whether these are the rings the whole count as made was kept for (asMade below).
+        bool wholeAsMade = false;
     };
     RingsCounted inRings, inCounted;
     Array<Point2>& counted = scratch.countedRings;
@@ -1270,7 +1272,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // The whole counts of the rings as made without repairs (as the mitre makes them, and the fast mitre's made as the
     // complex mitre makes them) are kept: the repairs tried after them change the rings only near what each repairs,
     // and a hold's narrowing only the rings past the offset it tries, so their counts test only the walls that differ.
+    // Where the complex mitre's rings without repairs come out bit for bit as the fast mitre's made (the rings of a
+    // straight bevel may), the whole count kept as made is theirs too, and the counts of the complex mitre's repairs
+    // test their walls against it rather than against a second whole count of the same walls.
     WallCrossingBase asMade, asOffset;
+    WallCrossingBase* offsetBase = &asOffset;
     // Rings held in to no offset at all are each the outline itself (a round bevel's end rings lie on it): walls
     // standing upright over an outline whose edges lie apart, away from the mates' walls, meet nowhere, and they are not
     // counted.
@@ -1290,7 +1296,7 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     auto countCrossings = [&](uint8_t repairs, int64_t limit) -> int64_t {
         const bool foldsSettle = limit == 1;
         if (foldsSettle && ringsFoldBack(rings, heights, n)) return 1;
-        WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? asOffset : asMade;
+        WallCrossingBase& base = (repairs & kOffsetRings) != 0 ? *offsetBase : asMade;
         const bool bare = (repairs & ~kOffsetRings) == 0;
         int64_t pairs = 0;
         if (heldApart())
@@ -1323,15 +1329,21 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             else if (inCounted.kept && inCounted.widest == widest && sameRings(counted, rings))
                 pairs = inCounted.count.answer(limit);
             if (pairs >= 0) return pairs;
+        } else if ((repairs & kOffsetRings) != 0 && inCounted.kept && inCounted.wholeAsMade &&
+                   sameRings(counted, rings)) {
+            offsetBase = &asMade;
+            inRings = inCounted;
+            return inCounted.count.pairs;
         }
         const int64_t pairs = countCrossings(repairs, limit);
-        inRings = {true, widest, {pairs, limit}};
+        inRings = {true, widest, {pairs, limit}, keepsWhole && (repairs & kOffsetRings) == 0};
         return pairs;
     };
     // The mates' rings are made after the first count: a kept count without them no longer holds.
     auto forgetCounts = [&]() {
         asMade.clear();
         asOffset.clear();
+        offsetBase = &asOffset;
         inRings.kept = false;
         inCounted.kept = false;
     };

@@ -35,10 +35,10 @@ constexpr double kDepth = 24;
 
 class FoldedBands : public test::WithEdgeLibrary {
 protected:
-    // The text built kDepth deep at best quality with the mitre method and either a library edge (edge named) or a
+    // The text built depth deep at best quality with the mitre method and either a library edge (edge named) or a
     // round bevel of roundPercent of the font's line height.
     test::SolidReport build(const char* font, const std::string& text, const char* edge, double roundPercent,
-                            int32_t mitre) {
+                            int32_t mitre, double depth = kDepth) {
         const std::string path = installedFont(font);
         EXPECT_FALSE(path.empty()) << font << ": " << kSetupInstallsFonts;
         if (path.empty()) return {};
@@ -52,10 +52,10 @@ protected:
             style->setPerimProfile(edge);
         } else {
             auto* bevel = new ProfileI(&scene, "round");
-            test::roundBevel(*bevel->sourceCurves(), roundPercent / 100 * profile->lineHeight() / kDepth * 100);
+            test::roundBevel(*bevel->sourceCurves(), roundPercent / 100 * profile->lineHeight() / depth * 100);
             style->setPerimProfile("round");
         }
-        style->setDepth(kDepth);
+        style->setDepth(depth);
         style->setMitreMethod(mitre);
         auto* object = new ObjectX(&scene, "object");
         object->setFace("text");
@@ -139,6 +139,16 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
         EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0)
             << c.font << " code " << c.code << " mitre " << c.mitre << ": " << r.describe();
     });
+}
+
+// Deep straight bevels over an "@" whose bowl is narrower than the bevel: the fast mitre's rings without repairs come out
+// as the complex mitre's, bit for bit, and the complex mitre's repairs and the hold they need are counted against the
+// walls kept for the fast mitre's. The hold still finds where the walls clear.
+TEST_F(FoldedBands, DeepStraightBevelsWhoseMitresMakeTheSameRingsAreCleanSolids) {
+    for (const char* font : {"dejavu/DejaVuSans-Oblique.ttf", "dejavu/DejaVuSans-ExtraLight.ttf"}) {
+        const test::SolidReport r = build(font, "@", "Bevel, Medium", 0, 0, 72);
+        EXPECT_TRUE(r.closed() && r.volume > 0 && r.crossingWalls == 0) << font << ": " << r.describe();
+    }
 }
 
 // Library edges whose walls crossed inside letters of this line, among them flat flanges (rings of one depth, whose
