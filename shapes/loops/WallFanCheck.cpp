@@ -229,8 +229,19 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     auto fail = [&](int32_t band, int32_t i) { failed[static_cast<size_t>(band) * n + i] = 1; };
     // The loop's quads by edge, then the mates' by edge, mate after mate.
     std::vector<FanRegion> quads(static_cast<size_t>(n + mateEdges));
-    std::vector<int32_t> order;
-    order.reserve(static_cast<size_t>(walls));
+    // The quads' boxes, each with its quad's place, sorted along x for the sweep: read in a row, without a look into
+    // the quads for the many pairs whose boxes are apart.
+    struct QuadBox {
+        double x0, x1, y0, y1;
+        int32_t at;
+    };
+    std::vector<QuadBox> order;
+    order.reserve(static_cast<size_t>(walls + mateEdges) + 1);
+    std::vector<uint32_t> near;
+    auto listQuad = [&](int32_t at) {
+        const FanRegion& r = quads[static_cast<size_t>(at)];
+        order.push_back(QuadBox{r.x0, r.x1, r.y0, r.y1, at});
+    };
     // A ring repeated at its height, to the bit, welds onto the ring it repeats and makes no wall with it: the bands
     // past it reach that ring's own edges and corners, and it is no step.
     auto repeated = [&](int32_t j) {
@@ -323,7 +334,7 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             // The quad's hull, over which the band's walls of the edge lie.
             Point2 pts[4] = {p0, p1, c1, c0};
             hullOf(pts, quads[static_cast<size_t>(i)]);
-            order.push_back(i);
+            listQuad(i);
         }
         // The mates' walls of the band lie over their own quads.
         int64_t first = 0, place = n;
@@ -333,15 +344,13 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                 auto mate = [&](int32_t j, int32_t q) { return mateRings[static_cast<int32_t>(first + j * k + q)]; };
                 Point2 pts[4] = {mate(lo, e), mate(lo, e1), mate(hi, e1), mate(hi, e)};
                 hullOf(pts, quads[static_cast<size_t>(place)]);
-                order.push_back(static_cast<int32_t>(place));
+                listQuad(static_cast<int32_t>(place));
             }
             first += static_cast<int64_t>(k) * m;
         }
         // Edges further apart, and every mate's edges, must have their quads wholly apart, by more than the margin
         // across an edge of either.
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            return quads[static_cast<size_t>(a)].x0 < quads[static_cast<size_t>(b)].x0;
-        });
+        std::sort(order.begin(), order.end(), [](const QuadBox& a, const QuadBox& b) { return a.x0 < b.x0; });
         auto parts = [&](const FanRegion& a, const FanRegion& b) {
             for (int32_t e = 0; e < a.count; ++e) {
                 const Point2& s = a.p[e];
@@ -358,16 +367,29 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             }
             return false;
         };
-        for (size_t x = 0; x < order.size(); ++x) {
-            const int32_t a = order[x];
-            const FanRegion& r = quads[static_cast<size_t>(a)];
-            for (size_t y = x + 1; y < order.size() && quads[static_cast<size_t>(order[y])].x0 <= r.x1 + margin; ++y) {
-                const int32_t b = order[y];
-                const FanRegion& q = quads[static_cast<size_t>(b)];
-                if (q.y0 > r.y1 + margin || r.y0 > q.y1 + margin) continue;
-                if (a >= n && b >= n) continue;
+        // The list closed by a box that starts at no number, where every sweep along it stops.
+        const size_t listed = order.size();
+        order.push_back(QuadBox{NAN, NAN, NAN, NAN, -1});
+        near.resize(listed);
+        for (size_t x = 0; x < listed; ++x) {
+            const QuadBox& rb = order[x];
+            const int32_t a = rb.at;
+            const bool mateA = a >= n;
+            const double xHi = rb.x1 + margin, yHi = rb.y1 + margin;
+            // The boxes after it along x that meet its box across y too, but for two mates': gathered without a
+            // branch on the tests, whose answers no prediction follows.
+            size_t count = 0;
+            for (size_t y = x + 1; order[y].x0 <= xHi; ++y) {
+                const QuadBox& qb = order[y];
+                near[count] = static_cast<uint32_t>(y);
+                count += static_cast<size_t>(!(qb.y0 > yHi)) & static_cast<size_t>(!(rb.y0 > qb.y1 + margin)) &
+                         static_cast<size_t>(!(mateA && qb.at >= n));
+            }
+            for (size_t c = 0; c < count; ++c) {
+                const int32_t b = order[near[c]].at;
                 if (a < n && b < n && (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a))
                     continue;
+                const FanRegion &r = quads[static_cast<size_t>(a)], &q = quads[static_cast<size_t>(b)];
                 if (!parts(r, q) && !parts(q, r)) {
                     if (a < n) fail(band, a);
                     if (b < n) fail(band, b);
