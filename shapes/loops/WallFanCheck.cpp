@@ -227,10 +227,30 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
     // either of its rings, make of its edge failed.
     std::vector<char> failed(clear.size(), 0);
     auto fail = [&](int32_t band, int32_t i) { failed[static_cast<size_t>(band) * n + i] = 1; };
-    // The loop's quads by edge, then the mates' by edge, mate after mate.
+    // The loop's quads by edge, then the mates' by edge, mate after mate: each band's corners, and their hull where a
+    // pair of boxes asked for it (most quads' boxes meet only their neighbours', whose pairs need no hull).
     std::vector<FanRegion> quads(static_cast<size_t>(n + mateEdges));
-    std::vector<int32_t> order;
-    order.reserve(static_cast<size_t>(walls));
+    struct QuadCorners {
+        Point2 p[4];
+    };
+    std::vector<QuadCorners> corners(quads.size());
+    std::vector<int32_t> hulledIn(quads.size(), -1);
+    // The quads' boxes, each with its quad's place, sorted along x for the sweep: read in a row, without a look into
+    // the quads for the many pairs whose boxes are apart. Each box is its quad's corners', which holds its hull's (the
+    // same but where rounding leaves out of the hull a corner nearly on the line of two others): a box no smaller only
+    // asks for more pairs to be tested.
+    struct QuadBox {
+        double x0, x1, y0, y1;
+        int32_t at;
+    };
+    std::vector<QuadBox> order;
+    order.reserve(static_cast<size_t>(walls + mateEdges) + 1);
+    std::vector<uint32_t> near;
+    auto listQuad = [&](int32_t at, const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
+        corners[static_cast<size_t>(at)] = QuadCorners{{a, b, c, d}};
+        order.push_back(QuadBox{std::min({a.x, b.x, c.x, d.x}), std::max({a.x, b.x, c.x, d.x}),
+                                std::min({a.y, b.y, c.y, d.y}), std::max({a.y, b.y, c.y, d.y}), at});
+    };
     // A ring repeated at its height, to the bit, welds onto the ring it repeats and makes no wall with it: the bands
     // past it reach that ring's own edges and corners, and it is no step.
     auto repeated = [&](int32_t j) {
@@ -320,10 +340,8 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                 fail(band, i);
                 fail(band, b);
             }
-            // The quad's hull, over which the band's walls of the edge lie.
-            Point2 pts[4] = {p0, p1, c1, c0};
-            hullOf(pts, quads[static_cast<size_t>(i)]);
-            order.push_back(i);
+            // The quad, over whose hull the band's walls of the edge lie.
+            listQuad(i, p0, p1, c1, c0);
         }
         // The mates' walls of the band lie over their own quads.
         int64_t first = 0, place = n;
@@ -331,17 +349,13 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             for (int32_t e = 0; e < k; ++e, ++place) {
                 const int32_t e1 = e + 1 == k ? 0 : e + 1;
                 auto mate = [&](int32_t j, int32_t q) { return mateRings[static_cast<int32_t>(first + j * k + q)]; };
-                Point2 pts[4] = {mate(lo, e), mate(lo, e1), mate(hi, e1), mate(hi, e)};
-                hullOf(pts, quads[static_cast<size_t>(place)]);
-                order.push_back(static_cast<int32_t>(place));
+                listQuad(static_cast<int32_t>(place), mate(lo, e), mate(lo, e1), mate(hi, e1), mate(hi, e));
             }
             first += static_cast<int64_t>(k) * m;
         }
         // Edges further apart, and every mate's edges, must have their quads wholly apart, by more than the margin
         // across an edge of either.
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            return quads[static_cast<size_t>(a)].x0 < quads[static_cast<size_t>(b)].x0;
-        });
+        std::sort(order.begin(), order.end(), [](const QuadBox& a, const QuadBox& b) { return a.x0 < b.x0; });
         auto parts = [&](const FanRegion& a, const FanRegion& b) {
             for (int32_t e = 0; e < a.count; ++e) {
                 const Point2& s = a.p[e];
@@ -358,16 +372,38 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
             }
             return false;
         };
-        for (size_t x = 0; x < order.size(); ++x) {
-            const int32_t a = order[x];
-            const FanRegion& r = quads[static_cast<size_t>(a)];
-            for (size_t y = x + 1; y < order.size() && quads[static_cast<size_t>(order[y])].x0 <= r.x1 + margin; ++y) {
-                const int32_t b = order[y];
-                const FanRegion& q = quads[static_cast<size_t>(b)];
-                if (q.y0 > r.y1 + margin || r.y0 > q.y1 + margin) continue;
-                if (a >= n && b >= n) continue;
+        auto hull = [&](int32_t at) -> const FanRegion& {
+            const auto k = static_cast<size_t>(at);
+            if (hulledIn[k] != band) {
+                Point2 pts[4] = {corners[k].p[0], corners[k].p[1], corners[k].p[2], corners[k].p[3]};
+                hullOf(pts, quads[k]);
+                hulledIn[k] = band;
+            }
+            return quads[k];
+        };
+        // The list closed by a box that starts at no number, where every sweep along it stops.
+        const size_t listed = order.size();
+        order.push_back(QuadBox{NAN, NAN, NAN, NAN, -1});
+        near.resize(listed);
+        for (size_t x = 0; x < listed; ++x) {
+            const QuadBox& rb = order[x];
+            const int32_t a = rb.at;
+            const bool mateA = a >= n;
+            const double xHi = rb.x1 + margin, yHi = rb.y1 + margin;
+            // The boxes after it along x that meet its box across y too, but for two mates': gathered without a
+            // branch on the tests, whose answers no prediction follows.
+            size_t count = 0;
+            for (size_t y = x + 1; order[y].x0 <= xHi; ++y) {
+                const QuadBox& qb = order[y];
+                near[count] = static_cast<uint32_t>(y);
+                count += static_cast<size_t>(!(qb.y0 > yHi)) & static_cast<size_t>(!(rb.y0 > qb.y1 + margin)) &
+                         static_cast<size_t>(!(mateA && qb.at >= n));
+            }
+            for (size_t c = 0; c < count; ++c) {
+                const int32_t b = order[near[c]].at;
                 if (a < n && b < n && (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a))
                     continue;
+                const FanRegion &r = hull(a), &q = hull(b);
                 if (!parts(r, q) && !parts(q, r)) {
                     if (a < n) fail(band, a);
                     if (b < n) fail(band, b);

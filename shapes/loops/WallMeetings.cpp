@@ -246,6 +246,20 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     double ownLo[3] = {INFINITY, INFINITY, INFINITY}, ownHi[3] = {-INFINITY, -INFINITY, -INFINITY};
     // Each triangle's number among the walls, made or not: two a ring edge and band, loop after loop.
     int64_t wall = 0;
+    // A triangle that is not made (a wall shown clear, a mate's far from the loop) is asked whether it turns clearly
+    // in one kept for the asking, its corners and plane written anew each time (all that setPlane and turnsClearly
+    // read): a triangle made up afresh for each, cleared whole first, cost as much as the asking.
+    MeetTriangle probe{};
+    auto probeOf = [&](int32_t a, int32_t b, int32_t c) -> MeetTriangle& {
+        probe.id[0] = a;
+        probe.id[1] = b;
+        probe.id[2] = c;
+        probe.p[0] = places[static_cast<size_t>(a)];
+        probe.p[1] = places[static_cast<size_t>(b)];
+        probe.p[2] = places[static_cast<size_t>(c)];
+        setPlane(probe);
+        return probe;
+    };
     auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
         ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
         // A corner standing exactly where a place was made is welded to that place and no other: a second place near
@@ -289,8 +303,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                       std::min({pa.z, pb.z, pc.z}) > ownHi[2] || std::max({pa.z, pb.z, pc.z}) < ownLo[2]);
                 if (!reaches) {
                     // Left out, but a flat one still marks its corners for the triangles that share them.
-                    MeetTriangle t{{a, b, c}, {pa, pb, pc}, {}, {}, mate, band, static_cast<int32_t>(at)};
-                    setPlane(t);
+                    const MeetTriangle& t = probeOf(a, b, c);
                     if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
                         onFlat.resize(places.size(), 0);
                         for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
@@ -301,15 +314,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             // Two triangles a ring edge and band, band after band: the wall's number tells its band and edge.
             const bool shown = !mate && !shownClear.empty() && shownClear[static_cast<size_t>(at / 2)] != 0;
             if (shown) {
-                MeetTriangle t{{a, b, c},
-                               {places[static_cast<size_t>(a)], places[static_cast<size_t>(b)],
-                                places[static_cast<size_t>(c)]},
-                               {},
-                               {},
-                               mate,
-                               band,
-                               static_cast<int32_t>(at)};
-                setPlane(t);
+                const MeetTriangle& t = probeOf(a, b, c);
                 if (turnsClearly(t)) {
                     for (int q = 0; q < 3; ++q) {
                         const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];

@@ -740,5 +740,60 @@ TEST(WallCrossings, HeldRingsAreShownClearBandByBand) {
     });
 }
 
+// The walls a mate steps into are found on either side of it along x, however many quads lie between it and them
+// apart across y: a long mate far off across y, its quads spanning the grown bar's whole length, takes none of the
+// bar's walls out of the clear ones, and beside it a small mate standing across the bar's bottom walls where two of
+// its edges meet takes out both edges' walls in the bands it reaches, as it does alone: the edge whose quads start
+// before the mate's along x and the edge whose quads start after all of the mate's.
+TEST(WallCrossings, QuadsApartAcrossYHideNoMateAlongX) {
+    // The bar of SparingClearWallsFindsWhatTheWholeCountFinds, grown 2 out on every way, its ends 1 out.
+    Array<Point2> bar(0, 12), out(0, 12);
+    for (double x : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0}) bar.append(Point2(x, 0));
+    for (double x : {10.0, 8.0, 6.0, 4.0, 2.0, 0.0}) bar.append(Point2(x, 1));
+    for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 10 ? 11 : p.x, p.y < 0.5 ? -2 : 3));
+    Array<double> heights(0, 5);
+    for (double z : {0.0, -1.0, -2.0, -3.0, -4.0}) heights.append(z);
+    Array<Point2> all(0, 60);
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+        for (int32_t i = 0; i < 12; ++i) all.append(bar[i] * (1 - f) + out[i] * f);
+    // Mates on every ring: a strip of 20 points from x -1 to 11 at y 30, and a wedge standing across the bottom walls
+    // from x 7.8 to 8.2, over the way where edges 3 and 4 meet at x 8, from y -1.2 to -0.8: in the bands from y -0.5
+    // to -1 and from -1 to -1.5.
+    Array<Point2> strip(0, 20), wedge(0, 3);
+    for (int32_t k = 0; k < 10; ++k) strip.append(Point2(-1 + 12.0 * k / 9, 30));
+    for (int32_t k = 9; k >= 0; --k) strip.append(Point2(-1 + 12.0 * k / 9, 31));
+    for (const Point2& q : {Point2(7.8, -1.2), Point2(8.2, -1.0), Point2(7.8, -0.8)}) wedge.append(q);
+    auto mates = [&](bool withStrip, bool withWedge, Array<Point2>& rings, Array<int32_t>& counts) {
+        for (int32_t j = 0; j < 5; ++j) {
+            if (withStrip)
+                for (const Point2& p : strip) rings.append(p);
+        }
+        for (int32_t j = 0; j < 5; ++j) {
+            if (withWedge)
+                for (const Point2& p : wedge) rings.append(p);
+        }
+        if (withStrip) counts.append(20);
+        if (withWedge) counts.append(3);
+    };
+    auto shown = [&](bool withStrip, bool withWedge) {
+        Array<Point2> rings(0, 120);
+        Array<int32_t> counts(0, 2);
+        mates(withStrip, withWedge, rings, counts);
+        std::vector<char> clear;
+        EXPECT_TRUE(wallsShownClear(all, heights, 12, rings, counts, 1e-6, clear));
+        const int64_t whole = meetingWallPairs(all, heights, 12, INT64_MAX, rings, counts, 1e-6);
+        EXPECT_EQ(whole > 0, withWedge);
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 12, INT64_MAX, rings, counts, 1e-6), whole);
+        return clear;
+    };
+    const std::vector<char> alone = shown(false, true), far = shown(true, false), both = shown(true, true);
+    EXPECT_EQ(far, std::vector<char>(48, 1));
+    std::vector<char> stepped(48, 1);
+    for (int32_t band : {1, 2})
+        for (int32_t i : {3, 4}) stepped[static_cast<size_t>(band * 12 + i)] = 0;
+    EXPECT_EQ(alone, stepped);
+    EXPECT_EQ(both, stepped);
+}
+
 } // namespace
 } // namespace qx
