@@ -223,30 +223,33 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     auto knownClearAt = [&](const Point2& X) { return knownClear > 0 && Point2::distance(X, P[i]) <= knownClear; };
     if (knownClearAt(P[i] + (q - P[i]) * 1.0)) return q;
 
-    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried. The two
-    // that end at P[i] come first, then the one nearest the last try (see clear).
-    int32_t ownEdges[2 * kLocalEdges + 2];
-    int32_t ownCount = 0;
-    if (byOwnEdges) {
-        ownEdges[ownCount++] = wrap(static_cast<int64_t>(i) - 1, n);
-        ownEdges[ownCount++] = i;
-        // Each of them has an end within kLocalEdges of i, on any outline: they need not be asked.
-        for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
-            if (off == -1 || off == 0) continue;
-            ownEdges[ownCount++] = wrap(i + off, n);
-        }
-    }
-    // Each own edge's start, direction and squared length, read by every try.
+    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried, each with
+    // its start, direction and squared length. The two that end at P[i] come first, then the one nearest the last
+    // try (see clear). Read at the first try that the kept bounds leave open: many stops need none.
     struct OwnEdge {
         Point2 a, ab;
         double len2;
     } own[2 * kLocalEdges + 2];
-    for (int32_t k = 0; k < ownCount; ++k) {
-        const int32_t e = ownEdges[k];
-        own[k].a = P[e];
-        own[k].ab = P[e + 1 == n ? 0 : e + 1] - own[k].a;
-        own[k].len2 = own[k].ab.lengthSquared();
-    }
+    int32_t ownCount = 0;
+    bool ownReady = false;
+    auto readOwnEdges = [&] {
+        if (ownReady) return;
+        ownReady = true;
+        if (!byOwnEdges) return;
+        auto add = [&](int32_t e) {
+            OwnEdge& o = own[ownCount++];
+            o.a = P[e];
+            o.ab = P[e + 1 == n ? 0 : e + 1] - o.a;
+            o.len2 = o.ab.lengthSquared();
+        };
+        add(wrap(static_cast<int64_t>(i) - 1, n));
+        add(i);
+        // Each of them has an end within kLocalEdges of i, on any outline: they need not be asked.
+        for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
+            if (off == -1 || off == 0) continue;
+            add(wrap(i + off, n));
+        }
+    };
     // A try past the middle: the far edge kept for the point (see OutlineCorners::wayNearer) lies nearer it, with
     // the margin and a share far past the rounding to spare, than (1 + margin) times the nearest line across the own
     // edges, which lies no farther than the own edges. The lines are trusted where each lay well clear of its try
@@ -337,6 +340,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2 X = P[i] + (q - P[i]) * mid;
         if (knownClearAt(X)) return true;
         if (knownNearerAt(X)) return false;
+        readOwnEdges();
         gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
