@@ -17,6 +17,9 @@ constexpr double kFarthestFloored = 1e100;
 // The far edges round a point are sought this many times as far as its first stop asks: a few later rings reach a
 // little farther, and a wider search costs more than seeking again for them.
 constexpr double kFarReachAhead = 1.25;
+// Where a later stop asks past the reach sought, the far edges are sought again at least this many times as far: the
+// rings' distances grow by small steps, and each wider search keeps more edges that every later try of the point reads.
+constexpr double kFarReachGrowth = 1.5;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
 // A point's own edges: those with an end within kLocalEdges of it along the outline.
@@ -77,10 +80,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         return std::sqrt(q) < bound;
     };
     // The far edges round P[i] kept for the point (OutlineCorners::farReach and the rest), sought through the grid
-    // a little past the reach asked for, and sought again, twice as far at least, only where a later stop asks past
-    // it, each once (the grid gives an edge once per cell). Their floor is the nearest one's distance less a margin
-    // far past the rounding of any distance measured here, or the reach where none lies within it (an edge the grid
-    // does not visit has its box clear of the reach's box, and an edge is no nearer than its box). A small outline,
+    // a little past the reach asked for, and sought again, half as far again at least, only where a later stop asks
+    // past it, each once (the grid gives an edge once per cell), nearest box first: the readers of a point's far
+    // edges stop at the first box past what they ask. Their floor is the nearest one's distance less a margin far
+    // past the rounding of any distance measured here, or the reach where none lies within it (an edge the grid does
+    // not visit has its box clear of the reach's box, and an edge is no nearer than its box). A small outline,
     // without a grid, keeps every far edge.
     auto seekFar = [&](OutlineCorners& c, double reach) {
         if (!c.farReady) {
@@ -130,18 +134,21 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         };
         double sought = std::numeric_limits<double>::infinity();
         if (grid != nullptr) {
-            sought = std::max(kFarReachAhead * reach, 2 * c.farReach[i]) + c.farTolerance;
+            sought = std::max(kFarReachAhead * reach, kFarReachGrowth * c.farReach[i]) + c.farTolerance;
             grid->forEachNear(p.x - sought, p.x + sought, p.y - sought, p.y + sought, keep);
         } else {
             for (int32_t e = 0; e < n; ++e) keep(e);
         }
-        const FarEdge* const from = c.farEdges.data() + first;
-        const FarEdge* const to = c.farEdges.end();
+        FarEdge* const from = c.farEdges.data() + first;
+        FarEdge* const to = c.farEdges.end();
+        std::sort(from, to, [](const FarEdge& u, const FarEdge& v) { return u.gap < v.gap; });
         double nearest = std::numeric_limits<double>::infinity();
-        // An edge lies no nearer than its box: one whose box lies past the nearest distance so far need not be
-        // measured.
-        for (const FarEdge* f = from; f != to; ++f)
-            if (f->gap * f->gap * (1 - 1e-9) <= nearest) nearest = std::min(nearest, squaredDistanceTo(p, f->edge));
+        // An edge lies no nearer than its box: once a box lies past the nearest distance so far, no edge after it
+        // need be measured.
+        for (const FarEdge* f = from; f != to; ++f) {
+            if (!(f->gap * f->gap * (1 - 1e-9) <= nearest)) break;
+            nearest = std::min(nearest, squaredDistanceTo(p, f->edge));
+        }
         nearest = std::min(std::sqrt(nearest), sought);
         c.farReach[i] = sought;
         c.farStart[i] = first;
@@ -191,6 +198,9 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 double reach = c.farReach[i] / (2 + kMidlineMargin);
                 const FarEdge* f = c.farEdges.data() + c.farStart[i];
                 for (const FarEdge* const end = f + c.farCount[i]; f != end; ++f) {
+                    // An edge gives no less than its distance over 2 + margin, and its distance is no less than
+                    // its box's gap (to far within the millionth): none from here on lowers the reach.
+                    if (f->gap * (1 - 1e-6) >= (2 + kMidlineMargin) * reach) break;
                     const Point2& a = P[f->edge];
                     const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
                     const double len2 = ab.lengthSquared();
@@ -213,30 +223,33 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     auto knownClearAt = [&](const Point2& X) { return knownClear > 0 && Point2::distance(X, P[i]) <= knownClear; };
     if (knownClearAt(P[i] + (q - P[i]) * 1.0)) return q;
 
-    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried. The two
-    // that end at P[i] come first, then the one nearest the last try (see clear).
-    int32_t ownEdges[2 * kLocalEdges + 2];
-    int32_t ownCount = 0;
-    if (byOwnEdges) {
-        ownEdges[ownCount++] = wrap(static_cast<int64_t>(i) - 1, n);
-        ownEdges[ownCount++] = i;
-        // Each of them has an end within kLocalEdges of i, on any outline: they need not be asked.
-        for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
-            if (off == -1 || off == 0) continue;
-            ownEdges[ownCount++] = wrap(i + off, n);
-        }
-    }
-    // Each own edge's start, direction and squared length, read by every try.
+    // The own edges of the point (within kLocalEdges of i at either end), the same for every stop tried, each with
+    // its start, direction and squared length. The two that end at P[i] come first, then the one nearest the last
+    // try (see clear). Read at the first try that the kept bounds leave open: many stops need none.
     struct OwnEdge {
         Point2 a, ab;
         double len2;
     } own[2 * kLocalEdges + 2];
-    for (int32_t k = 0; k < ownCount; ++k) {
-        const int32_t e = ownEdges[k];
-        own[k].a = P[e];
-        own[k].ab = P[e + 1 == n ? 0 : e + 1] - own[k].a;
-        own[k].len2 = own[k].ab.lengthSquared();
-    }
+    int32_t ownCount = 0;
+    bool ownReady = false;
+    auto readOwnEdges = [&] {
+        if (ownReady) return;
+        ownReady = true;
+        if (!byOwnEdges) return;
+        auto add = [&](int32_t e) {
+            OwnEdge& o = own[ownCount++];
+            o.a = P[e];
+            o.ab = P[e + 1 == n ? 0 : e + 1] - o.a;
+            o.len2 = o.ab.lengthSquared();
+        };
+        add(wrap(static_cast<int64_t>(i) - 1, n));
+        add(i);
+        // Each of them has an end within kLocalEdges of i, on any outline: they need not be asked.
+        for (int64_t off = -(kLocalEdges + 1); off <= kLocalEdges; ++off) {
+            if (off == -1 || off == 0) continue;
+            add(wrap(i + off, n));
+        }
+    };
     // A try past the middle: the far edge kept for the point (see OutlineCorners::wayNearer) lies nearer it, with
     // the margin and a share far past the rounding to spare, than (1 + margin) times the nearest line across the own
     // edges, which lies no farther than the own edges. The lines are trusted where each lay well clear of its try
@@ -305,8 +318,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         if (far != nullptr) seekFar(*far, reach);
         if (far != nullptr && far->farReach[i] >= reach) {
             const FarEdge* f = far->farEdges.data() + far->farStart[i];
-            for (const FarEdge* const end = f + far->farCount[i]; f != end; ++f)
-                if (f->gap < reach) gather(f->edge);
+            for (const FarEdge* const end = f + far->farCount[i]; f != end && f->gap < reach; ++f) gather(f->edge);
         } else {
             grid->forEachNear(x0 - widest, x1 + widest, y0 - widest, y1 + widest, [&](int32_t e) {
                 if (!isLocal(e)) gather(e);
@@ -328,6 +340,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2 X = P[i] + (q - P[i]) * mid;
         if (knownClearAt(X)) return true;
         if (knownNearerAt(X)) return false;
+        readOwnEdges();
         gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
