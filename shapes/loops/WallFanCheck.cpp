@@ -243,13 +243,19 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         double x0, x1, y0, y1;
         int32_t at;
     };
-    std::vector<QuadBox> order;
+    // Every band tested lists the same quads, which move little from band to band: the boxes are laid out in the
+    // order the band tested before left them in, and sorted again by insertion, with few moves. The sweep below
+    // tests the same pairs in any order of boxes that start together.
+    std::vector<QuadBox> order, boxOf(quads.size());
     order.reserve(static_cast<size_t>(walls + mateEdges) + 1);
+    bool reordered = false;
     std::vector<uint32_t> near;
     auto listQuad = [&](int32_t at, const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
         corners[static_cast<size_t>(at)] = QuadCorners{{a, b, c, d}};
-        order.push_back(QuadBox{std::min({a.x, b.x, c.x, d.x}), std::max({a.x, b.x, c.x, d.x}),
-                                std::min({a.y, b.y, c.y, d.y}), std::max({a.y, b.y, c.y, d.y}), at});
+        const QuadBox box{std::min({a.x, b.x, c.x, d.x}), std::max({a.x, b.x, c.x, d.x}),
+                          std::min({a.y, b.y, c.y, d.y}), std::max({a.y, b.y, c.y, d.y}), at};
+        boxOf[static_cast<size_t>(at)] = box;
+        if (!reordered) order.push_back(box);
     };
     // A ring repeated at its height, to the bit, welds onto the ring it repeats and makes no wall with it: the bands
     // past it reach that ring's own edges and corners, and it is no step.
@@ -299,7 +305,9 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         }
         tested = band;
         testedStanding = standing;
-        order.clear();
+        // The box that closed the list, where a band was tested before.
+        reordered = !order.empty();
+        if (reordered) order.pop_back();
         for (int32_t i = 0; i < n; ++i) {
             if (hasWalls[static_cast<size_t>(i)] == 0) continue;
             const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
@@ -355,7 +363,22 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         }
         // Edges further apart, and every mate's edges, must have their quads wholly apart, by more than the margin
         // across an edge of either.
-        std::sort(order.begin(), order.end(), [](const QuadBox& a, const QuadBox& b) { return a.x0 < b.x0; });
+        if (reordered)
+            for (QuadBox& box : order) box = boxOf[static_cast<size_t>(box.at)];
+        {
+            // Boxes moved far (the first band's, listed by place) are left to the library's sort.
+            size_t moves = 0;
+            const size_t most = 4 * order.size() + 64;
+            for (size_t k = 1; k < order.size() && moves <= most; ++k) {
+                const QuadBox moved = order[k];
+                size_t f = k;
+                for (; f > 0 && order[f - 1].x0 > moved.x0; --f) order[f] = order[f - 1];
+                order[f] = moved;
+                moves += k - f;
+            }
+            if (moves > most)
+                std::sort(order.begin(), order.end(), [](const QuadBox& a, const QuadBox& b) { return a.x0 < b.x0; });
+        }
         auto parts = [&](const FanRegion& a, const FanRegion& b) {
             for (int32_t e = 0; e < a.count; ++e) {
                 const Point2& s = a.p[e];

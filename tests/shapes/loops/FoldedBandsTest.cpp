@@ -795,5 +795,47 @@ TEST(WallCrossings, QuadsApartAcrossYHideNoMateAlongX) {
     EXPECT_EQ(both, stepped);
 }
 
+// A quad that moves far along x from one band to the next is found where it lies in each band: a long bar's walls
+// and a small mate far past its right end that, from the ring named on, stands across the bar's bottom walls near its
+// left end. The walls it steps into are not shown clear, and sparing the clear ones finds what the whole count finds.
+TEST(WallCrossings, QuadsMovingFarAlongXAreFoundWhereTheyLie) {
+    // A bar 30 long and 1 high, its long sides in steps of 1, grown 2 out on every way, its ends 1 out.
+    Array<Point2> bar(0, 62), out(0, 62);
+    for (int32_t k = 0; k <= 30; ++k) bar.append(Point2(k, 0));
+    for (int32_t k = 30; k >= 0; --k) bar.append(Point2(k, 1));
+    for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 30 ? 31 : p.x, p.y < 0.5 ? -2 : 3));
+    const int32_t n = bar.count();
+    Array<double> heights(0, 5);
+    for (double z : {0.0, -1.0, -2.0, -3.0, -4.0}) heights.append(z);
+    Array<Point2> all(0, 5 * 62);
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+        for (int32_t i = 0; i < n; ++i) all.append(bar[i] * (1 - f) + out[i] * f);
+    // The wedge over the way at x 2 where bottom edges 1 and 2 meet, from y -1.7 to -1.3: in the band from y -1 to
+    // -1.5 and the band from -1.5 to -2, of which it takes out each band whose upper ring has it near.
+    Array<int32_t> three(0, 1);
+    three.append(3);
+    struct Case {
+        const char* what;
+        int32_t from; // the first ring at which the wedge stands across the bar (5: never)
+    } cases[] = {{"far off on every ring", 5}, {"in from the second ring", 1}, {"in from the last ring but one", 3}};
+    test::eachCase(cases, [&](const Case& c) {
+        Array<Point2> wedge(0, 15);
+        for (int32_t j = 0; j < 5; ++j) {
+            const double x = j >= c.from ? 2 : 100;
+            for (const Point2& q : {Point2(x - 0.2, -1.7), Point2(x + 0.2, -1.5), Point2(x - 0.2, -1.3)})
+                wedge.append(q);
+        }
+        std::vector<char> clear;
+        ASSERT_TRUE(wallsShownClear(all, heights, n, wedge, three, 1e-6, clear)) << c.what;
+        for (int32_t band : {2, 3})
+            for (int32_t i : {1, 2})
+                EXPECT_EQ(clear[static_cast<size_t>(band * n + i)], c.from <= band + 1 ? 0 : 1)
+                    << c.what << " band " << band << " edge " << i;
+        const int64_t whole = meetingWallPairs(all, heights, n, INT64_MAX, wedge, three, 1e-6);
+        EXPECT_EQ(whole > 0, c.from < 5) << c.what;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, n, INT64_MAX, wedge, three, 1e-6), whole) << c.what;
+    });
+}
+
 } // namespace
 } // namespace qx
