@@ -38,12 +38,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // Whether edge e has an end within kLocalEdges of i along the outline: on an outline of 2 kLocalEdges + 2 points
     // or more, the edges from i - kLocalEdges - 1 to i + kLocalEdges (indices mod n, each once); on a smaller one,
     // every edge (no point is more than kLocalEdges from i).
-    constexpr int32_t localCount = 2 * static_cast<int32_t>(kLocalEdges) + 2;
     auto isLocal = [&](int32_t e) {
-        int32_t from = e - i + localCount / 2;
+        int32_t from = e - i + kOwnEdges / 2;
         if (from < 0) from += n;
         if (from >= n) from -= n;
-        return n < localCount || from < localCount;
+        return n < kOwnEdges || from < kOwnEdges;
     };
     // The squared distance of X from the edge that leaves a along ab (len2 its squared length), as Point2::distance
     // squares it; squaredDistanceTo reads them for edge e. The clamp settles most points past an end without the
@@ -65,6 +64,12 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2& a = P[e];
         const Point2 ab = P[e + 1 == n ? 0 : e + 1] - a;
         return squaredDistanceFrom(X, a, ab, ab.lengthSquared());
+    };
+    // The point of the edge that leaves a along ab (len2 its squared length) nearest X, by the share of its length
+    // clamped to the edge: the kept bounds of a point's way read it.
+    auto nearestOn = [](const Point2& X, const Point2& a, const Point2& ab, double len2) {
+        const double t = len2 > 0 ? std::min(1.0, std::max(0.0, (X - a).dot(ab) / len2)) : 0.0;
+        return a + ab * t;
     };
     // Point2::distance from the squared distance.
     auto rootOf = [](double q) { return q > 0 ? std::sqrt(q) : 0.0; };
@@ -203,9 +208,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                     if (f->gap * (1 - 1e-6) >= (2 + kMidlineMargin) * reach) break;
                     const Point2& a = P[f->edge];
                     const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
-                    const double len2 = ab.lengthSquared();
-                    const double t = len2 > 0 ? std::min(1.0, std::max(0.0, (p - a).dot(ab) / len2)) : 0.0;
-                    const Point2 w = a + ab * t - p;
+                    const Point2 w = nearestOn(p, a, ab, ab.lengthSquared()) - p;
                     const double D = w.length();
                     if (!(D > 0)) {
                         reach = 0;
@@ -229,7 +232,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     struct OwnEdge {
         Point2 a, ab;
         double len2;
-    } own[2 * kLocalEdges + 2];
+    } own[kOwnEdges];
     int32_t ownCount = 0;
     bool ownReady = false;
     auto readOwnEdges = [&] {
@@ -271,8 +274,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         far->wayNearer[i] = -1;
         for (int32_t k = 0; k < kOwnEdges; ++k) {
             const OwnEdge& o = own[k];
-            const double t = o.len2 > 0 ? std::min(1.0, std::max(0.0, (X - o.a).dot(o.ab) / o.len2)) : 0.0;
-            const Point2 z = o.a + o.ab * t;
+            const Point2 z = nearestOn(X, o.a, o.ab, o.len2);
             const Point2 across = X - z;
             const double length = across.length();
             if (!(length >= clearOf) || !std::isfinite(length)) return;

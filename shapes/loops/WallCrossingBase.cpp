@@ -499,18 +499,11 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     auto keptWall = [&](const Span& q) -> const Triangle& { return w.tris[static_cast<size_t>(q.at)]; };
     auto changedWall = [&](const Span& q) -> const Triangle& { return w.other[static_cast<size_t>(q.at)]; };
     auto isKept = [&](const Span& q) { return w.kept[static_cast<size_t>(q.at)] != 0; };
-    // The places in R, from `from` up to `end`, of the spans starting no later than s ends whose spans across y meet
-    // s's (and that `take` takes), in turn: written to nearPlaces without a branch on the y test, whose answers no
-    // prediction follows. The pairs are then tested in the order a test of each span in turn would take them.
+    // The places in R, from `from` up to `end`, of the spans that may meet s (and that `take` takes), in turn, written
+    // to nearPlaces (spansMeetingAcrossY).
     uint32_t* const nearPlaces = w.nearPlaces.data();
     auto gather = [&](const Span& s, const Span* R, size_t from, size_t end, auto take) {
-        size_t count = 0;
-        for (size_t k = from; k < end && R[k].lo <= s.hi; ++k) {
-            nearPlaces[count] = static_cast<uint32_t>(k);
-            count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi)) &
-                     static_cast<size_t>(take(R[k]));
-        }
-        return count;
+        return spansMeetingAcrossY(s, R, from, end, nearPlaces, take);
     };
     auto any = [](const Span&) { return true; };
     // Run C of changed walls of band jc against run K of the first set's walls of band jk (the kept ones), each pair

@@ -72,7 +72,8 @@ bool tinyTriangle(const Span& span, double zLo, double zHi) {
 
 void sortAlongX(Span* first, Span* last, SortWork& work) {
     const auto count = static_cast<size_t>(last - first);
-    auto bySort = [&] { std::sort(first, last, [](const Span& a, const Span& b) { return a.lo < b.lo; }); };
+    auto byStart = [](const Span& a, const Span& b) { return a.lo < b.lo; };
+    auto bySort = [&] { std::sort(first, last, byStart); };
     // A short run is sorted by comparison: spreading it costs more than it saves.
     if (count < 48) {
         bySort();
@@ -114,8 +115,7 @@ void sortAlongX(Span* first, Span* last, SortWork& work) {
     for (size_t b = 0; b < buckets; ++b)
         if (work.start[b + 1] - work.start[b] > 32)
             std::sort(work.spans.begin() + static_cast<ptrdiff_t>(work.start[b]),
-                      work.spans.begin() + static_cast<ptrdiff_t>(work.start[b + 1]),
-                      [](const Span& a, const Span& c) { return a.lo < c.lo; });
+                      work.spans.begin() + static_cast<ptrdiff_t>(work.start[b + 1]), byStart);
     Span* const sorted = work.spans.data();
     for (size_t k = 1; k < count; ++k) {
         if (!(sorted[k].lo < sorted[k - 1].lo)) continue;
@@ -242,20 +242,13 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
         if (found != nullptr) found->push_back({p.at, q.at});
         return ++pairs >= limit;
     };
-    // The places in run R, from `from` on, of the spans starting no later than s ends whose spans across y meet s's,
-    // in turn: written to near without a branch on the y test, whose answers (about a third pass) no prediction
-    // follows. A run's count bounds them, and the span closing it ends them.
+    // The places in run R, from `from` on, of the spans that may meet s, in turn (spansMeetingAcrossY): a run's
+    // count bounds them.
     size_t longest = 0;
     for (size_t r = 0; r < runs; ++r) longest = std::max(longest, run(r).size());
     List<uint32_t> near(std::max<size_t>(longest, 1));
     auto gather = [&](const Span& s, const SpanRun& R, size_t from) {
-        uint32_t* const out = near.data();
-        size_t count = 0;
-        for (size_t k = from; R[k].lo <= s.hi; ++k) {
-            out[count] = static_cast<uint32_t>(k);
-            count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi));
-        }
-        return count;
+        return spansMeetingAcrossY(s, R.begin(), from, R.size(), near.data(), [](const Span&) { return true; });
     };
     // Run A of band ja with itself. Neighbours along the band's strip share two corners, and triangles that share two
     // corners, not both flat at one height, never cross (as trianglesCross finds them): they are passed over without

@@ -460,11 +460,16 @@ AtHeight partAtHeight(const MeetTriangle& t, int32_t e) {
     return part;
 }
 
-// Whether the top of triangle below and the bottom of triangle above may meet, by their parts there.
-bool partsMayMeet(const MeetTriangle& below, const MeetTriangle& above) {
-    const AtHeight a = partAtHeight(below, 1), b = partAtHeight(above, 0);
+// Whether a triangle's top part a and another's bottom part b, at one height, may meet: two corners there are none of
+// a meeting, nor are parts whose boxes are apart.
+bool partsMayMeet(const AtHeight& a, const AtHeight& b) {
     if (a.corners < 2 && b.corners < 2) return false;
     return !(a.lo[0] > b.hi[0] || b.lo[0] > a.hi[0] || a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]);
+}
+
+// Whether the top of triangle below and the bottom of triangle above may meet, by their parts there.
+bool partsMayMeet(const MeetTriangle& below, const MeetTriangle& above) {
+    return partsMayMeet(partAtHeight(below, 1), partAtHeight(above, 0));
 }
 
 // Whether the sweep below would count the pair of triangles u and v as meeting: taken into the sweep, boxes
@@ -648,17 +653,13 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         return false;
     };
     // Whether the top of the triangle at place below and the bottom of the one at above may meet.
-    auto partsMayMeet = [&](size_t below, size_t above) {
-        const AtHeight &a = ends[2 * below + 1], &b = ends[2 * above];
-        if (a.corners < 2 && b.corners < 2) return false;
-        return !(a.lo[0] > b.hi[0] || b.lo[0] > a.hi[0] || a.lo[1] > b.hi[1] || b.lo[1] > a.hi[1]);
-    };
+    auto partsMeetAt = [&](size_t below, size_t above) { return partsMayMeet(ends[2 * below + 1], ends[2 * above]); };
     auto meet = [&](const MeetSpan& s, const MeetSpan& t) {
         const auto sa = static_cast<size_t>(s.at), ta = static_cast<size_t>(t.at);
         const MeetTriangle &u = tris[sa], &v = tris[ta];
         if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
-            if (u.hi[2] == v.lo[2] && !partsMayMeet(sa, ta)) return false;
-            if (v.hi[2] == u.lo[2] && !partsMayMeet(ta, sa)) return false;
+            if (u.hi[2] == v.lo[2] && !partsMeetAt(sa, ta)) return false;
+            if (v.hi[2] == u.lo[2] && !partsMeetAt(ta, sa)) return false;
         }
         if (bothSettled(sa, ta)) return false;
         // Triangles on either side of one height share no three corners: trianglesMeet goes straight to their parts

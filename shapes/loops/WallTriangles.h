@@ -169,6 +169,21 @@ inline bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zp
                   : trianglesCross(v, u, pairSize(q, zqLo, zqHi, p, zpLo, zpHi), flat);
 }
 
+// The places k in R, from `from` up to `end`, of the spans starting no later than s ends whose spans across y meet
+// s's and that take takes, in turn: written to out without a branch on the tests, whose answers (about a third pass
+// the y test) no prediction follows. The sweeps then test the pairs in the order a test of each span in turn takes
+// them.
+template <typename Take>
+inline size_t spansMeetingAcrossY(const Span& s, const Span* R, size_t from, size_t end, uint32_t* out, Take take) {
+    size_t count = 0;
+    for (size_t k = from; k < end && R[k].lo <= s.hi; ++k) {
+        out[count] = static_cast<uint32_t>(k);
+        count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi)) &
+                 static_cast<size_t>(take(R[k]));
+    }
+    return count;
+}
+
 // The crossing count's walls and sweep (WallCrossings.cpp).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate);
