@@ -426,6 +426,12 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                 const int32_t b = order[near[c]].at;
                 if (a < n && b < n && (after[static_cast<size_t>(a)] == b || after[static_cast<size_t>(b)] == a))
                     continue;
+                // A pair whose quads of the loop's own have failed already (by their own tests, or by a pair swept
+                // before it) can only fail them again: its test would mark nothing, and a mate's quad is never marked.
+                // Most pairs whose boxes meet are of walls bent round a tight turn, whose own tests failed them.
+                if ((a >= n || failed[static_cast<size_t>(band) * n + a] != 0) &&
+                    (b >= n || failed[static_cast<size_t>(band) * n + b] != 0))
+                    continue;
                 const FanRegion &r = hull(a), &q = hull(b);
                 if (!parts(r, q) && !parts(q, r)) {
                     if (a < n) fail(band, a);

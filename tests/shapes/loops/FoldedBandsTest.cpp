@@ -700,6 +700,35 @@ TEST(WallCrossings, SparingClearWallsFindsWhatTheWholeCountFinds) {
     EXPECT_FALSE(wallsShownClear(swept(doubled, cases[0].widest), back, 5, none, noCounts, 1e-6, clear));
 }
 
+// A quad whose own tests pass fails where its quad meets one that failed its own: the bar grown, its way at x 8 bent
+// back to x 1, twists the walls of the edges on either side of that way and of the edge before them (their own tests
+// fail), and from the band at 0.4 on the bent way's walls reach over the edge from x 2 to 4, whose own tests pass.
+// Those walls are not shown clear, and sparing the clear ones finds every pair the whole count finds.
+TEST(WallCrossings, QuadsMeetingOnlyFailedQuadsAreNotShownClear) {
+    Array<Point2> bar(0, 12), out(0, 12);
+    for (double x : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0}) bar.append(Point2(x, 0));
+    for (double x : {10.0, 8.0, 6.0, 4.0, 2.0, 0.0}) bar.append(Point2(x, 1));
+    for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 10 ? 11 : p.x, p.y < 0.5 ? -2 : 3));
+    out[4] = Point2(1, -2);
+    Array<double> heights(0, 5);
+    for (double z : {0.0, 0.0, -1.0, -2.0, -3.0}) heights.append(z);
+    Array<Point2> all(0, 60);
+    for (double f : {0.0, 0.05, 0.4, 0.7, 1.0})
+        for (int32_t i = 0; i < 12; ++i) all.append(bar[i] * (1 - f) + out[i] * f);
+    const Array<Point2> none(0, 1);
+    const Array<int32_t> noCounts(0, 1);
+    std::vector<char> clear;
+    ASSERT_TRUE(wallsShownClear(all, heights, 12, none, noCounts, 1e-6, clear));
+    for (int32_t band = 1; band < 4; ++band) {
+        for (int32_t i : {2, 3, 4}) EXPECT_EQ(clear[static_cast<size_t>(band * 12 + i)], 0) << band << " " << i;
+        EXPECT_EQ(clear[static_cast<size_t>(band * 12 + 1)], band == 1 ? 1 : 0) << band;
+        EXPECT_EQ(clear[static_cast<size_t>(band * 12 + 7)], 1) << band;
+    }
+    const int64_t whole = meetingWallPairs(all, heights, 12, INT64_MAX, none, noCounts, 1e-6);
+    EXPECT_GT(whole, 0);
+    EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 12, INT64_MAX, none, noCounts, 1e-6), whole);
+}
+
 // Rings held at one width stand their last bands upright over one ring, band after band. Those bands are shown clear
 // band by band all the same: a mate that steps into the held ring's walls only at the last ring takes the last band's
 // walls beside it out of the clear ones, not the band's below it.
