@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qx {
@@ -279,6 +281,52 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         }
         return true;
     };
+    // Each ring's first ring that is the same seen from above, to the bit, the mates' rings at the two too: a round
+    // edge's back rings are its front rings in turn backwards, and rings held at one width repeat one ring. Rings are
+    // told apart by a key of their bits first, and those of one key compared whole.
+    std::vector<int32_t> firstAlike(static_cast<size_t>(m));
+    {
+        auto mix = [](uint64_t key, const Point2& p) {
+            uint64_t x = 0, y = 0;
+            std::memcpy(&x, &p.x, sizeof x);
+            std::memcpy(&y, &p.y, sizeof y);
+            key = (key ^ x) * 0x9E3779B97F4A7C15ull;
+            return (key ^ (key >> 29) ^ y) * 0xBF58476D1CE4E5B9ull;
+        };
+        auto alike = [&](int32_t j, int32_t k) {
+            if (std::memcmp(&at(j, 0), &at(k, 0), static_cast<size_t>(n) * sizeof(Point2)) != 0) return false;
+            int64_t first = 0;
+            for (const int32_t count : mateCounts) {
+                const Point2* mate = mateRings.data() + first;
+                if (std::memcmp(mate + static_cast<int64_t>(j) * count, mate + static_cast<int64_t>(k) * count,
+                                static_cast<size_t>(count) * sizeof(Point2)) != 0)
+                    return false;
+                first += static_cast<int64_t>(count) * m;
+            }
+            return true;
+        };
+        std::vector<uint64_t> keys(static_cast<size_t>(m), 0);
+        for (int32_t j = 0; j < m; ++j) {
+            uint64_t key = 0;
+            for (int32_t i = 0; i < n; ++i) key = mix(key, at(j, i));
+            int64_t first = 0;
+            for (const int32_t count : mateCounts) {
+                for (int32_t e = 0; e < count; ++e)
+                    key = mix(key, mateRings[static_cast<int32_t>(first + static_cast<int64_t>(j) * count + e)]);
+                first += static_cast<int64_t>(count) * m;
+            }
+            keys[static_cast<size_t>(j)] = key;
+            int32_t k = 0;
+            while (k < j && !(keys[static_cast<size_t>(k)] == key && alike(k, j))) ++k;
+            firstAlike[static_cast<size_t>(j)] = k;
+        }
+    }
+    // The failed marks of each band's own tests, kept beside its marks from the pairs of quads, and the bands whose
+    // marks are whole, in turn.
+    std::vector<char> ownFailed(clear.size(), 0);
+    std::vector<int32_t> marked;
+    marked.reserve(static_cast<size_t>(m));
+    auto row = [n](std::vector<char>& marks, int32_t band) { return marks.begin() + static_cast<ptrdiff_t>(band) * n; };
     // The band last tested, and whether its rings were one above the other.
     int32_t tested = -1;
     // The flat steps tested, each the only band at its height.
@@ -297,17 +345,14 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
         // band tested just below it, seen from above, makes its tests on the same points to the same answers.
         const bool standing = !flat && sameFromAbove(lo);
         if (standing && testedStanding && tested == band - 1) {
-            std::copy(failed.begin() + static_cast<ptrdiff_t>(tested) * n,
-                      failed.begin() + static_cast<ptrdiff_t>(tested + 1) * n,
-                      failed.begin() + static_cast<ptrdiff_t>(band) * n);
+            std::copy(row(failed, tested), row(failed, tested + 1), row(failed, band));
+            std::copy(row(ownFailed, tested), row(ownFailed, tested + 1), row(ownFailed, band));
+            marked.push_back(band);
             tested = band;
             continue;
         }
         tested = band;
         testedStanding = standing;
-        // The box that closed the list, where a band was tested before.
-        reordered = !order.empty();
-        if (reordered) order.pop_back();
         for (int32_t i = 0; i < n; ++i) {
             if (hasWalls[static_cast<size_t>(i)] == 0) continue;
             const int32_t b = after[static_cast<size_t>(i)], i1 = end(i), b1 = end(b);
@@ -348,9 +393,41 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                 fail(band, i);
                 fail(band, b);
             }
-            // The quad, over whose hull the band's walls of the edge lie.
-            listQuad(i, p0, p1, c1, c0);
         }
+        std::copy(row(failed, band), row(failed, band + 1), row(ownFailed, band));
+        // A band marked before whose rings are this band's, seen from above, in either order, has the same quads
+        // (each the same four corners, to the bit, whose hull and box are made from the corners sorted) and the
+        // mates' the same: the pairs of its quads fail the same quads here. Its marks are its own tests' and its
+        // pairs': a pair it left untested had both its quads failed already, so that each quad some pair fails
+        // stands failed in its marks. Where every quad its own tests failed fails this band's own tests too, this
+        // band's marks are its own tests' and the earlier band's, as sweeping its quads would leave them.
+        const int32_t lowAlike = firstAlike[static_cast<size_t>(lo)], highAlike = firstAlike[static_cast<size_t>(hi)];
+        int32_t twin = -1;
+        for (const int32_t before : marked) {
+            const int32_t a = firstAlike[static_cast<size_t>(before)], b = firstAlike[static_cast<size_t>(before + 1)];
+            if ((a == lowAlike && b == highAlike) || (a == highAlike && b == lowAlike)) {
+                twin = before;
+                break;
+            }
+        }
+        if (twin >= 0) {
+            bool covered = true;
+            for (int32_t i = 0; i < n && covered; ++i)
+                covered = row(ownFailed, twin)[i] == 0 || row(ownFailed, band)[i] != 0;
+            if (covered) {
+                for (int32_t i = 0; i < n; ++i)
+                    if (row(failed, twin)[i] != 0) fail(band, i);
+                marked.push_back(band);
+                continue;
+            }
+        }
+        // The box that closed the list, where a band was tested before.
+        reordered = !order.empty();
+        if (reordered) order.pop_back();
+        // The quads, over whose hulls the band's walls of their edges lie.
+        for (int32_t i = 0; i < n; ++i)
+            if (hasWalls[static_cast<size_t>(i)] != 0)
+                listQuad(i, at(lo, i), at(lo, end(i)), at(hi, end(i)), at(hi, i));
         // The mates' walls of the band lie over their own quads.
         int64_t first = 0, place = n;
         for (const int32_t k : mateCounts) {
@@ -439,6 +516,7 @@ bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, i
                 }
             }
         }
+        marked.push_back(band);
     }
     // A ring that shares its height with the ring beside it: the step between them.
     auto stepAt = [&](int32_t j) {

@@ -729,6 +729,66 @@ TEST(WallCrossings, QuadsMeetingOnlyFailedQuadsAreNotShownClear) {
     EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 12, INT64_MAX, none, noCounts, 1e-6), whole);
 }
 
+// A round edge's back rings are its front rings in turn backwards, seen from above: each back band's quads are those
+// of a front band, which fail the same pairs. The bar grown with its way at x 8 bent back to x 1 (as in
+// QuadsMeetingOnlyFailedQuadsAreNotShownClear), there and back again: the walls that meet only the bent way's walls
+// are not shown clear in the back bands either. A mate that stands across the bar's bottom walls at the rings of
+// front bands only (from x 100 far off) takes out the walls it steps into in those bands, not in the back ones.
+TEST(WallCrossings, BackBandsShownClearAsTheirFrontBands) {
+    Array<Point2> bar(0, 12), out(0, 12);
+    for (double x : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0}) bar.append(Point2(x, 0));
+    for (double x : {10.0, 8.0, 6.0, 4.0, 2.0, 0.0}) bar.append(Point2(x, 1));
+    for (const Point2& p : bar) out.append(Point2(p.x == 0 ? -1 : p.x == 10 ? 11 : p.x, p.y < 0.5 ? -2 : 3));
+    Array<Point2> bent(out);
+    bent[4] = Point2(1, -2);
+    Array<double> heights(0, 9);
+    for (double z : {0.0, 0.0, -1.0, -2.0, -3.0, -4.0, -5.0, -6.0, -6.0}) heights.append(z);
+    const double fractions[] = {0.0, 0.05, 0.4, 0.7, 1.0, 0.7, 0.4, 0.05, 0.0};
+    Array<int32_t> three(0, 1);
+    three.append(3);
+    struct Case {
+        const char* what;
+        bool bentWay;
+        int32_t mateNear[2]; // the rings at which the mate stands across the bar (-1: none)
+        const char* rows[8]; // clear walls of each band, edge by edge
+    } cases[] = {
+        {"bent way",
+         true,
+         {-1, -1},
+         {"111111111111", "110001111111", "100001111111", "000001111111", "000001111111", "100001111111",
+          "110001111111", "111111111111"}},
+        {"mate at the front",
+         false,
+         {2, 3},
+         {"111111111111", "111111111111", "001111111111", "000000111111", "111111111111", "111111111111",
+          "111111111111", "111111111111"}},
+    };
+    test::eachCase(cases, [&](const Case& c) {
+        Array<Point2> all(0, 108), mate(0, 27);
+        for (int32_t j = 0; j < 9; ++j) {
+            const double f = fractions[j];
+            for (int32_t i = 0; i < 12; ++i) all.append(bar[i] * (1 - f) + (c.bentWay ? bent : out)[i] * f);
+            const double x = j == c.mateNear[0] || j == c.mateNear[1] ? 2 : 100;
+            for (const Point2& q : {Point2(x - 0.2, -1.7), Point2(x + 0.2, -1.5), Point2(x - 0.2, -1.3)})
+                mate.append(q);
+        }
+        const bool mates = c.mateNear[0] >= 0;
+        const Array<Point2>& mateRings = mates ? mate : Array<Point2>(0, 1);
+        const Array<int32_t>& mateCounts = mates ? three : Array<int32_t>(0, 1);
+        std::vector<char> clear;
+        ASSERT_TRUE(wallsShownClear(all, heights, 12, mateRings, mateCounts, 1e-6, clear)) << c.what;
+        for (int32_t band = 0; band < 8; ++band) {
+            std::string row;
+            for (int32_t i = 0; i < 12; ++i) row += clear[static_cast<size_t>(band * 12 + i)] != 0 ? '1' : '0';
+            EXPECT_EQ(row, c.rows[band]) << c.what << " band " << band;
+        }
+        const int64_t whole = meetingWallPairs(all, heights, 12, INT64_MAX, mateRings, mateCounts, 1e-6);
+        EXPECT_GT(whole, 0) << c.what;
+        EXPECT_EQ(meetingWallPairsSparingClear(all, heights, 12, INT64_MAX, mateRings, mateCounts, 1e-6), whole)
+            << c.what;
+    });
+}
+
 // Rings held at one width stand their last bands upright over one ring, band after band. Those bands are shown clear
 // band by band all the same: a mate that steps into the held ring's walls only at the last ring takes the last band's
 // walls beside it out of the clear ones, not the band's below it.
