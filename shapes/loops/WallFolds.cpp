@@ -1,6 +1,7 @@
 #include "shapes/loops/WallCrossings.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -32,8 +33,21 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
     std::vector<int32_t> keptPlaces(static_cast<size_t>(n)), turnPlaces(static_cast<size_t>(n));
     int32_t* const kept = keptPlaces.data();
     int32_t* const turns = turnPlaces.data();
+    // Whether each ring looked at runs straight back along itself anywhere, on its own.
+    std::vector<char> turnsBackAlone(static_cast<size_t>(m), 0);
     for (int32_t j = 0; j < m; ++j) {
         const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+        // A ring the same to the bit as one looked at before keeps its points, sizes and turns as that one did: where
+        // that one ran straight back nowhere, neither does this one, and there is nothing to ask of its neighbours.
+        // A round edge's back rings are its front rings in turn backwards, and rings held at one width repeat the
+        // ring before: the ring before and the ring as far from the last as this one is from the first are asked.
+        bool seen = false;
+        for (const int32_t k : {j - 1, m - 1 - j})
+            if (k >= 0 && k < j && turnsBackAlone[static_cast<size_t>(k)] == 0 &&
+                std::memcmp(ring, rings.data() + static_cast<int64_t>(k) * n,
+                            static_cast<size_t>(n) * sizeof(Point2)) == 0)
+                seen = true;
+        if (seen) continue;
         // The largest of the sizes, whatever their order: a part that is not a number is passed over either way.
         double xSize = 0, ySize = 0;
 #if defined(__SSE2__)
@@ -98,6 +112,7 @@ bool ringsFoldBack(const Array<Point2>& rings, const Array<double>& heights, int
             const int32_t at = turns[t];
             const int32_t a = kept[at == 0 ? k - 1 : at - 1], b = kept[at], c = kept[at + 1 == k ? 0 : at + 1];
             if (!turnsBack(ring[a], ring[b], ring[c], apart)) continue;
+            turnsBackAlone[static_cast<size_t>(j)] = 1;
             // Only where the ring beside it, at another height, turns back at the same points do the walls between
             // them fold onto each other; a fold in one ring alone lies where its neighbours' walls pass round it, and
             // a band between rings of one height is left out of the solid.

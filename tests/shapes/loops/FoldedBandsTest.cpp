@@ -315,6 +315,31 @@ TEST(WallCrossings, FindsRingsThatRunStraightBackAlongThemselves) {
     EXPECT_FALSE(ringsFoldBack(cases[1].points, flat, 5));
 }
 
+// A ring the same as one before it folds where that one does, with its own neighbours: four rings, the last the same
+// as the first, each of the two with a spike of a serif pulled onto its edge; the plain second ring folds nothing with
+// the first, and the third, the spike far off along x, keeps none of its points apart by its own size (a ten-millionth
+// of a billion), yet runs straight back at the same points as the last ring sees them. With a plain third ring the
+// spikes fold nowhere.
+TEST(WallCrossings, RingsTheSameAsOnesBeforeFoldWithTheirOwnNeighbours) {
+    const Array<Point2> spike = rings({{0, 0}, {10, 0}, {10, 10}, {4, 10}, {4, 15}, {4, 10.5}, {0, 10}});
+    const Array<Point2> plain = rings({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {4, 10}, {2, 10}, {0, 10}});
+    Array<Point2> far(0, 7);
+    for (const Point2& p : spike) far.append(Point2(p.x + 1e9, p.y));
+    Array<double> heights(0, 4);
+    for (double z : {0.0, -1.0, -2.0, -3.0}) heights.append(z);
+    struct Case {
+        const char* what;
+        const Array<Point2>* third;
+        bool folds;
+    } cases[] = {{"spike far off in the third ring", &far, true}, {"plain third ring", &plain, false}};
+    test::eachCase(cases, [&](const Case& c) {
+        Array<Point2> all(0, 28);
+        for (const Array<Point2>* ring : {&spike, &plain, c.third, &spike})
+            for (const Point2& p : *ring) all.append(p);
+        EXPECT_EQ(ringsFoldBack(all, heights, 7), c.folds) << c.what;
+    });
+}
+
 // Walls that meet without crossing, which the crossing count's margin passes over, are found by the margin-free count:
 // a ring that alone runs straight back along itself folds the walls of its two bands flat onto each other. Walls that
 // only share corners and edges, or stand apart, never count.
