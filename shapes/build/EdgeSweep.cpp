@@ -1380,7 +1380,21 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
     const bool matesCounted =
         matesAtHand && (matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0));
-    int64_t fewest = matesCounted ? 0 : wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
+    // The complex mitre's rings without repairs are counted whole where repairs follow them, so that theirs test
+    // only the walls they change: the comparison with the fewest so far is the same either way.
+    const bool repairsFollow =
+        (seen & (kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kStopEveryPointAtMidline)) != 0;
+    // Where the fast mitre's own rings have no alternative at the full width (the stops at a channel's middle are
+    // offered to them only with the complex mitre's rings, below), their walls cross and repairs follow, the complex
+    // mitre's rings without repairs are counted whole next, whatever the fast mitre's count: counted before it, their
+    // count bounds what the fast mitre's needs to say, and the first count only says whether the walls cross at all.
+    // (Where the fast mitre's alternatives are tried, one of them may clear and leave the complex mitre's rings
+    // uncounted, and they are tried against the whole count of the rings as made.)
+    const bool complexFirst = scratch.countShortcuts && mitreMethod == 0 && repairsFollow && !matesCounted &&
+                              (seen & (kJoinFolds | kCollapseFromRunEnd)) == 0;
+    int64_t fewest =
+        matesCounted ? 0 : wallsCrossing(0, matesAtHand || complexFirst ? 1 : std::numeric_limits<int64_t>::max());
+    const bool complexBefore = complexFirst && fewest > 0;
     // The rings made without repairs just above: whether their widest reaches a mate's.
     auto reachesMates = [&]() {
         if (!matesAtHand) return false;
@@ -1405,13 +1419,25 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     }
     if (matesCounted || (matesAtHand && (fewest > 0 || throughMates || reachesMates()))) {
         makeMateRings();
-        fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+        // Where the complex mitre's rings are counted first (below), the mates' count of these follows them.
+        if (!complexBefore) fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
     // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
     // count of their own rings' walls differs from the mesh's in a few loops whose walls are clear, and the stops
     // would change those meshes for nothing.
     const bool midlineOffered = mitreMethod == 1;
     uint8_t best = 0;
+    // The count of the complex mitre's rings without repairs, where they are counted before the fast mitre's (-1: not
+    // counted yet). With no alternative of their own, the fast mitre's rings are compared with those only, which
+    // take their place where they leave fewer pairs: counted up to one pair past the complex mitre's count, a count
+    // that stops there leaves them to the complex mitre's rings as their whole count would, and one that stops below
+    // is their whole count. Where the complex mitre's walls clear, the fast mitre's cross (the loop's own count found
+    // a pair, and the mates' count holds every pair of it), and more than none is all the comparison needs.
+    int64_t complexPairs = -1;
+    if (complexBefore) {
+        complexPairs = wallsCrossing(kOffsetRings, std::numeric_limits<int64_t>::max());
+        fewest = complexPairs == 0 ? 1 : wallsCrossing(0, complexPairs + 1);
+    }
     for (const uint8_t repairs :
          {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd},
           uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
@@ -1426,10 +1452,6 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             best = repairs;
         }
     }
-    // The complex mitre's rings without repairs are counted whole where repairs follow them, so that theirs test
-    // only the walls they change: the comparison with the fewest so far is the same either way.
-    const bool repairsFollow =
-        (seen & (kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kStopEveryPointAtMidline)) != 0;
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
@@ -1437,9 +1459,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                                       uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
             if (fewest == 0) break;
             if ((repairs & ~seen) != 0) continue;
-            const int64_t pairs = wallsCrossing(
-                repairs | kOffsetRings,
-                repairs == 0 && repairsFollow ? std::numeric_limits<int64_t>::max() : fewest);
+            const int64_t pairs =
+                repairs == 0 && complexPairs >= 0
+                    ? complexPairs
+                    : wallsCrossing(repairs | kOffsetRings,
+                                    repairs == 0 && repairsFollow ? std::numeric_limits<int64_t>::max() : fewest);
             if (pairs < fewest) {
                 fewest = pairs;
                 best = repairs | kOffsetRings;
