@@ -1380,7 +1380,21 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     const bool matesAtHand = mates != nullptr && mates->count() > 0;
     const bool matesCounted =
         matesAtHand && (matesFirst || (mitreMethod == 1 && (seen & kStopAtMidline) != 0));
-    int64_t fewest = matesCounted ? 0 : wallsCrossing(0, matesAtHand ? 1 : std::numeric_limits<int64_t>::max());
+    // The complex mitre's rings without repairs are counted whole where repairs follow them, so that theirs test
+    // only the walls they change: the comparison with the fewest so far is the same either way.
+    const bool repairsFollow =
+        (seen & (kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kStopEveryPointAtMidline)) != 0;
+    // Where the fast mitre's own rings have no alternative at the full width (the stops at a channel's middle are
+    // offered to them only with the complex mitre's rings, below), their walls cross and repairs follow, the complex
+    // mitre's rings are tried whatever the fast mitre's count: tried before it, they bound what it needs to say
+    // (below), and the first count only says whether the walls cross at all. (Where the fast mitre's alternatives are
+    // tried, one of them may clear and leave the complex mitre's rings untried, and they are tried against the whole
+    // count of the rings as made.)
+    const bool complexFirst = scratch.countShortcuts && mitreMethod == 0 && repairsFollow && !matesCounted &&
+                              (seen & (kJoinFolds | kCollapseFromRunEnd)) == 0;
+    int64_t fewest =
+        matesCounted ? 0 : wallsCrossing(0, matesAtHand || complexFirst ? 1 : std::numeric_limits<int64_t>::max());
+    const bool complexBefore = complexFirst && fewest > 0;
     // The rings made without repairs just above: whether their widest reaches a mate's.
     auto reachesMates = [&]() {
         if (!matesAtHand) return false;
@@ -1405,13 +1419,22 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     }
     if (matesCounted || (matesAtHand && (fewest > 0 || throughMates || reachesMates()))) {
         makeMateRings();
-        fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
+        // Where the complex mitre's rings are tried first (below), these are counted with the mates after them.
+        if (!complexBefore) fewest = wallsCrossing(0, std::numeric_limits<int64_t>::max());
     }
     // The fast mitre's loops are offered the stops at a channel's middle only with the complex mitre's rings: the
     // count of their own rings' walls differs from the mesh's in a few loops whose walls are clear, and the stops
     // would change those meshes for nothing.
     const bool midlineOffered = mitreMethod == 1;
     uint8_t best = 0;
+    // The choice is the first of the rings tried, in their order, that leaves the fewest pairs: each is chosen where it
+    // leaves fewer than every one before it. The fast mitre's rings as made come first in that order; tried last
+    // instead, the others choose among themselves as they would after them, and the fast mitre's rings are chosen
+    // over them where they leave as few pairs as the fewest the others leave. So they are counted only up to one pair
+    // past that: a count that stops there leaves them unchosen as their whole count would, and one that stops below
+    // is their whole count. Where the others clear, the fast mitre's walls cross (the loop's own count found a pair,
+    // and the mates' count holds every pair of it), and they are not counted again.
+    if (complexBefore) fewest = std::numeric_limits<int64_t>::max();
     for (const uint8_t repairs :
          {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd},
           uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
@@ -1426,10 +1449,6 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
             best = repairs;
         }
     }
-    // The complex mitre's rings without repairs are counted whole where repairs follow them, so that theirs test
-    // only the walls they change: the comparison with the fewest so far is the same either way.
-    const bool repairsFollow =
-        (seen & (kJoinFolds | kCollapseFromRunEnd | kStopAtMidline | kStopEveryPointAtMidline)) != 0;
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},
                                       uint8_t{kJoinFolds | kCollapseFromRunEnd}, uint8_t{kStopAtMidline},
@@ -1445,6 +1464,13 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
                 best = repairs | kOffsetRings;
             }
         }
+    if (complexBefore && fewest > 0) {
+        const int64_t pairs = wallsCrossing(0, fewest + 1);
+        if (pairs <= fewest) {
+            fewest = pairs;
+            best = 0;
+        }
+    }
     // Where no repair clears the walls, the feature is narrower than the bevel is wide and the rings fold through it:
     // the record's rings are held within the widest offset (no less than its end rings', which meet the caps and the
     // other records) at which the walls clear, found by halving: the bevel grows only as wide as the feature lets it.

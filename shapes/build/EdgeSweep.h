@@ -80,6 +80,10 @@ struct SweepScratch {
     // The rings counted before the last ones made, traded with rings rather than copied.
     Array<Point2> countedRings{0, 20};
     Array<uint8_t> firstSteps{0, 20}, prevSteps{0, 20}, steps{0, 20};
+    // Whether the choice of repairs for walls that cross orders its counts so that the ones it can settle from
+    // another need only say what the choice asks (on by default). It chooses the same either way, bit for bit; the
+    // switch is for the tests that check so.
+    bool countShortcuts = true;
 };
 
 // A count of crossing walls made with a limit, as every count stops: pairs, the count's answer, is the whole count

@@ -9,6 +9,7 @@
 #include "shapes/loops/WallCrossings.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/shapes/build/SolidCheck.h"
+#include "tests/shapes/loops/LoopFixtures.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -688,6 +689,149 @@ TEST(TangentFrames, AFramesDirectionsAreTheGradientsOfUAndVInTheTrianglesPlane) 
         EXPECT_NEAR(B.dot(e2), c.t2.y - c.t0.y, 1e-12);
         EXPECT_NEAR(B.dot(N), 0, 1e-12);
     });
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// The loops of a glyph fixture as the face stage leaves them, each with whether it lies inside an odd number of
+// others.
+struct FixtureLoops {
+    Array<Array<Point2>> loops{0, 16};
+    Array<bool> odd{0, 16};
+};
+
+FixtureLoops fixtureLoops(const char* file) {
+    FixtureLoops out;
+    const looptest::Rings rings = looptest::readLoopFixture(file);
+    EXPECT_FALSE(rings.empty()) << file;
+    PolyMesh2 outlines;
+    for (const looptest::Ring& r : rings) {
+        Array<Point2> pts = looptest::toArray(r), n(0, 10);
+        // A fixture ring repeats its first point at the end.
+        if (pts.count() > 1 && *pts.fromEnd(0) == pts[0]) pts.setCount(pts.count() - 1);
+        computeLoopNormals(pts, n);
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < pts.count(); ++i) {
+            ids.push_back(outlines.addVertex(pts[i]));
+            outlines.addNormal(n[i]);
+        }
+        outlines.addPolygon(0, 0, pts.count(), ids.data(), 0, nullptr, pts.count(), ids.data());
+    }
+    PolyShape2 face;
+    EXPECT_EQ(addFaceLoops(outlines, face), static_cast<int32_t>(rings.size())) << file;
+    EXPECT_EQ(finishFaceLoops(face, 0, 0, 0.1), 0) << file;
+    Array<int32_t> starts(0, 16), depths(0, 16), ids(0, 100);
+    face.loopNesting(starts, depths);
+    for (int32_t l = 0; l < starts.count(); ++l) {
+        face.extractWholeLoopAt(starts[l], ids);
+        Array<Point2>& P = out.loops[out.loops.appendNew()];
+        for (const int32_t id : ids) P.append(face.vertex(id));
+        out.odd.append(depths[l] % 2 == 1);
+    }
+    return out;
+}
+
+// A round bevel's record (a quarter round at the front and one at the back, an eighth of the depth wide), as the
+// library's large round edge samples it.
+SweepRecord roundEdgeRecord() {
+    SweepRecord rec;
+    const Point2 round[] = {{0, 0},
+                            {0.0020345138888888891, 0},
+                            {0.020345138888888888, 0.0013701388888888888},
+                            {0.039861111111111111, 0.0053611111111111108},
+                            {0.05836874999999999, 0.011793749999999999},
+                            {0.075688888888888889, 0.02048888888888889},
+                            {0.10605000000000001, 0.043949999999999996},
+                            {0.1295111111111111, 0.074311111111111119},
+                            {0.13820625, 0.091631250000000011},
+                            {0.1446388888888889, 0.11013888888888888},
+                            {0.14862986111111112, 0.12965486111111113},
+                            {0.14999999999999999, 0.14999999999999999},
+                            {0.14999999999999999, 0.84999999999999998},
+                            {0.14862986111111112, 0.87034513888888887},
+                            {0.1446388888888889, 0.88986111111111132},
+                            {0.13820625, 0.90836874999999995},
+                            {0.1295111111111111, 0.92568888888888912},
+                            {0.10605000000000001, 0.95604999999999996},
+                            {0.075688888888888889, 0.97951111111111122},
+                            {0.05836874999999999, 0.98820625000000006},
+                            {0.039861111111111111, 0.99463888888888874},
+                            {0.020345138888888888, 0.99862986111111118},
+                            {0.0020345138888888891, 1},
+                            {0, 1}};
+    for (const Point2& q : round) {
+        rec.points.append(q);
+        rec.v.append(1 - q.y);
+        rec.materials.append(2);
+    }
+    return rec;
+}
+
+// The fast mitre's loops whose walls cross and that have no alternative of their own count the complex mitre's rings
+// first, and their own rings only as far as the comparison with those needs: the repairs and hold chosen, and so
+// every ring, are those of the counts made whole in the order the alternatives are tried. The depths put the complex
+// mitre's walls clear and crossing, fewer and more than the fast mitre's, with and without the mates' walls.
+TEST(EdgeSweep, CountsOrderedToSpareThemChooseTheSameRepairs) {
+    struct Case {
+        const char* file;
+        double depth; // font units, the bevel 0.15 of it wide
+    };
+    const Case cases[] = {
+        {"dejavu-sans-bold-TY.txt", 3200},
+        {"dejavu-sans-accented.txt", 1400},
+        {"dejavu-sans-accented.txt", 1800},
+        {"liberation-serif-italic-f-paren.txt", 1000},
+        {"liberation-serif-italic-paren-j.txt", 2400},
+        {"liberation-serif-italic-paren-j.txt", 3200},
+    };
+    Array<SweepRecord> records(0, 1);
+    records.append(roundEdgeRecord());
+    int32_t chosen = 0;
+    test::eachCase(cases, [&](const Case& c) {
+        const FixtureLoops face = fixtureLoops(c.file);
+        SweepParts parts;
+        parts.depth = c.depth;
+        parts.mitreMethod = 0;
+        for (int32_t l = 0; l < face.loops.count(); ++l) {
+            // Every other loop of the glyph as a mate not swept yet.
+            SolidMates mates(0, 4);
+            for (int32_t k = 0; k < face.loops.count(); ++k)
+                if (k != l) mates.append(SolidMate{&face.loops[k], nullptr, nullptr});
+            for (const bool withMates : {false, true}) {
+                PolyMesh mesh[2];
+                Array<uint8_t> repairs[2] = {Array<uint8_t>(0, 1), Array<uint8_t>(0, 1)};
+                Array<double> widest[2] = {Array<double>(0, 1), Array<double>(0, 1)};
+                for (const int32_t k : {0, 1}) {
+                    OutlineOffsetter offsetter;
+                    SweepScratch scratch;
+                    scratch.countShortcuts = k == 1;
+                    DiagnosticsCapture capture;
+                    sweepLoop(offsetter, face.loops[l], face.odd[l], records, 1, parts, mesh[k], nullptr, nullptr,
+                              withMates ? &mates : nullptr, &repairs[k], &widest[k], &scratch);
+                }
+                const std::string what = std::string(c.file) + " depth " + std::to_string(static_cast<int>(c.depth)) +
+                                         " loop " + std::to_string(l) + (withMates ? " with mates" : "");
+                ASSERT_EQ(repairs[0].count(), 1) << what;
+                ASSERT_EQ(repairs[1].count(), 1) << what;
+                EXPECT_EQ(int{repairs[1][0]}, int{repairs[0][0]}) << what;
+                EXPECT_EQ(std::memcmp(&widest[1][0], &widest[0][0], sizeof(double)), 0)
+                    << what << ": held within " << widest[1][0] << " against " << widest[0][0];
+                ASSERT_EQ(mesh[1].vertexCount(), mesh[0].vertexCount()) << what;
+                bool same = true;
+                for (int32_t v = 0; v < mesh[0].vertexCount(); ++v)
+                    same = same && std::memcmp(&mesh[1].getVertex(v), &mesh[0].getVertex(v), sizeof(Vector3)) == 0;
+                EXPECT_TRUE(same) << what;
+                // The top bit of the repairs chosen says the loop takes the complex mitre's rings.
+                chosen += (repairs[0][0] & 0x80) != 0 ? 1 : 0;
+            }
+        }
+    });
+    // The cases do reach the complex mitre's rings.
+    EXPECT_GT(chosen, 4);
 }
 
 } // namespace
