@@ -30,7 +30,8 @@ struct WallCrossingBase::Work {
                 const Triangle& t = tris[static_cast<size_t>(at)];
                 spans[fill[runOf(t)]++] = spanOf(t, static_cast<size_t>(at));
             }
-            for (size_t r = 0; r < runs; ++r) sortAlongX(spans.data() + start[r], spans.data() + start[r + 1], sortWork);
+            for (size_t r = 0; r < runs; ++r)
+                sortAlongX(spans.data() + start[r], spans.data() + start[r + 1], sortWork);
         }
     };
 
@@ -78,6 +79,8 @@ struct WallCrossingBase::Work {
     Runs changedRuns;
     List<Span> keptMoved;
     List<size_t> keptStart;
+    // The ways of the band whose own pairs are in hand.
+    BandWays ways;
     SortedSpans wholeSorted;
     List<std::array<int32_t, 2>> wholeFound;
 
@@ -147,7 +150,7 @@ int64_t WallCrossingBase::countOwn(const Array<Point2>& rings, const Array<doubl
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
     w.makeOwnWalls(rings, heights, n, static_cast<size_t>(n));
     w.ownKept = true;
-    return countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted);
+    return countPairs(w.tris, heights, n, limit, nullptr, &w.ownSorted, nullptr, &rings);
 }
 
 int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
@@ -192,7 +195,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
         for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
     const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted,
-                                     ownKept ? &w.ownSorted : nullptr);
+                                     ownKept ? &w.ownSorted : nullptr, &rings);
     w.isSet = true;
     w.prepared = false;
     return pairs;
@@ -295,7 +298,7 @@ int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List
             while (q < quads.size() && quads[q] < at) ++q;
             if (q < quads.size() && quads[q] == at) near.push_back(wall);
         }
-    return countPairs(near, heights, n, limit);
+    return countPairs(near, heights, n, limit, nullptr, nullptr, nullptr, &rings);
 }
 
 int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
@@ -462,7 +465,7 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         }
         w.full.insert(w.full.end(), w.tris.begin() + static_cast<ptrdiff_t>(w.own), w.tris.end());
         w.wholeFound.clear();
-        const int64_t pairs = countPairs(w.full, w.heights, n, limit, &w.wholeFound, &w.wholeSorted);
+        const int64_t pairs = countPairs(w.full, w.heights, n, limit, &w.wholeFound, &w.wholeSorted, nullptr, &rings);
         // The mates' walls follow the own ones in both lists.
         for (const auto& found : w.wholeFound)
             for (const int32_t at : found) {
@@ -498,6 +501,15 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     };
     auto keptWall = [&](const Span& q) -> const Triangle& { return w.tris[static_cast<size_t>(q.at)]; };
     auto changedWall = [&](const Span& q) -> const Triangle& { return w.other[static_cast<size_t>(q.at)]; };
+    // Own triangles of one band on neighbouring quads that the planes' test leaves open, and whose shared way parts
+    // them (wayParts), are not tested further, as the whole count passes them over: no wall here is tiny. The ways are
+    // these rings', whose quads both the changed walls and the kept ones of the band are. A band's ways are looked at
+    // when a pair first asks (the bands are swept in turn).
+    w.ways.band = -1;
+    auto waysOf = [&](size_t j) -> BandWays& {
+        if (w.ways.band != static_cast<int32_t>(j)) w.ways.start(rings.data(), n, static_cast<int32_t>(j));
+        return w.ways;
+    };
     auto isKept = [&](const Span& q) { return w.kept[static_cast<size_t>(q.at)] != 0; };
     // The places in R, from `from` up to `end`, of the spans that may meet s (and that `take` takes), in turn, written
     // to nearPlaces (spansMeetingAcrossY).
@@ -510,14 +522,14 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     // whose spans overlap once: from C's side where K's span starts no earlier, from K's where it starts earlier, as
     // the whole count's sweep takes them. sameStrip: neighbours along the strip are passed over.
     auto againstKept = [&](const Span* C, size_t nc, size_t jc, const Span* K, size_t nk, size_t jk, bool flat,
-                           bool sameStrip) {
+                           bool sameStrip, bool ownBand) {
         auto test = [&](const Span& c, const Span& q) {
             if (sameStrip) {
                 const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
                 if (step == 1 || step == wrap) return false;
             }
             if (!pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
-                             zHi[jk], flat))
+                             zHi[jk], flat, [&] { return ownBand && waysOf(jc).neighboursApart(c.strip, q.strip); }))
                 return false;
             w.noteOwn(changedWall(c));
             w.noteKept(static_cast<size_t>(q.at));
@@ -550,7 +562,9 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             const int32_t step = p.strip > q.strip ? p.strip - q.strip : q.strip - p.strip;
             if (step == 1 || step == wrap) return false;
         }
-        if (!pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat)) return false;
+        if (!pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat,
+                         [&] { return jp == jq && waysOf(jp).neighboursApart(p.strip, q.strip); }))
+            return false;
         w.noteOwn(changedWall(p));
         w.noteOwn(changedWall(q));
         return ++pairs >= limit;
@@ -616,12 +630,12 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             }
             // Band j's changed walls against band k's kept walls, own (neighbours along one strip passed over) and
             // mates'; band k's changed against band j's kept; and the changed against each other.
-            if (againstKept(run(changed, j), cj, j, ownKept(k), ownKeptSize(k), k, flat, k == j && !flat) ||
-                againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false))
+            if (againstKept(run(changed, j), cj, j, ownKept(k), ownKeptSize(k), k, flat, k == j && !flat, k == j) ||
+                againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false, false))
                 return pairs;
-            if (k != j &&
-                (againstKept(run(changed, k), ck, k, ownKept(j), ownKeptSize(j), j, flat, false) ||
-                 againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat, false)))
+            if (k != j && (againstKept(run(changed, k), ck, k, ownKept(j), ownKeptSize(j), j, flat, false, false) ||
+                           againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat,
+                                       false, false)))
                 return pairs;
             if (k == j ? changedWithin(run(changed, j), cj, j, flat)
                        : changedBetween(run(changed, j), cj, j, run(changed, k), ck, k, flat))

@@ -65,6 +65,44 @@ void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& 
     }
 }
 
+// Two quads of a band that share a way (quad b - 1 from points b - 1 to b of both rings, quad b from b to b + 1) have
+// their walls' corners among their own four. Where, seen from above, the line of the way has the two corners of quad
+// b - 1 off the way strictly on one side and the two of quad b strictly on the other, every triangle of either quad
+// lies on its side of that line, on it at most where it touches the way, with a corner strictly off it (each triangle
+// of a quad has a corner on points b - 1, or b + 1). Where no triangle is tiny, the count's test reports a pair
+// crossing only from signs clear of margins far past rounding, so that what they show holds of the real triangles:
+// - in a band not flat at one height, an edge of one triangle passes through the other at a point whose three weights
+//   on that triangle's corners are all positive, which lies strictly on that triangle's side of the line, seen from
+//   above, while the edge lies on the other side or on the line;
+// - in a flat band, two edges cross at a point inside both (which could only be on the line, with both edges lying
+//   along it, where the signs that show a crossing are naught), a corner of one lies inside the other (strictly on
+//   the other's side), or the third corners of two triangles on one edge (the way) lie on one side of it (they lie on
+//   either side).
+// No pair of the two quads' triangles is counted. Each side here is a cross product of differences (each made with
+// one rounding) against a margin of a thousand-millionth of the product of the two differences' sizes, over a
+// million times the rounding these few steps can make; corners farther out than 1e100 (whose products could pass the
+// range of a double), or margins among numbers too small to hold them, leave the way open.
+bool wayParts(const Point2* rings, int32_t n, int32_t j, int32_t b) {
+    const Point2* ring = rings + static_cast<int64_t>(j) * n;
+    const Point2* next = ring + n;
+    const int32_t before = b == 0 ? n - 1 : b - 1, after = b + 1 == n ? 0 : b + 1;
+    const Point2 &o = ring[b], &e = next[b];
+    auto held = [](const Point2& p) { return std::abs(p.x) < 1e100 && std::abs(p.y) < 1e100; };
+    if (!held(o) || !held(e)) return false;
+    const double dx = e.x - o.x, dy = e.y - o.y, size = std::abs(dx) + std::abs(dy);
+    // The side of q: 1 or -1 where clearly off the line, 0 otherwise.
+    auto side = [&](const Point2& q) {
+        if (!held(q)) return 0;
+        const double qx = q.x - o.x, qy = q.y - o.y;
+        const double margin = 1e-9 * size * (std::abs(qx) + std::abs(qy));
+        const double c = dx * qy - dy * qx;
+        if (!(margin > 1e-250)) return 0;
+        return c > margin ? 1 : c < -margin ? -1 : 0;
+    };
+    const int32_t first = side(ring[before]);
+    return first != 0 && side(next[before]) == first && side(ring[after]) == -first && side(next[after]) == -first;
+}
+
 // Whether a triangle is so small that its tests' margins could fall among numbers too small to hold them.
 bool tinyTriangle(const Span& span, double zLo, double zHi) {
     return !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi - zLo}) > 1e-60);
@@ -147,7 +185,8 @@ struct SpanRun {
 // below it: the sweep runs only between bands whose heights overlap, and never between two mates' triangles, which
 // are not counted. n is the number of points of the rings the own triangles join.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
-                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted) {
+                   List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted,
+                   const Array<Point2>* ownRings) {
     SortedSpans local;
     SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
@@ -235,9 +274,9 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     bool flatBands = false;
     // Whether the count has reached limit, for a pair whose spans overlap, of bands ub and vb (those of the runs in
     // hand, read from no triangle). The triangle starting first along x goes first.
-    auto test = [&](const Span& p, const Span& q, size_t ub, size_t vb) {
+    auto test = [&](const Span& p, const Span& q, size_t ub, size_t vb, auto shownApart) {
         if (!pairCrosses(tris[static_cast<size_t>(p.at)], p, zLo[ub], zHi[ub], tris[static_cast<size_t>(q.at)], q,
-                         zLo[vb], zHi[vb], flatBands))
+                         zLo[vb], zHi[vb], flatBands, shownApart))
             return false;
         if (found != nullptr) found->push_back({p.at, q.at});
         return ++pairs >= limit;
@@ -254,7 +293,13 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     // corners, not both flat at one height, never cross (as trianglesCross finds them): they are passed over without
     // being read, which spares most of the band's tests.
     const int32_t wrap = 2 * n - 1;
+    // Triangles of neighbouring quads that the planes' test leaves open, and whose shared way parts them (wayParts),
+    // are not tested further, where no triangle is tiny.
+    const bool waysRead =
+        ownRings != nullptr && !tiny && ownRings->count() >= static_cast<int64_t>(n) * heights.count();
+    BandWays ways;
     auto within = [&](const SpanRun& A, size_t ja) {
+        if (waysRead) ways.start(ownRings->data(), n, static_cast<int32_t>(ja));
         for (size_t a = 0; a < A.size(); ++a) {
             const size_t count = gather(A[a], A, a + 1);
             const int32_t place = A[a].strip;
@@ -262,11 +307,13 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
                 const Span& b = A[near[i]];
                 const int32_t step = place > b.strip ? place - b.strip : b.strip - place;
                 if (!flatBands && (step == 1 || step == wrap)) continue;
-                if (test(A[a], b, ja, ja)) return true;
+                if (test(A[a], b, ja, ja, [&] { return waysRead && ways.neighboursApart(place, b.strip); }))
+                    return true;
             }
         }
         return false;
     };
+    auto never = [] { return false; };
     // Run A of band ja with run B of band jb. Each overlapping pair once: from A's side where B's triangle starts no
     // earlier, from B's where it starts earlier.
     auto between = [&](const SpanRun& A, size_t ja, const SpanRun& B, size_t jb) {
@@ -275,14 +322,14 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
             while (first < B.size() && B[first].lo < a.lo) ++first;
             const size_t count = gather(a, B, first);
             for (size_t i = 0; i < count; ++i)
-                if (test(a, B[near[i]], ja, jb)) return true;
+                if (test(a, B[near[i]], ja, jb, never)) return true;
         }
         first = 0;
         for (const Span& b : B) {
             while (first < A.size() && A[first].lo <= b.lo) ++first;
             const size_t count = gather(b, A, first);
             for (size_t i = 0; i < count; ++i)
-                if (test(A[near[i]], b, ja, jb)) return true;
+                if (test(A[near[i]], b, ja, jb, never)) return true;
         }
         return false;
     };
@@ -317,7 +364,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     List<Triangle> tris;
     tris.reserve(static_cast<size_t>(2 * n) * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    return countPairs(tris, heights, n, limit);
+    return countPairs(tris, heights, n, limit, nullptr, nullptr, nullptr, &rings);
 }
 
 int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
@@ -339,7 +386,7 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
             addWalls(tris, mateRings, first, heights, k, true);
         first += static_cast<int64_t>(k) * m;
     }
-    return countPairs(tris, heights, n, limit);
+    return countPairs(tris, heights, n, limit, nullptr, nullptr, nullptr, &rings);
 }
 
 } // namespace qx

@@ -160,14 +160,55 @@ bool trianglesCross(const Triangle& s, const Triangle& t, double size, bool flat
 // Whether triangles u and v of spans p and q (of bands from zpLo to zpHi and zqLo to zqHi, whose spans overlap) cross,
 // as the count tests each pair: the triangle starting first along x goes first, of two starting together the one
 // earlier in the walls' list (the spans' places). flat: both bands lie flat at one height.
+// shownApart: asked where the planes' test leaves the pair open, whether something else shows it apart (the pair is
+// then not tested further).
+template <typename ShownApart>
 inline bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
-                        double zqLo, double zqHi, bool flat) {
+                        double zqLo, double zqHi, bool flat, ShownApart shownApart) {
     const double size = pairSize(p, zpLo, zpHi, q, zqLo, zqHi);
     if (!flat && planesPart(u, v, 1e-9 * size * size * size)) return false;
+    if (shownApart()) return false;
     const bool pFirst = p.lo < q.lo || (p.lo == q.lo && p.at < q.at);
     return pFirst ? trianglesCross(u, v, size, flat)
                   : trianglesCross(v, u, pairSize(q, zqLo, zqHi, p, zpLo, zpHi), flat);
 }
+inline bool pairCrosses(const Triangle& u, const Span& p, double zpLo, double zpHi, const Triangle& v, const Span& q,
+                        double zqLo, double zqHi, bool flat) {
+    return pairCrosses(u, p, zpLo, zpHi, v, q, zqLo, zqHi, flat, [] { return false; });
+}
+
+// Whether the line of way b of band j of a loop's own walls (from point b of ring j to point b of ring j + 1, rings of
+// n points as addWalls takes them), seen from above, has the other corners of the quad before it (points b - 1)
+// clearly on one side and those of the quad after it (points b + 1) clearly on the other: the walls of those two
+// quads, which share the way, then cross nowhere (see wayParts in WallCrossings.cpp).
+bool wayParts(const Point2* rings, int32_t n, int32_t j, int32_t b);
+
+// The ways of one band of a loop's own walls, each looked at (wayParts) when first asked about: most are asked about
+// by no pair the planes' test leaves open.
+struct BandWays {
+    const Point2* rings = nullptr;
+    int32_t n = 0;
+    int32_t band = 0;
+    // By way: 1 parts, 0 not, -1 not yet asked.
+    List<signed char> parts;
+
+    void start(const Point2* ringsOf, int32_t count, int32_t j) {
+        rings = ringsOf;
+        n = count;
+        band = j;
+        parts.assign(static_cast<size_t>(n), -1);
+    }
+    // Whether two own triangles of the band, at places p and q along its strip, lie on neighbouring quads whose
+    // shared way parts them.
+    bool neighboursApart(int32_t p, int32_t q) {
+        const int32_t a = p / 2, b = q / 2, d = a - b;
+        const int32_t way = d == 1 || d == 1 - n ? a : d == -1 || d == n - 1 ? b : -1;
+        if (way < 0) return false;
+        signed char& known = parts[static_cast<size_t>(way)];
+        if (known < 0) known = wayParts(rings, n, band, way) ? 1 : 0;
+        return known != 0;
+    }
+};
 
 // The places k in R, from `from` up to `end`, of the spans starting no later than s ends whose spans across y meet
 // s's and that take takes, in turn: written to out without a branch on the tests, whose answers (about a third pass
@@ -212,9 +253,11 @@ struct SortedSpans {
 // its mates' rings were made): the own runs are taken from it as they are instead of sorted again, and where the mates
 // leave the pairs of own triangles to test the same (no mate's is tiny where no own one is), those it found apart
 // (below its apartBands) are not tested again.
+// ownRings: where given, the rings the own triangles were made from (n points each, one a height): pairs of own
+// triangles of one band on neighbouring quads whose shared way parts them (wayParts) are not tested further.
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found = nullptr, SortedSpans* sorted = nullptr,
-                   const SortedSpans* ownSorted = nullptr);
+                   const SortedSpans* ownSorted = nullptr, const Array<Point2>* ownRings = nullptr);
 
 // Room for sortAlongX, kept by a caller that sorts many runs.
 struct SortWork {
@@ -267,7 +310,8 @@ bool meetAtHeight(const MeetTriangle& below, const MeetTriangle& above, double h
 // The margin lies far past the tests' rounding and past the weld, so that corners of walls it parts never weld. A
 // wall of a doubled corner's edge (its points one on every ring) has no area and is never clear. False, none clear:
 // the heights or the rings' numbers leave it unshown.
-bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
-                     const Array<int32_t>& mateCounts, double weld, std::vector<char>& clear);
+bool wallsShownClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
+                     const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                     std::vector<char>& clear);
 
 } // namespace qx

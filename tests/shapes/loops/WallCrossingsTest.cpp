@@ -348,7 +348,8 @@ TEST(WallCrossings, SpansSortAlongXHoweverTheirStartsSpread) {
         List<Span> spans;
         for (size_t i = 0; i < c.count; ++i) {
             const double lo = c.start(i, random);
-            spans.push_back(Span{lo, lo + 0.5, -double(i), double(i), static_cast<int32_t>(i), static_cast<int32_t>(i)});
+            spans.push_back(
+                Span{lo, lo + 0.5, -double(i), double(i), static_cast<int32_t>(i), static_cast<int32_t>(i)});
         }
         bool finite = true;
         for (const Span& s : spans) finite = finite && std::isfinite(s.lo);
@@ -374,6 +375,78 @@ TEST(WallCrossings, SpansSortAlongXHoweverTheirStartsSpread) {
         }
         for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << "span " << i;
     });
+}
+
+// A way parts its two quads where, seen from above, their other corners lie clearly on either side of its line: along
+// a straight band, round a bend, but not where a quad folds back over the way, nor where the way stands upright (both
+// its ends in one place), nor where a corner lies on the way's line.
+TEST(WallCrossings, WaysPartTheirQuadsOnlyWhereTheirCornersLieApart) {
+    struct Case {
+        const char* name;
+        // Ring j's three points (before, at, after the way), then ring j + 1's.
+        Point2 ring[3], next[3];
+        bool parts;
+    };
+    const Case cases[] = {
+        {"straight", {{0, 0}, {1, 0}, {2, 0}}, {{0, 1}, {1, 1}, {2, 1}}, true},
+        {"bend", {{0, 0}, {1, 0}, {1.5, 0.8}}, {{0, 1}, {0.6, 1}, {0.7, 1.3}}, true},
+        {"folded back", {{0, 0}, {1, 0}, {0.5, 0.1}}, {{0, 1}, {1, 1}, {2, 1}}, false},
+        {"corner on the line", {{0, 0}, {1, 0}, {2, 0}}, {{0, 1}, {1, 1}, {1, 2}}, false},
+        {"upright", {{0, 0}, {1, 0}, {2, 0}}, {{0, 0.5}, {1, 0}, {2, 0.5}}, false},
+    };
+    test::eachCase(cases, [](const Case& c) {
+        SCOPED_TRACE(c.name);
+        // Rings of three points, the way at point 1, its quads from points 0 and 1.
+        Array<Point2> rings(0, 6);
+        for (const Point2& p : c.ring) rings.append(p);
+        for (const Point2& p : c.next) rings.append(p);
+        EXPECT_EQ(wayParts(rings.data(), 3, 0, 1), c.parts);
+    });
+}
+
+// Walls whose quads fold over their neighbours here and there (flat bands among them, at one height, and bands that
+// turn back in depth): the count that passes over neighbouring quads parted by their way finds every crossing pair
+// that testing them finds, and no other, with and without a limit. Folds between neighbours are many, so that a way
+// taken to part quads that cross would change the count.
+TEST(WallCrossings, WaysPartingNeighboursLeaveEveryCountAsItWas) {
+    const double depths[][6] = {{0, -1, -2, -3, -4, -5}, {0, 0, -1, -2, -2, -3}, {0, -1, -2, -1.5, -0.5, -0.5}};
+    int64_t folds = 0;
+    for (const auto& depth : depths)
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", depth " << depth[3]);
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> jitter(-0.35, 0.35);
+            const int32_t n = 40, m = 6;
+            Array<double> heights(0, m);
+            for (const double h : depth) heights.append(h);
+            // A circle's points, each ring inset a little more, jittered along and across so that neighbouring quads
+            // sometimes fold over each other.
+            Array<Point2> rings(0, n * m);
+            for (int32_t j = 0; j < m; ++j)
+                for (int32_t i = 0; i < n; ++i) {
+                    const double turn =
+                        6.283185307179586 * (i + (seed % 3 == 0 ? jitter(random) : 0.5 * jitter(random))) / n;
+                    const double radius = 10 - 0.4 * j + jitter(random);
+                    rings.append(Point2(radius * std::cos(turn), radius * std::sin(turn)));
+                }
+            List<Triangle> tris;
+            addWalls(tris, rings, 0, heights, n, false);
+            List<std::array<int32_t, 2>> tested, passedOver;
+            const int64_t all = countPairs(tris, heights, n, std::numeric_limits<int64_t>::max(), &tested);
+            const int64_t parted = countPairs(tris, heights, n, std::numeric_limits<int64_t>::max(), &passedOver,
+                                              nullptr, nullptr, &rings);
+            EXPECT_EQ(parted, all);
+            EXPECT_EQ(passedOver, tested);
+            for (const int64_t limit : {int64_t{1}, int64_t{3}})
+                EXPECT_EQ(countPairs(tris, heights, n, limit, nullptr, nullptr, nullptr, &rings), std::min(all, limit));
+            EXPECT_EQ(crossingWallPairs(rings, heights, n, std::numeric_limits<int64_t>::max()), all);
+            for (const auto& pair : tested) {
+                const Triangle &a = tris[static_cast<size_t>(pair[0])], &b = tris[static_cast<size_t>(pair[1])];
+                const int32_t step = std::abs(a.strip / 2 - b.strip / 2);
+                folds += a.band == b.band && (step == 1 || step == n - 1) ? 1 : 0;
+            }
+        }
+    EXPECT_GT(folds, 20);
 }
 
 } // namespace
