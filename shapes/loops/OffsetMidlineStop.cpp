@@ -128,25 +128,58 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const uint32_t seek = c.farSeeks;
         uint32_t* const mark = c.farMark.data();
         const Point2 p = P[i];
+        // A search again, farther: the edges kept by the last one are every far edge in the cells it visited, which
+        // the wider box's cells hold. They are marked as met, the wider box's other cells alone are visited, and the
+        // edges found there, sorted, are merged into a copy of the kept ones: the list holds every far edge of the
+        // wider box's cells once, nearest box first, as a search of every cell would.
+        const double before = c.farReach[i];
+        const int32_t had = before > 0 ? c.farCount[i] : 0;
+        for (int32_t k = 0; k < had; ++k) mark[c.farEdges[c.farStart[i] + k].edge] = seek;
         const int32_t first = c.farEdges.count();
-        auto keep = [&](int32_t e) {
+        // Room past the list for the kept edges and every edge once (a search keeps each at most once), written
+        // through a cursor.
+        const int32_t room = first + had + n;
+        if (c.farEdges.capacity() < room)
+            c.farEdges.setCapacity(std::max(room, c.farEdges.capacity() + c.farEdges.capacity() / 2));
+        FarEdge* const place = c.farEdges.data() + first;
+        FarEdge* cursor = place;
+        auto keep = [&](int32_t e) __attribute__((always_inline)) {
             if (mark[e] == seek || isLocal(e)) return;
             mark[e] = seek;
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
             const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x)));
             const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y)));
-            c.farEdges.append(FarEdge{std::max(gx, gy), e});
+            *cursor++ = FarEdge{std::max(gx, gy), e};
         };
         double sought = std::numeric_limits<double>::infinity();
         if (grid != nullptr) {
-            sought = std::max(kFarReachAhead * reach, kFarReachGrowth * c.farReach[i]) + c.farTolerance;
-            grid->forEachNear(p.x - sought, p.x + sought, p.y - sought, p.y + sought, keep);
+            sought = std::max(kFarReachAhead * reach, kFarReachGrowth * before) + c.farTolerance;
+            // The box of the last search (its reach, as sought then) is the same box, bit for bit, and lies within
+            // this one: sought grows past it.
+            if (had > 0)
+                grid->forEachNearBeyond(p.x - sought, p.x + sought, p.y - sought, p.y + sought, p.x - before,
+                                        p.x + before, p.y - before, p.y + before, keep);
+            else
+                grid->forEachNear(p.x - sought, p.x + sought, p.y - sought, p.y + sought, keep);
         } else {
             for (int32_t e = 0; e < n; ++e) keep(e);
         }
+        auto byGap = [](const FarEdge& u, const FarEdge& v) { return u.gap < v.gap; };
+        const int32_t found = static_cast<int32_t>(cursor - place);
+        std::sort(place, cursor, byGap);
+        c.farEdges.setCount(first + had + found);
+        if (had > 0) {
+            // The new edges moved to the end of the list's place, and merged with the kept ones from its start: the
+            // next place written is never past the next new edge read.
+            std::copy_backward(place, place + found, place + had + found);
+            const FarEdge *kept = c.farEdges.data() + c.farStart[i], *const keptEnd = kept + had;
+            const FarEdge *added = place + had, *const addedEnd = added + found;
+            FarEdge* out = place;
+            while (kept != keptEnd && added != addedEnd) *out++ = byGap(*added, *kept) ? *added++ : *kept++;
+            while (kept != keptEnd) *out++ = *kept++;
+        }
         FarEdge* const from = c.farEdges.data() + first;
         FarEdge* const to = c.farEdges.end();
-        std::sort(from, to, [](const FarEdge& u, const FarEdge& v) { return u.gap < v.gap; });
         double nearest = std::numeric_limits<double>::infinity();
         // An edge lies no nearer than its box: once a box lies past the nearest distance so far, no edge after it
         // need be measured.
