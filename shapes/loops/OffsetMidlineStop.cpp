@@ -20,8 +20,8 @@ constexpr double kFarReachAhead = 1.25;
 // Where a later stop asks past the reach sought, the far edges are sought again at least this many times as far: the
 // rings' distances grow by small steps, and each wider search keeps more edges that every later try of the point reads.
 constexpr double kFarReachGrowth = 1.5;
-// The far edges a stop's tries read are gathered round its way stretched this many times, and kept for the point:
-// the stops at the next few distances, along the same direction, read them too.
+// The far edges a stop's tries read are gathered round its way stretched up to this many times, and kept for the
+// point: the stops at the next few distances, along the same direction, read them too.
 constexpr double kNearAhead = 2;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
@@ -354,16 +354,19 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             gathered = true;
             return;
         }
-        // Else they are gathered round the way stretched kNearAhead times and the widest bound as much wider, which
-        // the stops at the next few distances ask within.
+        // Else they are gathered round the way stretched, up to kNearAhead times, and the widest bound as much wider,
+        // which the stops at the next few distances ask within; stretched only as far as the far edges already sought
+        // round the point reach (a point stopped at one distance alone would seek them again for nothing).
         double bound = widest;
         if (far != nullptr) {
-            const Point2 end = P[i] + (q - P[i]) * kNearAhead;
+            const double ahead =
+                std::min(kNearAhead, std::max(1.0, 0.99 * far->farReach[i] / (widest + (x1 - x0) + (y1 - y0))));
+            const Point2 end = P[i] + (q - P[i]) * ahead;
             x0 = std::min(x0, end.x);
             x1 = std::max(x1, end.x);
             y0 = std::min(y0, end.y);
             y1 = std::max(y1, end.y);
-            bound = kNearAhead * widest;
+            bound = ahead * widest;
         }
         // The gap between the box and the edge's is a floor under the distance of any point tried from the edge,
         // less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
