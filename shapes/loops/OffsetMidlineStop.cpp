@@ -372,12 +372,15 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         // less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
         const double slack =
             1e-9 * (1 + std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))));
-        auto gather = [&](int32_t e) __attribute__((always_inline)) {
+        auto floorOf = [&](int32_t e) __attribute__((always_inline)) {
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
             const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - x1, x0 - std::max(a.x, b.x)));
             const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - y1, y0 - std::max(a.y, b.y)));
-            // An edge whose floor reaches the bound is read by no try that reads the list.
-            const double floor = std::max(gx, gy) - slack;
+            return std::max(gx, gy) - slack;
+        };
+        // An edge whose floor reaches the bound is read by no try that reads the list.
+        auto gather = [&](int32_t e) {
+            const double floor = floorOf(e);
             if (floor < bound) nearEdges.append(NearEdge{floor, e});
         };
         // An edge's box lies no farther from P[i] than from the box plus that box's width and height: the kept
@@ -387,8 +390,15 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const double reach = bound + (x1 - x0) + (y1 - y0) + 4 * slack;
         if (far != nullptr) seekFar(*far, reach);
         if (far != nullptr && far->farReach[i] >= reach) {
+            // Each kept far edge at most once: the list is sized for all of them and written through a cursor.
             const FarEdge* f = far->farEdges.data() + far->farStart[i];
-            for (const FarEdge* const end = f + far->farCount[i]; f != end && f->gap < reach; ++f) gather(f->edge);
+            sizeForFill(nearEdges, far->farCount[i]);
+            NearEdge* out = nearEdges.data();
+            for (const FarEdge* const end = f + far->farCount[i]; f != end && f->gap < reach; ++f) {
+                const double floor = floorOf(f->edge);
+                if (floor < bound) *out++ = NearEdge{floor, f->edge};
+            }
+            nearEdges.setCount(static_cast<int32_t>(out - nearEdges.data()));
         } else {
             grid->forEachNear(x0 - bound, x1 + bound, y0 - bound, y1 + bound, [&](int32_t e) {
                 if (!isLocal(e)) gather(e);
@@ -398,9 +408,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                   [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
         gathered = true;
         if (far != nullptr) {
-            far->nearStart[i] = far->nearKept.count();
+            const int32_t start = far->nearKept.count();
+            far->nearStart[i] = start;
             far->nearCount[i] = nearEdges.count();
-            for (const NearEdge& e : nearEdges) far->nearKept.append(e);
+            far->nearKept.setCount(start + nearEdges.count());
+            std::copy(nearEdges.begin(), nearEdges.end(), far->nearKept.data() + start);
             kept[0] = x0;
             kept[1] = x1;
             kept[2] = y0;
