@@ -20,6 +20,9 @@ constexpr double kFarReachAhead = 1.25;
 // Where a later stop asks past the reach sought, the far edges are sought again at least this many times as far: the
 // rings' distances grow by small steps, and each wider search keeps more edges that every later try of the point reads.
 constexpr double kFarReachGrowth = 1.5;
+// The far edges a stop's tries read are gathered round its way stretched up to this many times, and kept for the
+// point: the stops at the next few distances, along the same direction, read them too.
+constexpr double kNearAhead = 2;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
 // A point's own edges: those with an end within kLocalEdges of it along the outline.
@@ -107,6 +110,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             sizeForFill(c.wayNearer, n);
             sizeForFill(c.wayPlanes, 2 * kOwnEdges * n);
             std::fill(c.wayNearer.begin(), c.wayNearer.end(), -1);
+            sizeForFill(c.nearStart, n);
+            sizeForFill(c.nearCount, n);
+            sizeForFill(c.nearBox, 5 * n);
+            std::fill(c.nearCount.begin(), c.nearCount.end(), -1);
+            c.nearKept.setCount(0);
             c.farSeeks = 0;
             c.farEdges.setCount(0);
             double largest = 0;
@@ -128,25 +136,58 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const uint32_t seek = c.farSeeks;
         uint32_t* const mark = c.farMark.data();
         const Point2 p = P[i];
+        // A search again, farther: the edges kept by the last one are every far edge in the cells it visited, which
+        // the wider box's cells hold. They are marked as met, the wider box's other cells alone are visited, and the
+        // edges found there, sorted, are merged into a copy of the kept ones: the list holds every far edge of the
+        // wider box's cells once, nearest box first, as a search of every cell would.
+        const double before = c.farReach[i];
+        const int32_t had = before > 0 ? c.farCount[i] : 0;
+        for (int32_t k = 0; k < had; ++k) mark[c.farEdges[c.farStart[i] + k].edge] = seek;
         const int32_t first = c.farEdges.count();
-        auto keep = [&](int32_t e) {
+        // Room past the list for the kept edges and every edge once (a search keeps each at most once), written
+        // through a cursor.
+        const int32_t room = first + had + n;
+        if (c.farEdges.capacity() < room)
+            c.farEdges.setCapacity(std::max(room, c.farEdges.capacity() + c.farEdges.capacity() / 2));
+        FarEdge* const place = c.farEdges.data() + first;
+        FarEdge* cursor = place;
+        auto keep = [&](int32_t e) __attribute__((always_inline)) {
             if (mark[e] == seek || isLocal(e)) return;
             mark[e] = seek;
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
             const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - p.x, p.x - std::max(a.x, b.x)));
             const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - p.y, p.y - std::max(a.y, b.y)));
-            c.farEdges.append(FarEdge{std::max(gx, gy), e});
+            *cursor++ = FarEdge{std::max(gx, gy), e};
         };
         double sought = std::numeric_limits<double>::infinity();
         if (grid != nullptr) {
-            sought = std::max(kFarReachAhead * reach, kFarReachGrowth * c.farReach[i]) + c.farTolerance;
-            grid->forEachNear(p.x - sought, p.x + sought, p.y - sought, p.y + sought, keep);
+            sought = std::max(kFarReachAhead * reach, kFarReachGrowth * before) + c.farTolerance;
+            // The box of the last search (its reach, as sought then) is the same box, bit for bit, and lies within
+            // this one: sought grows past it.
+            if (had > 0)
+                grid->forEachNearBeyond(p.x - sought, p.x + sought, p.y - sought, p.y + sought, p.x - before,
+                                        p.x + before, p.y - before, p.y + before, keep);
+            else
+                grid->forEachNear(p.x - sought, p.x + sought, p.y - sought, p.y + sought, keep);
         } else {
             for (int32_t e = 0; e < n; ++e) keep(e);
         }
+        auto byGap = [](const FarEdge& u, const FarEdge& v) { return u.gap < v.gap; };
+        const int32_t found = static_cast<int32_t>(cursor - place);
+        std::sort(place, cursor, byGap);
+        c.farEdges.setCount(first + had + found);
+        if (had > 0) {
+            // The new edges moved to the end of the list's place, and merged with the kept ones from its start: the
+            // next place written is never past the next new edge read.
+            std::copy_backward(place, place + found, place + had + found);
+            const FarEdge *kept = c.farEdges.data() + c.farStart[i], *const keptEnd = kept + had;
+            const FarEdge *added = place + had, *const addedEnd = added + found;
+            FarEdge* out = place;
+            while (kept != keptEnd && added != addedEnd) *out++ = byGap(*added, *kept) ? *added++ : *kept++;
+            while (kept != keptEnd) *out++ = *kept++;
+        }
         FarEdge* const from = c.farEdges.data() + first;
         FarEdge* const to = c.farEdges.end();
-        std::sort(from, to, [](const FarEdge& u, const FarEdge& v) { return u.gap < v.gap; });
         double nearest = std::numeric_limits<double>::infinity();
         // An edge lies no nearer than its box: once a box lies past the nearest distance so far, no edge after it
         // need be measured.
@@ -298,37 +339,86 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
               std::isfinite(P[i].x) && std::isfinite(P[i].y)))
             return;
         nearEdges.setCount(0);
-        const double x0 = std::min(P[i].x, q.x), x1 = std::max(P[i].x, q.x);
-        const double y0 = std::min(P[i].y, q.y), y1 = std::max(P[i].y, q.y);
-        // The gap between the way's box and the edge's is a floor under the distance of any point tried from the
-        // edge, less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
+        double x0 = std::min(P[i].x, q.x), x1 = std::max(P[i].x, q.x);
+        double y0 = std::min(P[i].y, q.y), y1 = std::max(P[i].y, q.y);
+        // The edges an earlier stop of the point gathered serve where its box holds this way's and its bound is as
+        // wide: every try lies in the box (to the rounding its margin covers), so each floor, the gap from the box, is
+        // a floor under the try's distance too, and every far edge that a try's bound, within the widest, could find
+        // nearer is among them.
+        double* const kept = far != nullptr ? far->nearBox.data() + 5 * static_cast<int64_t>(i) : nullptr;
+        if (far != nullptr && far->nearCount[i] >= 0 && kept[0] <= x0 && x1 <= kept[1] && kept[2] <= y0 &&
+            y1 <= kept[3] && widest <= kept[4]) {
+            const NearEdge* const from = far->nearKept.data() + far->nearStart[i];
+            sizeForFill(nearEdges, far->nearCount[i]);
+            std::copy(from, from + far->nearCount[i], nearEdges.begin());
+            gathered = true;
+            return;
+        }
+        // Else they are gathered round the way stretched, up to kNearAhead times, and the widest bound as much wider,
+        // which the stops at the next few distances ask within; stretched only as far as the far edges already sought
+        // round the point reach (a point stopped at one distance alone would seek them again for nothing).
+        double bound = widest;
+        if (far != nullptr) {
+            const double ahead =
+                std::min(kNearAhead, std::max(1.0, 0.99 * far->farReach[i] / (widest + (x1 - x0) + (y1 - y0))));
+            const Point2 end = P[i] + (q - P[i]) * ahead;
+            x0 = std::min(x0, end.x);
+            x1 = std::max(x1, end.x);
+            y0 = std::min(y0, end.y);
+            y1 = std::max(y1, end.y);
+            bound = ahead * widest;
+        }
+        // The gap between the box and the edge's is a floor under the distance of any point tried from the edge,
+        // less a margin far past the rounding of either (the scale of the coordinates, a billionth of it).
         const double slack =
             1e-9 * (1 + std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1))));
-        auto gather = [&](int32_t e) __attribute__((always_inline)) {
+        auto floorOf = [&](int32_t e) __attribute__((always_inline)) {
             const Point2 &a = P[e], &b = P[e + 1 == n ? 0 : e + 1];
             const double gx = std::max(0.0, std::max(std::min(a.x, b.x) - x1, x0 - std::max(a.x, b.x)));
             const double gy = std::max(0.0, std::max(std::min(a.y, b.y) - y1, y0 - std::max(a.y, b.y)));
-            // An edge whose floor reaches the widest bound is read by no try that reads the list.
-            const double floor = std::max(gx, gy) - slack;
-            if (floor < widest) nearEdges.append(NearEdge{floor, e});
+            return std::max(gx, gy) - slack;
         };
-        // An edge's box lies no farther from P[i] than from the way's box plus that box's width and height: the kept
-        // far edges within that much of the widest bound (and the margin) hold every one the grid would give that
+        // An edge whose floor reaches the bound is read by no try that reads the list.
+        auto gather = [&](int32_t e) {
+            const double floor = floorOf(e);
+            if (floor < bound) nearEdges.append(NearEdge{floor, e});
+        };
+        // An edge's box lies no farther from P[i] than from the box plus that box's width and height: the kept
+        // far edges within that much of the bound (and the margin) hold every one the grid would give that
         // passes, each once instead of once per cell. (Which edges the list holds decides each try, not their order
         // or repeats.)
-        const double reach = widest + (x1 - x0) + (y1 - y0) + 4 * slack;
+        const double reach = bound + (x1 - x0) + (y1 - y0) + 4 * slack;
         if (far != nullptr) seekFar(*far, reach);
         if (far != nullptr && far->farReach[i] >= reach) {
+            // Each kept far edge at most once: the list is sized for all of them and written through a cursor.
             const FarEdge* f = far->farEdges.data() + far->farStart[i];
-            for (const FarEdge* const end = f + far->farCount[i]; f != end && f->gap < reach; ++f) gather(f->edge);
+            sizeForFill(nearEdges, far->farCount[i]);
+            NearEdge* out = nearEdges.data();
+            for (const FarEdge* const end = f + far->farCount[i]; f != end && f->gap < reach; ++f) {
+                const double floor = floorOf(f->edge);
+                if (floor < bound) *out++ = NearEdge{floor, f->edge};
+            }
+            nearEdges.setCount(static_cast<int32_t>(out - nearEdges.data()));
         } else {
-            grid->forEachNear(x0 - widest, x1 + widest, y0 - widest, y1 + widest, [&](int32_t e) {
+            grid->forEachNear(x0 - bound, x1 + bound, y0 - bound, y1 + bound, [&](int32_t e) {
                 if (!isLocal(e)) gather(e);
             });
         }
         std::sort(nearEdges.begin(), nearEdges.end(),
                   [](const NearEdge& u, const NearEdge& v) { return u.floor < v.floor; });
         gathered = true;
+        if (far != nullptr) {
+            const int32_t start = far->nearKept.count();
+            far->nearStart[i] = start;
+            far->nearCount[i] = nearEdges.count();
+            far->nearKept.setCount(start + nearEdges.count());
+            std::copy(nearEdges.begin(), nearEdges.end(), far->nearKept.data() + start);
+            kept[0] = x0;
+            kept[1] = x1;
+            kept[2] = y0;
+            kept[3] = y1;
+            kept[4] = bound;
+        }
     };
     // Whether X is as far from every far edge as the bound (the point's own edges' distance, or its way's length,
     // past the margin). The bound is known before the far edges are read, so the first far edge nearer than it

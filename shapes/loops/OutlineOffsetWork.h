@@ -55,6 +55,12 @@ struct FarEdge {
     int32_t edge;
 };
 
+// A far edge gathered for a point's stop at the middle, with a floor under its distance from any stop tried.
+struct NearEdge {
+    double floor;
+    int32_t edge;
+};
+
 // What the mitres take from the outline alone, at every point: the lines of the edges prevEdgeLine and nextEdgeLine
 // give, their unit directions and whether they turn sharply. The sweep offsets one outline ring after ring, so the
 // engine keeps the outline's corners (with its grid and the rings made from it), and they serve again while the
@@ -132,6 +138,14 @@ struct OutlineCorners {
     // later try nearer the far edge than (1 + margin) times every line is past the middle without reading its edges.
     Array<int32_t> wayNearer{0, 100};
     Array<Point2> wayPlanes{0, 100};
+    // Per point, the far edges its stops' tries last read, gathered round a way longer than the stop's own in its
+    // direction: nearCount[i] of them from nearStart[i] in nearKept (below 0: none yet), with the box they were
+    // gathered round and the widest bound they hold every far edge for (nearBox, five per point: least and greatest
+    // x, then y, then the bound). The rings of one outline stop a point at one distance after another, along one
+    // direction and mostly farther each time.
+    Array<int32_t> nearStart{0, 100}, nearCount{0, 100};
+    Array<double> nearBox{0, 500};
+    Array<NearEdge> nearKept{0, 400};
 
     const Line2& prevLine(int32_t i) const { return lines[prev[i]]; }
     const Line2& nextLine(int32_t i) const { return lines[next[i]]; }
@@ -281,12 +295,6 @@ struct CrossingScratch {
     Array<uint8_t> kept{0, 100};
     std::vector<CrossingSpan> spans;
     uint64_t lastOutline = ~uint64_t{0};
-};
-
-// A far edge gathered for a point's stop at the middle, with a floor under its distance from any stop tried.
-struct NearEdge {
-    double floor;
-    int32_t edge;
 };
 
 // Everything an engine keeps between its offsets: the corners and rings of the last few outlines, the grids and lists

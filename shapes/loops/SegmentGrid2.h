@@ -6,6 +6,7 @@
 //   grid.build(ring);                                      // edge k runs from ring[k] to ring[(k + 1) % n]
 //   grid.forEachNear(xmin, xmax, ymin, ymax, [&](int32_t k) { ... });   // an edge may come more than once
 //   grid.anyNear(xmin, xmax, ymin, ymax, [&](int32_t k) { return ...; }); // stops at the first true
+//   grid.forEachNearBeyond(xmin, xmax, ymin, ymax, ixmin, ixmax, iymin, iymax, [&](int32_t k) { ... });
 //   grid.forEachInRow(y, [&](int32_t k) { ... });          // every edge whose heights may hold y, each once
 #pragma once
 
@@ -39,11 +40,8 @@ public:
     template <typename Test>
     bool anyNear(double xmin, double xmax, double ymin, double ymax, Test test) const {
         if (edges_ == 0) return false;
-        // The box widened past the rounding of the caller's own box tests, so no edge they pass is missed.
-        const double m = 1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)),
-                                              std::max(std::fabs(ymin), std::fabs(ymax))));
-        const int32_t c0 = column(xmin - m), c1 = column(xmax + m);
-        const int32_t r0 = row(ymin - m), r1 = row(ymax + m);
+        int32_t c0, c1, r0, r1;
+        cellsOf(xmin, xmax, ymin, ymax, c0, c1, r0, r1);
         // The cells of one row lie side by side in the table, so the edges of cells c0..c1 are one stretch.
         const int32_t* const start = cellStart_.data();
         const int32_t* const edges = cellEdges_.data();
@@ -53,6 +51,33 @@ public:
                 if (test(edges[i])) return true;
         }
         return false;
+    }
+
+    // As forEachNear over the box xmin..xmax, ymin..ymax, passing over the cells that forEachNear over the inner box
+    // ixmin..ixmax, iymin..iymax (which the outer box holds) visits: a search widened step by step visits each cell
+    // once. The cells' edges that the inner search gave are not all passed over: an edge that lies in a cell outside
+    // the inner ones as well comes again.
+    template <typename Visit>
+    void forEachNearBeyond(double xmin, double xmax, double ymin, double ymax, double ixmin, double ixmax, double iymin,
+                           double iymax, Visit visit) const {
+        if (edges_ == 0) return;
+        int32_t c0, c1, r0, r1, ic0, ic1, ir0, ir1;
+        cellsOf(xmin, xmax, ymin, ymax, c0, c1, r0, r1);
+        cellsOf(ixmin, ixmax, iymin, iymax, ic0, ic1, ir0, ir1);
+        const int32_t* const start = cellStart_.data();
+        const int32_t* const edges = cellEdges_.data();
+        auto stretch = [&](int32_t r, int32_t from, int32_t to) {
+            if (from > to) return;
+            for (int32_t i = start[r * nx_ + from]; i < start[r * nx_ + to + 1]; ++i) visit(edges[i]);
+        };
+        for (int32_t r = r0; r <= r1; ++r) {
+            if (r < ir0 || r > ir1) {
+                stretch(r, c0, c1);
+            } else {
+                stretch(r, c0, std::min(c1, ic0 - 1));
+                stretch(r, std::max(c0, ic1 + 1), c1);
+            }
+        }
     }
 
     template <typename Visit>
@@ -65,6 +90,18 @@ public:
     }
 
 private:
+    // The columns and rows of the cells a query of the box searches: the box widened past the rounding of the caller's
+    // own box tests, so no edge they pass is missed. Inline in every query: the searches of the offset's repair ask
+    // many small boxes.
+    [[gnu::always_inline]] void cellsOf(double xmin, double xmax, double ymin, double ymax, int32_t& c0, int32_t& c1,
+                                        int32_t& r0, int32_t& r1) const {
+        const double m = 1e-9 * (1 + std::max(std::max(std::fabs(xmin), std::fabs(xmax)),
+                                              std::max(std::fabs(ymin), std::fabs(ymax))));
+        c0 = column(xmin - m);
+        c1 = column(xmax + m);
+        r0 = row(ymin - m);
+        r1 = row(ymax + m);
+    }
     int32_t column(double x) const { return cellOf(x - x0_, sx_, lastColumnAt_, nx_ - 1); }
     int32_t row(double y) const { return cellOf(y - y0_, sy_, lastRowAt_, ny_ - 1); }
     // The cell floor(offset * scale) clamped to the grid, without the floor: below 0 (also NaN) is cell 0, and from

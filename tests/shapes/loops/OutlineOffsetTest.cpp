@@ -1,5 +1,6 @@
 #include "shapes/loops/OutlineOffset.h"
 #include "LoopFixtures.h"
+#include "shapes/loops/OutlineOffsetWork.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -689,6 +690,61 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
         }
     });
     EXPECT_GT(stoppedRings, loops.size());
+}
+
+// A point's stops at the middle read the far edges an earlier stop of the point gathered where its way's box and
+// widest bound lie within theirs. Stops of every point of outlines whose far edges come near (glyphs, a channel, a
+// comb, spiky stars), one after another along one direction and others: ways growing a little, a lot and shrinking,
+// some short ways with distances far past their length (a bound wider than the box would suggest), by each rule of
+// bound. Each is the stop of a search without anything kept, bit for bit, and many stop short of their way's end.
+TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSearch) {
+    Rings loops = glyphFixtureLoops();
+    loops.push_back(toRing(channelDisc().P));
+    Ring comb = {{0, 0}, {60, 0}};
+    for (int32_t t = 19; t >= 0; --t) {
+        comb.push_back({3.0 * t + 2.5, 20.0 + t % 4});
+        comb.push_back({3.0 * t + 2.0, 2});
+        comb.push_back({3.0 * t + 1.0, 2});
+        comb.push_back({3.0 * t + 0.5, 20.0 + t % 3});
+    }
+    loops.push_back(comb);
+    auto next = uniformFrom(2027u);
+    addSpikyStars(loops, {30, 17, 2, 0.15, 0.5}, next);
+    // Per stop: the way's length and the distance as fractions of the outline's size, and whether the bound is the
+    // own edges' distance. The direction turns at the marked stops.
+    struct Stop {
+        double way, d;
+        bool own, turn;
+    };
+    const Stop stops[] = {{0.01, 0.01, true, false},   {0.015, 0.015, true, false}, {0.03, 0.03, true, false},
+                          {0.02, 0.1, false, false},   {0.005, 0.3, false, false},  {0.05, 0.05, true, false},
+                          {0.045, 0.045, true, false}, {0.2, 0.2, true, false},     {0.01, 0.01, false, true},
+                          {0.012, 0.4, false, false},  {0.1, 0.1, true, false},     {0.09, 0.09, false, false},
+                          {0.1, 0.01, false, true},    {0.1, 0.1, false, false},    {0.05, 0.2, false, false},
+                          {0.15, 0.02, false, true},   {0.15, 0.15, false, false},  {0.2, 0.03, true, true},
+                          {0.2, 0.2, false, false}};
+    int32_t tried = 0, stoppedShort = 0;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const Array<Point2> P = toArray(loops[l]);
+        const double size = outlineSize(loops[l]);
+        SegmentGrid2 grid;
+        grid.build(P);
+        OutlineCorners kept;
+        Array<NearEdge> nearKept(0, 10), nearOwn(0, 10);
+        for (int32_t i = 0; i < P.count(); ++i) {
+            double angle = 6.283185307179586 * next();
+            for (const Stop& s : stops) {
+                if (s.turn) angle = 6.283185307179586 * next();
+                const Point2 q = P[i] + Point2(std::cos(angle), std::sin(angle)) * (s.way * size);
+                const Point2 got = midlineStop(P, i, q, s.d * size, &grid, nearKept, &kept, s.own);
+                const Point2 want = midlineStop(P, i, q, s.d * size, &grid, nearOwn, nullptr, s.own);
+                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
+                ++tried;
+                if (!(got == q)) ++stoppedShort;
+            }
+        }
+    }
+    EXPECT_GT(stoppedShort, tried / 20);
 }
 
 // The stops at a channel's middle read only the far edges, those more than five edges from the point along the

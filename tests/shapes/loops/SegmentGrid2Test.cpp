@@ -182,6 +182,33 @@ TEST(SegmentGrid2, AnyNearVisitsAsForEachNearDoesAndStopsAtTheFirstYes) {
     }
 }
 
+TEST(SegmentGrid2, ASearchBeyondAnInnerBoxVisitsTheCellsTheInnerSearchLeft) {
+    // A search of a box and one of a wider box beyond it visit every cell of the wider box once between them: each
+    // edge as many times as the search of the wider box alone visits it. Inner boxes round the outer box's centre and
+    // off it, of no size among them, with the outer box grown by a half or by next to nothing.
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> u(-60, 60), r(0, 10), share(0, 1);
+    for (int32_t round = 0; round < 200; ++round) {
+        const Array<Point2> ring = randomRing(rng, round % 5);
+        const int32_t n = ring.count();
+        SegmentGrid2 grid;
+        grid.build(ring);
+        for (int32_t q = 0; q < 10; ++q) {
+            const Point2 c = q % 2 == 0 ? ring[static_cast<int32_t>(rng() % n)] : Point2(u(rng), u(rng));
+            const double rx = q % 5 == 0 ? 0 : r(rng), ry = q % 5 == 0 ? 0 : r(rng);
+            const double grow = q % 3 == 0 ? 1e-9 : 0.5 * (rx + ry) + 1;
+            const double ix0 = c.x - rx * share(rng), ix1 = c.x + rx * share(rng);
+            const double iy0 = c.y - ry * share(rng), iy1 = c.y + ry * share(rng);
+            const double x0 = c.x - rx - grow, x1 = c.x + rx + grow, y0 = c.y - ry - grow, y1 = c.y + ry + grow;
+            std::vector<int32_t> whole(n, 0), parts(n, 0);
+            grid.forEachNear(x0, x1, y0, y1, [&](int32_t k) { ++whole[k]; });
+            grid.forEachNear(ix0, ix1, iy0, iy1, [&](int32_t k) { ++parts[k]; });
+            grid.forEachNearBeyond(x0, x1, y0, y1, ix0, ix1, iy0, iy1, [&](int32_t k) { ++parts[k]; });
+            EXPECT_EQ(parts, whole) << "round " << round << " query " << q;
+        }
+    }
+}
+
 TEST(SegmentGrid2, AnEmptyRingVisitsNothing) {
     SegmentGrid2 grid;
     grid.build(Array<Point2>(0, 10));
@@ -189,6 +216,7 @@ TEST(SegmentGrid2, AnEmptyRingVisitsNothing) {
     grid.forEachNear(-1, 1, -1, 1, [&](int32_t) { ++visits; });
     grid.forEachInRow(0, [&](int32_t) { ++visits; });
     EXPECT_FALSE(grid.anyNear(-1, 1, -1, 1, [&](int32_t) { return ++visits > 0; }));
+    grid.forEachNearBeyond(-2, 2, -2, 2, -1, 1, -1, 1, [&](int32_t) { ++visits; });
     EXPECT_EQ(visits, 0);
 }
 
