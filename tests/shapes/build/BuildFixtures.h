@@ -6,6 +6,7 @@
 #include "scene/profile/InputProfile2.h"
 #include "scene/profile/ProfileProperty.h"
 #include "shapes/build/MeshBuild.h"
+#include "shapes/loops/OutlineNormals.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -34,6 +35,19 @@ inline Array<Point2> regular(int32_t n, const Point2& c, double r) {
         a.append(Point2(c.x + r * std::cos(t), c.y + r * std::sin(t)));
     }
     return a;
+}
+
+// One closed loop added to a face's outlines as the face stage adds it: its points, their loop normals and one
+// polygon through them.
+inline void addOutline(PolyMesh2& outlines, const Array<Point2>& pts) {
+    Array<Point2> n(0, 10);
+    computeLoopNormals(pts, n);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < pts.count(); ++i) {
+        ids.push_back(outlines.addVertex(pts[i]));
+        outlines.addNormal(n[i]);
+    }
+    outlines.addPolygon(0, 0, pts.count(), ids.data(), 0, nullptr, pts.count(), ids.data());
 }
 
 // One edge-profile curve through the points (profile units 0..100), one attached linear segment per edge.

@@ -710,16 +710,10 @@ FixtureLoops fixtureLoops(const char* file) {
     EXPECT_FALSE(rings.empty()) << file;
     PolyMesh2 outlines;
     for (const looptest::Ring& r : rings) {
-        Array<Point2> pts = looptest::toArray(r), n(0, 10);
+        Array<Point2> pts = looptest::toArray(r);
         // A fixture ring repeats its first point at the end.
         if (pts.count() > 1 && *pts.fromEnd(0) == pts[0]) pts.setCount(pts.count() - 1);
-        computeLoopNormals(pts, n);
-        std::vector<int32_t> ids;
-        for (int32_t i = 0; i < pts.count(); ++i) {
-            ids.push_back(outlines.addVertex(pts[i]));
-            outlines.addNormal(n[i]);
-        }
-        outlines.addPolygon(0, 0, pts.count(), ids.data(), 0, nullptr, pts.count(), ids.data());
+        test::addOutline(outlines, pts);
     }
     PolyShape2 face;
     EXPECT_EQ(addFaceLoops(outlines, face), static_cast<int32_t>(rings.size())) << file;

@@ -8,7 +8,6 @@
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
 #include "shapes/illustrator/ProfileI.h"
-#include "shapes/loops/OutlineNormals.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/shapes/build/SolidCheck.h"
@@ -37,15 +36,9 @@ void addEdge(InputProfile2& p, int32_t edge) {
 // Builds the one filled path (its points in order, closed) with the edge profile, depth 10.
 test::SolidReport bevelPath(const std::vector<Point2>& path, int32_t edge, int32_t mitre) {
     PolyMesh2 outlines;
-    Array<Point2> pts(0, 10), n(0, 10);
+    Array<Point2> pts(0, 10);
     for (const Point2& p : path) pts.append(p);
-    computeLoopNormals(pts, n);
-    std::vector<int32_t> ids;
-    for (int32_t i = 0; i < pts.count(); ++i) {
-        ids.push_back(outlines.addVertex(pts[i]));
-        outlines.addNormal(n[i]);
-    }
-    outlines.addPolygon(0, 0, pts.count(), ids.data(), 0, nullptr, pts.count(), ids.data());
+    test::addOutline(outlines, pts);
     PolyShape2 face;
     test::SolidReport none;
     if (addFaceLoops(outlines, face) <= 0) return none;

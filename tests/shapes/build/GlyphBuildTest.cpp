@@ -2,7 +2,6 @@
 // front cap covers what the oriented loops cover, and every loop edge gets its side.
 #include "shapes/build/FaceLoops.h"
 #include "shapes/build/MeshBuild.h"
-#include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/shapes/loops/LoopFixtures.h"
 
@@ -26,16 +25,10 @@ TEST(GlyphBuild, OverlappingAndTouchingGlyphsBuild) {
         PolyMesh2 outlines;
         int32_t points = 0;
         for (const looptest::Ring& r : rings) {
-            Array<Point2> pts = looptest::toArray(r), n(0, 10);
+            Array<Point2> pts = looptest::toArray(r);
             // A fixture ring repeats its first point at the end.
             if (pts.count() > 1 && *pts.fromEnd(0) == pts[0]) pts.setCount(pts.count() - 1);
-            computeLoopNormals(pts, n);
-            std::vector<int32_t> ids;
-            for (int32_t i = 0; i < pts.count(); ++i) {
-                ids.push_back(outlines.addVertex(pts[i]));
-                outlines.addNormal(n[i]);
-            }
-            outlines.addPolygon(0, 0, pts.count(), ids.data(), 0, nullptr, pts.count(), ids.data());
+            test::addOutline(outlines, pts);
             points += pts.count();
         }
         PolyShape2 face;
