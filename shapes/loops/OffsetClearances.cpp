@@ -23,31 +23,13 @@ constexpr double kTrustedLine = 1e-5;
 // Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.
 constexpr double kShortcutFrom = 1e4;
 
-// Most ring points lie well clear of the outline, and the repair's collision search and inside test for them are the
-// bulk of its cost; the sweep offsets one outline ring after ring, so what decides them cheaply is worked out once per
-// outline, and the answers are those of the full search, bit for bit.
-// At point i the lines of its two edges bound half-planes H1 and H2 (the filled side of each line, the boundaries
-// through P[i]). The supported run is the chain of edges on either side of P[i] whose points all lie in the wedge
-// W = H1 ∩ H2 (the chain round a convex corner or along a straight or outward-bulging stretch; none at an inward
-// corner, whose edges leave the wedge). The clearance is the distance from P[i] to the nearest edge outside the run.
-// A ring point Q lying at least 0.9995 d outside H1 or H2 is at least that far from every edge of the run, and, when
-// |Q - P[i]| + 0.999 d is within the clearance, at least 0.999 d from every other edge: the collision search finds
-// nothing. The disc of the clearance round P[i] less W is connected (W is a wedge of less than 180 degrees with its
-// apex at the disc's centre) and meets no edge, so every such Q of every ring lies on one even-odd side of the
-// outline: the inside test is made once per point, on the first ring that asks, exactly, as Q is far from every edge.
-// A point without a supported run (an inward corner, a stretch bending towards the offset side) gets a window instead:
-// the edges kWindowReach each way, and windowClearance, the distance from P[i] to the nearest edge outside it. A ring
-// point Q at least 0.9995 d beyond the line of every edge of the window (on the side the offset goes) is at least that
-// far from each of those edges, as an edge lies on its line; when |Q - P[i]| + 0.999 d is within the window's
-// clearance, no other edge comes within 0.999 d either. The set of such points (the clearance's disc cut by the open
-// half-planes beyond the window's lines) is convex and meets no edge, so again one inside test per point serves
-// every ring. Edges too short for a trustworthy line (Line2 gives them a stand-in normal) leave the window out.
-void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineIndex& outline) {
-    if (c.clearanceReady) return;
+// The rounding allowance of the outline's coordinates, the reach the clearances are sought to, whether every point is
+// finite, and the short edges' chains (see prepareClearances).
+void prepareClearanceBasics(OutlineCorners& c, const Array<Point2>& P) {
     const int32_t n = P.count();
     double largest = 0, perimeter = 0;
-    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the regions
-    // above rely on: such an outline takes the full search everywhere.
+    // A point that is not a finite number leaves the even-odd test without a closed outline, whose sides the
+    // shortcuts' regions rely on: such an outline takes the full search everywhere.
     bool finite = true;
     for (int32_t i = 0; i < n; ++i) {
         const Point2& p = P[i];
@@ -55,8 +37,9 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         perimeter += Point2::distance(p, P[i + 1 == n ? 0 : i + 1]);
         finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
-    const double tol = 1e-9 * (1 + largest), reach = kClearanceSought * perimeter / n;
-    c.tolerance = tol;
+    c.tolerance = 1e-9 * (1 + largest);
+    c.clearanceReach = kClearanceSought * perimeter / n;
+    c.clearanceFinite = finite;
     // The longest chain of edges too short for the collision search, which passes them over: every point of one lies
     // within the chain's length of an edge the search does measure (infinite when there is none, or the outline is
     // not finite).
@@ -78,6 +61,42 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
         }
         if (!anyMeasured) c.shortChain = std::numeric_limits<double>::infinity();
     }
+}
+
+// Most ring points lie well clear of the outline, and the repair's collision search and inside test for them are the
+// bulk of its cost; the sweep offsets one outline ring after ring, so what decides them cheaply is worked out once per
+// outline, and the answers are those of the full search, bit for bit.
+// At point i the lines of its two edges bound half-planes H1 and H2 (the filled side of each line, the boundaries
+// through P[i]). The supported run is the chain of edges on either side of P[i] whose points all lie in the wedge
+// W = H1 ∩ H2 (the chain round a convex corner or along a straight or outward-bulging stretch; none at an inward
+// corner, whose edges leave the wedge). The clearance is the distance from P[i] to the nearest edge outside the run.
+// A ring point Q lying at least 0.9995 d outside H1 or H2 is at least that far from every edge of the run, and, when
+// |Q - P[i]| + 0.999 d is within the clearance, at least 0.999 d from every other edge: the collision search finds
+// nothing. The disc of the clearance round P[i] less W is connected (W is a wedge of less than 180 degrees with its
+// apex at the disc's centre) and meets no edge, so every such Q of every ring lies on one even-odd side of the
+// outline: the inside test is made once per point, on the first ring that asks, exactly, as Q is far from every edge.
+// A point without a supported run (an inward corner, a stretch bending towards the offset side) gets a window instead:
+// the edges kWindowReach each way, and windowClearance, the distance from P[i] to the nearest edge outside it. A ring
+// point Q at least 0.9995 d beyond the line of every edge of the window (on the side the offset goes) is at least that
+// far from each of those edges, as an edge lies on its line; when |Q - P[i]| + 0.999 d is within the window's
+// clearance, no other edge comes within 0.999 d either. The set of such points (the clearance's disc cut by the open
+// half-planes beyond the window's lines) is convex and meets no edge, so again one inside test per point serves
+// every ring. Edges too short for a trustworthy line (Line2 gives them a stand-in normal) leave the window out.
+//
+// The rounding allowance and the short edges' chains are worked out at the first ring; the clearances at the first
+// ring whose points some shortcut may settle. On an outline with a grid every clearance lies below the reach sought
+// (the search answers no more than the reach, and the margin comes off), while each shortcut asks a clearance of at
+// least `near` plus the point's way from P[i]: a ring with `near` at or past the reach has no point to settle.
+void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineIndex& outline, double near) {
+    if (c.clearanceReady) return;
+    const int32_t n = P.count();
+    if (!c.clearanceBasics) {
+        prepareClearanceBasics(c, P);
+        c.clearanceBasics = true;
+    }
+    if (outline.grid() != nullptr && !(near < c.clearanceReach)) return;
+    const double tol = c.tolerance, reach = c.clearanceReach;
+    const bool finite = c.clearanceFinite;
     sizeForFill(c.clearance, n);
     sizeForFill(c.side, n);
     sizeForFill(c.windowClearance, n);
@@ -131,6 +150,9 @@ void prepareClearances(OutlineCorners& c, const Array<Point2>& P, const OutlineI
                 : outline.clearOutsideRun(P[i], wrap(static_cast<int64_t>(i) - behind, n), ahead + behind, reach, rows);
         c.clearance[i] = room * (1 - 1e-9) - tol;
     }
+    c.widestClearance = 0;
+    for (int32_t i = 0; i < n; ++i)
+        c.widestClearance = std::max(c.widestClearance, std::max(c.clearance[i], c.windowClearance[i]));
     c.shortcutRows.setCount(0);
     if (window == 2 * kWindowReach) {
         sizeForFill(c.shortcutRows, kPointRows * n + 3 * (n + window - 1));
@@ -260,21 +282,24 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
     Array<uint8_t>& hit = work.hit;
     sizeForFill(hit, n);
     int32_t clear = 0;
-    prepareClearances(corners, P, outline);
+    prepareClearances(corners, P, outline, near);
     const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
     const double outside = 0.9995 * d + corners.tolerance;
+    // Each shortcut asks a clearance of at least near plus the point's way from P[i], and that sum is no less than
+    // near: where near passes every clearance, no point is tested (they would all take the full search anyway).
+    const bool someShortcut = shortcut && corners.clearanceReady && near <= corners.widestClearance;
     // Which shortcut settles each point: most of them are decided two at a time first.
     Array<uint8_t>& codes = work.codes;
     sizeForFill(codes, n);
-    const int32_t paired = shortcut ? pairedShortcuts(corners, Q, near, outside, codes) : 0;
+    const int32_t paired = someShortcut ? pairedShortcuts(corners, Q, near, outside, codes) : 0;
     for (int32_t i = paired; i < n; ++i) {
         const Point2& q = Q[i];
         // How far from P[i] the edges must lie for q to be clear of them.
-        const double needed = shortcut ? Point2::distance(q, P[i]) + near : 0;
-        if (shortcut && needed <= corners.clearance[i] &&
+        const double needed = someShortcut ? Point2::distance(q, P[i]) + near : 0;
+        if (someShortcut && needed <= corners.clearance[i] &&
             std::max(-corners.prevLine(i).signedDistance(q), -corners.nextLine(i).signedDistance(q)) >= outside)
             codes[i] = kRunShortcut;
-        else if (shortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside))
+        else if (someShortcut && needed <= corners.windowClearance[i] && beyondWindow(corners, i, q, outside))
             codes[i] = kWindowShortcut;
         else
             codes[i] = 0;
@@ -357,8 +382,9 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
                  rest != 0; rest &= rest - 1)
                 settle(i + __builtin_ctz(rest));
         };
-        for (; i + 16 <= n; i += 16) settleLanes(16);
-        if (i + 8 <= n) {
+        // (Without a shortcut every point takes the search below, and the sides the lanes read may not be made.)
+        for (; someShortcut && i + 16 <= n; i += 16) settleLanes(16);
+        if (someShortcut && i + 8 <= n) {
             settleLanes(8);
             i += 8;
         }

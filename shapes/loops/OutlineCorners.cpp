@@ -50,6 +50,7 @@ void OutlineCorners::prepare(const Array<Point2>& P, bool withShortcuts, uint64_
     unjoinedKept = 0;
     stamp = outlineStamp;
     clearanceReady = false;
+    clearanceBasics = false;
     farReady = false;
     outline.setCount(0);
     sizeForFill(lines, n);

@@ -95,11 +95,18 @@ struct OutlineCorners {
     // beyond the run (-1 until a ring has asked). tolerance is the rounding allowance of the outline's coordinates.
     bool shortcuts = true; // the engine's shortcut switch when the rings kept were made
     bool clearanceReady = false;
+    // Whether tolerance, shortChain, clearanceReach and clearanceFinite are worked out (the clearances may wait).
+    bool clearanceBasics = false;
     double tolerance = 0;
+    double clearanceReach = 0;   // how far round each point the clearances are sought
+    bool clearanceFinite = true; // every point of the outline is finite
     // The length of the longest chain of edges the collision search passes over as too short (OffsetClearances.cpp).
     double shortChain = 0;
     Array<double> clearance{0, 100};
     Array<int8_t> side{0, 100};
+    // The largest clearance or window clearance of any point: a ring whose points must lie farther than that from the
+    // outline has no point the shortcuts can settle.
+    double widestClearance = 0;
     // The same for the window of kWindowReach edges each way round a point that has no supported run (see
     // prepareClearances): how far every edge outside the window lies (0 or less: no shortcut), and the side.
     Array<double> windowClearance{0, 100};

@@ -891,5 +891,47 @@ TEST(OutlineOffset, ChainsOfEdgesTooShortToMeasureKeepTheirSidesWithShortcuts) {
     }
 }
 
+// The clearances of an outline wait for the first ring whose points a shortcut may settle: a ring farther out than
+// the clearances are sought has none, and is marked by the full search alone. The slotted square above (whose short
+// chains the marks must allow for from its first ring on) after a star without any, in one engine, each offset
+// past the reach of its clearances, then within it, then past it again (the first star's clearances already worked
+// out when the square's first ring comes): every ring is the full search's.
+TEST(OutlineOffset, RingsBeforeTheClearancesAreWorkedOutGiveTheRingsOfTheFullSearch) {
+    Ring slotted = {{0, 0}, {100, 0}, {100, 100}};
+    for (int32_t k = 0; k < 400; ++k) slotted.push_back({51, 100 - k / 40.0});
+    for (int32_t k = 0; k < 80; ++k) slotted.push_back({51 - k / 40.0, 90});
+    for (int32_t k = 0; k <= 400; ++k) slotted.push_back({49, 90 + k / 40.0});
+    slotted.push_back({0, 100});
+    Ring star;
+    auto next = uniformFrom(777u);
+    for (int32_t i = 0; i < 60; ++i) {
+        const double a = 2 * M_PI * i / 60, radius = 100 * (0.4 + 0.6 * next());
+        star.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    // The slotted square's clearances are sought about 0.6 round each point, the star's about 24.
+    const struct {
+        Ring loop;
+        std::vector<double> distances;
+    } cases[] = {
+        {star, {4, 40}},
+        {slotted, {4.0, 1.5, 0.3, 2.5}},
+        {reversed(star), {40, 30, 2, 50}},
+        {reversed(slotted), {2.5, 0.2, 4.0}},
+    };
+    OutlineOffsetter with, without;
+    without.setShortcuts(false);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        for (const double d : cases[c].distances) {
+            Array<Point2> q1(0, 10), q2(0, 10);
+            (void)diagnosticsOf([&] {
+                with.offset(toArray(cases[c].loop), d, q1);
+                without.offset(toArray(cases[c].loop), d, q2);
+            });
+            ASSERT_EQ(q1.count(), q2.count()) << "case " << c << " d " << d;
+            EXPECT_EQ(0, std::memcmp(q1.data(), q2.data(), sizeof(Point2) * q2.count())) << "case " << c << " d " << d;
+        }
+    }
+}
+
 } // namespace
 } // namespace qx
