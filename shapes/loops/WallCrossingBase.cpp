@@ -64,7 +64,8 @@ struct WallCrossingBase::Work {
     void prepare();
     // A later count's working lists, kept so that counts after the first take no new blocks: the walls of the quads
     // whose corners moved (other) and each one's place in the whole list of these rings' walls (otherFull), the first
-    // set's own kept walls of those bands swept by band (keptMoved, from keptStart[band]).
+    // set's own kept walls of those bands swept by band (keptMoved, from keptStart[band]) or, by band, whether the
+    // band's whole run of the first set's own walls is swept instead (runWhole).
     List<char> ringMoved, bandMoved;
     // What the caller showed of each band's own walls: 1 apart, 0 not, -1 not asked; and the bands left out whole.
     List<signed char> apart;
@@ -79,6 +80,7 @@ struct WallCrossingBase::Work {
     Runs changedRuns;
     List<Span> keptMoved;
     List<size_t> keptStart;
+    List<char> runWhole;
     // The ways of the band whose own pairs are in hand.
     BandWays ways;
     SortedSpans wholeSorted;
@@ -598,21 +600,28 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     const Work::Runs& changed = w.changedRuns;
     auto run = [](const Work::Runs& r, size_t at) { return r.spans.data() + r.start[at]; };
     auto size = [](const Work::Runs& r, size_t at) { return r.start[at + 1] - r.start[at]; };
-    // The own walls of a moved band that stayed, in the x order of the band's run: most moved bands keep none, and
-    // their runs would otherwise be swept for walls passed over one by one.
+    // The own walls of a moved band that stayed, in the x order of the band's run. Where they are most of its walls (a
+    // repair moves a few points), the band's run is swept as it is, the walls that differ passed over one by one: the
+    // sweeps take only kept walls of it, in the run's order, and so test the same pairs in the same order as over the
+    // kept ones alone, without their copying. Where most differ (a hold's bands, every ring past the offset tried
+    // moved), those that stayed are gathered, so that the sweeps do not pass over most of the run. A band left out is
+    // never swept.
     w.keptMoved.clear();
     w.keptStart.assign(bands + 1, 0);
+    w.runWhole.assign(bands, 0);
     for (size_t b = 0; b < bands; ++b) {
-        if (w.bandMoved[b] != 0)
+        if (w.bandMoved[b] == 0 || (w.leftOut[b] == 0 && 2 * size(changed, b) < size(kept, 2 * b)))
+            w.runWhole[b] = 1;
+        else if (w.leftOut[b] == 0)
             for (const Span* q = run(kept, 2 * b); q != run(kept, 2 * b) + size(kept, 2 * b); ++q)
                 if (isKept(*q)) w.keptMoved.push_back(*q);
         w.keptStart[b + 1] = w.keptMoved.size();
     }
     auto ownKept = [&](size_t b) {
-        return w.bandMoved[b] == 0 ? run(kept, 2 * b) : w.keptMoved.data() + w.keptStart[b];
+        return w.runWhole[b] != 0 ? run(kept, 2 * b) : w.keptMoved.data() + w.keptStart[b];
     };
     auto ownKeptSize = [&](size_t b) {
-        return w.bandMoved[b] == 0 ? size(kept, 2 * b) : w.keptStart[b + 1] - w.keptStart[b];
+        return w.runWhole[b] != 0 ? size(kept, 2 * b) : w.keptStart[b + 1] - w.keptStart[b];
     };
     for (size_t j = 0; j < bands; ++j) {
         for (size_t k = j; k < bands; ++k) {
