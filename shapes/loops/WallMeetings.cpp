@@ -5,10 +5,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace qx {
 
 namespace {
+
+// A list from the store whose new elements are left unset where no value is given (the standard allocator's
+// construct would clear them), for lists of plain records sized once and written whole before any is read: the
+// edges placed by their corner, the sweep's spans and parts. Clearing them first cost as much as writing them.
+template <class T>
+struct UnsetAllocator : LargeBlockAllocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() noexcept = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+        static_assert(std::is_trivially_default_constructible_v<U>, "left unset only where nothing is lost");
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using WrittenList = std::vector<T, UnsetAllocator<T>>;
 
 // An edge of a wall triangle, by its corners' weld numbers, the lower first.
 struct MeetEdge {
@@ -398,7 +428,7 @@ bool pinchedEdges(const List<MeetEdge>& edges, size_t placeCount, int64_t limit,
     List<int32_t> startOf(placeCount + 1, 0);
     for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
     for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
-    List<MeetEdge> placed(edges.size());
+    WrittenList<MeetEdge> placed(edges.size());
     {
         List<int32_t> fill(startOf.begin(), startOf.end() - 1);
         for (const MeetEdge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
@@ -509,7 +539,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     for (size_t a = 0; a < tris.size(); ++a)
         if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
-    List<MeetSpan> spans(runStart[runs]);
+    WrittenList<MeetSpan> spans(runStart[runs]);
     {
         List<size_t> fill(runStart.begin(), runStart.end() - 1);
         for (size_t a = 0; a < tris.size(); ++a) {
@@ -559,7 +589,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     // have at that height, an edge or a corner of each: two corners there are none of a meeting (trianglesMeet's test
     // at one height), nor are parts at that height whose boxes are apart. Each triangle's parts at its lowest and
     // highest corners, read only for such pairs.
-    List<AtHeight> ends(2 * tris.size());
+    WrittenList<AtHeight> ends(2 * tris.size());
     for (size_t a = 0; a < tris.size(); ++a)
         for (int32_t e = 0; e < 2; ++e) ends[2 * a + static_cast<size_t>(e)] = partAtHeight(tris[a], e);
     // Runs whose triangles all reach from one height to another, higher one (corners welded across heights, or rings
@@ -590,7 +620,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         partStart[2 * r + 1] = partStart[2 * r] + listed;
         partStart[2 * r + 2] = partStart[2 * r + 1] + listed;
     }
-    List<Part> parts(partStart[2 * runs]);
+    WrittenList<Part> parts(partStart[2 * runs]);
     for (size_t r = 0; r < runs; ++r) {
         if (level[r] == 0) continue;
         const MeetSpan* R = runFirst(r);
