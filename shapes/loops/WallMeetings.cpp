@@ -50,10 +50,12 @@ struct MeetEdge {
 // how many corners were numbered. mates: the points of the mates' rings, all told. shown, where given
 // (wallsShownClear), marks the loop's own walls shown clear of every other wall: those give their edges but are not
 // made, but for one that does not turn clearly, made and marked clear so that where its corners lie on one line it
-// still marks them.
+// still marks them. gridded tells whether every ring of every loop keeps its walls those of a grid of its rings, its
+// places its own (ringGridded below): then no edge has more than two triangles, and none pinches.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges, const std::vector<char>& shownClear) {
+                   List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
+    gridded = true;
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -301,7 +303,48 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             const P3& q = places[static_cast<size_t>(w)];
             return q.x == p.x && q.y == p.y && q.z == h;
         };
-        for (int32_t j = 0; j < m; ++j)
+        // Whether ring j, which made `made` places, keeps the walls a grid: it takes the places of the ring below one
+        // for one (its band then has no wall); or it made one place for all its corners (a point where the loop
+        // closes), or each of its places lies on one run of corners round it, at least three of them, and the band
+        // below it is a strip. A run is one place: the band's walls are the quads' that keep three places, each going
+        // on by one place on one ring. The places of a ring of runs number its runs (every place it made starts one,
+        // and a place it did not make would start one more), and no two of its edges have the same two places. The
+        // band between two such rings walks round both once, each triangle one step on one: its edges along a ring
+        // are each of that ring's edges once, and each edge across is two triangles' in turn, unless the steps on one
+        // ring come all together: then the edge across where they start is the edge where they end too. Where either
+        // ring is a point the band is a fan round it (or has no wall), whose edges across are each two triangles'.
+        auto ringGridded = [&](int32_t j, size_t made, size_t& placesBelow) {
+            const int32_t* const row = ids.data() + static_cast<size_t>(j) * k;
+            if (j > 0 && std::equal(row, row + k, row - k)) return true;
+            size_t runs = 0;
+            for (int32_t i = 0; i < k; ++i) {
+                if (row[i] < 0) return false;
+                runs += row[i] != row[i == 0 ? k - 1 : i - 1] ? 1 : 0;
+            }
+            const bool point = runs == 0 && made == 1;
+            if (!point && (runs != made || made < 3)) return false;
+            const size_t below = placesBelow;
+            placesBelow = made;
+            if (j == 0 || point || below == 1) return true;
+            // The steps on each ring, in the order the band's triangles take them, in blocks of steps together.
+            const int32_t* const under = row - k;
+            int32_t blocks[2] = {0, 0}, last = -1;
+            for (int32_t i = 0; i < k; ++i) {
+                const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                if (under[i] != under[i1]) {
+                    blocks[0] += last != 0 ? 1 : 0;
+                    last = 0;
+                }
+                if (row[i] != row[i1]) {
+                    blocks[1] += last != 1 ? 1 : 0;
+                    last = 1;
+                }
+            }
+            return blocks[0] >= 2 && blocks[1] >= 2;
+        };
+        size_t placesBelow = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            const size_t placedBefore = places.size();
             for (int32_t i = 0; i < k; ++i) {
                 const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
                 const size_t at = static_cast<size_t>(j) * k + i;
@@ -318,6 +361,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     ids[at] = weldOf(p, h);
                 }
             }
+            if (gridded) gridded = ringGridded(j, places.size() - placedBefore, placesBelow);
+        }
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
         auto tri = [&](int32_t a, int32_t b, int32_t c) {
@@ -869,7 +914,9 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear);
+    bool gridded = false;
+    const size_t welded =
+        weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear, gridded);
     int64_t walls = n;
     for (const int32_t k : mateCounts) walls += std::max(k, 0);
     walls *= 2 * static_cast<int64_t>(m - 1);
@@ -887,7 +934,10 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     if (lastMet != nullptr && lastMet[0] >= 0 && metBeside(tris, settled, n, m, lastMet, limit, lastMet) >= limit)
         return limit;
     int64_t pairs = 0;
-    if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
+    // Walls of grids of rings pinch nowhere: on each loop's grid, an edge between rings is its quad's diagonal or
+    // the side two quads share, an edge along a ring the side the quads above and below it share, and no corner of
+    // one loop's grid is another's.
+    if (!gridded && pinchedEdges(edges, welded, limit, pairs)) return pairs;
     pairs = sweptPairs(tris, heights, limit, pairs, settled, lastMet);
     if (memory != nullptr && pairs == 0) {
         if (!recalled) {
