@@ -46,12 +46,13 @@ struct MeetEdge {
     bool mate;
 };
 
-// The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle; returns
-// how many corners were numbered. mates: the points of the mates' rings, all told. shown, where given
-// (wallsShownClear), marks the loop's own walls shown clear of every other wall: those give their edges but are not
-// made, but for one that does not turn clearly, made and marked clear so that where its corners lie on one line it
-// still marks them. gridded tells whether every ring of every loop keeps its walls those of a grid of its rings, its
-// places its own (ringGridded below): then no edge has more than two triangles, and none pinches.
+// The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle where
+// gridded is false (none else can pinch); returns how many corners were numbered. mates: the points of the mates'
+// rings, all told. shown, where given (wallsShownClear), marks the loop's own walls shown clear of every other wall:
+// those give their edges but are not made, but for one that does not turn clearly, made and marked clear so that where
+// its corners lie on one line it still marks them. gridded tells whether every ring of every loop keeps its walls those
+// of a grid of its rings, its places its own (ringGridded below): then no edge has more than two triangles, and none
+// pinches.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
                    List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
@@ -292,8 +293,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         setPlane(probe);
         return probe;
     };
-    auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
-        ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
+    // Each loop's corners are welded, every loop's before any wall is made (walls make no places), so that the edges
+    // are listed only where some ring breaks its loop's grid. A loop's weld numbers follow those of the loops before
+    // it in ids, from base on.
+    auto weldLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate, size_t base) {
+        ids.resize(base + static_cast<size_t>(k) * static_cast<size_t>(m));
         // A corner standing exactly where a place was made is welded to that place and no other: a second place near
         // enough to it would have been near enough to the first, and the later of the two would have welded onto the
         // earlier. Rings repeated at one height, and runs collapsed onto one point, find their corner's place so in
@@ -314,7 +318,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         // ring come all together: then the edge across where they start is the edge where they end too. Where either
         // ring is a point the band is a fan round it (or has no wall), whose edges across are each two triangles'.
         auto ringGridded = [&](int32_t j, size_t made, size_t& placesBelow) {
-            const int32_t* const row = ids.data() + static_cast<size_t>(j) * k;
+            const int32_t* const row = ids.data() + base + static_cast<size_t>(j) * k;
             if (j > 0 && std::equal(row, row + k, row - k)) return true;
             size_t runs = 0;
             for (int32_t i = 0; i < k; ++i) {
@@ -347,7 +351,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             const size_t placedBefore = places.size();
             for (int32_t i = 0; i < k; ++i) {
                 const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
-                const size_t at = static_cast<size_t>(j) * k + i;
+                const size_t at = base + static_cast<size_t>(j) * k + i;
                 if (mate && !(p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])) {
                     ids[at] = -1;
                     continue;
@@ -363,6 +367,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             }
             if (gridded) gridded = ringGridded(j, places.size() - placedBefore, placesBelow);
         }
+    };
+    auto makeLoop = [&](int32_t k, bool mate, size_t base) {
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
         auto tri = [&](int32_t a, int32_t b, int32_t c) {
@@ -393,7 +399,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 if (turnsClearly(t)) {
                     for (int q = 0; q < 3; ++q) {
                         const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
-                        edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+                        if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
                     }
                     return;
                 }
@@ -409,7 +415,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             t.clear = shown;
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
-                edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+                if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
             }
             setPlane(t);
             if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
@@ -430,29 +436,45 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         for (int32_t j = 1; j < m; ++j)
             for (int32_t i = 0; i < k; ++i) {
                 const int32_t i1 = i + 1 == k ? 0 : i + 1;
-                const auto at = [&](int32_t r, int32_t q) { return ids[static_cast<size_t>(r) * k + q]; };
+                const auto at = [&](int32_t r, int32_t q) { return ids[base + static_cast<size_t>(r) * k + q]; };
                 band = j - 1;
                 // The band's quad fanned from this ring's corner, as the sweep writes it.
                 tri(at(j, i), at(j, i1), at(j - 1, i1));
                 tri(at(j, i), at(j - 1, i1), at(j - 1, i));
             }
     };
+    // A mate is welded and made where its rings are all there.
+    auto madeMate = [&](int32_t k, int64_t first) {
+        return k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count();
+    };
+    weldLoop(rings, 0, n, false, 0);
+    const size_t ownPlaces = places.size();
+    {
+        int64_t first = 0;
+        for (const int32_t k : mateCounts) {
+            if (madeMate(k, first)) weldLoop(mateRings, first, k, true, ids.size());
+            first += static_cast<int64_t>(k) * m;
+        }
+    }
+    for (size_t w = 0; w < ownPlaces; ++w)
+        for (int k = 0; k < 3; ++k) {
+            ownLo[k] = std::min(ownLo[k], axis(places[w], k));
+            ownHi[k] = std::max(ownHi[k], axis(places[w], k));
+        }
     // Two triangles a ring edge and band at most, three edges each, of the corners welded: made in place without the
     // list growing.
     tris.reserve(2 * static_cast<size_t>(corners));
-    edges.reserve(6 * static_cast<size_t>(corners));
-    addLoop(rings, 0, n, false);
-    for (const P3& q : places)
-        for (int k = 0; k < 3; ++k) {
-            ownLo[k] = std::min(ownLo[k], axis(q, k));
-            ownHi[k] = std::max(ownHi[k], axis(q, k));
-        }
+    if (!gridded) edges.reserve(6 * static_cast<size_t>(corners));
+    makeLoop(n, false, 0);
     int64_t first = 0;
+    size_t base = static_cast<size_t>(n) * static_cast<size_t>(m);
     for (const int32_t k : mateCounts) {
-        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
-            addLoop(mateRings, first, k, true);
-        else
+        if (madeMate(k, first)) {
+            makeLoop(k, true, base);
+            base += static_cast<size_t>(k) * static_cast<size_t>(m);
+        } else {
             wall += 2 * static_cast<int64_t>(std::max(k, 0)) * (m - 1);
+        }
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
