@@ -5,10 +5,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace qx {
 
 namespace {
+
+// A list from the store whose new elements are left unset where no value is given (the standard allocator's
+// construct would clear them), for lists of plain records sized once and written whole before any is read: the
+// edges placed by their corner, the sweep's spans and parts. Clearing them first cost as much as writing them.
+template <class T>
+struct UnsetAllocator : LargeBlockAllocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() noexcept = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+        static_assert(std::is_trivially_default_constructible_v<U>, "left unset only where nothing is lost");
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using WrittenList = std::vector<T, UnsetAllocator<T>>;
 
 // An edge of a wall triangle, by its corners' weld numbers, the lower first.
 struct MeetEdge {
@@ -16,14 +46,17 @@ struct MeetEdge {
     bool mate;
 };
 
-// The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle; returns
-// how many corners were numbered. mates: the points of the mates' rings, all told. shown, where given
-// (wallsShownClear), marks the loop's own walls shown clear of every other wall: those give their edges but are not
-// made, but for one that does not turn clearly, made and marked clear so that where its corners lie on one line it
-// still marks them.
+// The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle where
+// gridded is false (none else can pinch); returns how many corners were numbered. mates: the points of the mates'
+// rings, all told. shown, where given (wallsShownClear), marks the loop's own walls shown clear of every other wall:
+// those give their edges but are not made, but for one that does not turn clearly, made and marked clear so that where
+// its corners lie on one line it still marks them. gridded tells whether every ring of every loop keeps its walls those
+// of a grid of its rings, its places its own (ringGridded below): then no edge has more than two triangles, and none
+// pinches.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
-                   List<MeetEdge>& edges, const std::vector<char>& shownClear) {
+                   List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
+    gridded = true;
     const int32_t m = heights.count();
     // Corners within weld of one met before on every axis take its number and place: of those in the 27 weld-sized
     // cells around the corner's, the first in the order the cells are looked at (x outermost, each axis from below)
@@ -260,8 +293,11 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         setPlane(probe);
         return probe;
     };
-    auto addLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate) {
-        ids.resize(static_cast<size_t>(k) * static_cast<size_t>(m));
+    // Each loop's corners are welded, every loop's before any wall is made (walls make no places), so that the edges
+    // are listed only where some ring breaks its loop's grid. A loop's weld numbers follow those of the loops before
+    // it in ids, from base on.
+    auto weldLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate, size_t base) {
+        ids.resize(base + static_cast<size_t>(k) * static_cast<size_t>(m));
         // A corner standing exactly where a place was made is welded to that place and no other: a second place near
         // enough to it would have been near enough to the first, and the later of the two would have welded onto the
         // earlier. Rings repeated at one height, and runs collapsed onto one point, find their corner's place so in
@@ -271,10 +307,51 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             const P3& q = places[static_cast<size_t>(w)];
             return q.x == p.x && q.y == p.y && q.z == h;
         };
-        for (int32_t j = 0; j < m; ++j)
+        // Whether ring j, which made `made` places, keeps the walls a grid: it takes the places of the ring below one
+        // for one (its band then has no wall); or it made one place for all its corners (a point where the loop
+        // closes), or each of its places lies on one run of corners round it, at least three of them, and the band
+        // below it is a strip. A run is one place: the band's walls are the quads' that keep three places, each going
+        // on by one place on one ring. The places of a ring of runs number its runs (every place it made starts one,
+        // and a place it did not make would start one more), and no two of its edges have the same two places. The
+        // band between two such rings walks round both once, each triangle one step on one: its edges along a ring
+        // are each of that ring's edges once, and each edge across is two triangles' in turn, unless the steps on one
+        // ring come all together: then the edge across where they start is the edge where they end too. Where either
+        // ring is a point the band is a fan round it (or has no wall), whose edges across are each two triangles'.
+        auto ringGridded = [&](int32_t j, size_t made, size_t& placesBelow) {
+            const int32_t* const row = ids.data() + base + static_cast<size_t>(j) * k;
+            if (j > 0 && std::equal(row, row + k, row - k)) return true;
+            size_t runs = 0;
+            for (int32_t i = 0; i < k; ++i) {
+                if (row[i] < 0) return false;
+                runs += row[i] != row[i == 0 ? k - 1 : i - 1] ? 1 : 0;
+            }
+            const bool point = runs == 0 && made == 1;
+            if (!point && (runs != made || made < 3)) return false;
+            const size_t below = placesBelow;
+            placesBelow = made;
+            if (j == 0 || point || below == 1) return true;
+            // The steps on each ring, in the order the band's triangles take them, in blocks of steps together.
+            const int32_t* const under = row - k;
+            int32_t blocks[2] = {0, 0}, last = -1;
+            for (int32_t i = 0; i < k; ++i) {
+                const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                if (under[i] != under[i1]) {
+                    blocks[0] += last != 0 ? 1 : 0;
+                    last = 0;
+                }
+                if (row[i] != row[i1]) {
+                    blocks[1] += last != 1 ? 1 : 0;
+                    last = 1;
+                }
+            }
+            return blocks[0] >= 2 && blocks[1] >= 2;
+        };
+        size_t placesBelow = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            const size_t placedBefore = places.size();
             for (int32_t i = 0; i < k; ++i) {
                 const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
-                const size_t at = static_cast<size_t>(j) * k + i;
+                const size_t at = base + static_cast<size_t>(j) * k + i;
                 if (mate && !(p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])) {
                     ids[at] = -1;
                     continue;
@@ -288,6 +365,10 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                     ids[at] = weldOf(p, h);
                 }
             }
+            if (gridded) gridded = ringGridded(j, places.size() - placedBefore, placesBelow);
+        }
+    };
+    auto makeLoop = [&](int32_t k, bool mate, size_t base) {
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
         auto tri = [&](int32_t a, int32_t b, int32_t c) {
@@ -318,7 +399,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 if (turnsClearly(t)) {
                     for (int q = 0; q < 3; ++q) {
                         const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
-                        edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+                        if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
                     }
                     return;
                 }
@@ -334,7 +415,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             t.clear = shown;
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
-                edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
+                if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
             }
             setPlane(t);
             if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
@@ -355,29 +436,45 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         for (int32_t j = 1; j < m; ++j)
             for (int32_t i = 0; i < k; ++i) {
                 const int32_t i1 = i + 1 == k ? 0 : i + 1;
-                const auto at = [&](int32_t r, int32_t q) { return ids[static_cast<size_t>(r) * k + q]; };
+                const auto at = [&](int32_t r, int32_t q) { return ids[base + static_cast<size_t>(r) * k + q]; };
                 band = j - 1;
                 // The band's quad fanned from this ring's corner, as the sweep writes it.
                 tri(at(j, i), at(j, i1), at(j - 1, i1));
                 tri(at(j, i), at(j - 1, i1), at(j - 1, i));
             }
     };
+    // A mate is welded and made where its rings are all there.
+    auto madeMate = [&](int32_t k, int64_t first) {
+        return k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count();
+    };
+    weldLoop(rings, 0, n, false, 0);
+    const size_t ownPlaces = places.size();
+    {
+        int64_t first = 0;
+        for (const int32_t k : mateCounts) {
+            if (madeMate(k, first)) weldLoop(mateRings, first, k, true, ids.size());
+            first += static_cast<int64_t>(k) * m;
+        }
+    }
+    for (size_t w = 0; w < ownPlaces; ++w)
+        for (int k = 0; k < 3; ++k) {
+            ownLo[k] = std::min(ownLo[k], axis(places[w], k));
+            ownHi[k] = std::max(ownHi[k], axis(places[w], k));
+        }
     // Two triangles a ring edge and band at most, three edges each, of the corners welded: made in place without the
     // list growing.
     tris.reserve(2 * static_cast<size_t>(corners));
-    edges.reserve(6 * static_cast<size_t>(corners));
-    addLoop(rings, 0, n, false);
-    for (const P3& q : places)
-        for (int k = 0; k < 3; ++k) {
-            ownLo[k] = std::min(ownLo[k], axis(q, k));
-            ownHi[k] = std::max(ownHi[k], axis(q, k));
-        }
+    if (!gridded) edges.reserve(6 * static_cast<size_t>(corners));
+    makeLoop(n, false, 0);
     int64_t first = 0;
+    size_t base = static_cast<size_t>(n) * static_cast<size_t>(m);
     for (const int32_t k : mateCounts) {
-        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
-            addLoop(mateRings, first, k, true);
-        else
+        if (madeMate(k, first)) {
+            makeLoop(k, true, base);
+            base += static_cast<size_t>(k) * static_cast<size_t>(m);
+        } else {
             wall += 2 * static_cast<int64_t>(std::max(k, 0)) * (m - 1);
+        }
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
@@ -398,7 +495,7 @@ bool pinchedEdges(const List<MeetEdge>& edges, size_t placeCount, int64_t limit,
     List<int32_t> startOf(placeCount + 1, 0);
     for (const MeetEdge& e : edges) ++startOf[static_cast<size_t>(e.a) + 1];
     for (size_t k = 1; k < startOf.size(); ++k) startOf[k] += startOf[k - 1];
-    List<MeetEdge> placed(edges.size());
+    WrittenList<MeetEdge> placed(edges.size());
     {
         List<int32_t> fill(startOf.begin(), startOf.end() - 1);
         for (const MeetEdge& e : edges) placed[static_cast<size_t>(fill[static_cast<size_t>(e.a)]++)] = e;
@@ -509,7 +606,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     for (size_t a = 0; a < tris.size(); ++a)
         if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
-    List<MeetSpan> spans(runStart[runs]);
+    WrittenList<MeetSpan> spans(runStart[runs]);
     {
         List<size_t> fill(runStart.begin(), runStart.end() - 1);
         for (size_t a = 0; a < tris.size(); ++a) {
@@ -559,7 +656,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     // have at that height, an edge or a corner of each: two corners there are none of a meeting (trianglesMeet's test
     // at one height), nor are parts at that height whose boxes are apart. Each triangle's parts at its lowest and
     // highest corners, read only for such pairs.
-    List<AtHeight> ends(2 * tris.size());
+    WrittenList<AtHeight> ends(2 * tris.size());
     for (size_t a = 0; a < tris.size(); ++a)
         for (int32_t e = 0; e < 2; ++e) ends[2 * a + static_cast<size_t>(e)] = partAtHeight(tris[a], e);
     // Runs whose triangles all reach from one height to another, higher one (corners welded across heights, or rings
@@ -590,7 +687,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
         partStart[2 * r + 1] = partStart[2 * r] + listed;
         partStart[2 * r + 2] = partStart[2 * r + 1] + listed;
     }
-    List<Part> parts(partStart[2 * runs]);
+    WrittenList<Part> parts(partStart[2 * runs]);
     for (size_t r = 0; r < runs; ++r) {
         if (level[r] == 0) continue;
         const MeetSpan* R = runFirst(r);
@@ -839,7 +936,9 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
         shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
-    const size_t welded = weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear);
+    bool gridded = false;
+    const size_t welded =
+        weldedWalls(rings, heights, n, mateRings, mateCounts, weld, mates, tris, edges, shownClear, gridded);
     int64_t walls = n;
     for (const int32_t k : mateCounts) walls += std::max(k, 0);
     walls *= 2 * static_cast<int64_t>(m - 1);
@@ -857,7 +956,10 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     if (lastMet != nullptr && lastMet[0] >= 0 && metBeside(tris, settled, n, m, lastMet, limit, lastMet) >= limit)
         return limit;
     int64_t pairs = 0;
-    if (pinchedEdges(edges, welded, limit, pairs)) return pairs;
+    // Walls of grids of rings pinch nowhere: on each loop's grid, an edge between rings is its quad's diagonal or
+    // the side two quads share, an edge along a ring the side the quads above and below it share, and no corner of
+    // one loop's grid is another's.
+    if (!gridded && pinchedEdges(edges, welded, limit, pairs)) return pairs;
     pairs = sweptPairs(tris, heights, limit, pairs, settled, lastMet);
     if (memory != nullptr && pairs == 0) {
         if (!recalled) {
