@@ -619,8 +619,12 @@ TEST(OutlineOffset, RingsWithAndWithoutTheJoinOfFoldsShareTheirCollapse) {
     loops.push_back(toRing(channelDisc().P));
     auto next = uniformFrom(909u);
     addSpikyStars(loops, {24, 9, 3, 0.1, 0.6}, next);
-    const uint8_t bases[] = {0, kCollapseFromRunEnd, kStopAtMidline, kStopEveryPointAtMidline,
-                             kStopEveryPointAtMidline | kStopAtMidline, kKeepShrunkInside};
+    const uint8_t bases[] = {0,
+                             kCollapseFromRunEnd,
+                             kStopAtMidline,
+                             kStopEveryPointAtMidline,
+                             kStopEveryPointAtMidline | kStopAtMidline,
+                             kKeepShrunkInside};
     int32_t folded = 0;
     (void)diagnosticsOf([&] {
         for (const bool joinFirst : {false, true}) {
@@ -641,12 +645,9 @@ TEST(OutlineOffset, RingsWithAndWithoutTheJoinOfFoldsShareTheirCollapse) {
     EXPECT_GT(folded, 10);
 }
 
-// The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
-// each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
-// distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
-// glyphs, spiky stars), are the rings of an engine that searches every point afresh, bit for bit, with the same
-// repairs seen; and the stops change the rings, so the settled points are among those tested.
-TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
+// Outlines whose far edges come near their points, for the stops at a channel's middle: the glyph fixtures, a
+// channel, a comb of uneven teeth and spiky stars drawn from next.
+Rings farEdgeOutlines(const std::function<double()>& next) {
     Rings loops = glyphFixtureLoops();
     loops.push_back(toRing(channelDisc().P));
     Ring comb = {{0, 0}, {60, 0}};
@@ -657,8 +658,18 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
         comb.push_back({3.0 * t + 0.5, 20.0 + t % 3});
     }
     loops.push_back(comb);
-    auto next = uniformFrom(777u);
     addSpikyStars(loops, {30, 17, 2, 0.15, 0.5}, next);
+    return loops;
+}
+
+// The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
+// each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
+// distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
+// glyphs, spiky stars), are the rings of an engine that searches every point afresh, bit for bit, with the same
+// repairs seen; and the stops change the rings, so the settled points are among those tested.
+TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
+    auto next = uniformFrom(777u);
+    const Rings loops = farEdgeOutlines(next);
     // Fractions of each outline's size: growing, back down, and past the first reach.
     const double fractions[] = {0.01, 0.03, 0.08, 0.02, 0.15, 0.05, 0.3, 0.01};
     const uint8_t repairSets[] = {kStopEveryPointAtMidline, kStopAtMidline, kStopEveryPointAtMidline | kStopAtMidline,
@@ -698,18 +709,8 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
 // some short ways with distances far past their length (a bound wider than the box would suggest), by each rule of
 // bound. Each is the stop of a search without anything kept, bit for bit, and many stop short of their way's end.
 TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSearch) {
-    Rings loops = glyphFixtureLoops();
-    loops.push_back(toRing(channelDisc().P));
-    Ring comb = {{0, 0}, {60, 0}};
-    for (int32_t t = 19; t >= 0; --t) {
-        comb.push_back({3.0 * t + 2.5, 20.0 + t % 4});
-        comb.push_back({3.0 * t + 2.0, 2});
-        comb.push_back({3.0 * t + 1.0, 2});
-        comb.push_back({3.0 * t + 0.5, 20.0 + t % 3});
-    }
-    loops.push_back(comb);
     auto next = uniformFrom(2027u);
-    addSpikyStars(loops, {30, 17, 2, 0.15, 0.5}, next);
+    const Rings loops = farEdgeOutlines(next);
     // Per stop: the way's length and the distance as fractions of the outline's size, and whether the bound is the
     // own edges' distance. The direction turns at the marked stops.
     struct Stop {
