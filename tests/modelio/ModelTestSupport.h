@@ -13,7 +13,6 @@
 #include "scene/object/ObjectP.h"
 #include "scene/profile/Profile.h"
 #include "scene/style/ObjectXStyle.h"
-#include "shapes/loops/OutlineNormals.h"
 #include "shapes/object/ObjectX.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/support/WholeFile.h"
@@ -123,15 +122,7 @@ inline void addCubeFaces(PolyMesh& mesh, std::vector<int32_t> sections, bool uv 
 class CycleFace : public Profile {
 public:
     CycleFace(SceneInterface* owner, const char* name, const char* cls = "ProfileM") : Profile(owner, name), cls_(cls) {
-        Array<Point2> pts = square(0, 0, 1);
-        Array<Point2> n(0, 10);
-        computeLoopNormals(pts, n);
-        std::vector<int32_t> v;
-        for (int32_t i = 0; i < pts.count(); ++i) {
-            v.push_back(outline.addVertex(pts[i]));
-            outline.addNormal(n[i]);
-        }
-        outline.addPolygon(0, 0, pts.count(), v.data(), 0, nullptr, pts.count(), v.data());
+        addOutline(outline, square(0, 0, 1));
     }
     Registry& keywordTable() override {
         static Registry t;

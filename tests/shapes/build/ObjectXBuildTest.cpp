@@ -8,7 +8,6 @@
 #include "shapes/build/MeshBuild.h"
 #include "shapes/build/PreviewDrawing.h"
 #include "shapes/build/TangentFrames.h"
-#include "shapes/loops/OutlineNormals.h"
 #include "tests/shapes/build/BuildFixtures.h"
 #include "tests/support/EachCase.h"
 
@@ -54,18 +53,6 @@ private:
     const char* cls_;
 };
 
-// One closed outline with its outline normals, as flattening gives them for a polygon with smooth corners.
-void setOutline(PolyMesh2& set, const Array<Point2>& pts) {
-    Array<Point2> n(0, 10);
-    computeLoopNormals(pts, n);
-    std::vector<int32_t> v;
-    for (int32_t i = 0; i < pts.count(); ++i) {
-        v.push_back(set.addVertex(pts[i]));
-        set.addNormal(n[i]);
-    }
-    set.addPolygon(0, 0, pts.count(), v.data(), 0, nullptr, pts.count(), v.data());
-}
-
 // The mesh, with the build's reports on standard output left out.
 PolyMesh* quietMesh(ObjectX* o, int32_t quality) {
     DiagnosticsCapture capture;
@@ -78,7 +65,7 @@ protected:
     void SetUp() override {
         resetPreviewDrawing();
         face = new CurveProfile(&scene, "face");
-        setOutline(face->fixed, square(0, 0, 1));
+        test::addOutline(face->fixed, square(0, 0, 1));
         edge = new CurveProfile(&scene, "edge");
         straightProfile(edge->curves);
         style = new ObjectXStyle(&scene, "style", 15);
@@ -182,7 +169,7 @@ TEST_F(ObjectXBuild, PivotMovesToTheMiddleAndTheObjectStays) {
 
     // A text face keeps its x and y origin.
     auto* text = new CurveProfile(&scene, "text", "ProfileT");
-    setOutline(text->fixed, square(2, 2, 2));
+    test::addOutline(text->fixed, square(2, 2, 2));
     object->setFace("text");
     ASSERT_NE(object->getMesh(1, nullptr), nullptr);
     EXPECT_NEAR((object->transform().origin() - Vector3(0, 0, -5)).length(), 0, 1e-12);
@@ -290,7 +277,7 @@ TEST_F(ObjectXBuild, OneSettingsValueSamplesTheProfilesByQualityAndDrawing) {
 
 TEST_F(ObjectXBuild, PreviewDrawingPicksTheDraftTilesAndEdgeMeshing) {
     face->fixed.clear();
-    setOutline(face->fixed, square(0, 0, 100));
+    test::addOutline(face->fixed, square(0, 0, 100));
     object->setMeshingOn(true);
     style->setFrontMtlidx(1);
     style->setBackMtlidx(2);
