@@ -121,9 +121,9 @@ struct OutlineCorners {
     // kLocalEdges from it along the outline), found point by point as the stops ask and kept: the rings of one outline
     // stop the same points at one distance after another. farReach[i]: how far round P[i] the far edges were sought
     // (0: not yet; infinite: every edge); farStart[i] and farCount[i]: where in farEdges those within the reach lie,
-    // each once, nearest box first; farFloor[i]: a floor under the distance from P[i] of every far edge. farTolerance is the
-    // rounding allowance of the outline's coordinates; none of this is used where farUsable is false (a point that
-    // is not a finite number).
+    // each once, nearest box first; farFloor[i]: a floor under the distance from P[i] of every far edge.
+    // farTolerance is the rounding allowance of the outline's coordinates; none of this is used where farUsable is
+    // false (a point that is not a finite number).
     bool farReady = false;
     bool farUsable = false;
     double farTolerance = 0;

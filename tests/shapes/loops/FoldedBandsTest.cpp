@@ -141,9 +141,9 @@ TEST_F(FoldedBands, GlyphsWithFeaturesNarrowerThanTheBevelAreCleanSolids) {
     });
 }
 
-// Deep straight bevels over an "@" whose bowl is narrower than the bevel: the fast mitre's rings without repairs come out
-// as the complex mitre's, bit for bit, and the complex mitre's repairs and the hold they need are counted against the
-// walls kept for the fast mitre's. The hold still finds where the walls clear.
+// Deep straight bevels over an "@" whose bowl is narrower than the bevel: the fast mitre's rings without repairs come
+// out as the complex mitre's, bit for bit, and the complex mitre's repairs and the hold they need are counted against
+// the walls kept for the fast mitre's. The hold still finds where the walls clear.
 TEST_F(FoldedBands, DeepStraightBevelsWhoseMitresMakeTheSameRingsAreCleanSolids) {
     for (const char* font : {"dejavu/DejaVuSans-Oblique.ttf", "dejavu/DejaVuSans-ExtraLight.ttf"}) {
         const test::SolidReport r = build(font, "@", "Bevel, Medium", 0, 0, 72);
