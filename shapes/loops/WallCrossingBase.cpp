@@ -103,6 +103,16 @@ struct WallCrossingBase::Work {
     int64_t hotPairs = 0;
     List<Triangle> near;
     List<uint32_t> nearPlaces;
+    // The rings of the last count of this set that found no crossing pair at all (clearKept), which every pair of
+    // their walls is thus known not to be; and, for the count in hand, which points differ from them (by ring and
+    // point) and which bands have a point that does.
+    bool clearKept = false;
+    // Whether that count tested the walls that differ from the first set's (none of its walls was tiny), and whether
+    // the count in hand counted the walls whole.
+    bool clearNoTiny = false;
+    bool countedWhole = false;
+    List<Point2> clearRings;
+    List<char> clearPointMoved, clearBandMoved;
 
     int64_t countChanged(const Array<Point2>& rings, int64_t limit, const std::function<bool(int32_t)>* bandApart);
     int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit);
@@ -124,6 +134,7 @@ bool WallCrossingBase::isSet() const {
 
 void WallCrossingBase::clear() {
     work_->isSet = false;
+    work_->clearKept = false;
 }
 
 void WallCrossingBase::Work::makeOwnWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
@@ -147,6 +158,7 @@ void WallCrossingBase::Work::makeOwnWalls(const Array<Point2>& rings, const Arra
 int64_t WallCrossingBase::countOwn(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit) {
     Work& w = *work_;
     w.isSet = false;
+    w.clearKept = false;
     w.ownKept = false;
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) return 0;
@@ -159,6 +171,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
                               const Array<Point2>& mateRings, const Array<int32_t>& mateCounts) {
     Work& w = *work_;
     w.isSet = false;
+    w.clearKept = false;
     const int32_t m = heights.count();
     if (n < 3 || m < 2 || rings.count() < static_cast<int64_t>(n) * m) {
         w.ownKept = false;
@@ -320,6 +333,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
         if (numbers && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
     }
     w.crossed.clear();
+    w.countedWhole = false;
     const int64_t pairs = w.countChanged(rings, limit, bandApart ? &bandApart : nullptr);
     if (!w.crossed.empty()) {
         // The first crossings found only: crossings spread over much of the walls would make the walls tested first
@@ -328,6 +342,12 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
         w.hotWalls.swap(w.crossed);
         w.hotPairs = pairs;
         w.hotMade = false;
+    }
+    // No pair found, with a limit of one or more, is the whole count: none of these rings' walls cross.
+    if (pairs == 0 && limit >= 1) {
+        w.clearRings.assign(rings.data(), rings.data() + static_cast<int64_t>(n) * m);
+        w.clearKept = true;
+        w.clearNoTiny = !w.countedWhole;
     }
     return pairs;
 }
@@ -357,6 +377,37 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     }
     w.bandMoved.assign(bands, 0);
     for (size_t b = 0; b < bands; ++b) w.bandMoved[b] = (w.ringMoved[b] | w.ringMoved[b + 1]) != 0 ? 1 : 0;
+    // Where an earlier count of this set found no crossing pair at all, every pair of its rings' walls was found
+    // apart, as the count of those walls alone would test it: a pair here whose two walls both stand as they stood
+    // there (every corner of both quads the same number to the bit, or a mate's wall, which the set fixes) is that
+    // same pair, the same triangles of the same bands in the same order in the list, and is not tested again. Most of
+    // a hold's steps past the first clear one move only the rings past the last clear offset, near the widest.
+    const bool sinceClear = w.clearKept;
+    if (sinceClear) {
+        w.clearPointMoved.resize(static_cast<size_t>(m) * static_cast<size_t>(n));
+        w.clearBandMoved.assign(bands, 0);
+        bool ringBefore = false;
+        for (int32_t j = 0; j < m; ++j) {
+            const Point2* ring = rings.data() + static_cast<int64_t>(j) * n;
+            const Point2* was = w.clearRings.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
+            char* moved = w.clearPointMoved.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
+            bool any = false;
+            for (int32_t i = 0; i < n; ++i) {
+                moved[i] = std::memcmp(&ring[i], &was[i], sizeof(Point2)) != 0 ||
+                           !(ring[i].x == was[i].x && ring[i].y == was[i].y);
+                any = any || moved[i] != 0;
+            }
+            if (j > 0) w.clearBandMoved[static_cast<size_t>(j - 1)] = ringBefore || any ? 1 : 0;
+            ringBefore = any;
+        }
+    }
+    // Whether a wall of the quad at strip place `strip` of own band b has a corner that differs from the clear rings'.
+    auto movedSinceClear = [&](size_t b, int32_t strip) {
+        const int32_t i = strip / 2, i1 = i + 1 == n ? 0 : i + 1;
+        const char* before = w.clearPointMoved.data() + b * static_cast<size_t>(n);
+        const char* after = before + n;
+        return (before[i] | before[i1] | after[i] | after[i1]) != 0;
+    };
     // A moved band whose own walls are shown apart from each other and from its mates' walls of the band, in a slab
     // that no other band's heights reach into (a hold's bands held in to one ring, heights running one way), holds no
     // wall of any pair the count tests: its walls are neither made nor swept. Its heights differ, so none of its walls
@@ -367,12 +418,33 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         if (w.apart[b] < 0) w.apart[b] = (*bandApart)(static_cast<int32_t>(b)) ? 1 : 0;
         return w.apart[b] != 0;
     };
-    if (bandApart != nullptr)
+    // So is a moved band in such a slab whose rings both stand as in the rings of an earlier count that found no
+    // crossing pair: every pair with one of its walls is of two walls of the band, or of one of them and a mate's, as
+    // they stood there. Its heights differ by more than a tiny wall's, so none of its walls is tiny, as above.
+    // A moved band flat at one height that stands as in those clear rings, where no other band reaches across that
+    // height nor lies flat at it, is left out likewise: the count pairs its walls with those of its own band and its
+    // mates' only. None of its walls is tiny: they are those rings' walls, which were not, where their count tested
+    // the walls that differ (it does so only where none is tiny, and the bands it left out are not tiny: those in a
+    // slab by their heights, those flat by the same rule one clear count before).
+    if (sinceClear && w.clearNoTiny)
+        for (size_t b = 0; b < bands; ++b) {
+            const double h = w.zLo[b];
+            if (w.bandMoved[b] == 0 || w.clearBandMoved[b] != 0 || w.zHi[b] != h) continue;
+            bool alone = true;
+            for (size_t k = 0; k < bands && alone; ++k)
+                alone = k == b || !((w.zLo[k] < h && h < w.zHi[k]) || (w.zLo[k] == h && w.zHi[k] == h));
+            w.leftOut[b] = alone ? 1 : 0;
+        }
+    if (bandApart != nullptr || sinceClear)
         for (size_t b = 0; b < bands; ++b) {
             if (w.bandMoved[b] == 0 || !(w.zLo[b] < w.zHi[b])) continue;
             bool alone = true;
             for (size_t k = 0; k < bands && alone; ++k) alone = k == b || w.zHi[k] <= w.zLo[b] || w.zHi[b] <= w.zLo[k];
-            w.leftOut[b] = alone && shownApart(b) ? 1 : 0;
+            if (!alone) continue;
+            if (sinceClear && w.clearBandMoved[b] == 0 && w.zHi[b] - w.zLo[b] > 1e-60)
+                w.leftOut[b] = 1;
+            else if (bandApart != nullptr)
+                w.leftOut[b] = shownApart(b) ? 1 : 0;
         }
     // Which of the first set's walls these rings have too (the mates' all), and their places in the whole list of
     // these rings' walls (their mates' after them, as in the first set's list); the walls of moved bands that differ.
@@ -453,6 +525,7 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         for (size_t k = w.changedRuns.start[b]; k < w.changedRuns.start[b + 1] && !whole; ++k)
             whole = tinyTriangle(w.changedRuns.spans[k], w.zLo[b], w.zHi[b]);
     if (whole) {
+        w.countedWhole = true;
         // The walls of these rings in the order addWalls gives them: the first set's of the bands whose rings stayed,
         // the others' made again whole, then the mates'.
         w.full.clear();
@@ -524,12 +597,14 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
     // whose spans overlap once: from C's side where K's span starts no earlier, from K's where it starts earlier, as
     // the whole count's sweep takes them. sameStrip: neighbours along the strip are passed over.
     auto againstKept = [&](const Span* C, size_t nc, size_t jc, const Span* K, size_t nk, size_t jk, bool flat,
-                           bool sameStrip, bool ownBand) {
+                           bool sameStrip, bool ownBand, bool mateRun) {
+        if (sinceClear && mateRun && w.clearBandMoved[jc] == 0) return false;
         auto test = [&](const Span& c, const Span& q) {
             if (sameStrip) {
                 const int32_t step = c.strip > q.strip ? c.strip - q.strip : q.strip - c.strip;
                 if (step == 1 || step == wrap) return false;
             }
+            if (sinceClear && !movedSinceClear(jc, c.strip) && (mateRun || !movedSinceClear(jk, q.strip))) return false;
             if (!pairCrosses(changedWall(c), changedSpan(c), zLo[jc], zHi[jc], keptWall(q), keptSpan(q), zLo[jk],
                              zHi[jk], flat, [&] { return ownBand && waysOf(jc).neighboursApart(c.strip, q.strip); }))
                 return false;
@@ -564,6 +639,7 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             const int32_t step = p.strip > q.strip ? p.strip - q.strip : q.strip - p.strip;
             if (step == 1 || step == wrap) return false;
         }
+        if (sinceClear && !movedSinceClear(jp, p.strip) && !movedSinceClear(jq, q.strip)) return false;
         if (!pairCrosses(changedWall(p), p, zLo[jp], zHi[jp], changedWall(q), q, zLo[jq], zHi[jq], flat,
                          [&] { return jp == jq && waysOf(jp).neighboursApart(p.strip, q.strip); }))
             return false;
@@ -627,6 +703,8 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
         for (size_t k = j; k < bands; ++k) {
             const size_t cj = size(changed, j), ck = size(changed, k);
             if (cj == 0 && ck == 0) continue;
+            // Two bands whose walls all stand as in the clear rings hold no pair not found apart there.
+            if (sinceClear && w.clearBandMoved[j] == 0 && w.clearBandMoved[k] == 0) continue;
             // The bands swept against each other, as the whole count takes them.
             bool flat = zLo[j] == zHi[j];
             // A band whose own walls are shown to cross none of its own and its mates' gives no pair here (bands held
@@ -639,12 +717,15 @@ int64_t WallCrossingBase::Work::countChanged(const Array<Point2>& rings, int64_t
             }
             // Band j's changed walls against band k's kept walls, own (neighbours along one strip passed over) and
             // mates'; band k's changed against band j's kept; and the changed against each other.
-            if (againstKept(run(changed, j), cj, j, ownKept(k), ownKeptSize(k), k, flat, k == j && !flat, k == j) ||
-                againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false, false))
+            if (againstKept(run(changed, j), cj, j, ownKept(k), ownKeptSize(k), k, flat, k == j && !flat, k == j,
+                            false) ||
+                againstKept(run(changed, j), cj, j, run(kept, 2 * k + 1), size(kept, 2 * k + 1), k, flat, false, false,
+                            true))
                 return pairs;
-            if (k != j && (againstKept(run(changed, k), ck, k, ownKept(j), ownKeptSize(j), j, flat, false, false) ||
-                           againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat,
-                                       false, false)))
+            if (k != j &&
+                (againstKept(run(changed, k), ck, k, ownKept(j), ownKeptSize(j), j, flat, false, false, false) ||
+                 againstKept(run(changed, k), ck, k, run(kept, 2 * j + 1), size(kept, 2 * j + 1), j, flat, false, false,
+                             true)))
                 return pairs;
             if (k == j ? changedWithin(run(changed, j), cj, j, flat)
                        : changedBetween(run(changed, j), cj, j, run(changed, k), ck, k, flat))

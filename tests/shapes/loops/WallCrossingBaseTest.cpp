@@ -221,6 +221,80 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     }
 }
 
+// A count after one that found no crossing pair leaves untested only the pairs of walls that stand as they stood
+// there: a wall moved since crossing one that stayed (a point thrown across the slot from a ring held as before, a
+// ring moved back across a flat step's at the same height whose rings stayed) is still found, and every count is the
+// whole walls' count. The steps are each counted after a clear one (the rings held within 0.15, which clear).
+TEST(WallCrossingBase, CountsAfterAClearCountAsTheWholeWalls) {
+    const Array<Point2> outline = slotted();
+    const int32_t n = outline.count();
+    const Array<Point2> clear = ringsOf(outline, [](int32_t, int32_t j) { return std::min(0.05 * j, 0.15); });
+    struct Case {
+        const char* what;
+        double heights[kRings];
+        Array<Point2> rings;
+    } cases[] = {
+        // Heights running one way: the slot's walls of the last band, which stayed, crossed by a point of the last
+        // ring thrown across the slot.
+        {"point thrown across walls that stayed",
+         {0, -1, -2, -3, -4},
+         [&] {
+             Array<Point2> r(clear);
+             r[4 * n + 41] = Point2(4.25, 3);
+             return r;
+         }()},
+        // Two flat steps at one height, the first as it stood, the second's inner ring moved back out across the
+        // first's and aside: the steps lap over each other.
+        {"flat step moved over one that stayed",
+         {0, -1, -1, -1, -2},
+         [&] {
+             Array<Point2> r(clear);
+             const Array<Point2> back = ringsOf(outline, [](int32_t, int32_t) { return 0.07; });
+             for (int32_t i = 0; i < n; ++i) r[3 * n + i] = back[i] + Point2(0.013, 0.011);
+             return r;
+         }()},
+        // The same heights, the step that moved within its own ring's reach: clear.
+        {"flat step moved clear",
+         {0, -1, -1, -1, -2},
+         ringsOf(outline, [](int32_t, int32_t j) { return j == 3 ? 0.12 : std::min(0.05 * j, 0.15); })},
+        {"rings held further",
+         {0, -1, -2, -3, -4},
+         ringsOf(outline, [](int32_t, int32_t j) { return std::min(0.05 * j, 0.1); })},
+    };
+    const Array<Point2> counter = counterRings();
+    const Array<int32_t> one = oneCounter();
+    const Array<Point2> noMates;
+    const Array<int32_t> noCounts;
+    const int64_t all = std::numeric_limits<int64_t>::max();
+    int32_t crossing = 0;
+    test::eachCase(cases, [&](const Case& c) {
+        Array<double> heights(0, kRings);
+        for (const double h : c.heights) heights.append(h);
+        for (const bool withCounter : {true, false}) {
+            const Array<Point2>& mates = withCounter ? counter : noMates;
+            const Array<int32_t>& counts = withCounter ? one : noCounts;
+            ASSERT_EQ(crossingWallPairs(clear, heights, n, all, mates, counts), 0) << c.what;
+            // A first set whose walls all differ from the clear rings', and the clear rings themselves: the walls that
+            // stayed since the clear count are changed walls, or the first set's.
+            for (const bool clearFirst : {false, true}) {
+                WallCrossingBase base;
+                base.set(clearFirst ? clear : ringsOf(outline, [](int32_t, int32_t j) { return 0.06 * j; }), heights, n,
+                         mates, counts);
+                for (const int64_t limit : {int64_t{1}, int64_t{3}, all}) {
+                    ASSERT_EQ(base.count(clear, limit), 0) << c.what;
+                    const int64_t whole = crossingWallPairs(c.rings, heights, n, limit, mates, counts);
+                    EXPECT_EQ(base.count(c.rings, limit), whole)
+                        << c.what << " limit " << limit << (withCounter ? " with the counter" : "")
+                        << (clearFirst ? " after the clear rings as the first set" : "");
+                    crossing += whole > 0 ? 1 : 0;
+                }
+            }
+        }
+    });
+    // The cases that cross, or the test shows nothing of the pairs a clear count leaves untested.
+    EXPECT_EQ(crossing, 2 * 2 * 2 * 3);
+}
+
 // Walls too small for the count's margins, here a quad of a flat step no wider than a millionth of a millionth of
 // the smallest number the margins hold, have every later count counted whole: the walls of the bands whose rings
 // moved are made again whole among those that stayed, and the counts are still the whole walls' counts.
