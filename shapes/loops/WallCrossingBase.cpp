@@ -103,12 +103,12 @@ struct WallCrossingBase::Work {
     int64_t hotPairs = 0;
     List<Triangle> near;
     List<uint32_t> nearPlaces;
-    // The rings of the last count of this set that found no crossing pair at all (clearKept), which every pair of
-    // their walls is thus known not to be; and, for the count in hand, which points differ from them (by ring and
-    // point) and which bands have a point that does.
+    // The rings of the last count of this set that found no crossing pair at all (where clearKept): no pair of their
+    // walls crosses. For the count in hand, which points differ from them (by ring and point), and which bands have a
+    // point that does.
     bool clearKept = false;
-    // Whether that count tested the walls that differ from the first set's (none of its walls was tiny), and whether
-    // the count in hand counted the walls whole.
+    // Whether that count swept the walls that differ from the first set's, which it does only where none of its walls
+    // is tiny; and whether the count in hand counted the walls whole.
     bool clearNoTiny = false;
     bool countedWhole = false;
     List<Point2> clearRings;
