@@ -3,6 +3,7 @@
 #include "shapes/loops/WallTriangles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -173,53 +174,90 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             hi[1] = std::max(hi[1], p.y);
         }
         // Each mate's box, and the box of each quad of its walls: a mate whose box lies off the box grown is passed
-        // over, and one whose box lies within it grows it by its box, the quads' all told.
+        // over, and one whose box lies within it grows it by its box, the quads' all told. Between the two, the box
+        // of each of its points over all its rings (a column) settles whole columns of quads: the quads of an edge
+        // over every band span the columns of its two points, all told, so that where those lie off the box grown
+        // none of them reaches it, and where they lie within it every one does and they grow it by the two columns'
+        // box, as each grown by its own would. Boxes are made of minima and maxima, which no order changes (but for
+        // the sign of a zero, which no test below tells), so the box grown is the one each quad grown in turn makes.
+        struct Box {
+            double lo[2], hi[2];
+        };
         struct MateBox {
             int64_t first;
             int32_t k;
-            double lo[2], hi[2];
+            Box box;
+            size_t column;
         };
         List<MateBox> mateBoxes;
+        List<Box> columns;
         {
             int64_t first = 0;
             for (const int32_t k : mateCounts) {
                 if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) {
-                    MateBox box{first, k, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
-                    for (int64_t c = first; c < first + static_cast<int64_t>(k) * m; ++c) {
-                        const Point2& p = mateRings[static_cast<int32_t>(c)];
-                        box.lo[0] = std::min(box.lo[0], p.x);
-                        box.hi[0] = std::max(box.hi[0], p.x);
-                        box.lo[1] = std::min(box.lo[1], p.y);
-                        box.hi[1] = std::max(box.hi[1], p.y);
+                    MateBox mate{first, k, {{INFINITY, INFINITY}, {-INFINITY, -INFINITY}}, columns.size()};
+                    columns.resize(columns.size() + static_cast<size_t>(k),
+                                   Box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}});
+                    Box* const column = columns.data() + mate.column;
+                    for (int32_t j = 0; j < m; ++j) {
+                        const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
+                        for (int32_t i = 0; i < k; ++i) {
+                            Box& c = column[i];
+                            c.lo[0] = std::min(c.lo[0], ring[i].x);
+                            c.hi[0] = std::max(c.hi[0], ring[i].x);
+                            c.lo[1] = std::min(c.lo[1], ring[i].y);
+                            c.hi[1] = std::max(c.hi[1], ring[i].y);
+                        }
                     }
-                    mateBoxes.push_back(box);
+                    for (int32_t i = 0; i < k; ++i)
+                        for (int q = 0; q < 2; ++q) {
+                            mate.box.lo[q] = std::min(mate.box.lo[q], column[i].lo[q]);
+                            mate.box.hi[q] = std::max(mate.box.hi[q], column[i].hi[q]);
+                        }
+                    mateBoxes.push_back(mate);
                 }
                 first += static_cast<int64_t>(std::max(k, 0)) * m;
             }
         }
+        auto apartFrom = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
+            return qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1];
+        };
+        auto within = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
+            return qLo[0] >= inLo[0] && qHi[0] <= inHi[0] && qLo[1] >= inLo[1] && qHi[1] <= inHi[1];
+        };
         // The box grown by the quads that reach it grown by a margin.
         auto growBy = [&](double margin) {
             const double inLo[2] = {lo[0] - margin, lo[1] - margin}, inHi[2] = {hi[0] + margin, hi[1] + margin};
             double outLo[2] = {lo[0], lo[1]}, outHi[2] = {hi[0], hi[1]};
             auto grow = [&](const double* qLo, const double* qHi) {
-                if (qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1]) return;
+                if (apartFrom(qLo, qHi, inLo, inHi)) return;
                 for (int q = 0; q < 2; ++q) {
                     outLo[q] = std::min(outLo[q], qLo[q]);
                     outHi[q] = std::max(outHi[q], qHi[q]);
                 }
             };
-            for (const MateBox& box : mateBoxes) {
-                if (box.lo[0] > inHi[0] || box.hi[0] < inLo[0] || box.lo[1] > inHi[1] || box.hi[1] < inLo[1]) continue;
-                if (box.lo[0] >= inLo[0] && box.hi[0] <= inHi[0] && box.lo[1] >= inLo[1] && box.hi[1] <= inHi[1]) {
-                    grow(box.lo, box.hi);
+            for (const MateBox& mate : mateBoxes) {
+                if (apartFrom(mate.box.lo, mate.box.hi, inLo, inHi)) continue;
+                if (within(mate.box.lo, mate.box.hi, inLo, inHi)) {
+                    grow(mate.box.lo, mate.box.hi);
                     continue;
                 }
-                const int32_t k = box.k;
-                for (int32_t j = 1; j < m; ++j) {
-                    const int64_t below = box.first + static_cast<int64_t>(j - 1) * k,
-                                  above = box.first + static_cast<int64_t>(j) * k;
-                    for (int32_t i = 0; i < k; ++i) {
-                        const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                const int32_t k = mate.k;
+                const Box* const column = columns.data() + mate.column;
+                for (int32_t i = 0; i < k; ++i) {
+                    const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                    const double cLo[2] = {std::min(column[i].lo[0], column[i1].lo[0]),
+                                           std::min(column[i].lo[1], column[i1].lo[1])},
+                                 cHi[2] = {std::max(column[i].hi[0], column[i1].hi[0]),
+                                           std::max(column[i].hi[1], column[i1].hi[1])};
+                    if (apartFrom(cLo, cHi, inLo, inHi)) continue;
+                    if (within(cLo, cHi, inLo, inHi)) {
+                        grow(cLo, cHi);
+                        continue;
+                    }
+                    for (int32_t j = 1; j < m; ++j) {
+                        const int64_t below = mate.first + static_cast<int64_t>(j - 1) * k,
+                                      above = mate.first + static_cast<int64_t>(j) * k;
                         const Point2 &a = mateRings[static_cast<int32_t>(above + i)],
                                      &b = mateRings[static_cast<int32_t>(above + i1)],
                                      &c = mateRings[static_cast<int32_t>(below + i1)],
@@ -241,24 +279,34 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             nearLo[q] = lo[q] - 4 * weld;
             nearHi[q] = hi[q] + 4 * weld;
         }
+        // The near box, and the near box grown by two welds, beyond which corners lie clear of it.
+        const double farLo[2] = {nearLo[0] - 2 * weld, nearLo[1] - 2 * weld},
+                     farHi[2] = {nearHi[0] + 2 * weld, nearHi[1] + 2 * weld};
         bool apart = true;
         int64_t near = static_cast<int64_t>(n) * m;
-        for (const MateBox& box : mateBoxes) {
-            // A mate wholly within the near box or wholly beyond it grown by two welds has no corner between.
-            if (box.lo[0] >= nearLo[0] && box.hi[0] <= nearHi[0] && box.lo[1] >= nearLo[1] && box.hi[1] <= nearHi[1]) {
-                near += static_cast<int64_t>(box.k) * m;
+        for (const MateBox& mate : mateBoxes) {
+            // A mate wholly within the near box or wholly beyond it grown by two welds has no corner between; nor has
+            // a column of its points within the one or wholly beyond the other.
+            if (within(mate.box.lo, mate.box.hi, nearLo, nearHi)) {
+                near += static_cast<int64_t>(mate.k) * m;
                 continue;
             }
-            if (box.lo[0] > nearHi[0] + 2 * weld || box.hi[0] < nearLo[0] - 2 * weld ||
-                box.lo[1] > nearHi[1] + 2 * weld || box.hi[1] < nearLo[1] - 2 * weld)
-                continue;
-            for (int64_t c = box.first; c < box.first + static_cast<int64_t>(box.k) * m && apart; ++c) {
-                const Point2& p = mateRings[static_cast<int32_t>(c)];
-                const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
-                const bool beyond = p.x < nearLo[0] - 2 * weld || p.x > nearHi[0] + 2 * weld ||
-                                    p.y < nearLo[1] - 2 * weld || p.y > nearHi[1] + 2 * weld;
-                apart = inside || beyond;
-                near += inside ? 1 : 0;
+            if (apartFrom(mate.box.lo, mate.box.hi, farLo, farHi)) continue;
+            const Box* const column = columns.data() + mate.column;
+            for (int32_t i = 0; i < mate.k && apart; ++i) {
+                if (within(column[i].lo, column[i].hi, nearLo, nearHi)) {
+                    near += m;
+                    continue;
+                }
+                if (apartFrom(column[i].lo, column[i].hi, farLo, farHi)) continue;
+                for (int32_t j = 0; j < m && apart; ++j) {
+                    const Point2& p =
+                        mateRings[static_cast<int32_t>(mate.first + static_cast<int64_t>(j) * mate.k + i)];
+                    const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
+                    const bool beyond = p.x < farLo[0] || p.x > farHi[0] || p.y < farLo[1] || p.y > farHi[1];
+                    apart = inside || beyond;
+                    near += inside ? 1 : 0;
+                }
             }
         }
         if (!apart) {
@@ -275,6 +323,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     nextInCell.reserve(static_cast<size_t>(corners));
     List<int32_t> ids;
     List<char> onFlat;
+    // The corners of the mates' triangles left out, far from the loop.
+    List<std::array<int32_t, 3>> leftOut;
     // The box of the loop's own places, which a mate's triangle must reach to count against its triangles.
     double ownLo[3] = {INFINITY, INFINITY, INFINITY}, ownHi[3] = {-INFINITY, -INFINITY, -INFINITY};
     // Each triangle's number among the walls, made or not: two a ring edge and band, loop after loop.
@@ -383,12 +433,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                       std::min({pa.y, pb.y, pc.y}) > ownHi[1] || std::max({pa.y, pb.y, pc.y}) < ownLo[1] ||
                       std::min({pa.z, pb.z, pc.z}) > ownHi[2] || std::max({pa.z, pb.z, pc.z}) < ownLo[2]);
                 if (!reaches) {
-                    // Left out, but a flat one still marks its corners for the triangles that share them.
-                    const MeetTriangle& t = probeOf(a, b, c);
-                    if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
-                        onFlat.resize(places.size(), 0);
-                        for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
-                    }
+                    // Left out, but a flat one still marks its corners for the triangles that share them: asked once
+                    // every triangle is made, and only where one of them has a corner of it.
+                    leftOut.push_back({a, b, c});
                     return;
                 }
             }
@@ -478,6 +525,21 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
+    // The marks are read only at the corners of triangles made: a mate's triangle left out that has none of them
+    // marks nothing read, and is not asked whether it is flat.
+    if (!leftOut.empty()) {
+        List<char> used(places.size(), 0);
+        for (const MeetTriangle& t : tris)
+            for (const int32_t w : t.id) used[static_cast<size_t>(w)] = 1;
+        for (const auto& corners : leftOut) {
+            if (used[static_cast<size_t>(corners[0])] == 0 && used[static_cast<size_t>(corners[1])] == 0 &&
+                used[static_cast<size_t>(corners[2])] == 0)
+                continue;
+            const MeetTriangle& t = probeOf(corners[0], corners[1], corners[2]);
+            if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2]))
+                for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
+        }
+    }
     for (MeetTriangle& t : tris)
         for (const int32_t w : t.id) t.flatCorner = t.flatCorner || onFlat[static_cast<size_t>(w)] != 0;
     return places.size();
@@ -932,8 +994,7 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. A kept wall
     // stands for one found apart from every other kept: one shown clear was, and one not made is not kept.
     std::vector<char> shownClear;
-    if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear))
-        shownClear.clear();
+    if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear)) shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
     bool gridded = false;
@@ -982,9 +1043,9 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr);
 }
 
-int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
-                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
-                                     double weld, int32_t* met) {
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                                     const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                                     int32_t* met) {
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, true, met);
 }
 
