@@ -323,6 +323,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     nextInCell.reserve(static_cast<size_t>(corners));
     List<int32_t> ids;
     List<char> onFlat;
+    // Whether some corner of a mate's point, on any ring, is welded (by the point's place among the mates' points of
+    // one ring, counting from the loop's own).
+    List<char> columnNear;
     // The corners of the mates' triangles left out, far from the loop.
     List<std::array<int32_t, 3>> leftOut;
     // The box of the loop's own places, which a mate's triangle must reach to count against its triangles.
@@ -348,6 +351,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     // it in ids, from base on.
     auto weldLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate, size_t base) {
         ids.resize(base + static_cast<size_t>(k) * static_cast<size_t>(m));
+        if (mate) columnNear.resize(base / static_cast<size_t>(m) + static_cast<size_t>(k), 0);
         // A corner standing exactly where a place was made is welded to that place and no other: a second place near
         // enough to it would have been near enough to the first, and the later of the two would have welded onto the
         // earlier. Rings repeated at one height, and runs collapsed onto one point, find their corner's place so in
@@ -402,9 +406,13 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             for (int32_t i = 0; i < k; ++i) {
                 const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
                 const size_t at = base + static_cast<size_t>(j) * k + i;
-                if (mate && !(p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])) {
-                    ids[at] = -1;
-                    continue;
+                if (mate) {
+                    const bool near = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
+                    columnNear[base / static_cast<size_t>(m) + static_cast<size_t>(i)] |= near ? 1 : 0;
+                    if (!near) {
+                        ids[at] = -1;
+                        continue;
+                    }
                 }
                 const double h = heights[j];
                 if (i > 0 && madeAt(ids[at - 1], p, h)) {
@@ -480,15 +488,22 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             t.u = static_cast<int8_t>(u);
             t.v = static_cast<int8_t>(v);
         };
+        // A mate's edge with a point none of whose corners is welded makes no triangle: each of its triangles has a
+        // corner on either point. Its walls are numbered all the same.
+        const char* const near = mate ? columnNear.data() + base / static_cast<size_t>(m) : nullptr;
+        const int64_t first = wall;
         for (int32_t j = 1; j < m; ++j)
             for (int32_t i = 0; i < k; ++i) {
                 const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                if (mate && (near[i] == 0 || near[i1] == 0)) continue;
+                wall = first + 2 * (static_cast<int64_t>(j - 1) * k + i);
                 const auto at = [&](int32_t r, int32_t q) { return ids[base + static_cast<size_t>(r) * k + q]; };
                 band = j - 1;
                 // The band's quad fanned from this ring's corner, as the sweep writes it.
                 tri(at(j, i), at(j, i1), at(j - 1, i1));
                 tri(at(j, i), at(j - 1, i1), at(j - 1, i));
             }
+        wall = first + 2 * static_cast<int64_t>(k) * (m - 1);
     };
     // A mate is welded and made where its rings are all there.
     auto madeMate = [&](int32_t k, int64_t first) {

@@ -40,21 +40,34 @@ int64_t pairsWithMate(const Loop& a, const Loop& b, const Array<double>& heights
 // have them never count, whichever loop is counted and whichever is the mate. The other walls of each loop meet none
 // of their own loop's, so both counts are the pairs of one loop's walls with the other's.
 TEST(WallMeetingsMates, PairsOfTwoLoopsCountAlikeWhicheverIsTheMate) {
-    Array<double> heights(0, 3);
-    for (const double z : {0.0, 1.0, 1.0}) heights.append(z);
     struct Case {
         const char* what;
+        std::vector<double> heights;
         Loop square, box;
     };
     const std::vector<Point2> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const std::vector<Point2> box = {{0.5, 0}, {5, 0}, {5, 1}, {0.5, 1}};
     const Case cases[] = {
-        {"flat step at the box's far end", loopOf({square, square, square}),
+        {"flat step at the box's far end",
+         {0, 1, 1},
+         loopOf({square, square, square}),
          loopOf({box, box, {{0.5, 0}, {5, 0}, {5, 2}, {0.5, 1}}})},
-        {"no flat step", loopOf({square, square, square}), loopOf({box, box, box})},
+        {"no flat step", {0, 1, 1}, loopOf({square, square, square}), loopOf({box, box, box})},
+        // Flat steps at the top widen the box far out: its last ring lies well beyond the reach of the walls near
+        // the square, so that each of its points has corners welded near the square and corners far off.
+        {"box widening far out",
+         {0, 1, 1, 1, 1},
+         loopOf({square, square, square, square, square}),
+         loopOf({box,
+                 box,
+                 {{-1, -1}, {50, -1}, {50, 2}, {-1, 2}},
+                 {{-2, -2}, {100, -2}, {100, 3}, {-2, 3}},
+                 {{-4, -4}, {200, -4}, {200, 5}, {-4, 5}}})},
     };
     test::eachCase(cases, [&](const Case& c) {
         SCOPED_TRACE(c.what);
+        Array<double> heights(0, 5);
+        for (const double z : c.heights) heights.append(z);
         const int64_t squareCounted = pairsWithMate(c.square, c.box, heights);
         EXPECT_GT(squareCounted, 0);
         EXPECT_EQ(squareCounted, pairsWithMate(c.box, c.square, heights));
