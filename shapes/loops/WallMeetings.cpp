@@ -50,10 +50,9 @@ struct MeetEdge {
 // The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle where
 // gridded is false (none else can pinch); returns how many corners were numbered. mates: the points of the mates'
 // rings, all told. shown, where given (wallsShownClear), marks the loop's own walls shown clear of every other wall:
-// those give their edges but are not made, but for one that does not turn clearly, made and marked clear so that where
-// its corners lie on one line it still marks them. gridded tells whether every ring of every loop keeps its walls those
-// of a grid of its rings, its places its own (ringGridded below): then no edge has more than two triangles, and none
-// pinches.
+// those give their edges but are not made, and where one's corners lie on one line it still marks them. gridded tells
+// whether every ring of every loop keeps its walls those of a grid of its rings, its places its own (ringGridded
+// below): then no edge has more than two triangles, and none pinches.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
                    List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
@@ -326,15 +325,16 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     // Whether some corner of a mate's point, on any ring, is welded (by the point's place among the mates' points of
     // one ring, counting from the loop's own).
     List<char> columnNear;
-    // The corners of the mates' triangles left out, far from the loop.
+    // The corners of the triangles not made: the mates' far from the loop, and the walls shown clear.
     List<std::array<int32_t, 3>> leftOut;
     // The box of the loop's own places, which a mate's triangle must reach to count against its triangles.
     double ownLo[3] = {INFINITY, INFINITY, INFINITY}, ownHi[3] = {-INFINITY, -INFINITY, -INFINITY};
     // Each triangle's number among the walls, made or not: two a ring edge and band, loop after loop.
     int64_t wall = 0;
-    // A triangle that is not made (a wall shown clear, a mate's far from the loop) is asked whether it turns clearly
-    // in one kept for the asking, its corners and plane written anew each time (all that setPlane and turnsClearly
-    // read): a triangle made up afresh for each, cleared whole first, cost as much as the asking.
+    // A triangle that is not made (a wall shown clear, a mate's far from the loop) and has a corner of one made is
+    // asked whether it is flat in one kept for the asking, its corners and plane written anew each time (all that
+    // setPlane and turnsClearly read): a triangle made up afresh for each, cleared whole first, cost as much as the
+    // asking.
     MeetTriangle probe{};
     auto probeOf = [&](int32_t a, int32_t b, int32_t c) -> MeetTriangle& {
         probe.id[0] = a;
@@ -449,15 +449,16 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             }
             // Two triangles a ring edge and band, band after band: the wall's number tells its band and edge.
             const bool shown = !mate && !shownClear.empty() && shownClear[static_cast<size_t>(at / 2)] != 0;
+            // A wall shown clear gives its edges but is not made: the sweep would pass it over, made or not, and a
+            // flat one still marks its corners, asked as a mate's triangle left out is.
             if (shown) {
-                const MeetTriangle& t = probeOf(a, b, c);
-                if (turnsClearly(t)) {
-                    for (int q = 0; q < 3; ++q) {
-                        const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
-                        if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
-                    }
-                    return;
+                const int32_t id[3] = {a, b, c};
+                for (int q = 0; q < 3; ++q) {
+                    const int32_t e0 = id[q], e1 = id[(q + 1) % 3];
+                    if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
                 }
+                leftOut.push_back({a, b, c});
+                return;
             }
             MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
@@ -467,7 +468,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 mate,
                 band,
                 static_cast<int32_t>(at)});
-            t.clear = shown;
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -540,8 +540,9 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
-    // The marks are read only at the corners of triangles made: a mate's triangle left out that has none of them
-    // marks nothing read, and is not asked whether it is flat.
+    // The marks are read only at the corners of triangles made: a triangle not made that has none of them marks
+    // nothing read, and is not asked whether it is flat. (A wall shown clear that is made would be passed over by
+    // every test: its marks, and the marks of the triangles with its corners that are not made, are read nowhere.)
     if (!leftOut.empty()) {
         List<char> used(places.size(), 0);
         for (const MeetTriangle& t : tris)
@@ -649,7 +650,7 @@ bool partsMayMeet(const MeetTriangle& below, const MeetTriangle& above) {
 // Whether the sweep below would count the pair of triangles u and v as meeting: taken into the sweep, boxes
 // overlapping (touching counts), not both mates', not both settled, and meeting by the same test.
 bool sweptPairMeets(const MeetTriangle& u, bool uSettled, const MeetTriangle& v, bool vSettled) {
-    if (u.flatCorner || u.clear || v.flatCorner || v.clear || (u.mate && v.mate)) return false;
+    if (u.flatCorner || v.flatCorner || (u.mate && v.mate)) return false;
     for (int q = 0; q < 3; ++q)
         if (u.lo[q] > v.hi[q] || v.lo[q] > u.hi[q]) return false;
     if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
@@ -667,8 +668,8 @@ bool sweptPairMeets(const MeetTriangle& u, bool uSettled, const MeetTriangle& v,
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
 // count, pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
-// apart, and pairs with a triangle shown clear of every other; the count is the same whatever order the pairs are
-// tested in.
+// apart (walls shown clear of every other are not made); the count is the same whatever order the pairs are tested
+// in.
 int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
                    const List<char>& settled, int32_t* lastMet) {
     const int32_t m = heights.count();
@@ -679,7 +680,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     const size_t runs = 2 * bands;
     auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     List<size_t> runStart(runs + 1, 0);
-    auto left = [&](size_t a) { return tris[a].flatCorner || tris[a].clear; };
+    auto left = [&](size_t a) { return tris[a].flatCorner; };
     for (size_t a = 0; a < tris.size(); ++a)
         if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
