@@ -3,6 +3,7 @@
 #include "shapes/loops/WallTriangles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -49,10 +50,9 @@ struct MeetEdge {
 // The walls of this loop and its mates as triangles between welded corners, and the edges of every triangle where
 // gridded is false (none else can pinch); returns how many corners were numbered. mates: the points of the mates'
 // rings, all told. shown, where given (wallsShownClear), marks the loop's own walls shown clear of every other wall:
-// those give their edges but are not made, but for one that does not turn clearly, made and marked clear so that where
-// its corners lie on one line it still marks them. gridded tells whether every ring of every loop keeps its walls those
-// of a grid of its rings, its places its own (ringGridded below): then no edge has more than two triangles, and none
-// pinches.
+// those give their edges but are not made, and where one's corners lie on one line it still marks them. gridded tells
+// whether every ring of every loop keeps its walls those of a grid of its rings, its places its own (ringGridded
+// below): then no edge has more than two triangles, and none pinches.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
                    List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
@@ -173,53 +173,90 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             hi[1] = std::max(hi[1], p.y);
         }
         // Each mate's box, and the box of each quad of its walls: a mate whose box lies off the box grown is passed
-        // over, and one whose box lies within it grows it by its box, the quads' all told.
+        // over, and one whose box lies within it grows it by its box, the quads' all told. Between the two, the box
+        // of each of its points over all its rings (a column) settles whole columns of quads: the quads of an edge
+        // over every band span the columns of its two points, all told, so that where those lie off the box grown
+        // none of them reaches it, and where they lie within it every one does and they grow it by the two columns'
+        // box, as each grown by its own would. Boxes are made of minima and maxima, which no order changes (but for
+        // the sign of a zero, which no test below tells), so the box grown is the one each quad grown in turn makes.
+        struct Box {
+            double lo[2], hi[2];
+        };
         struct MateBox {
             int64_t first;
             int32_t k;
-            double lo[2], hi[2];
+            Box box;
+            size_t column;
         };
         List<MateBox> mateBoxes;
+        List<Box> columns;
         {
             int64_t first = 0;
             for (const int32_t k : mateCounts) {
                 if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count()) {
-                    MateBox box{first, k, {INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
-                    for (int64_t c = first; c < first + static_cast<int64_t>(k) * m; ++c) {
-                        const Point2& p = mateRings[static_cast<int32_t>(c)];
-                        box.lo[0] = std::min(box.lo[0], p.x);
-                        box.hi[0] = std::max(box.hi[0], p.x);
-                        box.lo[1] = std::min(box.lo[1], p.y);
-                        box.hi[1] = std::max(box.hi[1], p.y);
+                    MateBox mate{first, k, {{INFINITY, INFINITY}, {-INFINITY, -INFINITY}}, columns.size()};
+                    columns.resize(columns.size() + static_cast<size_t>(k),
+                                   Box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}});
+                    Box* const column = columns.data() + mate.column;
+                    for (int32_t j = 0; j < m; ++j) {
+                        const Point2* const ring = mateRings.data() + first + static_cast<int64_t>(j) * k;
+                        for (int32_t i = 0; i < k; ++i) {
+                            Box& c = column[i];
+                            c.lo[0] = std::min(c.lo[0], ring[i].x);
+                            c.hi[0] = std::max(c.hi[0], ring[i].x);
+                            c.lo[1] = std::min(c.lo[1], ring[i].y);
+                            c.hi[1] = std::max(c.hi[1], ring[i].y);
+                        }
                     }
-                    mateBoxes.push_back(box);
+                    for (int32_t i = 0; i < k; ++i)
+                        for (int q = 0; q < 2; ++q) {
+                            mate.box.lo[q] = std::min(mate.box.lo[q], column[i].lo[q]);
+                            mate.box.hi[q] = std::max(mate.box.hi[q], column[i].hi[q]);
+                        }
+                    mateBoxes.push_back(mate);
                 }
                 first += static_cast<int64_t>(std::max(k, 0)) * m;
             }
         }
+        auto apartFrom = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
+            return qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1];
+        };
+        auto within = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
+            return qLo[0] >= inLo[0] && qHi[0] <= inHi[0] && qLo[1] >= inLo[1] && qHi[1] <= inHi[1];
+        };
         // The box grown by the quads that reach it grown by a margin.
         auto growBy = [&](double margin) {
             const double inLo[2] = {lo[0] - margin, lo[1] - margin}, inHi[2] = {hi[0] + margin, hi[1] + margin};
             double outLo[2] = {lo[0], lo[1]}, outHi[2] = {hi[0], hi[1]};
             auto grow = [&](const double* qLo, const double* qHi) {
-                if (qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1]) return;
+                if (apartFrom(qLo, qHi, inLo, inHi)) return;
                 for (int q = 0; q < 2; ++q) {
                     outLo[q] = std::min(outLo[q], qLo[q]);
                     outHi[q] = std::max(outHi[q], qHi[q]);
                 }
             };
-            for (const MateBox& box : mateBoxes) {
-                if (box.lo[0] > inHi[0] || box.hi[0] < inLo[0] || box.lo[1] > inHi[1] || box.hi[1] < inLo[1]) continue;
-                if (box.lo[0] >= inLo[0] && box.hi[0] <= inHi[0] && box.lo[1] >= inLo[1] && box.hi[1] <= inHi[1]) {
-                    grow(box.lo, box.hi);
+            for (const MateBox& mate : mateBoxes) {
+                if (apartFrom(mate.box.lo, mate.box.hi, inLo, inHi)) continue;
+                if (within(mate.box.lo, mate.box.hi, inLo, inHi)) {
+                    grow(mate.box.lo, mate.box.hi);
                     continue;
                 }
-                const int32_t k = box.k;
-                for (int32_t j = 1; j < m; ++j) {
-                    const int64_t below = box.first + static_cast<int64_t>(j - 1) * k,
-                                  above = box.first + static_cast<int64_t>(j) * k;
-                    for (int32_t i = 0; i < k; ++i) {
-                        const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                const int32_t k = mate.k;
+                const Box* const column = columns.data() + mate.column;
+                for (int32_t i = 0; i < k; ++i) {
+                    const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                    const double cLo[2] = {std::min(column[i].lo[0], column[i1].lo[0]),
+                                           std::min(column[i].lo[1], column[i1].lo[1])},
+                                 cHi[2] = {std::max(column[i].hi[0], column[i1].hi[0]),
+                                           std::max(column[i].hi[1], column[i1].hi[1])};
+                    if (apartFrom(cLo, cHi, inLo, inHi)) continue;
+                    if (within(cLo, cHi, inLo, inHi)) {
+                        grow(cLo, cHi);
+                        continue;
+                    }
+                    for (int32_t j = 1; j < m; ++j) {
+                        const int64_t below = mate.first + static_cast<int64_t>(j - 1) * k,
+                                      above = mate.first + static_cast<int64_t>(j) * k;
                         const Point2 &a = mateRings[static_cast<int32_t>(above + i)],
                                      &b = mateRings[static_cast<int32_t>(above + i1)],
                                      &c = mateRings[static_cast<int32_t>(below + i1)],
@@ -241,24 +278,34 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             nearLo[q] = lo[q] - 4 * weld;
             nearHi[q] = hi[q] + 4 * weld;
         }
+        // The near box, and the near box grown by two welds, beyond which corners lie clear of it.
+        const double farLo[2] = {nearLo[0] - 2 * weld, nearLo[1] - 2 * weld},
+                     farHi[2] = {nearHi[0] + 2 * weld, nearHi[1] + 2 * weld};
         bool apart = true;
         int64_t near = static_cast<int64_t>(n) * m;
-        for (const MateBox& box : mateBoxes) {
-            // A mate wholly within the near box or wholly beyond it grown by two welds has no corner between.
-            if (box.lo[0] >= nearLo[0] && box.hi[0] <= nearHi[0] && box.lo[1] >= nearLo[1] && box.hi[1] <= nearHi[1]) {
-                near += static_cast<int64_t>(box.k) * m;
+        for (const MateBox& mate : mateBoxes) {
+            // A mate wholly within the near box or wholly beyond it grown by two welds has no corner between; nor has
+            // a column of its points within the one or wholly beyond the other.
+            if (within(mate.box.lo, mate.box.hi, nearLo, nearHi)) {
+                near += static_cast<int64_t>(mate.k) * m;
                 continue;
             }
-            if (box.lo[0] > nearHi[0] + 2 * weld || box.hi[0] < nearLo[0] - 2 * weld ||
-                box.lo[1] > nearHi[1] + 2 * weld || box.hi[1] < nearLo[1] - 2 * weld)
-                continue;
-            for (int64_t c = box.first; c < box.first + static_cast<int64_t>(box.k) * m && apart; ++c) {
-                const Point2& p = mateRings[static_cast<int32_t>(c)];
-                const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
-                const bool beyond = p.x < nearLo[0] - 2 * weld || p.x > nearHi[0] + 2 * weld ||
-                                    p.y < nearLo[1] - 2 * weld || p.y > nearHi[1] + 2 * weld;
-                apart = inside || beyond;
-                near += inside ? 1 : 0;
+            if (apartFrom(mate.box.lo, mate.box.hi, farLo, farHi)) continue;
+            const Box* const column = columns.data() + mate.column;
+            for (int32_t i = 0; i < mate.k && apart; ++i) {
+                if (within(column[i].lo, column[i].hi, nearLo, nearHi)) {
+                    near += m;
+                    continue;
+                }
+                if (apartFrom(column[i].lo, column[i].hi, farLo, farHi)) continue;
+                for (int32_t j = 0; j < m && apart; ++j) {
+                    const Point2& p =
+                        mateRings[static_cast<int32_t>(mate.first + static_cast<int64_t>(j) * mate.k + i)];
+                    const bool inside = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
+                    const bool beyond = p.x < farLo[0] || p.x > farHi[0] || p.y < farLo[1] || p.y > farHi[1];
+                    apart = inside || beyond;
+                    near += inside ? 1 : 0;
+                }
             }
         }
         if (!apart) {
@@ -275,13 +322,19 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     nextInCell.reserve(static_cast<size_t>(corners));
     List<int32_t> ids;
     List<char> onFlat;
+    // Whether some corner of a mate's point, on any ring, is welded (by the point's place among the mates' points of
+    // one ring, counting from the loop's own).
+    List<char> columnNear;
+    // The corners of the triangles not made: the mates' far from the loop, and the walls shown clear.
+    List<std::array<int32_t, 3>> leftOut;
     // The box of the loop's own places, which a mate's triangle must reach to count against its triangles.
     double ownLo[3] = {INFINITY, INFINITY, INFINITY}, ownHi[3] = {-INFINITY, -INFINITY, -INFINITY};
     // Each triangle's number among the walls, made or not: two a ring edge and band, loop after loop.
     int64_t wall = 0;
-    // A triangle that is not made (a wall shown clear, a mate's far from the loop) is asked whether it turns clearly
-    // in one kept for the asking, its corners and plane written anew each time (all that setPlane and turnsClearly
-    // read): a triangle made up afresh for each, cleared whole first, cost as much as the asking.
+    // A triangle that is not made (a wall shown clear, a mate's far from the loop) and has a corner of one made is
+    // asked whether it is flat in one kept for the asking, its corners and plane written anew each time (all that
+    // setPlane and turnsClearly read): a triangle made up afresh for each, cleared whole first, cost as much as the
+    // asking.
     MeetTriangle probe{};
     auto probeOf = [&](int32_t a, int32_t b, int32_t c) -> MeetTriangle& {
         probe.id[0] = a;
@@ -298,6 +351,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     // it in ids, from base on.
     auto weldLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate, size_t base) {
         ids.resize(base + static_cast<size_t>(k) * static_cast<size_t>(m));
+        if (mate) columnNear.resize(base / static_cast<size_t>(m) + static_cast<size_t>(k), 0);
         // A corner standing exactly where a place was made is welded to that place and no other: a second place near
         // enough to it would have been near enough to the first, and the later of the two would have welded onto the
         // earlier. Rings repeated at one height, and runs collapsed onto one point, find their corner's place so in
@@ -352,9 +406,13 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             for (int32_t i = 0; i < k; ++i) {
                 const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
                 const size_t at = base + static_cast<size_t>(j) * k + i;
-                if (mate && !(p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])) {
-                    ids[at] = -1;
-                    continue;
+                if (mate) {
+                    const bool near = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
+                    columnNear[base / static_cast<size_t>(m) + static_cast<size_t>(i)] |= near ? 1 : 0;
+                    if (!near) {
+                        ids[at] = -1;
+                        continue;
+                    }
                 }
                 const double h = heights[j];
                 if (i > 0 && madeAt(ids[at - 1], p, h)) {
@@ -383,26 +441,24 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                       std::min({pa.y, pb.y, pc.y}) > ownHi[1] || std::max({pa.y, pb.y, pc.y}) < ownLo[1] ||
                       std::min({pa.z, pb.z, pc.z}) > ownHi[2] || std::max({pa.z, pb.z, pc.z}) < ownLo[2]);
                 if (!reaches) {
-                    // Left out, but a flat one still marks its corners for the triangles that share them.
-                    const MeetTriangle& t = probeOf(a, b, c);
-                    if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2])) {
-                        onFlat.resize(places.size(), 0);
-                        for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
-                    }
+                    // Left out, but a flat one still marks its corners for the triangles that share them: asked once
+                    // every triangle is made, and only where one of them has a corner of it.
+                    leftOut.push_back({a, b, c});
                     return;
                 }
             }
             // Two triangles a ring edge and band, band after band: the wall's number tells its band and edge.
             const bool shown = !mate && !shownClear.empty() && shownClear[static_cast<size_t>(at / 2)] != 0;
+            // A wall shown clear gives its edges but is not made: the sweep would pass it over, made or not, and a
+            // flat one still marks its corners, asked as a mate's triangle left out is.
             if (shown) {
-                const MeetTriangle& t = probeOf(a, b, c);
-                if (turnsClearly(t)) {
-                    for (int q = 0; q < 3; ++q) {
-                        const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
-                        if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
-                    }
-                    return;
+                const int32_t id[3] = {a, b, c};
+                for (int q = 0; q < 3; ++q) {
+                    const int32_t e0 = id[q], e1 = id[(q + 1) % 3];
+                    if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
                 }
+                leftOut.push_back({a, b, c});
+                return;
             }
             MeetTriangle& t = tris.emplace_back(MeetTriangle{
                 {a, b, c},
@@ -412,7 +468,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 mate,
                 band,
                 static_cast<int32_t>(at)});
-            t.clear = shown;
             for (int q = 0; q < 3; ++q) {
                 const int32_t e0 = t.id[q], e1 = t.id[(q + 1) % 3];
                 if (!gridded) edges.push_back({std::min(e0, e1), std::max(e0, e1), mate});
@@ -433,15 +488,22 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             t.u = static_cast<int8_t>(u);
             t.v = static_cast<int8_t>(v);
         };
+        // A mate's edge with a point none of whose corners is welded makes no triangle: each of its triangles has a
+        // corner on either point. Its walls are numbered all the same.
+        const char* const near = mate ? columnNear.data() + base / static_cast<size_t>(m) : nullptr;
+        const int64_t first = wall;
         for (int32_t j = 1; j < m; ++j)
             for (int32_t i = 0; i < k; ++i) {
                 const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                if (mate && (near[i] == 0 || near[i1] == 0)) continue;
+                wall = first + 2 * (static_cast<int64_t>(j - 1) * k + i);
                 const auto at = [&](int32_t r, int32_t q) { return ids[base + static_cast<size_t>(r) * k + q]; };
                 band = j - 1;
                 // The band's quad fanned from this ring's corner, as the sweep writes it.
                 tri(at(j, i), at(j, i1), at(j - 1, i1));
                 tri(at(j, i), at(j - 1, i1), at(j - 1, i));
             }
+        wall = first + 2 * static_cast<int64_t>(k) * (m - 1);
     };
     // A mate is welded and made where its rings are all there.
     auto madeMate = [&](int32_t k, int64_t first) {
@@ -478,6 +540,22 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         first += static_cast<int64_t>(k) * m;
     }
     onFlat.resize(places.size(), 0);
+    // The marks are read only at the corners of triangles made: a triangle not made that has none of them marks
+    // nothing read, and is not asked whether it is flat. (A wall shown clear that is made would be passed over by
+    // every test: its marks, and the marks of the triangles with its corners that are not made, are read nowhere.)
+    if (!leftOut.empty()) {
+        List<char> used(places.size(), 0);
+        for (const MeetTriangle& t : tris)
+            for (const int32_t w : t.id) used[static_cast<size_t>(w)] = 1;
+        for (const auto& corners : leftOut) {
+            if (used[static_cast<size_t>(corners[0])] == 0 && used[static_cast<size_t>(corners[1])] == 0 &&
+                used[static_cast<size_t>(corners[2])] == 0)
+                continue;
+            const MeetTriangle& t = probeOf(corners[0], corners[1], corners[2]);
+            if (!turnsClearly(t) && collinear(t.p[0], t.p[1], t.p[2]))
+                for (const int32_t w : t.id) onFlat[static_cast<size_t>(w)] = 1;
+        }
+    }
     for (MeetTriangle& t : tris)
         for (const int32_t w : t.id) t.flatCorner = t.flatCorner || onFlat[static_cast<size_t>(w)] != 0;
     return places.size();
@@ -572,7 +650,7 @@ bool partsMayMeet(const MeetTriangle& below, const MeetTriangle& above) {
 // Whether the sweep below would count the pair of triangles u and v as meeting: taken into the sweep, boxes
 // overlapping (touching counts), not both mates', not both settled, and meeting by the same test.
 bool sweptPairMeets(const MeetTriangle& u, bool uSettled, const MeetTriangle& v, bool vSettled) {
-    if (u.flatCorner || u.clear || v.flatCorner || v.clear || (u.mate && v.mate)) return false;
+    if (u.flatCorner || v.flatCorner || (u.mate && v.mate)) return false;
     for (int q = 0; q < 3; ++q)
         if (u.lo[q] > v.hi[q] || v.lo[q] > u.hi[q]) return false;
     if (u.lo[2] < u.hi[2] && v.lo[2] < v.hi[2]) {
@@ -590,8 +668,8 @@ bool sweptPairMeets(const MeetTriangle& u, bool uSettled, const MeetTriangle& v,
 // Adds to pairs the triangles that meet, up to limit, and returns the count. Every pair whose boxes overlap (touching
 // counts) is tested once, but for pairs of two mates' triangles and pairs with a corner on a flat triangle, which never
 // count, pairs of two triangles settled (where settled is given, by place in tris) by a count that found them
-// apart, and pairs with a triangle shown clear of every other; the count is the same whatever order the pairs are
-// tested in.
+// apart (walls shown clear of every other are not made); the count is the same whatever order the pairs are tested
+// in.
 int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights, int64_t limit, int64_t pairs,
                    const List<char>& settled, int32_t* lastMet) {
     const int32_t m = heights.count();
@@ -602,7 +680,7 @@ int64_t sweptPairs(const List<MeetTriangle>& tris, const Array<double>& heights,
     const size_t runs = 2 * bands;
     auto runOf = [](const MeetTriangle& t) { return 2 * static_cast<size_t>(t.band) + (t.mate ? 1 : 0); };
     List<size_t> runStart(runs + 1, 0);
-    auto left = [&](size_t a) { return tris[a].flatCorner || tris[a].clear; };
+    auto left = [&](size_t a) { return tris[a].flatCorner; };
     for (size_t a = 0; a < tris.size(); ++a)
         if (!left(a)) ++runStart[runOf(tris[a]) + 1];
     for (size_t r = 0; r < runs; ++r) runStart[r + 1] += runStart[r] + 1;
@@ -932,8 +1010,7 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     // Walls shown to meet no other wall (wallsShownClear) are not swept, nor made but for their edges. A kept wall
     // stands for one found apart from every other kept: one shown clear was, and one not made is not kept.
     std::vector<char> shownClear;
-    if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear))
-        shownClear.clear();
+    if (!spareClear || !wallsShownClear(rings, heights, n, mateRings, mateCounts, weld, shownClear)) shownClear.clear();
     List<MeetTriangle> tris;
     List<MeetEdge> edges;
     bool gridded = false;
@@ -982,9 +1059,9 @@ int64_t meetingWallPairs(const Array<Point2>& rings, const Array<double>& height
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr);
 }
 
-int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n,
-                                     int64_t limit, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
-                                     double weld, int32_t* met) {
+int64_t meetingWallPairsSparingClear(const Array<Point2>& rings, const Array<double>& heights, int32_t n, int64_t limit,
+                                     const Array<Point2>& mateRings, const Array<int32_t>& mateCounts, double weld,
+                                     int32_t* met) {
     return meetingPairs(rings, heights, n, limit, mateRings, mateCounts, weld, nullptr, true, met);
 }
 

@@ -97,7 +97,6 @@ struct MeetTriangle {
     int32_t band;
     int32_t wall = 0;        // its number among the walls, made or not (two a ring edge and band, loop after loop)
     bool flatCorner = false; // a corner of some triangle whose corners lie on one line
-    bool clear = false;      // shown to meet no other wall without testing (wallsShownClear)
     int8_t u = 0, v = 1;     // the axes of the plane it shows most (planeAxes)
     P3 n{0, 0, 0};           // cross(p[1] - p[0], p[2] - p[0]), as orient finds it
     double sides = 0;        // the sizes of p[1] - p[0] and p[2] - p[0] (sums of their parts), multiplied
