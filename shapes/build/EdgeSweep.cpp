@@ -538,12 +538,10 @@ constexpr uint8_t kOffsetRings = 0x80;
 // goes no farther than the offset over the cosine of half the sharpest turn it mitres (30 degrees), about 1.035 times.
 constexpr double kFarFromMitre = 2;
 
-// Rings as made that leave at least this many crossing pairs, where the stops at a channel's middle are at hand, have
-// the alternatives before the stops counted first only up to an eighth of those pairs (repairsForCrossingWalls): below
-// this many an eighth is a handful, and the counts it would stop are short already.
-constexpr int64_t kManyCrossingPairs = 32;
-// Nor up to more than this many pairs: a kept count (WallCrossingBase) tests the walls of the last pairs it found
-// first, and settles a count with a limit this low from those alone where they cross as often.
+// Where the rings as made leave more crossing pairs than this, with the stops at a channel's middle at hand, the
+// alternatives before the stops are counted first only up to this many (repairsForCrossingWalls): a kept count
+// (WallCrossingBase) tests the walls of the last pairs it found first, and settles a count with a limit this low from
+// those alone where they cross as often.
 constexpr int64_t kFewPairs = 32;
 
 // No narrowing: every ring at the offset its profile point asks for.
@@ -1449,11 +1447,11 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // all): each count's limit is the least number of pairs at which it is not chosen, so a count that stops there
     // leaves it unchosen as its whole count would, and one that stops below is its whole count. Where the rings as
     // made leave many pairs and the stops at a channel's middle are at hand, the stops mostly leave far fewer than the
-    // alternatives before them, whose counts then run long for nothing: those are counted first only up to a cap, an
-    // eighth of the pairs as made and no more than kFewPairs. One that leaves fewer is its whole count, and the
-    // choice goes on from it as the order goes; one that stops at the cap leaves at least as many, and is counted
-    // again after the stops, in its place in the order, only where nothing has left fewer than the cap (below it, it
-    // leaves more than the choice and is not chosen, whatever its place). The choice is the same either way.
+    // alternatives before them, whose counts then run long for nothing: those are counted first only up to kFewPairs.
+    // One that leaves fewer is its whole count, and the choice goes on from it as the order goes; one that stops there
+    // leaves at least as many, and is counted again after the stops, in its place in the order, only where nothing has
+    // left fewer (then it leaves more than the choice and is not chosen, whatever its place). The choice is the same
+    // either way.
     static constexpr uint8_t kOwnRepairs[] = {kJoinFolds,
                                               kCollapseFromRunEnd,
                                               kJoinFolds | kCollapseFromRunEnd,
@@ -1482,20 +1480,18 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
         }
         return pairs >= limit && limit < unchosen;
     };
-    // The alternatives before the stops counted first up to the cap, and which of them stopped there.
+    // The alternatives before the stops counted first up to kFewPairs, and which of them stopped there.
     int32_t countedFirst = 0;
-    int64_t cap = 0;
     bool stoppedShort[kStopsFrom] = {};
     if (scratch.capsCountsBeforeStops && midlineOffered && (seen & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 &&
-        fewest >= kManyCrossingPairs) {
+        fewest > kFewPairs) {
         countedFirst = kStopsFrom;
-        cap = std::min(fewest / 8, kFewPairs);
         for (int32_t at = 0; at < kStopsFrom; ++at)
-            if (fewest > 0 && offered(kOwnRepairs[at])) stoppedShort[at] = chooseFrom(at, cap);
+            if (fewest > 0 && offered(kOwnRepairs[at])) stoppedShort[at] = chooseFrom(at, kFewPairs);
     }
     for (int32_t t = 0; t < kOwnCount; ++t) {
         const int32_t at = (countedFirst + t) % kOwnCount;
-        if (at < countedFirst && (!stoppedShort[at] || fewest < cap)) continue;
+        if (at < countedFirst && (!stoppedShort[at] || fewest < kFewPairs)) continue;
         if (fewest == 0 && at > bestAt) continue;
         if (!offered(kOwnRepairs[at])) continue;
         chooseFrom(at, std::numeric_limits<int64_t>::max());

@@ -841,9 +841,11 @@ TEST(EdgeSweep, CountsCappedBeforeTheStopsChooseTheSameRepairs) {
     const Case cases[] = {
         {"dejavu-sans-bold-TY.txt", 2400},
         {"dejavu-sans-bold-TY.txt", 3200},
+        {"dejavu-sans-accented.txt", 1200},
         {"dejavu-sans-accented.txt", 1400},
         {"dejavu-sans-accented.txt", 1800},
         {"dejavu-sans-accented.txt", 2400},
+        {"liberation-sans-accented.txt", 1000},
         {"liberation-sans-accented.txt", 1400},
         {"liberation-sans-accented.txt", 2400},
         {"liberation-serif-italic-f-paren.txt", 1000},
