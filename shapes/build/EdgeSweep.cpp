@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -536,6 +537,12 @@ constexpr uint8_t kOffsetRings = 0x80;
 // A ring point farther than this many times the offset from its outline point was moved there by the repair: a mitre
 // goes no farther than the offset over the cosine of half the sharpest turn it mitres (30 degrees), about 1.035 times.
 constexpr double kFarFromMitre = 2;
+
+// Where the rings as made leave more crossing pairs than this, with the stops at a channel's middle at hand, the
+// alternatives before the stops are counted first only up to this many (repairsForCrossingWalls): a kept count
+// (WallCrossingBase) tests the walls of the last pairs it found first, and settles a count with a limit this low from
+// those alone where they cross as often.
+constexpr int64_t kFewPairs = 32;
 
 // No narrowing: every ring at the offset its profile point asks for.
 constexpr double kNoNarrowing = std::numeric_limits<double>::infinity();
@@ -1435,19 +1442,59 @@ uint8_t repairsForCrossingWalls(OutlineOffsetter& offsetter, const Array<Point2>
     // is their whole count. Where the others clear, the fast mitre's walls cross (the loop's own count found a pair,
     // and the mates' count holds every pair of it), and they are not counted again.
     if (complexBefore) fewest = std::numeric_limits<int64_t>::max();
-    for (const uint8_t repairs :
-         {uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd}, uint8_t{kJoinFolds | kCollapseFromRunEnd},
-          uint8_t{kStopAtMidline}, uint8_t{kStopAtMidline | kJoinFolds}, uint8_t{kStopEveryPointAtMidline},
-          uint8_t{kStopEveryPointAtMidline | kStopAtMidline}}) {
-        if (fewest == 0) break;
-        if ((repairs & ~seen) != 0 ||
-            ((repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 && !midlineOffered))
-            continue;
-        const int64_t pairs = wallsCrossing(repairs, fewest);
-        if (pairs < fewest) {
+    // The loop's own alternatives are counted in their order. An alternative is chosen where it leaves fewer pairs
+    // than the one chosen so far, or as few where it comes before it in the order (the rings as made come before them
+    // all): each count's limit is the least number of pairs at which it is not chosen, so a count that stops there
+    // leaves it unchosen as its whole count would, and one that stops below is its whole count. Where the rings as
+    // made leave many pairs and the stops at a channel's middle are at hand, the stops mostly leave far fewer than the
+    // alternatives before them, whose counts then run long for nothing: those are counted first only up to kFewPairs.
+    // One that leaves fewer is its whole count, and the choice goes on from it as the order goes; one that stops there
+    // leaves at least as many, and is counted again after the stops, in its place in the order, only where nothing has
+    // left fewer (then it leaves more than the choice and is not chosen, whatever its place). The choice is the same
+    // either way.
+    static constexpr uint8_t kOwnRepairs[] = {kJoinFolds,
+                                              kCollapseFromRunEnd,
+                                              kJoinFolds | kCollapseFromRunEnd,
+                                              kStopAtMidline,
+                                              kStopAtMidline | kJoinFolds,
+                                              kStopEveryPointAtMidline,
+                                              kStopEveryPointAtMidline | kStopAtMidline};
+    constexpr int32_t kOwnCount = static_cast<int32_t>(std::size(kOwnRepairs));
+    constexpr int32_t kStopsFrom = 3;
+    static_assert(kOwnRepairs[kStopsFrom] == kStopAtMidline);
+    auto offered = [&](uint8_t repairs) {
+        return (repairs & ~seen) == 0 &&
+               ((repairs & (kStopAtMidline | kStopEveryPointAtMidline)) == 0 || midlineOffered);
+    };
+    // Where in the order the choice so far stands: -1 for the rings as made.
+    int32_t bestAt = -1;
+    // Counts alternative at up to most pairs at the most; whether it stopped there short of its limit.
+    auto chooseFrom = [&](int32_t at, int64_t most) {
+        const int64_t unchosen = at < bestAt ? fewest + 1 : fewest;
+        const int64_t limit = std::min(unchosen, most);
+        const int64_t pairs = wallsCrossing(kOwnRepairs[at], limit);
+        if (pairs < limit) {
             fewest = pairs;
-            best = repairs;
+            best = kOwnRepairs[at];
+            bestAt = at;
         }
+        return pairs >= limit && limit < unchosen;
+    };
+    // The alternatives before the stops counted first up to kFewPairs, and which of them stopped there.
+    int32_t countedFirst = 0;
+    bool stoppedShort[kStopsFrom] = {};
+    if (scratch.capsCountsBeforeStops && midlineOffered && (seen & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 &&
+        fewest > kFewPairs) {
+        countedFirst = kStopsFrom;
+        for (int32_t at = 0; at < kStopsFrom; ++at)
+            if (fewest > 0 && offered(kOwnRepairs[at])) stoppedShort[at] = chooseFrom(at, kFewPairs);
+    }
+    for (int32_t t = 0; t < kOwnCount; ++t) {
+        const int32_t at = (countedFirst + t) % kOwnCount;
+        if (at < countedFirst && (!stoppedShort[at] || fewest < kFewPairs)) continue;
+        if (fewest == 0 && at > bestAt) continue;
+        if (!offered(kOwnRepairs[at])) continue;
+        chooseFrom(at, std::numeric_limits<int64_t>::max());
     }
     if (mitreMethod == 0)
         for (const uint8_t repairs : {uint8_t{0}, uint8_t{kJoinFolds}, uint8_t{kCollapseFromRunEnd},

@@ -84,6 +84,10 @@ struct SweepScratch {
     // another need only say what the choice asks (on by default). It chooses the same either way, bit for bit; the
     // switch is for the tests that check so.
     bool countShortcuts = true;
+    // Whether that choice counts the alternatives ahead of the stops at a channel's middle only up to a part of the
+    // crossing pairs as made, where those are many, and again after the stops only where the choice needs them (on by
+    // default). It chooses the same either way, bit for bit; the switch is for the tests that check so.
+    bool capsCountsBeforeStops = true;
 };
 
 // A count of crossing walls made with a limit, as every count stops: pairs, the count's answer, is the whole count
