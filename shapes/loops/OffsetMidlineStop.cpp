@@ -110,6 +110,13 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             sizeForFill(c.wayNearer, n);
             sizeForFill(c.wayPlanes, 2 * kOwnEdges * n);
             std::fill(c.wayNearer.begin(), c.wayNearer.end(), -1);
+            sizeForFill(c.runClear, n);
+            sizeForFill(c.runFrom, n);
+            sizeForFill(c.runSlope, n);
+            sizeForFill(c.runDir, n);
+            sizeForFill(c.runNearer, n);
+            std::fill(c.runClear.begin(), c.runClear.end(), -1.0);
+            std::fill(c.runNearer.begin(), c.runNearer.end(), -1);
             sizeForFill(c.nearStart, n);
             sizeForFill(c.nearCount, n);
             sizeForFill(c.nearBox, 5 * n);
@@ -262,6 +269,54 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 c.wayDir[i] = u;
             }
             knownClear = c.wayClear[i] - (aside(c.wayDir[i]) + 4 * c.farTolerance) / kMidlineMargin;
+        }
+    }
+    // The same for a stop whose bound is the way's fraction of the distance: at t along the way the bound is
+    // (1 + margin) d t / L, t times the slope k, for the way's length L. A far edge whose nearest point to P[i] lies D
+    // from it, at cosine c to the way, lies at least D - c t from that point; asked to lie farther than (k + margin) t
+    // plus four times the rounding allowance, it holds up to t = (D - allowance) / (c + k + margin) where that divisor
+    // is positive, and at every t where it is not (D is past the allowance). Edges past the reach searched, and past
+    // a kept box's gap, lie at least that less t away, so that (less the allowance) over 1 + k + margin bounds t for
+    // them. Below the least such t, a point beside the way by the kept direction's error and the roundings (each a
+    // small share of the allowance: the way lies within a thousand times the outline's size, and the edge's nearest
+    // point is far from P[i] against the rounding of its direction) lies farther than its bound from every far edge.
+    // Kept per point for the direction and a slope a hair above the one asked, and serves every later way in that
+    // direction with a slope no steeper: a gentler slope only moves the bound away.
+    if (far != nullptr && !byOwnEdges && d > 0 && std::isfinite(d) && way <= 1e12 * far->farTolerance) {
+        OutlineCorners& c = *far;
+        const Point2 v = q - P[i];
+        const double length = v.length();
+        if (length > 0 && std::isfinite(length)) {
+            const Point2 u = v * (1 / length);
+            auto aside = [&](const Point2& dir) { return std::fabs(v.x * dir.y - v.y * dir.x); };
+            const double slope = (1 + kMidlineMargin) * d / length;
+            if (!(c.runClear[i] >= 0) || c.runFrom[i] < c.farReach[i] || !(v.dot(c.runDir[i]) > 0) ||
+                aside(c.runDir[i]) > c.farTolerance || !(slope <= c.runSlope[i])) {
+                const Point2 p = P[i];
+                const double allowance = 4 * c.farTolerance;
+                const double kept = slope * (1 + 1e-9);
+                const double rise = kept + kMidlineMargin;
+                double reach = (c.farReach[i] - allowance) / (1 + rise);
+                const FarEdge* f = c.farEdges.data() + c.farStart[i];
+                for (const FarEdge* const end = f + c.farCount[i]; f != end && reach > 0; ++f) {
+                    if (f->gap * (1 - 1e-6) - allowance >= (1 + rise) * reach) break;
+                    const Point2& a = P[f->edge];
+                    const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
+                    const Point2 w = nearestOn(p, a, ab, ab.lengthSquared()) - p;
+                    const double D = w.length();
+                    if (!(D >= 1e5 * c.farTolerance) || !std::isfinite(D)) {
+                        reach = 0;
+                        break;
+                    }
+                    const double divisor = u.dot(w) / D + rise;
+                    if (divisor > 0) reach = std::min(reach, (D - allowance) / divisor);
+                }
+                c.runClear[i] = reach > 0 ? reach * (1 - 1e-9) : 0.0;
+                c.runFrom[i] = c.farReach[i];
+                c.runSlope[i] = kept;
+                c.runDir[i] = u;
+            }
+            knownClear = c.runClear[i];
         }
     }
     auto knownClearAt = [&](const Point2& X) { return knownClear > 0 && Point2::distance(X, P[i]) <= knownClear; };
@@ -432,6 +487,11 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2 X = P[i] + (q - P[i]) * mid;
         if (knownClearAt(X)) return true;
         if (knownNearerAt(X)) return false;
+        // A far edge an earlier try of the point found nearer than its bound, nearer than this one's: the try is past
+        // the middle, as the search would find (it reads every far edge nearer than the bound).
+        if (far != nullptr && !byOwnEdges && far->runNearer[i] >= 0 &&
+            nearerThan(X, far->runNearer[i], (1 + kMidlineMargin) * (mid * d)))
+            return false;
         readOwnEdges();
         gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
@@ -480,6 +540,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 if (e->floor >= bound) break;
                 if (nearerThan(X, e->edge, bound)) {
                     keepNearer(X, e->edge);
+                    if (far != nullptr && !byOwnEdges) far->runNearer[i] = e->edge;
                     return false;
                 }
             }
