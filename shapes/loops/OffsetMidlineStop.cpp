@@ -23,6 +23,9 @@ constexpr double kFarReachGrowth = 1.5;
 // The far edges a stop's tries read are gathered round its way stretched up to this many times, and kept for the
 // point: the stops at the next few distances, along the same direction, read them too.
 constexpr double kNearAhead = 2;
+// How many times the clear stretch of a collapsed run's way is worked out again through the far edges' nearest points
+// to its end: each round brings the lines nearer where the way meets the far side.
+constexpr int32_t kRunClearRounds = 2;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
 // A point's own edges: those with an end within kLocalEdges of it along the outline.
@@ -221,9 +224,12 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // distance from P[i] from it.
     auto clearByFloor = [&](double mid) { return far->farFloor[i] >= boundAt(mid) + mid * way; };
     if (far != nullptr) {
-        // Most points of a ring stop nowhere, and are settled without a search.
+        // Most points of a ring stop nowhere, and are settled without a search. A collapsed run's point stops
+        // where it meets the far side, whatever the distance (its points collided with it), and its later stops
+        // read the far edges it kept as far as they reach: the floor and the clear stretch hold for any reach, and
+        // a try they leave reads the kept edges where they reach past it, else searches as before.
         const double need = boundAt(1) + way;
-        seekFar(*far, need);
+        if (byOwnEdges || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
         if (!far->farUsable) far = nullptr;
     }
     if (far != nullptr && clearByFloor(1)) return q;
@@ -296,21 +302,34 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 const double allowance = 4 * c.farTolerance;
                 const double kept = slope * (1 + 1e-9);
                 const double rise = kept + kMidlineMargin;
-                double reach = (c.farReach[i] - allowance) / (1 + rise);
-                const FarEdge* f = c.farEdges.data() + c.farStart[i];
-                for (const FarEdge* const end = f + c.farCount[i]; f != end && reach > 0; ++f) {
-                    if (f->gap * (1 - 1e-6) - allowance >= (1 + rise) * reach) break;
-                    const Point2& a = P[f->edge];
-                    const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
-                    const Point2 w = nearestOn(p, a, ab, ab.lengthSquared()) - p;
-                    const double D = w.length();
-                    if (!(D >= 1e5 * c.farTolerance) || !std::isfinite(D)) {
-                        reach = 0;
-                        break;
+                // The stretch clear by the lines through each far edge's nearest point to O, a point on the way from
+                // to along it, across the direction from O to that point: the edge lies beyond its line, which lies h
+                // from P[i] along the direction, so at least h - c t from the point t along the way. Through the
+                // nearest points to P[i] (from 0) the lines run across the way where it leaves; through those to a
+                // point near the middle they run where the way meets the far side, and bound the stretch far closer to
+                // it on a far side that curves. Each gives a clear stretch, and the longer is kept.
+                auto clearTo = [&](double from) {
+                    const Point2 O = p + u * from;
+                    double reach = (c.farReach[i] - allowance) / (1 + rise);
+                    const FarEdge* f = c.farEdges.data() + c.farStart[i];
+                    for (const FarEdge* const end = f + c.farCount[i]; f != end && reach > 0; ++f) {
+                        if (f->gap * (1 - 1e-6) - allowance >= (1 + rise) * reach) break;
+                        const Point2& a = P[f->edge];
+                        const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
+                        const Point2 z = nearestOn(O, a, ab, ab.lengthSquared());
+                        const Point2 w = z - O;
+                        const double D = w.length();
+                        if (!(D >= 1e5 * c.farTolerance) || !std::isfinite(D)) return 0.0;
+                        const Point2 across = w * (1 / D);
+                        const double h = (z - p).dot(across) - allowance;
+                        if (!(h >= 0)) return 0.0;
+                        const double divisor = u.dot(across) + rise;
+                        if (divisor > 0) reach = std::min(reach, h / divisor);
                     }
-                    const double divisor = u.dot(w) / D + rise;
-                    if (divisor > 0) reach = std::min(reach, (D - allowance) / divisor);
-                }
+                    return reach;
+                };
+                double reach = clearTo(0);
+                for (int32_t k = 0; k < kRunClearRounds && reach > 0; ++k) reach = std::max(reach, clearTo(reach));
                 c.runClear[i] = reach > 0 ? reach * (1 - 1e-9) : 0.0;
                 c.runFrom[i] = c.farReach[i];
                 c.runSlope[i] = kept;
@@ -492,6 +511,26 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         if (far != nullptr && !byOwnEdges && far->runNearer[i] >= 0 &&
             nearerThan(X, far->runNearer[i], (1 + kMidlineMargin) * (mid * d)))
             return false;
+        // A collapsed run's try whose bound, past its distance from P[i], lies within the reach of the far edges kept
+        // for the point (by the margin of their floor, and the rounding's allowance) reads them, nearest box first:
+        // a far edge nearer the try than its bound lies nearer P[i] than that sum, so it is kept, and an edge whose
+        // box lies farther than the sum from P[i] is no nearer the try than the bound.
+        if (far != nullptr && !byOwnEdges) {
+            const double bound = (1 + kMidlineMargin) * (mid * d);
+            const double tolerance = far->farTolerance;
+            const double reach = Point2::distance(X, P[i]) + bound + 4 * tolerance;
+            if (reach <= far->farReach[i] * (1 - 1e-9) - tolerance && std::isfinite(reach)) {
+                const FarEdge* f = far->farEdges.data() + far->farStart[i];
+                for (const FarEdge* const end = f + far->farCount[i]; f != end; ++f) {
+                    if (f->gap * (1 - 1e-6) >= reach) break;
+                    if (nearerThan(X, f->edge, bound)) {
+                        far->runNearer[i] = f->edge;
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
         readOwnEdges();
         gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the

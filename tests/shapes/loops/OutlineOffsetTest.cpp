@@ -749,13 +749,14 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
 }
 
 // The stops of a collapsed run, whose bound is the way's fraction of the distance, take the inner stretch of a point's
-// way as clear from its far edges' nearest points, worked out for a direction and the bound's slope (the distance
-// over the way's length) and kept for later ways along it no steeper, and take a try as past the middle where a far
-// edge an earlier try found nearer than its bound is nearer than this one's. Stops of every point of outlines whose
-// far edges come near (glyphs, a channel, a comb, spiky stars, and a channel whose far side runs straight across),
-// along the point's normal and then against it, with ways ending short of the middle, about on it and past it and
-// the slope growing and shrinking from stop to stop: each is the stop of a search without anything kept, bit for bit,
-// and many stop short of their way's end.
+// way as clear from its far edges' nearest points (to P[i], and to points near the middle), worked out for a direction
+// and the bound's slope (the distance over the way's length) and kept for later ways along it no steeper; take a try
+// as past the middle where a far edge an earlier try found nearer than its bound is nearer than this one's; and read
+// the far edges the point's first stop kept, without seeking farther, for a try they reach past. Stops of every point
+// of outlines whose far edges come near (glyphs, a channel, a comb, spiky stars, and a channel whose far side runs
+// straight across), along the point's normal and then against it, with ways ending short of the middle, about on it
+// and past it and the slope growing and shrinking from stop to stop: each is the stop of a search without anything
+// kept, bit for bit, and many stop short of their way's end.
 TEST(OutlineOffset, RunStopsFromKeptClearStretchesGiveTheStopsOfTheFullSearch) {
     auto next = uniformFrom(4242u);
     Rings loops = farEdgeOutlines(next);
@@ -770,10 +771,10 @@ TEST(OutlineOffset, RunStopsFromKeptClearStretchesGiveTheStopsOfTheFullSearch) {
         double way, slope;
         bool turn;
     };
-    const Stop stops[] = {{0.01, 1, false},   {0.012, 1, false},   {0.02, 0.6, false}, {0.015, 1.4, false},
-                          {0.011, 1, false},  {0.05, 1, false},    {0.011, 0.3, false}, {0.1, 1, false},
-                          {0.2, 0.6, false},  {0.03, 1, true},     {0.02, 1.4, false}, {0.1, 0.3, false},
-                          {0.1, 1, false},    {0.0105, 1, false}};
+    const Stop stops[] = {{0.01, 1, false},  {0.012, 1, false}, {0.02, 0.6, false},  {0.015, 1.4, false},
+                          {0.011, 1, false}, {0.05, 1, false},  {0.011, 0.3, false}, {0.1, 1, false},
+                          {0.2, 0.6, false}, {0.03, 1, true},   {0.02, 1.4, false},  {0.1, 0.3, false},
+                          {0.1, 1, false},   {0.0105, 1, false}};
     int32_t tried = 0, stoppedShort = 0;
     for (size_t l = 0; l < loops.size(); ++l) {
         const Array<Point2> P = toArray(loops[l]);
