@@ -532,7 +532,6 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             }
         }
         readOwnEdges();
-        gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).
@@ -545,6 +544,37 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 ownSquared = std::min(ownSquared, q > 0 ? q : 0.0);
             }
         };
+        // The same reading of the far edges kept for the point, for a try of a point's own stop whose ceiling (below)
+        // past its distance from P[i] lies within their reach: no far edge nearer than the ceiling settles the try as
+        // clear, and else the first such edge and those after it, within the bound past that distance, are read
+        // against the bound. Every far edge nearer the try than the ceiling is kept, and those before the first found
+        // are no nearer than the ceiling, which is no less than the bound.
+        if (far != nullptr && byOwnEdges && ownCount > kLeadingOwn) {
+            ownOver(0, kLeadingOwn);
+            const double ceiling = (1 + kMidlineMargin) * rootOf(ownSquared);
+            const double tolerance = far->farTolerance;
+            const double along = Point2::distance(X, P[i]);
+            const double reach = along + ceiling + 4 * tolerance;
+            if (reach <= far->farReach[i] * (1 - 1e-9) - tolerance && std::isfinite(reach)) {
+                const FarEdge* f = far->farEdges.data() + far->farStart[i];
+                const FarEdge* const end = f + far->farCount[i];
+                for (; f != end && f->gap * (1 - 1e-6) < reach; ++f)
+                    if (nearerThan(X, f->edge, ceiling)) break;
+                if (f == end || !(f->gap * (1 - 1e-6) < reach)) return true;
+                ownOver(kLeadingOwn, ownCount);
+                if (nearestOwn >= kLeadingOwn) std::swap(own[kLeadingOwn - 1], own[nearestOwn]);
+                const double bound = (1 + kMidlineMargin) * rootOf(ownSquared);
+                const double within = along + bound + 4 * tolerance;
+                for (; f != end && f->gap * (1 - 1e-6) < within; ++f) {
+                    if (nearerThan(X, f->edge, bound)) {
+                        keepNearer(X, f->edge);
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
+        gatherNear();
         // A few own edges give a ceiling over the bound (the smallest square of some own edges is no smaller than of
         // all, and the root and the margin's product keep the order): where no far edge is nearer than the ceiling
         // the try is clear whatever the others give, and most clear tries end so. The edges that end at P[i] and the

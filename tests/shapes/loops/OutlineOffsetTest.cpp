@@ -704,10 +704,12 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
 }
 
 // A point's stops at the middle read the far edges an earlier stop of the point gathered where its way's box and
-// widest bound lie within theirs. Stops of every point of outlines whose far edges come near (glyphs, a channel, a
-// comb, spiky stars), one after another along one direction and others: ways growing a little, a lot and shrinking,
-// some short ways with distances far past their length (a bound wider than the box would suggest), by each rule of
-// bound. Each is the stop of a search without anything kept, bit for bit, and many stop short of their way's end.
+// widest bound lie within theirs, and the far edges kept round the point, nearest box first, for a try whose bound
+// (or ceiling) past its distance from the point they reach. Stops of every point of outlines whose far edges come near
+// (glyphs, a channel, a comb, spiky stars), one after another along one direction and others: ways growing a little,
+// a lot and shrinking, some short ways with distances far past their length (a bound wider than the box would
+// suggest), by each rule of bound. Each is the stop of a search without anything kept, bit for bit, and many stop
+// short of their way's end.
 TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSearch) {
     auto next = uniformFrom(2027u);
     const Rings loops = farEdgeOutlines(next);
