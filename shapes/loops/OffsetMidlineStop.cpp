@@ -23,6 +23,9 @@ constexpr double kFarReachGrowth = 1.5;
 // The far edges a stop's tries read are gathered round its way stretched up to this many times, and kept for the
 // point: the stops at the next few distances, along the same direction, read them too.
 constexpr double kNearAhead = 2;
+// How many times the clear stretch of a collapsed run's way is worked out again through the far edges' nearest points
+// to its end: each round brings the lines nearer where the way meets the far side.
+constexpr int32_t kRunClearRounds = 2;
 // How many own edges a try reads before the far ones: the two that end at the point and one more.
 constexpr int32_t kLeadingOwn = 3;
 // A point's own edges: those with an end within kLocalEdges of it along the outline.
@@ -110,6 +113,13 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
             sizeForFill(c.wayNearer, n);
             sizeForFill(c.wayPlanes, 2 * kOwnEdges * n);
             std::fill(c.wayNearer.begin(), c.wayNearer.end(), -1);
+            sizeForFill(c.runClear, n);
+            sizeForFill(c.runFrom, n);
+            sizeForFill(c.runSlope, n);
+            sizeForFill(c.runDir, n);
+            sizeForFill(c.runNearer, n);
+            std::fill(c.runClear.begin(), c.runClear.end(), -1.0);
+            std::fill(c.runNearer.begin(), c.runNearer.end(), -1);
             sizeForFill(c.nearStart, n);
             sizeForFill(c.nearCount, n);
             sizeForFill(c.nearBox, 5 * n);
@@ -214,9 +224,12 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
     // distance from P[i] from it.
     auto clearByFloor = [&](double mid) { return far->farFloor[i] >= boundAt(mid) + mid * way; };
     if (far != nullptr) {
-        // Most points of a ring stop nowhere, and are settled without a search.
+        // Most points of a ring stop nowhere, and are settled without a search. A collapsed run's point stops
+        // where it meets the far side, whatever the distance (its points collided with it), and its later stops
+        // read the far edges it kept as far as they reach: the floor and the clear stretch hold for any reach, and
+        // a try they leave reads the kept edges where they reach past it, else searches as before.
         const double need = boundAt(1) + way;
-        seekFar(*far, need);
+        if (byOwnEdges || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
         if (!far->farUsable) far = nullptr;
     }
     if (far != nullptr && clearByFloor(1)) return q;
@@ -262,6 +275,67 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 c.wayDir[i] = u;
             }
             knownClear = c.wayClear[i] - (aside(c.wayDir[i]) + 4 * c.farTolerance) / kMidlineMargin;
+        }
+    }
+    // The same for a stop whose bound is the way's fraction of the distance: at t along the way the bound is
+    // (1 + margin) d t / L, t times the slope k, for the way's length L. A far edge whose nearest point to P[i] lies D
+    // from it, at cosine c to the way, lies at least D - c t from that point; asked to lie farther than (k + margin) t
+    // plus four times the rounding allowance, it holds up to t = (D - allowance) / (c + k + margin) where that divisor
+    // is positive, and at every t where it is not (D is past the allowance). Edges past the reach searched, and past
+    // a kept box's gap, lie at least that less t away, so that (less the allowance) over 1 + k + margin bounds t for
+    // them. Below the least such t, a point beside the way by the kept direction's error and the roundings (each a
+    // small share of the allowance: the way lies within a thousand times the outline's size, and the edge's nearest
+    // point is far from P[i] against the rounding of its direction) lies farther than its bound from every far edge.
+    // Kept per point for the direction and a slope a hair above the one asked, and serves every later way in that
+    // direction with a slope no steeper: a gentler slope only moves the bound away.
+    if (far != nullptr && !byOwnEdges && d > 0 && std::isfinite(d) && way <= 1e12 * far->farTolerance) {
+        OutlineCorners& c = *far;
+        const Point2 v = q - P[i];
+        const double length = v.length();
+        if (length > 0 && std::isfinite(length)) {
+            const Point2 u = v * (1 / length);
+            auto aside = [&](const Point2& dir) { return std::fabs(v.x * dir.y - v.y * dir.x); };
+            const double slope = (1 + kMidlineMargin) * d / length;
+            if (!(c.runClear[i] >= 0) || c.runFrom[i] < c.farReach[i] || !(v.dot(c.runDir[i]) > 0) ||
+                aside(c.runDir[i]) > c.farTolerance || !(slope <= c.runSlope[i])) {
+                const Point2 p = P[i];
+                const double allowance = 4 * c.farTolerance;
+                const double kept = slope * (1 + 1e-9);
+                const double rise = kept + kMidlineMargin;
+                // The stretch clear by the lines through each far edge's nearest point to O, a point on the way from
+                // to along it, across the direction from O to that point: the edge lies beyond its line, which lies h
+                // from P[i] along the direction, so at least h - c t from the point t along the way. Through the
+                // nearest points to P[i] (from 0) the lines run across the way where it leaves; through those to a
+                // point near the middle they run where the way meets the far side, and bound the stretch far closer to
+                // it on a far side that curves. Each gives a clear stretch, and the longer is kept.
+                auto clearTo = [&](double from) {
+                    const Point2 O = p + u * from;
+                    double reach = (c.farReach[i] - allowance) / (1 + rise);
+                    const FarEdge* f = c.farEdges.data() + c.farStart[i];
+                    for (const FarEdge* const end = f + c.farCount[i]; f != end && reach > 0; ++f) {
+                        if (f->gap * (1 - 1e-6) - allowance >= (1 + rise) * reach) break;
+                        const Point2& a = P[f->edge];
+                        const Point2 ab = P[f->edge + 1 == n ? 0 : f->edge + 1] - a;
+                        const Point2 z = nearestOn(O, a, ab, ab.lengthSquared());
+                        const Point2 w = z - O;
+                        const double D = w.length();
+                        if (!(D >= 1e5 * c.farTolerance) || !std::isfinite(D)) return 0.0;
+                        const Point2 across = w * (1 / D);
+                        const double h = (z - p).dot(across) - allowance;
+                        if (!(h >= 0)) return 0.0;
+                        const double divisor = u.dot(across) + rise;
+                        if (divisor > 0) reach = std::min(reach, h / divisor);
+                    }
+                    return reach;
+                };
+                double reach = clearTo(0);
+                for (int32_t k = 0; k < kRunClearRounds && reach > 0; ++k) reach = std::max(reach, clearTo(reach));
+                c.runClear[i] = reach > 0 ? reach * (1 - 1e-9) : 0.0;
+                c.runFrom[i] = c.farReach[i];
+                c.runSlope[i] = kept;
+                c.runDir[i] = u;
+            }
+            knownClear = c.runClear[i];
         }
     }
     auto knownClearAt = [&](const Point2& X) { return knownClear > 0 && Point2::distance(X, P[i]) <= knownClear; };
@@ -432,8 +506,32 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         const Point2 X = P[i] + (q - P[i]) * mid;
         if (knownClearAt(X)) return true;
         if (knownNearerAt(X)) return false;
+        // A far edge an earlier try of the point found nearer than its bound, nearer than this one's: the try is past
+        // the middle, as the search would find (it reads every far edge nearer than the bound).
+        if (far != nullptr && !byOwnEdges && far->runNearer[i] >= 0 &&
+            nearerThan(X, far->runNearer[i], (1 + kMidlineMargin) * (mid * d)))
+            return false;
+        // A collapsed run's try whose bound, past its distance from P[i], lies within the reach of the far edges kept
+        // for the point (by the margin of their floor, and the rounding's allowance) reads them, nearest box first:
+        // a far edge nearer the try than its bound lies nearer P[i] than that sum, so it is kept, and an edge whose
+        // box lies farther than the sum from P[i] is no nearer the try than the bound.
+        if (far != nullptr && !byOwnEdges) {
+            const double bound = (1 + kMidlineMargin) * (mid * d);
+            const double tolerance = far->farTolerance;
+            const double reach = Point2::distance(X, P[i]) + bound + 4 * tolerance;
+            if (reach <= far->farReach[i] * (1 - 1e-9) - tolerance && std::isfinite(reach)) {
+                const FarEdge* f = far->farEdges.data() + far->farStart[i];
+                for (const FarEdge* const end = f + far->farCount[i]; f != end; ++f) {
+                    if (f->gap * (1 - 1e-6) >= reach) break;
+                    if (nearerThan(X, f->edge, bound)) {
+                        far->runNearer[i] = f->edge;
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
         readOwnEdges();
-        gatherNear();
         // The smallest distance from the own edges (whatever the order, or an edge met twice on a short outline): the
         // root of the smallest square, as the root keeps the order of the squares (rootOf takes every square that is
         // not above 0, a NaN among them, to 0, the smallest root).
@@ -446,6 +544,37 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 ownSquared = std::min(ownSquared, q > 0 ? q : 0.0);
             }
         };
+        // The same reading of the far edges kept for the point, for a try of a point's own stop whose ceiling (below)
+        // past its distance from P[i] lies within their reach: no far edge nearer than the ceiling settles the try as
+        // clear, and else the first such edge and those after it, within the bound past that distance, are read
+        // against the bound. Every far edge nearer the try than the ceiling is kept, and those before the first found
+        // are no nearer than the ceiling, which is no less than the bound.
+        if (far != nullptr && byOwnEdges && ownCount > kLeadingOwn) {
+            ownOver(0, kLeadingOwn);
+            const double ceiling = (1 + kMidlineMargin) * rootOf(ownSquared);
+            const double tolerance = far->farTolerance;
+            const double along = Point2::distance(X, P[i]);
+            const double reach = along + ceiling + 4 * tolerance;
+            if (reach <= far->farReach[i] * (1 - 1e-9) - tolerance && std::isfinite(reach)) {
+                const FarEdge* f = far->farEdges.data() + far->farStart[i];
+                const FarEdge* const end = f + far->farCount[i];
+                for (; f != end && f->gap * (1 - 1e-6) < reach; ++f)
+                    if (nearerThan(X, f->edge, ceiling)) break;
+                if (f == end || !(f->gap * (1 - 1e-6) < reach)) return true;
+                ownOver(kLeadingOwn, ownCount);
+                if (nearestOwn >= kLeadingOwn) std::swap(own[kLeadingOwn - 1], own[nearestOwn]);
+                const double bound = (1 + kMidlineMargin) * rootOf(ownSquared);
+                const double within = along + bound + 4 * tolerance;
+                for (; f != end && f->gap * (1 - 1e-6) < within; ++f) {
+                    if (nearerThan(X, f->edge, bound)) {
+                        keepNearer(X, f->edge);
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
+        gatherNear();
         // A few own edges give a ceiling over the bound (the smallest square of some own edges is no smaller than of
         // all, and the root and the margin's product keep the order): where no far edge is nearer than the ceiling
         // the try is clear whatever the others give, and most clear tries end so. The edges that end at P[i] and the
@@ -480,6 +609,7 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
                 if (e->floor >= bound) break;
                 if (nearerThan(X, e->edge, bound)) {
                     keepNearer(X, e->edge);
+                    if (far != nullptr && !byOwnEdges) far->runNearer[i] = e->edge;
                     return false;
                 }
             }

@@ -145,6 +145,14 @@ struct OutlineCorners {
     // later try nearer the far edge than (1 + margin) times every line is past the middle without reading its edges.
     Array<int32_t> wayNearer{0, 100};
     Array<Point2> wayPlanes{0, 100};
+    // The same for the stops whose bound is the way's fraction of the distance (those of a collapsed run): per point,
+    // how far out along its way every point is clear of the far edges by more than that bound grows to there
+    // (runClear, less than 0: not yet worked out), for the direction runDir, the bound's growth along the way up to
+    // runSlope and the far edges kept within runFrom; and a far edge that came nearer than the bound at a try
+    // (runNearer, below 0: none kept), which settles a later try it is nearer than that try's bound.
+    Array<double> runClear{0, 100}, runFrom{0, 100}, runSlope{0, 100};
+    Array<Point2> runDir{0, 100};
+    Array<int32_t> runNearer{0, 100};
     // Per point, the far edges its stops' tries last read, gathered round a way longer than the stop's own in its
     // direction: nearCount[i] of them from nearStart[i] in nearKept (below 0: none yet), with the box they were
     // gathered round and the widest bound they hold every far edge for (nearBox, five per point: least and greatest

@@ -704,10 +704,12 @@ TEST(OutlineOffset, MidlineStopsFromKeptFarEdgesGiveTheRingsOfTheFullSearch) {
 }
 
 // A point's stops at the middle read the far edges an earlier stop of the point gathered where its way's box and
-// widest bound lie within theirs. Stops of every point of outlines whose far edges come near (glyphs, a channel, a
-// comb, spiky stars), one after another along one direction and others: ways growing a little, a lot and shrinking,
-// some short ways with distances far past their length (a bound wider than the box would suggest), by each rule of
-// bound. Each is the stop of a search without anything kept, bit for bit, and many stop short of their way's end.
+// widest bound lie within theirs, and the far edges kept round the point, nearest box first, for a try whose bound
+// (or ceiling) past its distance from the point they reach. Stops of every point of outlines whose far edges come near
+// (glyphs, a channel, a comb, spiky stars), one after another along one direction and others: ways growing a little,
+// a lot and shrinking, some short ways with distances far past their length (a bound wider than the box would
+// suggest), by each rule of bound. Each is the stop of a search without anything kept, bit for bit, and many stop
+// short of their way's end.
 TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSearch) {
     auto next = uniformFrom(2027u);
     const Rings loops = farEdgeOutlines(next);
@@ -739,6 +741,61 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
                 const Point2 q = P[i] + Point2(std::cos(angle), std::sin(angle)) * (s.way * size);
                 const Point2 got = midlineStop(P, i, q, s.d * size, &grid, nearKept, &kept, s.own);
                 const Point2 want = midlineStop(P, i, q, s.d * size, &grid, nearOwn, nullptr, s.own);
+                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
+                ++tried;
+                if (!(got == q)) ++stoppedShort;
+            }
+        }
+    }
+    EXPECT_GT(stoppedShort, tried / 20);
+}
+
+// The stops of a collapsed run, whose bound is the way's fraction of the distance, take the inner stretch of a point's
+// way as clear from its far edges' nearest points (to P[i], and to points near the middle), worked out for a direction
+// and the bound's slope (the distance over the way's length) and kept for later ways along it no steeper; take a try
+// as past the middle where a far edge an earlier try found nearer than its bound is nearer than this one's; and read
+// the far edges the point's first stop kept, without seeking farther, for a try they reach past. Stops of every point
+// of outlines whose far edges come near (glyphs, a channel, a comb, spiky stars, and a channel whose far side runs
+// straight across), along the point's normal and then against it, with ways ending short of the middle, about on it
+// and past it and the slope growing and shrinking from stop to stop: each is the stop of a search without anything
+// kept, bit for bit, and many stop short of their way's end.
+TEST(OutlineOffset, RunStopsFromKeptClearStretchesGiveTheStopsOfTheFullSearch) {
+    auto next = uniformFrom(4242u);
+    Rings loops = farEdgeOutlines(next);
+    // A channel 1 wide and 45 long, a hole: its walls' ways across it meet the middle at a fiftieth of its size.
+    Ring straight;
+    for (int32_t k = 0; k < 16; ++k) straight.push_back({3.0 * k, 0});
+    for (int32_t k = 15; k >= 0; --k) straight.push_back({3.0 * k, 1});
+    loops.push_back(reversed(straight));
+    // Per stop: the way's length as a fraction of the outline's size, the distance over the way's length, and whether
+    // the way turns to the other side of the point.
+    struct Stop {
+        double way, slope;
+        bool turn;
+    };
+    const Stop stops[] = {{0.01, 1, false},  {0.012, 1, false}, {0.02, 0.6, false},  {0.015, 1.4, false},
+                          {0.011, 1, false}, {0.05, 1, false},  {0.011, 0.3, false}, {0.1, 1, false},
+                          {0.2, 0.6, false}, {0.03, 1, true},   {0.02, 1.4, false},  {0.1, 0.3, false},
+                          {0.1, 1, false},   {0.0105, 1, false}};
+    int32_t tried = 0, stoppedShort = 0;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const Array<Point2> P = toArray(loops[l]);
+        const double size = outlineSize(loops[l]);
+        SegmentGrid2 grid;
+        grid.build(P);
+        Array<Point2> N(0, 10);
+        closedOutlineNormals(P, N);
+        OutlineCorners kept;
+        Array<NearEdge> nearKept(0, 10), nearOwn(0, 10);
+        for (int32_t i = 0; i < P.count(); ++i) {
+            double side = 1;
+            for (const Stop& s : stops) {
+                if (s.turn) side = -side;
+                const double length = s.way * size;
+                const Point2 q = P[i] + N[i] * (side * length);
+                const double d = s.slope * length;
+                const Point2 got = midlineStop(P, i, q, d, &grid, nearKept, &kept, false);
+                const Point2 want = midlineStop(P, i, q, d, &grid, nearOwn, nullptr, false);
                 ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
                 ++tried;
                 if (!(got == q)) ++stoppedShort;
