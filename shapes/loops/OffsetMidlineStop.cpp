@@ -155,10 +155,12 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         for (int32_t k = 0; k < had; ++k) mark[c.farEdges[c.farStart[i] + k].edge] = seek;
         const int32_t first = c.farEdges.count();
         // Room past the list for the kept edges and every edge once (a search keeps each at most once), written
-        // through a cursor.
-        const int32_t room = first + had + n;
+        // through a cursor. The table grows to twice its room, copied without writing the room first: the cursor
+        // writes every place read.
+        const int64_t room = static_cast<int64_t>(first) + had + n;
         if (c.farEdges.capacity() < room)
-            c.farEdges.setCapacity(std::max(room, c.farEdges.capacity() + c.farEdges.capacity() / 2));
+            c.farEdges.setCapacityUnfilled(static_cast<int32_t>(std::min<int64_t>(
+                std::numeric_limits<int32_t>::max(), std::max<int64_t>(room, 2 * int64_t{c.farEdges.capacity()}))));
         FarEdge* const place = c.farEdges.data() + first;
         FarEdge* cursor = place;
         auto keep = [&](int32_t e) __attribute__((always_inline)) {
