@@ -196,8 +196,9 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
 // corners nearer naught than 1e300 is a number, and the largest of its sizes is at least the band's height), so that
 // nothing of the count reads such a wall but its number among the mates'. Those of a quad whose four corners lie
 // strictly off the box, each nearer naught than 1e300, are such walls (a wall's span lies within its quad's corners'
-// box) where the mates' walls outnumber the own ones: where those made outnumber them, they do, and otherwise the
-// walls of the quads passed over are counted, and made after all where the mates' walls do not outnumber the own ones.
+// box) where the mates' walls outnumber the own ones: where those made outnumber them, they do; where two walls a quad
+// could not make the mates outnumber them, none is passed over; otherwise the walls of the quads passed over are
+// counted, and made after all where the mates' walls do not outnumber the own ones.
 size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
                            const Array<double>& heights, List<char>* quads, List<size_t>* starts) {
     const size_t own = tris.size();
@@ -213,8 +214,9 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
         ownYHi = std::max(ownYHi, span.yHi);
     }
     auto near = [](const Point2& p) { return std::abs(p.x) < 1e300 && std::abs(p.y) < 1e300; };
-    // Each mate's walls quad by quad, band by band; off(k, j, i) says whether quad i of band j (joining rings j - 1 and
-    // j) of a mate of k points, from point `first` of the mates' rings, is passed over.
+    // Each mate's walls quad by quad, band by band, in the order addWalls gives them; off(tall, a, b, c, d) says
+    // whether the quad joining points a and b of a ring to c and d of the ring before is passed over (tall: the own
+    // spans are numbers, and the band's heights differ by more than 1e-60 and lie nearer naught than 1e300).
     auto walls = [&](List<Triangle>& into, auto off) {
         if (starts != nullptr) starts->clear();
         int64_t first = 0;
@@ -243,6 +245,18 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
     List<char> marks;
     if (quads == nullptr) quads = &marks;
     quads->clear();
+    // Mates with no more walls than two a quad, all told, that do not outnumber the own ones are made whole at once.
+    size_t most = 0;
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            most += 2 * static_cast<size_t>(k) * static_cast<size_t>(m - 1);
+        first += static_cast<int64_t>(k) * m;
+    }
+    if (!ownNumbers || most <= own) {
+        walls(tris, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        return 0;
+    }
     size_t left = 0;
     walls(tris, [&](bool tall, const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
         bool off = tall && near(a) && near(b) && near(c) && near(d);
@@ -256,6 +270,12 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
     });
     const size_t made = tris.size() - own;
     if (left == 0 || made > own) return left;
+    if (made + 2 * left <= own) {
+        tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
+        std::fill(quads->begin(), quads->end(), 0);
+        walls(tris, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        return 0;
+    }
     // The walls of the quads passed over, counted: made, then dropped.
     List<Triangle> passed;
     size_t at = 0;
