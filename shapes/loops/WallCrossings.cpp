@@ -198,7 +198,9 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
 // strictly off the box, each nearer naught than 1e300, are such walls (a wall's span lies within its quad's corners'
 // box) where the mates' walls outnumber the own ones: where those made outnumber them, they do; where two walls a quad
 // could not make the mates outnumber them, none is passed over; otherwise the walls of the quads passed over are
-// counted, and made after all where the mates' walls do not outnumber the own ones.
+// counted till they do, and made after all where they do not. A band whose two rings' points all lie so is passed
+// over whole, and a band between two rings at one height with the same points, which makes no wall, is not looked at
+// quad by quad.
 size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
                            const Array<double>& heights, List<char>* quads, List<size_t>* starts) {
     const size_t own = tris.size();
@@ -217,7 +219,7 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
     // Each mate's walls quad by quad, band by band, in the order addWalls gives them; off(tall, a, b, c, d) says
     // whether the quad joining points a and b of a ring to c and d of the ring before is passed over (tall: the own
     // spans are numbers, and the band's heights differ by more than 1e-60 and lie nearer naught than 1e300).
-    auto walls = [&](List<Triangle>& into, auto off) {
+    auto walls = [&](List<Triangle>& into, bool marking, auto offBand, auto off) {
         if (starts != nullptr) starts->clear();
         int64_t first = 0;
         for (const int32_t k : mateCounts) {
@@ -230,6 +232,15 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
                     const bool level = h == hBefore;
                     const bool tall = ownNumbers && std::max(h, hBefore) - std::min(h, hBefore) > 1e-60 &&
                                       std::abs(h) < 1e300 && std::abs(hBefore) < 1e300;
+                    if (tall && offBand(ring, before, k)) continue;
+                    // Two rings at one height with every point the same make no wall: each triangle of a quad has two
+                    // corners in one place there (c1 on p1, or p0 on c0).
+                    if (level && std::equal(ring, ring + k, before, [](const Point2& p, const Point2& q) {
+                            return p.x == q.x && p.y == q.y;
+                        })) {
+                        if (marking) quads->insert(quads->end(), static_cast<size_t>(k), 0);
+                        continue;
+                    }
                     for (int32_t i = 0; i < k; ++i) {
                         const int32_t i1 = i + 1 == k ? 0 : i + 1;
                         const Point2 &a = ring[i], &b = ring[i1], &c = before[i], &d = before[i1];
@@ -242,6 +253,7 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
         }
         if (starts != nullptr) starts->push_back(into.size());
     };
+    auto never = [](const Point2*, const Point2*, int32_t) { return false; };
     List<char> marks;
     if (quads == nullptr) quads = &marks;
     quads->clear();
@@ -254,11 +266,29 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
         first += static_cast<int64_t>(k) * m;
     }
     if (!ownNumbers || most <= own) {
-        walls(tris, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        walls(tris, false, never,
+              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
         return 0;
     }
     size_t left = 0;
-    walls(tris, [&](bool tall, const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
+    // A band whose two rings' points all lie strictly off the box has every quad's walls passed over at once.
+    auto offBand = [&](const Point2* ring, const Point2* before, int32_t k) {
+        double lo = INFINITY, hi = -INFINITY, yLo = INFINITY, yHi = -INFINITY;
+        bool nearAll = true;
+        for (const Point2* r : {ring, before})
+            for (int32_t i = 0; i < k; ++i) {
+                nearAll = nearAll && near(r[i]);
+                lo = std::min(lo, r[i].x);
+                hi = std::max(hi, r[i].x);
+                yLo = std::min(yLo, r[i].y);
+                yHi = std::max(yHi, r[i].y);
+            }
+        if (!nearAll || !(lo > ownHi || hi < ownLo || yLo > ownYHi || yHi < ownYLo)) return false;
+        quads->insert(quads->end(), static_cast<size_t>(k), 1);
+        left += static_cast<size_t>(k);
+        return true;
+    };
+    walls(tris, true, offBand, [&](bool tall, const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
         bool off = tall && near(a) && near(b) && near(c) && near(d);
         off = off && (std::min(std::min(a.x, b.x), std::min(c.x, d.x)) > ownHi ||
                       std::max(std::max(a.x, b.x), std::max(c.x, d.x)) < ownLo ||
@@ -273,21 +303,38 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
     if (made + 2 * left <= own) {
         tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
         std::fill(quads->begin(), quads->end(), 0);
-        walls(tris, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        walls(tris, false, never,
+              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
         return 0;
     }
-    // The walls of the quads passed over, counted: made, then dropped.
+    // The walls of the quads passed over, counted till the mates' outnumber the own ones: each quad's made, then
+    // dropped.
     List<Triangle> passed;
-    size_t at = 0;
-    List<size_t>* kept = starts;
-    starts = nullptr;
-    walls(passed,
-          [&](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return (*quads)[at++] == 0; });
-    starts = kept;
-    if (made + passed.size() > own) return left;
+    passed.reserve(2);
+    size_t mates = made, at = 0;
+    first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            for (int32_t j = 1; j < m && mates <= own; ++j) {
+                const Point2* ring = mateRings.data() + (first + static_cast<int64_t>(j) * k);
+                const Point2* before = ring - k;
+                const double h = heights[j], hBefore = heights[j - 1];
+                for (int32_t i = 0; i < k && mates <= own; ++i) {
+                    if ((*quads)[at++] == 0) continue;
+                    const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                    passed.clear();
+                    addQuadWalls(passed, P3{ring[i].x, ring[i].y, h}, P3{ring[i1].x, ring[i1].y, h},
+                                 P3{before[i].x, before[i].y, hBefore}, P3{before[i1].x, before[i1].y, hBefore},
+                                 h == hBefore, true, j - 1, i);
+                    mates += passed.size();
+                }
+            }
+        first += static_cast<int64_t>(k) * m;
+        if (mates > own) return left;
+    }
     tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
     std::fill(quads->begin(), quads->end(), 0);
-    walls(tris, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+    walls(tris, false, never, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
     return 0;
 }
 
