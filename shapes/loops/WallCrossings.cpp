@@ -205,16 +205,10 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
                            const Array<double>& heights, List<char>* quads, List<size_t>* starts) {
     const size_t own = tris.size();
     const int32_t m = heights.count();
+    // The box of the own walls' spans, found where some mates' walls may be passed over (ownNumbers then says that it
+    // was, every span a number).
     double ownLo = INFINITY, ownHi = -INFINITY, ownYLo = INFINITY, ownYHi = -INFINITY;
-    bool ownNumbers = own > 0;
-    for (size_t a = 0; a < own && ownNumbers; ++a) {
-        const Span span = spanOf(tris[a], a);
-        ownNumbers = !std::isnan(span.lo + span.hi + span.yLo + span.yHi);
-        ownLo = std::min(ownLo, span.lo);
-        ownHi = std::max(ownHi, span.hi);
-        ownYLo = std::min(ownYLo, span.yLo);
-        ownYHi = std::max(ownYHi, span.yHi);
-    }
+    bool ownNumbers = false;
     auto near = [](const Point2& p) { return std::abs(p.x) < 1e300 && std::abs(p.y) < 1e300; };
     // Each mate's walls quad by quad, band by band, in the order addWalls gives them; off(tall, a, b, c, d) says
     // whether the quad joining points a and b of a ring to c and d of the ring before is passed over (tall: the own
@@ -257,7 +251,8 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
     List<char> marks;
     if (quads == nullptr) quads = &marks;
     quads->clear();
-    // Mates with no more walls than two a quad, all told, that do not outnumber the own ones are made whole at once.
+    // Mates with no more walls than two a quad, all told, that do not outnumber the own ones are made whole at once,
+    // without the own walls' box (most loops have few mates).
     size_t most = 0;
     int64_t first = 0;
     for (const int32_t k : mateCounts) {
@@ -265,7 +260,16 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
             most += 2 * static_cast<size_t>(k) * static_cast<size_t>(m - 1);
         first += static_cast<int64_t>(k) * m;
     }
-    if (!ownNumbers || most <= own) {
+    ownNumbers = own > 0 && most > own;
+    for (size_t a = 0; a < own && ownNumbers; ++a) {
+        const Span span = spanOf(tris[a], a);
+        ownNumbers = !std::isnan(span.lo + span.hi + span.yLo + span.yHi);
+        ownLo = std::min(ownLo, span.lo);
+        ownHi = std::max(ownHi, span.hi);
+        ownYLo = std::min(ownYLo, span.yLo);
+        ownYHi = std::max(ownYHi, span.yHi);
+    }
+    if (!ownNumbers) {
         walls(tris, false, never,
               [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
         return 0;
