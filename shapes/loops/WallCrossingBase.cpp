@@ -1,5 +1,6 @@
 #include "shapes/loops/WallCrossingBase.h"
 
+#include "shapes/loops/WallMateSift.h"
 #include "shapes/loops/WallTriangles.h"
 
 #include <algorithm>
@@ -91,6 +92,17 @@ struct WallCrossingBase::Work {
     List<size_t> mateStart;
     List<int32_t> mateQuads;
     bool matesNumbers = true;
+    // How many of the mates' quads the first count left the walls of unmade (addMateWallsSifting), which, and the
+    // mates' rings to make them from: a later count sweeps every mate wall, as its own walls may reach any of them.
+    size_t matesLeft = 0;
+    List<char> mateQuadsLeft;
+    Array<Point2> mateRings;
+    Array<int32_t> mateCounts;
+    List<Triangle> spare;
+    List<int32_t> madePlace;
+    // Makes the walls left out, every mate wall then in the place addWalls gives it, and moves the places of the
+    // crossing pairs found to theirs.
+    void makeMatesLeft();
     // The walls the count in hand found crossing, by loop (-1 the loop's own, k the k-th mate), band and quad (ring
     // edge).
     List<std::array<int32_t, 3>> crossed;
@@ -194,23 +206,20 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     else
         w.makeOwnWalls(rings, heights, n, walls);
     w.hotPairs = 0;
-    first = 0;
-    w.mateStart.clear();
-    w.mateQuads.clear();
-    for (const int32_t k : mateCounts) {
-        w.mateStart.push_back(w.tris.size());
-        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
-            addWalls(w.tris, mateRings, first, heights, k, true);
-        first += static_cast<int64_t>(k) * m;
-        w.mateQuads.push_back(k);
+    w.mateQuads.assign(mateCounts.begin(), mateCounts.end());
+    // The mates' walls the count leaves out unread are made only where a later count asks for them (prepare): most
+    // first counts are followed by none.
+    w.matesLeft = addMateWallsSifting(w.tris, mateRings, mateCounts, heights, &w.mateQuadsLeft, &w.mateStart);
+    if (w.matesLeft > 0) {
+        w.mateRings = mateRings;
+        w.mateCounts = mateCounts;
     }
-    w.mateStart.push_back(w.tris.size());
     w.matesNumbers = true;
     for (size_t t = w.own; t < w.tris.size() && w.matesNumbers; ++t)
         for (const P3& c : w.tris[t].p) w.matesNumbers = w.matesNumbers && std::isfinite(c.x + c.y + c.z);
     w.crossing.clear();
-    const int64_t pairs = countPairs(w.tris, heights, n, std::numeric_limits<int64_t>::max(), &w.crossing, &w.sorted,
-                                     ownKept ? &w.ownSorted : nullptr, &rings);
+    const int64_t pairs = countPairsLeavingOut(w.tris, w.matesLeft > 0, heights, n, std::numeric_limits<int64_t>::max(),
+                                               &w.crossing, &w.sorted, ownKept ? &w.ownSorted : nullptr, &rings);
     w.isSet = true;
     w.prepared = false;
     return pairs;
@@ -219,6 +228,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
 // The first set's walls found by their place along their band and swept by band, made when a later count first needs
 // them: most first counts find no crossing and are never followed by another.
 void WallCrossingBase::Work::prepare() {
+    if (matesLeft > 0) makeMatesLeft();
     const auto bands = static_cast<size_t>(heights.count() - 1);
     placeOf.assign(bands * 2 * static_cast<size_t>(n), -1);
     for (size_t b = 0; b < own; ++b) {
@@ -252,6 +262,36 @@ void WallCrossingBase::Work::prepare() {
         tiny = tiny || tinyTriangle(s, zLo[static_cast<size_t>(t.band)], zHi[static_cast<size_t>(t.band)]);
     }
     prepared = true;
+}
+
+void WallCrossingBase::Work::makeMatesLeft() {
+    const int32_t m = heights.count();
+    spare.clear();
+    spare.reserve(tris.size() + 2 * matesLeft);
+    spare.insert(spare.end(), tris.begin(), tris.begin() + static_cast<ptrdiff_t>(own));
+    // Where each wall made before now stands, by its place among the mates' walls.
+    madePlace.assign(tris.size() - own, -1);
+    mateStart.clear();
+    size_t made = own, quad = 0;
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        mateStart.push_back(spare.size());
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            for (int32_t j = 1; j < m; ++j)
+                for (int32_t i = 0; i < k; ++i, ++quad) {
+                    const size_t from = spare.size();
+                    addBandWalls(spare, mateRings, first, heights, k, true, j, i, i + 1);
+                    if (mateQuadsLeft[quad] != 0) continue;
+                    for (size_t t = from; t < spare.size(); ++t) madePlace[made++ - own] = static_cast<int32_t>(t);
+                }
+        first += static_cast<int64_t>(k) * m;
+    }
+    mateStart.push_back(spare.size());
+    for (std::array<int32_t, 2>& pair : crossing)
+        for (int32_t& at : pair)
+            if (static_cast<size_t>(at) >= own) at = madePlace[static_cast<size_t>(at) - own];
+    tris.swap(spare);
+    matesLeft = 0;
 }
 
 void WallCrossingBase::Work::noteKept(size_t at) {

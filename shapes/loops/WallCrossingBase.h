@@ -36,7 +36,8 @@ public:
     WallCrossingBase& operator=(const WallCrossingBase&) = delete;
 
     // Counts every crossing pair of these walls, as crossingWallPairs without a limit, and keeps them and the walls
-    // for later counts (the mates' walls among them: later rings are counted with these mates).
+    // for later counts (the mates' walls among them: later rings are counted with these mates; those the count passes
+    // over unread, off the box of the own walls, are made when a later count first asks).
     int64_t set(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                 const Array<int32_t>& mateCounts);
     // crossingWallPairs of these walls without mates, stopping at limit; forgets any set. Their walls and sorted spans

@@ -1,5 +1,6 @@
 #include "shapes/loops/WallCrossings.h"
 
+#include "shapes/loops/WallMateSift.h"
 #include "shapes/loops/WallTriangles.h"
 
 #include <algorithm>
@@ -187,6 +188,163 @@ struct SpanRun {
 int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int32_t n, int64_t limit,
                    List<std::array<int32_t, 2>>* found, SortedSpans* sorted, const SortedSpans* ownSorted,
                    const Array<Point2>* ownRings) {
+    return countPairsLeavingOut(tris, false, heights, n, limit, found, sorted, ownSorted, ownRings);
+}
+
+// Where the own walls' spans are all numbers and the mates' walls outnumber them, countPairs leaves a mate's wall off
+// their box out of its runs unread, and it finds none of them tiny where its band's heights differ (a span between
+// corners nearer naught than 1e300 is a number, and the largest of its sizes is at least the band's height), so that
+// nothing of the count reads such a wall but its number among the mates'. Those of a quad whose four corners lie
+// strictly off the box, each nearer naught than 1e300, are such walls (a wall's span lies within its quad's corners'
+// box) where the mates' walls outnumber the own ones: where those made outnumber them, they do; where two walls a quad
+// could not make the mates outnumber them, none is passed over; otherwise the walls of the quads passed over are
+// counted till they do, and made after all where they do not. A band whose two rings' points all lie so is passed
+// over whole, and a band between two rings at one height with the same points, which makes no wall, is not looked at
+// quad by quad.
+size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings, const Array<int32_t>& mateCounts,
+                           const Array<double>& heights, List<char>* quads, List<size_t>* starts) {
+    const size_t own = tris.size();
+    const int32_t m = heights.count();
+    // The box of the own walls' spans, found where some mates' walls may be passed over (ownNumbers then says that it
+    // was, every span a number).
+    double ownLo = INFINITY, ownHi = -INFINITY, ownYLo = INFINITY, ownYHi = -INFINITY;
+    bool ownNumbers = false;
+    auto near = [](const Point2& p) { return std::abs(p.x) < 1e300 && std::abs(p.y) < 1e300; };
+    // Each mate's walls quad by quad, band by band, in the order addWalls gives them; off(tall, a, b, c, d) says
+    // whether the quad joining points a and b of a ring to c and d of the ring before is passed over (tall: the own
+    // spans are numbers, and the band's heights differ by more than 1e-60 and lie nearer naught than 1e300).
+    auto walls = [&](List<Triangle>& into, bool marking, auto offBand, auto off) {
+        if (starts != nullptr) starts->clear();
+        int64_t first = 0;
+        for (const int32_t k : mateCounts) {
+            if (starts != nullptr) starts->push_back(into.size());
+            if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+                for (int32_t j = 1; j < m; ++j) {
+                    const Point2* ring = mateRings.data() + (first + static_cast<int64_t>(j) * k);
+                    const Point2* before = ring - k;
+                    const double h = heights[j], hBefore = heights[j - 1];
+                    const bool level = h == hBefore;
+                    const bool tall = ownNumbers && std::max(h, hBefore) - std::min(h, hBefore) > 1e-60 &&
+                                      std::abs(h) < 1e300 && std::abs(hBefore) < 1e300;
+                    if (tall && offBand(ring, before, k)) continue;
+                    // Two rings at one height with every point the same make no wall: each triangle of a quad has two
+                    // corners in one place there (c1 on p1, or p0 on c0).
+                    if (level && std::equal(ring, ring + k, before, [](const Point2& p, const Point2& q) {
+                            return p.x == q.x && p.y == q.y;
+                        })) {
+                        if (marking) quads->insert(quads->end(), static_cast<size_t>(k), 0);
+                        continue;
+                    }
+                    for (int32_t i = 0; i < k; ++i) {
+                        const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                        const Point2 &a = ring[i], &b = ring[i1], &c = before[i], &d = before[i1];
+                        if (off(tall, a, b, c, d)) continue;
+                        addQuadWalls(into, P3{a.x, a.y, h}, P3{b.x, b.y, h}, P3{c.x, c.y, hBefore},
+                                     P3{d.x, d.y, hBefore}, level, true, j - 1, i);
+                    }
+                }
+            first += static_cast<int64_t>(k) * m;
+        }
+        if (starts != nullptr) starts->push_back(into.size());
+    };
+    auto never = [](const Point2*, const Point2*, int32_t) { return false; };
+    List<char> marks;
+    if (quads == nullptr) quads = &marks;
+    quads->clear();
+    // Mates with no more walls than two a quad, all told, that do not outnumber the own ones are made whole at once,
+    // without the own walls' box (most loops have few mates).
+    size_t most = 0;
+    int64_t first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            most += 2 * static_cast<size_t>(k) * static_cast<size_t>(m - 1);
+        first += static_cast<int64_t>(k) * m;
+    }
+    ownNumbers = own > 0 && most > own;
+    for (size_t a = 0; a < own && ownNumbers; ++a) {
+        const Span span = spanOf(tris[a], a);
+        ownNumbers = !std::isnan(span.lo + span.hi + span.yLo + span.yHi);
+        ownLo = std::min(ownLo, span.lo);
+        ownHi = std::max(ownHi, span.hi);
+        ownYLo = std::min(ownYLo, span.yLo);
+        ownYHi = std::max(ownYHi, span.yHi);
+    }
+    if (!ownNumbers) {
+        walls(tris, false, never,
+              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        return 0;
+    }
+    size_t left = 0;
+    // A band whose two rings' points all lie strictly off the box has every quad's walls passed over at once.
+    auto offBand = [&](const Point2* ring, const Point2* before, int32_t k) {
+        double lo = INFINITY, hi = -INFINITY, yLo = INFINITY, yHi = -INFINITY;
+        bool nearAll = true;
+        for (const Point2* r : {ring, before})
+            for (int32_t i = 0; i < k; ++i) {
+                nearAll = nearAll && near(r[i]);
+                lo = std::min(lo, r[i].x);
+                hi = std::max(hi, r[i].x);
+                yLo = std::min(yLo, r[i].y);
+                yHi = std::max(yHi, r[i].y);
+            }
+        if (!nearAll || !(lo > ownHi || hi < ownLo || yLo > ownYHi || yHi < ownYLo)) return false;
+        quads->insert(quads->end(), static_cast<size_t>(k), 1);
+        left += static_cast<size_t>(k);
+        return true;
+    };
+    walls(tris, true, offBand, [&](bool tall, const Point2& a, const Point2& b, const Point2& c, const Point2& d) {
+        bool off = tall && near(a) && near(b) && near(c) && near(d);
+        off = off && (std::min(std::min(a.x, b.x), std::min(c.x, d.x)) > ownHi ||
+                      std::max(std::max(a.x, b.x), std::max(c.x, d.x)) < ownLo ||
+                      std::min(std::min(a.y, b.y), std::min(c.y, d.y)) > ownYHi ||
+                      std::max(std::max(a.y, b.y), std::max(c.y, d.y)) < ownYLo);
+        quads->push_back(off ? 1 : 0);
+        left += off ? 1 : 0;
+        return off;
+    });
+    const size_t made = tris.size() - own;
+    if (left == 0 || made > own) return left;
+    if (made + 2 * left <= own) {
+        tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
+        std::fill(quads->begin(), quads->end(), 0);
+        walls(tris, false, never,
+              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        return 0;
+    }
+    // The walls of the quads passed over, counted till the mates' outnumber the own ones: each quad's made, then
+    // dropped.
+    List<Triangle> passed;
+    passed.reserve(2);
+    size_t mates = made, at = 0;
+    first = 0;
+    for (const int32_t k : mateCounts) {
+        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
+            for (int32_t j = 1; j < m && mates <= own; ++j) {
+                const Point2* ring = mateRings.data() + (first + static_cast<int64_t>(j) * k);
+                const Point2* before = ring - k;
+                const double h = heights[j], hBefore = heights[j - 1];
+                for (int32_t i = 0; i < k && mates <= own; ++i) {
+                    if ((*quads)[at++] == 0) continue;
+                    const int32_t i1 = i + 1 == k ? 0 : i + 1;
+                    passed.clear();
+                    addQuadWalls(passed, P3{ring[i].x, ring[i].y, h}, P3{ring[i1].x, ring[i1].y, h},
+                                 P3{before[i].x, before[i].y, hBefore}, P3{before[i1].x, before[i1].y, hBefore},
+                                 h == hBefore, true, j - 1, i);
+                    mates += passed.size();
+                }
+            }
+        first += static_cast<int64_t>(k) * m;
+        if (mates > own) return left;
+    }
+    tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
+    std::fill(quads->begin(), quads->end(), 0);
+    walls(tris, false, never, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+    return 0;
+}
+
+int64_t countPairsLeavingOut(const List<Triangle>& tris, bool matesLeft, const Array<double>& heights, int32_t n,
+                             int64_t limit, List<std::array<int32_t, 2>>* found, SortedSpans* sorted,
+                             const SortedSpans* ownSorted, const Array<Point2>* ownRings) {
     SortedSpans local;
     SortedSpans& kept = sorted != nullptr ? *sorted : local;
     const int32_t bands = heights.count() - 1;
@@ -207,11 +365,12 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
     // A mate's triangle is only ever tested against own ones whose spans overlap its own: where the mates' triangles
     // outnumber the own ones (many loops round one, most of them far from it), one whose span lies off the box of
     // all own spans is left out of the runs. Spans not all numbers leave every triangle in.
+    // Mates' walls left out by addMateWallsSifting outnumber the own ones with those made.
     size_t mates = 0;
     for (size_t r = 1; r < runs; r += 2) mates += runStart[r + 1];
     double ownLo = INFINITY, ownHi = -INFINITY, ownYLo = INFINITY, ownYHi = -INFINITY;
     bool sifted = false;
-    if (2 * mates > tris.size()) {
+    if (matesLeft || 2 * mates > tris.size()) {
         bool ownNumbers = true;
         for (size_t a = 0; a < tris.size(); ++a) {
             const Triangle& t = tris[a];
@@ -223,7 +382,7 @@ int64_t countPairs(const List<Triangle>& tris, const Array<double>& heights, int
             ownYLo = std::min(ownYLo, span.yLo);
             ownYHi = std::max(ownYHi, span.yHi);
         }
-        sifted = ownNumbers && mates < tris.size();
+        sifted = ownNumbers && (matesLeft || mates < tris.size());
     }
     auto offOwn = [&](const Span& s) { return s.lo > ownHi || s.hi < ownLo || s.yLo > ownYHi || s.yHi < ownYLo; };
     if (sifted) {
@@ -380,13 +539,8 @@ int64_t crossingWallPairs(const Array<Point2>& rings, const Array<double>& heigh
     }
     tris.reserve(2 * walls * static_cast<size_t>(m - 1));
     addWalls(tris, rings, 0, heights, n, false);
-    first = 0;
-    for (const int32_t k : mateCounts) {
-        if (k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count())
-            addWalls(tris, mateRings, first, heights, k, true);
-        first += static_cast<int64_t>(k) * m;
-    }
-    return countPairs(tris, heights, n, limit, nullptr, nullptr, nullptr, &rings);
+    const bool left = addMateWallsSifting(tris, mateRings, mateCounts, heights) > 0;
+    return countPairsLeavingOut(tris, left, heights, n, limit, nullptr, nullptr, nullptr, &rings);
 }
 
 } // namespace qx
