@@ -401,6 +401,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             return blocks[0] >= 2 && blocks[1] >= 2;
         };
         size_t placesBelow = 0;
+        char* const nearColumns = mate ? columnNear.data() + base / static_cast<size_t>(m) : nullptr;
         for (int32_t j = 0; j < m; ++j) {
             const size_t placedBefore = places.size();
             for (int32_t i = 0; i < k; ++i) {
@@ -408,7 +409,7 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 const size_t at = base + static_cast<size_t>(j) * k + i;
                 if (mate) {
                     const bool near = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
-                    columnNear[base / static_cast<size_t>(m) + static_cast<size_t>(i)] |= near ? 1 : 0;
+                    nearColumns[i] |= near ? 1 : 0;
                     if (!near) {
                         ids[at] = -1;
                         continue;
@@ -426,6 +427,8 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             if (gridded) gridded = ringGridded(j, places.size() - placedBefore, placesBelow);
         }
     };
+    // The edges of a mate whose two points each have a corner welded (by the first point's place on the ring).
+    List<int32_t> nearEdges;
     auto makeLoop = [&](int32_t k, bool mate, size_t base) {
         int32_t band = 0;
         // Each triangle is made in its place at the end of the list and taken off again where it is flat.
@@ -489,13 +492,21 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             t.v = static_cast<int8_t>(v);
         };
         // A mate's edge with a point none of whose corners is welded makes no triangle: each of its triangles has a
-        // corner on either point. Its walls are numbered all the same.
-        const char* const near = mate ? columnNear.data() + base / static_cast<size_t>(m) : nullptr;
+        // corner on either point. Its walls are numbered all the same. The edges that may make one are listed once
+        // for all bands (most of a mate's points lie far from the loop), and each band walks that list in the order
+        // of the ring, as it walked the whole ring: the same triangles come in the same order.
+        if (mate) {
+            const char* const near = columnNear.data() + base / static_cast<size_t>(m);
+            nearEdges.clear();
+            for (int32_t i = 0; i < k; ++i)
+                if (near[i] != 0 && near[i + 1 == k ? 0 : i + 1] != 0) nearEdges.push_back(i);
+        }
         const int64_t first = wall;
+        const size_t edgeCount = mate ? nearEdges.size() : static_cast<size_t>(k);
         for (int32_t j = 1; j < m; ++j)
-            for (int32_t i = 0; i < k; ++i) {
+            for (size_t e = 0; e < edgeCount; ++e) {
+                const int32_t i = mate ? nearEdges[e] : static_cast<int32_t>(e);
                 const int32_t i1 = i + 1 == k ? 0 : i + 1;
-                if (mate && (near[i] == 0 || near[i1] == 0)) continue;
                 wall = first + 2 * (static_cast<int64_t>(j - 1) * k + i);
                 const auto at = [&](int32_t r, int32_t q) { return ids[base + static_cast<size_t>(r) * k + q]; };
                 band = j - 1;
