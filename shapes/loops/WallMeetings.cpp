@@ -431,11 +431,10 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     List<int32_t> nearEdges;
     auto makeLoop = [&](int32_t k, bool mate, size_t base) {
         int32_t band = 0;
-        // Each triangle is made in its place at the end of the list and taken off again where it is flat.
-        auto tri = [&](int32_t a, int32_t b, int32_t c) {
-            const int64_t at = wall++;
-            if (a < 0 || b < 0 || c < 0) return;
-            if (a == b || b == c || a == c) return;
+        // Each triangle is made in its place at the end of the list and taken off again where it is flat. It is given
+        // its wall's number, and asked for only where its corners are all welded and on three places (told before the
+        // call: on most bands most of a mate's near edges reach corners left out).
+        auto tri = [&](int32_t a, int32_t b, int32_t c, int64_t at) {
             if (mate) {
                 const P3 &pa = places[static_cast<size_t>(a)], &pb = places[static_cast<size_t>(b)],
                          &pc = places[static_cast<size_t>(c)];
@@ -511,8 +510,10 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 const auto at = [&](int32_t r, int32_t q) { return ids[base + static_cast<size_t>(r) * k + q]; };
                 band = j - 1;
                 // The band's quad fanned from this ring's corner, as the sweep writes it.
-                tri(at(j, i), at(j, i1), at(j - 1, i1));
-                tri(at(j, i), at(j - 1, i1), at(j - 1, i));
+                const int32_t a = at(j, i), b = at(j, i1), c = at(j - 1, i1), d = at(j - 1, i);
+                if (a < 0 || c < 0 || a == c) continue;
+                if (b >= 0 && b != a && b != c) tri(a, b, c, wall);
+                if (d >= 0 && d != a && d != c) tri(a, c, d, wall + 1);
             }
         wall = first + 2 * static_cast<int64_t>(k) * (m - 1);
     };
