@@ -114,9 +114,10 @@ struct WallCrossingBase::Work {
     bool hotMade = false;
     int64_t hotPairs = 0;
     // The walls that the count before found crossing, where they differ from those, how many pairs it found, and the
-    // quads tested for them (every quad of their bands, where they lie in few), tested next where the last ones fall
-    // short: a hold's steps on one repair follow the counts of the other repairs, whose crossings lie elsewhere, and
-    // its failing steps cross in the bands where the count of its own repair at the full width did, a few quads along.
+    // quads tested for them (those a few quads along the loop), tested next by a count that stops at its first pair
+    // where the last ones fall short: a hold's steps on one repair follow the counts of the other repairs, whose
+    // crossings lie elsewhere, and its failing steps cross where the count of its own repair at the full width did, a
+    // few quads along.
     // Like the quads near the last crossings, these are walls of the whole count tested as it tests them: which walls
     // are tested first changes only how soon a count reaches its limit, never whether it does.
     List<std::array<int32_t, 3>> earlierWalls, earlierHot;
@@ -148,7 +149,8 @@ struct WallCrossingBase::Work {
     // crossings are followed by none that tests their walls first.
     const List<std::array<int32_t, 3>>& hotQuads();
     const List<std::array<int32_t, 3>>& earlierQuads();
-    void quadsNear(const List<std::array<int32_t, 3>>& walls, List<std::array<int32_t, 3>>& quads) const;
+    // The quads within reach along the loop of these walls', each with its loop and band, sorted.
+    void quadsNear(const List<std::array<int32_t, 3>>& walls, List<std::array<int32_t, 3>>& quads, int32_t reach) const;
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -329,12 +331,12 @@ constexpr int32_t kNearQuads = 1;
 // is not tried on them first.
 constexpr int32_t kNotedWalls = 64;
 
-void WallCrossingBase::Work::quadsNear(const List<std::array<int32_t, 3>>& walls,
-                                       List<std::array<int32_t, 3>>& quads) const {
+void WallCrossingBase::Work::quadsNear(const List<std::array<int32_t, 3>>& walls, List<std::array<int32_t, 3>>& quads,
+                                       int32_t reach) const {
     quads.clear();
     for (const auto& [loop, band, quad] : walls) {
         const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
-        for (int32_t d = -std::min(kNearQuads, (k - 1) / 2); d <= std::min(kNearQuads, k / 2); ++d)
+        for (int32_t d = -std::min(reach, (k - 1) / 2); d <= std::min(reach, k / 2); ++d)
             quads.push_back({loop, band, ((quad + d) % k + k) % k});
     }
     // The loop's own walls first, as in the list of every wall (-1 sorts first).
@@ -342,31 +344,19 @@ void WallCrossingBase::Work::quadsNear(const List<std::array<int32_t, 3>>& walls
     quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
 }
 
-// The bands of the walls found crossing before the last count that are tested whole, at most.
-constexpr int32_t kWholeBands = 2;
-
 const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
-    if (!hotMade) quadsNear(hotWalls, hot);
+    if (!hotMade) quadsNear(hotWalls, hot, kNearQuads);
     hotMade = true;
     return hot;
 }
 
+// How far along the loop from a wall found crossing before the last count the walls tested for it reach: a hold's step
+// moves a crossing along its band by a few quads, as the ring held in slides along the outline.
+constexpr int32_t kEarlierQuads = 4;
+
 const List<std::array<int32_t, 3>>& WallCrossingBase::Work::earlierQuads() {
-    if (earlierMade) return earlierHot;
+    if (!earlierMade) quadsNear(earlierWalls, earlierHot, kEarlierQuads);
     earlierMade = true;
-    quadsNear(earlierWalls, earlierHot);
-    // Where those walls lie in few bands, every quad of those bands: a hold's step moves a crossing along its band by
-    // more than a quad or two, as the ring held in slides along the outline.
-    List<std::array<int32_t, 2>> bands;
-    for (const auto& [loop, band, quad] : earlierWalls) bands.push_back({loop, band});
-    std::sort(bands.begin(), bands.end());
-    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
-    if (bands.size() > static_cast<size_t>(kWholeBands)) return earlierHot;
-    earlierHot.clear();
-    for (const auto& [loop, band] : bands) {
-        const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
-        for (int32_t quad = 0; quad < k; ++quad) earlierHot.push_back({loop, band, quad});
-    }
     return earlierHot;
 }
 
@@ -422,14 +412,15 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
-    if (limit >= 1 && (limit <= w.hotPairs || limit <= w.earlierPairs) && 2 * limit <= kNotedWalls && w.matesNumbers) {
+    const bool earlier = limit == 1 && w.earlierPairs >= 1;
+    if (limit >= 1 && (limit <= w.hotPairs || earlier) && 2 * limit <= kNotedWalls && w.matesNumbers) {
         // With a coordinate that is not a number, the sort of the whole count's spans may pass over pairs these test.
         bool numbers = true;
         for (int64_t a = 0; a < static_cast<int64_t>(n) * m && numbers; ++a)
             numbers = std::isfinite(rings[a].x + rings[a].y);
         if (numbers && limit <= w.hotPairs && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
         // Found there, those walls are tested first from now on (a hold's later steps cross where this one does).
-        if (numbers && limit <= w.earlierPairs && w.countNear(rings, w.earlierQuads(), limit, &w.crossed) >= limit) {
+        if (numbers && earlier && w.countNear(rings, w.earlierQuads(), limit, &w.crossed) >= limit) {
             if (w.crossed.size() > static_cast<size_t>(kNotedWalls)) w.crossed.resize(static_cast<size_t>(kNotedWalls));
             w.hotWalls.swap(w.crossed);
             w.hotPairs = limit;

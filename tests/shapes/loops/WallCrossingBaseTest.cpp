@@ -221,8 +221,8 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     }
 }
 
-// A count with a limit tests next the walls that the count before the last found crossing (every quad of their bands,
-// where they lie in few): counts whose crossings go back and forth between the slot, a point thrown far across the
+// A count that stops at its first pair tests next the walls a few quads along from those the count before the last
+// found crossing: counts whose crossings go back and forth between the slot, a point thrown far across the
 // square and one thrown elsewhere, or clear, are each the whole walls' count, and a crossing found there is tested
 // first by the count that follows.
 TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereCrossingsComeBack) {
