@@ -353,6 +353,10 @@ const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
 // How far along the loop from a wall found crossing before the last count the walls tested for it reach: a hold's step
 // moves a crossing along its band by a few quads, as the ring held in slides along the outline.
 constexpr int32_t kEarlierQuads = 4;
+// They are tested only where that count found no more walls than this crossing: the quads about many crossings (a
+// repair compared against the fewest pairs) cost every step that crosses elsewhere, or not at all, more than the few
+// they find save.
+constexpr size_t kEarlierWalls = 8;
 
 const List<std::array<int32_t, 3>>& WallCrossingBase::Work::earlierQuads() {
     if (!earlierMade) quadsNear(earlierWalls, earlierHot, kEarlierQuads);
@@ -412,7 +416,7 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
-    const bool earlier = limit == 1 && w.earlierPairs >= 1;
+    const bool earlier = limit == 1 && w.earlierPairs >= 1 && w.earlierWalls.size() <= kEarlierWalls;
     if (limit >= 1 && (limit <= w.hotPairs || earlier) && 2 * limit <= kNotedWalls && w.matesNumbers) {
         // With a coordinate that is not a number, the sort of the whole count's spans may pass over pairs these test.
         bool numbers = true;
