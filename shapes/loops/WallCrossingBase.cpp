@@ -113,7 +113,19 @@ struct WallCrossingBase::Work {
     List<std::array<int32_t, 3>> hotWalls, hot;
     bool hotMade = false;
     int64_t hotPairs = 0;
+    // The walls that the count before found crossing, where they differ from those, how many pairs it found, and the
+    // quads tested for them (those a few quads along the loop), tested next by a count that stops at its first pair
+    // where the last ones fall short: a hold's steps on one repair follow the counts of the other repairs, whose
+    // crossings lie elsewhere, and its failing steps cross where the count of its own repair at the full width did, a
+    // few quads along.
+    // Like the quads near the last crossings, these are walls of the whole count tested as it tests them: which walls
+    // are tested first changes only how soon a count reaches its limit, never whether it does.
+    List<std::array<int32_t, 3>> earlierWalls, earlierHot;
+    bool earlierMade = false;
+    int64_t earlierPairs = 0;
     List<Triangle> near;
+    List<int32_t> nearLoop;
+    List<std::array<int32_t, 2>> nearFound;
     List<uint32_t> nearPlaces;
     // The rings of the last count of this set that found no crossing pair at all (where clearKept): no pair of their
     // walls crosses. For the count in hand, which points differ from them (by ring and point), and which bands have a
@@ -127,13 +139,18 @@ struct WallCrossingBase::Work {
     List<char> clearPointMoved, clearBandMoved;
 
     int64_t countChanged(const Array<Point2>& rings, int64_t limit, const std::function<bool(int32_t)>* bandApart);
-    int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit);
+    // found: where given, the walls of the pairs found, by loop, band and quad.
+    int64_t countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads, int64_t limit,
+                      List<std::array<int32_t, 3>>* found = nullptr);
     // Notes that the wall at place `at` of tris crossed, or the loop's own wall t.
     void noteKept(size_t at);
     void noteOwn(const Triangle& t) { crossed.push_back({-1, t.band, t.strip / 2}); }
     // The quads beside the walls last found crossing, made when a count first asks for them: most counts that find
     // crossings are followed by none that tests their walls first.
     const List<std::array<int32_t, 3>>& hotQuads();
+    const List<std::array<int32_t, 3>>& earlierQuads();
+    // The quads within reach along the loop of these walls', each with its loop and band, sorted.
+    void quadsNear(const List<std::array<int32_t, 3>>& walls, List<std::array<int32_t, 3>>& quads, int32_t reach) const;
 };
 
 WallCrossingBase::WallCrossingBase() : work_(std::make_unique<Work>()) {}
@@ -206,6 +223,7 @@ int64_t WallCrossingBase::set(const Array<Point2>& rings, const Array<double>& h
     else
         w.makeOwnWalls(rings, heights, n, walls);
     w.hotPairs = 0;
+    w.earlierPairs = 0;
     w.mateQuads.assign(mateCounts.begin(), mateCounts.end());
     // The mates' walls the count leaves out unread are made only where a later count asks for them (prepare): most
     // first counts are followed by none.
@@ -313,27 +331,46 @@ constexpr int32_t kNearQuads = 1;
 // is not tried on them first.
 constexpr int32_t kNotedWalls = 64;
 
-const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
-    if (hotMade) return hot;
-    hotMade = true;
-    hot.clear();
-    for (const auto& [loop, band, quad] : hotWalls) {
+void WallCrossingBase::Work::quadsNear(const List<std::array<int32_t, 3>>& walls, List<std::array<int32_t, 3>>& quads,
+                                       int32_t reach) const {
+    quads.clear();
+    for (const auto& [loop, band, quad] : walls) {
         const int32_t k = loop < 0 ? n : mateQuads[static_cast<size_t>(loop)];
-        for (int32_t d = -std::min(kNearQuads, (k - 1) / 2); d <= std::min(kNearQuads, k / 2); ++d)
-            hot.push_back({loop, band, ((quad + d) % k + k) % k});
+        for (int32_t d = -std::min(reach, (k - 1) / 2); d <= std::min(reach, k / 2); ++d)
+            quads.push_back({loop, band, ((quad + d) % k + k) % k});
     }
     // The loop's own walls first, as in the list of every wall (-1 sorts first).
-    std::sort(hot.begin(), hot.end());
-    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    std::sort(quads.begin(), quads.end());
+    quads.erase(std::unique(quads.begin(), quads.end()), quads.end());
+}
+
+const List<std::array<int32_t, 3>>& WallCrossingBase::Work::hotQuads() {
+    if (!hotMade) quadsNear(hotWalls, hot, kNearQuads);
+    hotMade = true;
     return hot;
+}
+
+// How far along the loop from a wall found crossing before the last count the walls tested for it reach: a hold's step
+// moves a crossing along its band by a few quads, as the ring held in slides along the outline.
+constexpr int32_t kEarlierQuads = 4;
+// They are tested only where that count found no more walls than this crossing: the quads about many crossings (a
+// repair compared against the fewest pairs) cost every step that crosses elsewhere, or not at all, more than the few
+// they find save.
+constexpr size_t kEarlierWalls = 8;
+
+const List<std::array<int32_t, 3>>& WallCrossingBase::Work::earlierQuads() {
+    if (!earlierMade) quadsNear(earlierWalls, earlierHot, kEarlierQuads);
+    earlierMade = true;
+    return earlierHot;
 }
 
 // The walls of the given quads of these rings (and of the mates' walls), counted as crossingWallPairs counts a list
 // of walls: the pairs it tests are pairs the count of every wall tests, as that count tests them (the same triangles
 // and spans, in the same order in the list), so that it reaches the limit only where that count does.
 int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List<std::array<int32_t, 3>>& quads,
-                                          int64_t limit) {
+                                          int64_t limit, List<std::array<int32_t, 3>>* found) {
     near.clear();
+    nearLoop.clear();
     size_t q = 0;
     for (; q < quads.size() && quads[q][0] < 0; ++q) {
         const int32_t j = quads[q][1] + 1, i = quads[q][2], i1 = i + 1 == n ? 0 : i + 1;
@@ -351,9 +388,23 @@ int64_t WallCrossingBase::Work::countNear(const Array<Point2>& rings, const List
             const Triangle& wall = tris[t];
             const std::array<int32_t, 3> at{static_cast<int32_t>(k), wall.band, wall.strip / 2};
             while (q < quads.size() && quads[q] < at) ++q;
-            if (q < quads.size() && quads[q] == at) near.push_back(wall);
+            if (q < quads.size() && quads[q] == at) {
+                nearLoop.resize(near.size(), -1);
+                nearLoop.push_back(static_cast<int32_t>(k));
+                near.push_back(wall);
+            }
         }
-    return countPairs(near, heights, n, limit, nullptr, nullptr, nullptr, &rings);
+    if (found == nullptr) return countPairs(near, heights, n, limit, nullptr, nullptr, nullptr, &rings);
+    nearFound.clear();
+    const int64_t pairs = countPairs(near, heights, n, limit, &nearFound, nullptr, nullptr, &rings);
+    found->clear();
+    for (const auto& pair : nearFound)
+        for (const int32_t at : pair) {
+            const Triangle& t = near[static_cast<size_t>(at)];
+            found->push_back({static_cast<size_t>(at) < nearLoop.size() ? nearLoop[static_cast<size_t>(at)] : -1,
+                              t.band, t.strip / 2});
+        }
+    return pairs;
 }
 
 int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit) {
@@ -365,12 +416,21 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
     Work& w = *work_;
     const int32_t n = w.n, m = w.heights.count();
     if (!w.isSet || rings.count() < static_cast<int64_t>(n) * m) return 0;
-    if (limit >= 1 && limit <= w.hotPairs && 2 * limit <= kNotedWalls && w.matesNumbers) {
+    const bool earlier = limit == 1 && w.earlierPairs >= 1 && w.earlierWalls.size() <= kEarlierWalls;
+    if (limit >= 1 && (limit <= w.hotPairs || earlier) && 2 * limit <= kNotedWalls && w.matesNumbers) {
         // With a coordinate that is not a number, the sort of the whole count's spans may pass over pairs these test.
         bool numbers = true;
         for (int64_t a = 0; a < static_cast<int64_t>(n) * m && numbers; ++a)
             numbers = std::isfinite(rings[a].x + rings[a].y);
-        if (numbers && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
+        if (numbers && limit <= w.hotPairs && w.countNear(rings, w.hotQuads(), limit) >= limit) return limit;
+        // Found there, those walls are tested first from now on (a hold's later steps cross where this one does).
+        if (numbers && earlier && w.countNear(rings, w.earlierQuads(), limit, &w.crossed) >= limit) {
+            if (w.crossed.size() > static_cast<size_t>(kNotedWalls)) w.crossed.resize(static_cast<size_t>(kNotedWalls));
+            w.hotWalls.swap(w.crossed);
+            w.hotPairs = limit;
+            w.hotMade = false;
+            return limit;
+        }
     }
     w.crossed.clear();
     w.countedWhole = false;
@@ -379,6 +439,11 @@ int64_t WallCrossingBase::count(const Array<Point2>& rings, int64_t limit,
         // The first crossings found only: crossings spread over much of the walls would make the walls tested first
         // near as many as the count's own.
         if (w.crossed.size() > static_cast<size_t>(kNotedWalls)) w.crossed.resize(static_cast<size_t>(kNotedWalls));
+        if (w.crossed != w.hotWalls) {
+            w.earlierWalls.swap(w.hotWalls);
+            w.earlierMade = false;
+            w.earlierPairs = w.hotPairs;
+        }
         w.hotWalls.swap(w.crossed);
         w.hotPairs = pairs;
         w.hotMade = false;

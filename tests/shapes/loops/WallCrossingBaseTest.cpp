@@ -221,6 +221,57 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     }
 }
 
+// A count that stops at its first pair tests next the walls a few quads along from those the count before the last
+// found crossing: counts whose crossings go back and forth between the slot, a point thrown far across the
+// square and one thrown elsewhere, or clear, are each the whole walls' count, and a crossing found there is tested
+// first by the count that follows.
+TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereCrossingsComeBack) {
+    const Array<Point2> outline = slotted();
+    const int32_t n = outline.count();
+    Array<double> heights(0, kRings);
+    for (const double h : {0.0, -1.0, -2.0, -1.5, -0.5}) heights.append(h);
+    const Array<Point2> counter = counterRings();
+    const Array<int32_t> one = oneCounter();
+    auto held = [&](double w) { return ringsOf(outline, [w](int32_t, int32_t j) { return std::min(0.6 * j, w); }); };
+    auto thrown = [&](int32_t at, int32_t from) {
+        return ringsOf(
+            outline, [at, from](int32_t i, int32_t j) { return i == at && j >= from ? 5.5 : std::min(0.6 * j, 0.2); });
+    };
+    std::vector<Array<Point2>> steps;
+    steps.push_back(held(2.4));
+    steps.push_back(thrown(27, 2));
+    steps.push_back(held(0.55));
+    steps.push_back(held(0.58));
+    steps.push_back(thrown(42, 3));
+    steps.push_back(held(0.4));
+    steps.push_back(thrown(27, 3));
+    steps.push_back(held(0.45));
+    steps.push_back(thrown(27, 2));
+    steps.push_back(thrown(42, 2));
+    steps.push_back(held(0.5));
+    steps.push_back(held(0.3));
+    steps.push_back(thrown(42, 3));
+    const Array<Point2> noMates;
+    const Array<int32_t> noCounts;
+    for (const bool withCounter : {true, false})
+        for (const int64_t first : {int64_t{1}, int64_t{2}, int64_t{6}}) {
+            const Array<Point2>& mates = withCounter ? counter : noMates;
+            const Array<int32_t>& counts = withCounter ? one : noCounts;
+            WallCrossingBase base;
+            base.set(ringsOf(outline, [](int32_t, int32_t j) { return 0.6 * j; }), heights, n, mates, counts);
+            int32_t crossing = 0, clear = 0;
+            for (size_t s = 0; s < steps.size(); ++s)
+                for (const int64_t limit : {first, int64_t{1}}) {
+                    const int64_t whole = crossingWallPairs(steps[s], heights, n, limit, mates, counts);
+                    EXPECT_EQ(base.count(steps[s], limit), whole)
+                        << "step " << s << " limit " << limit << (withCounter ? " with the counter" : "");
+                    ++(whole > 0 ? crossing : clear);
+                }
+            EXPECT_GT(crossing, 8);
+            EXPECT_GE(clear, 4);
+        }
+}
+
 // A count after one that found no crossing pair leaves untested only the pairs of walls that stand as they stood
 // there: a wall moved since crossing one that stayed (a point thrown across the slot from a ring held as before, a
 // ring moved back across a flat step's at the same height whose rings stayed) is still found, and every count is the
