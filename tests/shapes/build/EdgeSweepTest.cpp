@@ -765,33 +765,28 @@ SweepRecord roundEdgeRecord() {
     return rec;
 }
 
-// The fast mitre's loops whose walls cross and that have no alternative of their own count the complex mitre's rings
-// first, and their own rings only as far as the comparison with those needs: the repairs and hold chosen, and so
-// every ring, are those of the counts made whole in the order the alternatives are tried. The depths put the complex
-// mitre's walls clear and crossing, fewer and more than the fast mitre's, with and without the mates' walls.
-TEST(EdgeSweep, CountsOrderedToSpareThemChooseTheSameRepairs) {
-    struct Case {
-        const char* file;
-        double depth; // font units, the bevel 0.15 of it wide
-    };
-    const Case cases[] = {
-        {"dejavu-sans-bold-TY.txt", 3200},
-        {"dejavu-sans-accented.txt", 1400},
-        {"dejavu-sans-accented.txt", 1800},
-        {"liberation-serif-italic-f-paren.txt", 1000},
-        {"liberation-serif-italic-paren-j.txt", 2400},
-        {"liberation-serif-italic-paren-j.txt", 3200},
-    };
+// A glyph's fixture and the depth its loops are swept at (font units, the bevel 0.15 of it wide).
+struct DepthCase {
+    const char* file;
+    double depth;
+};
+
+// Sweeps every loop of each case's glyph at a round edge with the mitre given, alone and with every other loop of the
+// glyph as a mate not swept yet, once with a switch of the sweep's scratch off and once on: the repairs and hold
+// chosen, and every vertex, must be alike. Returns how many of the sweeps chose repairs that reached() says the cases
+// are there to reach.
+template <size_t N>
+int32_t sweepsAlikeEitherWay(const DepthCase (&cases)[N], int32_t mitreMethod, bool SweepScratch::*switched,
+                             const std::function<bool(uint8_t)>& reached) {
     Array<SweepRecord> records(0, 1);
     records.append(roundEdgeRecord());
-    int32_t chosen = 0;
-    test::eachCase(cases, [&](const Case& c) {
+    int32_t reachedCount = 0;
+    test::eachCase(cases, [&](const DepthCase& c) {
         const FixtureLoops face = fixtureLoops(c.file);
         SweepParts parts;
         parts.depth = c.depth;
-        parts.mitreMethod = 0;
+        parts.mitreMethod = mitreMethod;
         for (int32_t l = 0; l < face.loops.count(); ++l) {
-            // Every other loop of the glyph as a mate not swept yet.
             SolidMates mates(0, 4);
             for (int32_t k = 0; k < face.loops.count(); ++k)
                 if (k != l) mates.append(SolidMate{&face.loops[k], nullptr, nullptr});
@@ -802,7 +797,7 @@ TEST(EdgeSweep, CountsOrderedToSpareThemChooseTheSameRepairs) {
                 for (const int32_t k : {0, 1}) {
                     OutlineOffsetter offsetter;
                     SweepScratch scratch;
-                    scratch.countShortcuts = k == 1;
+                    scratch.*switched = k == 1;
                     DiagnosticsCapture capture;
                     sweepLoop(offsetter, face.loops[l], face.odd[l], records, 1, parts, mesh[k], nullptr, nullptr,
                               withMates ? &mates : nullptr, &repairs[k], &widest[k], &scratch);
@@ -819,13 +814,30 @@ TEST(EdgeSweep, CountsOrderedToSpareThemChooseTheSameRepairs) {
                 for (int32_t v = 0; v < mesh[0].vertexCount(); ++v)
                     same = same && std::memcmp(&mesh[1].getVertex(v), &mesh[0].getVertex(v), sizeof(Vector3)) == 0;
                 EXPECT_TRUE(same) << what;
-                // The top bit of the repairs chosen says the loop takes the complex mitre's rings.
-                chosen += (repairs[0][0] & 0x80) != 0 ? 1 : 0;
+                reachedCount += reached(repairs[0][0]) ? 1 : 0;
             }
         }
     });
-    // The cases do reach the complex mitre's rings.
-    EXPECT_GT(chosen, 4);
+    return reachedCount;
+}
+
+// The fast mitre's loops whose walls cross and that have no alternative of their own count the complex mitre's rings
+// first, and their own rings only as far as the comparison with those needs: the repairs and hold chosen, and so
+// every ring, are those of the counts made whole in the order the alternatives are tried. The depths put the complex
+// mitre's walls clear and crossing, fewer and more than the fast mitre's, with and without the mates' walls.
+TEST(EdgeSweep, CountsOrderedToSpareThemChooseTheSameRepairs) {
+    const DepthCase cases[] = {
+        {"dejavu-sans-bold-TY.txt", 3200},
+        {"dejavu-sans-accented.txt", 1400},
+        {"dejavu-sans-accented.txt", 1800},
+        {"liberation-serif-italic-f-paren.txt", 1000},
+        {"liberation-serif-italic-paren-j.txt", 2400},
+        {"liberation-serif-italic-paren-j.txt", 3200},
+    };
+    // The top bit of the repairs chosen says the loop takes the complex mitre's rings: the cases do reach them.
+    EXPECT_GT(sweepsAlikeEitherWay(cases, 0, &SweepScratch::countShortcuts,
+                                   [](uint8_t repairs) { return (repairs & 0x80) != 0; }),
+              4);
 }
 
 // The complex mitre's loops whose rings as made leave many crossing pairs with the stops at a channel's middle at hand
@@ -834,11 +846,7 @@ TEST(EdgeSweep, CountsOrderedToSpareThemChooseTheSameRepairs) {
 // order the alternatives are tried. The depths put the stops ahead of the others and behind them, ties between them
 // among the cases, with and without the mates' walls.
 TEST(EdgeSweep, CountsCappedBeforeTheStopsChooseTheSameRepairs) {
-    struct Case {
-        const char* file;
-        double depth; // font units, the bevel 0.15 of it wide
-    };
-    const Case cases[] = {
+    const DepthCase cases[] = {
         {"dejavu-sans-bold-TY.txt", 2400},
         {"dejavu-sans-bold-TY.txt", 3200},
         {"dejavu-sans-accented.txt", 1200},
@@ -854,49 +862,11 @@ TEST(EdgeSweep, CountsCappedBeforeTheStopsChooseTheSameRepairs) {
         {"liberation-serif-italic-paren-j.txt", 2400},
         {"liberation-serif-italic-paren-j.txt", 3200},
     };
-    Array<SweepRecord> records(0, 1);
-    records.append(roundEdgeRecord());
-    int32_t stopped = 0;
-    test::eachCase(cases, [&](const Case& c) {
-        const FixtureLoops face = fixtureLoops(c.file);
-        SweepParts parts;
-        parts.depth = c.depth;
-        parts.mitreMethod = 1;
-        for (int32_t l = 0; l < face.loops.count(); ++l) {
-            // Every other loop of the glyph as a mate not swept yet.
-            SolidMates mates(0, 4);
-            for (int32_t k = 0; k < face.loops.count(); ++k)
-                if (k != l) mates.append(SolidMate{&face.loops[k], nullptr, nullptr});
-            for (const bool withMates : {false, true}) {
-                PolyMesh mesh[2];
-                Array<uint8_t> repairs[2] = {Array<uint8_t>(0, 1), Array<uint8_t>(0, 1)};
-                Array<double> widest[2] = {Array<double>(0, 1), Array<double>(0, 1)};
-                for (const int32_t k : {0, 1}) {
-                    OutlineOffsetter offsetter;
-                    SweepScratch scratch;
-                    scratch.capsCountsBeforeStops = k == 1;
-                    DiagnosticsCapture capture;
-                    sweepLoop(offsetter, face.loops[l], face.odd[l], records, 1, parts, mesh[k], nullptr, nullptr,
-                              withMates ? &mates : nullptr, &repairs[k], &widest[k], &scratch);
-                }
-                const std::string what = std::string(c.file) + " depth " + std::to_string(static_cast<int>(c.depth)) +
-                                         " loop " + std::to_string(l) + (withMates ? " with mates" : "");
-                ASSERT_EQ(repairs[0].count(), 1) << what;
-                ASSERT_EQ(repairs[1].count(), 1) << what;
-                EXPECT_EQ(int{repairs[1][0]}, int{repairs[0][0]}) << what;
-                EXPECT_EQ(std::memcmp(&widest[1][0], &widest[0][0], sizeof(double)), 0)
-                    << what << ": held within " << widest[1][0] << " against " << widest[0][0];
-                ASSERT_EQ(mesh[1].vertexCount(), mesh[0].vertexCount()) << what;
-                bool same = true;
-                for (int32_t v = 0; v < mesh[0].vertexCount(); ++v)
-                    same = same && std::memcmp(&mesh[1].getVertex(v), &mesh[0].getVertex(v), sizeof(Vector3)) == 0;
-                EXPECT_TRUE(same) << what;
-                stopped += (repairs[0][0] & (kStopAtMidline | kStopEveryPointAtMidline)) != 0 ? 1 : 0;
-            }
-        }
-    });
     // The cases do choose the stops.
-    EXPECT_GT(stopped, 4);
+    EXPECT_GT(sweepsAlikeEitherWay(
+                  cases, 1, &SweepScratch::capsCountsBeforeStops,
+                  [](uint8_t repairs) { return (repairs & (kStopAtMidline | kStopEveryPointAtMidline)) != 0; }),
+              4);
 }
 
 } // namespace
