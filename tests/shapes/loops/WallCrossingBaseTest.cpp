@@ -3,6 +3,7 @@
 // lost nor counted twice.
 #include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
+#include "tests/shapes/loops/SlottedSquare.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,9 @@
 namespace qx {
 namespace {
 
-// A slotted square (the slot narrower than the inset reaches), its rings moved inwards along each point's normal by
-// 0.6 per ring, as an offset without repairs moves them: the slot's walls cross each other from the third ring on.
+// The slotted square (test::slottedSquare), its rings moved inwards along each point's normal by 0.6 per ring, as an
+// offset without repairs moves them: the slot's walls cross each other from the third ring on.
 constexpr int32_t kRings = 5;
-
-Array<Point2> slotted() {
-    Array<Point2> outline(0, 40);
-    for (const Point2& p : {Point2(0, 0), Point2(4, 0), Point2(4, 6), Point2(4.5, 6), Point2(4.5, 0), Point2(10, 0),
-                            Point2(10, 10), Point2(6, 10), Point2(5, 9), Point2(4, 10), Point2(0, 10)})
-        outline.append(p);
-    // Corners along the long edges too, so that a change in one place leaves most walls as they were.
-    Array<Point2> fine(0, 80);
-    for (int32_t i = 0; i < outline.count(); ++i) {
-        const Point2 a = outline[i], b = outline[(i + 1) % outline.count()];
-        for (int32_t k = 0; k < 4; ++k) fine.append(a + (b - a) * (k / 4.0));
-    }
-    return fine;
-}
 
 // A counter in the square's right half, upright through every ring, as the mates' rings of a count; and the count of
 // its points, the mates' counts.
@@ -66,7 +53,7 @@ Array<Point2> ringsOf(const Array<Point2>& outline, const std::function<double(i
 }
 
 TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
-    const Array<Point2> outline = slotted();
+    const Array<Point2> outline = test::slottedSquare();
     const int32_t n = outline.count();
     // Heights running one way, where only the bands of one pair of rings are swept against each other, and a profile
     // that turns back in depth, whose bands overlap in height with bands other than their neighbours.
@@ -176,17 +163,40 @@ TEST(WallCrossingBase, CountsChangedRingsAsTheWholeWallsCountThem) {
     }
 }
 
+// How many of a run of counts found a crossing pair, and how many found none.
+struct StepCounts {
+    int32_t crossing = 0, clear = 0;
+};
+
+// Counts each step's rings in turn with each limit in turn, by a set made from the rings 0.6 apart, with the counter's
+// walls as the mates' or with none: every count is the whole walls' count.
+StepCounts countStepsAsTheWholeWalls(const Array<Point2>& outline, const Array<double>& heights,
+                                     const std::vector<Array<Point2>>& steps, const std::vector<int64_t>& limits,
+                                     bool withCounter) {
+    const int32_t n = outline.count();
+    const Array<Point2> counter = withCounter ? counterRings() : Array<Point2>();
+    const Array<int32_t> counts = withCounter ? oneCounter() : Array<int32_t>();
+    WallCrossingBase base;
+    base.set(ringsOf(outline, [](int32_t, int32_t j) { return 0.6 * j; }), heights, n, counter, counts);
+    StepCounts counted;
+    for (size_t s = 0; s < steps.size(); ++s)
+        for (const int64_t limit : limits) {
+            const int64_t whole = crossingWallPairs(steps[s], heights, n, limit, counter, counts);
+            EXPECT_EQ(base.count(steps[s], limit), whole)
+                << "step " << s << " limit " << limit << (withCounter ? " with the counter" : "");
+            ++(whole > 0 ? counted.crossing : counted.clear);
+        }
+    return counted;
+}
+
 // A count with a limit first tests the walls near where the count before found crossings: a hold's steps in turn, the
 // rings past each step's offset held there, cross at the slot or the counter and clear again, and each count, however
 // the crossings moved since the last, is the whole walls' count. Rings thrown across the square away from the last
 // crossings, and rings whose crossings near the last ones fall short of the limit, are counted in full.
 TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) {
-    const Array<Point2> outline = slotted();
-    const int32_t n = outline.count();
+    const Array<Point2> outline = test::slottedSquare();
     Array<double> heights(0, kRings);
     for (const double h : {0.0, -1.0, -2.0, -1.5, -0.5}) heights.append(h);
-    const Array<Point2> counter = counterRings();
-    const Array<int32_t> one = oneCounter();
     auto held = [&](double w) { return ringsOf(outline, [w](int32_t, int32_t j) { return std::min(0.6 * j, w); }); };
     auto thrown = [&](int32_t at) {
         return ringsOf(outline,
@@ -200,24 +210,11 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
     steps.push_back(thrown(42));
     steps.push_back(held(0.45));
     steps.push_back(held(2.4));
-    const Array<Point2> noMates;
-    const Array<int32_t> noCounts;
     for (const bool withCounter : {true, false}) {
-        const Array<Point2>& mates = withCounter ? counter : noMates;
-        const Array<int32_t>& counts = withCounter ? one : noCounts;
-        WallCrossingBase base;
-        base.set(ringsOf(outline, [](int32_t, int32_t j) { return 0.6 * j; }), heights, n, mates, counts);
-        int32_t crossing = 0, clear = 0;
-        for (size_t s = 0; s < steps.size(); ++s)
-            for (const int64_t limit : {int64_t{1}, int64_t{2}, int64_t{1}, int64_t{6}, int64_t{1}}) {
-                const int64_t whole = crossingWallPairs(steps[s], heights, n, limit, mates, counts);
-                EXPECT_EQ(base.count(steps[s], limit), whole)
-                    << "step " << s << " limit " << limit << (withCounter ? " with the counter" : "");
-                ++(whole > 0 ? crossing : clear);
-            }
+        const StepCounts counted = countStepsAsTheWholeWalls(outline, heights, steps, {1, 2, 1, 6, 1}, withCounter);
         // Both kinds of step, or the sequence tests nothing of the search.
-        EXPECT_GT(crossing, 10);
-        EXPECT_GE(clear, 10);
+        EXPECT_GT(counted.crossing, 10);
+        EXPECT_GE(counted.clear, 10);
     }
 }
 
@@ -226,12 +223,9 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereverTheCrossingsMove) 
 // square and one thrown elsewhere, or clear, are each the whole walls' count, and a crossing found there is tested
 // first by the count that follows.
 TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereCrossingsComeBack) {
-    const Array<Point2> outline = slotted();
-    const int32_t n = outline.count();
+    const Array<Point2> outline = test::slottedSquare();
     Array<double> heights(0, kRings);
     for (const double h : {0.0, -1.0, -2.0, -1.5, -0.5}) heights.append(h);
-    const Array<Point2> counter = counterRings();
-    const Array<int32_t> one = oneCounter();
     auto held = [&](double w) { return ringsOf(outline, [w](int32_t, int32_t j) { return std::min(0.6 * j, w); }); };
     auto thrown = [&](int32_t at, int32_t from) {
         return ringsOf(
@@ -251,24 +245,11 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereCrossingsComeBack) {
     steps.push_back(held(0.5));
     steps.push_back(held(0.3));
     steps.push_back(thrown(42, 3));
-    const Array<Point2> noMates;
-    const Array<int32_t> noCounts;
     for (const bool withCounter : {true, false})
         for (const int64_t first : {int64_t{1}, int64_t{2}, int64_t{6}}) {
-            const Array<Point2>& mates = withCounter ? counter : noMates;
-            const Array<int32_t>& counts = withCounter ? one : noCounts;
-            WallCrossingBase base;
-            base.set(ringsOf(outline, [](int32_t, int32_t j) { return 0.6 * j; }), heights, n, mates, counts);
-            int32_t crossing = 0, clear = 0;
-            for (size_t s = 0; s < steps.size(); ++s)
-                for (const int64_t limit : {first, int64_t{1}}) {
-                    const int64_t whole = crossingWallPairs(steps[s], heights, n, limit, mates, counts);
-                    EXPECT_EQ(base.count(steps[s], limit), whole)
-                        << "step " << s << " limit " << limit << (withCounter ? " with the counter" : "");
-                    ++(whole > 0 ? crossing : clear);
-                }
-            EXPECT_GT(crossing, 8);
-            EXPECT_GE(clear, 4);
+            const StepCounts counted = countStepsAsTheWholeWalls(outline, heights, steps, {first, 1}, withCounter);
+            EXPECT_GT(counted.crossing, 8);
+            EXPECT_GE(counted.clear, 4);
         }
 }
 
@@ -277,7 +258,7 @@ TEST(WallCrossingBase, CountsWithALimitAsTheWholeWallsWhereCrossingsComeBack) {
 // ring moved back across a flat step's at the same height whose rings stayed) is still found, and every count is the
 // whole walls' count. The steps are each counted after a clear one (the rings held within 0.15, which clear).
 TEST(WallCrossingBase, CountsAfterAClearCountAsTheWholeWalls) {
-    const Array<Point2> outline = slotted();
+    const Array<Point2> outline = test::slottedSquare();
     const int32_t n = outline.count();
     const Array<Point2> clear = ringsOf(outline, [](int32_t, int32_t j) { return std::min(0.05 * j, 0.15); });
     struct Case {
@@ -350,7 +331,7 @@ TEST(WallCrossingBase, CountsAfterAClearCountAsTheWholeWalls) {
 // the smallest number the margins hold, have every later count counted whole: the walls of the bands whose rings
 // moved are made again whole among those that stayed, and the counts are still the whole walls' counts.
 TEST(WallCrossingBase, CountsChangedRingsWholeWhereSomeWallIsTiny) {
-    Array<Point2> outline = slotted();
+    Array<Point2> outline = test::slottedSquare();
     // The first point doubled a hair along the bottom edge, where the numbers are small enough to hold the hair.
     outline.insertAfter(Point2(1e-61, 0), 0);
     const int32_t n = outline.count();
@@ -397,7 +378,7 @@ TEST(WallCrossingBase, CountsChangedRingsWholeWhereSomeWallIsTiny) {
 // crossing, or went on through every band), are apart with only the counter's walls crossing them, or the set is of
 // other rings than the count before it.
 TEST(WallCrossingBase, SetAfterACountOfTheOwnWallsCountsAsTheWholeWalls) {
-    const Array<Point2> outline = slotted();
+    const Array<Point2> outline = test::slottedSquare();
     const int32_t n = outline.count();
     // A counter just inside the square's right edge, and the rings held within 0.4: the loop's own walls are apart,
     // and its right edge's walls run through the counter's.

@@ -5,6 +5,7 @@
 #include "shapes/loops/WallCrossingBase.h"
 #include "shapes/loops/WallCrossings.h"
 #include "shapes/loops/WallTriangles.h"
+#include "tests/shapes/loops/SlottedSquare.h"
 #include "tests/support/EachCase.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,7 @@ constexpr int32_t kRings = 5;
 // A slotted square with corners every quarter of each edge, each ring inset by 0.6 more along each point's normal: the
 // slot's walls cross each other from the third ring on.
 Array<Point2> combRings() {
-    Array<Point2> outline(0, 40);
-    for (const Point2& p : {Point2(0, 0), Point2(4, 0), Point2(4, 6), Point2(4.5, 6), Point2(4.5, 0), Point2(10, 0),
-                            Point2(10, 10), Point2(6, 10), Point2(5, 9), Point2(4, 10), Point2(0, 10)})
-        outline.append(p);
-    Array<Point2> fine(0, 80);
-    for (int32_t i = 0; i < outline.count(); ++i) {
-        const Point2 a = outline[i], b = outline[(i + 1) % outline.count()];
-        for (int32_t k = 0; k < 4; ++k) fine.append(a + (b - a) * (k / 4.0));
-    }
+    const Array<Point2> fine = test::slottedSquare();
     const int32_t n = fine.count();
     Array<Point2> all(0, 400);
     for (int32_t j = 0; j < kRings; ++j)
