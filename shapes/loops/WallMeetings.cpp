@@ -67,7 +67,10 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     // them into empty cells (corners apart by a few welds are rare: a large cell seldom holds more than one place).
     // The lists, hundreds of kilobytes for a long outline, take their large blocks from the store, whose pages later
     // counts find ready. Each large cell's places are a chain in the order they came (first and last of the chain in
-    // the key's slot of an open table, the next of each place beside it), without a block per key.
+    // the key's slot of an open table, the next of each place beside it), without a block per key. A slot keeps no
+    // key: every place of its chain came with the key, which is made again from the first one's large cell where a
+    // look compares it (most looks find an empty slot), so that the table, cleared whole for every count, is half as
+    // large.
     struct Cell {
         int64_t x, y, z;
     };
@@ -78,20 +81,23 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     int64_t corners = static_cast<int64_t>(n) * m + mates;
     size_t slots = 16;
     struct Slot {
-        int64_t key = 0;
         int32_t first = -1, last = -1;
     };
     List<Slot> table;
     auto cellKey = [](int64_t x, int64_t y, int64_t z) {
         return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
     };
-    auto slotOf = [&](int64_t key) -> Slot& {
-        size_t at = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & (slots - 1);
-        while (table[at].first >= 0 && table[at].key != key) at = (at + 1) & (slots - 1);
-        return table[at];
-    };
     // The large cell of a weld-sized one on one axis (a floor, as the shift of a signed number is).
     auto large = [](int64_t c) { return c >> 3; };
+    auto keyAt = [&](const Slot& slot) {
+        const Cell& c = cellOf[static_cast<size_t>(slot.first)];
+        return cellKey(large(c.x), large(c.y), large(c.z));
+    };
+    auto slotOf = [&](int64_t key) -> Slot& {
+        size_t at = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & (slots - 1);
+        while (table[at].first >= 0 && keyAt(table[at]) != key) at = (at + 1) & (slots - 1);
+        return table[at];
+    };
     auto weldOf = [&](const Point2& p, double h) {
         const Cell c{static_cast<int64_t>(std::floor(p.x / weld)), static_cast<int64_t>(std::floor(p.y / weld)),
                      static_cast<int64_t>(std::floor(h / weld))};
@@ -146,7 +152,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         const int64_t key = cellKey(large(c.x), large(c.y), large(c.z));
         Slot& slot = slotOf(key);
         if (slot.first < 0) {
-            slot.key = key;
             slot.first = w;
         } else {
             nextInCell[static_cast<size_t>(slot.last)] = w;
