@@ -248,6 +248,11 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
         if (starts != nullptr) starts->push_back(into.size());
     };
     auto never = [](const Point2*, const Point2*, int32_t) { return false; };
+    // Every mate's walls made, none passed over: the list holds the own walls and nothing else when it is called.
+    auto makeWhole = [&]() {
+        walls(tris, false, never,
+              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+    };
     List<char> marks;
     if (quads == nullptr) quads = &marks;
     quads->clear();
@@ -270,8 +275,7 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
         ownYHi = std::max(ownYHi, span.yHi);
     }
     if (!ownNumbers) {
-        walls(tris, false, never,
-              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        makeWhole();
         return 0;
     }
     size_t left = 0;
@@ -304,13 +308,14 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
     });
     const size_t made = tris.size() - own;
     if (left == 0 || made > own) return left;
-    if (made + 2 * left <= own) {
+    // The mates made again whole where those passed over do not make them outnumber the own walls after all.
+    auto madeAgainWhole = [&]() -> size_t {
         tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
         std::fill(quads->begin(), quads->end(), 0);
-        walls(tris, false, never,
-              [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
+        makeWhole();
         return 0;
-    }
+    };
+    if (made + 2 * left <= own) return madeAgainWhole();
     // The walls of the quads passed over, counted till the mates' outnumber the own ones: each quad's made, then
     // dropped.
     List<Triangle> passed;
@@ -336,10 +341,7 @@ size_t addMateWallsSifting(List<Triangle>& tris, const Array<Point2>& mateRings,
         first += static_cast<int64_t>(k) * m;
         if (mates > own) return left;
     }
-    tris.erase(tris.begin() + static_cast<ptrdiff_t>(own), tris.end());
-    std::fill(quads->begin(), quads->end(), 0);
-    walls(tris, false, never, [](bool, const Point2&, const Point2&, const Point2&, const Point2&) { return false; });
-    return 0;
+    return madeAgainWhole();
 }
 
 int64_t countPairsLeavingOut(const List<Triangle>& tris, bool matesLeft, const Array<double>& heights, int32_t n,
