@@ -51,8 +51,9 @@ struct MeetEdge {
 // gridded is false (none else can pinch); returns how many corners were numbered. mates: the points of the mates'
 // rings, all told. shown, where given (wallsShownClear), marks the loop's own walls shown clear of every other wall:
 // those give their edges but are not made, and where one's corners lie on one line it still marks them. gridded tells
-// whether every ring of every loop keeps its walls those of a grid of its rings, its places its own (ringGridded
-// below): then no edge has more than two triangles, and none pinches.
+// whether every ring of the loop keeps its walls those of a grid of its rings, its places its own (ringGridded below),
+// and no mate's corner takes a place of the loop's: then no edge of the loop's walls has more than two triangles, and
+// none pinches.
 size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int32_t n, const Array<Point2>& mateRings,
                    const Array<int32_t>& mateCounts, double weld, int64_t mates, List<MeetTriangle>& tris,
                    List<MeetEdge>& edges, const std::vector<char>& shownClear, bool& gridded) {
@@ -168,6 +169,22 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     // welded, so that none welded can have taken its place from one left out: the corners welded take the places
     // they would take with all welded, in the same order.
     double nearLo[2] = {-INFINITY, -INFINITY}, nearHi[2] = {INFINITY, INFINITY};
+    // Each mate's box, and the box of each of its points over all its rings (a column), for the mates welded and made
+    // in turn.
+    struct Box {
+        double lo[2], hi[2];
+    };
+    struct MateBox {
+        int64_t first;
+        int32_t k;
+        Box box;
+        size_t column;
+    };
+    List<MateBox> mateBoxes;
+    List<Box> columns;
+    auto apartFrom = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
+        return qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1];
+    };
     if (mates > 0) {
         double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
         for (int64_t k = 0; k < static_cast<int64_t>(n) * m; ++k) {
@@ -184,17 +201,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         // none of them reaches it, and where they lie within it every one does and they grow it by the two columns'
         // box, as each grown by its own would. Boxes are made of minima and maxima, which no order changes (but for
         // the sign of a zero, which no test below tells), so the box grown is the one each quad grown in turn makes.
-        struct Box {
-            double lo[2], hi[2];
-        };
-        struct MateBox {
-            int64_t first;
-            int32_t k;
-            Box box;
-            size_t column;
-        };
-        List<MateBox> mateBoxes;
-        List<Box> columns;
         {
             int64_t first = 0;
             for (const int32_t k : mateCounts) {
@@ -223,9 +229,6 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
                 first += static_cast<int64_t>(std::max(k, 0)) * m;
             }
         }
-        auto apartFrom = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
-            return qLo[0] > inHi[0] || qHi[0] < inLo[0] || qLo[1] > inHi[1] || qHi[1] < inLo[1];
-        };
         auto within = [](const double* qLo, const double* qHi, const double* inLo, const double* inHi) {
             return qLo[0] >= inLo[0] && qHi[0] <= inHi[0] && qLo[1] >= inLo[1] && qHi[1] <= inHi[1];
         };
@@ -351,12 +354,27 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
         setPlane(probe);
         return probe;
     };
+    // The places the loop's own corners made: those before this number.
+    size_t ownPlaces = 0;
+    // The points of a mate, by place on its ring, some of whose corners may lie in the near box.
+    List<int32_t> nearCandidates;
     // Each loop's corners are welded, every loop's before any wall is made (walls make no places), so that the edges
-    // are listed only where some ring breaks its loop's grid. A loop's weld numbers follow those of the loops before
-    // it in ids, from base on.
-    auto weldLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate, size_t base) {
-        ids.resize(base + static_cast<size_t>(k) * static_cast<size_t>(m));
-        if (mate) columnNear.resize(base / static_cast<size_t>(m) + static_cast<size_t>(k), 0);
+    // are listed only where the loop's own rings break their grid or a mate's corner welds onto a place of the loop's
+    // own. A loop's weld numbers follow those of the loops before it in ids, from base on. A mate's corners are looked
+    // at only in the columns (box) of its points that reach the near box: a corner of any other lies outside it, is
+    // not welded, and is numbered -1 as it would be there.
+    auto weldLoop = [&](const Array<Point2>& from, int64_t first, int32_t k, bool mate, size_t base,
+                        const MateBox* box) {
+        ids.resize(base + static_cast<size_t>(k) * static_cast<size_t>(m), -1);
+        if (mate) {
+            columnNear.resize(base / static_cast<size_t>(m) + static_cast<size_t>(k), 0);
+            nearCandidates.clear();
+            if (box == nullptr || !apartFrom(box->box.lo, box->box.hi, nearLo, nearHi))
+                for (int32_t i = 0; i < k; ++i) {
+                    const Box* const c = box == nullptr ? nullptr : columns.data() + box->column + i;
+                    if (c == nullptr || !apartFrom(c->lo, c->hi, nearLo, nearHi)) nearCandidates.push_back(i);
+                }
+        }
         // A corner standing exactly where a place was made is welded to that place and no other: a second place near
         // enough to it would have been near enough to the first, and the later of the two would have welded onto the
         // earlier. Rings repeated at one height, and runs collapsed onto one point, find their corner's place so in
@@ -405,29 +423,37 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
             }
             return blocks[0] >= 2 && blocks[1] >= 2;
         };
+        // Each corner's place: that of the corner before it or of its corner on the ring below where it stands
+        // exactly there, else the weld's.
+        auto place = [&](const Point2& p, int32_t j, int32_t i, size_t at) {
+            const double h = heights[j];
+            if (i > 0 && madeAt(ids[at - 1], p, h)) {
+                ids[at] = ids[at - 1];
+            } else if (j > 0 && madeAt(ids[at - static_cast<size_t>(k)], p, h)) {
+                ids[at] = ids[at - static_cast<size_t>(k)];
+            } else {
+                ids[at] = weldOf(p, h);
+            }
+        };
+        if (mate) {
+            char* const nearColumns = columnNear.data() + base / static_cast<size_t>(m);
+            for (int32_t j = 0; j < m; ++j)
+                for (const int32_t i : nearCandidates) {
+                    const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
+                    if (!(p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1])) continue;
+                    nearColumns[i] = 1;
+                    const size_t at = base + static_cast<size_t>(j) * k + i;
+                    place(p, j, i, at);
+                    if (static_cast<size_t>(ids[at]) < ownPlaces) gridded = false;
+                }
+            return;
+        }
         size_t placesBelow = 0;
-        char* const nearColumns = mate ? columnNear.data() + base / static_cast<size_t>(m) : nullptr;
         for (int32_t j = 0; j < m; ++j) {
             const size_t placedBefore = places.size();
             for (int32_t i = 0; i < k; ++i) {
-                const Point2& p = from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)];
                 const size_t at = base + static_cast<size_t>(j) * k + i;
-                if (mate) {
-                    const bool near = p.x >= nearLo[0] && p.x <= nearHi[0] && p.y >= nearLo[1] && p.y <= nearHi[1];
-                    nearColumns[i] |= near ? 1 : 0;
-                    if (!near) {
-                        ids[at] = -1;
-                        continue;
-                    }
-                }
-                const double h = heights[j];
-                if (i > 0 && madeAt(ids[at - 1], p, h)) {
-                    ids[at] = ids[at - 1];
-                } else if (j > 0 && madeAt(ids[at - static_cast<size_t>(k)], p, h)) {
-                    ids[at] = ids[at - static_cast<size_t>(k)];
-                } else {
-                    ids[at] = weldOf(p, h);
-                }
+                place(from[static_cast<int32_t>(first + static_cast<int64_t>(j) * k + i)], j, i, at);
             }
             if (gridded) gridded = ringGridded(j, places.size() - placedBefore, placesBelow);
         }
@@ -526,12 +552,17 @@ size_t weldedWalls(const Array<Point2>& rings, const Array<double>& heights, int
     auto madeMate = [&](int32_t k, int64_t first) {
         return k >= 3 && first + static_cast<int64_t>(k) * m <= mateRings.count();
     };
-    weldLoop(rings, 0, n, false, 0);
-    const size_t ownPlaces = places.size();
+    weldLoop(rings, 0, n, false, 0, nullptr);
+    ownPlaces = places.size();
     {
         int64_t first = 0;
+        size_t made = 0;
         for (const int32_t k : mateCounts) {
-            if (madeMate(k, first)) weldLoop(mateRings, first, k, true, ids.size());
+            if (madeMate(k, first)) {
+                const MateBox* const box = made < mateBoxes.size() ? &mateBoxes[made] : nullptr;
+                weldLoop(mateRings, first, k, true, ids.size(), box);
+                ++made;
+            }
             first += static_cast<int64_t>(k) * m;
         }
     }
@@ -1050,9 +1081,10 @@ int64_t meetingPairs(const Array<Point2>& rings, const Array<double>& heights, i
     if (lastMet != nullptr && lastMet[0] >= 0 && metBeside(tris, settled, n, m, lastMet, limit, lastMet) >= limit)
         return limit;
     int64_t pairs = 0;
-    // Walls of grids of rings pinch nowhere: on each loop's grid, an edge between rings is its quad's diagonal or
-    // the side two quads share, an edge along a ring the side the quads above and below it share, and no corner of
-    // one loop's grid is another's.
+    // Walls of a grid of rings pinch nowhere: on the loop's grid, an edge between rings is its quad's diagonal or the
+    // side two quads share, and an edge along a ring the side the quads above and below it share. An edge pinches only
+    // where one of its triangles is the loop's own, and a mate's triangle has an edge of the loop's only where two of
+    // its corners took places of the loop's, which none did: the mates' walls, gridded or not, pinch nothing counted.
     if (!gridded && pinchedEdges(edges, welded, limit, pairs)) return pairs;
     pairs = sweptPairs(tris, heights, limit, pairs, settled, lastMet);
     if (memory != nullptr && pairs == 0) {

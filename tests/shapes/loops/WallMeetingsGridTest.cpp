@@ -69,5 +69,37 @@ TEST(WallMeetingsGrid, EdgesWithMoreThanTwoWallsCountWhereverRingsWeld) {
     });
 }
 
+// A mate whose corners weld onto the loop's own places shares edges with the loop's walls, and an edge of both loops'
+// walls at a ring between two bands is four walls' and counts, however far off the rest of the mate lies (its corners
+// there are not welded). A mate near the loop whose corners take places of their own pinches nothing.
+TEST(WallMeetingsGrid, MatesOnTheLoopsPlacesPinchItsEdges) {
+    const std::vector<Point2> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    struct Case {
+        const char* what;
+        std::vector<Point2> mate;
+        int64_t pairs; // as the count gave them looking at every edge
+    } cases[] = {
+        {"square beside, sharing a side", {{1, 0}, {2, 0}, {2, 1}, {1, 1}}, 13},
+        {"long loop sharing a side, its far end far off",
+         {{1, 0}, {2, 0}, {3, 0}, {50, 0}, {50, 1}, {3, 1}, {2, 1}, {1, 1}},
+         13},
+        {"square beside, a thousandth apart", {{1.001, 0}, {2, 0}, {2, 1}, {1.001, 1}}, 0},
+        {"long loop a thousandth apart, its far end far off",
+         {{1.001, 0}, {2, 0}, {3, 0}, {50, 0}, {50, 1}, {3, 1}, {2, 1}, {1.001, 1}},
+         0},
+    };
+    test::eachCase(cases, [&](const Case& k) {
+        const Stack s = stackOf({square, square, square});
+        Array<Point2> mateRings(0, 32);
+        for (int32_t j = 0; j < 3; ++j)
+            for (const Point2& p : k.mate) mateRings.append(p);
+        Array<int32_t> counts(0, 1);
+        counts.append(static_cast<int32_t>(k.mate.size()));
+        EXPECT_EQ(meetingWallPairs(s.rings, s.heights, s.n, 1000, mateRings, counts, 1e-6), k.pairs) << k.what;
+        EXPECT_EQ(meetingWallPairsSparingClear(s.rings, s.heights, s.n, 1000, mateRings, counts, 1e-6), k.pairs)
+            << k.what;
+    });
+}
+
 } // namespace
 } // namespace qx
