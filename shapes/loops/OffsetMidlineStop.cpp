@@ -229,9 +229,15 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         // Most points of a ring stop nowhere, and are settled without a search. A collapsed run's point stops
         // where it meets the far side, whatever the distance (its points collided with it), and its later stops
         // read the far edges it kept as far as they reach: the floor and the clear stretch hold for any reach, and
-        // a try they leave reads the kept edges where they reach past it, else searches as before.
+        // a try they leave reads the kept edges where they reach past it, else searches as before. A point's own
+        // stop seeks farther only while no far edge was found within the reach sought: once one was, the floor is its
+        // distance (below the reach, by more than the floor's margins), and a search farther finds only edges past
+        // the reach, which leave the floor as it is, so it could settle no more of the stop. Its tries read the kept
+        // edges where they reach, and gather or seek for themselves where not, as they do after any search.
         const double need = boundAt(1) + way;
-        if (byOwnEdges || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
+        const bool floorByEdge = far->farReady && far->farReach[i] > 0 &&
+                                 far->farFloor[i] < far->farReach[i] * (1 - 1e-6) - 2 * far->farTolerance;
+        if ((byOwnEdges && !floorByEdge) || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
         if (!far->farUsable) far = nullptr;
     }
     if (far != nullptr && clearByFloor(1)) return q;
