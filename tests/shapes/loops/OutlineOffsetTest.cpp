@@ -750,12 +750,13 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
     EXPECT_GT(stoppedShort, tried / 20);
 }
 
-// A point's own stop, once a far edge was found within the reach sought round the point, seeks no farther however
-// far its way reaches: the floor stays that edge's distance, and the tries read the kept edges where they reach, else
-// gather or seek for themselves. Stops of every point of outlines whose far edges come near (glyphs, a channel, a comb,
-// spiky stars, and a channel 1 wide whose far side runs straight across), along the point's normal and then against
-// it, each way half as long again as the last, past the reach sought for the one before: each is the stop of a search
-// without anything kept, bit for bit, many ask past the reach with a far edge within it, and many stop short.
+// A point's own stop, once a far edge was found within the reach sought round the point and the clear stretch of its
+// way is the least the edges found give, seeks no farther however far its way reaches: the floor and the stretch stay
+// as they are, and the tries read the kept edges where they reach, else gather or seek for themselves. Stops of every
+// point of outlines whose far edges come near (glyphs, a channel, a comb, spiky stars, and a channel 1 wide whose far
+// side runs straight across), along the point's normal and then against it, each way half as long again as the last,
+// past the reach sought for the one before: each is the stop of a search without anything kept, bit for bit, many ask
+// past the reach with a far edge within it, and many stop short.
 TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
     auto next = uniformFrom(3131u);
     Rings loops = farEdgeOutlines(next);
@@ -788,8 +789,10 @@ TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
                 if (s.turn) side = -side;
                 const double length = s.way * size;
                 const Point2 q = P[i] + N[i] * (side * length);
-                // A stop asking well past the reach sought, with a far edge well within it.
+                // A stop asking well past the reach sought, with a far edge well within it and a clear stretch well
+                // short of what the reach allows.
                 if (kept.farReady && kept.farReach[i] > 0 && kept.farFloor[i] < 0.9 * kept.farReach[i] &&
+                    kept.wayClear[i] >= 0 && kept.wayClear[i] < 0.4 * kept.wayFrom[i] &&
                     2 * length > 1.1 * kept.farReach[i])
                     ++pastReach;
                 const Point2 got = midlineStop(P, i, q, length, &grid, nearKept, &kept, true);
@@ -800,7 +803,7 @@ TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
             }
         }
     }
-    EXPECT_GT(pastReach, tried / 10);
+    EXPECT_GT(pastReach, tried / 20);
     EXPECT_GT(stoppedShort, tried / 10);
 }
 
