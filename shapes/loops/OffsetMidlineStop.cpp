@@ -229,9 +229,23 @@ Point2 midlineStop(const Array<Point2>& P, int32_t i, const Point2& q, double d,
         // Most points of a ring stop nowhere, and are settled without a search. A collapsed run's point stops
         // where it meets the far side, whatever the distance (its points collided with it), and its later stops
         // read the far edges it kept as far as they reach: the floor and the clear stretch hold for any reach, and
-        // a try they leave reads the kept edges where they reach past it, else searches as before.
+        // a try they leave reads the kept edges where they reach past it, else searches as before. A point's own
+        // stop seeks farther only while that could settle more of it: once the floor is the distance of a far edge
+        // found (below the reach by more than its margins), and the clear stretch kept for the way's direction is the
+        // least the edges found give (below the most the reach allows, by as much), a search farther finds only
+        // edges past the reach, and those leave the floor and the stretch as they are (an edge past the reach gives a
+        // stretch no shorter than the reach over 2 + margin). Its tries read the kept edges where they reach, and
+        // gather or seek for themselves where not, as they do after any search.
         const double need = boundAt(1) + way;
-        if (byOwnEdges || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
+        bool byEdges = false;
+        if (byOwnEdges && far->farReady && far->farReach[i] > 0 && far->wayClear[i] >= 0) {
+            const Point2 v = q - P[i];
+            const Point2& dir = far->wayDir[i];
+            byEdges = far->farFloor[i] < far->farReach[i] * (1 - 1e-6) - 2 * far->farTolerance &&
+                      far->wayClear[i] < far->wayFrom[i] / (2 + kMidlineMargin) * (1 - 1e-6) && v.dot(dir) > 0 &&
+                      !(std::fabs(v.x * dir.y - v.y * dir.x) > far->farTolerance);
+        }
+        if ((byOwnEdges && !byEdges) || !far->farReady || !(far->farReach[i] > 0)) seekFar(*far, need);
         if (!far->farUsable) far = nullptr;
     }
     if (far != nullptr && clearByFloor(1)) return q;

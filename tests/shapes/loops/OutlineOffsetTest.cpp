@@ -750,6 +750,63 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
     EXPECT_GT(stoppedShort, tried / 20);
 }
 
+// A point's own stop, once a far edge was found within the reach sought round the point and the clear stretch of its
+// way is the least the edges found give, seeks no farther however far its way reaches: the floor and the stretch stay
+// as they are, and the tries read the kept edges where they reach, else gather or seek for themselves. Stops of every
+// point of outlines whose far edges come near (glyphs, a channel, a comb, spiky stars, and a channel 1 wide whose far
+// side runs straight across), along the point's normal and then against it, each way half as long again as the last,
+// past the reach sought for the one before: each is the stop of a search without anything kept, bit for bit, many ask
+// past the reach with a far edge within it, and many stop short.
+TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
+    auto next = uniformFrom(3131u);
+    Rings loops = farEdgeOutlines(next);
+    Ring straight;
+    for (int32_t k = 0; k < 16; ++k) straight.push_back({3.0 * k, 0});
+    for (int32_t k = 15; k >= 0; --k) straight.push_back({3.0 * k, 1});
+    loops.push_back(reversed(straight));
+    // Per stop: the way's length as a fraction of the outline's size, and whether the way turns to the other side.
+    struct Stop {
+        double way;
+        bool turn;
+    };
+    const Stop stops[] = {{0.004, false}, {0.006, false}, {0.009, false}, {0.014, false}, {0.021, false},
+                          {0.032, false}, {0.05, false},  {0.08, false},  {0.12, false},  {0.2, false},
+                          {0.006, true},  {0.01, false},  {0.016, false}, {0.025, false}, {0.04, false},
+                          {0.06, false},  {0.1, false},   {0.16, false},  {0.25, false}};
+    int32_t tried = 0, stoppedShort = 0, pastReach = 0;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const Array<Point2> P = toArray(loops[l]);
+        const double size = outlineSize(loops[l]);
+        SegmentGrid2 grid;
+        grid.build(P);
+        Array<Point2> N(0, 10);
+        closedOutlineNormals(P, N);
+        OutlineCorners kept;
+        Array<NearEdge> nearKept(0, 10), nearOwn(0, 10);
+        for (int32_t i = 0; i < P.count(); ++i) {
+            double side = 1;
+            for (const Stop& s : stops) {
+                if (s.turn) side = -side;
+                const double length = s.way * size;
+                const Point2 q = P[i] + N[i] * (side * length);
+                // A stop asking well past the reach sought, with a far edge well within it and a clear stretch well
+                // short of what the reach allows.
+                if (kept.farReady && kept.farReach[i] > 0 && kept.farFloor[i] < 0.9 * kept.farReach[i] &&
+                    kept.wayClear[i] >= 0 && kept.wayClear[i] < 0.4 * kept.wayFrom[i] &&
+                    2 * length > 1.1 * kept.farReach[i])
+                    ++pastReach;
+                const Point2 got = midlineStop(P, i, q, length, &grid, nearKept, &kept, true);
+                const Point2 want = midlineStop(P, i, q, length, &grid, nearOwn, nullptr, true);
+                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
+                ++tried;
+                if (!(got == q)) ++stoppedShort;
+            }
+        }
+    }
+    EXPECT_GT(pastReach, tried / 20);
+    EXPECT_GT(stoppedShort, tried / 10);
+}
+
 // The stops of a collapsed run, whose bound is the way's fraction of the distance, take the inner stretch of a point's
 // way as clear from its far edges' nearest points (to P[i], and to points near the middle), worked out for a direction
 // and the bound's slope (the distance over the way's length) and kept for later ways along it no steeper; take a try
