@@ -377,6 +377,52 @@ TEST(WallCrossings, SpansSortAlongXHoweverTheirStartsSpread) {
     });
 }
 
+// Spans that start together keep the order they came in where few start near them: the two triangles of a quad often
+// share the corner they start at along x, and the pairs a count finds keep their order from one count to the next.
+// Where many start near one place the order among those that start together is a sort's, and only the starts are
+// asked for.
+TEST(WallCrossings, SpansStartingTogetherKeepTheirOrderWhereFewStartNearThem) {
+    struct Case {
+        const char* name;
+        size_t count;
+        // How many spans share each start, and how far apart the starts lie.
+        size_t together;
+        double apart;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"pairs", 600, 2, 1.0, true},
+        {"fours", 900, 4, 0.5, true},
+        {"runs of forty", 400, 40, 1.0, false},
+    };
+    test::eachCase(cases, [](const Case& c) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        List<Span> spans;
+        std::vector<double> starts;
+        for (size_t i = 0; i < c.count / c.together; ++i) starts.push_back(c.apart * double(i));
+        std::shuffle(starts.begin(), starts.end(), random);
+        for (size_t i = 0; i < c.count; ++i) {
+            const double lo = starts[i % starts.size()];
+            spans.push_back(Span{lo, lo + 0.5, 0, 1, static_cast<int32_t>(i), static_cast<int32_t>(i)});
+        }
+        List<Span> stable = spans;
+        std::stable_sort(stable.begin(), stable.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        SortWork work;
+        List<Span> sorted = spans;
+        sortAlongX(sorted.data(), sorted.data() + sorted.size(), work);
+        ASSERT_EQ(sorted.size(), stable.size());
+        size_t same = 0;
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            EXPECT_EQ(sorted[k].lo, stable[k].lo) << "at " << k;
+            same += sorted[k].at == stable[k].at ? 1 : 0;
+        }
+        if (c.kept) {
+            EXPECT_EQ(same, sorted.size());
+        }
+    });
+}
+
 // A way parts its two quads where, seen from above, their other corners lie clearly on either side of its line: along
 // a straight band, round a bend, but not where a quad folds back over the way, nor where the way stands upright (both
 // its ends in one place), nor where a corner lies on the way's line.
