@@ -377,10 +377,33 @@ TEST(WallCrossings, SpansSortAlongXHoweverTheirStartsSpread) {
     });
 }
 
+// Spans of finite starts, not all alike, sorted the plain way: spread over twice as many buckets as spans by where
+// each starts, a bucket of more than 32 sorted by comparison, then one pass of insertion.
+List<Span> spreadThenInserted(const List<Span>& spans) {
+    const size_t count = spans.size(), buckets = 2 * count;
+    double lo = spans[0].lo, hi = spans[0].lo;
+    for (const Span& s : spans) {
+        lo = std::min(lo, s.lo);
+        hi = std::max(hi, s.lo);
+    }
+    const double scale = static_cast<double>(buckets) / (hi - lo);
+    std::vector<List<Span>> spread(buckets);
+    for (const Span& s : spans) spread[std::min(buckets - 1, static_cast<size_t>((s.lo - lo) * scale))].push_back(s);
+    List<Span> out;
+    for (List<Span>& bucket : spread) {
+        if (bucket.size() > 32)
+            std::sort(bucket.begin(), bucket.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        out.insert(out.end(), bucket.begin(), bucket.end());
+    }
+    for (size_t k = 1; k < count; ++k)
+        for (size_t at = k; at > 0 && out[at].lo < out[at - 1].lo; --at) std::swap(out[at], out[at - 1]);
+    return out;
+}
+
 // Spans that start together keep the order they came in where few start near them: the two triangles of a quad often
 // share the corner they start at along x, and the pairs a count finds keep their order from one count to the next.
-// Where many start near one place the order among those that start together is a sort's, and only the starts are
-// asked for.
+// Where many start near one place the order among those that start together is the sort's of their bucket, the same
+// from one sort to the next.
 TEST(WallCrossings, SpansStartingTogetherKeepTheirOrderWhereFewStartNearThem) {
     struct Case {
         const char* name;
@@ -411,10 +434,13 @@ TEST(WallCrossings, SpansStartingTogetherKeepTheirOrderWhereFewStartNearThem) {
         SortWork work;
         List<Span> sorted = spans;
         sortAlongX(sorted.data(), sorted.data() + sorted.size(), work);
+        const List<Span> plain = spreadThenInserted(spans);
         ASSERT_EQ(sorted.size(), stable.size());
+        ASSERT_EQ(sorted.size(), plain.size());
         size_t same = 0;
         for (size_t k = 0; k < sorted.size(); ++k) {
             EXPECT_EQ(sorted[k].lo, stable[k].lo) << "at " << k;
+            EXPECT_EQ(sorted[k].at, plain[k].at) << "at " << k;
             same += sorted[k].at == stable[k].at ? 1 : 0;
         }
         if (c.kept) {
