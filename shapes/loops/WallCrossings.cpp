@@ -42,17 +42,6 @@ void addBandWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t firs
     }
 }
 
-// The span of a triangle, its place in the list at.
-Span spanOf(const Triangle& t, size_t at) {
-    const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
-    return Span{std::min(std::min(p0.x, p1.x), p2.x),
-                std::max(std::max(p0.x, p1.x), p2.x),
-                std::min(std::min(p0.y, p1.y), p2.y),
-                std::max(std::max(p0.y, p1.y), p2.y),
-                static_cast<int32_t>(at),
-                t.strip};
-}
-
 // The heights band j of the walls spans: its lowest and highest corner as taken in the order addWalls gives them
 // (this ring's corner first).
 void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& zHi) {
@@ -104,11 +93,6 @@ bool wayParts(const Point2* rings, int32_t n, int32_t j, int32_t b) {
     return first != 0 && side(next[before]) == first && side(ring[after]) == -first && side(next[after]) == -first;
 }
 
-// Whether a triangle is so small that its tests' margins could fall among numbers too small to hold them.
-bool tinyTriangle(const Span& span, double zLo, double zHi) {
-    return !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi - zLo}) > 1e-60);
-}
-
 void sortAlongX(Span* first, Span* last, SortWork& work) {
     const auto count = static_cast<size_t>(last - first);
     auto byStart = [](const Span& a, const Span& b) { return a.lo < b.lo; };
@@ -138,32 +122,36 @@ void sortAlongX(Span* first, Span* last, SortWork& work) {
     }
     work.start.assign(buckets + 1, 0);
     work.bucket.resize(count);
+    // Whether some bucket holds more than 32 spans, noted as they are counted.
+    size_t most = 0;
     for (size_t i = 0; i < count; ++i) {
         const auto b = static_cast<uint32_t>(std::min(buckets - 1, static_cast<size_t>((first[i].lo - lo) * scale)));
         work.bucket[i] = b;
-        ++work.start[b + 1];
+        most = std::max(most, ++work.start[b + 1]);
     }
     for (size_t b = 0; b < buckets; ++b) work.start[b + 1] += work.start[b];
     work.spans.resize(count);
     for (size_t i = 0; i < count; ++i) work.spans[work.start[work.bucket[i]]++] = first[i];
-    // Each bucket's start has moved to the next one's.
-    for (size_t b = buckets; b > 0; --b) work.start[b] = work.start[b - 1];
-    work.start[0] = 0;
-    // A crowded bucket is sorted on its own, and one pass of insertion then moves each span left out of order back
-    // past the few before it in its bucket.
-    for (size_t b = 0; b < buckets; ++b)
-        if (work.start[b + 1] - work.start[b] > 32)
-            std::sort(work.spans.begin() + static_cast<ptrdiff_t>(work.start[b]),
-                      work.spans.begin() + static_cast<ptrdiff_t>(work.start[b + 1]), byStart);
-    Span* const sorted = work.spans.data();
+    // Each bucket's start has moved to the next one's: bucket b now runs from start[b - 1] (0 for the first) to
+    // start[b]. A crowded bucket is sorted on its own.
+    if (most > 32)
+        for (size_t b = 0; b < buckets; ++b) {
+            const size_t from = b == 0 ? 0 : work.start[b - 1], to = work.start[b];
+            if (to - from > 32)
+                std::sort(work.spans.begin() + static_cast<ptrdiff_t>(from),
+                          work.spans.begin() + static_cast<ptrdiff_t>(to), byStart);
+        }
+    // One pass of insertion then moves each span left out of order back past the few before it in its bucket, as the
+    // spans are copied back in turn: each is put in after those before it, already in their order.
+    const Span* const spread = work.spans.data();
+    first[0] = spread[0];
     for (size_t k = 1; k < count; ++k) {
-        if (!(sorted[k].lo < sorted[k - 1].lo)) continue;
-        const Span span = sorted[k];
+        const Span span = spread[k];
         size_t at = k;
-        for (; at > 0 && span.lo < sorted[at - 1].lo; --at) sorted[at] = sorted[at - 1];
-        sorted[at] = span;
+        if (span.lo < first[k - 1].lo)
+            for (; at > 0 && span.lo < first[at - 1].lo; --at) first[at] = first[at - 1];
+        first[at] = span;
     }
-    std::copy(work.spans.begin(), work.spans.end(), first);
 }
 
 namespace {
@@ -442,13 +430,13 @@ int64_t countPairsLeavingOut(const List<Triangle>& tris, bool matesLeft, const A
         if (found != nullptr) found->push_back({p.at, q.at});
         return ++pairs >= limit;
     };
-    // The places in run R, from `from` on, of the spans that may meet s, in turn (spansMeetingAcrossY): a run's
-    // count bounds them.
+    // The places in run R, from `from` on, of the spans that may meet s, in turn (spansMeetingAcrossY, stopped by the
+    // run's closing span): a run's count bounds them.
     size_t longest = 0;
     for (size_t r = 0; r < runs; ++r) longest = std::max(longest, run(r).size());
     List<uint32_t> near(std::max<size_t>(longest, 1));
     auto gather = [&](const Span& s, const SpanRun& R, size_t from) {
-        return spansMeetingAcrossY(s, R.begin(), from, R.size(), near.data(), [](const Span&) { return true; });
+        return spansMeetingAcrossYClosed(s, R.begin(), from, near.data());
     };
     // Run A of band ja with itself. Neighbours along the band's strip share two corners, and triangles that share two
     // corners, not both flat at one height, never cross (as trianglesCross finds them): they are passed over without

@@ -224,6 +224,17 @@ inline size_t spansMeetingAcrossY(const Span& s, const Span* R, size_t from, siz
     return count;
 }
 
+// The same, in a run closed by a span that starts at no number (from at most the closing span's place): no span
+// starts no later than s ends there, and the walk stops at it without asking where the run ends.
+inline size_t spansMeetingAcrossYClosed(const Span& s, const Span* R, size_t from, uint32_t* out) {
+    size_t count = 0;
+    for (size_t k = from; R[k].lo <= s.hi; ++k) {
+        out[count] = static_cast<uint32_t>(k);
+        count += static_cast<size_t>(!(s.yLo > R[k].yHi)) & static_cast<size_t>(!(R[k].yLo > s.yHi));
+    }
+    return count;
+}
+
 // The crossing count's walls and sweep (WallCrossings.cpp).
 void addWalls(List<Triangle>& tris, const Array<Point2>& rings, int64_t first, const Array<double>& heights, int32_t n,
               bool mate);
@@ -268,10 +279,23 @@ struct SortWork {
 // which no sweep of them reads.
 void sortAlongX(Span* first, Span* last, SortWork& work);
 
-// The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp).
-Span spanOf(const Triangle& t, size_t at);
+// The crossing count's pieces that counts of part of the walls share (WallCrossings.cpp, WallCrossingBase.cpp), the
+// two asked of every wall written out here for the compiler.
+// The span of a triangle, its place in the list at.
+inline Span spanOf(const Triangle& t, size_t at) {
+    const P3 &p0 = t.p[0], &p1 = t.p[1], &p2 = t.p[2];
+    return Span{std::min(std::min(p0.x, p1.x), p2.x),
+                std::max(std::max(p0.x, p1.x), p2.x),
+                std::min(std::min(p0.y, p1.y), p2.y),
+                std::max(std::max(p0.y, p1.y), p2.y),
+                static_cast<int32_t>(at),
+                t.strip};
+}
 void bandHeights(const Array<double>& heights, List<double>& zLo, List<double>& zHi);
-bool tinyTriangle(const Span& span, double zLo, double zHi);
+// Whether a triangle is so small that its tests' margins could fall among numbers too small to hold them.
+inline bool tinyTriangle(const Span& span, double zLo, double zHi) {
+    return !(std::max({span.hi - span.lo, span.yHi - span.yLo, zHi - zLo}) > 1e-60);
+}
 
 // The exact tests (WallExactTests.cpp).
 void planeAxes(const P3& n, int& u, int& v);

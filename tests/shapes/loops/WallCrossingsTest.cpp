@@ -377,6 +377,78 @@ TEST(WallCrossings, SpansSortAlongXHoweverTheirStartsSpread) {
     });
 }
 
+// Spans of finite starts, not all alike, sorted the plain way: spread over twice as many buckets as spans by where
+// each starts, a bucket of more than 32 sorted by comparison, then one pass of insertion.
+List<Span> spreadThenInserted(const List<Span>& spans) {
+    const size_t count = spans.size(), buckets = 2 * count;
+    double lo = spans[0].lo, hi = spans[0].lo;
+    for (const Span& s : spans) {
+        lo = std::min(lo, s.lo);
+        hi = std::max(hi, s.lo);
+    }
+    const double scale = static_cast<double>(buckets) / (hi - lo);
+    std::vector<List<Span>> spread(buckets);
+    for (const Span& s : spans) spread[std::min(buckets - 1, static_cast<size_t>((s.lo - lo) * scale))].push_back(s);
+    List<Span> out;
+    for (List<Span>& bucket : spread) {
+        if (bucket.size() > 32)
+            std::sort(bucket.begin(), bucket.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        out.insert(out.end(), bucket.begin(), bucket.end());
+    }
+    for (size_t k = 1; k < count; ++k)
+        for (size_t at = k; at > 0 && out[at].lo < out[at - 1].lo; --at) std::swap(out[at], out[at - 1]);
+    return out;
+}
+
+// Spans that start together keep the order they came in where few start near them: the two triangles of a quad often
+// share the corner they start at along x, and the pairs a count finds keep their order from one count to the next.
+// Where many start near one place the order among those that start together is the sort's of their bucket, the same
+// from one sort to the next.
+TEST(WallCrossings, SpansStartingTogetherKeepTheirOrderWhereFewStartNearThem) {
+    struct Case {
+        const char* name;
+        size_t count;
+        // How many spans share each start, and how far apart the starts lie.
+        size_t together;
+        double apart;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"pairs", 600, 2, 1.0, true},
+        {"fours", 900, 4, 0.5, true},
+        {"runs of forty", 400, 40, 1.0, false},
+    };
+    test::eachCase(cases, [](const Case& c) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        List<Span> spans;
+        std::vector<double> starts;
+        for (size_t i = 0; i < c.count / c.together; ++i) starts.push_back(c.apart * double(i));
+        std::shuffle(starts.begin(), starts.end(), random);
+        for (size_t i = 0; i < c.count; ++i) {
+            const double lo = starts[i % starts.size()];
+            spans.push_back(Span{lo, lo + 0.5, 0, 1, static_cast<int32_t>(i), static_cast<int32_t>(i)});
+        }
+        List<Span> stable = spans;
+        std::stable_sort(stable.begin(), stable.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        SortWork work;
+        List<Span> sorted = spans;
+        sortAlongX(sorted.data(), sorted.data() + sorted.size(), work);
+        const List<Span> plain = spreadThenInserted(spans);
+        ASSERT_EQ(sorted.size(), stable.size());
+        ASSERT_EQ(sorted.size(), plain.size());
+        size_t same = 0;
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            EXPECT_EQ(sorted[k].lo, stable[k].lo) << "at " << k;
+            EXPECT_EQ(sorted[k].at, plain[k].at) << "at " << k;
+            same += sorted[k].at == stable[k].at ? 1 : 0;
+        }
+        if (c.kept) {
+            EXPECT_EQ(same, sorted.size());
+        }
+    });
+}
+
 // A way parts its two quads where, seen from above, their other corners lie clearly on either side of its line: along
 // a straight band, round a bend, but not where a quad folds back over the way, nor where the way stands upright (both
 // its ends in one place), nor where a corner lies on the way's line.
