@@ -991,5 +991,76 @@ TEST(OutlineOffset, RingsBeforeTheClearancesAreWorkedOutGiveTheRingsOfTheFullSea
     }
 }
 
+// The sweep offsets a loop's widest ring first and its narrower rings after it, and each ring point of those that the
+// widest ring found clear is settled by its cone. Real glyph loops, random stars and the slotted square, each in one
+// engine with shortcuts and in one without, at the widest distance, then narrower ones up to it, halving steps
+// between, a wider one (a cone made again) and narrower ones again, each as the sweep's offset and the front face's:
+// every ring is the full search's, bit for bit.
+TEST(OutlineOffset, RingsWithinAWiderRingsConesGiveTheRingsOfTheFullSearch) {
+    Rings loops = glyphFixtureLoops();
+    const size_t glyphLoops = loops.size();
+    auto next = uniformFrom(4242u);
+    for (int star = 0; star < 16; ++star) {
+        Ring r;
+        const int n = 20 + star * 7;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 100 * (0.5 + 0.5 * next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
+    Ring slotted = {{0, 0}, {100, 0}, {100, 100}};
+    for (int32_t k = 0; k < 400; ++k) slotted.push_back({51, 100 - k / 40.0});
+    for (int32_t k = 0; k < 80; ++k) slotted.push_back({51 - k / 40.0, 90});
+    for (int32_t k = 0; k <= 400; ++k) slotted.push_back({49, 90 + k / 40.0});
+    slotted.push_back({0, 100});
+    const size_t slottedLoop = loops.size();
+    loops.push_back(slotted);
+    loops.push_back(reversed(slotted));
+    // Short edges at sharp turns, whose ring points move along one edge's normal alone: the step, and polygons
+    // turning about the sharp turn with every point doubled.
+    loops.push_back(kStep);
+    loops.push_back(reversed(kStep));
+    for (const int sides : {5, 12}) {
+        Ring doubled;
+        for (const Point2& p : regularPolygon(sides, 10)) {
+            doubled.push_back(p);
+            doubled.push_back(p + Point2(0.003, 0.002));
+        }
+        loops.push_back(doubled);
+        loops.push_back(reversed(doubled));
+    }
+    // Fractions of a size: the glyphs' em square, the stars' radius, the slot's width and the others' size.
+    const double steps[] = {0.09, 0.002, 0.01, 0.03, 0.06, 0.085, 0.045, 0.0675, 0.12, 0.05, 0.1, 0.119};
+    OutlineOffsetter with, without;
+    without.setShortcuts(false);
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const double size = l < glyphLoops ? 1000.0 : l < slottedLoop ? 100.0 : 20.0;
+        const Array<Point2> P = toArray(loops[l]);
+        for (const double step : steps) {
+            for (const bool front : {false, true}) {
+                Array<Point2> q1(0, 10), q2(0, 10);
+                std::string fast, full;
+                fast = diagnosticsOf([&] {
+                    if (front)
+                        with.offsetFrontFace(P, step * size, q1);
+                    else
+                        with.offset(P, step * size, q1);
+                });
+                full = diagnosticsOf([&] {
+                    if (front)
+                        without.offsetFrontFace(P, step * size, q2);
+                    else
+                        without.offset(P, step * size, q2);
+                });
+                ASSERT_EQ(q1.count(), q2.count()) << "loop " << l << " d " << step * size;
+                EXPECT_EQ(0, std::memcmp(q1.data(), q2.data(), sizeof(Point2) * q2.count()))
+                    << "loop " << l << " d " << step * size << (front ? " front" : "");
+                EXPECT_EQ(fast, full) << "loop " << l;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qx
