@@ -356,7 +356,9 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         sizeForFill(corners.coneD, n);
         sizeForFill(corners.coneTip, n);
         sizeForFill(corners.coneReady, n);
+        sizeForFill(corners.nearSeen, n);
         std::fill(corners.coneD.begin(), corners.coneD.end(), 0.0);
+        std::fill(corners.nearSeen.begin(), corners.nearSeen.end(), -1);
     }
     corners.coneWidest = std::max(corners.coneWidest, d);
     prepareClearances(corners, P, outline, near);
@@ -401,6 +403,18 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         // the searches keep are the same whichever points found them.
         const uint8_t* const stops = stopped.count() == n ? stopped.data() : nullptr;
         const bool cones = shortcut && corners.clearanceFinite && std::isfinite(d);
+        // Whether the full search finds an edge near ring point q of point i: first the edge it found near the point's
+        // ring before, if any (where that edge is near, the search answers true), then the point's cone, then the
+        // search, whose edge is kept. The ring before is mostly the one just narrower or wider, near the same edge.
+        int32_t* const nearSeen = corners.nearSeen.data();
+        auto nearAgain = [&](int32_t i, const Point2& q) {
+            if (nearSeen[i] >= 0 && outline.edgeNear(q, near, nearSeen[i])) return true;
+            if (coneClear(corners, P, i, q, d, outline)) return false;
+            int32_t found;
+            if (!outline.anyNear(q, near, found)) return false;
+            nearSeen[i] = found;
+            return true;
+        };
         auto settle = [&](int32_t i) {
             const Point2& q = ring[i];
             uint8_t h;
@@ -411,7 +425,7 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
                 if (side < 0) side = neighbourSide(corners, i, P, q, outside);
                 if (side < 0) side = outline.inside(q) ? 1 : 0;
                 h = side == hitSide ? 1 : 0;
-            } else if (!(cones && coneClear(corners, P, i, q, d, outline)) && outline.anyNear(q, near)) {
+            } else if (cones ? nearAgain(i, q) : outline.anyNear(q, near)) {
                 h = 1;
             } else {
                 bool in;

@@ -144,6 +144,25 @@ public:
                              [&](int32_t e) { return nearEdge(X, dist, e); });
     }
 
+    // As anyNear, with the edge found in found: the first the search met.
+    bool anyNear(const Point2& X, double dist, int32_t& found) const {
+        auto near = [&](int32_t e) {
+            if (!nearEdge(X, dist, e)) return false;
+            found = e;
+            return true;
+        };
+        if (!gridded_) {
+            for (int32_t e = 0; e < P_.count(); ++e)
+                if (near(e)) return true;
+            return false;
+        }
+        return grid_.anyNear(X.x - dist, X.x + dist, X.y - dist, X.y + dist, near);
+    }
+
+    // Whether edge e is nearer than dist to X, as anyNear tests each edge: where it is, anyNear answers true (the
+    // grid files each edge in every cell its box meets, and an edge near X has its box within dist of X).
+    bool edgeNear(const Point2& X, double dist, int32_t e) const { return nearEdge(X, dist, e); }
+
     // As insideOutline.
     bool inside(const Point2& X) const {
         if (!gridded_) return insideOutline(X, P_);

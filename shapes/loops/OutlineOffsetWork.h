@@ -120,6 +120,9 @@ struct OutlineCorners {
     Array<double> coneD{0, 100};
     Array<Point2> coneTip{0, 100};
     Array<uint8_t> coneReady{0, 100};
+    // Per point, the edge the collision search last found near one of its ring points (below 0: none yet), kept with
+    // the cones.
+    Array<int32_t> nearSeen{0, 100};
     // What the shortcut tests read at every point, one row of n per quantity (kPointRows rows): the point, the normal
     // and offset of its previous and next lines, its clearance and window clearance; then the normal and offset of
     // every edge's line in three rows running on past the ring's end so that each point's window is one stretch.

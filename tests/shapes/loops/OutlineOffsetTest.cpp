@@ -451,6 +451,46 @@ TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
     }
 }
 
+// An edge the marks found near a ring point before is tested alone at the point's later rings, and where it is near
+// the search through the grid answers true: on the comb above, at points on a lattice that meets the teeth's ends and
+// the base exactly and at distances that reach a tooth exactly from the lattice, each edge near a point (tested
+// alone) says the search finds one, every edge tested alone agrees with the search as a whole, and the edge the
+// search gives is near.
+TEST(OutlineOffset, AnEdgeNearAPointSaysTheSearchFindsOne) {
+    Array<Point2> P(0, 400);
+    P.append(Point2(0, 0));
+    P.append(Point2(300, 0));
+    for (int32_t t = 149; t >= 0; --t) {
+        P.append(Point2(2.0 * t + 1.5, 10 + (t % 7)));
+        P.append(Point2(2.0 * t + 1.0, 3));
+        P.append(Point2(2.0 * t + 0.5, 10 + (t % 5)));
+    }
+    P.append(Point2(0, 12));
+    OutlineCorners corners;
+    corners.prepare(P, true, 1);
+    const OutlineIndex index(P, corners.lines, corners.edgeBoxes.data(), true, corners.stamp, corners.index);
+    ASSERT_NE(index.grid(), nullptr);
+    int32_t nearPoints = 0;
+    for (const double dist : {0.25, 0.5, 1.0, 3.0}) {
+        for (int32_t ix = -8; ix <= 1208; ix += 3) {
+            for (int32_t iy = -8; iy <= 72; ++iy) {
+                const Point2 X(ix * 0.25, iy * 0.25);
+                bool anyEdge = false;
+                for (int32_t e = 0; e < P.count(); ++e) anyEdge = anyEdge || index.edgeNear(X, dist, e);
+                int32_t found = -1;
+                const bool search = index.anyNear(X, dist, found);
+                ASSERT_EQ(anyEdge, search) << X.x << "," << X.y << " dist " << dist;
+                ASSERT_EQ(search, index.anyNear(X, dist)) << X.x << "," << X.y << " dist " << dist;
+                if (search) {
+                    EXPECT_TRUE(index.edgeNear(X, dist, found)) << X.x << "," << X.y << " dist " << dist;
+                    ++nearPoints;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nearPoints, 1000);
+}
+
 // A disc of radius 20 with a channel 2 wide (radii 10 to 12) curving a quarter and a half round its middle, reached
 // by a slot from the rim at 135 degrees, offset by 3: the offsets of the channel's two sides pass through each other
 // all along it. Collapsed as one run onto one point, the channel's walls would fan across the inner disc; stopped at
