@@ -309,8 +309,12 @@ bool tipClear(const OutlineCorners& c, const Array<Point2>& P, int32_t i, const 
 // A cone is made where the outline's widest ring so far asks: its tip is the ring point itself, whose test is then
 // the search's answer as well (an edge within 0.999 d is within rho), and most ring points of a bevel are clear at
 // its widest ring. The disc about P[i] is tested when a narrower ring first reads the cone.
-bool coneClear(OutlineCorners& c, const Array<Point2>& P, int32_t i, const Point2& q, double d,
-               const OutlineIndex& outline) {
+// The ring point of a narrower ring lies on the tip's even-odd side: the way from it to its point on the ray and along
+// the ray to the tip stays inside the discs that meet no edge. The tip's side is kept with the cone.
+// Answers kNoCone, kConeMade (the ring point is the new cone's tip) or kConeRead (an earlier cone holds the point).
+constexpr int8_t kNoCone = 0, kConeMade = 1, kConeRead = 2;
+int8_t coneClear(OutlineCorners& c, const Array<Point2>& P, int32_t i, const Point2& q, double d,
+                 const OutlineIndex& outline) {
     const double D = c.coneD[i];
     if (D >= d) {
         const Point2 tip = c.coneTip[i];
@@ -323,20 +327,20 @@ bool coneClear(OutlineCorners& c, const Array<Point2>& P, int32_t i, const Point
             const int32_t own = (c.next[i] - before + n) % n + 1;
             if (outline.nearOutsideRun(P[i], before, own, reach, c.edgeRows.data())) {
                 c.coneD[i] = 0;
-                return false;
+                return kNoCone;
             }
             c.coneReady[i] = 1;
         }
         const Point2 onRay = P[i] + (tip - P[i]) * (d / D);
-        return Point2::distance(q, onRay) <= kConeStray * d;
+        return Point2::distance(q, onRay) <= kConeStray * d ? kConeRead : kNoCone;
     }
-    if (d < c.coneWidest) return false;
+    if (d < c.coneWidest) return kNoCone;
     const double rho = kConeRadius * d;
-    if (!tipClear(c, P, i, q, rho, c.tolerance + 1e-9 * rho, outline)) return false;
+    if (!tipClear(c, P, i, q, rho, c.tolerance + 1e-9 * rho, outline)) return kNoCone;
     c.coneD[i] = d;
     c.coneTip[i] = q;
     c.coneReady[i] = 0;
-    return true;
+    return kConeMade;
 }
 
 } // namespace
@@ -357,6 +361,7 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         sizeForFill(corners.coneTip, n);
         sizeForFill(corners.coneReady, n);
         sizeForFill(corners.nearSeen, n);
+        sizeForFill(corners.coneSide, n);
         std::fill(corners.coneD.begin(), corners.coneD.end(), 0.0);
         std::fill(corners.nearSeen.begin(), corners.nearSeen.end(), -1);
     }
@@ -407,9 +412,14 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         // ring before, if any (where that edge is near, the search answers true), then the point's cone, then the
         // search, whose edge is kept. The ring before is mostly the one just narrower or wider, near the same edge.
         int32_t* const nearSeen = corners.nearSeen.data();
+        int8_t* const coneSide = corners.coneSide.data();
+        // cone: how the cone settled the point, where it did.
+        int8_t cone = kNoCone;
         auto nearAgain = [&](int32_t i, const Point2& q) {
+            cone = kNoCone;
             if (nearSeen[i] >= 0 && outline.edgeNear(q, near, nearSeen[i])) return true;
-            if (coneClear(corners, P, i, q, d, outline)) return false;
+            cone = coneClear(corners, P, i, q, d, outline);
+            if (cone != kNoCone) return false;
             int32_t found;
             if (!outline.anyNear(q, near, found)) return false;
             nearSeen[i] = found;
@@ -429,12 +439,16 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
                 h = 1;
             } else {
                 bool in;
-                if (haveClear && Point2::distance(q, lastClear) < sideReach) {
+                if (cones && cone == kConeRead) {
+                    in = coneSide[i] != 0;
+                    clearInside = in;
+                } else if (haveClear && Point2::distance(q, lastClear) < sideReach) {
                     in = clearInside;
                 } else {
                     in = outline.inside(q);
                     clearInside = in;
                 }
+                if (cones && cone == kConeMade) coneSide[i] = in ? 1 : 0;
                 // Clear of every edge itself, the point serves the points after it as well.
                 haveClear = true;
                 lastClear = q;

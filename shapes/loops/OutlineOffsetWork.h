@@ -120,6 +120,7 @@ struct OutlineCorners {
     Array<double> coneD{0, 100};
     Array<Point2> coneTip{0, 100};
     Array<uint8_t> coneReady{0, 100};
+    Array<int8_t> coneSide{0, 100}; // the even-odd side of each cone's tip (1: inside)
     // Per point, the edge the collision search last found near one of its ring points (below 0: none yet), kept with
     // the cones.
     Array<int32_t> nearSeen{0, 100};
