@@ -22,6 +22,9 @@ constexpr double kClearanceSought = 1.25;
 constexpr double kTrustedLine = 1e-5;
 // Offsets below this many times the outline's rounding allowance take no shortcut: the margins below would vanish.
 constexpr double kShortcutFrom = 1e4;
+// A cone's disc (coneClear) as a fraction of its distance, and how far a ring point may lie off its cone's ray.
+constexpr double kConeRadius = 0.9995;
+constexpr double kConeStray = 2e-4;
 
 // The rounding allowance of the outline's coordinates, the reach the clearances are sought to, whether every point is
 // finite, and the short edges' chains (see prepareClearances).
@@ -271,6 +274,75 @@ int8_t neighbourSide(const OutlineCorners& c, int32_t i, const Array<Point2>& P,
     return -1;
 }
 
+// Whether every edge lies farther than rho + tol from `tip`, a point on the way out from P[i]: the point's own edges
+// (and the edges without length between them, which all start or end at P[i]) measured along the rays from P[i]
+// that hold them, and every other edge as OutlineIndex::nearOutsideRun measures it.
+bool tipClear(const OutlineCorners& c, const Array<Point2>& P, int32_t i, const Point2& tip, double rho, double tol,
+              const OutlineIndex& outline) {
+    const int32_t n = P.count();
+    const int32_t before = c.prev[i], after = c.next[i];
+    const int32_t own = (after - before + n) % n + 1;
+    if (own >= n) return false;
+    const Point2 axis = tip - P[i];
+    auto rayDistance = [&](const Point2& along) {
+        const double dd = along.dot(along);
+        if (!(dd > 0)) return 0.0;
+        if (axis.dot(along) <= 0) return std::sqrt(axis.dot(axis));
+        return std::fabs(along.cross(axis)) / std::sqrt(dd);
+    };
+    if (!(rayDistance(c.lines[before].direction * -1.0) >= rho + tol)) return false;
+    if (!(rayDistance(c.lines[after].direction) >= rho + tol)) return false;
+    return !outline.nearOutsideRun(tip, before, own, rho + tol, c.edgeRows.data());
+}
+
+// Whether ring point q of point i at distance d lies clear of every edge by its cone, where the full search would
+// take it: the answer is then the search's, no edge nearer than 0.999 d.
+// The ring points of point i lie on one ray from P[i] whatever the distance: q(d) = P[i] + d m, m the point's mitre
+// (to rounding; each ring's point is checked against the ray). The cone from P[i] round the disc of radius
+// rho = 0.9995 D about the tip q(D) holds, by its shape alone, the disc of radius 0.9995 d about q(d) for every
+// d <= D (the one scaled from the other about P[i]); and the cone lies in that disc together with the disc about P[i]
+// through the tangent points. An edge that is not the point's own, farther from the tip than rho and from P[i] than
+// the tangent length, meets neither, so it lies at least 0.9995 d from q(d). The point's own edges lie on rays from
+// P[i], whose distance from q(d) is d / D times their distance from the tip, at least rho. A ring point off the ray
+// by at most 0.0002 d is then at least 0.9993 d from every edge, short ones included: far past rounding, no edge is
+// nearer than the search's 0.999 d.
+// A cone is made where the outline's widest ring so far asks: its tip is the ring point itself, whose test is then
+// the search's answer as well (an edge within 0.999 d is within rho), and most ring points of a bevel are clear at
+// its widest ring. The disc about P[i] is tested when a narrower ring first reads the cone.
+// The ring point of a narrower ring lies on the tip's even-odd side: the way from it to its point on the ray and along
+// the ray to the tip stays inside the discs that meet no edge. The tip's side is kept with the cone.
+// Answers kNoCone, kConeMade (the ring point is the new cone's tip) or kConeRead (an earlier cone holds the point).
+constexpr int8_t kNoCone = 0, kConeMade = 1, kConeRead = 2;
+int8_t coneClear(OutlineCorners& c, const Array<Point2>& P, int32_t i, const Point2& q, double d,
+                 const OutlineIndex& outline) {
+    const double D = c.coneD[i];
+    if (D >= d) {
+        const Point2 tip = c.coneTip[i];
+        if (c.coneReady[i] == 0) {
+            const double rho = kConeRadius * D, tol = c.tolerance + 1e-9 * rho;
+            const double axis2 = Point2::distanceSquared(tip, P[i]);
+            const double tangent = axis2 > rho * rho ? std::sqrt(axis2 - rho * rho) : 0;
+            const double reach = tangent * (1 + 1e-6) + tol;
+            const int32_t n = P.count(), before = c.prev[i];
+            const int32_t own = (c.next[i] - before + n) % n + 1;
+            if (outline.nearOutsideRun(P[i], before, own, reach, c.edgeRows.data())) {
+                c.coneD[i] = 0;
+                return kNoCone;
+            }
+            c.coneReady[i] = 1;
+        }
+        const Point2 onRay = P[i] + (tip - P[i]) * (d / D);
+        return Point2::distance(q, onRay) <= kConeStray * d ? kConeRead : kNoCone;
+    }
+    if (d < c.coneWidest) return kNoCone;
+    const double rho = kConeRadius * d;
+    if (!tipClear(c, P, i, q, rho, c.tolerance + 1e-9 * rho, outline)) return kNoCone;
+    c.coneD[i] = d;
+    c.coneTip[i] = q;
+    c.coneReady[i] = 0;
+    return kConeMade;
+}
+
 } // namespace
 
 int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, double near, bool wantInside,
@@ -282,6 +354,18 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
     Array<uint8_t>& hit = work.hit;
     sizeForFill(hit, n);
     int32_t clear = 0;
+    if (corners.coneStamp != corners.stamp) {
+        corners.coneStamp = corners.stamp;
+        corners.coneWidest = 0;
+        sizeForFill(corners.coneD, n);
+        sizeForFill(corners.coneTip, n);
+        sizeForFill(corners.coneReady, n);
+        sizeForFill(corners.nearSeen, n);
+        sizeForFill(corners.coneSide, n);
+        std::fill(corners.coneD.begin(), corners.coneD.end(), 0.0);
+        std::fill(corners.nearSeen.begin(), corners.nearSeen.end(), -1);
+    }
+    corners.coneWidest = std::max(corners.coneWidest, d);
     prepareClearances(corners, P, outline, near);
     const bool shortcut = corners.shortcuts && d >= kShortcutFrom * corners.tolerance;
     const double outside = 0.9995 * d + corners.tolerance;
@@ -323,6 +407,24 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
         // they are the ring's points in narrow places, where the searches cost most. The sides and the clear point
         // the searches keep are the same whichever points found them.
         const uint8_t* const stops = stopped.count() == n ? stopped.data() : nullptr;
+        const bool cones = shortcut && corners.clearanceFinite && std::isfinite(d);
+        // Whether the full search finds an edge near ring point q of point i: first the edge it found near the point's
+        // ring before, if any (where that edge is near, the search answers true), then the point's cone, then the
+        // search, whose edge is kept. The ring before is mostly the one just narrower or wider, near the same edge.
+        int32_t* const nearSeen = corners.nearSeen.data();
+        int8_t* const coneSide = corners.coneSide.data();
+        // cone: how the cone settled the point, where it did.
+        int8_t cone = kNoCone;
+        auto nearAgain = [&](int32_t i, const Point2& q) {
+            cone = kNoCone;
+            if (nearSeen[i] >= 0 && outline.edgeNear(q, near, nearSeen[i])) return true;
+            cone = coneClear(corners, P, i, q, d, outline);
+            if (cone != kNoCone) return false;
+            int32_t found;
+            if (!outline.anyNear(q, near, found)) return false;
+            nearSeen[i] = found;
+            return true;
+        };
         auto settle = [&](int32_t i) {
             const Point2& q = ring[i];
             uint8_t h;
@@ -333,16 +435,20 @@ int32_t markHits(const Array<Point2>& P, double d, const Array<Point2>& Q, doubl
                 if (side < 0) side = neighbourSide(corners, i, P, q, outside);
                 if (side < 0) side = outline.inside(q) ? 1 : 0;
                 h = side == hitSide ? 1 : 0;
-            } else if (outline.anyNear(q, near)) {
+            } else if (cones ? nearAgain(i, q) : outline.anyNear(q, near)) {
                 h = 1;
             } else {
                 bool in;
-                if (haveClear && Point2::distance(q, lastClear) < sideReach) {
+                if (cones && cone == kConeRead) {
+                    in = coneSide[i] != 0;
+                    clearInside = in;
+                } else if (haveClear && Point2::distance(q, lastClear) < sideReach) {
                     in = clearInside;
                 } else {
                     in = outline.inside(q);
                     clearInside = in;
                 }
+                if (cones && cone == kConeMade) coneSide[i] = in ? 1 : 0;
                 // Clear of every edge itself, the point serves the points after it as well.
                 haveClear = true;
                 lastClear = q;

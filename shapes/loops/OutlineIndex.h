@@ -144,6 +144,25 @@ public:
                              [&](int32_t e) { return nearEdge(X, dist, e); });
     }
 
+    // As anyNear, with the edge found in found: the first the search met.
+    bool anyNear(const Point2& X, double dist, int32_t& found) const {
+        auto near = [&](int32_t e) {
+            if (!nearEdge(X, dist, e)) return false;
+            found = e;
+            return true;
+        };
+        if (!gridded_) {
+            for (int32_t e = 0; e < P_.count(); ++e)
+                if (near(e)) return true;
+            return false;
+        }
+        return grid_.anyNear(X.x - dist, X.x + dist, X.y - dist, X.y + dist, near);
+    }
+
+    // Whether edge e is nearer than dist to X, as anyNear tests each edge: where it is, anyNear answers true (the
+    // grid files each edge in every cell its box meets, and an edge near X has its box within dist of X).
+    bool edgeNear(const Point2& X, double dist, int32_t e) const { return nearEdge(X, dist, e); }
+
     // As insideOutline.
     bool inside(const Point2& X) const {
         if (!gridded_) return insideOutline(X, P_);
@@ -223,20 +242,52 @@ public:
     // direction, a row of n each (OutlineCorners::edgeRows). The distances are true to a few units in the last place,
     // far inside the margins the clearances keep.
     double clearOutsideRun(const Point2& X, int32_t first, int32_t count, double reach, const double* rows) const {
+        // Squared distances, one root at the end.
+        double best = std::numeric_limits<double>::infinity();
+        searchOutsideRun(
+            X, first, count, reach, rows,
+            [&](double d2) {
+                best = std::min(best, d2);
+                return false;
+            },
+            [](int32_t) { return false; });
+        return gridded_ ? std::min(std::sqrt(best), reach) : std::sqrt(best);
+    }
+
+    // Whether some edge outside the run (as clearOutsideRun) lies nearer than dist to X, as clearOutsideRun measures
+    // the distance: it stops at the first.
+    bool nearOutsideRun(const Point2& X, int32_t first, int32_t count, double dist, const double* rows) const {
+        const double dist2 = dist * dist;
+        // An edge whose box, widened by dist, does not hold X lies farther than dist from it, and is passed over.
+        const double* const boxes = boxes_;
+        return searchOutsideRun(
+            X, first, count, dist, rows, [dist2](double d2) { return d2 < dist2; },
+            [&](int32_t e) {
+                const double* const box = boxes + 4 * e;
+                return X.x < box[0] - dist || X.x > box[1] + dist || X.y < box[2] - dist || X.y > box[3] + dist;
+            });
+    }
+
+private:
+    // Hands every edge outside the run of count edges from first on (indices mod n) that a search of the box of
+    // half-width reach round X finds, and that far does not pass over, to stop, as its squared distance from X,
+    // until stop answers true: whether it did.
+    template <class Stop, class Far>
+    bool searchOutsideRun(const Point2& X, int32_t first, int32_t count, double reach, const double* rows, Stop stop,
+                          Far far) const {
         const int32_t n = P_.count();
         const Point2* const p = P_.data();
         const double *ex = rows, *ey = rows + n, *eq = rows + 2 * n;
-        // Squared distances, one root at the end.
-        double best = std::numeric_limits<double>::infinity();
         // The run's edges are passed over: first..first + count - 1 when the run does not wrap past the last edge,
         // else from first to the last edge and from edge 0 to wrapEnd - 1.
         const int32_t wrapEnd = first + count - n;
         auto consider = [&](int32_t e, auto wraps) {
             if constexpr (decltype(wraps)::value) {
-                if (e >= first || e < wrapEnd) return;
+                if (e >= first || e < wrapEnd) return false;
             } else {
-                if (static_cast<uint32_t>(e - first) < static_cast<uint32_t>(count)) return;
+                if (static_cast<uint32_t>(e - first) < static_cast<uint32_t>(count)) return false;
             }
+            if (far(e)) return false;
             // From the edge's start, along its direction: before the start the start is nearest, past the end the
             // end, and in between the line, whose distance is the cross product over the edge's length.
             const double dx = X.x - p[e].x, dy = X.y - p[e].y, abx = ex[e], aby = ey[e], q = eq[e];
@@ -251,24 +302,20 @@ public:
                 const double c = abx * dy - aby * dx;
                 d2 = c * c / q;
             }
-            best = std::min(best, d2);
+            return stop(d2);
         };
         auto search = [&](auto wraps) {
             if (!gridded_) {
-                for (int32_t e = 0; e < n; ++e) consider(e, wraps);
-                return;
+                for (int32_t e = 0; e < n; ++e)
+                    if (consider(e, wraps)) return true;
+                return false;
             }
-            grid_.forEachNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach,
-                              [&](int32_t e) { consider(e, wraps); });
+            return grid_.anyNear(X.x - reach, X.x + reach, X.y - reach, X.y + reach,
+                                 [&](int32_t e) { return consider(e, wraps); });
         };
-        if (wrapEnd > 0)
-            search(std::true_type{});
-        else
-            search(std::false_type{});
-        return gridded_ ? std::min(std::sqrt(best), reach) : std::sqrt(best);
+        return wrapEnd > 0 ? search(std::true_type{}) : search(std::false_type{});
     }
 
-private:
     // The edges whose boxes, widened by dist, meet the box of the way from A to B, ascending, each with that widened
     // box: every other edge fails nearEdge's box test at every point of the way. They are the first entries of room,
     // whose count is only its size (grown when needed, never cut: setting the count is a call); the answer is how

@@ -111,6 +111,19 @@ struct OutlineCorners {
     // prepareClearances): how far every edge outside the window lies (0 or less: no shortcut), and the side.
     Array<double> windowClearance{0, 100};
     Array<int8_t> windowSide{0, 100};
+    // The cones that settle a point's narrower rings without the collision search (OffsetClearances.cpp), per point:
+    // the tip coneTip[i] of the cone that holds at the distance coneD[i] (0: none), and whether the disc about the
+    // point has been tested (coneReady). They belong to the outline numbered coneStamp, whose widest ring so far is at
+    // coneWidest.
+    uint64_t coneStamp = 0;
+    double coneWidest = 0;
+    Array<double> coneD{0, 100};
+    Array<Point2> coneTip{0, 100};
+    Array<uint8_t> coneReady{0, 100};
+    Array<int8_t> coneSide{0, 100}; // the even-odd side of each cone's tip (1: inside)
+    // Per point, the edge the collision search last found near one of its ring points (below 0: none yet), kept with
+    // the cones.
+    Array<int32_t> nearSeen{0, 100};
     // What the shortcut tests read at every point, one row of n per quantity (kPointRows rows): the point, the normal
     // and offset of its previous and next lines, its clearance and window clearance; then the normal and offset of
     // every edge's line in three rows running on past the ring's end so that each point's window is one stretch.

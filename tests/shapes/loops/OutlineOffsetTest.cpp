@@ -451,6 +451,46 @@ TEST(OutlineOffset, PullBackThroughTheGridFindsWhatEveryEdgeFinds) {
     }
 }
 
+// An edge the marks found near a ring point before is tested alone at the point's later rings, and where it is near
+// the search through the grid answers true: on the comb above, at points on a lattice that meets the teeth's ends and
+// the base exactly and at distances that reach a tooth exactly from the lattice, each edge near a point (tested
+// alone) says the search finds one, every edge tested alone agrees with the search as a whole, and the edge the
+// search gives is near.
+TEST(OutlineOffset, AnEdgeNearAPointSaysTheSearchFindsOne) {
+    Array<Point2> P(0, 400);
+    P.append(Point2(0, 0));
+    P.append(Point2(300, 0));
+    for (int32_t t = 149; t >= 0; --t) {
+        P.append(Point2(2.0 * t + 1.5, 10 + (t % 7)));
+        P.append(Point2(2.0 * t + 1.0, 3));
+        P.append(Point2(2.0 * t + 0.5, 10 + (t % 5)));
+    }
+    P.append(Point2(0, 12));
+    OutlineCorners corners;
+    corners.prepare(P, true, 1);
+    const OutlineIndex index(P, corners.lines, corners.edgeBoxes.data(), true, corners.stamp, corners.index);
+    ASSERT_NE(index.grid(), nullptr);
+    int32_t nearPoints = 0;
+    for (const double dist : {0.25, 0.5, 1.0, 3.0}) {
+        for (int32_t ix = -8; ix <= 1208; ix += 3) {
+            for (int32_t iy = -8; iy <= 72; ++iy) {
+                const Point2 X(ix * 0.25, iy * 0.25);
+                bool anyEdge = false;
+                for (int32_t e = 0; e < P.count(); ++e) anyEdge = anyEdge || index.edgeNear(X, dist, e);
+                int32_t found = -1;
+                const bool search = index.anyNear(X, dist, found);
+                ASSERT_EQ(anyEdge, search) << X.x << "," << X.y << " dist " << dist;
+                ASSERT_EQ(search, index.anyNear(X, dist)) << X.x << "," << X.y << " dist " << dist;
+                if (search) {
+                    EXPECT_TRUE(index.edgeNear(X, dist, found)) << X.x << "," << X.y << " dist " << dist;
+                    ++nearPoints;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nearPoints, 1000);
+}
+
 // A disc of radius 20 with a channel 2 wide (radii 10 to 12) curving a quarter and a half round its middle, reached
 // by a slot from the rim at 135 degrees, offset by 3: the offsets of the channel's two sides pass through each other
 // all along it. Collapsed as one run onto one point, the channel's walls would fan across the inner disc; stopped at
@@ -1044,6 +1084,77 @@ TEST(OutlineOffset, RingsBeforeTheClearancesAreWorkedOutGiveTheRingsOfTheFullSea
             });
             ASSERT_EQ(q1.count(), q2.count()) << "case " << c << " d " << d;
             EXPECT_EQ(0, std::memcmp(q1.data(), q2.data(), sizeof(Point2) * q2.count())) << "case " << c << " d " << d;
+        }
+    }
+}
+
+// The sweep offsets a loop's widest ring first and its narrower rings after it, and each ring point of those that the
+// widest ring found clear is settled by its cone. Real glyph loops, random stars and the slotted square, each in one
+// engine with shortcuts and in one without, at the widest distance, then narrower ones up to it, halving steps
+// between, a wider one (a cone made again) and narrower ones again, each as the sweep's offset and the front face's:
+// every ring is the full search's, bit for bit.
+TEST(OutlineOffset, RingsWithinAWiderRingsConesGiveTheRingsOfTheFullSearch) {
+    Rings loops = glyphFixtureLoops();
+    const size_t glyphLoops = loops.size();
+    auto next = uniformFrom(4242u);
+    for (int star = 0; star < 16; ++star) {
+        Ring r;
+        const int n = 20 + star * 7;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 100 * (0.5 + 0.5 * next());
+            r.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        loops.push_back(star % 2 == 0 ? r : reversed(r));
+    }
+    Ring slotted = {{0, 0}, {100, 0}, {100, 100}};
+    for (int32_t k = 0; k < 400; ++k) slotted.push_back({51, 100 - k / 40.0});
+    for (int32_t k = 0; k < 80; ++k) slotted.push_back({51 - k / 40.0, 90});
+    for (int32_t k = 0; k <= 400; ++k) slotted.push_back({49, 90 + k / 40.0});
+    slotted.push_back({0, 100});
+    const size_t slottedLoop = loops.size();
+    loops.push_back(slotted);
+    loops.push_back(reversed(slotted));
+    // Short edges at sharp turns, whose ring points move along one edge's normal alone: the step, and polygons
+    // turning about the sharp turn with every point doubled.
+    loops.push_back(kStep);
+    loops.push_back(reversed(kStep));
+    for (const int sides : {5, 12}) {
+        Ring doubled;
+        for (const Point2& p : regularPolygon(sides, 10)) {
+            doubled.push_back(p);
+            doubled.push_back(p + Point2(0.003, 0.002));
+        }
+        loops.push_back(doubled);
+        loops.push_back(reversed(doubled));
+    }
+    // Fractions of a size: the glyphs' em square, the stars' radius, the slot's width and the others' size.
+    const double steps[] = {0.09, 0.002, 0.01, 0.03, 0.06, 0.085, 0.045, 0.0675, 0.12, 0.05, 0.1, 0.119};
+    OutlineOffsetter with, without;
+    without.setShortcuts(false);
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const double size = l < glyphLoops ? 1000.0 : l < slottedLoop ? 100.0 : 20.0;
+        const Array<Point2> P = toArray(loops[l]);
+        for (const double step : steps) {
+            for (const bool front : {false, true}) {
+                Array<Point2> q1(0, 10), q2(0, 10);
+                std::string fast, full;
+                fast = diagnosticsOf([&] {
+                    if (front)
+                        with.offsetFrontFace(P, step * size, q1);
+                    else
+                        with.offset(P, step * size, q1);
+                });
+                full = diagnosticsOf([&] {
+                    if (front)
+                        without.offsetFrontFace(P, step * size, q2);
+                    else
+                        without.offset(P, step * size, q2);
+                });
+                ASSERT_EQ(q1.count(), q2.count()) << "loop " << l << " d " << step * size;
+                EXPECT_EQ(0, std::memcmp(q1.data(), q2.data(), sizeof(Point2) * q2.count()))
+                    << "loop " << l << " d " << step * size << (front ? " front" : "");
+                EXPECT_EQ(fast, full) << "loop " << l;
+            }
         }
     }
 }
