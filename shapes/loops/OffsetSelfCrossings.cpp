@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qx {
@@ -312,8 +313,13 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
             moved.setCount(0);
             gridStale = false;
         }
+        // The box round every moved edge's box: an edge whose box lies clear of it is clear of each of theirs, by the
+        // same comparisons (each bound of it is one moved box's own). A bound that is not a number makes it the
+        // whole plane, so the moved edges' own tests decide.
+        double mx0 = std::numeric_limits<double>::infinity(), mx1 = -mx0, my0 = mx0, my1 = -mx0;
         if (gridded) {
             if (movedBoxes.count() < 4 * moved.count()) movedBoxes.setCount(4 * moved.count());
+            bool numbers = true;
             for (int32_t m = 0; m < moved.count(); ++m) {
                 const int32_t j = moved[m];
                 const Point2 &b0 = Q[j], &b1 = Q[wrap(j + 1, n)];
@@ -322,6 +328,15 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
                 box[1] = std::max(b0.x, b1.x);
                 box[2] = std::min(b0.y, b1.y);
                 box[3] = std::max(b0.y, b1.y);
+                numbers = numbers && !std::isnan(box[0] + box[1] + box[2] + box[3]);
+                mx0 = std::min(mx0, box[0]);
+                mx1 = std::max(mx1, box[1]);
+                my0 = std::min(my0, box[2]);
+                my1 = std::max(my1, box[3]);
+            }
+            if (!numbers) {
+                mx0 = my0 = -std::numeric_limits<double>::infinity();
+                mx1 = my1 = std::numeric_limits<double>::infinity();
             }
         }
         int32_t fi = -1, fj = -1;
@@ -351,7 +366,8 @@ void clipSelfCrossings(Array<Point2>& Q, const Array<Point2>& P, double outlineA
                 };
                 grid.forEachNear(ax0, ax1, ay0, ay1, consider);
                 const double* box = movedBoxes.data();
-                for (int32_t m = 0; m < moved.count(); ++m, box += 4) {
+                const int32_t movedNear = mx1 < ax0 || mx0 > ax1 || my1 < ay0 || my0 > ay1 ? 0 : moved.count();
+                for (int32_t m = 0; m < movedNear; ++m, box += 4) {
                     if (box[1] < ax0 || box[0] > ax1 || box[3] < ay0 || box[2] > ay1) continue;
                     consider(moved[m]);
                 }

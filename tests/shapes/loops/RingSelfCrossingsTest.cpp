@@ -57,6 +57,53 @@ TEST(RingSelfCrossings, TheGridFindsTheCrossingsEveryPairFinds) {
     EXPECT_GT(changed, 120);
 }
 
+// Rings of jagged outlines (each point at its own random radius), moved out far and turned a little at random: the
+// runs between crossings seldom fan out from the crossing point, so pockets are pulled back onto the points beside
+// them one after another, and the edges at their ends run far from where the grid has them, into the boxes of edges
+// searched later. Whatever the outline's size and place, the grid and the moved edges beside it find the clips that
+// every pair finds.
+TEST(RingSelfCrossings, PulledBackPocketsMeetTheEdgesEveryPairFinds) {
+    struct Case {
+        double scale, shiftX, shiftY, jag, reach, turn;
+    };
+    const Case cases[] = {{100, 0, 0, 0.5, 0.6, 0.4},
+                          {100, 0, 0, 0.9, 1.2, 0.8},
+                          {1, 5, -3, 0.7, 0.9, 0.6},
+                          {1e4, -2e4, 3e4, 0.8, 1.5, 1},
+                          {100, 0, 0, 0.3, 2, 1.5}};
+    uint32_t seed = 977;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    CrossingScratch kept;
+    int32_t changed = 0, trials = 0;
+    for (const Case& c : cases) {
+        for (int32_t trial = 0; trial < 60; ++trial, ++trials) {
+            const int32_t n = 50 + 7 * trial;
+            Array<Point2> P(0, n), Q(0, n);
+            for (int32_t i = 0; i < n; ++i) {
+                const double a = 2 * M_PI * i / n, r = c.scale * (1 + c.jag * (next() - 0.5));
+                P.append(Point2(c.shiftX + r * std::cos(a), c.shiftY + r * std::sin(a)));
+                const double out = r + c.scale * c.reach * (next() - 0.3), b = a + c.turn * (next() - 0.5);
+                Q.append(Point2(c.shiftX + out * std::cos(b), c.shiftY + out * std::sin(b)));
+            }
+            double area = 0;
+            for (int32_t i = 0; i < n; ++i) area += P[i].cross(P[(i + 1) % n]);
+            Array<Point2> byGrid = Q, byPairs = Q;
+            uint8_t seenByGrid = 0, seenByPairs = 0;
+            CrossingScratch own;
+            clipSelfCrossings(byGrid, P, area, true, static_cast<uint64_t>(trials), kept, seenByGrid);
+            clipSelfCrossings(byPairs, P, area, false, static_cast<uint64_t>(trials), own, seenByPairs);
+            EXPECT_EQ(int{seenByGrid}, int{seenByPairs}) << "case " << &c - cases << " trial " << trial;
+            EXPECT_EQ(0, std::memcmp(byGrid.data(), byPairs.data(), sizeof(Point2) * static_cast<size_t>(n)))
+                << "case " << &c - cases << " trial " << trial;
+            changed += std::memcmp(byPairs.data(), Q.data(), sizeof(Point2) * static_cast<size_t>(n)) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, trials * 3 / 4);
+}
+
 // A ring round a circle with one small curl, its loop turning the ring's own way: of the two loops at the crossing, the
 // curl is the smaller and is collapsed onto the crossing point, whichever point the ring starts at (the larger loop
 // then runs past the ring's end one way or the other), by the grid and pair by pair.
