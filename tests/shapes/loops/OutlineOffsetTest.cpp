@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -702,6 +703,41 @@ Rings farEdgeOutlines(const std::function<double()>& next) {
     return loops;
 }
 
+// A channel 1 wide and 45 long, a hole of 16 points a side: its walls' ways across it meet the middle at a fiftieth
+// of its size.
+Ring straightChannel() {
+    Ring straight;
+    for (int32_t k = 0; k < 16; ++k) straight.push_back({3.0 * k, 0});
+    for (int32_t k = 15; k >= 0; --k) straight.push_back({3.0 * k, 1});
+    return reversed(straight);
+}
+
+// One outline's points made ready for stops at the middle, and what a run of its stops keeps. stop() makes a stop
+// keeping what the stops before it found and again by a search keeping nothing, and counts it: a stop that differs by
+// a bit fails the test (the first one of the outline reported).
+struct StopsAlongOutline {
+    explicit StopsAlongOutline(const Ring& loop) : P(toArray(loop)), size(outlineSize(loop)) {
+        grid.build(P);
+        closedOutlineNormals(P, N);
+    }
+    void stop(int32_t i, const Point2& q, double d, bool own) {
+        const Point2 got = midlineStop(P, i, q, d, &grid, nearKept, &kept, own);
+        const Point2 want = midlineStop(P, i, q, d, &grid, nearOwn, nullptr, own);
+        if (std::memcmp(&got, &want, sizeof got) != 0 && ++differ == 1)
+            ADD_FAILURE() << "point " << i << " stops at (" << got.x << ", " << got.y << "), the full search at ("
+                          << want.x << ", " << want.y << ")";
+        ++tried;
+        if (!(got == q)) ++stoppedShort;
+    }
+    Array<Point2> P;
+    double size;
+    SegmentGrid2 grid;
+    Array<Point2> N{0, 10};
+    OutlineCorners kept;
+    Array<NearEdge> nearKept{0, 10}, nearOwn{0, 10};
+    int32_t tried = 0, stoppedShort = 0, differ = 0;
+};
+
 // The stops at a channel's middle settle most points from what the engine keeps of the outline's far edges round
 // each point, found at the first ring that asks and sought farther as later rings reach farther. Rings made so, with
 // distances growing, shrinking and growing again over outlines whose far edges come near (a comb's teeth, a channel,
@@ -768,24 +804,17 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
                           {0.2, 0.2, false, false}};
     int32_t tried = 0, stoppedShort = 0;
     for (size_t l = 0; l < loops.size(); ++l) {
-        const Array<Point2> P = toArray(loops[l]);
-        const double size = outlineSize(loops[l]);
-        SegmentGrid2 grid;
-        grid.build(P);
-        OutlineCorners kept;
-        Array<NearEdge> nearKept(0, 10), nearOwn(0, 10);
-        for (int32_t i = 0; i < P.count(); ++i) {
+        SCOPED_TRACE("loop " + std::to_string(l));
+        StopsAlongOutline o(loops[l]);
+        for (int32_t i = 0; i < o.P.count(); ++i) {
             double angle = 6.283185307179586 * next();
             for (const Stop& s : stops) {
                 if (s.turn) angle = 6.283185307179586 * next();
-                const Point2 q = P[i] + Point2(std::cos(angle), std::sin(angle)) * (s.way * size);
-                const Point2 got = midlineStop(P, i, q, s.d * size, &grid, nearKept, &kept, s.own);
-                const Point2 want = midlineStop(P, i, q, s.d * size, &grid, nearOwn, nullptr, s.own);
-                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
-                ++tried;
-                if (!(got == q)) ++stoppedShort;
+                o.stop(i, o.P[i] + Point2(std::cos(angle), std::sin(angle)) * (s.way * o.size), s.d * o.size, s.own);
             }
         }
+        tried += o.tried;
+        stoppedShort += o.stoppedShort;
     }
     EXPECT_GT(stoppedShort, tried / 20);
 }
@@ -800,10 +829,7 @@ TEST(OutlineOffset, StopsFromFarEdgesKeptByEarlierStopsGiveTheStopsOfTheFullSear
 TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
     auto next = uniformFrom(3131u);
     Rings loops = farEdgeOutlines(next);
-    Ring straight;
-    for (int32_t k = 0; k < 16; ++k) straight.push_back({3.0 * k, 0});
-    for (int32_t k = 15; k >= 0; --k) straight.push_back({3.0 * k, 1});
-    loops.push_back(reversed(straight));
+    loops.push_back(straightChannel());
     // Per stop: the way's length as a fraction of the outline's size, and whether the way turns to the other side.
     struct Stop {
         double way;
@@ -815,33 +841,25 @@ TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
                           {0.06, false},  {0.1, false},   {0.16, false},  {0.25, false}};
     int32_t tried = 0, stoppedShort = 0, pastReach = 0;
     for (size_t l = 0; l < loops.size(); ++l) {
-        const Array<Point2> P = toArray(loops[l]);
-        const double size = outlineSize(loops[l]);
-        SegmentGrid2 grid;
-        grid.build(P);
-        Array<Point2> N(0, 10);
-        closedOutlineNormals(P, N);
-        OutlineCorners kept;
-        Array<NearEdge> nearKept(0, 10), nearOwn(0, 10);
-        for (int32_t i = 0; i < P.count(); ++i) {
+        SCOPED_TRACE("loop " + std::to_string(l));
+        StopsAlongOutline o(loops[l]);
+        const OutlineCorners& kept = o.kept;
+        for (int32_t i = 0; i < o.P.count(); ++i) {
             double side = 1;
             for (const Stop& s : stops) {
                 if (s.turn) side = -side;
-                const double length = s.way * size;
-                const Point2 q = P[i] + N[i] * (side * length);
+                const double length = s.way * o.size;
                 // A stop asking well past the reach sought, with a far edge well within it and a clear stretch well
                 // short of what the reach allows.
                 if (kept.farReady && kept.farReach[i] > 0 && kept.farFloor[i] < 0.9 * kept.farReach[i] &&
                     kept.wayClear[i] >= 0 && kept.wayClear[i] < 0.4 * kept.wayFrom[i] &&
                     2 * length > 1.1 * kept.farReach[i])
                     ++pastReach;
-                const Point2 got = midlineStop(P, i, q, length, &grid, nearKept, &kept, true);
-                const Point2 want = midlineStop(P, i, q, length, &grid, nearOwn, nullptr, true);
-                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
-                ++tried;
-                if (!(got == q)) ++stoppedShort;
+                o.stop(i, o.P[i] + o.N[i] * (side * length), length, true);
             }
         }
+        tried += o.tried;
+        stoppedShort += o.stoppedShort;
     }
     EXPECT_GT(pastReach, tried / 20);
     EXPECT_GT(stoppedShort, tried / 10);
@@ -859,11 +877,7 @@ TEST(OutlineOffset, OwnStopsPastAFarEdgeFoundGiveTheStopsOfTheFullSearch) {
 TEST(OutlineOffset, RunStopsFromKeptClearStretchesGiveTheStopsOfTheFullSearch) {
     auto next = uniformFrom(4242u);
     Rings loops = farEdgeOutlines(next);
-    // A channel 1 wide and 45 long, a hole: its walls' ways across it meet the middle at a fiftieth of its size.
-    Ring straight;
-    for (int32_t k = 0; k < 16; ++k) straight.push_back({3.0 * k, 0});
-    for (int32_t k = 15; k >= 0; --k) straight.push_back({3.0 * k, 1});
-    loops.push_back(reversed(straight));
+    loops.push_back(straightChannel());
     // Per stop: the way's length as a fraction of the outline's size, the distance over the way's length, and whether
     // the way turns to the other side of the point.
     struct Stop {
@@ -876,28 +890,18 @@ TEST(OutlineOffset, RunStopsFromKeptClearStretchesGiveTheStopsOfTheFullSearch) {
                           {0.1, 1, false},   {0.0105, 1, false}};
     int32_t tried = 0, stoppedShort = 0;
     for (size_t l = 0; l < loops.size(); ++l) {
-        const Array<Point2> P = toArray(loops[l]);
-        const double size = outlineSize(loops[l]);
-        SegmentGrid2 grid;
-        grid.build(P);
-        Array<Point2> N(0, 10);
-        closedOutlineNormals(P, N);
-        OutlineCorners kept;
-        Array<NearEdge> nearKept(0, 10), nearOwn(0, 10);
-        for (int32_t i = 0; i < P.count(); ++i) {
+        SCOPED_TRACE("loop " + std::to_string(l));
+        StopsAlongOutline o(loops[l]);
+        for (int32_t i = 0; i < o.P.count(); ++i) {
             double side = 1;
             for (const Stop& s : stops) {
                 if (s.turn) side = -side;
-                const double length = s.way * size;
-                const Point2 q = P[i] + N[i] * (side * length);
-                const double d = s.slope * length;
-                const Point2 got = midlineStop(P, i, q, d, &grid, nearKept, &kept, false);
-                const Point2 want = midlineStop(P, i, q, d, &grid, nearOwn, nullptr, false);
-                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "loop " << l << " point " << i;
-                ++tried;
-                if (!(got == q)) ++stoppedShort;
+                const double length = s.way * o.size;
+                o.stop(i, o.P[i] + o.N[i] * (side * length), s.slope * length, false);
             }
         }
+        tried += o.tried;
+        stoppedShort += o.stoppedShort;
     }
     EXPECT_GT(stoppedShort, tried / 20);
 }
